@@ -1,0 +1,82 @@
+# Build helpers shared by every folder.
+#
+# HB_OUT_DIR stands for the installation folder: every deliverable, the
+# platform library and the host stand-ins land there under the names the
+# system loads them by.
+set(HB_OUT_DIR ${CMAKE_BINARY_DIR}/out)
+set(HB_TEST_DIR ${CMAKE_BINARY_DIR}/tests)
+file(MAKE_DIRECTORY ${HB_OUT_DIR} ${HB_TEST_DIR})
+
+# Symbol export from a module: functions that other modules look up by name.
+set(HB_EXPORT_DEFINE "HB_EXPORT=extern \"C\" __attribute__((visibility(\"default\")))")
+
+# hb_add_deliverable(<target> FILE <file name> [PROGRAM]
+#                    SOURCES <src>... [LIBS <lib>...])
+#   FILE is the name the system loads it by: "hb_data.dll", "attachguard.hfp",
+#   or for a program "hb_viewer.exe" (built without the ".exe").
+function(hb_add_deliverable target)
+  cmake_parse_arguments(D "PROGRAM" "FILE" "SOURCES;LIBS" ${ARGN})
+  if(NOT D_FILE)
+    message(FATAL_ERROR "hb_add_deliverable(${target}) needs FILE")
+  endif()
+  if(D_PROGRAM)
+    string(REGEX REPLACE "\\.exe$" "" out_name "${D_FILE}")
+    add_executable(${target} ${D_SOURCES})
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${out_name}
+      ENABLE_EXPORTS ON)
+  else()
+    string(REGEX MATCH "\\.[^.]+$" suffix "${D_FILE}")
+    string(REGEX REPLACE "\\.[^.]+$" "" out_name "${D_FILE}")
+    add_library(${target} SHARED ${D_SOURCES})
+    set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX "${suffix}"
+      OUTPUT_NAME ${out_name})
+    # Resolve a module's own symbols inside it, never in a module loaded before.
+    target_link_options(${target} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+  endif()
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${HB_OUT_DIR}
+    LIBRARY_OUTPUT_DIRECTORY ${HB_OUT_DIR}
+    BUILD_RPATH "$ORIGIN")
+  target_link_libraries(${target} PRIVATE platform ${D_LIBS})
+endfunction()
+
+# hb_add_tests(<target> SOURCES <src>... [LIBS <lib>...] [DEPENDS <target>...])
+#   One GoogleTest program per folder; every test case runs as its own CTest
+#   test in its own process, with its own machine root (see platform/testing).
+function(hb_add_tests target)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  add_executable(${target} ${T_SOURCES})
+  target_link_libraries(${target} PRIVATE hb_test_main platform ${T_LIBS}
+    GTest::gtest GTest::gmock Threads::Threads)
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${HB_TEST_DIR}
+    BUILD_RPATH "${HB_OUT_DIR}")
+  if(T_DEPENDS)
+    add_dependencies(${target} ${T_DEPENDS})
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "HB_OUT_DIR=${HB_OUT_DIR};HB_TEST_DIR=${HB_TEST_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# hb_add_test_helper(<target> SOURCES <src>... [LIBS <lib>...])
+#   A small program that tests start as a second process.
+function(hb_add_test_helper target)
+  cmake_parse_arguments(H "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${H_SOURCES})
+  target_link_libraries(${target} PRIVATE platform ${H_LIBS} Threads::Threads)
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${HB_TEST_DIR}
+    BUILD_RPATH "${HB_OUT_DIR}")
+endfunction()
+
+# hb_add_bench(<target> SOURCES <src>... [LIBS <lib>...])
+function(hb_add_bench target)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${B_SOURCES})
+  target_link_libraries(${target} PRIVATE platform ${B_LIBS}
+    benchmark::benchmark Threads::Threads)
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
+    BUILD_RPATH "${HB_OUT_DIR}")
+endfunction()

@@ -1,0 +1,82 @@
+#include "core/root.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+#include "win/testing.h"
+
+// Parts that keep files in the root (the ODBC driver's ini files, for one)
+// prepare them once the folders exist.
+extern "C" void hb_odbc_prepare_root(const char* root) __attribute__((weak));
+
+namespace hb {
+namespace {
+
+struct root_paths {
+  std::string root, runtime, windows, tag;
+};
+
+std::string default_root() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return std::string(xdg) + "/harbelt-root";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::string(home) + "/.local/share/harbelt-root";
+  return "/tmp/harbelt-root-" + std::to_string(getuid());
+}
+
+void make_dir(const std::string& path, mode_t mode) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  ::chmod(path.c_str(), mode);
+}
+
+std::string hex64(uint64_t v) {
+  static const char digits[] = "0123456789abcdef";
+  std::string s(16, '0');
+  for (int i = 15; i >= 0; --i, v >>= 4) s[i] = digits[v & 15];
+  return s;
+}
+
+const root_paths& paths() {
+  static const root_paths p = [] {
+    root_paths r;
+    const char* env = std::getenv("HARBELT_ROOT");
+    r.root = (env && *env) ? env : default_root();
+    std::error_code ec;
+    auto abs = std::filesystem::absolute(r.root, ec);
+    if (!ec) r.root = abs.lexically_normal().string();
+    while (r.root.size() > 1 && r.root.back() == '/') r.root.pop_back();
+    r.runtime = r.root + "/run";
+    r.windows = r.root + "/windows";
+    make_dir(r.root, 0700);
+    make_dir(r.runtime, 0700);
+    make_dir(r.windows + "/system32", 0755);
+    // FNV-1a of the path and the user: short enough for POSIX object names.
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : r.root + "/" + std::to_string(getuid())) {
+      h ^= c;
+      h *= 1099511628211ull;
+    }
+    r.tag = hex64(h).substr(0, 12);
+    if (hb_odbc_prepare_root) hb_odbc_prepare_root(r.root.c_str());
+    return r;
+  }();
+  return p;
+}
+
+}  // namespace
+
+const std::string& root_dir() { return paths().root; }
+const std::string& runtime_dir() { return paths().runtime; }
+const std::string& windows_dir() { return paths().windows; }
+const std::string& root_tag() { return paths().tag; }
+
+}  // namespace hb
+
+LPCSTR HbRootPath(void) { return hb::root_dir().c_str(); }
+LPCSTR HbRuntimePath(void) { return hb::runtime_dir().c_str(); }
+LPCSTR HbWindowsPath(void) { return hb::windows_dir().c_str(); }

@@ -1,0 +1,14 @@
+// The platform layer's public face: the Windows API as the system's modules
+// call it. Each part of the layer has its own header under win/.
+#pragma once
+
+#include "win/types.h"
+#include "win/errors.h"
+#include "win/kernel.h"
+#include "win/registry.h"
+#include "win/profile.h"
+#include "win/com.h"
+#include "win/user.h"
+#include "win/gdi.h"
+#include "win/resources.h"
+#include "win/testing.h"
