@@ -1,0 +1,18 @@
+// Other parts of the layer learn here when a window goes away (the drawing
+// part frees the window's surface, for one).
+#pragma once
+
+#include <functional>
+
+#include "win/types.h"
+
+namespace hb {
+
+using window_destroy_listener = std::function<void(HWND)>;
+
+// Called on the destroying thread after WM_NCDESTROY, before the handle is
+// freed. Returns an id for remove_window_destroy_listener.
+int add_window_destroy_listener(window_destroy_listener fn);
+void remove_window_destroy_listener(int id);
+
+}  // namespace hb
