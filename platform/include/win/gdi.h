@@ -191,7 +191,6 @@ WINBASEAPI HICON WINAPI CreateIconFromResource(PBYTE presbits, DWORD dwResSize, 
 WINBASEAPI BOOL WINAPI GetIconInfo(HICON hIcon, PICONINFO piconinfo);
 WINBASEAPI HICON WINAPI CopyIcon(HICON hIcon);
 WINBASEAPI BOOL WINAPI DestroyIcon(HICON hIcon);
-WINBASEAPI BOOL WINAPI DestroyCursor(HCURSOR hCursor);
 WINBASEAPI BOOL WINAPI DrawIcon(HDC hDC, int X, int Y, HICON hIcon);
 WINBASEAPI BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth,
                                   UINT istepIfAniCur, HBRUSH hbrFlickerFreeDraw, UINT diFlags);
