@@ -505,8 +505,9 @@ WINBASEAPI BOOL WINAPI GetFileAttributesExA(LPCSTR lpFileName, GET_FILEEX_INFO_L
                                             LPVOID lpFileInformation);
 WINBASEAPI BOOL WINAPI SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes);
 WINBASEAPI BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);
-// MOVEFILE_DELAY_UNTIL_REBOOT appends "source|target" (empty target: delete)
-// to <root>/windows/pending-renames.txt; HbApplyPendingRenames plays it.
+// MOVEFILE_DELAY_UNTIL_REBOOT appends two lines, source then target (empty
+// target: delete), to <root>/windows/pending-renames.txt; the layer has no
+// reboot, so HbApplyPendingRenames plays the record.
 WINBASEAPI BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
 WINBASEAPI BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists);
 WINBASEAPI BOOL WINAPI DeleteFileA(LPCSTR lpFileName);

@@ -1,0 +1,42 @@
+// Open files as kernel objects, and the share-mode bookkeeping between the
+// layer's handles of all processes of the root.
+#pragma once
+
+#include <sys/stat.h>
+#include <time.h>
+
+#include <string>
+
+#include "core/handles.h"
+
+namespace hb {
+
+class file_object : public kobject {
+ public:
+  ~file_object() override;
+
+  int fd = -1;
+  bool owns_fd = true;
+  bool can_read = false;
+  bool can_write = false;
+  std::string path;
+  bool delete_on_close = false;
+  int share_slot = -1;  // -1 when the open takes part in no share check
+  uint16_t counts[6] = {};  // what this open added to the share record
+};
+
+// The share record of a file: true when an open with the given data access
+// and share mode would not conflict with the opens already there. When
+// it fits and record is set, the open is entered (slot and counts filled).
+bool share_check_and_enter(const struct stat& st, DWORD access, DWORD share, file_object* record);
+// Whether some open of the file refuses FILE_SHARE_DELETE (rename, delete).
+bool share_denies_delete(const std::string& path);
+
+// FILETIME <-> POSIX times.
+FILETIME filetime_from_timespec(const timespec& ts);
+timespec timespec_from_filetime(const FILETIME& ft);
+
+// The platform's attributes of a file.
+DWORD attributes_of(const std::string& path, const struct stat& st);
+
+}  // namespace hb

@@ -1,0 +1,126 @@
+// FindFirstFileA / FindNextFileA: a folder's names matched against `*` and
+// `?` without case, "." and ".." included as the platform lists them.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/file.h"
+#include "core/path.h"
+
+namespace hb {
+namespace {
+
+class find_object : public kobject {
+ public:
+  std::string dir;
+  std::vector<std::string> names;
+  size_t next = 0;
+};
+
+char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool match(const char* p, const char* s) {
+  while (*p) {
+    if (*p == '*') {
+      while (*p == '*') ++p;
+      if (!*p) return true;
+      for (; *s; ++s)
+        if (match(p, s)) return true;
+      return match(p, s);
+    }
+    if (!*s) return false;
+    if (*p != '?' && fold(*p) != fold(*s)) return false;
+    ++p, ++s;
+  }
+  return *s == 0;
+}
+
+}  // namespace
+
+// "*.*" matches names without a dot too, as on the platform.
+bool wildcard_match(const std::string& pattern, const std::string& name) {
+  if (pattern == "*.*" || pattern == "*") return true;
+  if (match(pattern.c_str(), name.c_str())) return true;
+  if (pattern.size() > 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
+      name.find('.') == std::string::npos)
+    return match(pattern.substr(0, pattern.size() - 2).c_str(), name.c_str());
+  return false;
+}
+
+namespace {
+
+bool fill(const std::string& dir, const std::string& name, WIN32_FIND_DATAA* data) {
+  std::string full = dir == "/" ? "/" + name : dir + "/" + name;
+  struct stat st{};
+  if (::stat(full.c_str(), &st) != 0 || name.size() >= MAX_PATH) return false;
+  std::memset(data, 0, sizeof *data);
+  data->dwFileAttributes = attributes_of(full, st);
+  data->ftCreationTime = filetime_from_timespec(st.st_mtim);
+  data->ftLastAccessTime = filetime_from_timespec(st.st_atim);
+  data->ftLastWriteTime = filetime_from_timespec(st.st_mtim);
+  uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+  data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+  data->nFileSizeLow = static_cast<DWORD>(size);
+  std::memcpy(data->cFileName, name.c_str(), name.size() + 1);
+  return true;
+}
+
+bool advance(find_object& f, WIN32_FIND_DATAA* data) {
+  while (f.next < f.names.size())
+    if (fill(f.dir, f.names[f.next++], data)) return true;
+  return false;
+}
+
+}  // namespace
+}  // namespace hb
+
+using namespace hb;
+
+HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
+  std::string path;
+  if (!posix_path(lpFileName, path)) return INVALID_HANDLE_VALUE;
+  if (!lpFindFileData) return fail(ERROR_NOACCESS, INVALID_HANDLE_VALUE);
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  std::string pattern = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (pattern.empty()) return fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
+  auto f = std::make_shared<find_object>();
+  f->dir = dir;
+  if (pattern.find_first_of("*?") == std::string::npos) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) return fail_errno(INVALID_HANDLE_VALUE, path);
+    f->names.push_back(pattern);
+  } else {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return fail(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : error_from_errno(errno),
+                        INVALID_HANDLE_VALUE);
+    while (dirent* e = ::readdir(d))
+      if (wildcard_match(pattern, e->d_name)) f->names.emplace_back(e->d_name);
+    ::closedir(d);
+    std::sort(f->names.begin(), f->names.end(), [](const std::string& a, const std::string& b) {
+      int c = ::strcasecmp(a.c_str(), b.c_str());
+      return c != 0 ? c < 0 : a < b;
+    });
+  }
+  if (!advance(*f, lpFindFileData)) return fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
+  HANDLE h = handle_add(f);
+  if (!h) return fail(ERROR_NOT_ENOUGH_MEMORY, INVALID_HANDLE_VALUE);
+  return h;
+}
+
+BOOL WINAPI FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) {
+  auto f = handle_get_as<find_object>(hFindFile);
+  if (!f) return fail(ERROR_INVALID_HANDLE, FALSE);
+  if (!lpFindFileData) return fail(ERROR_NOACCESS, FALSE);
+  if (!advance(*f, lpFindFileData)) return fail(ERROR_NO_MORE_FILES, FALSE);
+  return TRUE;
+}
+
+BOOL WINAPI FindClose(HANDLE hFindFile) {
+  if (!handle_get_as<find_object>(hFindFile)) return fail(ERROR_INVALID_HANDLE, FALSE);
+  handle_remove(hFindFile);
+  return TRUE;
+}

@@ -1,0 +1,253 @@
+#include "core/shared.h"
+
+#include <fcntl.h>
+#include <linux/futex.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "core/root.h"
+
+namespace hb {
+namespace {
+
+constexpr uint32_t kMagic = 0x48424b31;  // "HBK1"
+constexpr int kSlots = 1024;
+
+struct shared_table {
+  uint32_t magic;
+  uint32_t next_serial;
+  pthread_mutex_t lock;
+  std::atomic<uint32_t> generation;
+  std::atomic<uint32_t> sleepers;
+  int32_t used;  // slots below this index may be in use
+  shared_slot slots[kSlots];
+};
+
+shared_table* map_table() {
+  std::string path = runtime_dir() + "/kobjects-" + root_tag();
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    std::fprintf(stderr, "platform: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
+    std::abort();
+  }
+  ::flock(fd, LOCK_EX);
+  struct stat st{};
+  ::fstat(fd, &st);
+  bool fresh = st.st_size < static_cast<off_t>(sizeof(shared_table));
+  if (fresh && ::ftruncate(fd, sizeof(shared_table)) != 0) std::abort();
+  void* p = ::mmap(nullptr, sizeof(shared_table), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (p == MAP_FAILED) std::abort();
+  auto* t = static_cast<shared_table*>(p);
+  if (fresh || t->magic != kMagic) {
+    std::memset(static_cast<void*>(t), 0, sizeof(shared_table));
+    pthread_mutexattr_t a;
+    pthread_mutexattr_init(&a);
+    pthread_mutexattr_setpshared(&a, PTHREAD_PROCESS_SHARED);
+    pthread_mutexattr_setrobust(&a, PTHREAD_MUTEX_ROBUST);
+    pthread_mutex_init(&t->lock, &a);
+    pthread_mutexattr_destroy(&a);
+    t->next_serial = 1;
+    t->magic = kMagic;
+  }
+  ::flock(fd, LOCK_UN);
+  ::close(fd);
+  return t;
+}
+
+shared_table& table() {
+  static shared_table* t = map_table();
+  return *t;
+}
+
+bool process_alive(int32_t pid) {
+  if (pid == ::getpid()) return true;
+  if (::kill(pid, 0) != 0 && errno == ESRCH) return false;
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
+  FILE* f = std::fopen(path, "re");
+  if (!f) return false;
+  char buf[512];
+  size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  buf[n] = 0;
+  const char* close = std::strrchr(buf, ')');
+  return !(close && close[1] == ' ' && (close[2] == 'Z' || close[2] == 'X'));
+}
+
+uint32_t hash_name(const std::string& s) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : s) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+void free_slot(int index) {
+  auto& s = table().slots[index];
+  if (s.kind == shared_kind::section) ::unlink(shared_section_path(index).c_str());
+  std::memset(static_cast<void*>(&s), 0, sizeof s);
+}
+
+// Drops holders whose process has ended; true when somebody still holds it.
+bool purge(int index) {
+  auto& s = table().slots[index];
+  bool any = false;
+  for (auto& h : s.holders) {
+    if (h.pid == 0) continue;
+    if (!process_alive(h.pid)) {
+      h = shared_holder{};
+      continue;
+    }
+    any = true;
+  }
+  return any;
+}
+
+}  // namespace
+
+int32_t current_tid() {
+  static thread_local int32_t tid = static_cast<int32_t>(::syscall(SYS_gettid));
+  return tid;
+}
+
+bool thread_alive(int32_t pid, int32_t tid) {
+  if (::syscall(SYS_tgkill, pid, tid, 0) != 0 && errno == ESRCH) return false;
+  char path[96];
+  std::snprintf(path, sizeof path, "/proc/%d/task/%d/stat", pid, tid);
+  FILE* f = std::fopen(path, "re");
+  if (!f) return false;
+  char buf[512];
+  size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  buf[n] = 0;
+  const char* close = std::strrchr(buf, ')');
+  if (close && close[1] == ' ' && (close[2] == 'Z' || close[2] == 'X')) return false;
+  return process_alive(pid);
+}
+
+shared_lock::shared_lock() {
+  int rc = pthread_mutex_lock(&table().lock);
+  // The last holder died inside the lock: the table's records stay usable
+  // (each change is a few stores), so carry on.
+  if (rc == EOWNERDEAD) pthread_mutex_consistent(&table().lock);
+}
+
+shared_lock::~shared_lock() { pthread_mutex_unlock(&table().lock); }
+
+void shared_notify() {
+  auto& t = table();
+  t.generation.fetch_add(1);
+  if (t.sleepers.load() != 0)
+    ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&t.generation), FUTEX_WAKE, INT32_MAX, nullptr,
+              nullptr, 0);
+}
+
+uint32_t shared_generation() { return table().generation.load(); }
+
+void shared_sleep(uint32_t gen, uint64_t ms) {
+  auto& t = table();
+  timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+  t.sleepers.fetch_add(1);
+  ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&t.generation), FUTEX_WAIT, gen, &ts, nullptr, 0);
+  t.sleepers.fetch_sub(1);
+}
+
+int shared_find(shared_kind kind, const std::string& name, shared_kind* found_kind) {
+  auto& t = table();
+  uint32_t h = hash_name(name);
+  for (int i = 0; i < t.used; ++i) {
+    auto& s = t.slots[i];
+    if (s.kind == shared_kind::free || s.name_hash != h || name != s.name) continue;
+    bool same_space = s.kind == kind ||
+                      (kind != shared_kind::file_share && s.kind != shared_kind::file_share);
+    if (!same_space) continue;
+    if (!purge(i)) {
+      free_slot(i);
+      continue;
+    }
+    if (found_kind) *found_kind = s.kind;
+    return i;
+  }
+  return -1;
+}
+
+int shared_create(shared_kind kind, const std::string& name) {
+  auto& t = table();
+  if (name.size() > kSharedNameMax) return -1;
+  int index = -1;
+  for (int i = 0; i < kSlots && index < 0; ++i) {
+    if (i >= t.used) {
+      t.used = i + 1;
+      index = i;
+    } else if (t.slots[i].kind == shared_kind::free) {
+      index = i;
+    } else if (!purge(i)) {
+      free_slot(i);
+      index = i;
+    }
+  }
+  if (index < 0) return -1;
+  auto& s = t.slots[index];
+  std::memset(static_cast<void*>(&s), 0, sizeof s);
+  s.kind = kind;
+  s.serial = t.next_serial++;
+  s.name_hash = hash_name(name);
+  std::memcpy(s.name, name.data(), name.size());
+  shared_hold(index);
+  return index;
+}
+
+shared_slot& shared_at(int index) { return table().slots[index]; }
+
+shared_holder* shared_hold(int index) {
+  auto& s = table().slots[index];
+  int32_t pid = ::getpid();
+  shared_holder* empty = nullptr;
+  for (auto& h : s.holders) {
+    if (h.pid == pid) {
+      ++h.count;
+      return &h;
+    }
+    if (h.pid == 0 && !empty) empty = &h;
+  }
+  if (!empty) {
+    // Make room from holders that have ended.
+    purge(index);
+    for (auto& h : s.holders)
+      if (h.pid == 0) {
+        empty = &h;
+        break;
+      }
+  }
+  if (!empty) return nullptr;
+  *empty = shared_holder{};
+  empty->pid = pid;
+  empty->count = 1;
+  return empty;
+}
+
+void shared_release(int index) {
+  auto& s = table().slots[index];
+  int32_t pid = ::getpid();
+  bool any = false;
+  for (auto& h : s.holders) {
+    if (h.pid == pid && h.count > 0 && --h.count == 0) h = shared_holder{};
+    if (h.pid != 0) any = true;
+  }
+  if (!any) free_slot(index);
+}
+
+std::string shared_section_path(int index) {
+  return runtime_dir() + "/section-" + std::to_string(index) + "-" +
+         std::to_string(table().slots[index].serial);
+}
+
+}  // namespace hb

@@ -1,0 +1,311 @@
+// Threads, the last error, thread-local storage, critical sections and
+// interlocked operations.
+#include "core/thread.h"
+
+#include <linux/futex.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+
+namespace hb {
+namespace {
+
+thread_local DWORD t_last_error = 0;
+thread_local std::shared_ptr<thread_object> t_self;  // set for CreateThread threads
+
+// Marks the thread ended when its start routine returns or ExitThread
+// unwinds it.
+struct thread_end_guard {
+  std::shared_ptr<thread_object> self;
+  ~thread_end_guard() {
+    {
+      std::lock_guard<std::mutex> g(self->lock);
+      if (self->exit_code == STILL_ACTIVE) self->exit_code = 0;
+    }
+    signal_ended(*self);
+  }
+};
+
+void* thread_main(void* arg) {
+  std::shared_ptr<thread_object> self(*static_cast<std::shared_ptr<thread_object>*>(arg));
+  delete static_cast<std::shared_ptr<thread_object>*>(arg);
+  t_self = self;
+  {
+    std::unique_lock<std::mutex> g(self->lock);
+    self->tid = static_cast<DWORD>(current_tid());
+    self->tid_known = true;
+    self->changed.notify_all();
+    self->changed.wait(g, [&] { return self->suspend_count == 0; });
+  }
+  thread_end_guard guard{self};
+  DWORD code = self->start(self->param);
+  std::lock_guard<std::mutex> g(self->lock);
+  self->exit_code = code;
+  return nullptr;
+}
+
+long futex(std::atomic<LONG>* addr, int op, LONG val) {
+  return ::syscall(SYS_futex, reinterpret_cast<LONG*>(addr), op, val, nullptr, nullptr, 0);
+}
+
+// TLS slots, as the platform offers them (at least 64, here 1088).
+constexpr DWORD kTlsSlots = 1088;
+std::mutex g_tls_lock;
+std::array<bool, kTlsSlots> g_tls_used{};
+thread_local std::array<LPVOID, kTlsSlots> t_tls{};
+
+}  // namespace
+}  // namespace hb
+
+using namespace hb;
+
+DWORD WINAPI GetLastError(void) { return t_last_error; }
+void WINAPI SetLastError(DWORD dwErrCode) { t_last_error = dwErrCode; }
+UINT WINAPI SetErrorMode(UINT uMode) {
+  static std::atomic<UINT> mode{0};
+  return mode.exchange(uMode);
+}
+
+HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize, LPTHREAD_START_ROUTINE lpStartAddress,
+                           LPVOID lpParameter, DWORD dwCreationFlags, LPDWORD lpThreadId) {
+  if (!lpStartAddress) return fail(ERROR_INVALID_PARAMETER, HANDLE(nullptr));
+  auto t = std::make_shared<thread_object>();
+  t->start = lpStartAddress;
+  t->param = lpParameter;
+  t->suspend_count = (dwCreationFlags & CREATE_SUSPENDED) ? 1 : 0;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  if (dwStackSize >= static_cast<SIZE_T>(PTHREAD_STACK_MIN)) pthread_attr_setstacksize(&attr, (dwStackSize + 4095) & ~size_t{4095});
+  pthread_t pt;
+  auto* arg = new std::shared_ptr<thread_object>(t);
+  int rc = pthread_create(&pt, &attr, thread_main, arg);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    delete arg;
+    return fail(ERROR_NOT_ENOUGH_MEMORY, HANDLE(nullptr));
+  }
+  {
+    std::unique_lock<std::mutex> g(t->lock);
+    t->changed.wait(g, [&] { return t->tid_known; });
+  }
+  if (lpThreadId) *lpThreadId = t->tid;
+  return handle_add(t);
+}
+
+void WINAPI ExitThread(DWORD dwExitCode) {
+  if (auto self = t_self) {
+    std::lock_guard<std::mutex> g(self->lock);
+    self->exit_code = dwExitCode;
+  }
+  pthread_exit(nullptr);
+}
+
+static std::shared_ptr<thread_object> thread_of(HANDLE h) {
+  if (h == current_thread_pseudo()) return t_self;
+  return handle_get_as<thread_object>(h);
+}
+
+DWORD WINAPI ResumeThread(HANDLE hThread) {
+  auto t = thread_of(hThread);
+  if (!t) return fail(ERROR_INVALID_HANDLE, DWORD(-1));
+  std::lock_guard<std::mutex> g(t->lock);
+  DWORD previous = t->suspend_count;
+  if (t->suspend_count > 0 && --t->suspend_count == 0) t->changed.notify_all();
+  return previous;
+}
+
+// A running thread cannot be stopped from outside here; the count only
+// holds back a thread that has not started its routine yet.
+DWORD WINAPI SuspendThread(HANDLE hThread) {
+  auto t = thread_of(hThread);
+  if (!t) return fail(ERROR_INVALID_HANDLE, DWORD(-1));
+  std::lock_guard<std::mutex> g(t->lock);
+  return t->suspend_count++;
+}
+
+BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {
+  auto t = thread_of(hThread);
+  if (!t) return fail(ERROR_INVALID_HANDLE, FALSE);
+  if (!lpExitCode) return fail(ERROR_INVALID_PARAMETER, FALSE);
+  bool ended;
+  {
+    shared_lock g;
+    ended = t->state().signaled != 0;
+  }
+  std::lock_guard<std::mutex> g(t->lock);
+  *lpExitCode = ended ? t->exit_code : STILL_ACTIVE;
+  return TRUE;
+}
+
+BOOL WINAPI TerminateThread(HANDLE hThread, DWORD) {
+  if (!thread_of(hThread)) return fail(ERROR_INVALID_HANDLE, FALSE);
+  return fail(ERROR_ACCESS_DENIED, FALSE);
+}
+
+BOOL WINAPI SetThreadPriority(HANDLE hThread, int nPriority) {
+  auto t = thread_of(hThread);
+  if (!t && hThread != current_thread_pseudo()) return fail(ERROR_INVALID_HANDLE, FALSE);
+  bool known = nPriority == THREAD_PRIORITY_IDLE || nPriority == THREAD_PRIORITY_TIME_CRITICAL ||
+               (nPriority >= THREAD_PRIORITY_LOWEST && nPriority <= THREAD_PRIORITY_HIGHEST);
+  if (!known) return fail(ERROR_INVALID_PARAMETER, FALSE);
+  // Accepted and remembered; the scheduler is left alone (an unprivileged
+  // process cannot raise priorities on Linux anyway).
+  if (t) {
+    std::lock_guard<std::mutex> g(t->lock);
+    t->priority = nPriority;
+  }
+  return TRUE;
+}
+
+int WINAPI GetThreadPriority(HANDLE hThread) {
+  auto t = thread_of(hThread);
+  if (!t) {
+    if (hThread == current_thread_pseudo()) return THREAD_PRIORITY_NORMAL;
+    return fail(ERROR_INVALID_HANDLE, THREAD_PRIORITY_ERROR_RETURN);
+  }
+  std::lock_guard<std::mutex> g(t->lock);
+  return t->priority;
+}
+
+HANDLE WINAPI GetCurrentThread(void) { return current_thread_pseudo(); }
+DWORD WINAPI GetCurrentThreadId(void) { return static_cast<DWORD>(current_tid()); }
+HANDLE WINAPI GetCurrentProcess(void) { return current_process_pseudo(); }
+DWORD WINAPI GetCurrentProcessId(void) { return static_cast<DWORD>(::getpid()); }
+
+void WINAPI Sleep(DWORD dwMilliseconds) {
+  if (dwMilliseconds == 0) {
+    sched_yield();
+    return;
+  }
+  if (dwMilliseconds == INFINITE) {
+    for (;;) ::pause();
+  }
+  timespec ts{static_cast<time_t>(dwMilliseconds / 1000), static_cast<long>(dwMilliseconds % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0) {
+  }
+}
+
+DWORD WINAPI SleepEx(DWORD dwMilliseconds, BOOL) {
+  Sleep(dwMilliseconds);
+  return 0;
+}
+
+BOOL WINAPI SwitchToThread(void) { return sched_yield() == 0; }
+
+// Critical sections: LockCount is a futex word (0 free, 1 held, 2 held with
+// sleepers), OwningThread the owner's thread id, RecursionCount its depth.
+static std::atomic<LONG>* cs_word(LPCRITICAL_SECTION cs) {
+  return reinterpret_cast<std::atomic<LONG>*>(&cs->LockCount);
+}
+static HANDLE cs_self() { return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(current_tid())); }
+
+void WINAPI InitializeCriticalSection(LPCRITICAL_SECTION cs) {
+  if (!cs) return;
+  *cs = CRITICAL_SECTION{};
+}
+
+BOOL WINAPI InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION cs, DWORD dwSpinCount) {
+  if (!cs) return fail(ERROR_INVALID_PARAMETER, FALSE);
+  *cs = CRITICAL_SECTION{};
+  cs->SpinCount = dwSpinCount;
+  return TRUE;
+}
+
+void WINAPI EnterCriticalSection(LPCRITICAL_SECTION cs) {
+  if (!cs) return;
+  if (cs->OwningThread == cs_self()) {
+    ++cs->RecursionCount;
+    return;
+  }
+  auto* w = cs_word(cs);
+  LONG c = 0;
+  if (!w->compare_exchange_strong(c, 1)) {
+    if (c != 2) c = w->exchange(2);
+    while (c != 0) {
+      futex(w, FUTEX_WAIT_PRIVATE, 2);
+      c = w->exchange(2);
+    }
+  }
+  cs->OwningThread = cs_self();
+  cs->RecursionCount = 1;
+}
+
+BOOL WINAPI TryEnterCriticalSection(LPCRITICAL_SECTION cs) {
+  if (!cs) return FALSE;
+  if (cs->OwningThread == cs_self()) {
+    ++cs->RecursionCount;
+    return TRUE;
+  }
+  LONG c = 0;
+  if (!cs_word(cs)->compare_exchange_strong(c, 1)) return FALSE;
+  cs->OwningThread = cs_self();
+  cs->RecursionCount = 1;
+  return TRUE;
+}
+
+void WINAPI LeaveCriticalSection(LPCRITICAL_SECTION cs) {
+  if (!cs || cs->OwningThread != cs_self()) return;
+  if (--cs->RecursionCount > 0) return;
+  cs->OwningThread = nullptr;
+  auto* w = cs_word(cs);
+  if (w->fetch_sub(1) != 1) {
+    w->store(0);
+    futex(w, FUTEX_WAKE_PRIVATE, 1);
+  }
+}
+
+void WINAPI DeleteCriticalSection(LPCRITICAL_SECTION cs) {
+  if (cs) *cs = CRITICAL_SECTION{};
+}
+
+LONG WINAPI InterlockedIncrement(LONG volatile* p) { return __atomic_add_fetch(p, 1, __ATOMIC_SEQ_CST); }
+LONG WINAPI InterlockedDecrement(LONG volatile* p) { return __atomic_sub_fetch(p, 1, __ATOMIC_SEQ_CST); }
+LONG WINAPI InterlockedExchange(LONG volatile* p, LONG v) { return __atomic_exchange_n(p, v, __ATOMIC_SEQ_CST); }
+LONG WINAPI InterlockedExchangeAdd(LONG volatile* p, LONG v) { return __atomic_fetch_add(p, v, __ATOMIC_SEQ_CST); }
+LONG WINAPI InterlockedCompareExchange(LONG volatile* p, LONG x, LONG cmp) {
+  __atomic_compare_exchange_n(p, &cmp, x, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+  return cmp;
+}
+PVOID WINAPI InterlockedExchangePointer(PVOID volatile* p, PVOID v) {
+  return __atomic_exchange_n(p, v, __ATOMIC_SEQ_CST);
+}
+PVOID WINAPI InterlockedCompareExchangePointer(PVOID volatile* p, PVOID x, PVOID cmp) {
+  __atomic_compare_exchange_n(p, &cmp, x, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+  return cmp;
+}
+
+DWORD WINAPI TlsAlloc(void) {
+  std::lock_guard<std::mutex> g(g_tls_lock);
+  for (DWORD i = 0; i < kTlsSlots; ++i)
+    if (!g_tls_used[i]) {
+      g_tls_used[i] = true;
+      t_tls[i] = nullptr;
+      return i;
+    }
+  return fail(ERROR_NO_MORE_ITEMS, TLS_OUT_OF_INDEXES);
+}
+
+BOOL WINAPI TlsFree(DWORD i) {
+  std::lock_guard<std::mutex> g(g_tls_lock);
+  if (i >= kTlsSlots || !g_tls_used[i]) return fail(ERROR_INVALID_PARAMETER, FALSE);
+  g_tls_used[i] = false;
+  return TRUE;
+}
+
+LPVOID WINAPI TlsGetValue(DWORD i) {
+  if (i >= kTlsSlots) return fail(ERROR_INVALID_PARAMETER, LPVOID(nullptr));
+  SetLastError(ERROR_SUCCESS);
+  return t_tls[i];
+}
+
+BOOL WINAPI TlsSetValue(DWORD i, LPVOID v) {
+  if (i >= kTlsSlots) return fail(ERROR_INVALID_PARAMETER, FALSE);
+  t_tls[i] = v;
+  return TRUE;
+}
