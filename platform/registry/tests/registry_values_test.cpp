@@ -48,7 +48,9 @@ TEST_F(RegistryValues, QuerySizeProtocol) {
         << r.size_in;
     EXPECT_EQ(size, r.size_out) << r.size_in;
     EXPECT_EQ(type, DWORD(REG_SZ));
-    if (r.rc == ERROR_SUCCESS && r.with_buffer) EXPECT_STREQ(buf, "en-gb");
+    if (r.rc == ERROR_SUCCESS && r.with_buffer) {
+      EXPECT_STREQ(buf, "en-gb");
+    }
   }
   DWORD size = 6;
   char buf[8];

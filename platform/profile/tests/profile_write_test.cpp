@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <windows.h>
+#include "hb_test.h"
+
+extern char** environ;
+
+namespace {
+
+class ProfileWrite : public ::testing::Test {
+ protected:
+  void SetUp() override { path_ = hbtest::make_temp_dir("ini") + "/hb_data.ini"; }
+  std::string contents() const { return hbtest::read_file(path_); }
+  std::string read(const char* section, const char* key) const {
+    char buf[256];
+    GetPrivateProfileStringA(section, key, "<default>", buf, sizeof buf, path_.c_str());
+    return buf;
+  }
+  std::string path_;
+};
+
+TEST_F(ProfileWrite, AWriteCreatesTheFile) {
+  EXPECT_TRUE(WritePrivateProfileStringA("Database", "Name", "hb_data.mdb", path_.c_str()));
+  EXPECT_EQ(contents(), "[Database]\nName=hb_data.mdb\n");
+  EXPECT_EQ(read("database", "NAME"), "hb_data.mdb");
+}
+
+TEST_F(ProfileWrite, ChangesTouchOnlyTheirLines) {
+  ASSERT_TRUE(hbtest::write_file(path_,
+                                 "; kept\n[A]\nOne = 1\nTwo=2\n\n[B]\nx=y\n"));
+  struct step {
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* file_after;
+  } steps[] = {
+      // An existing key keeps its spelling and place.
+      {"a", "ONE", "11", "; kept\n[A]\nOne=11\nTwo=2\n\n[B]\nx=y\n"},
+      // A new key follows the section's last line, before the blank line.
+      {"A", "Three", "3", "; kept\n[A]\nOne=11\nTwo=2\nThree=3\n\n[B]\nx=y\n"},
+      // A new section goes at the end.
+      {"C", "z", "", "; kept\n[A]\nOne=11\nTwo=2\nThree=3\n\n[B]\nx=y\n[C]\nz=\n"},
+      // A null value deletes the key.
+      {"a", "two", nullptr, "; kept\n[A]\nOne=11\nThree=3\n\n[B]\nx=y\n[C]\nz=\n"},
+      // A null key deletes the section.
+      {"b", nullptr, nullptr, "; kept\n[A]\nOne=11\nThree=3\n\n[C]\nz=\n"},
+      // Deleting what is not there changes nothing.
+      {"Q", "q", nullptr, "; kept\n[A]\nOne=11\nThree=3\n\n[C]\nz=\n"},
+      {"Q", nullptr, nullptr, "; kept\n[A]\nOne=11\nThree=3\n\n[C]\nz=\n"},
+  };
+  for (const step& s : steps) {
+    EXPECT_TRUE(WritePrivateProfileStringA(s.section, s.key, s.value, path_.c_str()))
+        << s.section << "/" << (s.key ? s.key : "(null)");
+    EXPECT_EQ(contents(), s.file_after) << s.section << "/" << (s.key ? s.key : "(null)");
+  }
+}
+
+TEST_F(ProfileWrite, DeletesOnAMissingFileCreateNothing) {
+  EXPECT_TRUE(WritePrivateProfileStringA("S", "k", nullptr, path_.c_str()));
+  EXPECT_TRUE(WritePrivateProfileStringA("S", nullptr, nullptr, path_.c_str()));
+  EXPECT_NE(access(path_.c_str(), F_OK), 0);
+}
+
+TEST_F(ProfileWrite, KeepsCarriageReturnLineEnds) {
+  ASSERT_TRUE(hbtest::write_file(path_, "[A]\r\nk=1\r\n"));
+  ASSERT_TRUE(WritePrivateProfileStringA("A", "j", "2", path_.c_str()));
+  EXPECT_EQ(contents(), "[A]\r\nk=1\r\nj=2\r\n");
+}
+
+TEST_F(ProfileWrite, LineBreaksInNamesOrValuesAreRefused) {
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "v", path_.c_str()));
+  const std::string before = contents();
+  struct row {
+    const char* section;
+    const char* key;
+    const char* value;
+  } rows[] = {
+      {"S", "k", "v\r\n[Evil]\r\nx=1"},
+      {"S", "k", "line\nbreak"},
+      {"S", "k\nx", "v"},
+      {"S\r", "k", "v"},
+      {"S\n[T]", nullptr, nullptr},
+  };
+  for (const row& r : rows) {
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileStringA(r.section, r.key, r.value, path_.c_str()));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+  }
+  EXPECT_FALSE(WritePrivateProfileSectionA("S", "a=1\0b=2\n[Evil]\0", path_.c_str()));
+  EXPECT_EQ(contents(), before);
+  EXPECT_FALSE(WritePrivateProfileStringA(nullptr, "k", "v", path_.c_str()));
+  EXPECT_FALSE(WritePrivateProfileStringA(nullptr, nullptr, nullptr, path_.c_str()));
+}
+
+TEST_F(ProfileWrite, SectionWritesReplaceTheSection) {
+  ASSERT_TRUE(hbtest::write_file(path_, "[A]\nold=1\n; note\n[B]\nb=1\n"));
+  EXPECT_TRUE(WritePrivateProfileSectionA("a", "x=1\0y = 2\0plain\0", path_.c_str()));
+  EXPECT_EQ(contents(), "[A]\nx=1\ny = 2\nplain\n[B]\nb=1\n");
+  EXPECT_EQ(read("A", "y"), "2");
+  EXPECT_EQ(read("A", "old"), "<default>");
+  EXPECT_TRUE(WritePrivateProfileSectionA("New", "n=1\0", path_.c_str()));
+  EXPECT_EQ(read("New", "n"), "1");
+  EXPECT_TRUE(WritePrivateProfileSectionA("B", "", path_.c_str()));
+  EXPECT_EQ(contents(), "[A]\nx=1\ny = 2\nplain\n[B]\n[New]\nn=1\n");
+}
+
+TEST_F(ProfileWrite, AMissingFolderFails) {
+  std::string bad = hbtest::make_temp_dir("ini") + "/no/such/folder/x.ini";
+  SetLastError(0);
+  EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", bad.c_str()));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+}
+
+TEST_F(ProfileWrite, TwoProcessesWritingAtOnceLoseNothing) {
+  const int per_process = 150;
+  const std::string helper = hbtest::test_dir() + "/ini_writer_helper";
+  std::vector<pid_t> pids;
+  std::vector<int> go_pipes;
+  for (const char* prefix : {"a", "b"}) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::string count = std::to_string(per_process);
+    char* argv[] = {const_cast<char*>(helper.c_str()), const_cast<char*>(path_.c_str()),
+                    const_cast<char*>(prefix), count.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, helper.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[0]);
+    pids.push_back(pid);
+    go_pipes.push_back(fds[1]);
+  }
+  for (int fd : go_pipes) {  // both start together
+    ASSERT_EQ(write(fd, "g", 1), 1);
+    close(fd);
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  std::vector<char> buf(64 * 1024);
+  DWORD n = GetPrivateProfileStringA("Shared", nullptr, "", buf.data(), DWORD(buf.size()), path_.c_str());
+  int keys = 0;
+  for (DWORD i = 0; i < n; ++i) keys += buf[i] == 0;
+  EXPECT_EQ(keys, 2 * per_process);
+  for (const char* prefix : {"a", "b"})
+    for (int i = 0; i < per_process; ++i)
+      EXPECT_EQ(GetPrivateProfileIntA("Shared", (prefix + std::to_string(i)).c_str(), -1, path_.c_str()), UINT(i));
+}
+
+}  // namespace
