@@ -1,0 +1,29 @@
+// The registered resource areas of the process's modules.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "win/resources.h"
+
+namespace hb::res {
+
+// The root directory's time stamp while data entries are still relative to
+// the area (as the resource compiler writes them); registration clears it.
+constexpr DWORD kAreaRelativeStamp = 0x63726268;  // "hbrc"
+
+struct Area {
+  uintptr_t base = 0;  // the module's HMODULE
+  uint8_t* data = nullptr;
+  DWORD size = 0;
+};
+
+// The program's load base (what a NULL instance stands for).
+uintptr_t program_base();
+uintptr_t module_base(HMODULE module);
+// The area of a module instance (NULL: the program); nothing when it has none.
+std::optional<Area> area_of(HMODULE module);
+// The area whose bytes hold the pointer (a data entry handed out as HRSRC).
+std::optional<Area> area_containing(const void* p);
+
+}  // namespace hb::res

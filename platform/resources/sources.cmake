@@ -1,0 +1,9 @@
+list(APPEND HB_PLATFORM_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/utf.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tree.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/areas.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/find.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/strings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/near_alloc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/version.cpp
+)

@@ -1,0 +1,49 @@
+// Walking a resource directory (IMAGE_RESOURCE_DIRECTORY and its entries)
+// held in memory, whether in a mapped module or read from a file. Every
+// directory offset is checked against the area; data may lie outside it
+// (a rewritten module's overflow block).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "win/resources.h"
+
+namespace hb::res {
+
+// A resource type or name: a number, or a name (upper-cased as the platform
+// compares them).
+struct ResourceKey {
+  bool is_number = true;
+  uint16_t number = 0;
+  std::u16string name;
+};
+
+// From the A functions' argument: MAKEINTRESOURCE, "#123" or a name.
+ResourceKey key_from_arg(LPCSTR arg);
+
+class Tree {
+ public:
+  Tree(const uint8_t* area, size_t size) : area_(area), size_(size) {}
+
+  // The entry for the type and name; lang_exact with a value asks for that
+  // language only, else the first of the platform's preferences.
+  const IMAGE_RESOURCE_DATA_ENTRY* find(const ResourceKey& type, const ResourceKey& name,
+                                        std::optional<WORD> lang_exact, DWORD* error) const;
+  bool contains(const void* p) const {
+    auto* b = static_cast<const uint8_t*>(p);
+    return b >= area_ && b < area_ + size_;
+  }
+
+ private:
+  const IMAGE_RESOURCE_DIRECTORY* directory(DWORD offset) const;
+  const IMAGE_RESOURCE_DIRECTORY_ENTRY* lookup(const IMAGE_RESOURCE_DIRECTORY* dir, const ResourceKey& key) const;
+  bool name_matches(const IMAGE_RESOURCE_DIRECTORY_ENTRY& e, const ResourceKey& key) const;
+
+  const uint8_t* area_;
+  size_t size_;
+};
+
+}  // namespace hb::res

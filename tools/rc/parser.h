@@ -1,0 +1,20 @@
+// Statements of the resource script: each resource statement becomes one or
+// more resources in their binary forms.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "area.h"
+#include "tokens.h"
+
+namespace hb::rc {
+
+// Finds a file that a resource statement names (icons, bitmaps, raw data);
+// returns its contents or throws.
+using FileLoader = std::function<std::vector<uint8_t>(const std::string& name, const Location& where)>;
+
+std::vector<Resource> parse_script(const TokenList& tokens, const FileLoader& load_file);
+
+}  // namespace hb::rc

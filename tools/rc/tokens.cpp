@@ -1,0 +1,113 @@
+#include "tokens.h"
+
+#include <strings.h>
+
+namespace hb::rc {
+
+bool Token::keyword(const char* t) const {
+  return kind == TokenKind::Ident && ::strcasecmp(text.c_str(), t) == 0;
+}
+
+std::u16string utf8_to_utf16(const std::string& s) {
+  std::u16string out;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    uint32_t cp;
+    int extra;
+    if (c < 0x80) { cp = c; extra = 0; }
+    else if ((c >> 5) == 6) { cp = c & 0x1F; extra = 1; }
+    else if ((c >> 4) == 14) { cp = c & 0x0F; extra = 2; }
+    else if ((c >> 3) == 30) { cp = c & 0x07; extra = 3; }
+    else { cp = 0xFFFD; extra = 0; }
+    ++i;
+    for (int k = 0; k < extra; ++k, ++i) {
+      if (i >= s.size() || (static_cast<unsigned char>(s[i]) >> 6) != 2) { cp = 0xFFFD; break; }
+      cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
+}
+
+namespace {
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Walks the raw contents, handing literal runs and escaped code units to the
+// two callbacks. A doubled quote stands for one quote, as in the platform's
+// own script language.
+template <typename Literal, typename Unit>
+void walk_escapes(const Token& t, Literal literal, Unit unit, int max_hex) {
+  const std::string& s = t.text;
+  std::string run;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == '"' && i + 1 < s.size() && s[i + 1] == '"') { run += '"'; ++i; continue; }
+    if (c != '\\' || i + 1 >= s.size()) { run += c; continue; }
+    literal(run);
+    run.clear();
+    char e = s[++i];
+    switch (e) {
+      case 'n': unit(0x0A); break;
+      case 'r': unit(0x0D); break;
+      case 't': unit(0x09); break;
+      case 'a': unit(0x08); break;
+      case 'b': unit(0x08); break;
+      case 'f': unit(0x0C); break;
+      case 'v': unit(0x0B); break;
+      case '\\': unit('\\'); break;
+      case '"': unit('"'); break;
+      case '\'': unit('\''); break;
+      case 'x': case 'X': {
+        uint32_t v = 0;
+        int n = 0;
+        while (n < max_hex && i + 1 < s.size() && hex_digit(s[i + 1]) >= 0) v = v * 16 + hex_digit(s[++i]), ++n;
+        if (n == 0) throw CompileError(t.where, "\\x without hex digits in a string");
+        unit(v);
+        break;
+      }
+      default:
+        if (e >= '0' && e <= '7') {
+          uint32_t v = e - '0';
+          int n = 1;
+          while (n < 3 && i + 1 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '7') v = v * 8 + (s[++i] - '0'), ++n;
+          unit(v);
+        } else {
+          run += '\\';
+          run += e;
+        }
+    }
+  }
+  literal(run);
+}
+
+}  // namespace
+
+std::u16string decode_wide(const Token& t) {
+  std::u16string out;
+  walk_escapes(
+      t, [&](const std::string& run) { out += utf8_to_utf16(run); },
+      [&](uint32_t u) { out.push_back(static_cast<char16_t>(u)); }, 4);
+  return out;
+}
+
+std::string decode_narrow(const Token& t) {
+  std::string out;
+  walk_escapes(
+      t, [&](const std::string& run) { out += run; },
+      [&](uint32_t u) { out.push_back(static_cast<char>(u & 0xFF)); }, 2);
+  return out;
+}
+
+}  // namespace hb::rc
