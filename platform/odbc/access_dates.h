@@ -1,0 +1,19 @@
+// Access date numbers: days since 30 December 1899, the time as the fraction.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace hbaccess {
+
+// Days since 30 December 1899 for a civil date and time of day.
+double date_number(int year, int month, int day, int hour = 0, int minute = 0,
+                   int second = 0);
+// "m/d/yyyy [h:m[:s] [AM|PM]]" or "yyyy-mm-dd [hh:mm[:ss]]"; nullopt otherwise.
+std::optional<double> parse_access_date(const std::string& text);
+// "yyyy-mm-dd hh:mm:ss", as ODBC renders a timestamp.
+std::string format_access_date(double days);
+// The local time now.
+double date_number_now();
+
+}  // namespace hbaccess

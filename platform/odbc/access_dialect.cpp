@@ -1,0 +1,488 @@
+#include "access_dialect.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <map>
+
+#include "access_dates.h"
+
+namespace hbaccess {
+namespace {
+
+enum class Tok { space, comment, word, number, string, dquote, bracket, backtick, date, guid, punct };
+
+struct Token {
+  Tok kind;
+  std::string text;
+};
+
+std::string lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool is_word_char(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Finds the closing quote of a quoted run starting at i; doubled quotes stay inside.
+bool quoted(const std::string& s, size_t& i, char close) {
+  for (++i; i < s.size(); ++i) {
+    if (s[i] != close) continue;
+    if (i + 1 < s.size() && s[i + 1] == close && close != ']' && close != '#') {
+      ++i;
+      continue;
+    }
+    ++i;
+    return true;
+  }
+  return false;
+}
+
+// "{guid {xxxxxxxx-...}}" at i: the GUID literal that SQL_NOSCAN lets through.
+bool guid_literal(const std::string& s, size_t& i, std::string& guid) {
+  size_t j = i + 1;
+  auto skip = [&] { while (j < s.size() && std::isspace(static_cast<unsigned char>(s[j]))) ++j; };
+  skip();
+  if (lower(s.substr(j, 4)) != "guid") return false;
+  j += 4;
+  skip();
+  if (j >= s.size() || s[j] != '{') return false;
+  size_t start = j;
+  while (j < s.size() && s[j] != '}') ++j;
+  if (j >= s.size()) return false;
+  guid = s.substr(start, j - start + 1);
+  ++j;
+  skip();
+  if (j >= s.size() || s[j] != '}') return false;
+  i = j + 1;
+  return true;
+}
+
+bool tokenize(const std::string& s, std::vector<Token>& out, std::string& error) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const size_t start = i;
+    const char c = s[i];
+    Tok kind;
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+      kind = Tok::space;
+    } else if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
+      while (i < s.size() && s[i] != '\n') ++i;
+      kind = Tok::comment;
+    } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+      size_t end = s.find("*/", i + 2);
+      if (end == std::string::npos) { error = "Unterminated comment"; return false; }
+      i = end + 2;
+      kind = Tok::comment;
+    } else if (c == '\'' || c == '"' || c == '[' || c == '`' || c == '#') {
+      const char close = c == '[' ? ']' : c;
+      if (!quoted(s, i, close)) {
+        error = std::string("Unterminated ") + (c == '#' ? "date literal" : "quoted text");
+        return false;
+      }
+      kind = c == '\'' ? Tok::string : c == '"' ? Tok::dquote : c == '[' ? Tok::bracket
+             : c == '`' ? Tok::backtick : Tok::date;
+    } else if (c == '{') {
+      std::string guid;
+      if (!guid_literal(s, i, guid)) { error = "Malformed escape in braces"; return false; }
+      out.push_back({Tok::guid, guid});
+      continue;
+    } else if (std::isdigit(static_cast<unsigned char>(c)) ||
+               (c == '.' && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
+      while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '.')) ++i;
+      kind = Tok::number;
+    } else if (is_word_char(c)) {
+      while (i < s.size() && is_word_char(s[i])) ++i;
+      kind = Tok::word;
+    } else {
+      static const char* pairs[] = {"<>", "<=", ">=", "!=", "||", "=="};
+      i += 1;
+      for (const char* p : pairs)
+        if (s.compare(start, 2, p) == 0) { i = start + 2; break; }
+      kind = Tok::punct;
+    }
+    out.push_back({kind, s.substr(start, i - start)});
+  }
+  return true;
+}
+
+bool significant(const Token& t) { return t.kind != Tok::space && t.kind != Tok::comment; }
+
+bool is_word(const Token& t, const char* w) { return t.kind == Tok::word && lower(t.text) == w; }
+
+// Index of the next significant token at or after i (tokens.size() when none).
+size_t next_sig(const std::vector<Token>& t, size_t i) {
+  while (i < t.size() && !significant(t[i])) ++i;
+  return i;
+}
+
+std::string join(const std::vector<Token>& t, size_t from, size_t to) {
+  std::string s;
+  for (size_t i = from; i < to && i < t.size(); ++i) s += t[i].text;
+  return s;
+}
+
+std::string trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return {};
+  size_t b = s.find_last_not_of(" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+
+std::string unquote(const Token& t) {
+  if (t.kind == Tok::bracket || t.kind == Tok::dquote || t.kind == Tok::backtick)
+    return t.text.substr(1, t.text.size() - 2);
+  return t.text;
+}
+
+std::string single_quoted(const std::string& body) {
+  std::string s = "'";
+  for (char c : body) {
+    if (c == '\'') s += '\'';
+    s += c;
+  }
+  return s + "'";
+}
+
+// Body of a quoted token, with doubled quotes undone.
+std::string string_body(const Token& t) {
+  const char q = t.text[0];
+  std::string body;
+  for (size_t i = 1; i + 1 < t.text.size(); ++i) {
+    body += t.text[i];
+    if (t.text[i] == q) ++i;
+  }
+  return body;
+}
+
+std::string number_text(double v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+// Access wildcards * and ? become % and _; a literal % or _ is escaped.
+std::string like_pattern(const std::string& access) {
+  std::string s;
+  for (char c : access) {
+    if (c == '*') s += '%';
+    else if (c == '?') s += '_';
+    else if (c == '%' || c == '_' || c == '\\') { s += '\\'; s += c; }
+    else s += c;
+  }
+  return s;
+}
+
+// Access functions and the SQLite functions that serve them
+// (registered in sql_functions.cpp when they are our own).
+const std::map<std::string, std::string>& function_names() {
+  static const std::map<std::string, std::string> names = {
+      {"now", "hb_now"},     {"date", "hb_date"}, {"datevalue", "hb_datevalue"},
+      {"cdate", "hb_cdate"}, {"cstr", "hb_cstr"}, {"clng", "hb_clng"},
+      {"int", "hb_int"},     {"len", "length"},   {"ucase", "upper"},
+      {"lcase", "lower"},    {"iif", "iif"}};
+  return names;
+}
+
+// Expressions: literals, operators and functions of the dialect.
+bool rewrite_expression(const std::vector<Token>& t, size_t from, size_t to, std::string& out,
+                        std::string& error) {
+  for (size_t i = from; i < to; ++i) {
+    const Token& tok = t[i];
+    switch (tok.kind) {
+      case Tok::date: {
+        auto d = parse_access_date(tok.text.substr(1, tok.text.size() - 2));
+        if (!d) { error = "Syntax error in date in query expression " + tok.text; return false; }
+        out += number_text(*d);
+        continue;
+      }
+      case Tok::dquote: out += single_quoted(string_body(tok)); continue;
+      case Tok::guid: {
+        std::string g = tok.text;
+        for (auto& c : g) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        out += single_quoted(g);
+        continue;
+      }
+      case Tok::word: {
+        const std::string w = lower(tok.text);
+        size_t n = next_sig(t, i + 1);
+        if (w == "mod") { out += "%"; continue; }
+        if (w == "like" && n < to && (t[n].kind == Tok::string || t[n].kind == Tok::dquote)) {
+          out += tok.text + join(t, i + 1, n) + single_quoted(like_pattern(string_body(t[n]))) +
+                 " ESCAPE '\\'";
+          i = n;
+          continue;
+        }
+        if (n < to && t[n].text == "(") {
+          auto f = function_names().find(w);
+          if (f != function_names().end()) { out += f->second; continue; }
+        }
+        out += tok.text;
+        continue;
+      }
+      case Tok::punct: {
+        size_t n = next_sig(t, i + 1);
+        if ((tok.text == "<>" || tok.text == "!=" || tok.text == "=") && n < to &&
+            is_word(t[n], "null")) {
+          if (!out.empty() && !std::isspace(static_cast<unsigned char>(out.back()))) out += ' ';
+          out += tok.text == "=" ? "IS NULL" : "IS NOT NULL";
+          i = n;
+          continue;
+        }
+        out += tok.text;
+        continue;
+      }
+      default: out += tok.text;
+    }
+  }
+  return true;
+}
+
+// Splits [from, to) at top-level commas.
+std::vector<std::pair<size_t, size_t>> split_commas(const std::vector<Token>& t, size_t from,
+                                                    size_t to) {
+  std::vector<std::pair<size_t, size_t>> parts;
+  int depth = 0;
+  size_t start = from;
+  for (size_t i = from; i < to; ++i) {
+    if (t[i].text == "(") ++depth;
+    else if (t[i].text == ")") --depth;
+    else if (t[i].text == "," && depth == 0) {
+      parts.push_back({start, i});
+      start = i + 1;
+    }
+  }
+  parts.push_back({start, to});
+  return parts;
+}
+
+// The SQLite declared type for an Access column type. Declared types keep the
+// Access type recoverable (values.cpp maps them back).
+std::string sqlite_type(const std::string& access_type, const std::string& size) {
+  static const std::map<std::string, std::string> types = {
+      {"byte", "TINYINT"},       {"tinyint", "TINYINT"},    {"smallint", "SMALLINT"},
+      {"short", "SMALLINT"},     {"integer2", "SMALLINT"},  {"integer", "INTEGER"},
+      {"int", "INTEGER"},        {"long", "INTEGER"},       {"integer4", "INTEGER"},
+      {"memo", "TEXT"},          {"longtext", "TEXT"},      {"longchar", "TEXT"},
+      {"note", "TEXT"},          {"longbinary", "BLOB"},    {"image", "BLOB"},
+      {"oleobject", "BLOB"},     {"general", "BLOB"},       {"binary", "BLOB"},
+      {"varbinary", "BLOB"},     {"timestamp", "DATETIME"}, {"datetime", "DATETIME"},
+      {"date", "DATETIME"},      {"time", "DATETIME"},      {"guid", "GUID"},
+      {"uniqueidentifier", "GUID"}, {"double", "DOUBLE"},   {"float", "DOUBLE"},
+      {"float8", "DOUBLE"},      {"number", "DOUBLE"}};
+  const std::string a = lower(access_type);
+  if (a == "text" || a == "char" || a == "varchar" || a == "string" || a == "alphanumeric")
+    return "VARCHAR(" + (size.empty() ? std::string("255") : size) + ")";
+  auto f = types.find(a);
+  return f == types.end() ? access_type : f->second;
+}
+
+bool is_counter_type(const Token& t) { return is_word(t, "autoincrement") || is_word(t, "counter"); }
+
+// One column definition: name, type (with an optional size), then the rest.
+bool column_definition(const std::vector<Token>& t, size_t from, size_t to, bool allow_counter,
+                       std::string& out, std::string& error) {
+  size_t name = next_sig(t, from);
+  size_t type = next_sig(t, name + 1);
+  if (name >= to || type >= to) { error = "Syntax error in field definition"; return false; }
+  size_t rest = type + 1;
+  std::string size;
+  size_t p = next_sig(t, rest);
+  if (p < to && t[p].text == "(") {
+    size_t close = p;
+    while (close < to && t[close].text != ")") ++close;
+    if (close >= to) { error = "Syntax error in field definition"; return false; }
+    size = trim(join(t, p + 1, close));
+    rest = close + 1;
+  }
+  out += t[name].text + " ";
+  if (is_counter_type(t[type])) {
+    if (!allow_counter) { error = "Cannot add an AUTOINCREMENT field to a table"; return false; }
+    out += "INTEGER PRIMARY KEY AUTOINCREMENT";
+  } else if (t[type].kind == Tok::word) {
+    out += sqlite_type(t[type].text, size);
+  } else {
+    error = "Syntax error in field definition";
+    return false;
+  }
+  return rewrite_expression(t, rest, to, out, error);
+}
+
+// CREATE TABLE name ( items ): types mapped; the counter column becomes the
+// rowid alias, so a table-level primary key on it is dropped.
+bool rewrite_create_table(const std::vector<Token>& t, size_t name, std::string& out,
+                          std::string& error) {
+  size_t open = next_sig(t, name + 1);
+  size_t close = t.size();
+  while (close > 0 && !significant(t[close - 1])) --close;
+  if (open >= t.size() || t[open].text != "(" || close == 0 || t[close - 1].text != ")" ||
+      close - 1 <= open) {
+    error = "Syntax error in CREATE TABLE statement";
+    return false;
+  }
+  const size_t body_end = close - 1;
+  auto items = split_commas(t, open + 1, body_end);
+  std::vector<std::string> counters;
+  for (auto [a, b] : items) {
+    size_t first = next_sig(t, a);
+    size_t type = next_sig(t, next_sig(t, a) + 1);
+    if (first < b && type < b && !is_word(t[first], "primary") && !is_word(t[first], "constraint") &&
+        is_counter_type(t[type]))
+      counters.push_back(lower(unquote(t[first])));
+  }
+  std::vector<std::string> defs;
+  for (auto [a, b] : items) {
+    size_t first = next_sig(t, a);
+    if (first >= b) { error = "Syntax error in CREATE TABLE statement"; return false; }
+    size_t k = first;
+    if (is_word(t[k], "constraint")) k = next_sig(t, next_sig(t, k + 1) + 1);
+    if (k < b && is_word(t[k], "primary")) {
+      // Table-level key: dropped when it names only a counter column.
+      size_t p = next_sig(t, next_sig(t, k + 1) + 1);
+      std::vector<std::string> cols;
+      size_t q = p + 1;
+      for (; q < b && t[q].text != ")"; ++q)
+        if (significant(t[q]) && t[q].text != ",") cols.push_back(lower(unquote(t[q])));
+      if (cols.size() == 1 && !counters.empty() &&
+          std::find(counters.begin(), counters.end(), cols[0]) != counters.end())
+        continue;
+      std::string def;
+      if (!rewrite_expression(t, a, b, def, error)) return false;
+      defs.push_back(trim(def));
+      continue;
+    }
+    std::string def;
+    if (!column_definition(t, a, b, true, def, error)) return false;
+    defs.push_back(trim(def));
+  }
+  out = "CREATE TABLE " + t[name].text + " (";
+  for (size_t i = 0; i < defs.size(); ++i) out += (i ? ", " : "") + defs[i];
+  out += ")";
+  return true;
+}
+
+// ALTER TABLE name ADD a t, b t / DROP a, b: one SQLite statement per column.
+bool rewrite_alter_table(const std::vector<Token>& t, size_t name, std::vector<std::string>& out,
+                         std::string& error) {
+  size_t verb = next_sig(t, name + 1);
+  if (verb >= t.size()) { error = "Syntax error in ALTER TABLE statement"; return false; }
+  const bool add = is_word(t[verb], "add");
+  if (!add && !is_word(t[verb], "drop")) return false;  // left to the general path
+  size_t start = next_sig(t, verb + 1);
+  if (start < t.size() && is_word(t[start], "column")) start = start + 1;
+  const std::string head = "ALTER TABLE " + t[name].text + (add ? " ADD COLUMN " : " DROP COLUMN ");
+  for (auto [a, b] : split_commas(t, start, t.size())) {
+    std::string def;
+    if (add) {
+      if (!column_definition(t, a, b, false, def, error)) return false;
+    } else {
+      size_t col = next_sig(t, a);
+      if (col >= b || next_sig(t, col + 1) < b) {
+        error = "Syntax error in ALTER TABLE statement";
+        return false;
+      }
+      def = t[col].text;
+    }
+    out.push_back(head + trim(def));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool rewrite_access_sql(const std::string& access, std::vector<std::string>& out,
+                        std::string& error) {
+  out.clear();
+  std::vector<Token> t;
+  if (!tokenize(access, t, error)) return false;
+  // One statement per call: a trailing semicolon is tolerated, a second statement is not.
+  size_t end = t.size();
+  while (end > 0 && !significant(t[end - 1])) --end;
+  if (end > 0 && t[end - 1].text == ";") t.resize(end - 1);
+  for (const Token& tok : t)
+    if (tok.text == ";") { error = "Characters found after end of SQL statement"; return false; }
+
+  size_t k0 = next_sig(t, 0);
+  if (k0 >= t.size()) { error = "Invalid SQL statement"; return false; }
+  size_t k1 = next_sig(t, k0 + 1);
+  size_t k2 = k1 < t.size() ? next_sig(t, k1 + 1) : t.size();
+  auto word_at = [&](size_t i, const char* w) { return i < t.size() && is_word(t[i], w); };
+
+  if (word_at(k0, "create") && word_at(k1, "table") && k2 < t.size()) {
+    std::string s;
+    if (!rewrite_create_table(t, k2, s, error)) return false;
+    out.push_back(s);
+    return true;
+  }
+  if (word_at(k0, "alter") && word_at(k1, "table") && k2 < t.size()) {
+    if (rewrite_alter_table(t, k2, out, error)) return true;
+    if (!error.empty()) return false;
+  }
+  if (word_at(k0, "drop") && word_at(k1, "index") && k2 < t.size()) {
+    size_t on = next_sig(t, k2 + 1);
+    if (on < t.size() && is_word(t[on], "on")) {
+      out.push_back("DROP INDEX " + t[k2].text);
+      return true;
+    }
+  }
+  if (word_at(k0, "delete") && k1 < t.size() && t[k1].text == "*" && word_at(k2, "from")) {
+    t.erase(t.begin() + static_cast<long>(k0) + 1, t.begin() + static_cast<long>(k2));
+    t.insert(t.begin() + static_cast<long>(k0) + 1, Token{Tok::space, " "});
+  }
+  std::string s;
+  if (!rewrite_expression(t, 0, t.size(), s, error)) return false;
+  out.push_back(s);
+  return true;
+}
+
+std::optional<SelectShape> single_table_select(const std::string& sql) {
+  std::vector<Token> t;
+  std::string error;
+  if (!tokenize(sql, t, error)) return std::nullopt;
+  size_t sel = next_sig(t, 0);
+  if (sel >= t.size() || !is_word(t[sel], "select")) return std::nullopt;
+  size_t first = next_sig(t, sel + 1);
+  if (first >= t.size() || is_word(t[first], "distinct")) return std::nullopt;
+  int depth = 0;
+  size_t from = t.size();
+  for (size_t i = sel + 1; i < t.size(); ++i) {
+    if (t[i].text == "(") ++depth;
+    else if (t[i].text == ")") --depth;
+    else if (depth == 0 && is_word(t[i], "from")) { from = i; break; }
+  }
+  if (from >= t.size()) return std::nullopt;
+  static const char* stop[] = {"where", "order", "limit"};
+  static const char* refuse[] = {"group", "having", "union", "intersect", "except", "join",
+                                 "window", "natural", "cross", "left", "inner"};
+  size_t table_end = t.size();
+  depth = 0;
+  for (size_t i = from + 1; i < t.size(); ++i) {
+    if (t[i].text == "(") {
+      if (table_end == t.size()) return std::nullopt;  // subquery as the source
+      ++depth;
+    } else if (t[i].text == ")") {
+      --depth;
+    } else if (depth == 0) {
+      if (t[i].text == "," && table_end == t.size()) return std::nullopt;
+      for (const char* w : refuse)
+        if (is_word(t[i], w)) return std::nullopt;
+      if (table_end == t.size())
+        for (const char* w : stop)
+          if (is_word(t[i], w)) table_end = i;
+    }
+  }
+  size_t name = next_sig(t, from + 1);
+  if (name >= table_end) return std::nullopt;
+  SelectShape shape;
+  shape.select_list = trim(join(t, sel + 1, from));
+  shape.table_part = trim(join(t, from + 1, table_end));
+  shape.table = unquote(t[name]);
+  shape.after_from = join(t, from + 1, t.size());
+  return shape;
+}
+
+}  // namespace hbaccess

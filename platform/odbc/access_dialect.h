@@ -1,0 +1,26 @@
+// The Access dialect the logging engine speaks, rewritten for SQLite. Every
+// rewrite rule lives in access_dialect.cpp.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hbaccess {
+
+// Rewrites one Access statement into the SQLite statements that do the same
+// (a multi-column alter table becomes one statement per column). On malformed
+// input returns false with a message in error.
+bool rewrite_access_sql(const std::string& access, std::vector<std::string>& out,
+                        std::string& error);
+
+// A select over one table, whose rows a keyset can name by rowid.
+struct SelectShape {
+  std::string select_list;  // text between SELECT and FROM
+  std::string table_part;   // the table and its alias
+  std::string table;        // the table name, unquoted
+  std::string after_from;   // everything after FROM
+};
+std::optional<SelectShape> single_table_select(const std::string& sqlite_sql);
+
+}  // namespace hbaccess

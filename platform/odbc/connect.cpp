@@ -1,0 +1,96 @@
+// Connecting by data source: the data source's keys become SQLite settings.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "driver.h"
+
+namespace hbaccess {
+
+namespace {
+
+std::string dsn_value(const std::string& dsn, const char* key, const char* fallback) {
+  char buf[1024] = {0};
+  SQLGetPrivateProfileString(dsn.c_str(), key, fallback, buf, sizeof buf, "odbc.ini");
+  return buf;
+}
+
+int exec(sqlite3* db, const std::string& sql) {
+  return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+int open_database(const std::string& path, const OpenOptions& opt, sqlite3** out,
+                  std::string* error) {
+  *out = nullptr;
+  struct stat st{};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (error) *error = "Could not find file '" + path + "'";
+    return SQLITE_CANTOPEN;
+  }
+  // An empty file would pass as an empty database; Access refuses it.
+  if (st.st_size == 0) {
+    if (error) *error = "file is not a database";
+    return SQLITE_NOTADB;
+  }
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
+                           nullptr);
+  auto fail = [&](int code) {
+    if (error) *error = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    sqlite3_close(db);
+    return code;
+  };
+  if (rc != SQLITE_OK) return fail(rc);
+  sqlite3_extended_result_codes(db, 0);
+  sqlite3_busy_timeout(db, 5000);
+  if (opt.exclusive && (rc = exec(db, "PRAGMA locking_mode=EXCLUSIVE")) != SQLITE_OK) return fail(rc);
+  // Reading the schema is what tells a foreign or damaged file.
+  if ((rc = exec(db, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return fail(rc);
+  if ((rc = exec(db, "SELECT count(*) FROM sqlite_master")) != SQLITE_OK) return fail(rc);
+  exec(db, opt.safe_transactions ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+  if (opt.max_buffer_kb > 0)
+    exec(db, "PRAGMA cache_size=-" + std::to_string(opt.max_buffer_kb));
+  register_functions(db);
+  *out = db;
+  return SQLITE_OK;
+}
+
+}  // namespace hbaccess
+
+using namespace hbaccess;
+
+SQLRETURN SQL_API SQLConnect(SQLHDBC h, SQLCHAR* dsn, SQLSMALLINT dsn_len, SQLCHAR*, SQLSMALLINT,
+                             SQLCHAR*, SQLSMALLINT) {
+  auto* dbc = static_cast<Dbc*>(static_cast<Handle*>(h));
+  if (!dbc || dbc->kind != HandleKind::dbc) return SQL_INVALID_HANDLE;
+  dbc->diag.clear();
+  if (dbc->db) return dbc->diag.add("08002", 0, "Connection name in use");
+  const std::string name = arg_string(dsn, dsn_len);
+  if (name.empty() || name.size() > SQL_MAX_DSN_LENGTH)
+    return dbc->diag.add("IM002", 0, "Data source name not found");
+  OpenOptions opt;
+  const std::string path = dsn_value(name, "DBQ", "");
+  opt.safe_transactions = std::atoi(dsn_value(name, "SafeTransactions", "0").c_str()) != 0;
+  opt.max_buffer_kb = std::atoi(dsn_value(name, "MaxBufferSize", "0").c_str());
+  opt.exclusive = std::atoi(dsn_value(name, "Exclusive", "0").c_str()) != 0;
+  std::string error;
+  int rc = open_database(path, opt, &dbc->db, &error);
+  if (rc != SQLITE_OK) return sqlite_error_text(dbc->diag, rc, error, true);
+  dbc->dsn = name;
+  dbc->path = path;
+  return SQL_SUCCESS;
+}
+
+SQLRETURN SQL_API SQLDisconnect(SQLHDBC h) {
+  auto* dbc = static_cast<Dbc*>(static_cast<Handle*>(h));
+  if (!dbc || dbc->kind != HandleKind::dbc) return SQL_INVALID_HANDLE;
+  dbc->diag.clear();
+  if (!dbc->db) return dbc->diag.add("08003", 0, "Connection not open");
+  for (Stmt* s : dbc->statements) release_statement(s);
+  sqlite3_close_v2(dbc->db);
+  dbc->db = nullptr;
+  return SQL_SUCCESS;
+}

@@ -1,0 +1,355 @@
+// Moving the cursor, reading values and bookmarks, statement attributes.
+#include <algorithm>
+#include <cstring>
+
+#include "driver.h"
+
+using namespace hbaccess;
+
+namespace {
+
+Stmt* stmt_of(SQLHSTMT h) {
+  auto* handle = static_cast<Handle*>(h);
+  return handle && handle->kind == HandleKind::stmt ? static_cast<Stmt*>(handle) : nullptr;
+}
+
+long row_total(const Stmt* s) {
+  return static_cast<long>(s->cursor == CursorKind::keyset ? s->keys.size() : s->rows.size());
+}
+
+// Bookmarks are rowids on a keyset and row numbers from 1 on a snapshot.
+uint32_t current_bookmark(const Stmt* s) {
+  if (s->cursor == CursorKind::keyset) return static_cast<uint32_t>(s->keys[s->position]);
+  return static_cast<uint32_t>(s->position + 1);
+}
+
+long index_of_bookmark(Stmt* s, uint32_t bm) {
+  if (bm == 0) return -1;
+  if (s->cursor != CursorKind::keyset) return bm <= s->rows.size() ? static_cast<long>(bm) - 1 : -1;
+  if (s->keys_sorted) {
+    auto it = std::lower_bound(s->keys.begin(), s->keys.end(), static_cast<sqlite3_int64>(bm));
+    return it != s->keys.end() && *it == bm ? it - s->keys.begin() : -1;
+  }
+  if (s->key_index.size() != s->keys.size()) {
+    s->key_index.clear();
+    for (size_t i = 0; i < s->keys.size(); ++i) s->key_index.emplace(s->keys[i], i);
+  }
+  auto f = s->key_index.find(bm);
+  return f == s->key_index.end() ? -1 : static_cast<long>(f->second);
+}
+
+SQLRETURN put_bookmark(Stmt* s, SQLSMALLINT type, SQLPOINTER target, SQLLEN size, SQLLEN* ind) {
+  if (s->use_bookmarks == SQL_UB_OFF) return s->diag.add("07009", 0, "Invalid descriptor index");
+  if (!s->has_current) return s->diag.add("24000", 0, "Invalid cursor state");
+  const uint64_t bm = current_bookmark(s);
+  // 4-byte bookmarks; an 8-byte C type gets 8 only when the buffer says so.
+  size_t n = 4;
+  if ((type == SQL_C_UBIGINT || type == SQL_C_SBIGINT) && (size == 0 || size >= 8)) n = 8;
+  if (target) std::memcpy(target, &bm, n);
+  if (ind) *ind = static_cast<SQLLEN>(n);
+  return SQL_SUCCESS;
+}
+
+template <typename T>
+SQLRETURN put_fixed(T v, SQLPOINTER target, SQLLEN* ind) {
+  if (target) std::memcpy(target, &v, sizeof v);
+  if (ind) *ind = sizeof v;
+  return SQL_SUCCESS;
+}
+
+// Copies bytes from the piece offset; reports the remaining length and 01004
+// when the buffer is short, so the caller can read on.
+SQLRETURN put_piece(Stmt* s, const std::string& bytes, bool nul, SQLPOINTER target, SQLLEN size,
+                    SQLLEN* ind, size_t* offset) {
+  const size_t start = offset ? *offset : 0;
+  const size_t remaining = bytes.size() - std::min(start, bytes.size());
+  const size_t room = size <= 0 ? 0 : static_cast<size_t>(size) - (nul ? 1 : 0);
+  const size_t n = std::min(remaining, room);
+  if (target && size > 0) {
+    std::memcpy(target, bytes.data() + start, n);
+    if (nul) static_cast<char*>(target)[n] = 0;
+  }
+  if (ind) *ind = static_cast<SQLLEN>(remaining);
+  if (offset) *offset = start + (n < remaining ? n : remaining);
+  if (n < remaining) return s->diag.add("01004", 0, "String data, right truncated", SQL_SUCCESS_WITH_INFO);
+  return SQL_SUCCESS;
+}
+
+// One value of the current row in the C type asked for. offset is the piece
+// position for SQLGetData, null for bound columns.
+SQLRETURN put_value(Stmt* s, int col, SQLSMALLINT type, SQLPOINTER target, SQLLEN size,
+                    SQLLEN* ind, size_t* offset) {
+  if (col == 0) return put_bookmark(s, type, target, size, ind);
+  if (!s->has_current || s->current_deleted) return s->diag.add("24000", 0, "Invalid cursor state");
+  if (col < 0 || static_cast<size_t>(col) > s->current.size())
+    return s->diag.add("07009", 0, "Invalid descriptor index");
+  const Value& v = s->current[col - 1];
+  const AccessType t = s->columns[col - 1].type;
+  if (v.type == SQLITE_NULL) {
+    if (!ind) return s->diag.add("22002", 0, "Indicator variable required but not supplied");
+    *ind = SQL_NULL_DATA;
+    return SQL_SUCCESS;
+  }
+  if (type == SQL_C_DEFAULT) type = (t == AccessType::longbinary) ? SQL_C_BINARY : SQL_C_CHAR;
+  switch (type) {
+    case SQL_C_BINARY: return put_piece(s, raw_bytes(t, v), false, target, size, ind, offset);
+    case SQL_C_CHAR: return put_piece(s, text_of(t, v), true, target, size, ind, offset);
+    case SQL_C_LONG:
+    case SQL_C_SLONG: return put_fixed(static_cast<int32_t>(int_of(v)), target, ind);
+    case SQL_C_ULONG: return put_fixed(static_cast<uint32_t>(int_of(v)), target, ind);
+    case SQL_C_SHORT:
+    case SQL_C_SSHORT: return put_fixed(static_cast<int16_t>(int_of(v)), target, ind);
+    case SQL_C_USHORT: return put_fixed(static_cast<uint16_t>(int_of(v)), target, ind);
+    case SQL_C_TINYINT:
+    case SQL_C_STINYINT: return put_fixed(static_cast<int8_t>(int_of(v)), target, ind);
+    case SQL_C_UTINYINT: return put_fixed(static_cast<uint8_t>(int_of(v)), target, ind);
+    case SQL_C_SBIGINT: return put_fixed(static_cast<int64_t>(int_of(v)), target, ind);
+    case SQL_C_UBIGINT: return put_fixed(static_cast<uint64_t>(int_of(v)), target, ind);
+    case SQL_C_DOUBLE: return put_fixed(double_of(v), target, ind);
+    case SQL_C_FLOAT: return put_fixed(static_cast<float>(double_of(v)), target, ind);
+    case SQL_C_BIT: return put_fixed(static_cast<unsigned char>(int_of(v) != 0), target, ind);
+    default: return s->diag.add("HY003", 0, "Program type out of range");
+  }
+}
+
+// Reads the row at index into current; a keyset row gone from the table is deleted.
+SQLRETURN load_row(Stmt* s, long index) {
+  s->position = index;
+  s->has_current = true;
+  s->current_deleted = false;
+  if (s->cursor == CursorKind::static_rows) {
+    s->current = s->rows[index];
+    return SQL_SUCCESS;
+  }
+  if (s->deleted[index]) {
+    s->current_deleted = true;
+    return SQL_SUCCESS;
+  }
+  sqlite3_stmt* st = s->row_stmt;
+  sqlite3_bind_int64(st, 1, s->keys[index]);
+  int rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) {
+    s->current.resize(s->columns.size());
+    for (size_t i = 0; i < s->columns.size(); ++i) s->current[i] = column_value(st, static_cast<int>(i));
+    rc = SQLITE_OK;
+  } else if (rc == SQLITE_DONE) {
+    s->current_deleted = true;
+    rc = SQLITE_OK;
+  }
+  sqlite3_reset(st);
+  if (rc != SQLITE_OK) {
+    s->has_current = false;
+    return sqlite_error(s->diag, s->dbc->db, rc);
+  }
+  return SQL_SUCCESS;
+}
+
+SQLRETURN no_row(Stmt* s) {
+  s->has_current = false;
+  if (s->rows_fetched_ptr) *s->rows_fetched_ptr = 0;
+  return SQL_NO_DATA;
+}
+
+SQLRETURN fetch(Stmt* s, SQLSMALLINT orientation, SQLLEN offset) {
+  s->diag.clear();
+  if (s->cursor == CursorKind::none) return s->diag.add("24000", 0, "Invalid cursor state");
+  s->getdata_column = -1;
+  s->getdata_offset = 0;
+  s->getdata_offset_done = false;
+  SQLRETURN rc = SQL_SUCCESS;
+  if (s->cursor == CursorKind::forward) {
+    if (orientation != SQL_FETCH_NEXT) return s->diag.add("HY106", 0, "Fetch type out of range");
+    s->executing = true;
+    int step = sqlite3_step(s->live);
+    s->executing = false;
+    if (step == SQLITE_DONE) return no_row(s);
+    if (step != SQLITE_ROW) {
+      s->has_current = false;
+      return sqlite_error(s->diag, s->dbc->db, step);
+    }
+    s->current.resize(s->columns.size());
+    for (size_t i = 0; i < s->columns.size(); ++i) s->current[i] = column_value(s->live, static_cast<int>(i));
+    s->has_current = true;
+    ++s->position;
+  } else {
+    const long n = row_total(s);
+    long target;
+    switch (orientation) {
+      case SQL_FETCH_NEXT: target = std::min(s->position + 1, n); break;
+      case SQL_FETCH_PRIOR: target = s->position >= n ? n - 1 : s->position - 1; break;
+      case SQL_FETCH_FIRST: target = 0; break;
+      case SQL_FETCH_LAST: target = n - 1; break;
+      case SQL_FETCH_ABSOLUTE: target = offset > 0 ? offset - 1 : offset < 0 ? n + offset : -1; break;
+      case SQL_FETCH_RELATIVE: target = s->position + offset; break;
+      case SQL_FETCH_BOOKMARK: {
+        if (s->use_bookmarks == SQL_UB_OFF || !s->fetch_bookmark_ptr)
+          return s->diag.add("HY111", 0, "Invalid bookmark value");
+        uint32_t bm;
+        std::memcpy(&bm, s->fetch_bookmark_ptr, 4);
+        long at = index_of_bookmark(s, bm);
+        if (at < 0) return s->diag.add("HY111", 0, "Invalid bookmark value");
+        target = at + offset;
+        break;
+      }
+      default: return s->diag.add("HY106", 0, "Fetch type out of range");
+    }
+    if (target < 0) {
+      s->position = -1;
+      return no_row(s);
+    }
+    if (target >= n) {
+      s->position = n;
+      return no_row(s);
+    }
+    if ((rc = load_row(s, target)) != SQL_SUCCESS) return rc;
+  }
+  if (s->rows_fetched_ptr) *s->rows_fetched_ptr = 1;
+  if (s->row_status_ptr) *s->row_status_ptr = s->current_deleted ? SQL_ROW_DELETED : SQL_ROW_SUCCESS;
+  if (s->current_deleted) return SQL_SUCCESS;
+  for (auto& [col, b] : s->bindings) {
+    SQLRETURN r = put_value(s, col, b.c_type, b.target, b.length, b.indicator, nullptr);
+    if (r == SQL_ERROR) return r;
+    if (r == SQL_SUCCESS_WITH_INFO) rc = r;
+  }
+  return rc;
+}
+
+}  // namespace
+
+SQLRETURN SQL_API SQLFetch(SQLHSTMT h) {
+  Stmt* s = stmt_of(h);
+  if (!s) return SQL_INVALID_HANDLE;
+  return fetch(s, SQL_FETCH_NEXT, 0);
+}
+
+SQLRETURN SQL_API SQLFetchScroll(SQLHSTMT h, SQLSMALLINT orientation, SQLLEN offset) {
+  Stmt* s = stmt_of(h);
+  if (!s) return SQL_INVALID_HANDLE;
+  return fetch(s, orientation, offset);
+}
+
+SQLRETURN SQL_API SQLGetData(SQLHSTMT h, SQLUSMALLINT col, SQLSMALLINT type, SQLPOINTER target,
+                             SQLLEN size, SQLLEN* ind) {
+  Stmt* s = stmt_of(h);
+  if (!s) return SQL_INVALID_HANDLE;
+  s->diag.clear();
+  if (s->cursor == CursorKind::none) return s->diag.add("24000", 0, "Invalid cursor state");
+  if (col == 0) return put_bookmark(s, type, target, size, ind);
+  if (s->getdata_column != col) {
+    s->getdata_column = col;
+    s->getdata_offset = 0;
+  } else if (s->getdata_offset_done) {
+    return SQL_NO_DATA;  // everything of this value went out in earlier calls
+  }
+  size_t offset = s->getdata_offset;
+  SQLRETURN rc = put_value(s, col, type, target, size, ind, &offset);
+  s->getdata_offset = offset;
+  s->getdata_offset_done = rc == SQL_SUCCESS;
+  return rc;
+}
+
+SQLRETURN SQL_API SQLBindCol(SQLHSTMT h, SQLUSMALLINT col, SQLSMALLINT type, SQLPOINTER target,
+                             SQLLEN size, SQLLEN* ind) {
+  Stmt* s = stmt_of(h);
+  if (!s) return SQL_INVALID_HANDLE;
+  s->diag.clear();
+  if (col == 0 && s->use_bookmarks == SQL_UB_OFF)
+    return s->diag.add("07009", 0, "Invalid descriptor index");
+  if (!target) {
+    s->bindings.erase(col);
+    return SQL_SUCCESS;
+  }
+  if (size < 0) return s->diag.add("HY090", 0, "Invalid string or buffer length");
+  s->bindings[col] = Binding{type, target, size, ind};
+  return SQL_SUCCESS;
+}
+
+SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT h, SQLINTEGER attr, SQLPOINTER value, SQLINTEGER) {
+  Stmt* s = stmt_of(h);
+  if (!s) return SQL_INVALID_HANDLE;
+  s->diag.clear();
+  const auto v = reinterpret_cast<SQLULEN>(value);
+  auto changed = [&] { return s->diag.add("01S02", 0, "Option value changed", SQL_SUCCESS_WITH_INFO); };
+  switch (attr) {
+    case SQL_ATTR_CURSOR_TYPE:
+      if (v == SQL_CURSOR_DYNAMIC) {
+        s->cursor_type = SQL_CURSOR_KEYSET_DRIVEN;
+        return changed();
+      }
+      if (v != SQL_CURSOR_FORWARD_ONLY && v != SQL_CURSOR_STATIC && v != SQL_CURSOR_KEYSET_DRIVEN)
+        return s->diag.add("HY024", 0, "Invalid attribute value");
+      s->cursor_type = v;
+      return SQL_SUCCESS;
+    case SQL_ATTR_CONCURRENCY:
+      if (v == SQL_CONCUR_READ_ONLY || v == SQL_CONCUR_LOCK) {
+        s->concurrency = v;
+        return SQL_SUCCESS;
+      }
+      s->concurrency = SQL_CONCUR_LOCK;
+      return changed();
+    case SQL_ATTR_USE_BOOKMARKS:
+      s->use_bookmarks = v == SQL_UB_OFF ? SQL_UB_OFF : SQL_UB_ON;
+      return SQL_SUCCESS;
+    case SQL_ATTR_FETCH_BOOKMARK_PTR: s->fetch_bookmark_ptr = value; return SQL_SUCCESS;
+    case SQL_ATTR_ROWS_FETCHED_PTR: s->rows_fetched_ptr = static_cast<SQLULEN*>(value); return SQL_SUCCESS;
+    case SQL_ATTR_ROW_STATUS_PTR: s->row_status_ptr = static_cast<SQLUSMALLINT*>(value); return SQL_SUCCESS;
+    case SQL_ATTR_ROW_ARRAY_SIZE:
+    case SQL_ROWSET_SIZE:
+      return v == 1 ? SQL_SUCCESS : changed();
+    case SQL_ATTR_ROW_BIND_TYPE:
+      return v == SQL_BIND_BY_COLUMN ? SQL_SUCCESS : s->diag.add("HYC00", 0, "Optional feature not implemented");
+    case SQL_ATTR_ROW_BIND_OFFSET_PTR:
+      return value ? s->diag.add("HYC00", 0, "Optional feature not implemented") : SQL_SUCCESS;
+    case SQL_ATTR_MAX_ROWS:
+    case SQL_ATTR_MAX_LENGTH:
+      return v == 0 ? SQL_SUCCESS : changed();
+    case SQL_ATTR_QUERY_TIMEOUT:
+    case SQL_ATTR_NOSCAN:
+    case SQL_ATTR_RETRIEVE_DATA:
+    case SQL_ATTR_CURSOR_SCROLLABLE:
+    case SQL_ATTR_CURSOR_SENSITIVITY:
+    case SQL_ATTR_SIMULATE_CURSOR:
+    case SQL_ATTR_ASYNC_ENABLE:
+    case SQL_ATTR_ENABLE_AUTO_IPD:
+      return SQL_SUCCESS;
+    default: return s->diag.add("HY092", 0, "Invalid attribute/option identifier");
+  }
+}
+
+SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT h, SQLINTEGER attr, SQLPOINTER value, SQLINTEGER,
+                                 SQLINTEGER* len) {
+  Stmt* s = stmt_of(h);
+  if (!s) return SQL_INVALID_HANDLE;
+  s->diag.clear();
+  SQLULEN v = 0;
+  switch (attr) {
+    case SQL_ATTR_CURSOR_TYPE:
+      v = s->executed_kind == CursorKind::static_rows ? SQL_CURSOR_STATIC
+          : s->executed_kind == CursorKind::keyset    ? SQL_CURSOR_KEYSET_DRIVEN
+          : s->executed_kind == CursorKind::forward   ? SQL_CURSOR_FORWARD_ONLY
+                                                      : s->cursor_type;
+      break;
+    case SQL_ATTR_CONCURRENCY: v = s->concurrency; break;
+    case SQL_ATTR_USE_BOOKMARKS: v = s->use_bookmarks; break;
+    case SQL_ATTR_FETCH_BOOKMARK_PTR:
+      if (value) *static_cast<SQLPOINTER*>(value) = s->fetch_bookmark_ptr;
+      if (len) *len = sizeof(SQLPOINTER);
+      return SQL_SUCCESS;
+    case SQL_ATTR_ROW_ARRAY_SIZE:
+    case SQL_ROWSET_SIZE: v = 1; break;
+    case SQL_ATTR_ROW_NUMBER: v = s->has_current ? static_cast<SQLULEN>(s->position + 1) : 0; break;
+    case SQL_ATTR_MAX_ROWS:
+    case SQL_ATTR_MAX_LENGTH:
+    case SQL_ATTR_QUERY_TIMEOUT:
+    case SQL_ATTR_ROW_BIND_TYPE: v = 0; break;
+    case SQL_ATTR_NOSCAN: v = SQL_NOSCAN_ON; break;
+    case SQL_ATTR_RETRIEVE_DATA: v = SQL_RD_ON; break;
+    case SQL_ATTR_CURSOR_SCROLLABLE:
+      v = s->cursor_type == SQL_CURSOR_FORWARD_ONLY ? SQL_NONSCROLLABLE : SQL_SCROLLABLE;
+      break;
+    default: return s->diag.add("HY092", 0, "Invalid attribute/option identifier");
+  }
+  if (value) *static_cast<SQLULEN*>(value) = v;
+  if (len) *len = sizeof v;
+  return SQL_SUCCESS;
+}

@@ -1,0 +1,78 @@
+// The Access functions SQLite lacks, under the names the dialect rewrites to.
+#include <cmath>
+
+#include "access_dates.h"
+#include "driver.h"
+
+namespace hbaccess {
+namespace {
+
+// A date number from a number, or from a date text; nullopt otherwise.
+std::optional<double> date_arg(sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: return sqlite3_value_double(v);
+    case SQLITE_TEXT:
+      return parse_access_date(reinterpret_cast<const char*>(sqlite3_value_text(v)));
+    default: return std::nullopt;
+  }
+}
+
+void now(sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_double(c, date_number_now()); }
+
+void today(sqlite3_context* c, int, sqlite3_value**) {
+  sqlite3_result_double(c, std::floor(date_number_now()));
+}
+
+void datevalue(sqlite3_context* c, int, sqlite3_value** a) {
+  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(c);
+  auto d = date_arg(a[0]);
+  if (!d) return sqlite3_result_error(c, "Data type mismatch in criteria expression", -1);
+  sqlite3_result_double(c, std::floor(*d));
+}
+
+void cdate(sqlite3_context* c, int, sqlite3_value** a) {
+  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(c);
+  auto d = date_arg(a[0]);
+  if (!d) return sqlite3_result_error(c, "Data type mismatch in criteria expression", -1);
+  sqlite3_result_double(c, *d);
+}
+
+void cstr(sqlite3_context* c, int, sqlite3_value** a) {
+  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(c);
+  Value v = value_from_sqlite(a[0]);
+  std::string s = text_of(AccessType::expression, v);
+  sqlite3_result_text(c, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+
+// CLng rounds halves to even, as Basic does.
+void clng(sqlite3_context* c, int, sqlite3_value** a) {
+  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(c);
+  double d = double_of(value_from_sqlite(a[0]));
+  double r = std::nearbyint(d);
+  if (r < -2147483648.0 || r > 2147483647.0) return sqlite3_result_error(c, "Overflow", -1);
+  sqlite3_result_int64(c, static_cast<sqlite3_int64>(r));
+}
+
+void int_part(sqlite3_context* c, int, sqlite3_value** a) {
+  switch (sqlite3_value_type(a[0])) {
+    case SQLITE_NULL: return sqlite3_result_null(c);
+    case SQLITE_INTEGER: return sqlite3_result_int64(c, sqlite3_value_int64(a[0]));
+    default: sqlite3_result_double(c, std::floor(double_of(value_from_sqlite(a[0]))));
+  }
+}
+
+}  // namespace
+
+void register_functions(sqlite3* db) {
+  const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+  sqlite3_create_function(db, "hb_now", 0, SQLITE_UTF8, nullptr, now, nullptr, nullptr);
+  sqlite3_create_function(db, "hb_date", 0, SQLITE_UTF8, nullptr, today, nullptr, nullptr);
+  sqlite3_create_function(db, "hb_datevalue", 1, det, nullptr, datevalue, nullptr, nullptr);
+  sqlite3_create_function(db, "hb_cdate", 1, det, nullptr, cdate, nullptr, nullptr);
+  sqlite3_create_function(db, "hb_cstr", 1, det, nullptr, cstr, nullptr, nullptr);
+  sqlite3_create_function(db, "hb_clng", 1, det, nullptr, clng, nullptr, nullptr);
+  sqlite3_create_function(db, "hb_int", 1, det, nullptr, int_part, nullptr, nullptr);
+}
+
+}  // namespace hbaccess

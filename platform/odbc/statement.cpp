@@ -1,0 +1,432 @@
+// Running statements and describing their results.
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "access_dialect.h"
+#include "driver.h"
+
+namespace hbaccess {
+
+namespace {
+
+std::string first_word(const std::string& sql) {
+  size_t a = sql.find_first_not_of(" \t\r\n(");
+  if (a == std::string::npos) return {};
+  size_t b = a;
+  while (b < sql.size() && std::isalpha(static_cast<unsigned char>(sql[b]))) ++b;
+  std::string w = sql.substr(a, b - a);
+  for (auto& c : w) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return w;
+}
+
+std::vector<ColumnInfo> describe(sqlite3* db, sqlite3_stmt* st) {
+  std::vector<ColumnInfo> cols;
+  const int n = sqlite3_column_count(st);
+  for (int i = 0; i < n; ++i) {
+    ColumnInfo c;
+    c.name = sqlite3_column_name(st, i) ? sqlite3_column_name(st, i) : "";
+    const char* table = sqlite3_column_table_name(st, i);
+    const char* origin = sqlite3_column_origin_name(st, i);
+    if (table && origin) {
+      c.table = table;
+      c.base_column = origin;
+      const char* decl = nullptr;
+      int autoinc = 0;
+      sqlite3_table_column_metadata(db, sqlite3_column_database_name(st, i), table, origin, &decl,
+                                    nullptr, nullptr, nullptr, &autoinc);
+      c.type = access_type_of(decl ? decl : "", autoinc != 0);
+    }
+    cols.push_back(c);
+  }
+  return cols;
+}
+
+// Steps a statement to its end; cancel interrupts it through SQLCancel.
+int run_to_end(Stmt* s, sqlite3_stmt* st) {
+  s->executing = true;
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
+  s->executing = false;
+  return rc;
+}
+
+// Several statements from one text (a multi-column alter table) all apply or none.
+SQLRETURN run_group(Stmt* s, const std::vector<std::string>& sql) {
+  sqlite3* db = s->dbc->db;
+  sqlite3_exec(db, "SAVEPOINT hb_group", nullptr, nullptr, nullptr);
+  for (const auto& text : sql) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, text.c_str(), static_cast<int>(text.size()), &st, nullptr);
+    if (rc == SQLITE_OK) rc = run_to_end(s, st);
+    if (rc != SQLITE_DONE) {
+      sqlite_error(s->diag, db, rc);
+      sqlite3_finalize(st);
+      sqlite3_exec(db, "ROLLBACK TO hb_group; RELEASE hb_group", nullptr, nullptr, nullptr);
+      return SQL_ERROR;
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_exec(db, "RELEASE hb_group", nullptr, nullptr, nullptr);
+  return SQL_SUCCESS;
+}
+
+bool same_name(const std::string& a, const std::string& b) {
+  return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+// A keyset: the rowids of the result, read now; rows are read when fetched.
+bool open_keyset(Stmt* s, const std::string& sql) {
+  auto shape = single_table_select(sql);
+  if (!shape) return false;
+  for (const auto& c : s->columns)
+    if (c.table.empty() || !same_name(c.table, shape->table)) return false;
+  sqlite3* db = s->dbc->db;
+  const std::string keys_sql = "SELECT rowid FROM " + shape->after_from;
+  const std::string row_sql =
+      "SELECT " + shape->select_list + " FROM " + shape->table_part + " WHERE rowid=?";
+  sqlite3_stmt* keys = nullptr;
+  if (sqlite3_prepare_v2(db, keys_sql.c_str(), -1, &keys, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(keys);
+    return false;
+  }
+  if (sqlite3_prepare_v2(db, row_sql.c_str(), -1, &s->row_stmt, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(keys);
+    sqlite3_finalize(s->row_stmt);
+    s->row_stmt = nullptr;
+    return false;
+  }
+  s->executing = true;
+  int rc;
+  sqlite3_int64 last = 0;
+  while ((rc = sqlite3_step(keys)) == SQLITE_ROW) {
+    sqlite3_int64 k = sqlite3_column_int64(keys, 0);
+    if (k < last) s->keys_sorted = false;
+    last = k;
+    s->keys.push_back(k);
+  }
+  s->executing = false;
+  if (rc != SQLITE_DONE) {
+    sqlite_error(s->diag, db, rc);
+    s->keys.clear();
+  }
+  sqlite3_finalize(keys);
+  s->deleted.assign(s->keys.size(), 0);
+  s->table = shape->table;
+  return true;
+}
+
+}  // namespace
+
+void close_cursor(Stmt* s) {
+  sqlite3_finalize(s->live);
+  sqlite3_finalize(s->row_stmt);
+  sqlite3_finalize(s->bulk_stmt);
+  s->live = s->row_stmt = s->bulk_stmt = nullptr;
+  s->bulk_key.clear();
+  s->rows.clear();
+  s->keys.clear();
+  s->deleted.clear();
+  s->key_index.clear();
+  s->keys_sorted = true;
+  s->table.clear();
+  s->columns.clear();
+  s->cursor = s->executed_kind = CursorKind::none;
+  s->position = -1;
+  s->current.clear();
+  s->has_current = s->current_deleted = false;
+  s->getdata_column = -1;
+  s->getdata_offset = 0;
+}
+
+void release_statement(Stmt* s) {
+  close_cursor(s);
+  s->sql.clear();
+  s->prepared = false;
+  s->prepared_columns.clear();
+}
+
+SQLRETURN prepare_text(Stmt* s, const std::string& text) {
+  s->prepared = false;
+  s->sql.clear();
+  if (text.size() > kMaxStatementBytes)
+    return s->diag.add("42000", -1, "Statement is longer than " +
+                                        std::to_string(kMaxStatementBytes) + " bytes");
+  std::string error;
+  if (!rewrite_access_sql(text, s->sql, error)) return s->diag.add("42000", -3500, error);
+  s->prepared_columns.clear();
+  if (s->sql.size() == 1) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(s->dbc->db, s->sql[0].c_str(), -1, &st, nullptr);
+    if (rc != SQLITE_OK) {
+      sqlite3_finalize(st);
+      return sqlite_error(s->diag, s->dbc->db, rc);
+    }
+    if (!st) return s->diag.add("42000", -3500, "Invalid SQL statement");
+    s->prepared_columns = describe(s->dbc->db, st);
+    sqlite3_finalize(st);
+  }
+  s->prepared = true;
+  return SQL_SUCCESS;
+}
+
+SQLRETURN execute_prepared(Stmt* s) {
+  close_cursor(s);
+  s->row_count = -1;
+  sqlite3* db = s->dbc->db;
+  if (s->sql.size() > 1) return run_group(s, s->sql);
+  const std::string& sql = s->sql[0];
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return sqlite_error(s->diag, db, rc);
+  }
+  if (!st) return s->diag.add("42000", -3500, "Invalid SQL statement");
+
+  if (sqlite3_column_count(st) == 0) {
+    rc = run_to_end(s, st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return sqlite_error(s->diag, db, rc);
+    const std::string verb = first_word(sql);
+    if (verb == "insert" || verb == "update" || verb == "delete" || verb == "replace") {
+      s->row_count = sqlite3_changes(db);
+      // Only a searched update or delete that touched nothing says "no data".
+      if (s->row_count == 0 && (verb == "update" || verb == "delete")) return SQL_NO_DATA;
+    }
+    return SQL_SUCCESS;
+  }
+
+  s->columns = describe(db, st);
+  s->position = -1;
+  if (s->cursor_type == SQL_CURSOR_KEYSET_DRIVEN) {
+    if (open_keyset(s, sql)) {
+      sqlite3_finalize(st);
+      if (!s->diag.records.empty()) {
+        close_cursor(s);
+        return SQL_ERROR;
+      }
+      s->cursor = s->executed_kind = CursorKind::keyset;
+      return SQL_SUCCESS;
+    }
+  }
+  if (s->cursor_type == SQL_CURSOR_FORWARD_ONLY) {
+    s->live = st;
+    s->cursor = s->executed_kind = CursorKind::forward;
+    return SQL_SUCCESS;
+  }
+  // Static, and keyset requests that name no single table's rows: a snapshot.
+  s->executing = true;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    Row row;
+    row.reserve(s->columns.size());
+    for (size_t i = 0; i < s->columns.size(); ++i) row.push_back(column_value(st, static_cast<int>(i)));
+    s->rows.push_back(std::move(row));
+  }
+  s->executing = false;
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) {
+    SQLRETURN r = sqlite_error(s->diag, db, rc);
+    close_cursor(s);
+    return r;
+  }
+  s->cursor = s->executed_kind = CursorKind::static_rows;
+  return SQL_SUCCESS;
+}
+
+}  // namespace hbaccess
+
+using namespace hbaccess;
+
+namespace {
+Stmt* stmt_of(SQLHSTMT h) {
+  auto* handle = static_cast<Handle*>(h);
+  return handle && handle->kind == HandleKind::stmt ? static_cast<Stmt*>(handle) : nullptr;
+}
+
+const std::vector<ColumnInfo>& result_columns(Stmt* s) {
+  return s->cursor != CursorKind::none ? s->columns : s->prepared_columns;
+}
+}  // namespace
+
+SQLRETURN SQL_API SQLPrepare(SQLHSTMT h, SQLCHAR* text, SQLINTEGER len) {
+  Stmt* s = stmt_of(h);
+  if (!s) return SQL_INVALID_HANDLE;
+  s->diag.clear();
+  if (!text) return s->diag.add("HY009", 0, "Invalid use of null pointer");
+  close_cursor(s);
+  return prepare_text(s, arg_string(text, len));
+}
+
+SQLRETURN SQL_API SQLExecute(SQLHSTMT h) {
+  Stmt* s = stmt_of(h);
+  if (!s) return SQL_INVALID_HANDLE;
+  s->diag.clear();
+  if (!s->prepared) return s->diag.add("HY010", 0, "Function sequence error");
+  return execute_prepared(s);
+}
+
+SQLRETURN SQL_API SQLExecDirect(SQLHSTMT h, SQLCHAR* text, SQLINTEGER len) {
+  Stmt* s = stmt_of(h);
+  if (!s) return SQL_INVALID_HANDLE;
+  s->diag.clear();
+  if (!text) return s->diag.add("HY009", 0, "Invalid use of null pointer");
+  close_cursor(s);
+  if (len != SQL_NTS && len < 0) return s->diag.add("HY090", 0, "Invalid string or buffer length");
+  const std::string sql = arg_string(text, len);
+  if (sql.size() > kMaxStatementBytes)
+    return s->diag.add("42000", -1, "Statement is longer than " +
+                                        std::to_string(kMaxStatementBytes) + " bytes");
+  std::string error;
+  if (!rewrite_access_sql(sql, s->sql, error)) {
+    s->prepared = false;
+    return s->diag.add("42000", -3500, error);
+  }
+  s->prepared = true;
+  return execute_prepared(s);
+}
+
+SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT h, SQLSMALLINT* count) {
+  Stmt* s = stmt_of(h);
+  if (!s) return SQL_INVALID_HANDLE;
+  s->diag.clear();
+  if (count) *count = static_cast<SQLSMALLINT>(result_columns(s).size());
+  return SQL_SUCCESS;
+}
+
+SQLRETURN SQL_API SQLRowCount(SQLHSTMT h, SQLLEN* count) {
+  Stmt* s = stmt_of(h);
+  if (!s) return SQL_INVALID_HANDLE;
+  s->diag.clear();
+  if (count) *count = s->row_count;
+  return SQL_SUCCESS;
+}
+
+SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT h, SQLUSMALLINT col, SQLCHAR* name, SQLSMALLINT size,
+                                 SQLSMALLINT* name_len, SQLSMALLINT* type, SQLULEN* column_size,
+                                 SQLSMALLINT* digits, SQLSMALLINT* nullable) {
+  Stmt* s = stmt_of(h);
+  if (!s) return SQL_INVALID_HANDLE;
+  s->diag.clear();
+  const auto& cols = result_columns(s);
+  if (col == 0) {
+    if (s->use_bookmarks == SQL_UB_OFF) return s->diag.add("07009", 0, "Invalid descriptor index");
+    if (type) *type = SQL_INTEGER;
+    if (column_size) *column_size = 4;
+    if (digits) *digits = 0;
+    if (nullable) *nullable = SQL_NO_NULLS;
+    return put_string(s->diag, "", name, size, name_len);
+  }
+  if (col > cols.size()) return s->diag.add("07009", 0, "Invalid descriptor index");
+  const ColumnInfo& c = cols[col - 1];
+  if (type) *type = sql_type_of(c.type);
+  if (column_size) *column_size = static_cast<SQLULEN>(octet_length_of(c.type));
+  if (digits) *digits = 0;
+  if (nullable) *nullable = c.type == AccessType::counter ? SQL_NO_NULLS : SQL_NULLABLE;
+  return put_string(s->diag, c.name, name, size, name_len);
+}
+
+SQLRETURN SQL_API SQLColAttribute(SQLHSTMT h, SQLUSMALLINT col, SQLUSMALLINT field,
+                                  SQLPOINTER text, SQLSMALLINT size, SQLSMALLINT* len,
+                                  SQLLEN* number) {
+  Stmt* s = stmt_of(h);
+  if (!s) return SQL_INVALID_HANDLE;
+  s->diag.clear();
+  const auto& cols = result_columns(s);
+  auto str = [&](const std::string& v) {
+    return put_string(s->diag, v, static_cast<SQLCHAR*>(text), size, len);
+  };
+  auto num = [&](SQLLEN v) {
+    if (number) *number = v;
+    return SQL_SUCCESS;
+  };
+  if (field == SQL_DESC_COUNT || field == SQL_COLUMN_COUNT) return num(static_cast<SQLLEN>(cols.size()));
+  ColumnInfo bookmark;
+  const ColumnInfo* c = nullptr;
+  if (col == 0) {
+    if (s->use_bookmarks == SQL_UB_OFF) return s->diag.add("07009", 0, "Invalid descriptor index");
+    bookmark.type = AccessType::integer;
+    c = &bookmark;
+  } else if (col <= cols.size()) {
+    c = &cols[col - 1];
+  } else {
+    return s->diag.add("07009", 0, "Invalid descriptor index");
+  }
+  switch (field) {
+    case SQL_DESC_NAME:
+    case SQL_DESC_LABEL:
+    case SQL_COLUMN_NAME: return str(c->name);
+    case SQL_DESC_BASE_TABLE_NAME:
+    case SQL_DESC_TABLE_NAME: return str(c->table);
+    case SQL_DESC_BASE_COLUMN_NAME: return str(c->base_column);
+    case SQL_DESC_TYPE_NAME: return str(col == 0 ? "" : access_type_name(c->type));
+    case SQL_DESC_CATALOG_NAME:
+    case SQL_DESC_SCHEMA_NAME:
+    case SQL_DESC_LITERAL_PREFIX:
+    case SQL_DESC_LITERAL_SUFFIX:
+    case SQL_DESC_LOCAL_TYPE_NAME: return str("");
+    case SQL_DESC_OCTET_LENGTH:
+    case SQL_DESC_LENGTH:
+    case SQL_COLUMN_LENGTH:
+    case SQL_COLUMN_PRECISION:
+    case SQL_DESC_PRECISION:
+    case SQL_DESC_DISPLAY_SIZE: return num(octet_length_of(c->type));
+    case SQL_DESC_TYPE:
+    case SQL_DESC_CONCISE_TYPE: return num(sql_type_of(c->type));
+    case SQL_DESC_SCALE:
+    case SQL_COLUMN_SCALE: return num(0);
+    case SQL_DESC_NULLABLE:
+    case SQL_COLUMN_NULLABLE:
+      return num(col == 0 || c->type == AccessType::counter ? SQL_NO_NULLS : SQL_NULLABLE);
+    case SQL_DESC_AUTO_UNIQUE_VALUE: return num(c->type == AccessType::counter);
+    case SQL_DESC_UNSIGNED: return num(c->type == AccessType::byte);
+    case SQL_DESC_CASE_SENSITIVE: return num(SQL_FALSE);
+    case SQL_DESC_FIXED_PREC_SCALE: return num(SQL_FALSE);
+    case SQL_DESC_SEARCHABLE: return num(SQL_PRED_SEARCHABLE);
+    case SQL_DESC_UNNAMED: return num(SQL_NAMED);
+    case SQL_DESC_UPDATABLE:
+      return num(c->table.empty() || s->concurrency == SQL_CONCUR_READ_ONLY
+                     ? SQL_ATTR_READONLY : SQL_ATTR_WRITE);
+    case SQL_DESC_NUM_PREC_RADIX: return num(0);
+    default: return s->diag.add("HY091", 0, "Invalid descriptor field identifier");
+  }
+}
+
+SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT h, SQLUSMALLINT option) {
+  Stmt* s = stmt_of(h);
+  if (!s) return SQL_INVALID_HANDLE;
+  s->diag.clear();
+  switch (option) {
+    case SQL_CLOSE: close_cursor(s); return SQL_SUCCESS;
+    case SQL_UNBIND: s->bindings.clear(); return SQL_SUCCESS;
+    case SQL_RESET_PARAMS: return SQL_SUCCESS;
+    case SQL_DROP: return SQLFreeHandle(SQL_HANDLE_STMT, h);
+    default: return s->diag.add("HY092", 0, "Invalid attribute/option identifier");
+  }
+}
+
+SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT h) {
+  Stmt* s = stmt_of(h);
+  if (!s) return SQL_INVALID_HANDLE;
+  s->diag.clear();
+  if (s->cursor == CursorKind::none) return s->diag.add("24000", 0, "Invalid cursor state");
+  close_cursor(s);
+  return SQL_SUCCESS;
+}
+
+// Called from another thread while the statement runs: only SQLite's own
+// interrupt is touched here, never the statement's state.
+SQLRETURN SQL_API SQLCancel(SQLHSTMT h) {
+  Stmt* s = stmt_of(h);
+  if (!s) return SQL_INVALID_HANDLE;
+  if (s->executing && s->dbc->db) sqlite3_interrupt(s->dbc->db);
+  return SQL_SUCCESS;
+}
+
+SQLRETURN SQL_API SQLMoreResults(SQLHSTMT h) {
+  Stmt* s = stmt_of(h);
+  if (!s) return SQL_INVALID_HANDLE;
+  s->diag.clear();
+  return SQL_NO_DATA;
+}

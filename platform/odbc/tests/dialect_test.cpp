@@ -1,0 +1,111 @@
+// The Access dialect rewriter, by statement pairs.
+#include <gtest/gtest.h>
+
+#include "access_dates.h"
+#include "access_dialect.h"
+
+using hbaccess::rewrite_access_sql;
+
+namespace {
+
+struct Pair {
+  const char* access;
+  std::vector<std::string> sqlite;
+};
+
+const Pair kPairs[] = {
+    {"create table t1( fld_1_1 autoincrement not null,fld_2_6 integer,fld_0_13 integer , "
+     "primary key (fld_1_1 ) )",
+     {"CREATE TABLE t1 (fld_1_1 INTEGER PRIMARY KEY AUTOINCREMENT not null, fld_2_6 INTEGER, "
+      "fld_0_13 INTEGER)"}},
+    {"create table t( a byte,b smallint,c integer,d memo,e longbinary,f timestamp,g guid,"
+     "h datetime )",
+     {"CREATE TABLE t (a TINYINT, b SMALLINT, c INTEGER, d TEXT, e BLOB, f DATETIME, g GUID, "
+      "h DATETIME)"}},
+    {"create table t( a integer,b text(50) , primary key (a ) )",
+     {"CREATE TABLE t (a INTEGER, b VARCHAR(50), primary key (a ))"}},
+    {"alter table t1 add fld_3_9 memo,fld_4_11 timestamp",
+     {"ALTER TABLE t1 ADD COLUMN fld_3_9 TEXT", "ALTER TABLE t1 ADD COLUMN fld_4_11 DATETIME"}},
+    {"alter table t1 drop fld_3_9,fld_4_11",
+     {"ALTER TABLE t1 DROP COLUMN fld_3_9", "ALTER TABLE t1 DROP COLUMN fld_4_11"}},
+    {"DROP INDEX t1_2 on t1", {"DROP INDEX t1_2"}},
+    {"CREATE INDEX t1_2 ON t1 ( fld_2_6 ASC )", {"CREATE INDEX t1_2 ON t1 ( fld_2_6 ASC )"}},
+    {"delete * from t1 where a = 1", {"delete from t1 where a = 1"}},
+    {"drop table T1", {"drop table T1"}},
+    {"select * from t where f < #7/14/2005 12:00:00#", {"select * from t where f < 38547.5"}},
+    {"select * from t where f >= #12/30/1899# and f < #1/1/1900 6:00:00 PM#",
+     {"select * from t where f >= 0 and f < 2.75"}},
+    {"select * from t where s like 'a*b?c%d_e\\f'",
+     {"select * from t where s like 'a%b_c\\%d\\_e\\\\f' ESCAPE '\\'"}},
+    {"select * from t where s not like \"*x*\"",
+     {"select * from t where s not like '%x%' ESCAPE '\\'"}},
+    {"select * from t where a<>null and b = NULL and c != null",
+     {"select * from t where a IS NOT NULL and b IS NULL and c IS NOT NULL"}},
+    {"select a mod 3 from t", {"select a % 3 from t"}},
+    {"select iif(a>1,'x','y'), Now(), Date(), DateValue(d), CDate('1/2/2000'), CStr(a), "
+     "CLng(b), Int(c), Len(s), UCase(s), LCase(s) from t",
+     {"select iif(a>1,'x','y'), hb_now(), hb_date(), hb_datevalue(d), hb_cdate('1/2/2000'), "
+      "hb_cstr(a), hb_clng(b), hb_int(c), length(s), upper(s), lower(s) from t"}},
+    {"select date, len from t", {"select date, len from t"}},
+    {"select * from t where s = \"it's\"", {"select * from t where s = 'it''s'"}},
+    {"select * from t where g = {guid {0a0b0c0d-1111-2222-3333-444455556666}}",
+     {"select * from t where g = '{0A0B0C0D-1111-2222-3333-444455556666}'"}},
+    {"delete from t where k < ( SELECT max(k) from t ) - 50",
+     {"delete from t where k < ( SELECT max(k) from t ) - 50"}},
+    {"delete from t where d < 38000.500", {"delete from t where d < 38000.500"}},
+    {"select 'a*b' from t;", {"select 'a*b' from t"}},
+};
+
+TEST(AccessDialect, RewritesEachStatementForm) {
+  for (const auto& p : kPairs) {
+    std::vector<std::string> out;
+    std::string error;
+    ASSERT_TRUE(rewrite_access_sql(p.access, out, error)) << p.access << ": " << error;
+    EXPECT_EQ(out, p.sqlite) << p.access;
+  }
+}
+
+TEST(AccessDialect, RefusesMalformedInput) {
+  const char* bad[] = {
+      "select * from t where d < #13/45/2005#",  // no such date
+      "select * from t where d < #7/14/2005",    // unterminated date
+      "select 'abc from t",                       // unterminated text
+      "select 1; drop table t",                   // a second statement
+      "create table t",                           // no columns
+      "alter table t add a autoincrement",        // SQLite cannot add a key column
+      "select {fn now()}",                        // escapes other than GUIDs
+      "",
+  };
+  for (const char* sql : bad) {
+    std::vector<std::string> out;
+    std::string error;
+    EXPECT_FALSE(rewrite_access_sql(sql, out, error)) << sql;
+    EXPECT_FALSE(error.empty()) << sql;
+  }
+}
+
+TEST(AccessDialect, DateLiteralsAndTexts) {
+  EXPECT_EQ(hbaccess::parse_access_date("7/14/2005 12:0:0"), 38547.5);
+  EXPECT_EQ(hbaccess::parse_access_date("2005-07-14 12:00"), 38547.5);
+  EXPECT_EQ(hbaccess::parse_access_date("12/30/1899"), 0.0);
+  EXPECT_EQ(hbaccess::parse_access_date("2/29/2001"), std::nullopt);
+  EXPECT_EQ(hbaccess::parse_access_date("1/1/2000 25:00"), std::nullopt);
+  EXPECT_EQ(hbaccess::format_access_date(38547.5), "2005-07-14 12:00:00");
+}
+
+TEST(AccessDialect, SingleTableSelectShape) {
+  auto shape = hbaccess::single_table_select("select a, b from log_t x where a > 1 order by b");
+  ASSERT_TRUE(shape);
+  EXPECT_EQ(shape->select_list, "a, b");
+  EXPECT_EQ(shape->table_part, "log_t x");
+  EXPECT_EQ(shape->table, "log_t");
+  EXPECT_EQ(shape->after_from, " log_t x where a > 1 order by b");
+  EXPECT_TRUE(hbaccess::single_table_select("select * from [t 1] where a in (select b from u)"));
+  for (const char* many : {"select distinct a from t", "select a from t, u",
+                           "select a from t join u on t.a = u.a", "select a from t group by a",
+                           "select a from (select a from t)", "select a from t union select a from u",
+                           "update t set a = 1"})
+    EXPECT_FALSE(hbaccess::single_table_select(many)) << many;
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include "odbc_fixture.h"
+
+#include <odbcinst.h>
+
+#include <vector>
+
+#include "hb_test.h"
+
+// Runs the layer's root preparation (ODBCSYSINI, ODBCINI, odbcinst.ini).
+extern "C" const char* HbRootPath(void);
+
+namespace odbctest {
+
+std::string installer_error() {
+  DWORD code = 0;
+  char msg[512] = {0};
+  WORD len = 0;
+  if (SQLInstallerError(1, &code, msg, sizeof msg, &len) != SQL_SUCCESS) return {};
+  return msg;
+}
+
+namespace {
+bool config(const std::string& attributes_with_dollars) {
+  std::string a = attributes_with_dollars;
+  for (auto& c : a)
+    if (c == '$') c = '\0';
+  return SQLConfigDataSource(nullptr, ODBC_ADD_DSN, kDriver, a.c_str()) != 0;
+}
+}  // namespace
+
+bool create_db(const std::string& path) { return config("CREATE_DB=\"" + path + "\" General$$"); }
+
+bool compact_db(const std::string& path, const std::string& target) {
+  return config("\"COMPACT_DB=\"" + path + "\" \"" + target + "\" General$$");
+}
+
+bool repair_db(const std::string& path) { return config("REPAIR_DB=\"" + path + "\"$$"); }
+
+bool add_data_source(const std::string& path) {
+  std::string folder = path.substr(0, path.rfind('/'));
+  return config(std::string("DSN=") + kDsn + "$ DESCRIPTION=Harbelt Database$ DBQ=" + path +
+                "$ Exclusive=0$ Threads=5$ MaxScanRows=100$ FIL=MicrosoftAccess$ "
+                "ExtendedAnsiSQL=0$ SafeTransactions=0$ DEFAULTDIR=" + folder +
+                "$ MaxBufferSize=1024$$");
+}
+
+std::string diag(SQLSMALLINT type, SQLHANDLE h, SQLINTEGER* native, std::string* state) {
+  SQLCHAR st[6] = {0};
+  SQLCHAR msg[1024] = {0};
+  SQLINTEGER nat = 0;
+  SQLSMALLINT len = 0;
+  if (SQLGetDiagRec(type, h, 1, st, &nat, msg, sizeof msg, &len) != SQL_SUCCESS) return {};
+  if (native) *native = nat;
+  if (state) *state = reinterpret_cast<char*>(st);
+  return std::string(reinterpret_cast<char*>(st)) + "(" + std::to_string(nat) + ") " +
+         reinterpret_cast<char*>(msg);
+}
+
+void Odbc::SetUp() {
+  HbRootPath();
+  path = hbtest::make_temp_dir("db") + "/hb_data.mdb";
+  ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env), SQL_SUCCESS);
+  ASSERT_EQ(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3),
+                          SQL_IS_INTEGER),
+            SQL_SUCCESS);
+  ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_SUCCESS);
+}
+
+void Odbc::TearDown() {
+  if (connected) SQLDisconnect(dbc);
+  if (dbc) SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  if (env) SQLFreeHandle(SQL_HANDLE_ENV, env);
+}
+
+SQLRETURN Odbc::connect() {
+  SQLRETURN rc = SQLConnect(dbc, (SQLCHAR*)kDsn, SQL_NTS, (SQLCHAR*)"Admin", SQL_NTS,
+                            (SQLCHAR*)"", SQL_NTS);
+  connected = SQL_SUCCEEDED(rc);
+  return rc;
+}
+
+void Odbc::open_new_database() {
+  ASSERT_TRUE(create_db(path)) << installer_error();
+  ASSERT_TRUE(add_data_source(path)) << installer_error();
+  ASSERT_EQ(connect(), SQL_SUCCESS) << diag(SQL_HANDLE_DBC, dbc);
+}
+
+SQLHSTMT Odbc::new_stmt() {
+  SQLHSTMT s = nullptr;
+  EXPECT_EQ(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &s), SQL_SUCCESS);
+  return s;
+}
+
+SQLRETURN Odbc::exec(const std::string& sql) {
+  SQLHSTMT s = new_stmt();
+  SQLRETURN rc = SQLExecDirect(s, (SQLCHAR*)sql.c_str(), SQL_NTS);
+  last_state.clear();
+  last_native = 0;
+  last_message.clear();
+  if (rc == SQL_ERROR) last_message = diag(SQL_HANDLE_STMT, s, &last_native, &last_state);
+  SQLFreeHandle(SQL_HANDLE_STMT, s);
+  return rc;
+}
+
+}  // namespace odbctest

@@ -1,0 +1,51 @@
+// A test's own machine root with the real unixODBC driver manager and our
+// driver registered in it, plus small helpers around the ODBC calls.
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+#include <odbcinst.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace odbctest {
+
+// The engine's data source name and driver.
+inline constexpr const char* kDsn = "Harbelt Database";
+inline constexpr const char* kDriver = "Microsoft Access Driver (*.mdb)";
+
+// The installer's first error text (empty when none).
+std::string installer_error();
+// CREATE_DB / COMPACT_DB / REPAIR_DB with the attribute texts the engine builds.
+bool create_db(const std::string& path);
+bool compact_db(const std::string& path, const std::string& target);
+bool repair_db(const std::string& path);
+// The data source as the engine adds it (blank after each NUL).
+bool add_data_source(const std::string& path);
+// "state(native) message" of the handle's first record.
+std::string diag(SQLSMALLINT type, SQLHANDLE h, SQLINTEGER* native = nullptr,
+                 std::string* state = nullptr);
+
+class Odbc : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Creates the file, adds the data source and connects.
+  void open_new_database();
+  SQLRETURN connect();
+  SQLHSTMT new_stmt();
+  // Runs a statement on a fresh handle; the handle is freed.
+  SQLRETURN exec(const std::string& sql);
+  // The error of the last exec() that failed.
+  std::string last_state;
+  SQLINTEGER last_native = 0;
+  std::string last_message;
+
+  std::string path;
+  SQLHENV env = nullptr;
+  SQLHDBC dbc = nullptr;
+  bool connected = false;
+};
+
+}  // namespace odbctest

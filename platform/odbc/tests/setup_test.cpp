@@ -1,0 +1,132 @@
+// The setup side: root preparation, data sources, CREATE_DB, COMPACT_DB and
+// REPAIR_DB, and Debian's isql opening the data source.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "hb_test.h"
+#include "odbc_fixture.h"
+
+using namespace odbctest;
+
+namespace {
+
+bool exists(const std::string& p) {
+  struct stat st{};
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+TEST_F(Odbc, RootPreparationRegistersTheDriver) {
+  const std::string root = hbtest::root_dir();
+  EXPECT_EQ(std::string(std::getenv("ODBCSYSINI")), root + "/odbc");
+  EXPECT_EQ(std::string(std::getenv("ODBCINI")), root + "/odbc.ini");
+  const std::string ini = hbtest::read_file(root + "/odbc/odbcinst.ini");
+  EXPECT_NE(ini.find("[Microsoft Access Driver (*.mdb)]"), std::string::npos);
+  EXPECT_NE(ini.find("Driver = " + hbtest::out_dir() + "/libhbaccess.so\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("Setup = " + hbtest::out_dir() + "/libhbaccess.so\n"), std::string::npos);
+  EXPECT_NE(ini.find("Threading = 0"), std::string::npos);
+  char driver[512] = {0};
+  SQLGetPrivateProfileString(kDriver, "Driver", "", driver, sizeof driver, "odbcinst.ini");
+  EXPECT_EQ(std::string(driver), hbtest::out_dir() + "/libhbaccess.so");
+}
+
+TEST_F(Odbc, CreateDbMakesAPrivateFileOnce) {
+  std::ofstream(path + "-wal") << "stale side file of an older database";
+  ASSERT_TRUE(create_db(path)) << installer_error();
+  EXPECT_NE(hbtest::read_file(path + "-wal"), "stale side file of an older database");
+  struct stat st{};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_FALSE(create_db(path));
+  EXPECT_FALSE(installer_error().empty());
+}
+
+TEST_F(Odbc, CompactDbWritesACopyToTheTarget) {
+  open_new_database();
+  ASSERT_EQ(exec("create table t( a integer,b memo )"), SQL_SUCCESS);
+  for (int i = 0; i < 50; ++i)
+    ASSERT_EQ(exec("insert into t (a, b) values (" + std::to_string(i) + ", '" + std::string(500, 'x') + "')"),
+              SQL_SUCCESS);
+  ASSERT_EQ(exec("delete from t where a > 5"), SQL_SUCCESS);
+  SQLDisconnect(dbc);
+  connected = false;
+  const std::string tmp = path + "_tmp";
+  ASSERT_TRUE(compact_db(path, tmp)) << installer_error();
+  ASSERT_TRUE(exists(tmp));
+  struct stat a{}, b{};
+  ::stat(path.c_str(), &a);
+  ::stat(tmp.c_str(), &b);
+  EXPECT_LT(b.st_size, a.st_size);
+  EXPECT_EQ(b.st_mode & 0777, 0600u);
+  EXPECT_FALSE(compact_db(path, tmp));  // the target exists
+  EXPECT_FALSE(compact_db(path + ".none", tmp + "2"));
+}
+
+TEST_F(Odbc, RepairDbRebuildsADamagedFileAndRefusesAForeignOne) {
+  open_new_database();
+  ASSERT_EQ(exec("create table t( k autoincrement not null,b memo , primary key (k ) )"), SQL_SUCCESS);
+  for (int i = 0; i < 400; ++i)
+    ASSERT_EQ(exec("insert into t (b) values ('" + std::string(200, 'a' + i % 26) + "')"), SQL_SUCCESS);
+  SQLDisconnect(dbc);
+  connected = false;
+  ASSERT_TRUE(repair_db(path)) << installer_error();  // sound: nothing to do
+
+  // Damage one data page near the end of the file.
+  struct stat st{};
+  ::stat(path.c_str(), &st);
+  {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(st.st_size - 4096 * 3 + 8);
+    std::string junk(4000, '\x5a');
+    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  }
+  ASSERT_TRUE(repair_db(path)) << installer_error();
+  ASSERT_EQ(connect(), SQL_SUCCESS) << diag(SQL_HANDLE_DBC, dbc);
+  SQLHSTMT s = new_stmt();
+  ASSERT_EQ(SQLExecDirect(s, (SQLCHAR*)"PRAGMA integrity_check", SQL_NTS), SQL_SUCCESS);
+  char ok[64] = {0};
+  SQLLEN ind = 0;
+  ASSERT_EQ(SQLFetch(s), SQL_SUCCESS);
+  SQLGetData(s, 1, SQL_C_CHAR, ok, sizeof ok, &ind);
+  EXPECT_STREQ(ok, "ok");
+  SQLFreeHandle(SQL_HANDLE_STMT, s);
+  EXPECT_EQ(exec("insert into t (b) values ('after repair')"), SQL_SUCCESS) << last_message;
+
+  const std::string foreign = hbtest::make_temp_dir("f") + "/x.mdb";
+  std::ofstream(foreign) << "no database here";
+  EXPECT_FALSE(repair_db(foreign));
+  EXPECT_FALSE(installer_error().empty());
+}
+
+TEST_F(Odbc, DataSourceValuesCannotAddIniLines) {
+  std::string attrs = std::string("DSN=") + kDsn + "$ DBQ=/tmp/x\n[Other]$$";
+  for (auto& c : attrs)
+    if (c == '$') c = '\0';
+  EXPECT_FALSE(SQLConfigDataSource(nullptr, ODBC_ADD_DSN, kDriver, attrs.c_str()));
+  char v[64] = {0};
+  SQLGetPrivateProfileString("Other", "x", "none", v, sizeof v, "odbc.ini");
+  EXPECT_STREQ(v, "none");
+}
+
+TEST_F(Odbc, IsqlOpensTheDataSource) {
+  if (!exists("/usr/bin/isql")) GTEST_SKIP() << "isql is not installed";
+  open_new_database();
+  ASSERT_EQ(exec("create table t( a integer )"), SQL_SUCCESS);
+  ASSERT_EQ(exec("insert into t (a) values (4242)"), SQL_SUCCESS);
+  SQLDisconnect(dbc);
+  connected = false;
+  const std::string input = hbtest::make_temp_dir("isql") + "/in.sql";
+  std::ofstream(input) << "select a from t\n";
+  FILE* p = ::popen(("/usr/bin/isql -b \"Harbelt Database\" Admin \"\" < " + input + " 2>&1").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[256];
+  while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  EXPECT_EQ(::pclose(p), 0) << out;
+  EXPECT_NE(out.find("4242"), std::string::npos) << out;
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+#include "values.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "access_dates.h"
+#include <sql.h>
+#include <sqlext.h>
+
+namespace hbaccess {
+
+Value value_from_sqlite(sqlite3_value* v) {
+  Value out;
+  out.type = sqlite3_value_type(v);
+  switch (out.type) {
+    case SQLITE_INTEGER: out.i = sqlite3_value_int64(v); break;
+    case SQLITE_FLOAT: out.d = sqlite3_value_double(v); break;
+    case SQLITE_TEXT:
+      out.bytes.assign(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                       sqlite3_value_bytes(v));
+      break;
+    case SQLITE_BLOB: {
+      const void* p = sqlite3_value_blob(v);
+      out.bytes.assign(static_cast<const char*>(p ? p : ""), sqlite3_value_bytes(v));
+      break;
+    }
+    default: break;
+  }
+  return out;
+}
+
+Value column_value(sqlite3_stmt* st, int col) {
+  return value_from_sqlite(sqlite3_column_value(st, col));
+}
+
+void bind_value(sqlite3_stmt* st, int index, const Value& v) {
+  switch (v.type) {
+    case SQLITE_INTEGER: sqlite3_bind_int64(st, index, v.i); break;
+    case SQLITE_FLOAT: sqlite3_bind_double(st, index, v.d); break;
+    case SQLITE_TEXT:
+      sqlite3_bind_text(st, index, v.bytes.data(), static_cast<int>(v.bytes.size()),
+                        SQLITE_TRANSIENT);
+      break;
+    case SQLITE_BLOB:
+      sqlite3_bind_blob(st, index, v.bytes.data(), static_cast<int>(v.bytes.size()),
+                        SQLITE_TRANSIENT);
+      break;
+    default: sqlite3_bind_null(st, index); break;
+  }
+}
+
+namespace {
+std::string upper(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+}  // namespace
+
+// The dialect writes these declared types (see access_dialect.cpp).
+AccessType access_type_of(const std::string& declared, bool pk) {
+  const std::string d = upper(declared);
+  if (d == "INTEGER") return pk ? AccessType::counter : AccessType::integer;
+  if (d == "TINYINT") return AccessType::byte;
+  if (d == "SMALLINT") return AccessType::smallint;
+  if (d == "DATETIME") return AccessType::datetime;
+  if (d == "GUID") return AccessType::guid;
+  if (d == "TEXT") return AccessType::longchar;
+  if (d == "BLOB") return AccessType::longbinary;
+  if (d == "DOUBLE") return AccessType::double_;
+  if (d.rfind("VARCHAR", 0) == 0) return AccessType::text;
+  if (d.find("INT") != std::string::npos) return AccessType::integer;
+  if (d.empty()) return AccessType::expression;
+  return AccessType::text;
+}
+
+const char* access_type_name(AccessType t) {
+  switch (t) {
+    case AccessType::counter: return "COUNTER";
+    case AccessType::byte: return "BYTE";
+    case AccessType::smallint: return "SMALLINT";
+    case AccessType::integer: return "INTEGER";
+    case AccessType::datetime: return "DATETIME";
+    case AccessType::guid: return "GUID";
+    case AccessType::longchar: return "LONGCHAR";
+    case AccessType::longbinary: return "LONGBINARY";
+    case AccessType::double_: return "DOUBLE";
+    case AccessType::text: return "VARCHAR";
+    case AccessType::expression: return "VARCHAR";
+  }
+  return "VARCHAR";
+}
+
+short sql_type_of(AccessType t) {
+  switch (t) {
+    case AccessType::counter:
+    case AccessType::integer: return SQL_INTEGER;
+    case AccessType::byte: return SQL_TINYINT;
+    case AccessType::smallint: return SQL_SMALLINT;
+    case AccessType::datetime: return SQL_TYPE_TIMESTAMP;
+    case AccessType::guid: return SQL_GUID;
+    case AccessType::longchar: return SQL_LONGVARCHAR;
+    case AccessType::longbinary: return SQL_LONGVARBINARY;
+    case AccessType::double_: return SQL_DOUBLE;
+    default: return SQL_VARCHAR;
+  }
+}
+
+long octet_length_of(AccessType t) {
+  switch (t) {
+    case AccessType::counter:
+    case AccessType::integer: return 4;
+    case AccessType::byte: return 1;
+    case AccessType::smallint: return 2;
+    case AccessType::datetime:
+    case AccessType::double_: return 8;
+    case AccessType::guid: return 16;
+    case AccessType::text: return 255;
+    default: return 1073741823;
+  }
+}
+
+double double_of(const Value& v) {
+  switch (v.type) {
+    case SQLITE_INTEGER: return static_cast<double>(v.i);
+    case SQLITE_FLOAT: return v.d;
+    case SQLITE_TEXT: {
+      if (auto d = parse_access_date(v.bytes)) return *d;
+      return std::strtod(v.bytes.c_str(), nullptr);
+    }
+    default: return 0;
+  }
+}
+
+sqlite3_int64 int_of(const Value& v) {
+  switch (v.type) {
+    case SQLITE_INTEGER: return v.i;
+    case SQLITE_FLOAT: return static_cast<sqlite3_int64>(v.d);
+    case SQLITE_TEXT: return std::strtoll(v.bytes.c_str(), nullptr, 10);
+    default: return 0;
+  }
+}
+
+namespace {
+template <typename T>
+std::string le_bytes(T v) {
+  std::string s(sizeof(T), '\0');
+  std::memcpy(s.data(), &v, sizeof(T));  // x86-64 is little-endian, as Access
+  return s;
+}
+}  // namespace
+
+std::string raw_bytes(AccessType t, const Value& v) {
+  if (v.type == SQLITE_NULL) return {};
+  switch (t) {
+    case AccessType::byte: return le_bytes(static_cast<uint8_t>(int_of(v)));
+    case AccessType::smallint: return le_bytes(static_cast<int16_t>(int_of(v)));
+    case AccessType::counter:
+    case AccessType::integer: return le_bytes(static_cast<int32_t>(int_of(v)));
+    case AccessType::datetime:
+    case AccessType::double_: return le_bytes(double_of(v));
+    case AccessType::guid: {
+      if (v.type == SQLITE_BLOB && v.bytes.size() == 16) return v.bytes;
+      if (auto b = guid_bytes_from_text(v.bytes)) return *b;
+      return v.bytes;
+    }
+    case AccessType::expression:
+      if (v.type == SQLITE_INTEGER) {
+        if (v.i >= INT32_MIN && v.i <= INT32_MAX) return le_bytes(static_cast<int32_t>(v.i));
+        return le_bytes(v.i);
+      }
+      if (v.type == SQLITE_FLOAT) return le_bytes(v.d);
+      return v.bytes;
+    default:
+      if (v.type == SQLITE_INTEGER || v.type == SQLITE_FLOAT) return text_of(t, v);
+      return v.bytes;
+  }
+}
+
+std::optional<Value> value_from_raw(AccessType t, const void* data, size_t len) {
+  const auto* b = static_cast<const unsigned char*>(data);
+  Value v;
+  auto need = [&](size_t n) { return len >= n; };
+  switch (t) {
+    case AccessType::byte:
+      if (!need(1)) return std::nullopt;
+      v.type = SQLITE_INTEGER;
+      v.i = b[0];
+      return v;
+    case AccessType::smallint: {
+      if (!need(2)) return std::nullopt;
+      int16_t x;
+      std::memcpy(&x, b, 2);
+      v.type = SQLITE_INTEGER;
+      v.i = x;
+      return v;
+    }
+    case AccessType::counter:
+    case AccessType::integer: {
+      if (!need(4)) return std::nullopt;
+      int32_t x;
+      std::memcpy(&x, b, 4);
+      v.type = SQLITE_INTEGER;
+      v.i = x;
+      return v;
+    }
+    case AccessType::datetime:
+    case AccessType::double_: {
+      if (!need(8)) return std::nullopt;
+      std::memcpy(&v.d, b, 8);
+      v.type = SQLITE_FLOAT;
+      return v;
+    }
+    case AccessType::guid:
+      if (!need(16)) return std::nullopt;
+      v.type = SQLITE_TEXT;
+      v.bytes = guid_text_from_bytes(b);
+      return v;
+    case AccessType::longbinary:
+    case AccessType::expression:
+      v.type = SQLITE_BLOB;
+      v.bytes.assign(reinterpret_cast<const char*>(b), len);
+      return v;
+    default:
+      v.type = SQLITE_TEXT;
+      v.bytes.assign(reinterpret_cast<const char*>(b), len);
+      return v;
+  }
+}
+
+std::string text_of(AccessType t, const Value& v) {
+  switch (v.type) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER:
+      if (t == AccessType::datetime) return format_access_date(static_cast<double>(v.i));
+      return std::to_string(v.i);
+    case SQLITE_FLOAT: {
+      if (t == AccessType::datetime) return format_access_date(v.d);
+      char buf[64];
+      auto r = std::to_chars(buf, buf + sizeof buf, v.d);
+      return std::string(buf, r.ptr);
+    }
+    case SQLITE_BLOB: {
+      static const char hex[] = "0123456789ABCDEF";
+      std::string s;
+      for (unsigned char c : v.bytes) {
+        s += hex[c >> 4];
+        s += hex[c & 15];
+      }
+      return s;
+    }
+    default: return v.bytes;
+  }
+}
+
+std::optional<std::string> guid_bytes_from_text(const std::string& text) {
+  std::string hex;
+  for (char c : text) {
+    if (std::isxdigit(static_cast<unsigned char>(c))) hex += c;
+    else if (c != '{' && c != '}' && c != '-') return std::nullopt;
+  }
+  if (hex.size() != 32) return std::nullopt;
+  unsigned char raw[16];
+  for (int i = 0; i < 16; ++i) raw[i] = static_cast<unsigned char>(std::stoi(hex.substr(i * 2, 2), nullptr, 16));
+  // Data1, Data2 and Data3 are stored little-endian.
+  unsigned char out[16] = {raw[3], raw[2], raw[1], raw[0], raw[5], raw[4], raw[7], raw[6]};
+  std::memcpy(out + 8, raw + 8, 8);
+  return std::string(reinterpret_cast<char*>(out), 16);
+}
+
+std::string guid_text_from_bytes(const unsigned char* b) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf,
+                "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                b[3], b[2], b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11],
+                b[12], b[13], b[14], b[15]);
+  return buf;
+}
+
+}  // namespace hbaccess

@@ -1,0 +1,60 @@
+// Column types as Access names them, values as SQLite holds them, and the
+// conversions between them and the C types the engine asks for.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hbaccess {
+
+enum class AccessType {
+  counter, byte, smallint, integer, datetime, guid, longchar, longbinary,
+  double_, text, expression
+};
+
+struct Value {
+  int type = SQLITE_NULL;
+  sqlite3_int64 i = 0;
+  double d = 0;
+  std::string bytes;  // text or blob
+};
+using Row = std::vector<Value>;
+
+Value value_from_sqlite(sqlite3_value* v);
+Value column_value(sqlite3_stmt* st, int col);
+void bind_value(sqlite3_stmt* st, int index, const Value& v);
+
+struct ColumnInfo {
+  std::string name;         // label in the result
+  std::string table;        // base table, empty for expressions
+  std::string base_column;  // base column, empty for expressions
+  AccessType type = AccessType::expression;
+};
+
+// Declared SQLite type (as our dialect writes it) to the Access type; pk
+// marks the rowid alias, which Access shows as COUNTER.
+AccessType access_type_of(const std::string& declared, bool pk);
+const char* access_type_name(AccessType t);
+short sql_type_of(AccessType t);
+long octet_length_of(AccessType t);
+
+// The raw bytes Access gives for a value of the column type (SQL_C_BINARY).
+std::string raw_bytes(AccessType t, const Value& v);
+// The value to store from the raw bytes of an SQL_C_BINARY input; nullopt when
+// the length does not fit the type.
+std::optional<Value> value_from_raw(AccessType t, const void* data, size_t len);
+// Text form (SQL_C_CHAR) and numbers.
+std::string text_of(AccessType t, const Value& v);
+double double_of(const Value& v);
+sqlite3_int64 int_of(const Value& v);
+
+// GUID text "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" and its 16 bytes in the
+// Windows layout (first three groups little-endian).
+std::optional<std::string> guid_bytes_from_text(const std::string& text);
+std::string guid_text_from_bytes(const unsigned char* b);
+
+}  // namespace hbaccess
