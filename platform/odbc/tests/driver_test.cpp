@@ -174,13 +174,15 @@ TEST_F(Odbc, BadStatementsGetAnErrorNeverACrash) {
 TEST_F(Odbc, CancelFromAnotherThreadEndsALongStatement) {
   open_new_database();
   SQLHSTMT s = new_stmt();
+  // A static cursor counts at execute.
+  SQLSetStmtAttr(s, SQL_ATTR_CURSOR_TYPE, (SQLPOINTER)SQL_CURSOR_STATIC, SQL_IS_INTEGER);
   std::mutex cancelling;
   bool done = false;
   SQLRETURN rc = SQL_SUCCESS;
   std::string state;
   std::thread worker([&] {
-    rc = SQLExecDirect(s, (SQLCHAR*)"create table big as with recursive n(i) as (select 1 union all "
-                       "select i + 1 from n where i < 2000000000) select i from n", SQL_NTS);
+    rc = SQLExecDirect(s, (SQLCHAR*)"select count(*) from (with recursive n(i) as (select 1 union all "
+                       "select i + 1 from n where i < 2000000000) select i from n)", SQL_NTS);
     {
       std::lock_guard<std::mutex> lock(cancelling);
       done = true;  // no cancel is in flight now, and none follows
