@@ -1,0 +1,46 @@
+// The module object: one per deliverable (each carries its own copy of the
+// base library), reached through its process-wide pointer.
+#pragma once
+
+#include <windows.h>
+
+#include "base/compare.h"
+
+class module : public _static_pointer_t<module*> {
+ public:
+  // Becomes the process-wide module; both instances = instance.
+  explicit module(HINSTANCE instance = nullptr);
+  virtual ~module();
+  virtual bool init(HINSTANCE instance);
+  // Clears the window instance.
+  virtual bool term();
+  // The message loop of programs: until WM_QUIT, then term's result.
+  virtual int run();
+
+  // Registers window classes and creates windows.
+  HINSTANCE window_instance = nullptr;
+  // Dialog templates, RT_DLGINIT lists, strings and bitmaps come from here.
+  HINSTANCE resource_instance = nullptr;
+  // The file name of the process's executable (after the last separator).
+  char executable_name[MAX_PATH] = {};
+
+ private:
+  void setup(HINSTANCE instance);
+};
+
+// The module object of this deliverable (created at static initialisation).
+module* get_module();
+
+// A named shared-memory section guarded by a named mutex. Opening and
+// closing belong to the sections' users.
+struct shared_section {
+  HANDLE mapping = nullptr;
+  void* view = nullptr;
+  DWORD size = 0;
+  HANDLE mutex = nullptr;
+
+  // The view once the mutex is held (also when its last owner died without
+  // releasing it); null on time-out or without a mutex.
+  void* lock(DWORD milliseconds);
+  bool unlock();
+};

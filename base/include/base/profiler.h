@@ -1,0 +1,55 @@
+// Profiler points: a counter per profiled function, set up on its first
+// call, that writes "PROFILE_REPORT %s calls %d times, takes %d ms" to
+// "profiler.log" when the process ends.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+class profile_counter {
+ public:
+  using clock = std::chrono::steady_clock;
+
+  explicit profile_counter(const char* name) : name_(name ? name : "") {}
+  // Writes the report (at process exit for a function's static counter).
+  ~profile_counter();
+  profile_counter(const profile_counter&) = delete;
+  profile_counter& operator=(const profile_counter&) = delete;
+
+  void add_call() { calls_.fetch_add(1, std::memory_order_relaxed); }
+  void add_time(clock::duration d) {
+    total_.fetch_add(static_cast<uint64_t>(d.count()), std::memory_order_relaxed);
+  }
+  uint32_t calls() const { return calls_.load(); }
+  int64_t total_ms() const;
+
+ private:
+  std::string name_;
+  std::atomic<uint32_t> calls_{0};
+  std::atomic<uint64_t> total_{0};  // clock ticks
+};
+
+// Counts a call and adds the time spent in the scope, on every path out.
+// Each call keeps its own start.
+class profile_scope {
+ public:
+  explicit profile_scope(profile_counter& counter) : counter_(counter), start_(profile_counter::clock::now()) {
+    counter_.add_call();
+  }
+  ~profile_scope() { counter_.add_time(profile_counter::clock::now() - start_); }
+  profile_scope(const profile_scope&) = delete;
+  profile_scope& operator=(const profile_scope&) = delete;
+
+ private:
+  profile_counter& counter_;
+  profile_counter::clock::time_point start_;
+};
+
+#define HB_PROFILE_CONCAT2(a, b) a##b
+#define HB_PROFILE_CONCAT(a, b) HB_PROFILE_CONCAT2(a, b)
+// Profiles the rest of the enclosing scope under name.
+#define PROFILE_SCOPE(name)                                                  \
+  static profile_counter HB_PROFILE_CONCAT(profile_counter_, __LINE__)(name); \
+  profile_scope HB_PROFILE_CONCAT(profile_scope_, __LINE__)(HB_PROFILE_CONCAT(profile_counter_, __LINE__))

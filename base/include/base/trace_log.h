@@ -1,0 +1,65 @@
+// The process-wide trace writer of a module. "EnableQWINLog" (HKLM
+// "Software") switches it: 1 short time stamps, 2 write files (or hand them
+// to the hosting program's trace_file_diag), 4 send lines to the debugger,
+// 8 show help ids instead of opening help. Read once per module copy.
+#pragma once
+
+#include <cstdarg>
+
+#include <windows.h>
+
+// The hosting program's exports (hb_viewer.exe, else engine.dll).
+using trace_file_diag_fn = void (*)(const char* log_name, const char* text);
+using throw_assert_fn = int (*)(const char* source, int line, const void* frame);
+
+class trace_log {
+ public:
+  static constexpr DWORD flag_short_time = 1;
+  static constexpr DWORD flag_files = 2;
+  static constexpr DWORD flag_debugger = 4;
+  static constexpr DWORD flag_help_ids = 8;
+  static constexpr DWORD default_flags = flag_short_time | flag_debugger;
+  // Longest text of one line; longer texts are cut.
+  static constexpr int max_text = 1023;
+
+  // One line: time stamp, text, line end. A null log name is the default
+  // log, a bare name a file in the log folder, a name with a path
+  // separator a full path.
+  static void write(const char* log_name, const char* format, ...) __attribute__((format(printf, 2, 3)));
+  static void vwrite(const char* log_name, const char* format, va_list args);
+  // Appends text to the log's file, LF written as CR LF and CR dropped.
+  static void append_to_file(const char* log_name, const char* text);
+  // Moves the previous file of the log aside to its ".0" name.
+  static void start_file(const char* log_name);
+
+  // Binds the hosting program's exports and rotates "assert.log".
+  static bool bind_host(bool require);
+  static bool bind_exports(HMODULE host);
+  // With release set: frees the trace buffer chain and the trace critical
+  // section.
+  static void release_buffers(bool release);
+
+  // The settings record, initialised on first use.
+  static trace_log& settings();
+  static DWORD flags() { return settings().flags_; }
+  // Some modules choose their own outputs at load (the update engine
+  // writes files whatever the registry says).
+  static void set_flags(DWORD flags);
+  static trace_file_diag_fn file_writer() { return settings().file_writer_; }
+  static throw_assert_fn assert_writer() { return settings().assert_writer_; }
+
+ private:
+  trace_log();
+  void emit(const char* log_name, const char* piece) const;
+
+  DWORD flags_ = default_flags;
+  trace_file_diag_fn file_writer_ = nullptr;
+  throw_assert_fn assert_writer_ = nullptr;
+};
+
+// The file path of a log (at most MAX_PATH bytes with the NUL): see
+// trace_log::write for the naming rule. The "log" folder beside the
+// executable is looked up once per process.
+void make_log_file_path(const char* log_name, char* path, size_t size);
+// path with everything from the file name's last "." replaced by ".0".
+void make_rotated_path(const char* path, char* rotated, size_t size);

@@ -1,0 +1,118 @@
+#include "base/trace_log.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "base/string.h"
+
+namespace {
+
+// The flags as the writers test them: all bits set until the settings are
+// read, so a disabled trace call costs a single test once initialised.
+std::atomic<DWORD> fast_flags{~0u};
+
+// Serialises the writers of this module: a line's pieces never interleave
+// with another thread's.
+std::mutex& write_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+DWORD read_flags() {
+  DWORD flags = trace_log::default_flags;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    DWORD value = 0, type = 0, size = sizeof value;
+    if (RegQueryValueExA(key, "EnableQWINLog", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) ==
+            ERROR_SUCCESS &&
+        type == REG_DWORD && size == sizeof value)
+      flags = value;
+    RegCloseKey(key);
+  }
+  return flags;
+}
+
+}  // namespace
+
+trace_log::trace_log() : flags_(read_flags()) { fast_flags.store(flags_, std::memory_order_release); }
+
+trace_log& trace_log::settings() {
+  static trace_log record;
+  return record;
+}
+
+void trace_log::set_flags(DWORD flags) {
+  std::lock_guard<std::mutex> hold(write_lock());
+  settings().flags_ = flags;
+  fast_flags.store(flags, std::memory_order_release);
+}
+
+void trace_log::emit(const char* log_name, const char* piece) const {
+  if (flags_ & flag_debugger) OutputDebugStringA(piece);
+  if (flags_ & flag_files) {
+    if (file_writer_) file_writer_(log_name, piece);
+    else append_to_file(log_name, piece);
+  }
+}
+
+void trace_log::write(const char* log_name, const char* format, ...) {
+  if (!(fast_flags.load(std::memory_order_relaxed) & (flag_files | flag_debugger))) return;
+  va_list args;
+  va_start(args, format);
+  vwrite(log_name, format, args);
+  va_end(args);
+}
+
+void trace_log::vwrite(const char* log_name, const char* format, va_list args) {
+  if (!(fast_flags.load(std::memory_order_relaxed) & (flag_files | flag_debugger))) return;
+  const trace_log& s = settings();
+  if (!(s.flags_ & (flag_files | flag_debugger))) return;
+
+  std::lock_guard<std::mutex> hold(write_lock());
+  char text[max_text + 1];
+  vsnprintf_z(text, sizeof text, format ? format : "", args);
+
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  char stamp[64];
+  if (s.flags_ & flag_short_time)
+    snprintf_z(stamp, sizeof stamp, "%02d:%02d:%02d   ", now.wHour, now.wMinute, now.wSecond);
+  else
+    snprintf_z(stamp, sizeof stamp, "%d/%02d/%02d %02d:%02d:%02d   ", now.wYear, now.wMonth, now.wDay, now.wHour,
+               now.wMinute, now.wSecond);
+  s.emit(log_name, stamp);
+  s.emit(log_name, text);
+  s.emit(log_name, "\n");
+}
+
+void trace_log::append_to_file(const char* log_name, const char* text) {
+  if (!text) return;
+  char path[MAX_PATH];
+  make_log_file_path(log_name, path, sizeof path);
+  HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_ARCHIVE,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  SetFilePointer(file, 0, nullptr, FILE_END);
+  std::string bytes;
+  bytes.reserve(std::strlen(text) + 8);
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\r') continue;
+    if (*p == '\n') bytes += '\r';
+    bytes += *p;
+  }
+  DWORD written = 0;
+  if (!bytes.empty()) WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+void trace_log::start_file(const char* log_name) {
+  if (!(settings().flags_ & flag_files)) return;
+  std::lock_guard<std::mutex> hold(write_lock());
+  char path[MAX_PATH], rotated[MAX_PATH];
+  make_log_file_path(log_name, path, sizeof path);
+  make_rotated_path(path, rotated, sizeof rotated);
+  DeleteFileA(rotated);
+  MoveFileA(path, rotated);
+}

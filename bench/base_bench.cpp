@@ -1,0 +1,89 @@
+// bench-libs: base
+// The base library's hot paths: trace calls, tree maps and string appends.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "base/compare.h"
+#include "base/string.h"
+#include "base/trace_log.h"
+#include "base/tree.h"
+
+namespace {
+
+std::string bench_log_path() {
+  static std::string path = [] {
+    auto dir = std::filesystem::temp_directory_path() / ("base_bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return (dir / "bench.log").string();
+  }();
+  return path;
+}
+
+// Files and debugger off: the call must cost one test of the flags.
+void BM_TraceDisabled(benchmark::State& state) {
+  trace_log::set_flags(0);
+  int i = 0;
+  for (auto _ : state) trace_log::write(nullptr, "line %d of %s", ++i, "text");
+}
+BENCHMARK(BM_TraceDisabled);
+
+// One line to a file, opened and closed for each piece, from several threads
+// at once (the writers take turns).
+void BM_TraceFileLine(benchmark::State& state) {
+  if (state.thread_index() == 0) {
+    trace_log::set_flags(trace_log::flag_files | trace_log::flag_short_time);
+    std::filesystem::remove(bench_log_path());
+  }
+  std::string path = bench_log_path();
+  int i = 0;
+  for (auto _ : state) trace_log::write(path.c_str(), "thread %d line %d", state.thread_index(), ++i);
+  if (state.thread_index() == 0) std::filesystem::remove(path);
+}
+BENCHMARK(BM_TraceFileLine)->Threads(1)->Threads(8)->UseRealTime();
+
+constexpr LONG key_count = 1000000;
+
+// Spreads consecutive numbers over the key space.
+LONG key_of(LONG i) { return static_cast<LONG>(static_cast<uint32_t>(i) * 2654435761u); }
+
+void BM_ListMapInsert(benchmark::State& state) {
+  for (auto _ : state) {
+    _list_map_t<LONG, LONG, cmp_long> tree;
+    for (LONG i = 0; i < key_count; ++i) tree.insert(i, key_of(i));
+    benchmark::DoNotOptimize(tree.count);
+  }
+  state.SetItemsProcessed(state.iterations() * key_count);
+}
+BENCHMARK(BM_ListMapInsert)->Unit(benchmark::kMillisecond);
+
+void BM_ListMapFind(benchmark::State& state) {
+  _list_map_t<LONG, LONG, cmp_long> tree;
+  for (LONG i = 0; i < key_count; ++i) tree.insert(i, key_of(i));
+  for (auto _ : state) {
+    LONG found = 0;
+    for (LONG i = 0; i < key_count; ++i) found += tree.find(key_of(i)) != nullptr;
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetItemsProcessed(state.iterations() * key_count);
+}
+BENCHMARK(BM_ListMapFind)->Unit(benchmark::kMillisecond);
+
+// A 32 KB text built by appends of range(0) bytes each.
+void BM_StringAppend32K(benchmark::State& state) {
+  std::string piece(static_cast<size_t>(state.range(0)), 'x');
+  const int pieces = 32 * 1024 / static_cast<int>(piece.size());
+  for (auto _ : state) {
+    _string text;
+    for (int i = 0; i < pieces; ++i) text.append(piece.c_str(), static_cast<int32_t>(piece.size()));
+    benchmark::DoNotOptimize(text.data);
+  }
+}
+BENCHMARK(BM_StringAppend32K)->Arg(1)->Arg(16)->Arg(256);
+
+}  // namespace
+
+BENCHMARK_MAIN();
