@@ -6,7 +6,7 @@
 char* _string::load_string(UINT id, HINSTANCE instance) {
   clear();
   if (!instance) {
-    module* m = get_module();
+    module* m = module::instance();
     instance = m ? m->resource_instance : nullptr;
   }
   char local[256];

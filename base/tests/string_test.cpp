@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <windows.h>
+
 #include "base/string.h"
 
 TEST(PtrT, ConstructionRoundsCountUpToHundreds) {
@@ -125,4 +127,27 @@ TEST(SnprintfZ, CutsAndTerminates) {
   buf[0] = 'Q';
   EXPECT_EQ(snprintf_z(buf, 0, "x"), 0);
   EXPECT_EQ(buf[0], 'Q');
+}
+
+TEST(String, LoadStringReadsLongTextsWhole) {
+  HINSTANCE self = GetModuleHandleA(nullptr);
+  struct row {
+    UINT id;
+    int32_t length, capacity;
+  };
+  // Up to 253 bytes the first 256-byte read is complete (steps of 50);
+  // longer texts are read again in the string's own block (steps of 100).
+  for (row r : {row{1, 10, 50}, row{2, 253, 300}, row{3, 254, 600}, row{4, 300, 600}, row{5, 600, 800},
+                row{99, 0, 50}}) {
+    _string s("previous");
+    s.load_string(r.id, self);
+    ASSERT_NE(s.data, nullptr) << r.id;
+    EXPECT_EQ(s.length(), r.length) << r.id;
+    EXPECT_EQ(s.size, r.length + 1) << r.id;
+    EXPECT_EQ(s.capacity, r.capacity) << r.id;
+  }
+  _string s;
+  s.load_string(4, self);
+  EXPECT_EQ(std::string(s.data, 36), "0123456789abcdefghijklmnopqrstuvwxyz");
+  EXPECT_EQ(s.data[299], 'b');  // 300 = 8 * 36 + 12: ends in "...0123456789ab"
 }
