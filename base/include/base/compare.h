@@ -16,7 +16,7 @@ int cmp_string(const char* a, const char* b);
 // Texts as _string: an empty or missing text sorts before every other text
 // and equals only another empty one.
 int _cmp_string(const _string& a, const _string& b);
-// Without regard to case (letters A-Z fold to a-z).
+// Without regard to case.
 int cmp_string_nocase(const char* a, const char* b);
 int cmp__string_nocase(const _string& a, const _string& b);
 int cmp_wchar_nocase(const WCHAR* a, const WCHAR* b);

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <windows.h>
+
+#include "base/module.h"
+#include "hb_test.h"
+#include "process_util.h"
+
+TEST(SharedSection, WithoutMutexNothingLocks) {
+  shared_section s;
+  int data = 0;
+  s.view = &data;
+  EXPECT_EQ(s.lock(0), nullptr);
+  EXPECT_FALSE(s.unlock());
+}
+
+TEST(SharedSection, LockWaitsForOtherProcessAndTakesAnAbandonedMutex) {
+  std::string tag = std::to_string(GetCurrentProcessId());
+  std::string mutex_name = "mutex_section_" + tag, ready_name = "ready_" + tag, go_name = "go_" + tag;
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, mutex_name.c_str());
+  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, ready_name.c_str());
+  HANDLE go = CreateEventA(nullptr, TRUE, FALSE, go_name.c_str());
+  ASSERT_TRUE(mutex && ready && go);
+  int data = 42;
+  shared_section s;
+  s.view = &data;
+  s.mutex = mutex;
+  EXPECT_EQ(s.lock(0), &data);
+  EXPECT_TRUE(s.unlock());
+
+  // The helper takes the mutex, reports, and dies holding it when told.
+  std::string helper = hbtest::test_dir() + "/base_trace_helper";
+  std::string cmd = base_test::quote(helper) + " hold " + base_test::quote(mutex_name) + " " +
+                    base_test::quote(ready_name) + " " + base_test::quote(go_name);
+  FILE* child = ::popen(cmd.c_str(), "r");
+  ASSERT_NE(child, nullptr);
+  ASSERT_EQ(WaitForSingleObject(ready, 30000), WAIT_OBJECT_0);
+  EXPECT_EQ(s.lock(0), nullptr);  // held by the other process: fails at once
+  SetEvent(go);
+  ::pclose(child);  // the helper has ended without releasing
+  EXPECT_EQ(s.lock(INFINITE), &data);
+  EXPECT_TRUE(s.unlock());
+  CloseHandle(go);
+  CloseHandle(ready);
+  CloseHandle(mutex);
+}
