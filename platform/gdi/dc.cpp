@@ -1,0 +1,538 @@
+#include "gdi/dc.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "gdi/weak_user.h"
+
+namespace hb::gdi {
+namespace {
+
+struct Profile {
+  int bpp = 32;
+  int logpixels = 96;
+};
+Profile& profile() {
+  static Profile p;
+  return p;
+}
+
+
+HGDIOBJ default_bitmap() {
+  static HGDIOBJ h = [] {
+    auto b = std::make_unique<BitmapObj>();
+    b->surf = Surface::make(1, 1, 1, false);
+    b->stock = true;
+    return add(std::move(b));
+  }();
+  return h;
+}
+
+std::shared_ptr<Surface> screen_surface() {
+  static std::shared_ptr<Surface> s = [] {
+    int w = &::GetSystemMetrics ? ::GetSystemMetrics(SM_CXSCREEN) : 0;
+    int h = &::GetSystemMetrics ? ::GetSystemMetrics(SM_CYSCREEN) : 0;
+    if (w <= 0 || h <= 0) {
+      w = 1280;
+      h = 1024;
+    }
+    return std::shared_ptr<Surface>(Surface::make(w, h, 32, true).release());
+  }();
+  return s;
+}
+
+}  // namespace
+
+int screen_bpp() { return profile().bpp; }
+int screen_logpixels() { return profile().logpixels; }
+
+RECT Target::to_surface(const RECT& r) const {
+  POINT a = to_surface(r.left, r.top), b = to_surface(r.right, r.bottom);
+  return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+Surface* dc_surface(DcObj* d) {
+  if (d->window_surface) return d->window_surface.get();
+  BitmapObj* b = find_as<BitmapObj>(d->st.bitmap, Kind::Bitmap);
+  return b ? b->surf.get() : nullptr;
+}
+
+bool make_target(HDC hdc, Target& t) {
+  DcObj* d = dc(hdc);
+  if (!d) return false;
+  t.dc = d;
+  t.surf = dc_surface(d);
+  if (!t.surf) return false;
+  t.org = d->origin;
+  Region vis(RECT{0, 0, t.surf->width, t.surf->height});
+  if (d->sys_clip) vis = Region::combine(vis, *d->sys_clip, RGN_AND);
+  if (d->st.clip) {
+    Region c = *d->st.clip;
+    c.offset(d->origin.x, d->origin.y);
+    vis = Region::combine(vis, c, RGN_AND);
+  }
+  t.clip = vis.rects();
+  t.bounds = vis.box();
+  return true;
+}
+
+BrushObj* current_brush(DcObj* d) {
+  BrushObj* b = find_as<BrushObj>(d->st.brush, Kind::Brush);
+  if (b && d->st.brush == stock(DC_BRUSH)) b->color = d->st.dc_brush;
+  return b;
+}
+
+PenObj* current_pen(DcObj* d) {
+  PenObj* p = find_as<PenObj>(d->st.pen, Kind::Pen);
+  if (p && d->st.pen == stock(DC_PEN)) p->color = d->st.dc_pen;
+  return p;
+}
+
+std::unique_ptr<DcObj> new_dc() {
+  auto d = std::make_unique<DcObj>();
+  d->st.brush = stock(WHITE_BRUSH);
+  d->st.pen = stock(BLACK_PEN);
+  d->st.font = stock(SYSTEM_FONT);
+  d->st.bitmap = default_bitmap();
+  return d;
+}
+
+void free_dc(HDC h) {
+  DcObj* d = dc(h);
+  if (!d) return;
+  std::vector<HGDIOBJ> held;
+  auto collect = [&held](const DcState& s) { held.insert(held.end(), {s.bitmap, s.brush, s.pen, s.font}); };
+  collect(d->st);
+  for (auto& s : d->saved) collect(s);
+  if (BitmapObj* b = find_as<BitmapObj>(d->st.bitmap, Kind::Bitmap)) b->selected_in = nullptr;
+  remove(h);
+  for (HGDIOBJ o : held) unref(o);
+}
+
+HDC screen_dc() {
+  auto d = new_dc();
+  d->window_surface = screen_surface();
+  return static_cast<HDC>(add(std::move(d)));
+}
+
+}  // namespace hb::gdi
+
+using namespace hb::gdi;
+
+WINBASEAPI void HbGdiSetScreenProfile(int bits_per_pixel, int logpixels) {
+  Guard g(lock());
+  if (bits_per_pixel > 0) profile().bpp = bits_per_pixel;
+  if (logpixels > 0) profile().logpixels = logpixels;
+}
+
+WINBASEAPI HDC WINAPI CreateCompatibleDC(HDC hdc) {
+  Guard g(lock());
+  if (hdc && !dc(hdc)) {
+    set_last_error(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  auto d = new_dc();
+  d->memory = true;
+  return static_cast<HDC>(add(std::move(d)));
+}
+
+WINBASEAPI HDC WINAPI CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR port, const void* pdm) {
+  Guard g(lock());
+  if (!driver || strcasecmp(driver, "DISPLAY") != 0) {
+    set_last_error(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return screen_dc();
+}
+
+WINBASEAPI BOOL WINAPI DeleteDC(HDC hdc) {
+  Guard g(lock());
+  DcObj* d = dc(hdc);
+  if (!d || d->hwnd) {
+    set_last_error(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  free_dc(hdc);
+  return TRUE;
+}
+
+WINBASEAPI HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
+  Guard g(lock());
+  DcObj* d = dc(hdc);
+  Object* o = find(h);
+  if (!d || !o || o->delete_pending) {
+    set_last_error(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  HGDIOBJ old = nullptr;
+  switch (o->kind) {
+    case Kind::Bitmap: {
+      auto* b = static_cast<BitmapObj*>(o);
+      if (!d->memory) return nullptr;
+      if (b->selected_in && b->selected_in != hdc) return nullptr;
+      old = d->st.bitmap;
+      if (BitmapObj* ob = find_as<BitmapObj>(old, Kind::Bitmap)) ob->selected_in = nullptr;
+      if (!b->stock) b->selected_in = hdc;
+      d->st.bitmap = h;
+      d->st.clip.reset();  // a new bitmap resets the clip to its bounds
+      break;
+    }
+    case Kind::Brush: old = d->st.brush; d->st.brush = h; break;
+    case Kind::Pen: old = d->st.pen; d->st.pen = h; break;
+    case Kind::Font: old = d->st.font; d->st.font = h; break;
+    case Kind::Region: {
+      auto* r = static_cast<RegionObj*>(o);
+      d->st.clip = r->rgn;
+      return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(r->rgn.kind()));
+    }
+    default: set_last_error(ERROR_INVALID_HANDLE); return nullptr;
+  }
+  if (old != h) unref(old);
+  return old;
+}
+
+WINBASEAPI HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
+  Guard g(lock());
+  DcObj* d = dc(hdc);
+  if (!d) return nullptr;
+  switch (type) {
+    case OBJ_BITMAP: return d->st.bitmap;
+    case OBJ_BRUSH: return d->st.brush;
+    case OBJ_PEN: return d->st.pen;
+    case OBJ_FONT: return d->st.font;
+    default: return nullptr;
+  }
+}
+
+WINBASEAPI int WINAPI SaveDC(HDC hdc) {
+  Guard g(lock());
+  DcObj* d = dc(hdc);
+  if (!d) return 0;
+  d->saved.push_back(d->st);
+  return static_cast<int>(d->saved.size());
+}
+
+WINBASEAPI BOOL WINAPI RestoreDC(HDC hdc, int n) {
+  Guard g(lock());
+  DcObj* d = dc(hdc);
+  if (!d) return FALSE;
+  int count = static_cast<int>(d->saved.size());
+  int index = n < 0 ? count + n : n - 1;  // -1 = the latest
+  if (index < 0 || index >= count) return FALSE;
+  DcState old = d->st;
+  d->st = d->saved[index];
+  d->saved.resize(index);
+  if (old.bitmap != d->st.bitmap) {
+    if (BitmapObj* b = find_as<BitmapObj>(old.bitmap, Kind::Bitmap)) b->selected_in = nullptr;
+    if (BitmapObj* b = find_as<BitmapObj>(d->st.bitmap, Kind::Bitmap); b && !b->stock) b->selected_in = hdc;
+  }
+  for (HGDIOBJ h : {old.bitmap, old.brush, old.pen, old.font}) unref(h);
+  return TRUE;
+}
+
+WINBASEAPI int WINAPI GetDeviceCaps(HDC hdc, int index) {
+  Guard g(lock());
+  DcObj* d = dc(hdc);
+  if (!d) return 0;
+  Surface* s = dc_surface(d);
+  bool screen = !d->memory;
+  int bpp = screen ? screen_bpp() : (s ? s->bpp : 1);
+  switch (index) {
+    case DRIVERVERSION: return 0x4000;
+    case TECHNOLOGY: return DT_RASDISPLAY;
+    case HORZRES: return screen ? (&::GetSystemMetrics ? ::GetSystemMetrics(SM_CXSCREEN) : 1280) : (s ? s->width : 1);
+    case VERTRES: return screen ? (&::GetSystemMetrics ? ::GetSystemMetrics(SM_CYSCREEN) : 1024) : (s ? s->height : 1);
+    case DESKTOPHORZRES: return &::GetSystemMetrics ? ::GetSystemMetrics(SM_CXSCREEN) : 1280;
+    case DESKTOPVERTRES: return &::GetSystemMetrics ? ::GetSystemMetrics(SM_CYSCREEN) : 1024;
+    case HORZSIZE: return (GetDeviceCaps(hdc, HORZRES) * 254 + screen_logpixels() * 5) / (screen_logpixels() * 10);
+    case VERTSIZE: return (GetDeviceCaps(hdc, VERTRES) * 254 + screen_logpixels() * 5) / (screen_logpixels() * 10);
+    case BITSPIXEL: return bpp;
+    case PLANES: return 1;
+    case NUMCOLORS: return bpp <= 8 ? (1 << bpp) : -1;
+    case SIZEPALETTE: return bpp <= 8 ? (1 << bpp) : 0;
+    case COLORRES: return bpp <= 8 ? 18 : 24;
+    case LOGPIXELSX:
+    case LOGPIXELSY: return screen_logpixels();
+    case ASPECTX:
+    case ASPECTY: return 36;
+    case ASPECTXY: return 51;
+    case RASTERCAPS: return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB |
+                            (bpp <= 8 ? RC_PALETTE : 0);
+    case SHADEBLENDCAPS: return SB_CONST_ALPHA | SB_PIXEL_ALPHA;
+    case VREFRESH: return 60;
+    default: return 0;
+  }
+}
+
+#define HB_DC_ATTR(type, Set, Get, field)        \
+  WINBASEAPI type WINAPI Set(HDC hdc, type v) {  \
+    Guard g(lock());                             \
+    DcObj* d = dc(hdc);                          \
+    if (!d) return 0;                            \
+    type old = static_cast<type>(d->st.field);   \
+    d->st.field = v;                             \
+    return old;                                  \
+  }                                              \
+  WINBASEAPI type WINAPI Get(HDC hdc) {          \
+    Guard g(lock());                             \
+    DcObj* d = dc(hdc);                          \
+    return d ? static_cast<type>(d->st.field) : 0; \
+  }
+
+WINBASEAPI COLORREF WINAPI SetTextColor(HDC hdc, COLORREF c) {
+  Guard g(lock());
+  DcObj* d = dc(hdc);
+  if (!d) return CLR_INVALID;
+  COLORREF old = d->st.text;
+  d->st.text = c & 0xFFFFFF;
+  return old;
+}
+WINBASEAPI COLORREF WINAPI GetTextColor(HDC hdc) {
+  Guard g(lock());
+  DcObj* d = dc(hdc);
+  return d ? d->st.text : CLR_INVALID;
+}
+WINBASEAPI COLORREF WINAPI SetBkColor(HDC hdc, COLORREF c) {
+  Guard g(lock());
+  DcObj* d = dc(hdc);
+  if (!d) return CLR_INVALID;
+  COLORREF old = d->st.bk;
+  d->st.bk = c & 0xFFFFFF;
+  return old;
+}
+WINBASEAPI COLORREF WINAPI GetBkColor(HDC hdc) {
+  Guard g(lock());
+  DcObj* d = dc(hdc);
+  return d ? d->st.bk : CLR_INVALID;
+}
+HB_DC_ATTR(int, SetBkMode, GetBkMode, bk_mode)
+HB_DC_ATTR(int, SetROP2, GetROP2, rop2)
+HB_DC_ATTR(int, SetStretchBltMode, GetStretchBltMode, stretch_mode)
+HB_DC_ATTR(UINT, SetTextAlign, GetTextAlign, text_align)
+HB_DC_ATTR(int, SetGraphicsMode, GetGraphicsMode, graphics_mode)
+
+WINBASEAPI int WINAPI SetPolyFillMode(HDC hdc, int mode) {
+  Guard g(lock());
+  DcObj* d = dc(hdc);
+  if (!d || (mode != ALTERNATE && mode != WINDING)) return 0;
+  int old = d->st.poly_fill;
+  d->st.poly_fill = mode;
+  return old;
+}
+
+WINBASEAPI int WINAPI SetMapMode(HDC hdc, int mode) {
+  Guard g(lock());
+  DcObj* d = dc(hdc);
+  // Only MM_TEXT: the system draws in pixels.
+  if (!d || mode != MM_TEXT) return 0;
+  return MM_TEXT;
+}
+WINBASEAPI int WINAPI GetMapMode(HDC hdc) { return dc(hdc) ? MM_TEXT : 0; }
+
+WINBASEAPI COLORREF WINAPI SetDCBrushColor(HDC hdc, COLORREF c) {
+  Guard g(lock());
+  DcObj* d = dc(hdc);
+  if (!d) return CLR_INVALID;
+  COLORREF old = d->st.dc_brush;
+  d->st.dc_brush = c & 0xFFFFFF;
+  return old;
+}
+WINBASEAPI COLORREF WINAPI SetDCPenColor(HDC hdc, COLORREF c) {
+  Guard g(lock());
+  DcObj* d = dc(hdc);
+  if (!d) return CLR_INVALID;
+  COLORREF old = d->st.dc_pen;
+  d->st.dc_pen = c & 0xFFFFFF;
+  return old;
+}
+
+WINBASEAPI BOOL WINAPI SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
+  Guard g(lock());
+  DcObj* d = dc(hdc);
+  if (!d) return FALSE;
+  if (lppt) *lppt = d->st.brush_org;
+  d->st.brush_org = POINT{x, y};
+  return TRUE;
+}
+
+namespace {
+BOOL set_point(HDC hdc, POINT DcState::*field, int x, int y, LPPOINT old, bool relative) {
+  Guard g(lock());
+  DcObj* d = dc(hdc);
+  if (!d) return FALSE;
+  POINT& p = d->st.*field;
+  if (old) *old = p;
+  if (relative) {
+    p.x += x;
+    p.y += y;
+  } else {
+    p = POINT{x, y};
+  }
+  return TRUE;
+}
+BOOL get_point(HDC hdc, POINT DcState::*field, LPPOINT out) {
+  Guard g(lock());
+  DcObj* d = dc(hdc);
+  if (!d || !out) return FALSE;
+  *out = d->st.*field;
+  return TRUE;
+}
+}  // namespace
+
+WINBASEAPI BOOL WINAPI SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT p) { return set_point(hdc, &DcState::window_org, x, y, p, false); }
+WINBASEAPI BOOL WINAPI OffsetWindowOrgEx(HDC hdc, int x, int y, LPPOINT p) { return set_point(hdc, &DcState::window_org, x, y, p, true); }
+WINBASEAPI BOOL WINAPI GetWindowOrgEx(HDC hdc, LPPOINT p) { return get_point(hdc, &DcState::window_org, p); }
+WINBASEAPI BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT p) { return set_point(hdc, &DcState::viewport_org, x, y, p, false); }
+WINBASEAPI BOOL WINAPI OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT p) { return set_point(hdc, &DcState::viewport_org, x, y, p, true); }
+WINBASEAPI BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT p) { return get_point(hdc, &DcState::viewport_org, p); }
+WINBASEAPI BOOL WINAPI GetCurrentPositionEx(HDC hdc, LPPOINT p) { return get_point(hdc, &DcState::pos, p); }
+
+// Only the identity transform: the system never rotates or scales.
+WINBASEAPI BOOL WINAPI SetWorldTransform(HDC hdc, const XFORM* x) {
+  Guard g(lock());
+  DcObj* d = dc(hdc);
+  if (!d || !x || d->st.graphics_mode != GM_ADVANCED) return FALSE;
+  return x->eM11 == 1 && x->eM22 == 1 && x->eM12 == 0 && x->eM21 == 0 && x->eDx == 0 && x->eDy == 0;
+}
+WINBASEAPI BOOL WINAPI GetWorldTransform(HDC hdc, LPXFORM x) {
+  if (!dc(hdc) || !x) return FALSE;
+  *x = XFORM{1, 0, 0, 1, 0, 0};
+  return TRUE;
+}
+WINBASEAPI BOOL WINAPI ModifyWorldTransform(HDC hdc, const XFORM* x, DWORD mode) {
+  if (mode == MWT_IDENTITY) return dc(hdc) ? TRUE : FALSE;
+  return SetWorldTransform(hdc, x);
+}
+
+WINBASEAPI BOOL WINAPI LPtoDP(HDC hdc, LPPOINT pts, int c) {
+  Guard g(lock());
+  DcObj* d = dc(hdc);
+  if (!d || (c && !pts)) return FALSE;
+  for (int i = 0; i < c; ++i) {
+    pts[i].x += d->st.viewport_org.x - d->st.window_org.x;
+    pts[i].y += d->st.viewport_org.y - d->st.window_org.y;
+  }
+  return TRUE;
+}
+WINBASEAPI BOOL WINAPI DPtoLP(HDC hdc, LPPOINT pts, int c) {
+  Guard g(lock());
+  DcObj* d = dc(hdc);
+  if (!d || (c && !pts)) return FALSE;
+  for (int i = 0; i < c; ++i) {
+    pts[i].x -= d->st.viewport_org.x - d->st.window_org.x;
+    pts[i].y -= d->st.viewport_org.y - d->st.window_org.y;
+  }
+  return TRUE;
+}
+
+// --- Clipping (the clip region is kept in device coordinates) ---------------
+
+namespace {
+RECT logical_to_device(DcObj* d, int l, int t, int r, int b) {
+  int dx = d->st.viewport_org.x - d->st.window_org.x, dy = d->st.viewport_org.y - d->st.window_org.y;
+  return RECT{std::min(l, r) + dx, std::min(t, b) + dy, std::max(l, r) + dx, std::max(t, b) + dy};
+}
+// The area drawing can reach, in device coordinates, before any clip region.
+Region device_area(DcObj* d) {
+  Surface* s = dc_surface(d);
+  Region r(RECT{0, 0, s ? s->width : 0, s ? s->height : 0});
+  if (d->sys_clip) r = Region::combine(r, *d->sys_clip, RGN_AND);
+  r.offset(-d->origin.x, -d->origin.y);
+  return r;
+}
+int clip_result(DcObj* d) {
+  Region vis = device_area(d);
+  if (d->st.clip) vis = Region::combine(vis, *d->st.clip, RGN_AND);
+  return vis.kind();
+}
+}  // namespace
+
+WINBASEAPI int WINAPI IntersectClipRect(HDC hdc, int l, int t, int r, int b) {
+  Guard g(lock());
+  DcObj* d = dc(hdc);
+  if (!d) return ERROR;
+  Region rect(logical_to_device(d, l, t, r, b));
+  d->st.clip = Region::combine(d->st.clip ? *d->st.clip : device_area(d), rect, RGN_AND);
+  return clip_result(d);
+}
+
+WINBASEAPI int WINAPI ExcludeClipRect(HDC hdc, int l, int t, int r, int b) {
+  Guard g(lock());
+  DcObj* d = dc(hdc);
+  if (!d) return ERROR;
+  Region rect(logical_to_device(d, l, t, r, b));
+  d->st.clip = Region::combine(d->st.clip ? *d->st.clip : device_area(d), rect, RGN_DIFF);
+  return clip_result(d);
+}
+
+WINBASEAPI int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) {
+  Guard g(lock());
+  DcObj* d = dc(hdc);
+  if (!d) return ERROR;
+  RegionObj* r = region(hrgn);
+  if (!r) {
+    if (mode != RGN_COPY || hrgn) return ERROR;
+    d->st.clip.reset();
+    return clip_result(d);
+  }
+  if (mode == RGN_COPY)
+    d->st.clip = r->rgn;
+  else
+    d->st.clip = Region::combine(d->st.clip ? *d->st.clip : device_area(d), r->rgn, mode);
+  return clip_result(d);
+}
+
+WINBASEAPI int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn) { return ExtSelectClipRgn(hdc, hrgn, RGN_COPY); }
+
+WINBASEAPI int WINAPI OffsetClipRgn(HDC hdc, int x, int y) {
+  Guard g(lock());
+  DcObj* d = dc(hdc);
+  if (!d) return ERROR;
+  if (d->st.clip) d->st.clip->offset(x, y);
+  return clip_result(d);
+}
+
+WINBASEAPI int WINAPI GetClipBox(HDC hdc, LPRECT rc) {
+  Guard g(lock());
+  DcObj* d = dc(hdc);
+  if (!d || !rc) return ERROR;
+  Region vis = device_area(d);
+  if (d->st.clip) vis = Region::combine(vis, *d->st.clip, RGN_AND);
+  *rc = vis.box();
+  int dx = d->st.viewport_org.x - d->st.window_org.x, dy = d->st.viewport_org.y - d->st.window_org.y;
+  rc->left -= dx;
+  rc->right -= dx;
+  rc->top -= dy;
+  rc->bottom -= dy;
+  return vis.kind();
+}
+
+WINBASEAPI int WINAPI GetClipRgn(HDC hdc, HRGN hrgn) {
+  Guard g(lock());
+  DcObj* d = dc(hdc);
+  RegionObj* r = region(hrgn);
+  if (!d || !r) return -1;
+  if (!d->st.clip) return 0;
+  r->rgn = *d->st.clip;
+  return 1;
+}
+
+WINBASEAPI BOOL WINAPI PtVisible(HDC hdc, int x, int y) {
+  Guard g(lock());
+  Target t;
+  if (!make_target(hdc, t)) return FALSE;
+  POINT p = t.to_surface(x, y);
+  return t.visible(p.x, p.y);
+}
+
+WINBASEAPI BOOL WINAPI RectVisible(HDC hdc, const RECT* rc) {
+  Guard g(lock());
+  Target t;
+  if (!rc || !make_target(hdc, t)) return FALSE;
+  RECT s = t.to_surface(*rc);
+  for (auto& c : t.clip)
+    if (!rect_empty(intersect(c, s))) return TRUE;
+  return FALSE;
+}

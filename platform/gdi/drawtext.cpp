@@ -1,0 +1,238 @@
+// DrawTextA: prefixes, line breaking, ellipses, alignment and measuring.
+#include <cstring>
+
+#include "gdi/raster.h"
+#include "gdi/text.h"
+
+using namespace hb::gdi;
+
+namespace {
+
+struct Line {
+  std::u32string text;
+  std::vector<size_t> underline;  // indexes of prefixed characters
+};
+
+const std::u32string kEllipsis = U"...";
+
+// Removes '&' prefixes: "&&" is a literal '&', "&x" underlines x.
+std::u32string strip_prefixes(const std::u32string& in, std::vector<size_t>& marks) {
+  std::u32string out;
+  for (size_t i = 0; i < in.size(); ++i) {
+    if (in[i] == U'&') {
+      if (i + 1 < in.size() && in[i + 1] == U'&') {
+        out.push_back(U'&');
+        ++i;
+        continue;
+      }
+      if (i + 1 < in.size()) marks.push_back(out.size());
+      continue;
+    }
+    out.push_back(in[i]);
+  }
+  return out;
+}
+
+std::u32string expand_tabs(const std::u32string& s, SizedFace& f, UINT fmt) {
+  if (!(fmt & DT_EXPANDTABS)) return s;
+  std::u32string out;
+  int tab = 8 * f.ave_width;
+  int x = 0;
+  for (char32_t c : s) {
+    if (c == U'\t') {
+      int next = (x / tab + 1) * tab;
+      while (x < next) {
+        out.push_back(U' ');
+        x += f.glyph(U' ').advance;
+      }
+    } else {
+      out.push_back(c);
+      x += f.glyph(c).advance;
+    }
+  }
+  return out;
+}
+
+// Breaks one paragraph into lines no wider than max_w, between words; a
+// word wider than a line is broken within (edit-control behaviour) or
+// left whole.
+void wrap(const Line& para, SizedFace& f, int max_w, bool break_words, std::vector<Line>& out) {
+  const std::u32string& s = para.text;
+  size_t start = 0;
+  while (true) {
+    if (start >= s.size()) {
+      if (start == 0) out.push_back(Line{});
+      break;
+    }
+    int w = 0;
+    size_t i = start, last_space = std::u32string::npos;
+    while (i < s.size()) {
+      int a = f.glyph(s[i]).advance;
+      if (s[i] != U' ' && w + a > max_w && i > start) break;
+      if (s[i] == U' ') last_space = i;
+      w += a;
+      ++i;
+    }
+    size_t end = i, next = i;
+    if (i < s.size()) {
+      if (last_space != std::u32string::npos && last_space > start) {
+        end = last_space;
+        next = last_space + 1;
+      } else if (!break_words) {
+        // Keep the word whole: run to the next space.
+        while (end < s.size() && s[end] != U' ') ++end;
+        next = end < s.size() ? end + 1 : end;
+      }
+    }
+    // Trailing blanks of a broken line take no room.
+    size_t trimmed = end;
+    while (trimmed > start && s[trimmed - 1] == U' ' && next < s.size()) --trimmed;
+    Line l;
+    l.text = s.substr(start, trimmed - start);
+    for (size_t u : para.underline)
+      if (u >= start && u < trimmed) l.underline.push_back(u - start);
+    out.push_back(std::move(l));
+    while (next < s.size() && s[next] == U' ' && next > end) ++next;
+    if (next >= s.size()) break;
+    start = next;
+  }
+}
+
+// The longest prefix of s that fits in w with "..." after it.
+std::u32string end_ellipsis(const std::u32string& s, SizedFace& f, int w) {
+  int ew = f.width_of(kEllipsis);
+  std::u32string out;
+  int used = 0;
+  for (char32_t c : s) {
+    int a = f.glyph(c).advance;
+    if (used + a + ew > w) break;
+    out.push_back(c);
+    used += a;
+  }
+  return out + kEllipsis;
+}
+
+// Keeps the text after the last path separator and as much as fits of the
+// part before it, with "..." between.
+std::u32string path_ellipsis(const std::u32string& s, SizedFace& f, int w) {
+  size_t sep = s.find_last_of(U"\\/");
+  if (sep == std::u32string::npos) return end_ellipsis(s, f, w);
+  std::u32string tail = s.substr(sep);
+  std::u32string head = s.substr(0, sep);
+  int room = w - f.width_of(kEllipsis) - f.width_of(tail);
+  std::u32string kept;
+  int used = 0;
+  for (char32_t c : head) {
+    int a = f.glyph(c).advance;
+    if (used + a > room) break;
+    kept.push_back(c);
+    used += a;
+  }
+  return kept + kEllipsis + tail;
+}
+
+}  // namespace
+
+WINBASEAPI int WINAPI DrawTextA(HDC hdc, LPCSTR str, int cch, LPRECT rc, UINT fmt) {
+  Guard g(lock());
+  DcObj* d = dc(hdc);
+  if (!d || !rc || (!str && cch != 0)) return 0;
+  if (cch < 0) cch = static_cast<int>(std::strlen(str));
+  SizedFace& f = dc_face(d);
+  int line_h = f.height + ((fmt & DT_EXTERNALLEADING) ? f.external_leading : 0);
+  std::u32string text = decode_utf8(str, cch);
+  std::vector<size_t> marks;
+  if (!(fmt & DT_NOPREFIX)) text = strip_prefixes(text, marks);
+  if (fmt & DT_HIDEPREFIX) marks.clear();
+
+  // Paragraphs (single line: line breaks are not honoured).
+  std::vector<Line> paras;
+  {
+    Line cur;
+    for (size_t i = 0; i < text.size(); ++i) {
+      char32_t c = text[i];
+      bool brk = c == U'\n' || c == U'\r';
+      if (brk && !(fmt & DT_SINGLELINE)) {
+        paras.push_back(std::move(cur));
+        cur = Line{};
+        if (c == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') ++i;
+        continue;
+      }
+      if (brk) continue;
+      for (size_t m : marks)
+        if (m == i) cur.underline.push_back(cur.text.size());
+      cur.text.push_back(c);
+    }
+    if (!cur.text.empty() || paras.empty() || !text.empty()) paras.push_back(std::move(cur));
+  }
+  for (Line& p : paras) p.text = expand_tabs(p.text, f, fmt);
+
+  int width = rc->right - rc->left;
+  std::vector<Line> lines;
+  bool wrapping = (fmt & DT_WORDBREAK) && !(fmt & DT_SINGLELINE);
+  for (const Line& p : paras) {
+    if (wrapping)
+      wrap(p, f, width, (fmt & DT_EDITCONTROL) != 0, lines);
+    else
+      lines.push_back(p);
+  }
+  if (text.empty()) lines.clear();
+
+  // Ellipses shorten lines that do not fit.
+  bool modified = false;
+  if (fmt & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) {
+    for (Line& l : lines) {
+      if (f.width_of(l.text) <= width) continue;
+      l.text = (fmt & DT_PATH_ELLIPSIS) ? path_ellipsis(l.text, f, width) : end_ellipsis(l.text, f, width);
+      l.underline.clear();
+      modified = true;
+    }
+    if (modified && (fmt & DT_MODIFYSTRING) && str && lines.size() == 1) {
+      std::string out = encode_utf8(lines[0].text);
+      std::memcpy(const_cast<char*>(str), out.c_str(), out.size() + 1);
+    }
+  }
+
+  int max_w = 0;
+  for (Line& l : lines) max_w = std::max(max_w, f.width_of(l.text));
+  int total_h = static_cast<int>(lines.size()) * line_h;
+
+  if (fmt & DT_CALCRECT) {
+    rc->right = rc->left + max_w;
+    rc->bottom = rc->top + total_h;
+    return total_h;
+  }
+
+  Target t;
+  if (!make_target(hdc, t)) return 0;
+  int y = rc->top;
+  if (fmt & DT_SINGLELINE) {
+    if (fmt & DT_VCENTER)
+      y = rc->top + (rc->bottom - rc->top - line_h) / 2;
+    else if (fmt & DT_BOTTOM)
+      y = rc->bottom - line_h;
+  }
+  RECT clip_s = t.to_surface(*rc);
+  bool clip = !(fmt & DT_NOCLIP);
+  for (const Line& l : lines) {
+    // An edit control does not show a partly visible last line.
+    if ((fmt & DT_EDITCONTROL) && y + line_h > rc->bottom && y != rc->top) break;
+    int w = f.width_of(l.text);
+    int x = rc->left;
+    if (fmt & DT_CENTER)
+      x = rc->left + (width - w) / 2;
+    else if (fmt & DT_RIGHT)
+      x = rc->right - w;
+    POINT p = t.to_surface(x, y);
+    if (d->st.bk_mode == OPAQUE) {
+      RECT cell{p.x, p.y, p.x + w, p.y + line_h};
+      if (clip) cell = intersect(cell, clip_s);
+      solid_rect(t, cell, argb_from_colorref(d->st.bk));
+    }
+    const std::vector<size_t>* ul = (fmt & DT_NOPREFIX) || l.underline.empty() ? nullptr : &l.underline;
+    if (!(fmt & DT_PREFIXONLY)) draw_run(t, f, p.x, p.y, l.text, nullptr, ul, clip ? &clip_s : nullptr);
+    y += line_h;
+  }
+  if (fmt & (DT_VCENTER | DT_BOTTOM)) return y - rc->top;
+  return total_h;
+}

@@ -1,0 +1,309 @@
+#include "gdi/fonts.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <strings.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+
+#include "gdi/objects.h"
+
+namespace hb::gdi {
+namespace {
+
+enum class Family { Sans, Mono, Serif };
+
+struct FaceEntry {
+  const char* name;
+  Family family;
+};
+
+const FaceEntry kFaces[] = {
+    {"MS Shell Dlg", Family::Sans},   {"MS Shell Dlg 2", Family::Sans},   {"MS Sans Serif", Family::Sans},
+    {"Microsoft Sans Serif", Family::Sans}, {"Tahoma", Family::Sans},    {"Segoe UI", Family::Sans},
+    {"Arial", Family::Sans},          {"Verdana", Family::Sans},          {"Helvetica", Family::Sans},
+    {"System", Family::Sans},         {"Trebuchet MS", Family::Sans},     {"DejaVu Sans", Family::Sans},
+    {"Courier", Family::Mono},        {"Courier New", Family::Mono},      {"Lucida Console", Family::Mono},
+    {"Consolas", Family::Mono},       {"Fixedsys", Family::Mono},         {"Terminal", Family::Mono},
+    {"DejaVu Sans Mono", Family::Mono}, {"Times New Roman", Family::Serif}, {"Times", Family::Serif},
+    {"MS Serif", Family::Serif},      {"Georgia", Family::Serif},         {"DejaVu Serif", Family::Serif},
+};
+
+const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
+
+const FaceEntry* lookup(const char* name) {
+  for (const FaceEntry& e : kFaces)
+    if (strcasecmp(e.name, name) == 0) return &e;
+  return nullptr;
+}
+
+Family family_for(const LOGFONTA& lf) {
+  if (const FaceEntry* e = lookup(lf.lfFaceName)) return e->family;
+  if ((lf.lfPitchAndFamily & 3) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN) return Family::Mono;
+  if ((lf.lfPitchAndFamily & 0xF0) == FF_ROMAN) return Family::Serif;
+  return Family::Sans;
+}
+
+std::string file_for(Family f, bool bold, bool italic) {
+  std::string base = f == Family::Mono ? "DejaVuSansMono" : f == Family::Serif ? "DejaVuSerif" : "DejaVuSans";
+  std::string style;
+  if (bold) style += "Bold";
+  if (italic) style += f == Family::Serif ? "Italic" : "Oblique";
+  return std::string(kFontDir) + base + (style.empty() ? "" : "-" + style) + ".ttf";
+}
+
+const char* family_name(Family f) {
+  return f == Family::Mono ? "DejaVu Sans Mono" : f == Family::Serif ? "DejaVu Serif" : "DejaVu Sans";
+}
+
+struct Cache {
+  FT_Library lib = nullptr;
+  std::map<std::string, std::vector<uint8_t>> files;
+  std::map<std::string, std::unique_ptr<SizedFace>> faces;
+  int file_loads = 0;
+  int sized_loads = 0;
+};
+
+Cache& cache() {
+  static Cache* c = [] {
+    auto* c = new Cache;
+    FT_Init_FreeType(&c->lib);
+    return c;
+  }();
+  return *c;
+}
+
+const std::vector<uint8_t>* font_file(const std::string& path) {
+  Cache& c = cache();
+  auto it = c.files.find(path);
+  if (it != c.files.end()) return it->second.empty() ? nullptr : &it->second;
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ++c.file_loads;
+  auto& slot = c.files[path];
+  slot = std::move(bytes);
+  return slot.empty() ? nullptr : &slot;
+}
+
+int scale(int units, int em, int upem) { return static_cast<int>(std::lround(static_cast<double>(units) * em / upem)); }
+
+}  // namespace
+
+const Glyph& SizedFace::glyph(char32_t c) {
+  auto it = glyphs.find(c);
+  if (it != glyphs.end()) return it->second;
+  Glyph g;
+  auto ft = static_cast<FT_Face>(face);
+  if (ft) {
+    FT_Int32 flags = FT_LOAD_RENDER | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT);
+    if (FT_Load_Char(ft, c, flags) == 0 || FT_Load_Char(ft, U'?', flags) == 0) {
+      FT_GlyphSlot s = ft->glyph;
+      g.advance = static_cast<int>((s->advance.x + 32) >> 6);
+      g.left = s->bitmap_left;
+      g.top = s->bitmap_top;
+      g.width = static_cast<int>(s->bitmap.width);
+      g.rows = static_cast<int>(s->bitmap.rows);
+      g.coverage.resize(static_cast<size_t>(g.width) * g.rows);
+      for (int y = 0; y < g.rows; ++y) {
+        const uint8_t* row = s->bitmap.buffer + static_cast<ptrdiff_t>(y) * s->bitmap.pitch;
+        for (int x = 0; x < g.width; ++x) {
+          uint8_t v = s->bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (((row[x >> 3] >> (7 - (x & 7))) & 1) ? 255 : 0)
+                                                                 : row[x];
+          g.coverage[static_cast<size_t>(y) * g.width + x] = v;
+        }
+      }
+    }
+  }
+  return glyphs.emplace(c, std::move(g)).first->second;
+}
+
+int SizedFace::width_of(const std::u32string& s) {
+  int w = 0;
+  for (char32_t c : s) w += glyph(c).advance;
+  return w;
+}
+
+SizedFace& face_for(const LOGFONTA& lf) {
+  Cache& c = cache();
+  Family fam = family_for(lf);
+  bool bold = lf.lfWeight >= 600;
+  bool italic = lf.lfItalic != 0;
+  bool mono = lf.lfQuality == NONANTIALIASED_QUALITY;
+  std::string path = file_for(fam, bold, italic);
+  const std::vector<uint8_t>* bytes = font_file(path);
+  // Heights: negative = character (em) height, positive = cell height.
+  FT_Face ft = nullptr;
+  int upem = 2048, win_ascent = 1901, win_descent = 483;
+  // The em size depends on the font's own cell proportions.
+  std::string probe_key = path + "#probe";
+  auto probe = c.faces.find(probe_key);
+  if (probe == c.faces.end() && bytes) {
+    auto p = std::make_unique<SizedFace>();
+    FT_Face pf = nullptr;
+    if (FT_New_Memory_Face(c.lib, bytes->data(), static_cast<FT_Long>(bytes->size()), 0, &pf) == 0) p->face = pf;
+    probe = c.faces.emplace(probe_key, std::move(p)).first;
+  }
+  if (probe != c.faces.end() && probe->second->face) {
+    auto pf = static_cast<FT_Face>(probe->second->face);
+    upem = pf->units_per_EM;
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(pf, FT_SFNT_OS2))) {
+      win_ascent = os2->usWinAscent;
+      win_descent = os2->usWinDescent;
+    }
+  }
+  int em;
+  if (lf.lfHeight < 0)
+    em = -lf.lfHeight;
+  else if (lf.lfHeight > 0)
+    em = std::max(1, scale(lf.lfHeight, upem, win_ascent + win_descent));
+  else
+    em = 13;
+  std::string key = path + "#" + std::to_string(em) + (mono ? "m" : "a");
+  auto it = c.faces.find(key);
+  SizedFace* sf;
+  if (it == c.faces.end()) {
+    auto f = std::make_unique<SizedFace>();
+    f->family = family_name(fam);
+    f->em = em;
+    f->mono = mono;
+    f->fixed_pitch = fam == Family::Mono;
+    if (bytes && FT_New_Memory_Face(c.lib, bytes->data(), static_cast<FT_Long>(bytes->size()), 0, &ft) == 0) {
+      ++c.sized_loads;
+      FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(em));
+      f->face = ft;
+      f->ascent = scale(win_ascent, em, upem);
+      f->descent = scale(win_descent, em, upem);
+      f->ave_width = em / 2;
+      if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2))) {
+        f->ave_width = std::max(1, scale(os2->xAvgCharWidth, em, upem));
+        f->strikeout_pos = std::max(1, scale(os2->yStrikeoutPosition, em, upem));
+      }
+      f->max_width = std::max(1, scale(static_cast<int>(ft->max_advance_width), em, upem));
+      f->underline_pos = std::max(1, scale(-ft->underline_position, em, upem));
+      f->underline_thickness = std::max(1, scale(ft->underline_thickness, em, upem));
+    } else {
+      // No font file: a box font keeps measuring and layout working.
+      f->ascent = em * 4 / 5 + 1;
+      f->descent = em / 5 + 1;
+      f->ave_width = f->max_width = std::max(1, em / 2);
+    }
+    f->height = f->ascent + f->descent;
+    f->internal_leading = std::max(0, f->height - em);
+    sf = c.faces.emplace(key, std::move(f)).first->second.get();
+  } else {
+    sf = it->second.get();
+  }
+  sf->weight = bold ? FW_BOLD : FW_NORMAL;
+  sf->italic = italic;
+  sf->underline = lf.lfUnderline != 0;
+  sf->strikeout = lf.lfStrikeOut != 0;
+  return *sf;
+}
+
+std::string face_name_for(const LOGFONTA& lf) {
+  if (const FaceEntry* e = lookup(lf.lfFaceName)) return e->name;
+  return family_name(family_for(lf));
+}
+
+std::vector<std::string> known_faces() {
+  std::vector<std::string> v;
+  for (const FaceEntry& e : kFaces) v.emplace_back(e.name);
+  return v;
+}
+
+bool face_known(const char* name) { return lookup(name) != nullptr; }
+
+void fill_textmetric(SizedFace& f, TEXTMETRICA& tm) {
+  tm = TEXTMETRICA{};
+  tm.tmHeight = f.height;
+  tm.tmAscent = f.ascent;
+  tm.tmDescent = f.descent;
+  tm.tmInternalLeading = f.internal_leading;
+  tm.tmExternalLeading = f.external_leading;
+  tm.tmAveCharWidth = f.ave_width;
+  tm.tmMaxCharWidth = f.max_width;
+  tm.tmWeight = f.weight;
+  tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = screen_logpixels();
+  tm.tmFirstChar = 0x20;
+  tm.tmLastChar = 0xFF;
+  tm.tmDefaultChar = 0x1F;
+  tm.tmBreakChar = 0x20;
+  tm.tmItalic = f.italic;
+  tm.tmUnderlined = f.underline;
+  tm.tmStruckOut = f.strikeout;
+  // TMPF_FIXED_PITCH set means variable pitch, as the platform defines it.
+  tm.tmPitchAndFamily = static_cast<BYTE>(TMPF_TRUETYPE | TMPF_VECTOR | (f.fixed_pitch ? 0 : TMPF_FIXED_PITCH) |
+                                          (f.fixed_pitch ? FF_MODERN : f.family == "DejaVu Serif" ? FF_ROMAN : FF_SWISS));
+  tm.tmCharSet = ANSI_CHARSET;
+}
+
+std::u32string decode_utf8(const char* s, int n, std::vector<int>* starts) {
+  std::u32string out;
+  const auto* p = reinterpret_cast<const uint8_t*>(s);
+  int i = 0;
+  while (i < n) {
+    if (starts) starts->push_back(i);
+    uint8_t b = p[i];
+    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    char32_t cp = 0;
+    bool ok = len > 0 && i + len <= n;
+    if (ok) {
+      cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+      for (int k = 1; k < len; ++k) {
+        if ((p[i + k] & 0xC0) != 0x80) {
+          ok = false;
+          break;
+        }
+        cp = (cp << 6) | (p[i + k] & 0x3F);
+      }
+    }
+    if (!ok) {
+      out.push_back(b);
+      ++i;
+    } else {
+      out.push_back(cp);
+      i += len;
+    }
+  }
+  return out;
+}
+
+std::string encode_utf8(const std::u32string& s) {
+  std::string out;
+  for (char32_t c : s) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+}  // namespace hb::gdi
+
+WINBASEAPI int HbGdiFontFileLoads(void) {
+  hb::gdi::Guard g(hb::gdi::lock());
+  return hb::gdi::cache().file_loads;
+}
+
+WINBASEAPI int HbGdiSizedFaceLoads(void) {
+  hb::gdi::Guard g(hb::gdi::lock());
+  return hb::gdi::cache().sized_loads;
+}

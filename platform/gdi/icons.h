@@ -1,0 +1,19 @@
+// Icons: a 32-bit colour image (alpha kept) and a 1-bit mask.
+#pragma once
+
+#include "gdi/objects.h"
+
+namespace hb::gdi {
+
+// Copies any bitmap into a new 32-bit top-down surface of w x h (stretched
+// by nearest sampling when the sizes differ); alpha kept from 32-bit sources.
+std::unique_ptr<Surface> to_argb(const Surface& src, int w, int h);
+// Same for a mask: 1 bit per pixel.
+std::unique_ptr<Surface> to_mask(const Surface& src, int w, int h);
+bool has_alpha(const Surface& argb);
+HICON new_icon(std::unique_ptr<Surface> color, std::unique_ptr<Surface> mask, bool is_icon, DWORD hx, DWORD hy);
+// Draws an image with its mask or alpha at a surface rectangle of a target.
+struct Target;
+void draw_masked(const Target& t, RECT dst, const Surface& color, const Surface* mask, bool use_alpha);
+
+}  // namespace hb::gdi

@@ -1,0 +1,183 @@
+// Pictures: windows composed with their children, bitmaps, PNG files.
+#include <png.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "gdi/bitmaps.h"
+#include "gdi/icons.h"
+#include "gdi/weak_user.h"
+#include "gdi/window_surfaces.h"
+
+namespace hb::gdi {
+
+bool write_png(const Surface& s, const std::string& path, bool keep_alpha) {
+  std::vector<uint8_t> px(static_cast<size_t>(s.width) * s.height * 4);
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x) {
+      uint32_t v = s.get(x, y);
+      if (!keep_alpha) v |= 0xFF000000u;
+      std::memcpy(&px[(static_cast<size_t>(y) * s.width + x) * 4], &v, 4);
+    }
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  img.width = static_cast<png_uint_32>(s.width);
+  img.height = static_cast<png_uint_32>(s.height);
+  img.format = PNG_FORMAT_BGRA;
+  int ok = png_image_write_to_file(&img, path.c_str(), 0, px.data(), s.width * 4, nullptr);
+  png_image_free(&img);
+  return ok != 0;
+}
+
+namespace {
+
+// A window's tree with its geometry, read before the drawing lock is taken.
+struct Node {
+  HWND hwnd = nullptr;
+  WindowGeometry geo;
+  std::vector<Node> children;  // bottom of the z-order first
+};
+
+bool visible_style(HWND h) {
+  return !&::GetWindowLongPtrA || (::GetWindowLongPtrA(h, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+Node read_tree(HWND h) {
+  Node n;
+  n.hwnd = h;
+  n.geo = window_geometry(h);
+  if (!&::GetWindow) return n;
+  std::vector<HWND> kids;
+  for (HWND c = ::GetWindow(h, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) kids.push_back(c);
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+    if (visible_style(*it)) n.children.push_back(read_tree(*it));
+  return n;
+}
+
+// Draws the node onto dst at (ox, oy), within the clip rectangle.
+void compose(const Node& n, Surface& dst, int ox, int oy, RECT clip) {
+  auto s = existing_window_surface(n.hwnd);
+  int w = n.geo.window.right - n.geo.window.left, h = n.geo.window.bottom - n.geo.window.top;
+  for (int y = std::max<int>(oy, clip.top); y < std::min<int>(oy + h, clip.bottom); ++y)
+    for (int x = std::max<int>(ox, clip.left); x < std::min<int>(ox + w, clip.right); ++x) {
+      uint32_t v = s && s->in(x - ox, y - oy) ? s->get(x - ox, y - oy) : 0;
+      dst.set(x, y, v | 0xFF000000u);
+    }
+  // Children are clipped to this window's client area.
+  RECT client{ox + n.geo.client.left, oy + n.geo.client.top, ox + n.geo.client.right, oy + n.geo.client.bottom};
+  RECT child_clip = intersect(clip, client);
+  for (const Node& c : n.children) {
+    int cx = ox + (c.geo.window.left - n.geo.window.left);
+    int cy = oy + (c.geo.window.top - n.geo.window.top);
+    compose(c, dst, cx, cy, child_clip);
+  }
+}
+
+std::string sanitize(const std::string& s) {
+  std::string out;
+  for (char c : s) out += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.') ? c : '_';
+  return out.empty() ? "window" : out;
+}
+
+std::string window_text(HWND h, bool cls) {
+  char buf[256] = {};
+  if (cls) {
+    if (&::GetClassNameA) ::GetClassNameA(h, buf, sizeof(buf));
+  } else if (&::GetWindowTextA) {
+    ::GetWindowTextA(h, buf, sizeof(buf));
+  }
+  return buf;
+}
+
+// The name a top-level window is dumped under, or "" when it is not asked for.
+std::string dump_name(HWND top) {
+  std::string title = window_text(top, false), cls = window_text(top, true);
+  const char* names = std::getenv("HB_DUMP_NAMES");
+  std::string chosen = title.empty() ? cls : title;
+  if (!names || !*names) return chosen;
+  std::stringstream ss(names);
+  std::string item;
+  while (std::getline(ss, item, ','))
+    if (!item.empty() && (item == title || item == cls)) return item;
+  return "";
+}
+
+bool save_window(HWND hwnd, const std::string& path) {
+  Node tree = read_tree(hwnd);
+  if (!tree.geo.ok) return false;
+  int w = std::max<int>(1, tree.geo.window.right - tree.geo.window.left);
+  int h = std::max<int>(1, tree.geo.window.bottom - tree.geo.window.top);
+  Guard g(lock());
+  auto out = Surface::make(w, h, 32, true);
+  compose(tree, *out, 0, 0, RECT{0, 0, w, h});
+  return write_png(*out, path, false);
+}
+
+bool dump_one(HWND top) {
+  const char* dir = std::getenv("HB_DUMP_WINDOWS");
+  if (!dir || !*dir) return false;
+  std::string name = dump_name(top);
+  if (name.empty()) return false;
+  return save_window(top, std::string(dir) + "/" + sanitize(name) + ".png");
+}
+
+}  // namespace
+
+void dump_after_paint(HWND hwnd) {
+  const char* dir = std::getenv("HB_DUMP_WINDOWS");
+  if (!dir || !*dir || !hwnd) return;
+  HWND top = &::GetAncestor ? ::GetAncestor(hwnd, GA_ROOT) : hwnd;
+  dump_one(top ? top : hwnd);
+}
+
+}  // namespace hb::gdi
+
+using namespace hb::gdi;
+
+WINBASEAPI BOOL HbSaveWindowPicture(HWND hwnd, LPCSTR path) {
+  if (!path) return FALSE;
+  return save_window(hwnd, path) ? TRUE : FALSE;
+}
+
+WINBASEAPI BOOL HbSaveBitmapPicture(HBITMAP hbm, LPCSTR path) {
+  if (!path) return FALSE;
+  Guard g(lock());
+  BitmapObj* b = bitmap(hbm);
+  if (!b) return FALSE;
+  return write_png(*b->surf, path, has_alpha(*b->surf)) ? TRUE : FALSE;
+}
+
+WINBASEAPI HBITMAP HbLoadPicture(LPCSTR path) {
+  if (!path) return nullptr;
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&img, path)) return nullptr;
+  img.format = PNG_FORMAT_BGRA;
+  Guard g(lock());
+  auto s = Surface::make(static_cast<int>(img.width), static_cast<int>(img.height), 32, true);
+  if (!png_image_finish_read(&img, nullptr, s->bits, s->stride, nullptr)) {
+    png_image_free(&img);
+    return nullptr;
+  }
+  return new_bitmap(std::move(s), true);
+}
+
+WINBASEAPI int HbDumpWindows(void) {
+  if (!&::EnumWindows || !&::GetWindowThreadProcessId) return 0;
+  std::vector<HWND> mine;
+  ::EnumWindows(
+      [](HWND h, LPARAM p) -> BOOL {
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(h, &pid);
+        if (pid == static_cast<DWORD>(::getpid())) reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&mine));
+  int n = 0;
+  for (HWND h : mine)
+    if (dump_one(h)) ++n;
+  return n;
+}

@@ -1,0 +1,50 @@
+// A region as a list of non-overlapping rectangles in y-x bands, with the
+// set operations of CombineRgn.
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+#include "win/gdi_types.h"
+
+namespace hb::gdi {
+
+class Region {
+ public:
+  Region() = default;
+  explicit Region(const RECT& r) { set_rect(r); }
+
+  void set_rect(const RECT& r);
+  void clear() { rects_.clear(); }
+  static Region polygon(const POINT* pts, int count, int fill_mode);
+
+  bool empty() const { return rects_.empty(); }
+  const std::vector<RECT>& rects() const { return rects_; }
+  RECT box() const;
+  // NULLREGION, SIMPLEREGION or COMPLEXREGION.
+  int kind() const;
+  bool contains(int x, int y) const;
+  bool intersects(const RECT& r) const;
+  void offset(int dx, int dy);
+
+  // mode is RGN_AND, RGN_OR, RGN_XOR or RGN_DIFF.
+  static Region combine(const Region& a, const Region& b, int mode);
+  bool operator==(const Region& o) const {
+    return std::equal(rects_.begin(), rects_.end(), o.rects_.begin(), o.rects_.end(), [](const RECT& a, const RECT& b) {
+      return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    });
+  }
+
+ private:
+  static Region from_rows(std::vector<std::pair<int, std::vector<std::pair<int, int>>>>& rows);
+  std::vector<RECT> rects_;
+};
+
+inline RECT intersect(const RECT& a, const RECT& b) {
+  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  if (r.left >= r.right || r.top >= r.bottom) r = RECT{0, 0, 0, 0};
+  return r;
+}
+inline bool rect_empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+}  // namespace hb::gdi

@@ -1,0 +1,218 @@
+// Text layout checked by relations that hold whatever the font version.
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "surface_fixture.h"
+
+namespace {
+
+struct TextDc : MemSurface {
+  HFONT font;
+  HGDIOBJ old_font;
+  explicit TextDc(const char* face = "MS Shell Dlg", int height = -11, int weight = FW_NORMAL)
+      : MemSurface(300, 100) {
+    font = CreateFontA(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
+    old_font = SelectObject(dc, font);
+  }
+  ~TextDc() {
+    SelectObject(dc, old_font);
+    DeleteObject(font);
+  }
+  SIZE extent(const char* s) {
+    SIZE sz{};
+    GetTextExtentPoint32A(dc, s, static_cast<int>(std::strlen(s)), &sz);
+    return sz;
+  }
+  RECT calc(const char* s, UINT fmt, int width = 0) {
+    RECT r{0, 0, width, 0};
+    DrawTextA(dc, s, -1, &r, fmt | DT_CALCRECT);
+    return r;
+  }
+  TEXTMETRICA tm() {
+    TEXTMETRICA t{};
+    GetTextMetricsA(dc, &t);
+    return t;
+  }
+};
+
+}  // namespace
+
+TEST(GdiText, MetricsFollowTheRequestedHeight) {
+  TextDc a("MS Shell Dlg", -11), b("MS Shell Dlg", -22), c("MS Shell Dlg", 20);
+  TEXTMETRICA ta = a.tm(), tb = b.tm(), tc = c.tm();
+  EXPECT_EQ(ta.tmHeight - ta.tmInternalLeading, 11);  // negative height = character height
+  EXPECT_EQ(tc.tmHeight, 20);                         // positive height = cell height (within rounding)
+  EXPECT_EQ(ta.tmAscent + ta.tmDescent, ta.tmHeight);
+  EXPECT_GT(tb.tmHeight, ta.tmHeight * 3 / 2);
+  EXPECT_GT(ta.tmAveCharWidth, 0);
+  char face[LF_FACESIZE];
+  GetTextFaceA(a.dc, sizeof face, face);
+  EXPECT_STREQ(face, "MS Shell Dlg");
+}
+
+TEST(GdiText, ExtentsAddUpAndBoldIsWider) {
+  TextDc t;
+  SIZE ab = t.extent("ab"), a = t.extent("a"), b = t.extent("b");
+  EXPECT_EQ(ab.cx, a.cx + b.cx);
+  EXPECT_EQ(ab.cy, t.tm().tmHeight);
+  TextDc bold("MS Shell Dlg", -11, FW_BOLD);
+  EXPECT_GT(bold.extent("Harbelt Firewall").cx, t.extent("Harbelt Firewall").cx);
+  int fit = 0, dx[5] = {};
+  SIZE sz;
+  GetTextExtentExPointA(t.dc, "abcde", 5, a.cx + b.cx, &fit, dx, &sz);
+  EXPECT_EQ(fit, 2);
+  EXPECT_EQ(dx[1], a.cx + b.cx);
+  EXPECT_EQ(dx[4], sz.cx);
+}
+
+TEST(GdiText, CalcRectOfOneLineIsItsExtent) {
+  TextDc t;
+  RECT r = t.calc("Allow all", DT_SINGLELINE);
+  EXPECT_EQ(r.right, t.extent("Allow all").cx);
+  EXPECT_EQ(r.bottom, t.tm().tmHeight);
+  EXPECT_EQ(t.calc("", 0).bottom, 0);
+}
+
+TEST(GdiText, WordBreakMakesLinesThatFit) {
+  TextDc t;
+  const char* text = "The rule set could not be saved because the disk is full";
+  int word = t.extent("because").cx;
+  RECT wide = t.calc(text, DT_WORDBREAK, 1000);
+  RECT narrow = t.calc(text, DT_WORDBREAK, word * 2);
+  int h = t.tm().tmHeight;
+  EXPECT_EQ(wide.bottom, h);
+  EXPECT_GT(narrow.bottom, 2 * h);
+  EXPECT_EQ(narrow.bottom % h, 0);
+  EXPECT_LE(narrow.right, word * 2);
+  // A word longer than the line stays whole, unless the text is an edit control's.
+  RECT whole = t.calc("Supercalifragilistic", DT_WORDBREAK, word / 2);
+  EXPECT_EQ(whole.bottom, h);
+  EXPECT_GT(whole.right, word / 2);
+  RECT broken = t.calc("Supercalifragilistic", DT_WORDBREAK | DT_EDITCONTROL, word / 2);
+  EXPECT_GT(broken.bottom, h);
+  // Explicit line breaks count unless the text is a single line.
+  EXPECT_EQ(t.calc("one\r\ntwo\nthree", 0).bottom, 3 * h);
+  EXPECT_EQ(t.calc("one\r\ntwo", DT_SINGLELINE).bottom, h);
+}
+
+TEST(GdiText, PrefixesAreRemovedUnlessNoPrefix) {
+  TextDc t;
+  EXPECT_EQ(t.calc("&File", 0).right, t.extent("File").cx);
+  EXPECT_EQ(t.calc("Fish && Chips", 0).right, t.extent("Fish & Chips").cx);
+  EXPECT_EQ(t.calc("&File", DT_NOPREFIX).right, t.extent("&File").cx);
+}
+
+TEST(GdiText, PrefixedLetterIsUnderlined) {
+  TextDc plain, marked;
+  plain.fill(RGB(255, 255, 255));
+  marked.fill(RGB(255, 255, 255));
+  RECT r{0, 0, 200, 40};
+  DrawTextA(plain.dc, "File", -1, &r, DT_SINGLELINE);
+  DrawTextA(marked.dc, "&File", -1, &r, DT_SINGLELINE);
+  int diff = 0;
+  for (int i = 0; i < plain.w * plain.h; ++i) diff += plain.px[i] != marked.px[i];
+  EXPECT_GT(diff, 2);
+  int below = 0;  // the difference lies under the baseline
+  int base = plain.tm().tmAscent;
+  for (int y = base; y < plain.h; ++y)
+    for (int x = 0; x < plain.w; ++x) below += plain.px[y * plain.w + x] != marked.px[y * plain.w + x];
+  EXPECT_EQ(below, diff);
+}
+
+TEST(GdiText, EllipsesShortenTextToFit) {
+  TextDc t;
+  const char* long_text = "Harbelt Firewall rule editor window";
+  int width = t.extent("Harbelt Fire").cx;
+  RECT r = t.calc(long_text, DT_SINGLELINE | DT_END_ELLIPSIS, width);
+  EXPECT_LE(r.right, width);
+  char buf[64];
+  std::strcpy(buf, long_text);
+  RECT d{0, 0, width, 20};
+  DrawTextA(t.dc, buf, -1, &d, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING);
+  std::string shown = buf;
+  ASSERT_GE(shown.size(), 4u);
+  EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+  EXPECT_EQ(std::string(long_text).rfind(shown.substr(0, shown.size() - 3), 0), 0u);
+  EXPECT_LE(t.extent(buf).cx, width);
+
+  char path[128] = "C:\\Program Files\\Harbelt\\Logs\\firewall.log";
+  int pw = t.extent("C:\\Prog\\firewall.log").cx + t.extent("...").cx;
+  RECT p{0, 0, pw, 20};
+  DrawTextA(t.dc, path, -1, &p, DT_SINGLELINE | DT_PATH_ELLIPSIS | DT_MODIFYSTRING);
+  std::string ps = path;
+  EXPECT_EQ(ps.substr(ps.size() - 13), "\\firewall.log");
+  EXPECT_NE(ps.find("..."), std::string::npos);
+  EXPECT_EQ(ps.rfind("C:\\", 0), 0u);
+  EXPECT_LE(t.extent(path).cx, pw);
+
+  // Text that fits is left alone.
+  char fits[32] = "short";
+  RECT f{0, 0, 500, 20};
+  DrawTextA(t.dc, fits, -1, &f, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING);
+  EXPECT_STREQ(fits, "short");
+}
+
+TEST(GdiText, DrawingPlacesTextInItsRectangle) {
+  TextDc t;
+  t.fill(RGB(255, 255, 255));
+  SetTextColor(t.dc, RGB(0, 0, 0));
+  SetBkMode(t.dc, TRANSPARENT);
+  RECT r{100, 10, 200, 60};
+  DrawTextA(t.dc, "Ok", -1, &r, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+  int minx = 1000, maxx = -1, miny = 1000, maxy = -1;
+  for (int y = 0; y < t.h; ++y)
+    for (int x = 0; x < t.w; ++x)
+      if (t.rgb(x, y) != kWhite) {
+        minx = std::min(minx, x);
+        maxx = std::max(maxx, x);
+        miny = std::min(miny, y);
+        maxy = std::max(maxy, y);
+      }
+  ASSERT_GE(maxx, 0);
+  EXPECT_GE(minx, 100);
+  EXPECT_LT(maxx, 200);
+  EXPECT_NEAR((minx + maxx) / 2.0, 150, 3);
+  EXPECT_NEAR((miny + maxy) / 2.0, 35, 4);
+  // Clipped to the rectangle unless DT_NOCLIP.
+  t.fill(RGB(255, 255, 255));
+  RECT small{0, 0, 5, 5};
+  DrawTextA(t.dc, "Wide text", -1, &small, DT_SINGLELINE);
+  for (int x = 5; x < 60; ++x) EXPECT_EQ(t.rgb(x, 3), kWhite);
+}
+
+TEST(GdiText, FontsAreLoadedOncePerFileAndSize) {
+  TextDc warm;
+  warm.extent("x");
+  int files = HbGdiFontFileLoads(), sized = HbGdiSizedFaceLoads();
+  for (int i = 0; i < 20; ++i) {
+    TextDc t;
+    RECT r{0, 0, 100, 20};
+    DrawTextA(t.dc, "Caption", -1, &r, DT_SINGLELINE);
+  }
+  EXPECT_EQ(HbGdiFontFileLoads(), files);
+  EXPECT_EQ(HbGdiSizedFaceLoads(), sized);
+}
+
+namespace {
+int CALLBACK found(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM p) {
+  *reinterpret_cast<int*>(p) += 1;
+  return 0;
+}
+}  // namespace
+
+TEST(GdiText, EnumeratesOnlyFacesOfTheTable) {
+  HDC dc = GetDC(nullptr);
+  LOGFONTA lf{};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  int n = 0;
+  std::strcpy(lf.lfFaceName, "Tahoma");
+  EnumFontFamiliesExA(dc, &lf, found, reinterpret_cast<LPARAM>(&n), 0);
+  EXPECT_EQ(n, 1);
+  n = 0;
+  std::strcpy(lf.lfFaceName, "MS UI Gothic");
+  EnumFontFamiliesExA(dc, &lf, found, reinterpret_cast<LPARAM>(&n), 0);
+  EXPECT_EQ(n, 0);
+  ReleaseDC(nullptr, dc);
+}

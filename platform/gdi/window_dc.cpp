@@ -1,0 +1,186 @@
+// Device contexts of windows: GetDC, GetWindowDC, BeginPaint and EndPaint
+// on each window's own surface, and scrolling a window's contents.
+#include <cstring>
+#include <map>
+
+#include "gdi/dc.h"
+#include "gdi/weak_user.h"
+#include "gdi/window_surfaces.h"
+
+namespace hb::gdi {
+namespace {
+
+std::map<HWND, std::shared_ptr<Surface>>& surfaces() {
+  static auto* m = new std::map<HWND, std::shared_ptr<Surface>>;
+  return *m;
+}
+
+void listen_for_destroy() {
+  static bool done = [] {
+    if (&hb::add_window_destroy_listener)
+      hb::add_window_destroy_listener([](HWND h) {
+        Guard g(lock());
+        surfaces().erase(h);
+      });
+    return true;
+  }();
+  (void)done;
+}
+
+bool have_window_manager() { return &::GetWindowRect && &::GetClientRect && &::ClientToScreen; }
+
+}  // namespace
+
+WindowGeometry window_geometry(HWND hwnd) {
+  WindowGeometry g;
+  if (!hwnd || !have_window_manager()) return g;
+  RECT wr, cr;
+  if (!::GetWindowRect(hwnd, &wr) || !::GetClientRect(hwnd, &cr)) return g;
+  POINT o{0, 0};
+  ::ClientToScreen(hwnd, &o);
+  g.ok = true;
+  g.window = wr;
+  g.client = RECT{o.x - wr.left, o.y - wr.top, o.x - wr.left + cr.right, o.y - wr.top + cr.bottom};
+  return g;
+}
+
+std::shared_ptr<Surface> existing_window_surface(HWND hwnd) {
+  auto it = surfaces().find(hwnd);
+  return it == surfaces().end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Surface> window_surface(HWND hwnd, const WindowGeometry& g) {
+  listen_for_destroy();
+  int w = std::max<int>(1, g.window.right - g.window.left), h = std::max<int>(1, g.window.bottom - g.window.top);
+  auto& slot = surfaces()[hwnd];
+  if (slot && slot->width == w && slot->height == h) return slot;
+  std::shared_ptr<Surface> s(Surface::make(w, h, 32, true).release());
+  if (slot) {
+    // A resized window keeps what it showed at the top left.
+    for (int y = 0; y < std::min(h, slot->height); ++y)
+      std::memcpy(s->row(y), slot->row(y), static_cast<size_t>(std::min(w, slot->width)) * 4);
+  }
+  slot = s;
+  return s;
+}
+
+}  // namespace hb::gdi
+
+using namespace hb::gdi;
+
+namespace {
+
+HDC make_window_dc(HWND hwnd, bool whole, const RECT* clip_client) {
+  if (!hwnd) {
+    Guard g(lock());
+    return CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  }
+  WindowGeometry geo = window_geometry(hwnd);
+  if (!geo.ok) {
+    set_last_error(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  Guard g(lock());
+  auto d = new_dc();
+  d->hwnd = hwnd;
+  d->whole_window = whole;
+  d->window_surface = window_surface(hwnd, geo);
+  if (whole) {
+    d->origin = POINT{0, 0};
+    d->sys_clip = Region(RECT{0, 0, d->window_surface->width, d->window_surface->height});
+  } else {
+    d->origin = POINT{geo.client.left, geo.client.top};
+    Region vis(geo.client);
+    if (clip_client) {
+      RECT c = *clip_client;
+      c.left += geo.client.left;
+      c.right += geo.client.left;
+      c.top += geo.client.top;
+      c.bottom += geo.client.top;
+      vis = Region::combine(vis, Region(c), RGN_AND);
+    }
+    d->sys_clip = vis;
+  }
+  return static_cast<HDC>(add(std::move(d)));
+}
+
+}  // namespace
+
+WINBASEAPI HDC WINAPI GetDC(HWND hwnd) { return make_window_dc(hwnd, false, nullptr); }
+WINBASEAPI HDC WINAPI GetWindowDC(HWND hwnd) { return make_window_dc(hwnd, true, nullptr); }
+
+WINBASEAPI HDC WINAPI GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
+  HDC hdc = make_window_dc(hwnd, (flags & DCX_WINDOW) != 0, nullptr);
+  if (hdc && clip && (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN))) {
+    Guard g(lock());
+    DcObj* d = dc(hdc);
+    RegionObj* r = region(clip);
+    if (d && r && d->sys_clip) {
+      Region rg = r->rgn;
+      rg.offset(d->origin.x, d->origin.y);
+      d->sys_clip = Region::combine(*d->sys_clip, rg, (flags & DCX_INTERSECTRGN) ? RGN_AND : RGN_DIFF);
+    }
+  }
+  return hdc;
+}
+
+WINBASEAPI int WINAPI ReleaseDC(HWND hwnd, HDC hdc) {
+  Guard g(lock());
+  DcObj* d = dc(hdc);
+  if (!d || d->memory) return 0;
+  free_dc(hdc);
+  return 1;
+}
+
+WINBASEAPI HWND WINAPI WindowFromDC(HDC hdc) {
+  Guard g(lock());
+  DcObj* d = dc(hdc);
+  return d ? d->hwnd : nullptr;
+}
+
+WINBASEAPI HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
+  if (!ps || !&::GetUpdateRect) return nullptr;
+  *ps = PAINTSTRUCT{};
+  RECT update{0, 0, 0, 0};
+  ::GetUpdateRect(hwnd, &update, FALSE);
+  bool erase = &hb::window_needs_erase && hb::window_needs_erase(hwnd);
+  HDC hdc = make_window_dc(hwnd, false, &update);
+  if (!hdc) return nullptr;
+  {
+    Guard g(lock());
+    if (DcObj* d = dc(hdc)) d->paint = true;
+  }
+  // The update area is valid from here on; the background is erased first.
+  if (&::ValidateRect) ::ValidateRect(hwnd, nullptr);
+  if (erase) {
+    if (&hb::window_erased) hb::window_erased(hwnd);
+    ps->fErase = ::SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) ? FALSE : TRUE;
+  }
+  ps->hdc = hdc;
+  ps->rcPaint = update;
+  return hdc;
+}
+
+WINBASEAPI BOOL WINAPI EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
+  if (!ps) return FALSE;
+  ReleaseDC(hwnd, ps->hdc);
+  dump_after_paint(hwnd);
+  return TRUE;
+}
+
+WINBASEAPI int WINAPI ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update,
+                                     LPRECT update_rect, UINT flags) {
+  HDC hdc = GetDC(hwnd);
+  if (!hdc) return ERROR;
+  RECT uncovered{0, 0, 0, 0};
+  ScrollDC(hdc, dx, dy, scroll, clip, update, &uncovered);
+  ReleaseDC(hwnd, hdc);
+  if (update_rect) *update_rect = uncovered;
+  if ((flags & SW_INVALIDATE) && &::InvalidateRect && !rect_empty(uncovered))
+    ::InvalidateRect(hwnd, &uncovered, (flags & SW_ERASE) ? TRUE : FALSE);
+  return rect_empty(uncovered) ? NULLREGION : SIMPLEREGION;
+}
+
+WINBASEAPI BOOL WINAPI ScrollWindow(HWND hwnd, int dx, int dy, const RECT* rect, const RECT* clip) {
+  return ScrollWindowEx(hwnd, dx, dy, rect, clip, nullptr, nullptr, SW_INVALIDATE | SW_ERASE) != ERROR;
+}
