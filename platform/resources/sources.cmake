@@ -7,3 +7,11 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/near_alloc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/version.cpp
 )
+list(APPEND HB_PLATFORM_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/menu_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/menu_api.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/menu_template.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/menu_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/menu_track.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/accelerators.cpp
+)
