@@ -1,0 +1,115 @@
+#include "base/resources/module_resources.h"
+
+#include <cctype>
+
+#include "script_keys.h"
+
+namespace {
+
+constexpr char language_key[] = "Software\\Quellor\\Harbelt Firewall\\Language";
+
+class platform_memory : public image_memory {
+ public:
+  bool make_writable(BYTE* start, size_t size) override {
+    DWORD old = 0;
+    return VirtualProtect(start, size, PAGE_READWRITE, &old) != FALSE;
+  }
+  void* allocate_near(BYTE* base, size_t size) override {
+    return HbAllocNearModule(reinterpret_cast<HMODULE>(base), size);
+  }
+  void release(void* block) override { HbFreeNearModule(block); }
+};
+
+// The module's file name with everything after its last '.' replaced by
+// the language code ("en" when empty).
+std::string script_path(HINSTANCE instance, const char* language) {
+  char path[MAX_PATH] = {};
+  DWORD n = GetModuleFileNameA(instance, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return {};
+  std::string file(path, n);
+  size_t dot = file.rfind('.');
+  size_t slash = file.find_last_of("/\\");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) file += '.';
+  else file.resize(dot + 1);
+  file += language && *language ? language : "en";
+  return file;
+}
+
+std::string module_folder(HINSTANCE instance) {
+  char path[MAX_PATH] = {};
+  DWORD n = GetModuleFileNameA(instance, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return {};
+  std::string file(path, n);
+  size_t slash = file.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+}
+
+}  // namespace
+
+bool is_valid_language_code(const std::string& code) {
+  if (code.empty() || code.size() > _resource_set::max_language) return false;
+  for (char c : code) {
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-')) return false;
+  }
+  return true;
+}
+
+std::string read_language_code() {
+  std::string code;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, language_key, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    char value[256] = {};
+    DWORD type = 0, size = sizeof value - 1;
+    if (RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS &&
+        type == REG_SZ) {
+      value[size < sizeof value ? size : sizeof value - 1] = 0;
+      code = value;
+    }
+    RegCloseKey(key);
+  }
+  for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // The code becomes part of file names: only a plain code is taken.
+  return is_valid_language_code(code) ? code : "en";
+}
+
+image_memory& platform_image_memory() {
+  static platform_memory memory;
+  return memory;
+}
+
+bool module_resource_image(HINSTANCE instance, resource_image& image) {
+  if (!instance) instance = GetModuleHandleA(nullptr);
+  DWORD rva = 0, size = 0;
+  if (!instance || !HbGetResourceDirectoryEntry(instance, &rva, &size)) return false;
+  image.base = reinterpret_cast<BYTE*>(instance);
+  image.area_rva = rva;
+  image.area_size = size;
+  return true;
+}
+
+bool _resource_set::load(HINSTANCE instance, const char* language) {
+  resource_image image;
+  module_resource_image(instance, image);
+  script_reader script;
+  std::string path = script_path(instance, language ? std::string(language).substr(0, max_language).c_str() : nullptr);
+  const bool have_script = !path.empty() && script.open(path.c_str()) == 0;
+  return load(image, platform_image_memory(), language, have_script ? &script : nullptr);
+}
+
+BYTE* _resource_set::rebuild_module_resources(HINSTANCE instance) {
+  resource_image image;
+  if (!module_resource_image(instance, image)) return nullptr;
+  return rebuild_module_resources(image, platform_image_memory());
+}
+
+_resource_set& module_resource_set() {
+  static _resource_set set;
+  return set;
+}
+
+void load_module_resources(HINSTANCE instance) {
+  const std::string language = read_language_code();
+  _resource_set& set = module_resource_set();
+  set.load_macros((module_folder(instance) + "rc_macro.lst").c_str(), language.c_str());
+  set.load(instance, language.c_str());
+}
