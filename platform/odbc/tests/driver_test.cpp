@@ -1,4 +1,5 @@
 // Connecting, statements, catalogue and errors, all through unixODBC.
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <mutex>
@@ -45,6 +46,43 @@ TEST_F(Odbc, ConnectsByDataSourceThroughDriverManager) {
   char dbq[512] = {0};
   SQLGetPrivateProfileString(kDsn, "DBQ", "", dbq, sizeof dbq, "odbc.ini");
   EXPECT_EQ(std::string(dbq), path);
+}
+
+// The engine loads the driver manager by name and looks up the ANSI names.
+TEST_F(Odbc, AnsiEntryPointsLookedUpByNameReachTheDriver) {
+  ASSERT_TRUE(create_db(path)) << installer_error();
+  ASSERT_TRUE(add_data_source(path));
+  void* dm = dlopen("libodbc.so.2", RTLD_NOW);
+  ASSERT_NE(dm, nullptr);
+  using connect_fn = SQLRETURN (*)(SQLHDBC, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT);
+  using option_fn = SQLRETURN (*)(SQLHDBC, SQLUSMALLINT, SQLULEN);
+  using exec_fn = SQLRETURN (*)(SQLHSTMT, SQLCHAR*, SQLINTEGER);
+  using tables_fn = SQLRETURN (*)(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
+                                  SQLSMALLINT, SQLCHAR*, SQLSMALLINT);
+  using diag_fn = SQLRETURN (*)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLCHAR*, SQLINTEGER*, SQLCHAR*,
+                                SQLSMALLINT, SQLSMALLINT*);
+  auto connect_a = reinterpret_cast<connect_fn>(dlsym(dm, "SQLConnectA"));
+  auto option_a = reinterpret_cast<option_fn>(dlsym(dm, "SQLSetConnectOptionA"));
+  auto exec_a = reinterpret_cast<exec_fn>(dlsym(dm, "SQLExecDirectA"));
+  auto tables_a = reinterpret_cast<tables_fn>(dlsym(dm, "SQLTablesA"));
+  auto diag_a = reinterpret_cast<diag_fn>(dlsym(dm, "SQLGetDiagRecA"));
+  ASSERT_TRUE(connect_a && option_a && exec_a && tables_a && diag_a);
+  ASSERT_EQ(connect_a(dbc, (SQLCHAR*)kDsn, SQL_NTS, (SQLCHAR*)"Admin", SQL_NTS, (SQLCHAR*)"", SQL_NTS), SQL_SUCCESS);
+  connected = true;
+  EXPECT_EQ(option_a(dbc, SQL_NOSCAN, SQL_NOSCAN_ON), SQL_SUCCESS);
+  SQLHSTMT s = new_stmt();
+  EXPECT_EQ(exec_a(s, (SQLCHAR*)"create table t1( a integer )", SQL_NTS), SQL_SUCCESS);
+  EXPECT_EQ(exec_a(s, (SQLCHAR*)"select missing from t1", SQL_NTS), SQL_ERROR);
+  SQLCHAR state[6] = {0}, msg[256] = {0};
+  SQLINTEGER native = 0;
+  SQLSMALLINT len = 0;
+  EXPECT_EQ(diag_a(SQL_HANDLE_STMT, s, 1, state, &native, msg, sizeof msg, &len), SQL_SUCCESS);
+  EXPECT_STREQ(reinterpret_cast<char*>(state), "42S22") << msg;
+  EXPECT_EQ(tables_a(s, nullptr, SQL_NTS, nullptr, SQL_NTS, nullptr, SQL_NTS, (SQLCHAR*)"'TABLE'", SQL_NTS),
+            SQL_SUCCESS);
+  EXPECT_EQ(column_of(s, 3), std::vector<std::string>{"t1"});
+  SQLFreeHandle(SQL_HANDLE_STMT, s);
+  dlclose(dm);
 }
 
 TEST_F(Odbc, ForeignOrDamagedFileFailsAtConnect) {
