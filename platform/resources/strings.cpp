@@ -43,9 +43,7 @@ int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBuf
   const WCHAR* text;
   size_t length;
   if (!find_string(hInstance, uID, &text, &length)) return 0;
-  std::string utf8 = hb::res::to_utf8(text, length);
-  size_t n = hb::res::utf8_fit(utf8, static_cast<size_t>(cchBufferMax) - 1);
-  std::memcpy(lpBuffer, utf8.data(), n);
+  size_t n = hb::res::to_utf8_into(text, length, lpBuffer, static_cast<size_t>(cchBufferMax) - 1);
   lpBuffer[n] = '\0';
   return static_cast<int>(n);
 }

@@ -1,5 +1,7 @@
 #include "resources/utf.h"
 
+#include <cstring>
+
 namespace hb::res {
 
 std::string to_utf8(const WCHAR* s, size_t count) {
@@ -51,10 +53,22 @@ std::u16string to_utf16(const char* s) {
   return out;
 }
 
-size_t utf8_fit(const std::string& s, size_t max_bytes) {
-  if (s.size() <= max_bytes) return s.size();
-  size_t n = max_bytes;
-  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+size_t to_utf8_into(const WCHAR* s, size_t count, char* out, size_t room) {
+  size_t n = 0;
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t c = s[i];
+    if (c < 0x80) {  // the common case, without a temporary
+      if (n + 1 > room) break;
+      out[n++] = static_cast<char>(c);
+      continue;
+    }
+    size_t units = (c >= 0xD800 && c <= 0xDBFF && i + 1 < count) ? 2 : 1;
+    std::string one = to_utf8(s + i, units);
+    if (n + one.size() > room) break;
+    std::memcpy(out + n, one.data(), one.size());
+    n += one.size();
+    i += units - 1;
+  }
   return n;
 }
 

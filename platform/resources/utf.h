@@ -9,8 +9,8 @@ namespace hb::res {
 
 std::string to_utf8(const WCHAR* s, size_t count);
 std::u16string to_utf16(const char* s);
-// The longest prefix of at most max_bytes bytes that ends on a character
-// boundary, so a cut text stays valid UTF-8.
-size_t utf8_fit(const std::string& s, size_t max_bytes);
+// Writes as many whole characters as fit into room bytes (no terminator),
+// so a cut text stays valid UTF-8; returns the bytes written.
+size_t to_utf8_into(const WCHAR* s, size_t count, char* out, size_t room);
 
 }  // namespace hb::res
