@@ -12,7 +12,7 @@ namespace {
 
 struct cached {
   file_identity id;
-  std::shared_ptr<const document> doc;
+  std::shared_ptr<document> doc;  // changed in place only while nobody else holds it
 };
 
 struct cache {
@@ -27,7 +27,7 @@ cache& the_cache() {
 
 // Returns the cached version when the file is unchanged, else reads it.
 // Caller holds the cache's lock.
-const cached& fresh(const std::string& path) {
+cached& fresh(const std::string& path) {
   auto& files = the_cache().files;
   file_identity now = identify(path);
   auto it = files.find(path);
@@ -35,10 +35,10 @@ const cached& fresh(const std::string& path) {
   cached c;
   std::string bytes;
   if (now.exists && read_whole_file(path, bytes, c.id) == 0) {
-    c.doc = std::make_shared<const document>(document::parse(bytes));
+    c.doc = std::make_shared<document>(document::parse(bytes));
   } else {
     c.id = {};
-    c.doc = std::make_shared<const document>();
+    c.doc = std::make_shared<document>();
   }
   return files[path] = std::move(c);
 }
@@ -64,15 +64,20 @@ int change(const std::string& path, const std::function<bool(document&)>& fn) {
   std::lock_guard<std::mutex> guard(the_cache().mu);
   file_lock lock(lock_path_for("ini", absolute_path(path)));
   if (!lock.held()) return lock.error();
-  const cached& current = fresh(path);
-  document doc = *current.doc;
-  if (!fn(doc)) return 0;
-  cached next;
-  std::string text = doc.text();
-  int e = replace_file(path, text, current.id, next.id);
-  if (e != 0) return e;
-  next.doc = std::make_shared<const document>(std::move(doc));
-  the_cache().files[path] = std::move(next);
+  cached& current = fresh(path);
+  // Readers take their reference under the cache's lock, so a document that
+  // only the cache holds can change in place; otherwise change a copy.
+  std::shared_ptr<document> doc = current.doc;
+  if (doc.use_count() > 2) doc = std::make_shared<document>(*doc);
+  if (!fn(*doc)) return 0;
+  file_identity written;
+  int e = replace_file(path, doc->text(), current.id, written);
+  if (e != 0) {
+    the_cache().files.erase(path);  // the file still holds the old version
+    return e;
+  }
+  current.id = written;
+  current.doc = std::move(doc);
   return 0;
 }
 
