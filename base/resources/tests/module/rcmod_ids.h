@@ -1,0 +1,11 @@
+#pragma once
+#define IDS_WELCOME 1001
+#define IDS_RECORDS 1002
+#define IDS_ONLY_EN 1003
+#define IDS_COMPANY 1004
+#define IDD_SETTINGS 100
+#define IDC_NAME 1001
+#define IDC_LOG 1003
+#define IDM_MAIN 200
+#define ID_FILE_OPEN 40001
+#define ID_FILE_EXIT 40002
