@@ -136,12 +136,15 @@ bool bound_bookmark(Stmt* s, uint32_t& bm) {
   return true;
 }
 
-SQLRETURN step(Stmt* s, sqlite3_stmt* st) {
+// Runs the change; result is the new rowid (add) or the rows changed.
+SQLRETURN step(Stmt* s, sqlite3_stmt* st, bool add, sqlite3_int64& result) {
+  std::lock_guard<std::mutex> guard(s->dbc->lock);
   s->executing = true;
   int rc = sqlite3_step(st);
   s->executing = false;
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) return sqlite_error(s->diag, s->dbc->db, rc);
+  result = add ? sqlite3_last_insert_rowid(s->dbc->db) : sqlite3_changes(s->dbc->db);
   return SQL_SUCCESS;
 }
 
@@ -150,8 +153,8 @@ SQLRETURN add_row(Stmt* s) {
   if (!bound_columns(s, cols)) return SQL_ERROR;
   sqlite3_stmt* st = bulk_statement(s, 'A', cols);
   if (!st || !bind_columns(s, st, cols)) return SQL_ERROR;
-  if (SQLRETURN rc = step(s, st); rc != SQL_SUCCESS) return rc;
-  const sqlite3_int64 id = sqlite3_last_insert_rowid(s->dbc->db);
+  sqlite3_int64 id = 0;
+  if (SQLRETURN rc = step(s, st, true, id); rc != SQL_SUCCESS) return rc;
   if (id <= 0 || id > UINT32_MAX) return s->diag.add("HY000", 0, "Record number out of the bookmark range");
   if (!s->keys.empty() && s->keys.back() > id) s->keys_sorted = false;
   s->keys.push_back(id);
@@ -175,13 +178,13 @@ SQLRETURN change_row(Stmt* s, bool remove) {
   sqlite3_stmt* st = bulk_statement(s, remove ? 'D' : 'U', cols);
   if (!st || !bind_columns(s, st, cols)) return SQL_ERROR;
   sqlite3_bind_int64(st, static_cast<int>(cols.size()) + 1, bm);
-  if (SQLRETURN rc = step(s, st); rc != SQL_SUCCESS) return rc;
-  if (sqlite3_changes(s->dbc->db) == 0)
+  sqlite3_int64 changed = 0;
+  if (SQLRETURN rc = step(s, st, false, changed); rc != SQL_SUCCESS) return rc;
+  if (changed == 0)
     return s->diag.add("HY000", 0, "The record is deleted or its bookmark is not valid");
   s->row_count = 1;
   if (remove) {
-    for (size_t i = 0; i < s->keys.size(); ++i)
-      if (s->keys[i] == bm) s->deleted[i] = 1;
+    if (long at = bookmark_index(s, bm); at >= 0) s->deleted[at] = 1;
   }
   return SQL_SUCCESS;
 }

@@ -23,7 +23,9 @@ uint32_t current_bookmark(const Stmt* s) {
   return static_cast<uint32_t>(s->position + 1);
 }
 
-long index_of_bookmark(Stmt* s, uint32_t bm) {
+}  // namespace
+
+long hbaccess::bookmark_index(Stmt* s, uint32_t bm) {
   if (bm == 0) return -1;
   if (s->cursor != CursorKind::keyset) return bm <= s->rows.size() ? static_cast<long>(bm) - 1 : -1;
   if (s->keys_sorted) {
@@ -37,6 +39,8 @@ long index_of_bookmark(Stmt* s, uint32_t bm) {
   auto f = s->key_index.find(bm);
   return f == s->key_index.end() ? -1 : static_cast<long>(f->second);
 }
+
+namespace {
 
 SQLRETURN put_bookmark(Stmt* s, SQLSMALLINT type, SQLPOINTER target, SQLLEN size, SQLLEN* ind) {
   if (s->use_bookmarks == SQL_UB_OFF) return s->diag.add("07009", 0, "Invalid descriptor index");
@@ -186,7 +190,7 @@ SQLRETURN fetch(Stmt* s, SQLSMALLINT orientation, SQLLEN offset) {
           return s->diag.add("HY111", 0, "Invalid bookmark value");
         uint32_t bm;
         std::memcpy(&bm, s->fetch_bookmark_ptr, 4);
-        long at = index_of_bookmark(s, bm);
+        long at = bookmark_index(s, bm);
         if (at < 0) return s->diag.add("HY111", 0, "Invalid bookmark value");
         target = at + offset;
         break;

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -59,6 +60,9 @@ struct Dbc : Handle {
   sqlite3* db = nullptr;
   std::string dsn;
   std::string path;
+  // Guards the statement list and keeps a change and its count (or new
+  // rowid) together when several threads share the connection.
+  std::mutex lock;
   std::vector<Stmt*> statements;
 };
 
@@ -119,6 +123,9 @@ struct Stmt : Handle {
 
   std::atomic<bool> executing{false};
 };
+
+// Index in the result of the row a bookmark names; -1 when none.
+long bookmark_index(Stmt* s, uint32_t bookmark);
 
 // Closes the open result (cursor, prepared per-row statements).
 void close_cursor(Stmt* s);

@@ -46,6 +46,7 @@ SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE* o
       dbc->diag.clear();
       if (!dbc->db) return dbc->diag.add("08003", 0, "Connection not open");
       auto* s = new Stmt(dbc);
+      std::lock_guard<std::mutex> guard(dbc->lock);
       dbc->statements.push_back(s);
       *output = s;
       return SQL_SUCCESS;
@@ -73,8 +74,11 @@ SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle) {
       Stmt* s = as<Stmt>(handle, HandleKind::stmt);
       if (!s) return SQL_INVALID_HANDLE;
       release_statement(s);
-      auto& list = s->dbc->statements;
-      list.erase(std::remove(list.begin(), list.end(), s), list.end());
+      {
+        std::lock_guard<std::mutex> guard(s->dbc->lock);
+        auto& list = s->dbc->statements;
+        list.erase(std::remove(list.begin(), list.end(), s), list.end());
+      }
       delete s;
       return SQL_SUCCESS;
     }

@@ -55,6 +55,7 @@ int run_to_end(Stmt* s, sqlite3_stmt* st) {
 // Several statements from one text (a multi-column alter table) all apply or none.
 SQLRETURN run_group(Stmt* s, const std::vector<std::string>& sql) {
   sqlite3* db = s->dbc->db;
+  std::lock_guard<std::mutex> guard(s->dbc->lock);
   sqlite3_exec(db, "SAVEPOINT hb_group", nullptr, nullptr, nullptr);
   for (const auto& text : sql) {
     sqlite3_stmt* st = nullptr;
@@ -186,12 +187,15 @@ SQLRETURN execute_prepared(Stmt* s) {
   if (!st) return s->diag.add("42000", -3500, "Invalid SQL statement");
 
   if (sqlite3_column_count(st) == 0) {
+    std::unique_lock<std::mutex> guard(s->dbc->lock);
     rc = run_to_end(s, st);
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) return sqlite_error(s->diag, db, rc);
+    const SQLLEN changes = sqlite3_changes(db);
+    guard.unlock();
     const std::string verb = first_word(sql);
     if (verb == "insert" || verb == "update" || verb == "delete" || verb == "replace") {
-      s->row_count = sqlite3_changes(db);
+      s->row_count = changes;
       // Only a searched update or delete that touched nothing says "no data".
       if (s->row_count == 0 && (verb == "update" || verb == "delete")) return SQL_NO_DATA;
     }
