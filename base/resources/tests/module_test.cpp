@@ -105,6 +105,44 @@ TEST(module_resources, german_from_the_registry_translates_strings_menus_and_dia
   FreeLibrary(module);
 }
 
+// Where the platform finds a resource of the module.
+const BYTE* resource_address(HMODULE module, LPCSTR name, LPCSTR type, DWORD* size) {
+  HRSRC found = FindResourceA(module, name, type);
+  if (!found) return nullptr;
+  *size = SizeofResource(module, found);
+  return static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
+}
+
+TEST(module_resources, german_strings_that_outgrow_the_area_still_load_from_the_overflow_block) {
+  set_language("de");
+  HMODULE module = load_module();
+  ASSERT_NE(module, nullptr);
+  DWORD rva = 0, area_size = 0;
+  ASSERT_TRUE(HbGetResourceDirectoryEntry(module, &rva, &area_size));
+  const BYTE* area = reinterpret_cast<const BYTE*>(module) + rva;
+  auto in_area = [&](const BYTE* p) { return p >= area && p < area + area_size; };
+
+  char buffer[4096] = {};
+  std::string words;
+  while (words.size() < 1200) words += "Diese lange Meldung füllt den Ressourcenbereich des Moduls ";
+  for (UINT id = IDS_LONG_FIRST; id <= IDS_LONG_LAST; ++id) {
+    ASSERT_GT(LoadStringA(module, id, buffer, sizeof buffer), 900) << id;
+    EXPECT_EQ(std::string(buffer), words.substr(0, std::string(buffer).size())) << id;
+  }
+  DWORD size = 0;
+  const BYTE* strings = resource_address(module, MAKEINTRESOURCEA(IDS_WELCOME / 16 + 1), RT_STRING, &size);
+  const BYTE* blob = resource_address(module, MAKEINTRESOURCEA(IDR_BLOB), RT_RCDATA, &size);
+  const BYTE* menu = resource_address(module, MAKEINTRESOURCEA(IDM_MAIN), RT_MENU, &size);
+  ASSERT_TRUE(strings && blob && menu);
+  EXPECT_TRUE(in_area(menu));      // leading resources stay
+  EXPECT_FALSE(in_area(strings));  // the grown block and everything after it moved
+  EXPECT_FALSE(in_area(blob));
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(blob) % 4, 0u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(blob)), "blob");
+  EXPECT_EQ(string_of(module, IDS_WELCOME), "Willkommen bei Harbelt Firewall");
+  FreeLibrary(module);
+}
+
 TEST(module_resources, english_reads_the_english_script_with_the_product_macros) {
   set_language("EN");  // lower-cased
   HMODULE module = load_module();
@@ -112,6 +150,10 @@ TEST(module_resources, english_reads_the_english_script_with_the_product_macros)
   EXPECT_EQ(string_of(module, IDS_WELCOME), "Welcome to Harbelt Firewall");
   EXPECT_EQ(string_of(module, IDS_COMPANY), "Quellor Update");
   EXPECT_EQ(menu_of(module).exit, "E&xit Harbelt Firewall");
+  DWORD size = 0;
+  const BYTE* blob = resource_address(module, MAKEINTRESOURCEA(IDR_BLOB), RT_RCDATA, &size);
+  ASSERT_NE(blob, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(blob), size), std::string("blob\0\0", 6));
   _dialog_data dialog{res_id(IDD_SETTINGS)};
   ASSERT_TRUE(dialog_of(module, dialog));
   EXPECT_EQ(narrow(dialog.caption.text), "Harbelt Firewall Settings");

@@ -9,3 +9,6 @@
 #define IDM_MAIN 200
 #define ID_FILE_OPEN 40001
 #define ID_FILE_EXIT 40002
+#define IDS_LONG_FIRST 992
+#define IDS_LONG_LAST 999
+#define IDR_BLOB 300
