@@ -33,6 +33,20 @@ TEST_F(Odbc, RootPreparationRegistersTheDriver) {
   EXPECT_EQ(std::string(driver), hbtest::out_dir() + "/libhbaccess.so");
 }
 
+TEST_F(Odbc, RootPreparationRewritesOnlyAStaleEntry) {
+  const std::string ini = hbtest::root_dir() + "/odbc/odbcinst.ini";
+  const std::string helper = hbtest::test_dir() + "/odbc_prepare_helper";
+  const std::string good = hbtest::read_file(ini);
+  struct stat before{}, after{};
+  ::stat(ini.c_str(), &before);
+  ASSERT_EQ(std::system(helper.c_str()), 0);
+  ::stat(ini.c_str(), &after);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // up to date: left alone
+  ASSERT_TRUE(hbtest::write_file(ini, "[Microsoft Access Driver (*.mdb)]\nDriver = /old/place.so\n"));
+  ASSERT_EQ(std::system(helper.c_str()), 0);
+  EXPECT_EQ(hbtest::read_file(ini), good);
+}
+
 TEST_F(Odbc, CreateDbMakesAPrivateFileOnce) {
   std::ofstream(path + "-wal") << "stale side file of an older database";
   ASSERT_TRUE(create_db(path)) << installer_error();
