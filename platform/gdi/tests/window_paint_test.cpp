@@ -1,0 +1,206 @@
+// Window surfaces: painting through BeginPaint/EndPaint and GetDC, pictures
+// of windows with their children, system colour notifications.
+#include <windows.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "hb_test.h"
+#include "surface_fixture.h"
+
+namespace {
+
+COLORREF g_paint_colour = RGB(255, 0, 0);
+int g_syscolor_changes = 0;
+
+LRESULT CALLBACK paint_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      RECT r;
+      GetClientRect(hwnd, &r);
+      HBRUSH b = CreateSolidBrush(g_paint_colour);
+      FillRect(dc, &r, b);
+      DeleteObject(b);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_SYSCOLORCHANGE: ++g_syscolor_changes; return 0;
+    default: return DefWindowProcA(hwnd, msg, wp, lp);
+  }
+}
+
+// Leaves its painting to the class background (WM_ERASEBKGND).
+LRESULT CALLBACK erase_only_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
+  return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+void register_classes() {
+  static bool done = [] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = paint_proc;
+    wc.lpszClassName = "GdiPaintTest";
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_WINDOW + 1));
+    RegisterClassA(&wc);
+    wc.lpfnWndProc = erase_only_proc;
+    wc.lpszClassName = "GdiEraseTest";
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_BTNFACE + 1));
+    RegisterClassA(&wc);
+    return true;
+  }();
+  (void)done;
+}
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  uint32_t at(int x, int y) const { return px[y * w + x] & 0xFFFFFF; }
+};
+
+Picture picture_of(HWND hwnd) {
+  std::string path = hbtest::make_temp_dir("pic") + "/window.png";
+  Picture p;
+  if (!HbSaveWindowPicture(hwnd, path.c_str())) return p;
+  HBITMAP b = HbLoadPicture(path.c_str());
+  DIBSECTION ds{};
+  GetObjectA(b, sizeof ds, &ds);
+  p.w = ds.dsBm.bmWidth;
+  p.h = ds.dsBm.bmHeight;
+  auto* bits = static_cast<uint32_t*>(ds.dsBm.bmBits);
+  p.px.assign(bits, bits + p.w * p.h);
+  DeleteObject(b);
+  return p;
+}
+
+class GdiWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    register_classes();
+    g_paint_colour = RGB(255, 0, 0);
+  }
+  HWND make(const char* cls, DWORD style, int x, int y, int w, int h, HWND parent = nullptr) {
+    HWND hwnd = CreateWindowExA(0, cls, "Gdi test", style | WS_VISIBLE, x, y, w, h, parent, nullptr, nullptr, nullptr);
+    EXPECT_NE(hwnd, nullptr);
+    return hwnd;
+  }
+};
+
+}  // namespace
+
+TEST_F(GdiWindow, PaintFillsTheClientAreaOfThePicture) {
+  HWND w = make("GdiPaintTest", WS_POPUP, 10, 10, 40, 30);
+  UpdateWindow(w);
+  HbPumpMessages();
+  Picture p = picture_of(w);
+  ASSERT_EQ(p.w, 40);
+  ASSERT_EQ(p.h, 30);
+  EXPECT_EQ(p.at(0, 0), kRed);
+  EXPECT_EQ(p.at(39, 29), kRed);
+  // Repainting after an invalidation shows the new colour.
+  g_paint_colour = RGB(0, 0, 255);
+  InvalidateRect(w, nullptr, TRUE);
+  UpdateWindow(w);
+  EXPECT_EQ(picture_of(w).at(20, 15), kBlue);
+  DestroyWindow(w);
+  EXPECT_FALSE(HbSaveWindowPicture(w, (hbtest::make_temp_dir("gone") + "/x.png").c_str()));
+}
+
+TEST_F(GdiWindow, BackgroundIsErasedWithTheClassBrush) {
+  HWND w = make("GdiEraseTest", WS_POPUP, 0, 0, 20, 20);
+  InvalidateRect(w, nullptr, TRUE);
+  UpdateWindow(w);
+  EXPECT_EQ(picture_of(w).at(10, 10), 0xF0F0F0u);  // the default button face
+  DestroyWindow(w);
+}
+
+TEST_F(GdiWindow, ChildrenAreComposedInZOrderAndClippedToTheParent) {
+  HWND parent = make("GdiPaintTest", WS_POPUP, 0, 0, 60, 40);
+  UpdateWindow(parent);
+  g_paint_colour = RGB(0, 255, 0);
+  HWND below = make("GdiPaintTest", WS_CHILD, 10, 10, 20, 20, parent);
+  UpdateWindow(below);
+  g_paint_colour = RGB(0, 0, 255);
+  // Created later, so above its sibling; it reaches past the parent's edge.
+  HWND above = make("GdiPaintTest", WS_CHILD, 20, 20, 60, 30, parent);
+  UpdateWindow(above);
+  HbPumpMessages();
+  Picture p = picture_of(parent);
+  ASSERT_EQ(p.w, 60);
+  EXPECT_EQ(p.at(5, 5), kRed);
+  EXPECT_EQ(p.at(15, 15), kGreen);
+  EXPECT_EQ(p.at(25, 25), kBlue);  // the upper sibling covers the lower one
+  EXPECT_EQ(p.at(59, 39), kBlue);
+  ShowWindow(above, SW_HIDE);
+  EXPECT_EQ(picture_of(parent).at(25, 25), kGreen);
+  DestroyWindow(parent);
+}
+
+TEST_F(GdiWindow, WindowDcsBalanceAndDrawOnTheWindow) {
+  HWND w = make("GdiPaintTest", WS_POPUP, 0, 0, 30, 30);
+  UpdateWindow(w);
+  int before = HbGdiObjectCount(0);
+  for (int i = 0; i < 20; ++i) {
+    HDC dc = GetDC(w);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(WindowFromDC(dc), w);
+    SetPixel(dc, i, 0, RGB(0, 0, 0));
+    EXPECT_EQ(ReleaseDC(w, dc), 1);
+  }
+  EXPECT_EQ(HbGdiObjectCount(0), before);
+  Picture p = picture_of(w);
+  EXPECT_EQ(p.at(5, 0), kBlack);
+  EXPECT_EQ(p.at(5, 1), kRed);
+  DestroyWindow(w);
+}
+
+TEST_F(GdiWindow, ScrollWindowMovesPixelsAndInvalidatesTheRest) {
+  HWND w = make("GdiPaintTest", WS_POPUP, 0, 0, 20, 20);
+  UpdateWindow(w);
+  HDC dc = GetDC(w);
+  RECT top{0, 0, 20, 2};
+  FillRect(dc, &top, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  ReleaseDC(w, dc);
+  ScrollWindowEx(w, 0, 5, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+  RECT update;
+  ASSERT_TRUE(GetUpdateRect(w, &update, FALSE));
+  EXPECT_EQ(update.top, 0);
+  EXPECT_EQ(update.bottom, 5);
+  EXPECT_EQ(picture_of(w).at(10, 6), kBlack);
+  DestroyWindow(w);
+}
+
+TEST_F(GdiWindow, SystemColourChangeIsAnnounced) {
+  HWND w = make("GdiPaintTest", WS_POPUP, 0, 0, 10, 10);
+  g_syscolor_changes = 0;
+  INT which = COLOR_WINDOW;
+  COLORREF c = RGB(250, 250, 250);
+  SetSysColors(1, &which, &c);
+  HbPumpMessages();
+  EXPECT_EQ(g_syscolor_changes, 1);
+  HbGdiResetSysColors();
+  DestroyWindow(w);
+}
+
+TEST_F(GdiWindow, NamedWindowsAreDumpedAfterPainting) {
+  std::string dir = hbtest::make_temp_dir("dump");
+  setenv("HB_DUMP_WINDOWS", dir.c_str(), 1);
+  setenv("HB_DUMP_NAMES", "Gdi test", 1);
+  HWND w = make("GdiPaintTest", WS_POPUP, 0, 0, 12, 12);
+  UpdateWindow(w);
+  struct stat st{};
+  EXPECT_EQ(stat((dir + "/Gdi_test.png").c_str(), &st), 0);
+  EXPECT_GE(HbDumpWindows(), 1);
+  unsetenv("HB_DUMP_WINDOWS");
+  unsetenv("HB_DUMP_NAMES");
+  DestroyWindow(w);
+}
