@@ -168,4 +168,27 @@ TEST_F(layout, a_malformed_template_of_nested_group_boxes_ends) {
   SUCCEED();
 }
 
+TEST_F(layout, japanese_gives_every_dialog_the_cached_font_and_other_languages_keep_theirs) {
+  make({{stat, visible, 7, 7, 40, 8, 0xFFFF, u"Name:"}});
+  ASSERT_FALSE(dialog_.has_font());
+  dialog_.prepare("jp");
+  EXPECT_TRUE(dialog_.has_font());
+  EXPECT_FALSE(dialog_.font_face.empty());
+  EXPECT_GT(dialog_.point_size, 0);
+  const std::u16string face = dialog_.font_face;
+
+  _dialog_data other{res_id(2)};
+  bytes d;
+  d.u16(1).u16(0xFFFF).u32(0).u32(0).u32(0x80C80040).u16(0).rect(0, 0, 100, 50).u16(0).u16(0).text(u"T");
+  d.u16(9).u16(400).u8(0).u8(1).text(u"Tahoma").align4();
+  ASSERT_NE(other.read(d.data(), DWORD(d.size())), nullptr);
+  other.prepare("de");
+  EXPECT_EQ(other.font_face, u"Tahoma");
+  EXPECT_EQ(other.point_size, 9);
+  other.prepare("jp");
+  EXPECT_EQ(other.font_face, face);
+  EXPECT_EQ(other.weight, 1);
+  EXPECT_EQ(other.charset, 0);
+}
+
 }  // namespace

@@ -1,8 +1,13 @@
 // Resource scripts and "rc_macro.lst": reading, applying and macros.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <fstream>
+
 #include "base/resources/format_check.h"
 #include "base/resources/script_reader.h"
+#include "hb_test.h"
 #include "set_helpers.h"
 
 namespace {
@@ -151,8 +156,12 @@ TEST_F(script_apply, string_ids_beyond_16_bits_are_ignored) {
 }
 
 TEST_F(script_apply, a_translation_with_other_printf_arguments_keeps_the_original) {
+  HbDebugOutputClear();
   apply(script({u"<string table>", u"1002=\"Fehler in %s: %d\"", u"</string table>"}));
   EXPECT_EQ(string(1002), u"Error %d in %s");
+  const std::string traced = HbDebugOutput();
+  EXPECT_NE(traced.find("[-] "), std::string::npos) << traced;
+  EXPECT_NE(traced.find("1002"), std::string::npos) << traced;
   apply(script({u"<string table>", u"1002=\"Fehler %d in %s\"", u"</string table>"}));
   EXPECT_EQ(string(1002), u"Fehler %d in %s");
   EXPECT_TRUE(block_->find(1002)->changed);
@@ -249,6 +258,33 @@ TEST_F(script_apply, a_name_of_100_characters_or_more_is_no_macro) {
   text = u"<" + shorter + u">";
   set_.expand_macros(text);
   EXPECT_EQ(text, u"ok");
+}
+
+void write_utf16(const std::string& path, const std::u16string& text) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(text.data()), 2 * text.size());
+}
+
+TEST(macro_file, rc_macro_lst_is_read_from_its_file_with_en_standing_in_for_a_missing_language) {
+  const std::string path = hbtest::make_temp_dir() + "/rc_macro.lst";
+  write_utf16(path, u"\xFEFF" + script({u"<macros>", u"PRODUCT=\"Harbelt Firewall\"", u"COMPANY=Quellor", u"</macros>",
+                                        u"<en>", u"COMPANY=\"Quellor Ltd\"", u"</en>", u"<jp>", u"COMPANY=Q", u"</jp>"}));
+  _resource_set set;
+  EXPECT_EQ(set.load_macros(path.c_str(), "de"), 0);
+  std::u16string text = u"<COMPANY> <PRODUCT>";
+  set.expand_macros(text);
+  EXPECT_EQ(text, u"Quellor Ltd Harbelt Firewall");
+  EXPECT_EQ(set.load_macros((path + ".missing").c_str(), "de"), -1);
+}
+
+TEST(macro_file, a_script_file_is_applied_by_path) {
+  const std::string path = hbtest::make_temp_dir() + "/module.de";
+  write_utf16(path, script({u"<string table>", u"17=Zwei", u"</string table>"}));
+  _resource_set set;
+  _string_data* block = add_resource<_string_data>(set, 6, 2, string_block_form({u"One", u"Two"}));
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(set.parse_script(path.c_str()), 0);
+  EXPECT_EQ(block->find(17)->text, u"Zwei");
+  EXPECT_EQ(set.parse_script((path + "x").c_str()), -1);
 }
 
 }  // namespace
