@@ -184,6 +184,14 @@ TEST(module_resources, only_plain_language_codes_are_taken_from_the_registry) {
   }
 }
 
+TEST(module_resources, a_module_without_resource_area_is_not_rewritten) {
+  // The test program itself carries no resources.
+  _resource_set set;
+  EXPECT_EQ(set.rebuild_module_resources(GetModuleHandleA(nullptr)), nullptr);
+  EXPECT_FALSE(set.load(GetModuleHandleA(nullptr), "de"));
+  EXPECT_STREQ(set.language(), "de");
+}
+
 TEST(module_resources, a_missing_language_key_reads_as_en) { EXPECT_EQ(read_language_code(), "en"); }
 
 }  // namespace
