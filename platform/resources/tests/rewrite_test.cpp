@@ -63,7 +63,9 @@ TEST(Rewrite, InPlaceWithAnOverflowBlock) {
   DWORD rva = 0, size = 0;
   ASSERT_TRUE(HbGetResourceDirectoryEntry(m, &rva, &size));
   uint8_t* area = base + rva;
-  ASSERT_EQ(::mprotect(area, (size + 4095) & ~4095u, PROT_READ | PROT_WRITE), 0);
+  DWORD old = 0;
+  ASSERT_TRUE(VirtualProtect(area, (size + 4095) & ~4095u, PAGE_READWRITE, &old));
+  EXPECT_EQ(old, static_cast<DWORD>(PAGE_READWRITE));  // the section is writable already
   std::memset(area, 0, size);
 
   // root (16 + 8) | type dir (16 + 2 * 8) | 2 language dirs (24 each) | 2 data entries | data
