@@ -293,19 +293,48 @@ WINBASEAPI BOOL WINAPI AlphaBlend(HDC hdc, int x, int y, int w, int h, HDC hsrc,
     for (int k = 0; k < 4; ++k) {
       uint32_t sc = (v >> (8 * k)) & 0xFF, dc = (dv >> (8 * k)) & 0xFF;
       if (k == 3 && !per_pixel) sc = 255;
-      // Premultiplied source: the colour is scaled by the constant alpha only.
-      uint32_t s_scaled = per_pixel ? (sc * sca + 127) / 255 : (sc * sca + 127) / 255;
+      uint32_t s_scaled = (sc * sca + 127) / 255;  // a premultiplied source scales by the constant only
       uint32_t r = s_scaled + (dc * (255 - sa) + 127) / 255;
       out |= std::min<uint32_t>(r, 255) << (8 * k);
     }
     dst.set(dx, dy, out);
   };
   if (ws == w && hs == h && src->bpp == 32 && dst.bpp == 32) {
+    // Straight 32-bit rows: the common case of icons and images.
+    auto div255 = [](uint32_t x) {
+      x += 128;
+      return (x + (x >> 8)) >> 8;
+    };
     for (const RECT& c : t.clip) {
       RECT r = intersect(d, c);
       for (int dy = r.top; dy < r.bottom; ++dy) {
-        const uint32_t* srow = reinterpret_cast<const uint32_t*>(src->row(dy - d.top + ys)) + xs - d.left;
-        for (int dx = r.left; dx < r.right; ++dx) blend(dx, dy, srow[dx]);
+        const uint8_t* sp = src->row(dy - d.top + ys) + (r.left - d.left + xs) * 4;
+        uint8_t* dp = dst.row(dy) + r.left * 4;
+        for (int n = r.right - r.left; n > 0; --n, sp += 4, dp += 4) {
+          uint32_t a = per_pixel ? sp[3] : 255u;
+          if (sca == 255) {
+            if (a == 255) {  // opaque: the source as it is
+              std::memcpy(dp, sp, 4);
+              if (!per_pixel) dp[3] = 255;
+              continue;
+            }
+            if (a == 0 && (sp[0] | sp[1] | sp[2]) == 0) continue;  // fully transparent
+          }
+          uint32_t sa = sca == 255 ? a : div255(a * sca);
+          uint32_t keep = 255 - sa;
+          uint32_t s0 = sp[0], s1 = sp[1], s2 = sp[2];
+          if (sca != 255) {
+            s0 = div255(s0 * sca);
+            s1 = div255(s1 * sca);
+            s2 = div255(s2 * sca);
+          }
+          uint32_t v0 = s0 + div255(dp[0] * keep), v1 = s1 + div255(dp[1] * keep), v2 = s2 + div255(dp[2] * keep);
+          uint32_t va = sa + div255(dp[3] * keep);
+          dp[0] = static_cast<uint8_t>(v0 > 255 ? 255 : v0);
+          dp[1] = static_cast<uint8_t>(v1 > 255 ? 255 : v1);
+          dp[2] = static_cast<uint8_t>(v2 > 255 ? 255 : v2);
+          dp[3] = static_cast<uint8_t>(va > 255 ? 255 : va);
+        }
       }
     }
     return TRUE;

@@ -30,16 +30,20 @@ HGDIOBJ default_bitmap() {
   return h;
 }
 
-std::shared_ptr<Surface> screen_surface() {
-  static std::shared_ptr<Surface> s = [] {
-    int w = &::GetSystemMetrics ? ::GetSystemMetrics(SM_CXSCREEN) : 0;
-    int h = &::GetSystemMetrics ? ::GetSystemMetrics(SM_CYSCREEN) : 0;
-    if (w <= 0 || h <= 0) {
-      w = 1280;
-      h = 1024;
-    }
-    return std::shared_ptr<Surface>(Surface::make(w, h, 32, true).release());
-  }();
+// The screen's size from the window manager; asked before the drawing lock
+// is taken, as the window manager may draw while it holds its own lock.
+SIZE screen_size() {
+  int w = &::GetSystemMetrics ? ::GetSystemMetrics(SM_CXSCREEN) : 0;
+  int h = &::GetSystemMetrics ? ::GetSystemMetrics(SM_CYSCREEN) : 0;
+  if (w <= 0 || h <= 0) return SIZE{1280, 1024};
+  return SIZE{w, h};
+}
+
+// The screen surface follows the screen's size.
+std::shared_ptr<Surface> screen_surface(SIZE size) {
+  static std::shared_ptr<Surface> s;
+  if (!s || s->width != size.cx || s->height != size.cy)
+    s = std::shared_ptr<Surface>(Surface::make(size.cx, size.cy, 32, true).release());
   return s;
 }
 
@@ -111,9 +115,9 @@ void free_dc(HDC h) {
   for (HGDIOBJ o : held) unref(o);
 }
 
-HDC screen_dc() {
+HDC screen_dc(SIZE size) {
   auto d = new_dc();
-  d->window_surface = screen_surface();
+  d->window_surface = screen_surface(size);
   return static_cast<HDC>(add(std::move(d)));
 }
 
@@ -139,12 +143,13 @@ WINBASEAPI HDC WINAPI CreateCompatibleDC(HDC hdc) {
 }
 
 WINBASEAPI HDC WINAPI CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR port, const void* pdm) {
-  Guard g(lock());
   if (!driver || strcasecmp(driver, "DISPLAY") != 0) {
     set_last_error(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return screen_dc();
+  SIZE size = screen_size();
+  Guard g(lock());
+  return screen_dc(size);
 }
 
 WINBASEAPI BOOL WINAPI DeleteDC(HDC hdc) {
@@ -233,6 +238,7 @@ WINBASEAPI BOOL WINAPI RestoreDC(HDC hdc, int n) {
 }
 
 WINBASEAPI int WINAPI GetDeviceCaps(HDC hdc, int index) {
+  SIZE screen_px = screen_size();
   Guard g(lock());
   DcObj* d = dc(hdc);
   if (!d) return 0;
@@ -242,10 +248,10 @@ WINBASEAPI int WINAPI GetDeviceCaps(HDC hdc, int index) {
   switch (index) {
     case DRIVERVERSION: return 0x4000;
     case TECHNOLOGY: return DT_RASDISPLAY;
-    case HORZRES: return screen ? (&::GetSystemMetrics ? ::GetSystemMetrics(SM_CXSCREEN) : 1280) : (s ? s->width : 1);
-    case VERTRES: return screen ? (&::GetSystemMetrics ? ::GetSystemMetrics(SM_CYSCREEN) : 1024) : (s ? s->height : 1);
-    case DESKTOPHORZRES: return &::GetSystemMetrics ? ::GetSystemMetrics(SM_CXSCREEN) : 1280;
-    case DESKTOPVERTRES: return &::GetSystemMetrics ? ::GetSystemMetrics(SM_CYSCREEN) : 1024;
+    case HORZRES: return screen ? screen_px.cx : (s ? s->width : 1);
+    case VERTRES: return screen ? screen_px.cy : (s ? s->height : 1);
+    case DESKTOPHORZRES: return screen_px.cx;
+    case DESKTOPVERTRES: return screen_px.cy;
     case HORZSIZE: return (GetDeviceCaps(hdc, HORZRES) * 254 + screen_logpixels() * 5) / (screen_logpixels() * 10);
     case VERTSIZE: return (GetDeviceCaps(hdc, VERTRES) * 254 + screen_logpixels() * 5) / (screen_logpixels() * 10);
     case BITSPIXEL: return bpp;

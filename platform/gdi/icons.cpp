@@ -104,6 +104,7 @@ WINBASEAPI HICON WINAPI CreateIconFromResourceEx(PBYTE bits, DWORD size, BOOL is
     set_last_error(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  int default_size = default_icon_size();
   Guard g(lock());
   DWORD hx = 0, hy = 0;
   if (!is_icon) {
@@ -156,8 +157,8 @@ WINBASEAPI HICON WINAPI CreateIconFromResourceEx(PBYTE bits, DWORD size, BOOL is
     and_bits = zero_mask.data();
   }
   mask_view = Surface::view(reinterpret_cast<BITMAPINFO*>(&mi), and_bits);
-  if (cx == 0) cx = (flags & LR_DEFAULTSIZE) ? default_icon_size() : w;
-  if (cy == 0) cy = (flags & LR_DEFAULTSIZE) ? default_icon_size() : ih;
+  if (cx == 0) cx = (flags & LR_DEFAULTSIZE) ? default_size : w;
+  if (cy == 0) cy = (flags & LR_DEFAULTSIZE) ? default_size : ih;
   auto color = to_argb(*xr, cx, cy);
   auto mask = to_mask(*mask_view, cx, cy);
   return new_icon(std::move(color), std::move(mask), is_icon != 0, hx, hy);
@@ -233,12 +234,13 @@ WINBASEAPI BOOL WINAPI DestroyIcon(HICON h) {
 
 WINBASEAPI BOOL WINAPI DrawIconEx(HDC hdc, int x, int y, HICON h, int cx, int cy, UINT step, HBRUSH flicker,
                                   UINT flags) {
+  int default_size = default_icon_size();
   Guard g(lock());
   IconObj* o = icon(h);
   Target t;
   if (!o || !make_target(hdc, t)) return FALSE;
-  if (cx == 0) cx = (flags & DI_DEFAULTSIZE) ? default_icon_size() : o->color->width;
-  if (cy == 0) cy = (flags & DI_DEFAULTSIZE) ? default_icon_size() : o->color->height;
+  if (cx == 0) cx = (flags & DI_DEFAULTSIZE) ? default_size : o->color->width;
+  if (cy == 0) cy = (flags & DI_DEFAULTSIZE) ? default_size : o->color->height;
   if (!(flags & DI_NORMAL)) flags |= DI_NORMAL;
   POINT p = t.to_surface(x, y);
   RECT d{p.x, p.y, p.x + cx, p.y + cy};

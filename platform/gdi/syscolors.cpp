@@ -1,4 +1,8 @@
 // The system colour table and its brushes.
+#include <unistd.h>
+
+#include <vector>
+
 #include "gdi/objects.h"
 #include "gdi/weak_user.h"
 
@@ -29,8 +33,11 @@ void sync_brush(int i) {
   if (BrushObj* b = brush(sys_color_brush(i))) b->color = table()[i];
 }
 
-BOOL CALLBACK notify_top_level(HWND hwnd, LPARAM) {
-  ::SendMessageA(hwnd, WM_SYSCOLORCHANGE, 0, 0);
+// The colour table belongs to this process: only its own windows hear of a change.
+BOOL CALLBACK collect_own_top_level(HWND hwnd, LPARAM p) {
+  DWORD pid = 0;
+  if (&::GetWindowThreadProcessId) ::GetWindowThreadProcessId(hwnd, &pid);
+  if (pid == static_cast<DWORD>(::getpid())) reinterpret_cast<std::vector<HWND>*>(p)->push_back(hwnd);
   return TRUE;
 }
 
@@ -60,7 +67,11 @@ WINBASEAPI BOOL WINAPI SetSysColors(int n, const INT* which, const COLORREF* val
     }
   }
   // Top-level windows learn of the change, outside the drawing lock.
-  if (&::EnumWindows && &::SendMessageA) ::EnumWindows(notify_top_level, 0);
+  if (&::EnumWindows && &::SendMessageA) {
+    std::vector<HWND> own;
+    ::EnumWindows(collect_own_top_level, reinterpret_cast<LPARAM>(&own));
+    for (HWND h : own) ::SendMessageA(h, WM_SYSCOLORCHANGE, 0, 0);
+  }
   return TRUE;
 }
 

@@ -32,6 +32,7 @@ extern "C" {
 extern "C" {
 #pragma weak GetAncestor
 #pragma weak GetWindowThreadProcessId
+#pragma weak SetWindowPos
 }
 namespace hb {
 int add_window_destroy_listener(window_destroy_listener fn) __attribute__((weak));

@@ -2,6 +2,7 @@
 // on each window's own surface, and scrolling a window's contents.
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "gdi/dc.h"
 #include "gdi/weak_user.h"
@@ -168,8 +169,27 @@ WINBASEAPI BOOL WINAPI EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
   return TRUE;
 }
 
+namespace {
+
+// Moves the child windows that lie in the scrolled area (all without one).
+void scroll_children(HWND hwnd, int dx, int dy, const RECT* scroll) {
+  if (!&::GetWindow || !&::SetWindowPos || !&::MapWindowPoints) return;
+  std::vector<HWND> kids;
+  for (HWND c = ::GetWindow(hwnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) kids.push_back(c);
+  for (HWND c : kids) {
+    RECT r;
+    if (!::GetWindowRect(c, &r)) continue;
+    ::MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&r), 2);
+    if (scroll && rect_empty(intersect(r, *scroll))) continue;
+    ::SetWindowPos(c, nullptr, r.left + dx, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+}  // namespace
+
 WINBASEAPI int WINAPI ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update,
                                      LPRECT update_rect, UINT flags) {
+  if (flags & SW_SCROLLCHILDREN) scroll_children(hwnd, dx, dy, scroll);
   HDC hdc = GetDC(hwnd);
   if (!hdc) return ERROR;
   RECT uncovered{0, 0, 0, 0};
@@ -182,5 +202,7 @@ WINBASEAPI int WINAPI ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scro
 }
 
 WINBASEAPI BOOL WINAPI ScrollWindow(HWND hwnd, int dx, int dy, const RECT* rect, const RECT* clip) {
-  return ScrollWindowEx(hwnd, dx, dy, rect, clip, nullptr, nullptr, SW_INVALIDATE | SW_ERASE) != ERROR;
+  // Without a rectangle the children move with the contents.
+  UINT flags = SW_INVALIDATE | SW_ERASE | (rect ? 0 : SW_SCROLLCHILDREN);
+  return ScrollWindowEx(hwnd, dx, dy, rect, clip, nullptr, nullptr, flags) != ERROR;
 }
