@@ -176,6 +176,13 @@ TEST_F(layout, japanese_gives_every_dialog_the_cached_font_and_other_languages_k
   EXPECT_FALSE(dialog_.font_face.empty());
   EXPECT_GT(dialog_.point_size, 0);
   const std::u16string face = dialog_.font_face;
+  // The font added now takes its place in the written form.
+  std::vector<BYTE> out(dialog_.size());
+  BYTE* end = dialog_.write(out.data(), DWORD(out.size()));
+  _dialog_data reread{res_id(1)};
+  ASSERT_EQ(reread.read(out.data(), DWORD(end - out.data())), out.data() + (end - out.data()));
+  EXPECT_EQ(reread.font_face, face);
+  EXPECT_EQ(reread.items.first->data->text.text, u"Name:");
 
   _dialog_data other{res_id(2)};
   bytes d;
