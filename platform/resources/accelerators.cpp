@@ -132,6 +132,18 @@ int WINAPI TranslateAcceleratorA(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return 0;
     }
+    // The key belongs to the table either way; the command goes out only
+    // when the window is enabled and its menu, brought up to date as for a
+    // menu opening, does not show the command disabled.
+    if (!IsWindowEnabled(hWnd)) return 1;
+    if (HMENU menu = GetMenu(hWnd)) {
+      UINT state = GetMenuState(menu, a.cmd, MF_BYCOMMAND);
+      if (state != static_cast<UINT>(-1)) {
+        SendMessageA(hWnd, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+        state = GetMenuState(menu, a.cmd, MF_BYCOMMAND);
+        if (state != static_cast<UINT>(-1) && (state & (MF_GRAYED | MF_DISABLED))) return 1;
+      }
+    }
     SendMessageA(hWnd, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
     return 1;
   }

@@ -184,7 +184,9 @@ WINBASEAPI int WINAPI CopyAcceleratorTableA(HACCEL hAccelSrc, LPACCEL lpAccelDst
 WINBASEAPI BOOL WINAPI DestroyAcceleratorTable(HACCEL hAccel);
 // WM_KEYDOWN/WM_SYSKEYDOWN against FVIRTKEY entries (with the shift, control
 // and alt state of GetKeyState), WM_CHAR/WM_SYSCHAR against the others; a
-// match sends WM_COMMAND (high word 1) to the window and returns TRUE.
+// match sends WM_COMMAND (high word 1) to the window and returns TRUE. A
+// command of the window's menu gets WM_INITMENU first and is not sent while
+// its item is disabled, nor while the window is disabled.
 WINBASEAPI int WINAPI TranslateAcceleratorA(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg);
 #define LoadAccelerators LoadAcceleratorsA
 #define CreateAcceleratorTable CreateAcceleratorTableA

@@ -329,6 +329,18 @@ TEST(Accelerators, TranslatedFromSynthesisedKeys) {
   EXPECT_EQ(commands_seen(), (std::vector<UINT>{ID_FILE_SAVE, ID_FILE_EXIT}));
   EXPECT_EQ(translated, 3);
 
+  // A disabled item of the window's menu keeps its key but sends nothing.
+  HMENU bar = CreateMenu();
+  AppendMenuA(bar, MF_STRING | MF_GRAYED, ID_FILE_SAVE, "Save");
+  ASSERT_TRUE(SetMenu(w, bar));
+  g_seen.clear();
+  MSG f2{w, WM_KEYDOWN, VK_F2, 1, 0, {}};
+  EXPECT_EQ(TranslateAcceleratorA(w, acc, &f2), 1);
+  EXPECT_TRUE(commands_seen().empty());
+  EnableMenuItem(bar, ID_FILE_SAVE, MF_ENABLED);
+  EXPECT_EQ(TranslateAcceleratorA(w, acc, &f2), 1);
+  EXPECT_EQ(commands_seen(), std::vector<UINT>{ID_FILE_SAVE});
+
   MSG other{w, WM_KEYUP, VK_F2, 0, 0, {}};
   EXPECT_EQ(TranslateAcceleratorA(w, acc, &other), 0);
   MSG bad{w, WM_KEYDOWN, VK_F2, 0, 0, {}};
