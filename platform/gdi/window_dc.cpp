@@ -145,6 +145,7 @@ WINBASEAPI HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
   RECT update{0, 0, 0, 0};
   ::GetUpdateRect(hwnd, &update, FALSE);
   bool erase = &hb::window_needs_erase && hb::window_needs_erase(hwnd);
+  paint_nonclient(hwnd, window_geometry(hwnd));
   HDC hdc = make_window_dc(hwnd, false, &update);
   if (!hdc) return nullptr;
   {

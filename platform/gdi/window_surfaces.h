@@ -22,6 +22,9 @@ WindowGeometry window_geometry(HWND hwnd);
 std::shared_ptr<Surface> window_surface(HWND hwnd, const WindowGeometry& g);
 std::shared_ptr<Surface> existing_window_surface(HWND hwnd);
 
+// Draws the window's default frame on its surface (before its paint).
+void paint_nonclient(HWND hwnd, const WindowGeometry& geo);
+
 // Writes a 32-bit top-down surface as PNG (opaque unless keep_alpha).
 bool write_png(const Surface& s, const std::string& path, bool keep_alpha);
 // After a window's EndPaint: writes the pictures HB_DUMP_WINDOWS asks for.

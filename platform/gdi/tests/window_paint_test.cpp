@@ -204,3 +204,23 @@ TEST_F(GdiWindow, NamedWindowsAreDumpedAfterPainting) {
   unsetenv("HB_DUMP_NAMES");
   DestroyWindow(w);
 }
+
+TEST_F(GdiWindow, FramedWindowsShowBorderCaptionAndClientEdge) {
+  HWND w = CreateWindowExA(WS_EX_CLIENTEDGE, "GdiPaintTest", "Framed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
+                           120, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  UpdateWindow(w);
+  RECT wr, cr;
+  GetWindowRect(w, &wr);
+  GetClientRect(w, &cr);
+  POINT o{0, 0};
+  ClientToScreen(w, &o);
+  int cx = o.x - wr.left, cy = o.y - wr.top;
+  Picture p = picture_of(w);
+  ASSERT_EQ(p.w, 200);
+  EXPECT_EQ(p.at(cx + 5, cy + 5), kRed);       // client
+  EXPECT_EQ(p.at(cx - 2, cy + 5), 0xA0A0A0u);  // client edge: the button shadow
+  EXPECT_EQ(p.at(100, cx + 2), 0x99B4D1u);     // caption: the active caption colour
+  EXPECT_EQ(p.at(0, 50), 0xE3E3E3u);           // outer frame, light side
+  DestroyWindow(w);
+}

@@ -1,0 +1,112 @@
+// The default frame of a window (borders, caption with its title, client
+// edges, scroll bar tracks) drawn on its surface before each paint, so
+// pictures show windows as the platform would frame them. The menu bar
+// area is left to the menu's own drawing.
+#include <cstring>
+
+#include "gdi/raster.h"
+#include "gdi/text.h"
+#include "gdi/weak_user.h"
+#include "gdi/window_surfaces.h"
+
+namespace hb::gdi {
+
+void paint_nonclient(HWND hwnd, const WindowGeometry& geo) {
+  if (!&::GetWindowLongPtrA) return;
+  RECT c = geo.client;
+  int w = geo.window.right - geo.window.left, h = geo.window.bottom - geo.window.top;
+  if (c.left == 0 && c.top == 0 && c.right == w && c.bottom == h) return;  // no frame
+  DWORD style = static_cast<DWORD>(::GetWindowLongPtrA(hwnd, GWL_STYLE));
+  DWORD ex = static_cast<DWORD>(::GetWindowLongPtrA(hwnd, GWL_EXSTYLE));
+  char title[256] = {};
+  if ((style & WS_CAPTION) == WS_CAPTION && &::GetWindowTextA) ::GetWindowTextA(hwnd, title, sizeof title);
+  int caption_h = &::GetSystemMetrics ? ::GetSystemMetrics((ex & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION) : 0;
+  if (caption_h <= 0) caption_h = 20;
+
+  HDC hdc = GetWindowDC(hwnd);
+  if (!hdc) return;
+  {
+    Guard g(lock());
+    Target t;
+    if (make_target(hdc, t)) {
+      int edge = (ex & WS_EX_CLIENTEDGE) ? 2 : 0;
+      int stat = (ex & WS_EX_STATICEDGE) ? 1 : 0;
+      int outer = std::max<int>(0, c.left - edge - stat);
+      RECT all{0, 0, w, h};
+      // Outer frame.
+      if (outer >= 2) {
+        RECT ring = all;
+        for (int k = 0; k < outer; ++k) {
+          COLORREF tl = k == 0 ? GetSysColor(COLOR_3DLIGHT) : k == 1 ? GetSysColor(COLOR_BTNHIGHLIGHT) : GetSysColor(COLOR_BTNFACE);
+          COLORREF br = k == 0 ? GetSysColor(COLOR_3DDKSHADOW) : k == 1 ? GetSysColor(COLOR_BTNSHADOW) : GetSysColor(COLOR_BTNFACE);
+          solid_rect(t, RECT{ring.left, ring.top, ring.right, ring.top + 1}, argb_from_colorref(tl));
+          solid_rect(t, RECT{ring.left, ring.top, ring.left + 1, ring.bottom}, argb_from_colorref(tl));
+          solid_rect(t, RECT{ring.left, ring.bottom - 1, ring.right, ring.bottom}, argb_from_colorref(br));
+          solid_rect(t, RECT{ring.right - 1, ring.top, ring.right, ring.bottom}, argb_from_colorref(br));
+          ++ring.left, ++ring.top, --ring.right, --ring.bottom;
+        }
+      } else if (outer == 1) {
+        uint32_t f = argb_from_colorref(GetSysColor(COLOR_WINDOWFRAME));
+        solid_rect(t, RECT{0, 0, w, 1}, f);
+        solid_rect(t, RECT{0, h - 1, w, h}, f);
+        solid_rect(t, RECT{0, 0, 1, h}, f);
+        solid_rect(t, RECT{w - 1, 0, w, h}, f);
+      }
+      // Caption with the title.
+      if ((style & WS_CAPTION) == WS_CAPTION) {
+        RECT cap{outer, outer, w - outer, std::min<int>(outer + caption_h, c.top - edge - stat)};
+        solid_rect(t, RECT{cap.left, cap.bottom - 1, cap.right, cap.bottom}, argb_from_colorref(GetSysColor(COLOR_BTNFACE)));
+        solid_rect(t, RECT{cap.left, cap.top, cap.right, cap.bottom - 1}, argb_from_colorref(GetSysColor(COLOR_ACTIVECAPTION)));
+        LOGFONTA lf{};
+        lf.lfHeight = -12;
+        lf.lfWeight = FW_BOLD;
+        std::strcpy(lf.lfFaceName, "Segoe UI");
+        SizedFace& f = face_for(lf);
+        COLORREF saved = t.dc->st.text;
+        t.dc->st.text = GetSysColor(COLOR_CAPTIONTEXT);
+        std::u32string text = decode_utf8(title, static_cast<int>(std::strlen(title)));
+        int top = cap.top + (cap.bottom - 1 - cap.top - f.height) / 2;
+        RECT clip = cap;
+        draw_run(t, f, cap.left + 4, top, text, nullptr, nullptr, &clip);
+        t.dc->st.text = saved;
+      }
+      // Client and static edges round the client area and its scroll bars.
+      RECT inner{c.left - edge - stat, c.top - edge - stat, w - outer, h - outer};
+      if (edge) {
+        RECT e = inner;
+        uint32_t sh = argb_from_colorref(GetSysColor(COLOR_BTNSHADOW)), hi = argb_from_colorref(GetSysColor(COLOR_BTNHIGHLIGHT));
+        uint32_t dk = argb_from_colorref(GetSysColor(COLOR_3DDKSHADOW)), li = argb_from_colorref(GetSysColor(COLOR_3DLIGHT));
+        for (auto [a, b] : {std::pair{sh, hi}, std::pair{dk, li}}) {
+          solid_rect(t, RECT{e.left, e.top, e.right, e.top + 1}, a);
+          solid_rect(t, RECT{e.left, e.top, e.left + 1, e.bottom}, a);
+          solid_rect(t, RECT{e.left, e.bottom - 1, e.right, e.bottom}, b);
+          solid_rect(t, RECT{e.right - 1, e.top, e.right, e.bottom}, b);
+          ++e.left, ++e.top, --e.right, --e.bottom;
+        }
+      }
+      // Scroll bar tracks with their arrow buttons.
+      RECT in2{c.left, c.top, inner.right - edge - stat, inner.bottom - edge - stat};
+      if ((style & WS_VSCROLL) && in2.right > c.right) {
+        RECT bar{c.right, c.top, in2.right, c.bottom};
+        solid_rect(t, bar, argb_from_colorref(GetSysColor(COLOR_SCROLLBAR)));
+        int s = bar.right - bar.left;
+        RECT up{bar.left, bar.top, bar.right, bar.top + s}, down{bar.left, bar.bottom - s, bar.right, bar.bottom};
+        DrawFrameControl(hdc, &up, DFC_SCROLL, DFCS_SCROLLUP);
+        DrawFrameControl(hdc, &down, DFC_SCROLL, DFCS_SCROLLDOWN);
+      }
+      if ((style & WS_HSCROLL) && in2.bottom > c.bottom) {
+        RECT bar{c.left, c.bottom, c.right, in2.bottom};
+        solid_rect(t, bar, argb_from_colorref(GetSysColor(COLOR_SCROLLBAR)));
+        int s = bar.bottom - bar.top;
+        RECT left{bar.left, bar.top, bar.left + s, bar.bottom}, right{bar.right - s, bar.top, bar.right, bar.bottom};
+        DrawFrameControl(hdc, &left, DFC_SCROLL, DFCS_SCROLLLEFT);
+        DrawFrameControl(hdc, &right, DFC_SCROLL, DFCS_SCROLLRIGHT);
+        if (style & WS_VSCROLL)
+          solid_rect(t, RECT{c.right, c.bottom, in2.right, in2.bottom}, argb_from_colorref(GetSysColor(COLOR_BTNFACE)));
+      }
+    }
+  }
+  ReleaseDC(hwnd, hdc);
+}
+
+}  // namespace hb::gdi
