@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include <windows.h>
+#include "hb_test.h"
+
+namespace {
+
+struct result {
+  int code;
+  std::string out;
+};
+
+// Runs the tool on this test's root; stderr is dropped.
+result hbreg(const std::string& args) {
+  std::string cmd = hbtest::out_dir() + "/hbreg " + args + " 2>/dev/null";
+  result r{-1, ""};
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[512];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int status = ::pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+TEST(Hbreg, SetThenQueryEveryType) {
+  struct row {
+    const char* set_args;
+    const char* query_out;
+  } rows[] = {
+      {"Text sz 'hello world'", "hello world\n"},
+      {"Path expand_sz '%WINDIR%\\x'", "%WINDIR%\\x\n"},
+      {"List multi_sz one two", "one\ntwo\n"},
+      {"Flags dword 0x10", "16\n"},
+      {"Big qword 8589934592", "8589934592\n"},
+      {"Blob binary 00ff10", "00 ff 10\n"},
+      {"'' sz en", "en\n"},
+  };
+  for (const row& r : rows) {
+    EXPECT_EQ(hbreg(std::string("set 'HKLM\\Software\\Quellor' ") + r.set_args).code, 0) << r.set_args;
+  }
+  const char* names[] = {"Text", "Path", "List", "Flags", "Big", "Blob", ""};
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    result q = hbreg(std::string("query 'HKEY_LOCAL_MACHINE\\software\\quellor' '") + names[i] + "'");
+    EXPECT_EQ(q.code, 0) << names[i];
+    EXPECT_EQ(q.out, rows[i].query_out) << names[i];
+  }
+  // What the tool wrote is what the layer reads.
+  HKEY k = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Quellor", 0, KEY_READ, &k), ERROR_SUCCESS);
+  DWORD v = 0, size = sizeof v, type = 0;
+  ASSERT_EQ(RegQueryValueExA(k, "Flags", nullptr, &type, reinterpret_cast<BYTE*>(&v), &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, DWORD(REG_DWORD));
+  EXPECT_EQ(v, 16u);
+  RegCloseKey(k);
+}
+
+TEST(Hbreg, ShowAndDelete) {
+  ASSERT_EQ(hbreg("set 'HKCU\\Software\\A\\B' V dword 1").code, 0);
+  ASSERT_EQ(hbreg("set 'HKCU\\Software\\A' '' sz top").code, 0);
+  result shown = hbreg("show 'HKCU\\Software\\A'");
+  EXPECT_EQ(shown.code, 0);
+  EXPECT_EQ(shown.out,
+            "HKEY_CURRENT_USER\\Software\\A\n"
+            "    (Default)    REG_SZ    top\n"
+            "HKEY_CURRENT_USER\\Software\\A\\B\n"
+            "    V    REG_DWORD    1\n");
+  EXPECT_EQ(hbreg("delete 'HKCU\\Software\\A\\B' V").code, 0);
+  EXPECT_EQ(hbreg("query 'HKCU\\Software\\A\\B' V").code, 1);
+  EXPECT_EQ(hbreg("delete 'HKCU\\Software\\A'").code, 0);  // the whole tree
+  EXPECT_EQ(hbreg("show 'HKCU\\Software\\A'").code, 1);
+  EXPECT_EQ(hbreg("show 'HKCU\\Software'").out, "HKEY_CURRENT_USER\\Software\n");
+}
+
+TEST(Hbreg, UsageErrorsAndAnotherRoot) {
+  struct row {
+    const char* args;
+    int code;
+  } rows[] = {
+      {"", 2},
+      {"frobnicate HKLM", 2},
+      {"show 'NOTAROOT\\x'", 2},
+      {"set 'HKLM\\x' v dword 4294967296", 2},
+      {"set 'HKLM\\x' v dword -1", 2},
+      {"set 'HKLM\\x' v binary 0g", 2},
+      {"set 'HKLM\\x' v sz", 2},
+      {"set 'HKLM\\x' v nosuchtype 1", 2},
+      {"delete HKLM", 2},
+      {"query 'HKLM\\Missing' v", 1},
+      {"set 'HKLM\\x' v dword 4294967295", 0},
+      {"--help", 0},
+  };
+  for (const row& r : rows) EXPECT_EQ(hbreg(r.args).code, r.code) << r.args;
+
+  std::string other = hbtest::make_temp_dir("root");
+  ASSERT_EQ(hbreg("--root '" + other + "' set 'HKLM\\Software\\X' v sz elsewhere").code, 0);
+  EXPECT_EQ(hbreg("--root '" + other + "' query 'HKLM\\Software\\X' v").out, "elsewhere\n");
+  EXPECT_EQ(hbreg("query 'HKLM\\Software\\X' v").code, 1);  // not in this test's root
+}
+
+}  // namespace
