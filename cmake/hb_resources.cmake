@@ -10,6 +10,12 @@
 #   Include paths: the script's folder and the target's source folder.
 function(hb_add_resources target script)
   cmake_parse_arguments(R "" "" "DEPENDS" ${ARGN})
+  # A module has one resource area, as an image has one resource directory.
+  get_target_property(already ${target} HB_RESOURCE_SCRIPT)
+  if(already)
+    message(FATAL_ERROR "hb_add_resources(${target}): the target already has its resources from ${already}")
+  endif()
+  set_target_properties(${target} PROPERTIES HB_RESOURCE_SCRIPT "${script}")
   get_filename_component(script_abs "${script}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   get_filename_component(script_name "${script}" NAME_WE)
   set(out_dir "${CMAKE_CURRENT_BINARY_DIR}/${target}.rsrc")
