@@ -14,6 +14,9 @@
 
 namespace hb {
 
+// Visible outside the library too, so that the core's tests reach it.
+#define HB_WAIT_API __attribute__((visibility("default")))
+
 // A flag another thread raises to end a wait early. It stays raised until a
 // wait that includes it reports it (the report consumes it) or reset() is
 // called, so a signal sent before the wait starts is not lost.
@@ -24,7 +27,7 @@ class wake_source {
   wake_source& operator=(const wake_source&) = delete;
 
   // Raises the flag and wakes every wait that includes this source.
-  void signal();
+  HB_WAIT_API void signal();
   void reset() { raised_.store(false); }
   bool is_raised() const { return raised_.load(); }
   // Lowers the flag; true when it was raised.
@@ -42,7 +45,7 @@ class wake_source {
 // With wait_all the handles must all be signalled together, while the wake
 // source still ends the wait on its own. Time-outs run in real time
 // (INFINITE waits forever; 0 only polls).
-DWORD wait_handles(const HANDLE* handles, DWORD count, bool wait_all, DWORD timeout_ms,
+HB_WAIT_API DWORD wait_handles(const HANDLE* handles, DWORD count, bool wait_all, DWORD timeout_ms,
                    wake_source* wake);
 
 }  // namespace hb

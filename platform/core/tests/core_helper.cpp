@@ -1,0 +1,92 @@
+// A second process for the cross-process tests, driven by its arguments:
+//   hold-mutex <mutex> <ready-event>     take the mutex, say so, wait to be killed
+//   set-event <event>                    open a named event and set it
+//   echo <in-event> <out-event> <n>      n times: wait for in, set out
+//   count <mutex> <section> <n> <ready>  n times under the mutex: ++counter
+//   section <name> <expect> <reply>      check a named section's text, reply
+//   hold-file <path> <share> <ready>     open a file with a share mode, wait
+//   exists <name>                        exit 0 when a named event exists
+//   exit <code>                          exit with a code
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <windows.h>
+
+namespace {
+
+[[noreturn]] void wait_forever() {
+  for (;;) Sleep(60000);
+}
+
+int run(int argc, char** argv) {
+  if (argc < 2) return 100;
+  std::string cmd = argv[1];
+  if (cmd == "hold-mutex" && argc == 4) {
+    HANDLE m = OpenMutexA(SYNCHRONIZE, FALSE, argv[2]);
+    if (!m || WaitForSingleObject(m, INFINITE) != WAIT_OBJECT_0) return 2;
+    HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[3]);
+    if (!ready || !SetEvent(ready)) return 3;
+    wait_forever();
+  }
+  if (cmd == "set-event" && argc == 3) {
+    HANDLE e = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[2]);
+    return e && SetEvent(e) ? 0 : 2;
+  }
+  if (cmd == "echo" && argc == 5) {
+    HANDLE in = OpenEventA(SYNCHRONIZE, FALSE, argv[2]);
+    HANDLE out = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[3]);
+    if (!in || !out) return 2;
+    for (long i = 0, n = std::atol(argv[4]); i < n; ++i) {
+      if (WaitForSingleObject(in, INFINITE) != WAIT_OBJECT_0) return 3;
+      SetEvent(out);
+    }
+    return 0;
+  }
+  if (cmd == "count" && argc == 6) {
+    HANDLE m = OpenMutexA(SYNCHRONIZE, FALSE, argv[2]);
+    HANDLE s = OpenFileMappingA(FILE_MAP_WRITE, FALSE, argv[3]);
+    HANDLE ready = OpenEventA(SYNCHRONIZE, FALSE, argv[5]);
+    if (!m || !s || !ready) return 2;
+    auto* counter = static_cast<volatile long*>(MapViewOfFile(s, FILE_MAP_WRITE, 0, 0, 0));
+    if (!counter) return 3;
+    WaitForSingleObject(ready, INFINITE);
+    for (long i = 0, n = std::atol(argv[4]); i < n; ++i) {
+      if (WaitForSingleObject(m, INFINITE) != WAIT_OBJECT_0) return 4;
+      long v = *counter;  // a torn update shows if the mutex fails
+      SwitchToThread();
+      *counter = v + 1;
+      ReleaseMutex(m);
+    }
+    return 0;
+  }
+  if (cmd == "section" && argc == 5) {
+    HANDLE s = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, argv[2]);
+    if (!s) return 2;
+    auto* text = static_cast<char*>(MapViewOfFile(s, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    if (!text) return 3;
+    if (std::strcmp(text, argv[3]) != 0) return 4;
+    std::strcpy(text, argv[4]);
+    UnmapViewOfFile(text);
+    CloseHandle(s);
+    return 0;
+  }
+  if (cmd == "hold-file" && argc == 5) {
+    HANDLE f = CreateFileA(argv[2], GENERIC_READ | GENERIC_WRITE, static_cast<DWORD>(std::atol(argv[3])), nullptr,
+                           OPEN_ALWAYS, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return 2;
+    HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[4]);
+    if (!ready || !SetEvent(ready)) return 3;
+    wait_forever();
+  }
+  if (cmd == "exists" && argc == 3) {
+    HANDLE e = OpenEventA(SYNCHRONIZE, FALSE, argv[2]);
+    return e ? 0 : 1;
+  }
+  if (cmd == "exit" && argc == 3) return std::atoi(argv[2]);
+  return 100;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { ExitProcess(static_cast<UINT>(run(argc, argv))); }

@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include <windows.h>
+#include "hb_test.h"
+
+namespace {
+
+HANDLE open(const std::string& path, DWORD access, DWORD share, DWORD disposition) {
+  return CreateFileA(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+std::string read_all(HANDLE h) {
+  SetFilePointer(h, 0, nullptr, FILE_BEGIN);
+  char buf[256];
+  DWORD got = 0;
+  ReadFile(h, buf, sizeof buf, &got, nullptr);
+  return std::string(buf, got);
+}
+
+}  // namespace
+
+struct DispositionCase {
+  const char* label;
+  bool exists;
+  DWORD disposition;
+  bool ok;
+  DWORD error;       // last error afterwards
+  const char* left;  // file content afterwards
+};
+
+class Dispositions : public ::testing::TestWithParam<DispositionCase> {};
+
+TEST_P(Dispositions, OpenCreateOrTruncateAsThePlatformDoes) {
+  const auto& c = GetParam();
+  std::string path = hbtest::make_temp_dir("disp") + "/f.txt";
+  if (c.exists) hbtest::write_file(path, "old");
+  HANDLE h = open(path, GENERIC_READ | GENERIC_WRITE, 0, c.disposition);
+  EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.ok) << c.label;
+  EXPECT_EQ(GetLastError(), c.error) << c.label;
+  if (h != INVALID_HANDLE_VALUE) {
+    EXPECT_EQ(read_all(h), c.left) << c.label;
+    CloseHandle(h);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Dispositions,
+    ::testing::Values(DispositionCase{"new on missing", false, CREATE_NEW, true, 0, ""},
+                      DispositionCase{"new on existing", true, CREATE_NEW, false, ERROR_FILE_EXISTS, ""},
+                      DispositionCase{"always on missing", false, CREATE_ALWAYS, true, 0, ""},
+                      DispositionCase{"always on existing", true, CREATE_ALWAYS, true, ERROR_ALREADY_EXISTS, ""},
+                      DispositionCase{"open existing", true, OPEN_EXISTING, true, 0, "old"},
+                      DispositionCase{"open missing", false, OPEN_EXISTING, false, ERROR_FILE_NOT_FOUND, ""},
+                      DispositionCase{"open always existing", true, OPEN_ALWAYS, true, ERROR_ALREADY_EXISTS, "old"},
+                      DispositionCase{"open always missing", false, OPEN_ALWAYS, true, 0, ""},
+                      DispositionCase{"truncate existing", true, TRUNCATE_EXISTING, true, 0, ""},
+                      DispositionCase{"truncate missing", false, TRUNCATE_EXISTING, false, ERROR_FILE_NOT_FOUND, ""},
+                      DispositionCase{"bad disposition", true, 9, false, ERROR_INVALID_PARAMETER, ""}));
+
+struct ShareCase {
+  DWORD first_access, first_share, second_access, second_share;
+  bool second_ok;
+};
+
+class ShareModes : public ::testing::TestWithParam<ShareCase> {};
+
+TEST_P(ShareModes, SecondOpenChecksBothWays) {
+  const auto& c = GetParam();
+  std::string path = hbtest::make_temp_dir("share") + "/s.dat";
+  hbtest::write_file(path, "x");
+  HANDLE a = open(path, c.first_access, c.first_share, OPEN_EXISTING);
+  ASSERT_NE(a, INVALID_HANDLE_VALUE);
+  HANDLE b = open(path, c.second_access, c.second_share, OPEN_EXISTING);
+  EXPECT_EQ(b != INVALID_HANDLE_VALUE, c.second_ok);
+  if (b == INVALID_HANDLE_VALUE) EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  else CloseHandle(b);
+  CloseHandle(a);
+  // Closing the first lifts every restriction.
+  b = open(path, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING);
+  EXPECT_NE(b, INVALID_HANDLE_VALUE);
+  CloseHandle(b);
+}
+
+constexpr DWORD R = GENERIC_READ, W = GENERIC_WRITE, SR = FILE_SHARE_READ, SW = FILE_SHARE_WRITE;
+INSTANTIATE_TEST_SUITE_P(Files, ShareModes,
+                         ::testing::Values(ShareCase{R, SR, R, SR, true},        // readers sharing reads
+                                           ShareCase{R, 0, R, SR | SW, false},   // first shares nothing
+                                           ShareCase{R, SR, W, SR | SW, false},  // writer not shared
+                                           ShareCase{W, SR, R, SR, false},       // reader must share writing
+                                           ShareCase{W, SR, R, SR | SW, true},
+                                           ShareCase{R | W, SR | SW, R | W, SR | SW, true},
+                                           ShareCase{R, 0, 0, 0, true}));  // attribute-only opens take no part
+
+TEST(Files, ReadWriteSeekSizeAndTruncate) {
+  std::string path = hbtest::make_temp_dir("rw") + "/data.bin";
+  HANDLE h = open(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD n = 0;
+  EXPECT_TRUE(WriteFile(h, "0123456789", 10, &n, nullptr));
+  EXPECT_EQ(n, 10u);
+  DWORD high = 7;
+  EXPECT_EQ(GetFileSize(h, &high), 10u);
+  EXPECT_EQ(high, 0u);
+  EXPECT_EQ(SetFilePointer(h, -4, nullptr, FILE_END), 6u);
+  char buf[8] = {};
+  EXPECT_TRUE(ReadFile(h, buf, 8, &n, nullptr));
+  EXPECT_EQ(std::string(buf, n), "6789");
+  EXPECT_TRUE(ReadFile(h, buf, 8, &n, nullptr));  // at the end: success, nothing read
+  EXPECT_EQ(n, 0u);
+  EXPECT_EQ(SetFilePointer(h, -20, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NEGATIVE_SEEK));
+  LARGE_INTEGER to{}, now{};
+  to.QuadPart = 3;
+  EXPECT_TRUE(SetFilePointerEx(h, to, &now, FILE_BEGIN));
+  EXPECT_EQ(now.QuadPart, 3);
+  EXPECT_TRUE(SetEndOfFile(h));
+  LARGE_INTEGER size{};
+  EXPECT_TRUE(GetFileSizeEx(h, &size));
+  EXPECT_EQ(size.QuadPart, 3);
+  EXPECT_TRUE(FlushFileBuffers(h));
+  EXPECT_EQ(GetFileType(h), static_cast<DWORD>(FILE_TYPE_DISK));
+  CloseHandle(h);
+  EXPECT_EQ(hbtest::read_file(path), "012");
+}
+
+TEST(Files, AccessFollowsTheOpenMode) {
+  std::string path = hbtest::make_temp_dir("acc") + "/a.txt";
+  hbtest::write_file(path, "abc");
+  HANDLE r = open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  DWORD n;
+  EXPECT_FALSE(WriteFile(r, "x", 1, &n, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  CloseHandle(r);
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_TRUE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(open(path, GENERIC_WRITE, 0, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_FALSE(DeleteFileA(path.c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_TRUE(DeleteFileA(path.c_str()));
+}
+
+TEST(Files, BackslashesCountAsSeparators) {
+  std::string dir = hbtest::make_temp_dir("bs");
+  hbtest::write_file(dir + "/w.txt", "w");
+  std::string win = dir + "\\w.txt";
+  EXPECT_NE(GetFileAttributesA(win.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_STREQ(HbPathLastSeparator(win.c_str()), "\\w.txt");
+  EXPECT_STREQ(HbPathLastSeparator("a\\b/c"), "/c");
+  EXPECT_EQ(HbPathLastSeparator("plain"), nullptr);
+}
+
+TEST(Files, BadInputAnswersWithErrors) {
+  EXPECT_EQ(CreateFileA(nullptr, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(CreateFileA("", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  std::string too_long = "/tmp/" + std::string(400, 'x');
+  EXPECT_EQ(GetFileAttributesA(too_long.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
+  std::string missing_dir = hbtest::make_temp_dir("bad") + "/nowhere/file";
+  EXPECT_EQ(GetFileAttributesA(missing_dir.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  DWORD n = 5;
+  char buf[4];
+  EXPECT_FALSE(ReadFile(reinterpret_cast<HANDLE>(0x9990), buf, 4, &n, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_EQ(n, 0u);
+  HANDLE e = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  EXPECT_FALSE(WriteFile(e, "x", 1, &n, nullptr));  // not a file
+  EXPECT_EQ(GetFileSize(INVALID_HANDLE_VALUE, nullptr), INVALID_FILE_SIZE);
+  CloseHandle(e);
+}
+
+TEST(Files, FindMatchesWildcardsWithoutCase) {
+  std::string dir = hbtest::make_temp_dir("find");
+  for (const char* n : {"Alpha.TXT", "beta.txt", "gamma.log", "noext"}) hbtest::write_file(dir + "/" + n, "1234");
+  CreateDirectoryA((dir + "/sub").c_str(), nullptr);
+  auto list = [&](const std::string& pattern) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((dir + "\\" + pattern).c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(fd.cFileName);
+    while (FindNextFileA(h, &fd));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+    FindClose(h);
+    return names;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(list("*.txt"), (V{"Alpha.TXT", "beta.txt"}));
+  EXPECT_EQ(list("?eta.*"), (V{"beta.txt"}));
+  EXPECT_EQ(list("*.*"), (V{".", "..", "Alpha.TXT", "beta.txt", "gamma.log", "noext", "sub"}));
+  EXPECT_EQ(list("noext"), (V{"noext"}));
+  EXPECT_TRUE(list("*.zip").empty());
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((dir + "/sub").c_str(), &fd);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  FindClose(h);
+  h = FindFirstFileA((dir + "/gamma.log").c_str(), &fd);
+  EXPECT_EQ(fd.nFileSizeLow, 4u);
+  FindClose(h);
+  EXPECT_EQ(FindFirstFileA((dir + "/*.zip").c_str(), &fd), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(FindFirstFileA((dir + "/none/*").c_str(), &fd), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  EXPECT_FALSE(FindClose(reinterpret_cast<HANDLE>(0x5550)));
+}
+
+TEST(Files, MoveCopyDeleteAndFolders) {
+  std::string dir = hbtest::make_temp_dir("mv");
+  std::string a = dir + "/a", b = dir + "/b", c = dir + "/c";
+  hbtest::write_file(a, "A");
+  hbtest::write_file(b, "B");
+  EXPECT_FALSE(MoveFileA(a.c_str(), b.c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_TRUE(MoveFileExA(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(hbtest::read_file(b), "A");
+  EXPECT_FALSE(CopyFileA(b.c_str(), b.c_str(), TRUE));
+  EXPECT_TRUE(CopyFileA(b.c_str(), c.c_str(), TRUE));
+  EXPECT_FALSE(CopyFileA(b.c_str(), c.c_str(), TRUE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+  EXPECT_FALSE(CopyFileA((dir + "/none").c_str(), c.c_str(), FALSE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(hbtest::read_file(c), "A");
+  EXPECT_TRUE(DeleteFileA(c.c_str()));
+  EXPECT_FALSE(DeleteFileA(c.c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+  std::string sub = dir + "/sub";
+  EXPECT_TRUE(CreateDirectoryA(sub.c_str(), nullptr));
+  EXPECT_FALSE(CreateDirectoryA(sub.c_str(), nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_FALSE(CreateDirectoryA((dir + "/x/y").c_str(), nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  EXPECT_FALSE(DeleteFileA(sub.c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  hbtest::write_file(sub + "/f", "f");
+  EXPECT_FALSE(RemoveDirectoryA(sub.c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIR_NOT_EMPTY));
+  EXPECT_FALSE(RemoveDirectoryA(b.c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
+  DeleteFileA((sub + "/f").c_str());
+  EXPECT_TRUE(RemoveDirectoryA(sub.c_str()));
+}
+
+TEST(Files, DelayedMovesWaitForTheReboot) {
+  std::string dir = hbtest::make_temp_dir("delay");
+  std::string a = dir + "/a", b = dir + "/b", gone = dir + "/gone";
+  hbtest::write_file(a, "A");
+  hbtest::write_file(gone, "G");
+  EXPECT_TRUE(MoveFileExA(a.c_str(), b.c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
+  EXPECT_TRUE(MoveFileExA(gone.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+  EXPECT_EQ(hbtest::read_file(a), "A");
+  EXPECT_EQ(HbApplyPendingRenames(), 2);
+  EXPECT_EQ(hbtest::read_file(b), "A");
+  EXPECT_EQ(GetFileAttributesA(gone.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(HbApplyPendingRenames(), 0);
+  EXPECT_FALSE(MoveFileExA(a.c_str(), nullptr, 0));
+}
+
+TEST(Files, SharingBlocksDeleteAndMoveUnlessDeleteIsShared) {
+  std::string dir = hbtest::make_temp_dir("shdel");
+  std::string p = dir + "/p";
+  hbtest::write_file(p, "p");
+  HANDLE h = open(p, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  EXPECT_FALSE(DeleteFileA(p.c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  EXPECT_FALSE(MoveFileA(p.c_str(), (dir + "/q").c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  CloseHandle(h);
+  h = open(p, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING);
+  EXPECT_TRUE(MoveFileA(p.c_str(), (dir + "/q").c_str()));
+  CloseHandle(h);
+}
+
+TEST(Files, TimesRoundTrip) {
+  std::string p = hbtest::make_temp_dir("ftime") + "/t";
+  HANDLE h = open(p, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
+  SYSTEMTIME st{2007, 6, 0, 15, 12, 30, 45, 0};
+  FILETIME ft, back{};
+  SystemTimeToFileTime(&st, &ft);
+  EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &ft));
+  EXPECT_TRUE(GetFileTime(h, nullptr, nullptr, &back));
+  EXPECT_EQ(CompareFileTime(&ft, &back), 0);
+  CloseHandle(h);
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  EXPECT_TRUE(GetFileAttributesExA(p.c_str(), GetFileExInfoStandard, &data));
+  EXPECT_EQ(CompareFileTime(&ft, &data.ftLastWriteTime), 0);
+}
+
+TEST(Paths, FullPathsTempNamesAndFolders) {
+  std::string dir = hbtest::make_temp_dir("paths");
+  ASSERT_TRUE(SetCurrentDirectoryA(dir.c_str()));
+  char buf[MAX_PATH];
+  LPSTR part = nullptr;
+  DWORD n = GetFullPathNameA("sub\\..\\x\\.\\file.txt", MAX_PATH, buf, &part);
+  EXPECT_EQ(std::string(buf), dir + "/x/file.txt");
+  EXPECT_EQ(n, std::strlen(buf));
+  EXPECT_STREQ(part, "file.txt");
+  EXPECT_EQ(GetFullPathNameA("file.txt", 4, buf, nullptr), (dir + "/file.txt").size() + 1);
+  EXPECT_EQ(GetCurrentDirectoryA(MAX_PATH, buf), dir.size());
+  EXPECT_EQ(std::string(buf), dir);
+  EXPECT_EQ(GetCurrentDirectoryA(2, buf), dir.size() + 1);
+  EXPECT_FALSE(SetCurrentDirectoryA((dir + "/none").c_str()));
+
+  n = GetTempPathA(MAX_PATH, buf);
+  EXPECT_GT(n, 0u);
+  EXPECT_EQ(buf[n - 1], '/');
+  char name[MAX_PATH];
+  UINT u = GetTempFileNameA(dir.c_str(), "hbt", 0, name);
+  EXPECT_NE(u, 0u);
+  EXPECT_NE(GetFileAttributesA(name), INVALID_FILE_ATTRIBUTES);  // made, empty
+  EXPECT_EQ(std::string(name).rfind(dir + "/hbt", 0), 0u);
+  EXPECT_EQ(GetTempFileNameA(dir.c_str(), "abcdef", 0x1A2B, name), 0x1A2Bu);
+  EXPECT_EQ(std::string(name), dir + "/abc1A2B.TMP");
+  EXPECT_EQ(GetTempFileNameA((dir + "/none").c_str(), "x", 0, name), 0u);
+
+  GetWindowsDirectoryA(buf, MAX_PATH);
+  EXPECT_STREQ(buf, HbWindowsPath());
+  GetSystemDirectoryA(buf, MAX_PATH);
+  EXPECT_EQ(std::string(buf), std::string(HbWindowsPath()) + "/system32");
+  EXPECT_EQ(GetSystemDirectoryA(buf, 3), std::strlen(buf) + 1);
+}
+
+TEST(Paths, DiskSpaceCanBeSimulatedPerPrefix) {
+  std::string dir = hbtest::make_temp_dir("disk");
+  ULARGE_INTEGER avail{}, total{}, free_all{};
+  ASSERT_TRUE(GetDiskFreeSpaceExA(dir.c_str(), &avail, &total, &free_all));
+  EXPECT_GT(total.QuadPart, 0u);
+  HbSimulateDiskFree(dir.c_str(), 1000);
+  HbSimulateDiskFree((dir + "/deeper").c_str(), 5);
+  CreateDirectoryA((dir + "/deeper").c_str(), nullptr);
+  ASSERT_TRUE(GetDiskFreeSpaceExA((dir + "\\").c_str(), &avail, nullptr, &free_all));
+  EXPECT_EQ(avail.QuadPart, 1000u);
+  ASSERT_TRUE(GetDiskFreeSpaceExA((dir + "/deeper").c_str(), &avail, nullptr, nullptr));
+  EXPECT_EQ(avail.QuadPart, 5u);
+  HbSimulateDiskFree(nullptr, 0);
+  ASSERT_TRUE(GetDiskFreeSpaceExA(dir.c_str(), &avail, nullptr, nullptr));
+  EXPECT_GT(avail.QuadPart, 1000u);
+  EXPECT_FALSE(GetDiskFreeSpaceExA((dir + "/none/x").c_str(), &avail, nullptr, nullptr));
+}

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <dlfcn.h>
+
+#include <windows.h>
+#include "hb_test.h"
+
+namespace {
+
+std::string module_dir() { return hbtest::test_dir() + "/core_modules"; }
+
+typedef const char* (*tag_fn)();
+typedef HMODULE (*load_fn)(const char*);
+
+std::string tag_of(HMODULE m) {
+  auto fn = reinterpret_cast<tag_fn>(GetProcAddress(m, "module_tag"));
+  return fn ? fn() : "";
+}
+
+}  // namespace
+
+TEST(Modules, DllMainRunsOnFirstLoadAndLastFree) {
+  HbDebugOutputClear();
+  std::string path = module_dir() + "/loader_a.dll";
+  HMODULE a = LoadLibraryA(path.c_str());
+  ASSERT_NE(a, nullptr) << HbDebugOutput();
+  EXPECT_STREQ(HbDebugOutput(), "A:1;");
+  HMODULE again = LoadLibraryA(path.c_str());
+  EXPECT_EQ(again, a);
+  EXPECT_STREQ(HbDebugOutput(), "A:1;");
+  EXPECT_TRUE(FreeLibrary(again));
+  EXPECT_STREQ(HbDebugOutput(), "A:1;");
+  EXPECT_TRUE(FreeLibrary(a));
+  EXPECT_STREQ(HbDebugOutput(), "A:1;A:0;");
+}
+
+TEST(Modules, HandleIsTheLoadBaseAndNamesFindIt) {
+  std::string path = module_dir() + "/loader_a.dll";
+  HMODULE a = LoadLibraryA(path.c_str());
+  ASSERT_NE(a, nullptr);
+  Dl_info info{};
+  ASSERT_TRUE(dladdr(reinterpret_cast<void*>(GetProcAddress(a, "module_tag")), &info));
+  EXPECT_EQ(info.dli_fbase, static_cast<void*>(a));
+  EXPECT_EQ(GetModuleHandleA("LOADER_A.DLL"), a);
+  EXPECT_EQ(GetModuleHandleA("loader_a"), a);  // ".dll" is implied
+  char name[MAX_PATH];
+  EXPECT_EQ(GetModuleFileNameA(a, name, MAX_PATH), path.size());
+  EXPECT_EQ(std::string(name), path);
+  char small[8];
+  EXPECT_EQ(GetModuleFileNameA(a, small, sizeof small), sizeof small);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(small[7], '\0');
+  // Only the module's own exports.
+  EXPECT_EQ(GetProcAddress(a, "GetTickCount"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+  FreeLibrary(a);
+  EXPECT_EQ(GetModuleHandleA("loader_a.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+}
+
+TEST(Modules, BareNamesSearchTheCallersFolderThenTheProgramsNeverTheCurrent) {
+  // From the test program: its own folder holds the program-folder build.
+  HMODULE b = LoadLibraryA("loader_b.dll");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(tag_of(b), "B-program-folder");
+  // From a module in another folder: that folder comes first.
+  HMODULE a = LoadLibraryA((module_dir() + "/loader_a.dll").c_str());
+  auto load = reinterpret_cast<load_fn>(GetProcAddress(a, "load_from_module"));
+  ASSERT_NE(load, nullptr);
+  HMODULE b2 = load("loader_b");
+  ASSERT_NE(b2, nullptr);
+  EXPECT_EQ(tag_of(b2), "B-module-folder");
+  EXPECT_NE(b, b2);
+  // The current folder is never searched.
+  ASSERT_TRUE(SetCurrentDirectoryA((module_dir() + "/cwd").c_str()));
+  EXPECT_EQ(LoadLibraryA("loader_c.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  FreeLibrary(b2);
+  FreeLibrary(a);
+  FreeLibrary(b);
+}
+
+TEST(Modules, PlatformModuleNamesResolveToTheLayer) {
+  HMODULE k = LoadLibraryA("kernel32.dll");
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(GetModuleHandleA("USER32.DLL"), k);
+  EXPECT_EQ(GetModuleHandleA("comctl32"), k);
+  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(k, "GetTickCount")), reinterpret_cast<void*>(&GetTickCount));
+  char sys[MAX_PATH];
+  GetSystemDirectoryA(sys, MAX_PATH);
+  EXPECT_EQ(LoadLibraryA((std::string(sys) + "\\gdi32.dll").c_str()), k);
+  EXPECT_TRUE(FreeLibrary(k));
+  EXPECT_EQ(GetProcAddress(k, "NoSuchFunction"), nullptr);
+}
+
+TEST(Modules, OdbcNamesLoadUnixOdbc) {
+  void* probe = dlopen("libodbc.so.2", RTLD_NOW | RTLD_NOLOAD);
+  if (!probe) probe = dlopen("libodbc.so.2", RTLD_LAZY);
+  if (!probe) GTEST_SKIP() << "unixODBC is not installed";
+  char sys[MAX_PATH];
+  GetSystemDirectoryA(sys, MAX_PATH);
+  HMODULE odbc = LoadLibraryA((std::string(sys) + "\\odbc32.dll").c_str());
+  ASSERT_NE(odbc, nullptr);
+  EXPECT_EQ(GetModuleHandleA("odbc32.dll"), odbc);
+  EXPECT_NE(GetProcAddress(odbc, "SQLAllocHandle"), nullptr);
+  FreeLibrary(odbc);
+  dlclose(probe);
+}
+
+TEST(Modules, ProgramAndBadInput) {
+  HMODULE self = GetModuleHandleA(nullptr);
+  ASSERT_NE(self, nullptr);
+  EXPECT_EQ(GetModuleHandleA("platform_core_tests.exe"), self);
+  char name[MAX_PATH];
+  EXPECT_GT(GetModuleFileNameA(nullptr, name, MAX_PATH), 0u);
+  EXPECT_EQ(std::string(name), hbtest::test_dir() + "/platform_core_tests");
+  EXPECT_EQ(LoadLibraryA(nullptr), nullptr);
+  EXPECT_EQ(LoadLibraryA("no_such_module.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  EXPECT_EQ(LoadLibraryA((hbtest::test_dir() + "/none.dll").c_str()), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  std::string not_elf = hbtest::make_temp_dir("mod") + "/text.dll";
+  hbtest::write_file(not_elf, "not a module");
+  EXPECT_EQ(LoadLibraryA(not_elf.c_str()), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
+  EXPECT_FALSE(FreeLibrary(reinterpret_cast<HMODULE>(0x1234)));
+  EXPECT_EQ(GetModuleFileNameA(reinterpret_cast<HMODULE>(0x1234), name, MAX_PATH), 0u);
+  EXPECT_EQ(GetProcAddress(self, nullptr), nullptr);
+}

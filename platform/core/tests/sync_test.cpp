@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <atomic>
+#include <thread>
+
+#include <windows.h>
+#include "core/wait.h"
+#include "core_test_util.h"
+
+using coretest::unique_name;
+
+TEST(Events, AutoResetReleasesOneWaitManualResetStaysSet) {
+  HANDLE autoev = CreateEventA(nullptr, FALSE, TRUE, nullptr);
+  HANDLE manual = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+  ASSERT_TRUE(autoev && manual);
+  EXPECT_EQ(WaitForSingleObject(autoev, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(autoev, 0), WAIT_TIMEOUT);
+  EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_OBJECT_0);
+  ASSERT_TRUE(ResetEvent(manual));
+  EXPECT_EQ(WaitForSingleObject(manual, 0), WAIT_TIMEOUT);
+  CloseHandle(autoev);
+  CloseHandle(manual);
+}
+
+TEST(Events, SetFromAnotherThreadEndsAnInfiniteWait) {
+  HANDLE e = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  std::thread t([e] { SetEvent(e); });
+  EXPECT_EQ(WaitForSingleObject(e, INFINITE), WAIT_OBJECT_0);
+  t.join();
+  CloseHandle(e);
+}
+
+TEST(Events, TimeOutWhenNothingSignals) {
+  HANDLE e = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  EXPECT_EQ(WaitForSingleObject(e, 30), WAIT_TIMEOUT);
+  CloseHandle(e);
+}
+
+TEST(NamedObjects, SecondCreateReportsAlreadyExistsAndSharesState) {
+  std::string name = unique_name("ev");
+  HANDLE a = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(GetLastError(), 0u);
+  HANDLE b = CreateEventA(nullptr, FALSE, TRUE, name.c_str());  // state arguments ignored
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(WaitForSingleObject(b, 0), WAIT_TIMEOUT);
+  SetEvent(a);
+  EXPECT_EQ(WaitForSingleObject(b, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(b, 0), WAIT_OBJECT_0);  // still manual reset
+  CloseHandle(a);
+  CloseHandle(b);
+}
+
+TEST(NamedObjects, GlobalAndLocalPrefixesNameTheSameObject) {
+  std::string name = unique_name("pfx");
+  HANDLE a = CreateMutexA(nullptr, FALSE, ("Global\\" + name).c_str());
+  HANDLE b = OpenMutexA(SYNCHRONIZE, FALSE, ("Local\\" + name).c_str());
+  EXPECT_NE(b, nullptr);
+  CloseHandle(a);
+  CloseHandle(b);
+}
+
+TEST(NamedObjects, RemovedWhenTheLastHandleCloses) {
+  std::string name = unique_name("life");
+  HANDLE a = CreateEventA(nullptr, TRUE, TRUE, name.c_str());
+  HANDLE b = OpenEventA(SYNCHRONIZE, FALSE, name.c_str());
+  ASSERT_NE(b, nullptr);
+  CloseHandle(a);
+  HANDLE c = OpenEventA(SYNCHRONIZE, FALSE, name.c_str());
+  EXPECT_NE(c, nullptr);
+  CloseHandle(b);
+  CloseHandle(c);
+  EXPECT_EQ(OpenEventA(SYNCHRONIZE, FALSE, name.c_str()), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  // A new object of that name starts fresh.
+  HANDLE d = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
+  EXPECT_EQ(GetLastError(), 0u);
+  EXPECT_EQ(WaitForSingleObject(d, 0), WAIT_TIMEOUT);
+  CloseHandle(d);
+}
+
+TEST(NamedObjects, OneNamespaceForEveryKind) {
+  std::string name = unique_name("kind");
+  HANDLE m = CreateMutexA(nullptr, FALSE, name.c_str());
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(CreateEventA(nullptr, FALSE, FALSE, name.c_str()), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_EQ(OpenSemaphoreA(SYNCHRONIZE, FALSE, name.c_str()), nullptr);
+  EXPECT_EQ(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name.c_str()), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  CloseHandle(m);
+}
+
+TEST(NamedObjects, BadNamesAndHandles) {
+  std::string long_name(MAX_PATH + 1, 'n');
+  EXPECT_EQ(CreateEventA(nullptr, FALSE, FALSE, long_name.c_str()), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
+  EXPECT_EQ(OpenMutexA(SYNCHRONIZE, FALSE, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  HANDLE bogus = reinterpret_cast<HANDLE>(0x7654);
+  EXPECT_EQ(WaitForSingleObject(bogus, 0), WAIT_FAILED);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_FALSE(SetEvent(nullptr));
+  EXPECT_FALSE(ReleaseMutex(bogus));
+  EXPECT_FALSE(CloseHandle(bogus));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  HANDLE e = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  EXPECT_FALSE(ReleaseMutex(e));  // an event is not a mutex
+  CloseHandle(e);
+  EXPECT_FALSE(CloseHandle(e));  // closed twice
+  EXPECT_EQ(WaitForMultipleObjects(0, nullptr, FALSE, 0), WAIT_FAILED);
+}
+
+TEST(Mutexes, OwnerReentersAndMustReleaseAsOftenAsItTook) {
+  HANDLE m = CreateMutexA(nullptr, TRUE, nullptr);
+  EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);
+  std::atomic<DWORD> other{0};
+  auto try_from_other_thread = [&] {
+    std::thread t([&] { other = WaitForSingleObject(m, 0); });
+    t.join();
+    return other.load();
+  };
+  EXPECT_TRUE(ReleaseMutex(m));
+  EXPECT_EQ(try_from_other_thread(), WAIT_TIMEOUT);  // still held once
+  EXPECT_TRUE(ReleaseMutex(m));
+  EXPECT_FALSE(ReleaseMutex(m));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_OWNER));
+  CloseHandle(m);
+}
+
+TEST(Mutexes, ZeroWaitOnAMutexHeldByAnotherThreadFailsAtOnce) {
+  HANDLE m = CreateMutexA(nullptr, FALSE, unique_name("zero").c_str());
+  HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread t([&] {
+    WaitForSingleObject(m, INFINITE);
+    SetEvent(held);
+    WaitForSingleObject(done, INFINITE);
+    ReleaseMutex(m);
+  });
+  WaitForSingleObject(held, INFINITE);
+  EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_TIMEOUT);
+  EXPECT_FALSE(ReleaseMutex(m));
+  SetEvent(done);
+  t.join();
+  EXPECT_EQ(WaitForSingleObject(m, INFINITE), WAIT_OBJECT_0);
+  ReleaseMutex(m);
+  CloseHandle(m);
+}
+
+TEST(Mutexes, AThreadThatEndsHoldingItAbandonsIt) {
+  HANDLE m = CreateMutexA(nullptr, FALSE, nullptr);
+  std::thread t([m] { WaitForSingleObject(m, INFINITE); });
+  t.join();
+  EXPECT_EQ(WaitForSingleObject(m, 5000), WAIT_ABANDONED);
+  EXPECT_TRUE(ReleaseMutex(m));  // the waiter owns it now
+  EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);
+  ReleaseMutex(m);
+  CloseHandle(m);
+}
+
+TEST(Semaphores, CountsAndRefusesTooManyReleases) {
+  HANDLE s = CreateSemaphoreA(nullptr, 1, 2, nullptr);
+  EXPECT_EQ(WaitForSingleObject(s, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(s, 0), WAIT_TIMEOUT);
+  LONG previous = -1;
+  EXPECT_TRUE(ReleaseSemaphore(s, 2, &previous));
+  EXPECT_EQ(previous, 0);
+  EXPECT_FALSE(ReleaseSemaphore(s, 1, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TOO_MANY_POSTS));
+  EXPECT_EQ(CreateSemaphoreA(nullptr, 3, 2, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  CloseHandle(s);
+}
+
+TEST(WaitMultiple, AnyReportsTheLowestSignalledAllTakesEverythingAtOnce) {
+  HANDLE e[3] = {CreateEventA(nullptr, FALSE, FALSE, nullptr), CreateEventA(nullptr, FALSE, TRUE, nullptr),
+                 CreateEventA(nullptr, FALSE, TRUE, nullptr)};
+  EXPECT_EQ(WaitForMultipleObjects(3, e, FALSE, 0), WAIT_OBJECT_0 + 1);
+  EXPECT_EQ(WaitForMultipleObjects(3, e, FALSE, 0), WAIT_OBJECT_0 + 2);
+  SetEvent(e[1]);
+  SetEvent(e[2]);
+  EXPECT_EQ(WaitForMultipleObjects(3, e, TRUE, 0), WAIT_TIMEOUT);
+  // Nothing was taken by the failed wait-all.
+  SetEvent(e[0]);
+  EXPECT_EQ(WaitForMultipleObjects(3, e, TRUE, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForMultipleObjects(3, e, FALSE, 0), WAIT_TIMEOUT);
+  for (HANDLE h : e) CloseHandle(h);
+}
+
+TEST(WaitMultiple, DuplicatedHandleNamesTheSameObject) {
+  HANDLE e = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE dup = nullptr;
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), e, GetCurrentProcess(), &dup, 0, FALSE, DUPLICATE_SAME_ACCESS));
+  CloseHandle(e);
+  EXPECT_TRUE(SetEvent(dup));
+  EXPECT_EQ(WaitForSingleObject(dup, 0), WAIT_OBJECT_0);
+  CloseHandle(dup);
+}
+
+TEST(WakeSource, EndsAWaitOnHandlesAndIsConsumed) {
+  hb::wake_source wake;
+  HANDLE e = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  std::thread t([&] { wake.signal(); });
+  EXPECT_EQ(hb::wait_handles(&e, 1, false, INFINITE, &wake), WAIT_OBJECT_0 + 1);
+  t.join();
+  EXPECT_FALSE(wake.is_raised());
+  EXPECT_EQ(hb::wait_handles(&e, 1, false, 0, &wake), WAIT_TIMEOUT);
+  // A signal raised before the wait is not lost; handles come first.
+  wake.signal();
+  SetEvent(e);
+  EXPECT_EQ(hb::wait_handles(&e, 1, false, 0, &wake), WAIT_OBJECT_0);
+  EXPECT_EQ(hb::wait_handles(nullptr, 0, false, 0, &wake), WAIT_OBJECT_0);
+  CloseHandle(e);
+}
