@@ -59,6 +59,11 @@ const char* arg(SQLCHAR* s, SQLSMALLINT len, std::string& keep) {
 SQLRETURN query(Stmt* s, const char* sql, std::initializer_list<const char*> args,
                 const std::function<void(sqlite3_stmt*)>& each) {
   sqlite3_stmt* st = nullptr;
+  // Pragma tables are read inside the steps as well as at prepare.
+  struct Internal {
+    Internal() { driver_query = true; }
+    ~Internal() { driver_query = false; }
+  } internal;
   int rc = sqlite3_prepare_v2(s->dbc->db, sql, -1, &st, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(st);

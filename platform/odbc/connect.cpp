@@ -8,6 +8,8 @@
 
 namespace hbaccess {
 
+thread_local bool driver_query = false;
+
 namespace {
 
 std::string dsn_value(const std::string& dsn, const char* key, const char* fallback) {
@@ -18,6 +20,19 @@ std::string dsn_value(const std::string& dsn, const char* key, const char* fallb
 
 int exec(sqlite3* db, const std::string& sql) {
   return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+// Statements through ODBC stay within what Access offers: no attaching or
+// writing other files (ATTACH, VACUUM INTO) and no changing the settings the
+// data source chose (PRAGMA).
+int deny_outside_dialect(void*, int action, const char*, const char*, const char*, const char*) {
+  if (driver_query) return SQLITE_OK;
+  switch (action) {
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+    case SQLITE_PRAGMA: return SQLITE_DENY;
+    default: return SQLITE_OK;
+  }
 }
 
 }  // namespace
@@ -79,6 +94,8 @@ SQLRETURN SQL_API SQLConnect(SQLHDBC h, SQLCHAR* dsn, SQLSMALLINT dsn_len, SQLCH
   std::string error;
   int rc = open_database(path, opt, &dbc->db, &error);
   if (rc != SQLITE_OK) return sqlite_error_text(dbc->diag, rc, error, true);
+  sqlite3_db_config(dbc->db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_set_authorizer(dbc->db, deny_outside_dialect, nullptr);
   dbc->dsn = name;
   dbc->path = path;
   return SQL_SUCCESS;

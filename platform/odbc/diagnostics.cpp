@@ -10,6 +10,7 @@
 //   SQLITE_INTERRUPT                 0      HY008          0      HY008
 //   SQLITE_BUSY, SQLITE_LOCKED       -1     HYT00          -1     HYT00
 //   SQLITE_CONSTRAINT                -1     23000          -1     23000
+//   SQLITE_AUTH (refused statement)                        -1     42000
 //   any other error                  -(primary code)       42000 for SQL text
 //                                                          errors, else HY000
 //
@@ -46,6 +47,7 @@ Mapped map_sqlite(int rc, const std::string& text, bool at_connect) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return {"HYT00", -1};
     case SQLITE_CONSTRAINT: return {"23000", -1};
+    case SQLITE_AUTH: return {"42000", -1};
     case SQLITE_ERROR:
       if (text.rfind("no such table", 0) == 0) return {"42S02", -1};
       if (text.rfind("no such column", 0) == 0) return {"42S22", -1};

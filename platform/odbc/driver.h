@@ -155,6 +155,10 @@ int open_database(const std::string& path, const OpenOptions& opt, sqlite3** out
                   std::string* error);
 void register_functions(sqlite3* db);
 
+// Set while the driver prepares its own catalogue queries on this thread,
+// which read SQLite's pragma tables.
+extern thread_local bool driver_query;
+
 // The longest statement text the driver accepts.
 constexpr size_t kMaxStatementBytes = 65535;
 

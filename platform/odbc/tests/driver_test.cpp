@@ -201,12 +201,59 @@ TEST_F(Odbc, BadStatementsGetAnErrorNeverACrash) {
       {"select 'unterminated", "42000"},
       {"select 1; select 2", "42000"},
       {"select '" + std::string(70000, 'x') + "'", "42000"},  // refused, not cut
+      // SQLite's own statements that reach other files or settings.
+      {"attach '/tmp/other.db' as other", "42000"},
+      {"vacuum into '/tmp/copy.db'", "42000"},
+      {"pragma journal_mode=delete", "42000"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(exec(c.sql), SQL_ERROR) << c.sql.substr(0, 60);
     EXPECT_EQ(last_state, c.state) << c.sql.substr(0, 60) << ": " << last_message;
     EXPECT_NE(last_message.find("[Harbelt][ODBC Access Driver]"), std::string::npos);
   }
+}
+
+TEST_F(Odbc, PreparedStatementsDescribeBeforeTheyRun) {
+  open_new_database();
+  ASSERT_EQ(exec("create table t( a integer,b memo )"), SQL_SUCCESS);
+  ASSERT_EQ(exec("insert into t (a, b) values (3, 'x')"), SQL_SUCCESS);
+  SQLHSTMT s = new_stmt();
+  ASSERT_EQ(SQLPrepare(s, (SQLCHAR*)"select a, b from t where b like 'x*'", SQL_NTS), SQL_SUCCESS);
+  SQLSMALLINT cols = 0;
+  ASSERT_EQ(SQLNumResultCols(s, &cols), SQL_SUCCESS);
+  EXPECT_EQ(cols, 2);
+  ASSERT_EQ(SQLExecute(s), SQL_SUCCESS);
+  ASSERT_EQ(SQLFetch(s), SQL_SUCCESS);
+  EXPECT_EQ(get_text(s, 1), "3");
+  EXPECT_EQ(SQLFetch(s), SQL_NO_DATA);
+  SQLFreeHandle(SQL_HANDLE_STMT, s);
+}
+
+// Damage that the connect does not see is reported by the statement that
+// meets it, with the code that asks the user to repair.
+TEST_F(Odbc, DamageMetByAStatementAsksForRepair) {
+  open_new_database();
+  ASSERT_EQ(exec("create table t( k autoincrement not null,b memo , primary key (k ) )"), SQL_SUCCESS);
+  for (int i = 0; i < 400; ++i)
+    ASSERT_EQ(exec("insert into t (b) values ('" + std::string(200, 'a' + i % 26) + "')"), SQL_SUCCESS);
+  SQLDisconnect(dbc);
+  connected = false;
+  struct stat st{};
+  ::stat(path.c_str(), &st);
+  {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(st.st_size - 4096 * 3 + 8);
+    std::string junk(4000, '\x5a');
+    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  }
+  ASSERT_EQ(connect(), SQL_SUCCESS) << diag(SQL_HANDLE_DBC, dbc);
+  SQLHSTMT s = new_stmt();
+  SQLSetStmtAttr(s, SQL_ATTR_CURSOR_TYPE, (SQLPOINTER)SQL_CURSOR_STATIC, SQL_IS_INTEGER);
+  EXPECT_EQ(SQLExecDirect(s, (SQLCHAR*)"select * from t", SQL_NTS), SQL_ERROR);
+  SQLINTEGER native = 0;
+  std::string text = diag(SQL_HANDLE_STMT, s, &native);
+  EXPECT_EQ(native, -1605) << text;
+  SQLFreeHandle(SQL_HANDLE_STMT, s);
 }
 
 TEST_F(Odbc, CancelFromAnotherThreadEndsALongStatement) {

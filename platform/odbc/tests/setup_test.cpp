@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -98,15 +100,17 @@ TEST_F(Odbc, RepairDbRebuildsADamagedFileAndRefusesAForeignOne) {
     f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
   }
   ASSERT_TRUE(repair_db(path)) << installer_error();
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
   ASSERT_EQ(connect(), SQL_SUCCESS) << diag(SQL_HANDLE_DBC, dbc);
-  SQLHSTMT s = new_stmt();
-  ASSERT_EQ(SQLExecDirect(s, (SQLCHAR*)"PRAGMA integrity_check", SQL_NTS), SQL_SUCCESS);
-  char ok[64] = {0};
-  SQLLEN ind = 0;
-  ASSERT_EQ(SQLFetch(s), SQL_SUCCESS);
-  SQLGetData(s, 1, SQL_C_CHAR, ok, sizeof ok, &ind);
-  EXPECT_STREQ(ok, "ok");
-  SQLFreeHandle(SQL_HANDLE_STMT, s);
   EXPECT_EQ(exec("insert into t (b) values ('after repair')"), SQL_SUCCESS) << last_message;
 
   const std::string foreign = hbtest::make_temp_dir("f") + "/x.mdb";
