@@ -45,6 +45,10 @@ line parse_line(std::string_view raw) {
 
 document document::parse(std::string_view text) {
   document d;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+    d.byte_order_mark_ = true;
+    text.remove_prefix(3);
+  }
   size_t first_nl = text.find('\n');
   if (first_nl != std::string_view::npos && first_nl > 0 && text[first_nl - 1] == '\r') d.eol_ = "\r\n";
   size_t pos = 0;
@@ -60,7 +64,7 @@ document document::parse(std::string_view text) {
 }
 
 std::string document::text() const {
-  std::string out;
+  std::string out = byte_order_mark_ ? "\xEF\xBB\xBF" : "";
   for (const line& l : lines_) {
     out += l.raw;
     out += eol_;

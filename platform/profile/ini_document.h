@@ -49,6 +49,7 @@ class document {
 
   std::vector<line> lines_;
   std::string eol_ = "\n";
+  bool byte_order_mark_ = false;  // a UTF-8 mark before the first line, kept on write
 };
 
 // Blank characters around names and values.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 #include <windows.h>
@@ -58,6 +59,11 @@ struct counted : IDispatch {
     return S_OK;
   }
 };
+
+TEST(Variant, PlatformLayout) {
+  EXPECT_EQ(sizeof(VARIANT), 24u);
+  EXPECT_EQ(offsetof(VARIANT, lVal), 8u);
+}
 
 TEST(Variant, CopyAndClearOwnWhatTheyHold) {
   VARIANT a, b;

@@ -116,6 +116,10 @@ struct tagVARIANT {
         IDispatch** ppdispVal;
         VARIANT* pvarVal;
         PVOID byref;
+        struct {  // a record: gives the value part its platform size
+          PVOID pvRecord;
+          PVOID pRecInfo;
+        };
       };
     };
     DECIMAL decVal;

@@ -73,6 +73,13 @@ TEST_F(ProfileWrite, KeepsCarriageReturnLineEnds) {
   EXPECT_EQ(contents(), "[A]\r\nk=1\r\nj=2\r\n");
 }
 
+TEST_F(ProfileWrite, AUtf8MarkHidesNoSectionAndStays) {
+  ASSERT_TRUE(hbtest::write_file(path_, "\xEF\xBB\xBF[First]\nk=1\n"));
+  EXPECT_EQ(read("First", "k"), "1");
+  ASSERT_TRUE(WritePrivateProfileStringA("First", "j", "2", path_.c_str()));
+  EXPECT_EQ(contents(), "\xEF\xBB\xBF[First]\nk=1\nj=2\n");
+}
+
 TEST_F(ProfileWrite, LineBreaksInNamesOrValuesAreRefused) {
   ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "v", path_.c_str()));
   const std::string before = contents();
