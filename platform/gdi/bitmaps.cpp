@@ -32,11 +32,18 @@ using namespace hb::gdi;
 
 namespace {
 bool valid_bpp(int bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32; }
+// Bitmaps beyond this many pixels are refused rather than exhausting memory.
+constexpr long long kMaxPixels = 1LL << 28;
+bool too_big(int w, int h) { return static_cast<long long>(w) * h > kMaxPixels; }
 }  // namespace
 
 WINBASEAPI HBITMAP WINAPI CreateBitmap(int w, int h, UINT planes, UINT bpp, const VOID* bits) {
   if (w < 0 || h < 0 || planes != 1 || !valid_bpp(static_cast<int>(bpp))) {
     set_last_error(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (too_big(w, h)) {
+    set_last_error(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
   Guard g(lock());
@@ -64,6 +71,10 @@ WINBASEAPI HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
     return nullptr;
   }
   if (cx == 0 || cy == 0) return CreateBitmap(0, 0, 1, 1, nullptr);
+  if (too_big(cx, cy)) {
+    set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   // A memory DC makes bitmaps of its selected bitmap's depth (mono when
   // nothing was selected), as on the platform.
   int bpp = screen_bpp();

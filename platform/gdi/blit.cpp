@@ -380,7 +380,7 @@ WINBASEAPI BOOL WINAPI GradientFill(HDC hdc, PTRIVERTEX v, ULONG nv, PVOID mesh,
       for (int k = 0; k < 3; ++k) s[k] = t.to_surface(p[k]->x, p[k]->y);
       double den = static_cast<double>(s[1].y - s[2].y) * (s[0].x - s[2].x) + static_cast<double>(s[2].x - s[1].x) * (s[0].y - s[2].y);
       if (den == 0) continue;
-      Region area = Region::polygon(s, 3, ALTERNATE);
+      Region area = Region::polygon(s, 3, ALTERNATE, t.bounds.top, t.bounds.bottom);
       for (const RECT& r : area.rects())
         for (int yy = r.top; yy < r.bottom; ++yy)
           for (int xx = r.left; xx < r.right; ++xx) {

@@ -128,7 +128,11 @@ using namespace hb::gdi;
 WINBASEAPI void HbGdiSetScreenProfile(int bits_per_pixel, int logpixels) {
   Guard g(lock());
   if (bits_per_pixel > 0) profile().bpp = bits_per_pixel;
-  if (logpixels > 0) profile().logpixels = logpixels;
+  if (logpixels > 0) {
+    profile().logpixels = logpixels;
+    // The GUI font stays 8 points at any resolution.
+    if (FontObj* f = font(stock(DEFAULT_GUI_FONT))) f->lf.lfHeight = -((8 * logpixels + 36) / 72);
+  }
 }
 
 WINBASEAPI HDC WINAPI CreateCompatibleDC(HDC hdc) {

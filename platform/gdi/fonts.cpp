@@ -100,7 +100,8 @@ const Glyph& SizedFace::glyph(char32_t c) {
   if (it != glyphs.end()) return it->second;
   Glyph g;
   auto ft = static_cast<FT_Face>(face);
-  if (ft) {
+  // Control characters (tabs not expanded, stray line breaks) take no room.
+  if (ft && c >= 0x20 && c != 0x7F) {
     FT_Int32 flags = FT_LOAD_RENDER | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT);
     if (FT_Load_Char(ft, c, flags) == 0 || FT_Load_Char(ft, U'?', flags) == 0) {
       FT_GlyphSlot s = ft->glyph;

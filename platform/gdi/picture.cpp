@@ -2,6 +2,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -108,8 +109,8 @@ std::string dump_name(HWND top) {
 bool save_window(HWND hwnd, const std::string& path) {
   Node tree = read_tree(hwnd);
   if (!tree.geo.ok) return false;
-  int w = std::max<int>(1, tree.geo.window.right - tree.geo.window.left);
-  int h = std::max<int>(1, tree.geo.window.bottom - tree.geo.window.top);
+  int w = std::clamp<int>(tree.geo.window.right - tree.geo.window.left, 1, 8192);
+  int h = std::clamp<int>(tree.geo.window.bottom - tree.geo.window.top, 1, 8192);
   Guard g(lock());
   auto out = Surface::make(w, h, 32, true);
   compose(tree, *out, 0, 0, RECT{0, 0, w, h});

@@ -81,7 +81,7 @@ Region Region::combine(const Region& a, const Region& b, int mode) {
   return from_rows(rows);
 }
 
-Region Region::polygon(const POINT* pts, int count, int fill_mode) {
+Region Region::polygon(const POINT* pts, int count, int fill_mode, int ylo, int yhi) {
   std::vector<std::pair<int, Spans>> rows;
   if (count < 3) return Region();
   int ymin = pts[0].y, ymax = pts[0].y;
@@ -89,6 +89,9 @@ Region Region::polygon(const POINT* pts, int count, int fill_mode) {
     ymin = std::min<int>(ymin, pts[i].y);
     ymax = std::max<int>(ymax, pts[i].y);
   }
+  ymin = std::max(ymin, ylo);
+  ymax = std::min(ymax, yhi - 1);
+  if (ymin > ymax) return Region();
   for (int y = ymin; y <= ymax; ++y) {
     double cy = y + 0.5;
     std::vector<std::pair<double, int>> cross;  // x, winding direction

@@ -16,7 +16,8 @@ class Region {
 
   void set_rect(const RECT& r);
   void clear() { rects_.clear(); }
-  static Region polygon(const POINT* pts, int count, int fill_mode);
+  // Rows outside [ylo, yhi) are left out (drawing passes its visible band).
+  static Region polygon(const POINT* pts, int count, int fill_mode, int ylo = -(1 << 27), int yhi = 1 << 27);
 
   bool empty() const { return rects_.empty(); }
   const std::vector<RECT>& rects() const { return rects_; }

@@ -1,5 +1,6 @@
 // Rectangles, lines, polygons, pixels and regions on a DC.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "gdi/raster.h"
@@ -35,6 +36,39 @@ void pen_point(const Target& t, const PenObj* p, int x, int y, uint32_t c) {
 // Bresenham from a to b (surface points), the last point excluded.
 void draw_line(const Target& t, const PenObj* p, POINT a, POINT b) {
   if (!p || p->style == PS_NULL) return;
+  // Lines that miss the visible area draw nothing; very long ones start
+  // where they enter it (keeping their dash phase).
+  int pad = p->width + 1;
+  RECT area{t.bounds.left - pad, t.bounds.top - pad, t.bounds.right + pad, t.bounds.bottom + pad};
+  if (std::max(a.x, b.x) < area.left || std::min(a.x, b.x) >= area.right || std::max(a.y, b.y) < area.top ||
+      std::min(a.y, b.y) >= area.bottom)
+    return;
+  long long steps = std::max(std::llabs(static_cast<long long>(b.x) - a.x), std::llabs(static_cast<long long>(b.y) - a.y));
+  int skipped = 0;
+  if (steps > 4 * (area.right - area.left + area.bottom - area.top)) {
+    // Liang-Barsky: the part of a-b inside the area.
+    double t0 = 0, t1 = 1, dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    auto edge = [&](double pp, double q) {
+      if (pp == 0) return q >= 0;
+      double r = q / pp;
+      if (pp < 0) {
+        if (r > t1) return false;
+        if (r > t0) t0 = r;
+      } else {
+        if (r < t0) return false;
+        if (r < t1) t1 = r;
+      }
+      return true;
+    };
+    if (!edge(-dx, a.x - area.left) || !edge(dx, area.right - a.x) || !edge(-dy, a.y - area.top) ||
+        !edge(dy, area.bottom - a.y))
+      return;
+    POINT na{static_cast<LONG>(a.x + t0 * dx), static_cast<LONG>(a.y + t0 * dy)};
+    POINT nb{static_cast<LONG>(a.x + t1 * dx), static_cast<LONG>(a.y + t1 * dy)};
+    skipped = static_cast<int>(std::max(std::abs(na.x - a.x), std::abs(na.y - a.y)) % 1000000);
+    a = na;
+    b = nb;
+  }
   uint32_t c = argb_from_colorref(p->color);
   uint32_t bk = argb_from_colorref(t.dc->st.bk);
   bool opaque_gaps = t.dc->st.bk_mode == OPAQUE;
@@ -44,7 +78,7 @@ void draw_line(const Target& t, const PenObj* p, POINT a, POINT b) {
   int dx = std::abs(b.x - a.x), sx = a.x < b.x ? 1 : -1;
   int dy = -std::abs(b.y - a.y), sy = a.y < b.y ? 1 : -1;
   int err = dx + dy;
-  int x = a.x, y = a.y, n = 0;
+  int x = a.x, y = a.y, n = skipped;
   while (!(x == b.x && y == b.y)) {
     bool on = true;
     if (period) {
@@ -71,7 +105,7 @@ void draw_line(const Target& t, const PenObj* p, POINT a, POINT b) {
 
 void fill_polygon(const Target& t, const std::vector<POINT>& surf_pts, const BrushObj* b, int mode) {
   if (!b || b->style == BS_NULL || surf_pts.size() < 3) return;
-  Region r = Region::polygon(surf_pts.data(), static_cast<int>(surf_pts.size()), mode);
+  Region r = Region::polygon(surf_pts.data(), static_cast<int>(surf_pts.size()), mode, t.bounds.top, t.bounds.bottom);
   for (const RECT& rc : r.rects()) fill_surface_rect(t, rc, b);
 }
 

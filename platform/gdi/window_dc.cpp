@@ -1,5 +1,6 @@
 // Device contexts of windows: GetDC, GetWindowDC, BeginPaint and EndPaint
 // on each window's own surface, and scrolling a window's contents.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -52,7 +53,10 @@ std::shared_ptr<Surface> existing_window_surface(HWND hwnd) {
 
 std::shared_ptr<Surface> window_surface(HWND hwnd, const WindowGeometry& g) {
   listen_for_destroy();
-  int w = std::max<int>(1, g.window.right - g.window.left), h = std::max<int>(1, g.window.bottom - g.window.top);
+  // Surfaces stop at a size no screen shows, whatever size a window claims.
+  const int kMaxSide = 8192;
+  int w = std::clamp<int>(g.window.right - g.window.left, 1, kMaxSide);
+  int h = std::clamp<int>(g.window.bottom - g.window.top, 1, kMaxSide);
   auto& slot = surfaces()[hwnd];
   if (slot && slot->width == w && slot->height == h) return slot;
   std::shared_ptr<Surface> s(Surface::make(w, h, 32, true).release());

@@ -236,3 +236,16 @@ TEST(GdiDraw, EdgesAndFrameControlsUseSystemColours) {
   EXPECT_EQ(s.rgb(6, 6), 0u);  // the dot
   EXPECT_EQ(s.rgb(0, 0), kRed);  // corners outside the circle untouched
 }
+
+TEST(GdiDraw, HugeCoordinatesAreClippedNotWalked) {
+  MemSurface s(10, 10);
+  s.fill(RGB(255, 255, 255));
+  SelectObject(s.dc, GetStockObject(BLACK_PEN));
+  MoveToEx(s.dc, -1000000000, 5, nullptr);
+  LineTo(s.dc, 1000000000, 5);
+  EXPECT_EQ(s.rgb(0, 5), kBlack);
+  EXPECT_EQ(s.rgb(9, 5), kBlack);
+  SelectObject(s.dc, GetStockObject(BLACK_BRUSH));
+  Ellipse(s.dc, -1000000000, -1000000000, 1000000000, 1000000000);
+  EXPECT_EQ(s.rgb(3, 3), kBlack);
+}

@@ -81,6 +81,11 @@ TEST(GdiObjects, DibSectionDescribesItself) {
   DeleteObject(b);
   bi.bmiHeader.biBitCount = 3;
   EXPECT_EQ(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biWidth = 100000;
+  bi.bmiHeader.biHeight = -100000;
+  EXPECT_EQ(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);  // refused, not thrown
+  EXPECT_EQ(CreateBitmap(100000, 100000, 1, 32, nullptr), nullptr);
 }
 
 TEST(GdiObjects, CompatibleBitmapOfAFreshMemoryDcIsMonochrome) {
@@ -106,7 +111,12 @@ TEST(GdiObjects, ScreenProfileAndSystemColoursAreChangeable) {
   HbGdiSetScreenProfile(8, 120);
   EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSX), 120);
   EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 8);
+  LOGFONTA lf{};
+  GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+  EXPECT_EQ(lf.lfHeight, -13);  // 8 points at 120 pixels per inch
   HbGdiSetScreenProfile(32, 96);
+  GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+  EXPECT_EQ(lf.lfHeight, -11);
   ReleaseDC(nullptr, screen);
 
   HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
