@@ -180,7 +180,10 @@ SQLRETURN fetch(Stmt* s, SQLSMALLINT orientation, SQLLEN offset) {
     long target;
     switch (orientation) {
       case SQL_FETCH_NEXT: target = std::min(s->position + 1, n); break;
-      case SQL_FETCH_PRIOR: target = s->position >= n ? n - 1 : s->position - 1; break;
+      case SQL_FETCH_PRIOR:
+        // After the end (rows may have been added since): the last row.
+        target = (s->position >= n || (!s->has_current && s->position >= 0)) ? n - 1 : s->position - 1;
+        break;
       case SQL_FETCH_FIRST: target = 0; break;
       case SQL_FETCH_LAST: target = n - 1; break;
       case SQL_FETCH_ABSOLUTE: target = offset > 0 ? offset - 1 : offset < 0 ? n + offset : -1; break;

@@ -108,6 +108,12 @@ TEST_F(Cursor, RawValuesInTheAccessForms) {
                           "{guid {0a0b0c0d-1111-2222-3333-444455556666}}", SQL_NTS), SQL_SUCCESS);
   EXPECT_EQ(SQLFetch(q), SQL_SUCCESS);
   SQLFreeHandle(SQL_HANDLE_STMT, q);
+  // The GUID filter's pattern: either delimiter matches.
+  q = new_stmt();
+  ASSERT_EQ(SQLExecDirect(q, (SQLCHAR*)"select fld_4_6 from log1 where fld_6_12 like "
+                          "'?0A0B0C0D-1111-2222-3333-444455556666?'", SQL_NTS), SQL_SUCCESS);
+  EXPECT_EQ(SQLFetch(q), SQL_SUCCESS);
+  SQLFreeHandle(SQL_HANDLE_STMT, q);
 }
 
 TEST_F(Cursor, ShortBufferGivesFullLengthThenPieces) {
@@ -163,6 +169,12 @@ TEST_F(Cursor, ScrollsEveryWay) {
   EXPECT_EQ(raw(4), bytes<int32_t>(30));
   ASSERT_EQ(SQLFetchScroll(s, SQL_FETCH_BOOKMARK, 1), SQL_SUCCESS);
   EXPECT_EQ(raw(4), bytes<int32_t>(40));
+  // Rows added after the end was reached: the prior row is the new last one.
+  ASSERT_EQ(SQLFetchScroll(s, SQL_FETCH_LAST, 0), SQL_SUCCESS);
+  EXPECT_EQ(SQLFetchScroll(s, SQL_FETCH_NEXT, 0), SQL_NO_DATA);
+  add({{4, bytes<int32_t>(60)}});
+  ASSERT_EQ(SQLFetchScroll(s, SQL_FETCH_PRIOR, 0), SQL_SUCCESS);
+  EXPECT_EQ(raw(4), bytes<int32_t>(60));
   uint32_t none = 999;
   SQLSetStmtAttr(s, SQL_ATTR_FETCH_BOOKMARK_PTR, &none, 0);
   EXPECT_EQ(SQLFetchScroll(s, SQL_FETCH_BOOKMARK, 0), SQL_ERROR);

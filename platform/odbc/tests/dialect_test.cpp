@@ -54,6 +54,19 @@ const Pair kPairs[] = {
      {"delete from t where k < ( SELECT max(k) from t ) - 50"}},
     {"delete from t where d < 38000.500", {"delete from t where d < 38000.500"}},
     {"select 'a*b' from t;", {"select 'a*b' from t"}},
+    // Conditions and statements as the log views, filters and cleaner build them.
+    {"c > (Now() - CDate(3.000000)) and c <= Now()",
+     {"c > (hb_now() - hb_cdate(3.000000)) and c <= hb_now()"}},
+    {"c <> null and DateValue(c) = DateValue(Now())",
+     {"c IS NOT NULL and hb_datevalue(c) = hb_datevalue(hb_now())"}},
+    {"select distinct CStr(fld_30058_9) from context_reason where fld_30058_9 <> null",
+     {"select distinct hb_cstr(fld_30058_9) from context_reason where fld_30058_9 IS NOT NULL"}},
+    {"select * from t order by iif(fld_7_4>=0,fld_7_4,65536+fld_7_4) desc",
+     {"select * from t order by iif(fld_7_4>=0,fld_7_4,65536+fld_7_4) desc"}},
+    {"select * from t where  ( fld_3_12 like '?0A0B0C0D-1111-2222-3333-444455556666?' ) ",
+     {"select * from t where  ( fld_3_12 like '_0A0B0C0D-1111-2222-3333-444455556666_' ESCAPE '\\' ) "}},
+    {"delete from t where fld_2_11 <> null and CDate(fld_2_11) <= CDate(38000.500000)",
+     {"delete from t where fld_2_11 IS NOT NULL and hb_cdate(fld_2_11) <= hb_cdate(38000.500000)"}},
 };
 
 TEST(AccessDialect, RewritesEachStatementForm) {
