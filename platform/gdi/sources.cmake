@@ -16,6 +16,7 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/drawtext.cpp
   ${CMAKE_CURRENT_LIST_DIR}/syscolors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/edges.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/drawstate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/icons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/imagelist.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_dc.cpp

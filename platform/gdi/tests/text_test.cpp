@@ -216,3 +216,24 @@ TEST(GdiText, EnumeratesOnlyFacesOfTheTable) {
   EXPECT_EQ(n, 0);
   ReleaseDC(nullptr, dc);
 }
+
+TEST(GdiText, DrawStateEmbossesDisabledText) {
+  TextDc normal, disabled;
+  normal.fill(RGB(255, 0, 0));
+  disabled.fill(RGB(255, 0, 0));
+  const char* caption = "&Apply";
+  SetTextColor(normal.dc, RGB(0, 0, 0));
+  DrawStateA(normal.dc, nullptr, nullptr, reinterpret_cast<LPARAM>(caption), 0, 5, 5, 0, 0, DST_PREFIXTEXT);
+  DrawStateA(disabled.dc, nullptr, nullptr, reinterpret_cast<LPARAM>(caption), 0, 5, 5, 0, 0,
+             DST_PREFIXTEXT | DSS_DISABLED);
+  int black = 0, highlight = 0, shadow = 0;
+  for (int i = 0; i < normal.w * normal.h; ++i) {
+    black += (normal.px[i] & 0xFFFFFF) == 0;
+    highlight += (disabled.px[i] & 0xFFFFFF) == 0xFFFFFF;
+    shadow += (disabled.px[i] & 0xFFFFFF) == 0xA0A0A0;
+  }
+  EXPECT_GT(black, 10);
+  EXPECT_GT(highlight, 3);
+  EXPECT_GT(shadow, 10);
+  EXPECT_EQ(GetTextColor(disabled.dc), GetTextColor(normal.dc));  // the DC's colours are restored
+}

@@ -133,6 +133,10 @@ WINBASEAPI BOOL WINAPI InvertRect(HDC hDC, const RECT* lprc);
 WINBASEAPI BOOL WINAPI DrawFocusRect(HDC hDC, const RECT* lprc);
 WINBASEAPI BOOL WINAPI DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT grfFlags);
 WINBASEAPI BOOL WINAPI DrawFrameControl(HDC hdc, LPRECT lprc, UINT uType, UINT uState);
+// Text (plain or with '&' prefixes), an icon, a bitmap or a caller's drawing,
+// normal, embossed as disabled (DSS_DISABLED) or in one colour (DSS_MONO).
+WINBASEAPI BOOL WINAPI DrawStateA(HDC hdc, HBRUSH hbrFore, DRAWSTATEPROC qfnCallBack, LPARAM lData, WPARAM wData,
+                                  int x, int y, int cx, int cy, UINT uFlags);
 
 // --- Blits -------------------------------------------------------------------------
 WINBASEAPI BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
