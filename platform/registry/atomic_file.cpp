@@ -105,8 +105,18 @@ file_lock::~file_lock() {
   if (fd_ >= 0) ::close(fd_);  // closing the last descriptor drops the lock
 }
 
-int replace_file(const std::string& path, const std::string& bytes, const file_identity& previous,
+int replace_file(const std::string& path_given, const std::string& bytes, const file_identity& previous,
                  file_identity& written) {
+  // A file nobody may write is read-only: it stays as it is, as the platform
+  // refuses to write a file with the read-only attribute.
+  if (previous.exists && (previous.mode & 0222) == 0) return EACCES;
+  // Through a symbolic link the file it names is replaced, not the link.
+  std::string path = path_given;
+  std::error_code ec;
+  if (std::filesystem::is_symlink(path, ec)) {
+    auto resolved = std::filesystem::canonical(path, ec);
+    if (!ec) path = resolved.string();
+  }
   std::filesystem::path target(path);
   std::string folder = target.parent_path().string();
   if (folder.empty()) folder = ".";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,6 +116,25 @@ TEST_F(ProfileWrite, SectionWritesReplaceTheSection) {
   EXPECT_EQ(read("New", "n"), "1");
   EXPECT_TRUE(WritePrivateProfileSectionA("B", "", path_.c_str()));
   EXPECT_EQ(contents(), "[A]\nx=1\ny = 2\nplain\n[B]\n[New]\nn=1\n");
+}
+
+TEST_F(ProfileWrite, AReadOnlyFileIsNotWritten) {
+  ASSERT_TRUE(hbtest::write_file(path_, "[S]\nk=1\n"));
+  ASSERT_EQ(chmod(path_.c_str(), 0444), 0);
+  SetLastError(0);
+  EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "2", path_.c_str()));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(contents(), "[S]\nk=1\n");
+}
+
+TEST_F(ProfileWrite, ASymbolicLinkKeepsPointingAtTheFile) {
+  std::string target = path_ + ".real";
+  ASSERT_TRUE(hbtest::write_file(target, "[S]\nk=1\n"));
+  ASSERT_EQ(symlink(target.c_str(), path_.c_str()), 0);
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "2", path_.c_str()));
+  char buf[8];
+  ASSERT_GT(readlink(path_.c_str(), buf, sizeof buf), 0);  // still a link
+  EXPECT_EQ(hbtest::read_file(target), "[S]\nk=2\n");
 }
 
 TEST_F(ProfileWrite, AMissingFolderFails) {
