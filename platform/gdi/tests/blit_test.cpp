@@ -170,3 +170,54 @@ TEST(GdiBlit, ScrollDcMovesPixelsAndReportsTheUncoveredArea) {
   EXPECT_EQ(uncovered.top, 0);
   EXPECT_EQ(uncovered.bottom, 3);
 }
+
+TEST(GdiBlit, MaskBltChoosesTheOperationByTheMask) {
+  MemSurface src(2, 1), dst(2, 1);
+  src.px[0] = src.px[1] = 0xFF0000;
+  dst.fill(RGB(0, 255, 0));
+  BYTE bits[2] = {0x80, 0};  // pixel 0 set: the foreground operation
+  HBITMAP mask = CreateBitmap(2, 1, 1, 1, bits);
+  // Foreground SRCCOPY, background keeps the destination (0xAA = D).
+  ASSERT_TRUE(MaskBlt(dst.dc, 0, 0, 2, 1, src.dc, 0, 0, mask, 0, 0, (0xAA000000u) | SRCCOPY));
+  EXPECT_EQ(dst.rgb(0, 0), kRed);
+  EXPECT_EQ(dst.rgb(1, 0), kGreen);
+  DeleteObject(mask);
+}
+
+TEST(GdiBlit, CopyImageScalesAndConverts) {
+  MemSurface s(4, 4);
+  s.fill(RGB(255, 255, 255));
+  SelectObject(s.dc, s.old);
+  HBITMAP big = static_cast<HBITMAP>(CopyImage(s.bmp, IMAGE_BITMAP, 8, 8, 0));
+  BITMAP bm{};
+  GetObjectA(big, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmWidth, 8);
+  HBITMAP mono = static_cast<HBITMAP>(CopyImage(s.bmp, IMAGE_BITMAP, 0, 0, LR_MONOCHROME));
+  GetObjectA(mono, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmBitsPixel, 1);
+  SelectObject(s.dc, s.bmp);
+  DeleteObject(big);
+  DeleteObject(mono);
+  EXPECT_EQ(CopyImage(nullptr, IMAGE_BITMAP, 0, 0, 0), nullptr);
+}
+
+TEST(GdiBlit, EightBitDibsReportTheirColourTable) {
+  MemSurface s(2, 1);
+  s.px[0] = 0xFF0000;
+  s.px[1] = 0xFFFFFF;
+  struct {
+    BITMAPINFOHEADER hdr;
+    RGBQUAD colors[256];
+  } bi{};
+  bi.hdr = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 2, 1, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
+  BYTE idx[4] = {};
+  SelectObject(s.dc, s.old);
+  ASSERT_EQ(GetDIBits(s.dc, s.bmp, 0, 1, idx, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS), 1);
+  SelectObject(s.dc, s.bmp);
+  const RGBQUAD& a = bi.colors[idx[0]];
+  const RGBQUAD& b = bi.colors[idx[1]];
+  EXPECT_EQ(a.rgbRed, 255);
+  EXPECT_EQ(a.rgbGreen, 0);
+  EXPECT_EQ(b.rgbBlue, 255);
+  EXPECT_EQ(b.rgbGreen, 255);
+}

@@ -237,3 +237,36 @@ TEST(GdiText, DrawStateEmbossesDisabledText) {
   EXPECT_GT(shadow, 10);
   EXPECT_EQ(GetTextColor(disabled.dc), GetTextColor(normal.dc));  // the DC's colours are restored
 }
+
+TEST(GdiText, TextOutAlignsAndExtTextOutFillsAndClips) {
+  TextDc t;
+  t.fill(RGB(255, 255, 255));
+  SetBkMode(t.dc, TRANSPARENT);
+  int w = t.extent("Wide").cx;
+  SetTextAlign(t.dc, TA_RIGHT | TA_TOP);
+  TextOutA(t.dc, 100, 10, "Wide", 4);
+  int minx = 1000, maxx = -1;
+  for (int y = 0; y < t.h; ++y)
+    for (int x = 0; x < t.w; ++x)
+      if (t.rgb(x, y) != kWhite) minx = std::min(minx, x), maxx = std::max(maxx, x);
+  EXPECT_LT(maxx, 100);
+  EXPECT_GE(minx, 100 - w);
+  // With TA_UPDATECP the current position moves past the text.
+  SetTextAlign(t.dc, TA_UPDATECP);
+  MoveToEx(t.dc, 10, 50, nullptr);
+  TextOutA(t.dc, 0, 0, "Wide", 4);
+  POINT p;
+  GetCurrentPositionEx(t.dc, &p);
+  EXPECT_EQ(p.x, 10 + w);
+  SetTextAlign(t.dc, TA_LEFT | TA_TOP);
+
+  t.fill(RGB(255, 255, 255));
+  SetBkColor(t.dc, RGB(0, 0, 255));
+  RECT r{20, 20, 40, 30};
+  ExtTextOutA(t.dc, 20, 20, ETO_OPAQUE | ETO_CLIPPED, &r, "Clipped text", 12, nullptr);
+  EXPECT_EQ(t.rgb(20, 29), kBlue);  // the rectangle is filled with the back colour
+  for (int y = 0; y < t.h; ++y) EXPECT_EQ(t.rgb(45, y), kWhite);  // nothing past the clip
+  // UTF-8 text measures by characters.
+  EXPECT_GT(t.extent("\xC3\xA9").cx, 0);
+  EXPECT_LT(t.extent("\xC3\xA9").cx, t.extent("ee").cx);
+}
