@@ -195,6 +195,13 @@ TEST(CompilerPreprocessor, IncludesDefinesAndConditionals) {
   EXPECT_EQ(a.bytes(10, 5), Expect().u16(0x820).u16(0x410).bytes());
   std::vector<uint8_t> area = r.area;
   EXPECT_EQ(area, a.raw());
+
+  // A script saved as UTF-16 reads the same as in UTF-8.
+  std::u16string wide = u"\uFEFF1 RCDATA { L\"\u00e4\" }\r\n";
+  std::string bytes(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
+  ASSERT_TRUE(hbtest::write_file(dir + "/wide.rc", bytes));
+  EXPECT_EQ(hb::rc::compile_file(dir + "/wide.rc", {}).area,
+            CompiledArea("1 RCDATA { L\"\u00e4\" }").raw());
 }
 
 struct BadScript {
