@@ -183,17 +183,15 @@ int shared_create(shared_kind kind, const std::string& name) {
   auto& t = table();
   if (name.size() > kSharedNameMax) return -1;
   int index = -1;
-  for (int i = 0; i < kSlots && index < 0; ++i) {
-    if (i >= t.used) {
-      t.used = i + 1;
-      index = i;
-    } else if (t.slots[i].kind == shared_kind::free) {
-      index = i;
-    } else if (!purge(i)) {
+  for (int i = 0; i < t.used && index < 0; ++i)
+    if (t.slots[i].kind == shared_kind::free) index = i;
+  if (index < 0 && t.used < kSlots) index = t.used++;
+  // Full: take back slots whose holders have all ended.
+  for (int i = 0; i < kSlots && index < 0; ++i)
+    if (!purge(i)) {
       free_slot(i);
       index = i;
     }
-  }
   if (index < 0) return -1;
   auto& s = t.slots[index];
   std::memset(static_cast<void*>(&s), 0, sizeof s);
