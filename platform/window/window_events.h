@@ -15,4 +15,10 @@ using window_destroy_listener = std::function<void(HWND)>;
 int add_window_destroy_listener(window_destroy_listener fn);
 void remove_window_destroy_listener(int id);
 
+// Whether the window's update region still asks for its background to be
+// erased (it was invalidated with erase set); BeginPaint sends
+// WM_ERASEBKGND only then, and marks it done with window_erased.
+bool window_needs_erase(HWND hwnd);
+void window_erased(HWND hwnd);
+
 }  // namespace hb

@@ -325,3 +325,6 @@ WINBASEAPI int HbPumpMessages(void);
 WINBASEAPI void HbSetScreenSize(int width, int height);
 // Marks every key and button up.
 WINBASEAPI void HbResetInputState(void);
+// How long (real milliseconds) a thread may leave its queue unchecked
+// before SMTO_ABORTIFHUNG treats it as hung (5000 unless changed).
+WINBASEAPI void HbSetHungTimeout(DWORD ms);

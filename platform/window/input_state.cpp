@@ -1,0 +1,300 @@
+// Keyboard and mouse state, cursors, TranslateMessage and system metrics.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "core/clock.h"
+#include "window/internal.h"
+#include "window/keys.h"
+
+namespace hb {
+namespace {
+
+constexpr UINT kWmKeyF1 = 0x004D;
+constexpr uintptr_t kCursorBase = 0x7FFF0000u;
+
+struct input_state {
+  std::mutex m;
+  bool down[256] = {};
+  bool toggled[256] = {};
+  POINT cursor{0, 0};
+  HCURSOR current = nullptr;
+  int show_count = 0;
+  int screen_w = 1280, screen_h = 1024;
+};
+input_state& state() {
+  static auto* s = new input_state;
+  return *s;
+}
+
+bool is_standard_cursor(uintptr_t id) {
+  return (id >= 32512 && id <= 32516) || (id >= 32640 && id <= 32651 && id != 32647);
+}
+
+}  // namespace
+
+HCURSOR standard_cursor(uintptr_t id) { return reinterpret_cast<HCURSOR>(kCursorBase + id); }
+
+void set_key_down(UINT vkey, bool down) {
+  auto& s = state();
+  std::lock_guard<std::mutex> g(s.m);
+  vkey &= 0xFF;
+  if (down && !s.down[vkey]) s.toggled[vkey] = !s.toggled[vkey];
+  s.down[vkey] = down;
+  // The generic modifiers follow their left and right keys.
+  auto generic = [&](UINT l, UINT r, UINT both) {
+    if (vkey == l || vkey == r) s.down[both] = s.down[l] || s.down[r];
+  };
+  generic(VK_LSHIFT, VK_RSHIFT, VK_SHIFT);
+  generic(VK_LCONTROL, VK_RCONTROL, VK_CONTROL);
+  generic(VK_LMENU, VK_RMENU, VK_MENU);
+}
+
+thread_local bool t_has_keys = false;
+thread_local key_snapshot t_keys{};
+
+bool async_key_down(UINT vkey) {
+  auto& s = state();
+  std::lock_guard<std::mutex> g(s.m);
+  return s.down[vkey & 0xFF];
+}
+
+bool key_down(UINT vkey) { return (GetKeyState(static_cast<int>(vkey)) & 0x8000) != 0; }
+
+std::shared_ptr<const key_snapshot> snapshot_keys() {
+  auto k = std::make_shared<key_snapshot>();
+  auto& s = state();
+  std::lock_guard<std::mutex> g(s.m);
+  for (int i = 0; i < 256; ++i) (*k)[i] = static_cast<uint8_t>((s.down[i] ? 0x80 : 0) | (s.toggled[i] ? 1 : 0));
+  return k;
+}
+
+void apply_key_snapshot(const key_snapshot& keys) {
+  t_keys = keys;
+  t_has_keys = true;
+}
+
+void set_cursor_pos(POINT p) {
+  auto& s = state();
+  std::lock_guard<std::mutex> g(s.m);
+  s.cursor = p;
+}
+
+void reset_input_state() {
+  t_has_keys = false;
+  auto& s = state();
+  std::lock_guard<std::mutex> g(s.m);
+  std::memset(s.down, 0, sizeof s.down);
+  std::memset(s.toggled, 0, sizeof s.toggled);
+}
+
+int screen_width() { return state().screen_w; }
+int screen_height() { return state().screen_h; }
+
+void set_screen_size(int w, int h) {
+  auto& s = state();
+  std::lock_guard<std::mutex> g(s.m);
+  s.screen_w = std::max(w, 1);
+  s.screen_h = std::max(h, 1);
+}
+
+// Puts a message at the head of the calling thread's queue (the character
+// a key typed is the next message the thread sees).
+void post_front(const MSG& m) {
+  const queue_ptr& q = current_queue();
+  {
+    std::lock_guard<std::mutex> g(q->m);
+    queued_message qm;
+    qm.msg = m;
+    q->posted.push_front(qm);
+    ++q->generation;
+  }
+  q->cv.notify_all();
+}
+
+}  // namespace hb
+
+using namespace hb;
+
+SHORT GetKeyState(int vkey) {
+  if (t_has_keys) {
+    uint8_t k = t_keys[vkey & 0xFF];
+    return static_cast<SHORT>((k & 0x80 ? 0x8000 : 0) | (k & 1));
+  }
+  auto& s = state();
+  std::lock_guard<std::mutex> g(s.m);
+  int v = vkey & 0xFF;
+  return static_cast<SHORT>((s.down[v] ? 0x8000 : 0) | (s.toggled[v] ? 1 : 0));
+}
+
+SHORT GetAsyncKeyState(int vkey) {
+  auto& s = state();
+  std::lock_guard<std::mutex> g(s.m);
+  return static_cast<SHORT>(s.down[vkey & 0xFF] ? 0x8000 : 0);
+}
+
+BOOL GetKeyboardState(PBYTE out) {
+  if (!out) return FALSE;
+  if (t_has_keys) {
+    std::memcpy(out, t_keys.data(), 256);
+    return TRUE;
+  }
+  auto& s = state();
+  std::lock_guard<std::mutex> g(s.m);
+  for (int i = 0; i < 256; ++i) out[i] = static_cast<BYTE>((s.down[i] ? 0x80 : 0) | (s.toggled[i] ? 1 : 0));
+  return TRUE;
+}
+
+BOOL TranslateMessage(const MSG* msg) {
+  if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+  UINT vkey = static_cast<UINT>(msg->wParam);
+  bool alt = msg->message == WM_SYSKEYDOWN;
+  if (vkey == VK_F1 && !alt && !key_down(VK_CONTROL)) {
+    post_front(MSG{msg->hwnd, 0x004D, 0, 0, msg->time, msg->pt});
+    return TRUE;
+  }
+  int ch = key_to_char(vkey, key_down(VK_SHIFT), key_down(VK_CONTROL) && !alt, (GetKeyState(VK_CAPITAL) & 1) != 0);
+  if (!ch) return FALSE;
+  post_front(MSG{msg->hwnd, static_cast<UINT>(alt ? WM_SYSCHAR : WM_CHAR), static_cast<WPARAM>(ch), msg->lParam,
+                 msg->time, msg->pt});
+  return TRUE;
+}
+
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
+  if (IS_INTRESOURCE(name) && is_standard_cursor(reinterpret_cast<uintptr_t>(name)))
+    return standard_cursor(reinterpret_cast<uintptr_t>(name));
+  set_error(ERROR_RESOURCE_NAME_NOT_FOUND);
+  return nullptr;
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  auto& s = state();
+  std::lock_guard<std::mutex> g(s.m);
+  HCURSOR old = s.current;
+  s.current = cursor;
+  return old;
+}
+
+HCURSOR GetCursor(void) {
+  auto& s = state();
+  std::lock_guard<std::mutex> g(s.m);
+  return s.current;
+}
+
+BOOL GetCursorPos(LPPOINT point) {
+  if (!point) return FALSE;
+  auto& s = state();
+  std::lock_guard<std::mutex> g(s.m);
+  *point = s.cursor;
+  return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y) {
+  set_cursor_pos({std::clamp(x, 0, screen_width() - 1), std::clamp(y, 0, screen_height() - 1)});
+  return TRUE;
+}
+
+int ShowCursor(BOOL show) {
+  auto& s = state();
+  std::lock_guard<std::mutex> g(s.m);
+  s.show_count += show ? 1 : -1;
+  return s.show_count;
+}
+
+BOOL DestroyCursor(HCURSOR cursor) { return cursor ? TRUE : FALSE; }
+
+UINT GetDoubleClickTime(void) { return 500; }
+
+int GetSystemMetrics(int index) {
+  switch (index) {
+    case SM_CXSCREEN:
+    case SM_CXFULLSCREEN:
+    case SM_CXVIRTUALSCREEN:
+    case SM_CXMAXIMIZED:
+      return screen_width();
+    case SM_CYSCREEN:
+    case SM_CYVIRTUALSCREEN:
+    case SM_CYMAXIMIZED:
+      return screen_height();
+    case SM_CYFULLSCREEN: return screen_height() - kCaption;
+    case SM_XVIRTUALSCREEN:
+    case SM_YVIRTUALSCREEN: return 0;
+    case SM_CXMAXTRACK: return screen_width() + 12;
+    case SM_CYMAXTRACK: return screen_height() + 12;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHSCROLL:
+    case SM_CYVTHUMB:
+    case SM_CXHTHUMB: return kScrollBar;
+    case SM_CYCAPTION: return kCaption;
+    case SM_CYSMCAPTION: return kSmallCaption;
+    case SM_CYMENU: return kMenuBar;
+    case SM_CXBORDER:
+    case SM_CYBORDER:
+    case SM_CXFOCUSBORDER:
+    case SM_CYFOCUSBORDER: return kBorder;
+    case SM_CXEDGE:
+    case SM_CYEDGE: return kEdge;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME: return kFixedFrame;
+    case SM_CXFRAME:
+    case SM_CYFRAME: return kSizeFrame;
+    case SM_CXICON:
+    case SM_CYICON:
+    case SM_CXCURSOR:
+    case SM_CYCURSOR: return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON: return 16;
+    case SM_CXICONSPACING:
+    case SM_CYICONSPACING: return 75;
+    case SM_CXSIZE:
+    case SM_CYSIZE: return 18;
+    case SM_CXSMSIZE:
+    case SM_CYSMSIZE: return 12;
+    case SM_CXMENUSIZE:
+    case SM_CYMENUSIZE: return 18;
+    case SM_CXMIN: return 112;
+    case SM_CYMIN: return 27;
+    case SM_CXMINTRACK: return 112;
+    case SM_CYMINTRACK: return 27;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK: return 4;
+    case SM_CXDRAG:
+    case SM_CYDRAG: return 4;
+    case SM_CXMENUCHECK:
+    case SM_CYMENUCHECK: return 13;
+    case SM_MOUSEPRESENT:
+    case SM_MOUSEWHEELPRESENT:
+    case SM_CMONITORS:
+    case SM_SAMEDISPLAYFORMAT: return 1;
+  }
+  return 0;
+}
+
+BOOL SystemParametersInfoA(UINT action, UINT uparam, PVOID pvparam, UINT winini) {
+  switch (action) {
+    case SPI_GETWORKAREA:
+      if (!pvparam) return FALSE;
+      *static_cast<RECT*>(pvparam) = {0, 0, screen_width(), screen_height()};
+      return TRUE;
+    case SPI_GETWHEELSCROLLLINES:
+      if (!pvparam) return FALSE;
+      *static_cast<UINT*>(pvparam) = 3;
+      return TRUE;
+    case SPI_GETBORDER:
+      if (!pvparam) return FALSE;
+      *static_cast<int*>(pvparam) = 1;
+      return TRUE;
+    case SPI_GETKEYBOARDCUES:
+    case SPI_GETFLATMENU:
+    case SPI_GETDROPSHADOW:
+    case SPI_GETFONTSMOOTHING:
+    case SPI_GETSCREENREADER:
+      if (!pvparam) return FALSE;
+      *static_cast<BOOL*>(pvparam) = FALSE;
+      return TRUE;
+  }
+  set_error(ERROR_INVALID_PARAMETER);
+  return FALSE;
+}

@@ -1,0 +1,280 @@
+// The window manager's own state: classes, windows and per-thread message
+// queues of this process. One lock (user_lock) guards the window tree and
+// the class table; a queue's own mutex guards its contents. Order: the user
+// lock may be held when a queue's mutex is taken, never the reverse. No lock
+// is held while a window procedure runs.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "win/user.h"
+
+namespace hb {
+
+std::recursive_mutex& user_lock();
+
+// The desktop: slot 0 of the shared window table, never allocated.
+constexpr uint32_t kDesktopHandle = 0x00010000u;
+HWND desktop_window();
+using user_guard = std::lock_guard<std::recursive_mutex>;
+
+int32_t this_tid();
+int32_t this_pid();
+void set_error(DWORD code);
+uint64_t real_ms();  // monotonic, for time-outs that ignore the virtual clock
+
+struct wnd_class {
+  std::string name;  // as registered
+  ATOM atom = 0;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  int cls_extra = 0;
+  int wnd_extra = 0;
+  HINSTANCE instance = nullptr;
+  HICON icon = nullptr;
+  HICON icon_small = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+  LPCSTR menu_name = nullptr;  // resource id or a copy in menu_name_text
+  std::string menu_name_text;
+  std::vector<uint8_t> extra;
+  int windows = 0;
+};
+
+struct scroll_bar {
+  int min = 0, max = 0, page = 0, pos = 0, track = 0;
+  UINT disabled_arrows = 0;
+};
+
+struct message_queue;
+
+struct window {
+  uint32_t handle = 0;
+  HWND hwnd() const { return HbU32ToHwnd(handle); }
+  std::shared_ptr<wnd_class> cls;
+  WNDPROC proc = nullptr;
+  DWORD style = 0, ex_style = 0;
+  std::string text;
+  LONG_PTR id = 0;  // control id of a child; the menu of a top-level window
+  LONG_PTR user_data = 0;
+  HINSTANCE instance = nullptr;
+  HWND parent = nullptr;  // null for top-level windows
+  bool message_only = false;
+  HWND owner = nullptr;
+  std::vector<HWND> children;  // z-order, topmost first
+  RECT rect{};                 // window rectangle in the parent's client coordinates
+  RECT client{};               // client rectangle in the same coordinates
+  std::vector<uint8_t> extra;
+  std::map<std::string, HANDLE> props;
+  int32_t tid = 0;
+  std::shared_ptr<message_queue> queue;
+  RECT update{};  // client coordinates; valid when has_update
+  bool has_update = false;
+  bool erase_pending = false;
+  bool internal_paint = false;
+  scroll_bar hbar, vbar;
+  bool in_nccreate_done = false;
+  bool destroying = false;
+  bool destroyed = false;
+  int show_state = SW_SHOWNORMAL;  // SW_SHOWMINIMIZED / SW_SHOWMAXIMIZED / normal
+  RECT normal_rect{};
+};
+using window_ptr = std::shared_ptr<window>;
+
+// Lookup of this process's windows (user lock held or not: it locks).
+window_ptr find_window(HWND hwnd);
+// With the user lock held.
+window_ptr find_window_locked(HWND hwnd);
+void add_window_locked(const window_ptr& w);
+void remove_window_locked(uint32_t handle);
+std::vector<window_ptr> all_windows_locked();
+// Top-level windows of this process in z-order (topmost first).
+std::vector<HWND>& toplevel_order_locked();
+
+// Screen position of a window's client origin and window origin.
+POINT client_origin_locked(const window& w);
+POINT window_origin_locked(const window& w);
+RECT screen_window_rect_locked(const window& w);
+RECT screen_client_rect_locked(const window& w);
+bool visible_locked(const window& w);  // it and all its ancestors
+HWND toplevel_of_locked(HWND hwnd);
+
+// Classes.
+std::shared_ptr<wnd_class> find_class_locked(LPCSTR name, HINSTANCE instance);
+
+// Calls a window's procedure; sent messages (posted false) pass the
+// thread's WH_CALLWNDPROC hooks first.
+LRESULT call_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, bool posted,
+                         bool from_this_thread = false);
+
+// Non-client model: classic metrics.
+constexpr int kBorder = 1, kEdge = 2, kFixedFrame = 3, kSizeFrame = 4;
+constexpr int kCaption = 19, kSmallCaption = 15, kScrollBar = 16, kMenuBar = 19;
+// Internal WINDOWPOS flags: the client area kept its size / its place.
+constexpr UINT kSwpNoClientSize = 0x0800, kSwpNoClientMove = 0x1000;
+RECT nonclient_insets(DWORD style, DWORD ex_style, bool menu);
+// Whether a window shows a menu bar (a top-level window with a menu).
+bool has_menu_bar(const window& w);
+// Sends WM_NCCALCSIZE for a window rectangle (parent coordinates) and
+// returns the client rectangle it yields.
+RECT calc_client(HWND hwnd, const RECT& window_rect, bool with_params, const RECT* old_window,
+                 const RECT* old_client);
+// Activation and focus (focus.cpp).
+void activate_window(HWND hwnd, bool by_click);
+void window_going_away(HWND hwnd);  // fix focus, activation, capture
+// The window that asked for WM_MOUSELEAVE (TrackMouseEvent).
+HWND tracked_leave_window();
+void clear_tracked_leave();
+
+// Notifications to other parts.
+void notify_window_destroyed(HWND hwnd);
+
+// A message sent to a window of another thread (or process), waiting for
+// its result in the sender's queue.
+struct sent_message {
+  HWND hwnd = nullptr;
+  UINT msg = 0;
+  WPARAM wparam = 0;
+  LPARAM lparam = 0;
+  bool notify_only = false;  // SendNotifyMessage: no reply awaited
+  bool from_other_process = false;
+  std::shared_ptr<message_queue> sender;  // in-process sender, woken on reply
+  std::function<void(LRESULT, bool)> remote_reply;  // cross-process reply
+  bool done = false;        // guarded by the sender queue's mutex
+  bool failed = false;      // receiver gone
+  LRESULT result = 0;
+  DWORD error = 0;          // why it failed
+  bool replied = false;     // ReplyMessage was called
+};
+using sent_ptr = std::shared_ptr<sent_message>;
+
+using key_snapshot = std::array<uint8_t, 256>;  // GetKeyboardState form
+
+struct queued_message {
+  MSG msg{};
+  int hit_test = HTCLIENT;  // for mouse input
+  bool input = false;
+  // Input carries the key state of its moment: the thread that retrieves
+  // it sees that state in GetKeyState.
+  std::shared_ptr<const key_snapshot> keys;
+};
+
+struct timer_entry {
+  HWND hwnd = nullptr;
+  UINT_PTR id = 0;
+  UINT interval = 0;
+  uint64_t due = 0;
+  TIMERPROC fn = nullptr;
+};
+
+// A thread's message queue.
+struct message_queue {
+  int32_t tid = 0;
+  std::mutex m;
+  std::condition_variable cv;
+  std::deque<queued_message> posted;
+  std::deque<sent_ptr> incoming;  // sent messages waiting to be handled
+  std::vector<timer_entry> timers;
+  bool quit = false;
+  int quit_code = 0;
+  std::atomic<bool> alive{true};
+  // State of the thread (touched only by the owning thread or under m).
+  HWND focus = nullptr;
+  HWND active = nullptr;
+  HWND capture = nullptr;
+  DWORD last_time = 0;
+  DWORD last_pos = 0;
+  std::vector<sent_ptr> handling;  // sent messages being handled (nesting)
+  std::atomic<uint64_t> last_check_ms{0};  // real time of the last queue check
+  std::atomic<int> waiting{0};             // >0 while waiting for input
+  std::function<void()> extra_wake;        // MsgWaitForMultipleObjects hook
+  std::vector<HWND> windows;               // windows of the thread, creation order (user lock)
+  UINT_PTR next_timer_id = 1;
+  uint64_t generation = 0;  // moves on every change that may end a wait (m)
+  std::atomic<bool> has_extra_wake{false};
+
+  void signal();  // with m not held: bumps the generation and wakes waiters
+};
+using queue_ptr = std::shared_ptr<message_queue>;
+
+// The calling thread's queue, created on demand.
+const queue_ptr& current_queue();
+// The queue of a thread of this process, or null.
+queue_ptr queue_of_thread(int32_t tid);
+
+// Posting into a queue of this process; false when the queue is full.
+bool post_to_queue(const queue_ptr& q, const queued_message& qm);
+// Hands a sent message to a queue of this process; false when the thread is gone.
+bool deliver_sent(const queue_ptr& q, const sent_ptr& sm);
+// Handles one incoming sent message on the calling thread (queue mutex not held).
+void handle_sent(const queue_ptr& q, const sent_ptr& sm);
+// Handles every incoming sent message of the calling thread's queue.
+void handle_all_sent(const queue_ptr& q);
+// Completes a sent message: wakes the sender.
+void complete_sent(const sent_ptr& sm, LRESULT result, bool failed);
+
+// Retrieval and waiting (queue.cpp).
+bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flags);
+uint64_t queue_generation(const queue_ptr& q);
+bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline_real_ms);
+void set_hung_threshold(uint64_t ms);
+
+// The sender's wait for a sent message's result: handles messages sent to
+// its own thread meanwhile unless SMTO_BLOCK. False (last error set) on the
+// time-out (real time; INFINITE waits for ever).
+bool wait_for_reply(const sent_ptr& sm, UINT flags, UINT timeout_ms);
+
+constexpr DWORD kErrorInvalidThreadId = 1444;
+
+// Whether a thread counts as hung (not checking its queue for a while).
+bool queue_hung(const message_queue& q);
+
+// Window procedure invocation for the paint cycle.
+bool window_needs_paint_locked(const window& w);
+
+// Timers of a window (or the whole thread) go when it is destroyed.
+void kill_window_timers(const queue_ptr& q, HWND hwnd);
+
+// Drawing calls that live in the drawing part (weak: null until it is built).
+bool gdi_fill_background(HWND hwnd, HDC dc, HBRUSH brush);
+bool gdi_paint_validate(HWND hwnd);  // BeginPaint/EndPaint pair
+bool gdi_region_box(HRGN region, RECT* box);
+LRESULT gdi_default_control_color(HDC dc, UINT msg);
+
+// WM_NCHITTEST as the default procedure answers it (screen point in lparam).
+LRESULT default_hit_test(HWND hwnd, LPARAM lparam);
+
+// Cursor handles of the standard cursors.
+HCURSOR standard_cursor(uintptr_t id);
+
+// Hook chains.
+bool hooks_installed(int id);
+LRESULT call_hooks(int id, int code, WPARAM wparam, LPARAM lparam);
+
+// Key state: the driver changes the machine's (async) state; a thread sees
+// the state of the last input message it retrieved (GetKeyState).
+void set_key_down(UINT vkey, bool down);
+bool key_down(UINT vkey);        // the calling thread's view
+bool async_key_down(UINT vkey);  // the machine's
+std::shared_ptr<const key_snapshot> snapshot_keys();
+void apply_key_snapshot(const key_snapshot& keys);
+
+// Screen size, cursor position and input state (input_state.cpp).
+int screen_width();
+int screen_height();
+void set_screen_size(int w, int h);
+void set_cursor_pos(POINT p);
+void reset_input_state();
+
+
+}  // namespace hb

@@ -1,0 +1,402 @@
+#include "window/ipc.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+#include <unordered_map>
+
+#include "core/clock.h"
+#include "core/root.h"
+
+namespace hb {
+namespace {
+
+enum : uint32_t { kSend = 1, kNotify = 2, kPost = 3, kPostThread = 4, kReply = 5 };
+enum : uint32_t { kOk = 0, kNoWindow = 1, kHung = 2 };
+
+// One fixed-size record each way; integers only, as the platform carries
+// them between processes.
+struct frame {
+  uint32_t kind;
+  uint32_t flags;  // SMTO_* of a send; the status of a reply
+  uint64_t seq;
+  uint32_t hwnd;
+  uint32_t msg;
+  uint64_t wparam;
+  int64_t lparam;  // the result of a reply
+  int32_t tid;
+  uint32_t reserved;
+};
+static_assert(sizeof(frame) == 48);
+
+struct connection {
+  int fd = -1;
+  std::mutex write_m;
+  std::string rbuf;
+  int32_t peer_pid = 0;
+  ~connection() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+using conn_ptr = std::shared_ptr<connection>;
+
+struct pending_send {
+  sent_ptr sm;
+  connection* conn;
+};
+
+struct endpoint {
+  std::mutex m;
+  int epfd = -1;
+  int listen_fd = -1;
+  std::string path;
+  std::unordered_map<int, conn_ptr> by_fd;
+  std::unordered_map<int32_t, conn_ptr> out_by_pid;
+  std::unordered_map<uint64_t, pending_send> pending;
+  uint64_t next_seq = 1;
+};
+endpoint& ep() {
+  static auto* e = new endpoint;  // lives to process exit, as its thread does
+  return *e;
+}
+
+bool fill_address(int32_t pid, sockaddr_un* addr, socklen_t* len) {
+  std::memset(addr, 0, sizeof *addr);
+  addr->sun_family = AF_UNIX;
+  std::string path = runtime_dir() + "/w" + std::to_string(pid) + ".sock";
+  if (path.size() >= sizeof addr->sun_path) return false;
+  std::memcpy(addr->sun_path, path.c_str(), path.size() + 1);
+  *len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+  return true;
+}
+
+bool same_user(int fd) {
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+  return cred.uid == ::geteuid();
+}
+
+bool write_frame(connection& c, const frame& f) {
+  std::lock_guard<std::mutex> g(c.write_m);
+  const char* p = reinterpret_cast<const char*>(&f);
+  size_t left = sizeof f;
+  while (left) {
+    ssize_t n = ::send(c.fd, p, left, MSG_NOSIGNAL);
+    if (n > 0) {
+      p += n;
+      left -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd pfd{c.fd, POLLOUT, 0};
+      ::poll(&pfd, 1, 1000);
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+void watch(const conn_ptr& c) {
+  auto& e = ep();
+  {
+    std::lock_guard<std::mutex> g(e.m);
+    e.by_fd[c->fd] = c;
+  }
+  epoll_event ev{};
+  ev.events = EPOLLIN | EPOLLRDHUP;
+  ev.data.fd = c->fd;
+  ::epoll_ctl(e.epfd, EPOLL_CTL_ADD, c->fd, &ev);
+}
+
+void drop_connection(int fd) {
+  auto& e = ep();
+  std::vector<sent_ptr> failed;
+  {
+    std::lock_guard<std::mutex> g(e.m);
+    auto it = e.by_fd.find(fd);
+    if (it == e.by_fd.end()) return;
+    conn_ptr c = it->second;
+    e.by_fd.erase(it);
+    for (auto o = e.out_by_pid.begin(); o != e.out_by_pid.end();) {
+      if (o->second == c) o = e.out_by_pid.erase(o);
+      else ++o;
+    }
+    for (auto p = e.pending.begin(); p != e.pending.end();) {
+      if (p->second.conn == c.get()) {
+        failed.push_back(p->second.sm);
+        p = e.pending.erase(p);
+      } else {
+        ++p;
+      }
+    }
+    ::epoll_ctl(e.epfd, EPOLL_CTL_DEL, fd, nullptr);
+    ::shutdown(fd, SHUT_RDWR);
+  }
+  for (auto& sm : failed) {
+    sm->error = ERROR_INVALID_WINDOW_HANDLE;
+    complete_sent(sm, 0, true);
+  }
+}
+
+void reply(const conn_ptr& c, uint64_t seq, uint32_t status, LRESULT result) {
+  frame f{};
+  f.kind = kReply;
+  f.flags = status;
+  f.seq = seq;
+  f.lparam = result;
+  write_frame(*c, f);
+}
+
+void handle_request(const conn_ptr& c, const frame& f) {
+  HWND hwnd = HbU32ToHwnd(f.hwnd);
+  switch (f.kind) {
+    case kReply: {
+      sent_ptr sm;
+      {
+        auto& e = ep();
+        std::lock_guard<std::mutex> g(e.m);
+        auto it = e.pending.find(f.seq);
+        if (it == e.pending.end()) return;  // its sender gave up
+        sm = it->second.sm;
+        e.pending.erase(it);
+      }
+      sm->error = f.flags == kOk ? 0 : f.flags == kHung ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE;
+      complete_sent(sm, static_cast<LRESULT>(f.lparam), f.flags != kOk);
+      return;
+    }
+    case kSend:
+    case kNotify: {
+      auto w = find_window(hwnd);
+      queue_ptr q = w && !w->destroyed ? w->queue : nullptr;
+      if (!q) {
+        if (f.kind == kSend) reply(c, f.seq, kNoWindow, 0);
+        return;
+      }
+      if (f.kind == kSend && (f.flags & SMTO_ABORTIFHUNG) && queue_hung(*q)) {
+        reply(c, f.seq, kHung, 0);
+        return;
+      }
+      auto sm = std::make_shared<sent_message>();
+      sm->hwnd = hwnd;
+      sm->msg = f.msg;
+      sm->wparam = static_cast<WPARAM>(f.wparam);
+      sm->lparam = static_cast<LPARAM>(f.lparam);
+      sm->from_other_process = true;
+      sm->notify_only = f.kind == kNotify;
+      uint64_t seq = f.seq;
+      sm->remote_reply = [c, seq](LRESULT r, bool failed) { reply(c, seq, failed ? kNoWindow : kOk, r); };
+      if (!deliver_sent(q, sm) && f.kind == kSend) reply(c, f.seq, kNoWindow, 0);
+      return;
+    }
+    case kPost:
+    case kPostThread: {
+      queue_ptr q;
+      if (f.kind == kPost) {
+        auto w = find_window(hwnd);
+        if (w && !w->destroyed) q = w->queue;
+      } else {
+        q = queue_of_thread(f.tid);
+      }
+      if (!q) return;
+      queued_message qm;
+      qm.msg.hwnd = f.kind == kPost ? hwnd : nullptr;
+      qm.msg.message = f.msg;
+      qm.msg.wParam = static_cast<WPARAM>(f.wparam);
+      qm.msg.lParam = static_cast<LPARAM>(f.lparam);
+      qm.msg.time = static_cast<DWORD>(clock_now_ms());
+      post_to_queue(q, qm);
+      return;
+    }
+  }
+}
+
+void on_readable(int fd) {
+  auto& e = ep();
+  if (fd == e.listen_fd) {
+    for (;;) {
+      int cfd = ::accept4(e.listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (cfd < 0) return;
+      if (!same_user(cfd)) {  // only the same user may send
+        ::close(cfd);
+        continue;
+      }
+      auto c = std::make_shared<connection>();
+      c->fd = cfd;
+      watch(c);
+    }
+  }
+  conn_ptr c;
+  {
+    std::lock_guard<std::mutex> g(e.m);
+    auto it = e.by_fd.find(fd);
+    if (it == e.by_fd.end()) return;
+    c = it->second;
+  }
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n > 0) {
+      c->rbuf.append(buf, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    // End of stream or error: the peer is gone.
+    size_t off = 0;
+    while (c->rbuf.size() - off >= sizeof(frame)) {
+      frame f;
+      std::memcpy(&f, c->rbuf.data() + off, sizeof f);
+      off += sizeof f;
+      handle_request(c, f);
+    }
+    drop_connection(fd);
+    return;
+  }
+  size_t off = 0;
+  while (c->rbuf.size() - off >= sizeof(frame)) {
+    frame f;
+    std::memcpy(&f, c->rbuf.data() + off, sizeof f);
+    off += sizeof f;
+    handle_request(c, f);
+  }
+  c->rbuf.erase(0, off);
+}
+
+void io_loop() {
+  auto& e = ep();
+  epoll_event events[32];
+  for (;;) {
+    int n = ::epoll_wait(e.epfd, events, 32, -1);
+    for (int i = 0; i < n; ++i) on_readable(events[i].data.fd);
+  }
+}
+
+conn_ptr connect_to(int32_t pid) {
+  ipc_start();  // replies come back through this process's endpoint
+  auto& e = ep();
+  {
+    std::lock_guard<std::mutex> g(e.m);
+    auto it = e.out_by_pid.find(pid);
+    if (it != e.out_by_pid.end()) return it->second;
+  }
+  sockaddr_un addr;
+  socklen_t len;
+  if (!fill_address(pid, &addr, &len)) return nullptr;
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return nullptr;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || !same_user(fd)) {
+    ::close(fd);
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  auto c = std::make_shared<connection>();
+  c->fd = fd;
+  c->peer_pid = pid;
+  {
+    std::lock_guard<std::mutex> g(e.m);
+    auto it = e.out_by_pid.find(pid);
+    if (it != e.out_by_pid.end()) return it->second;  // another thread was quicker
+    e.out_by_pid[pid] = c;
+  }
+  watch(c);
+  return c;
+}
+
+}  // namespace
+
+void ipc_start() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    auto& e = ep();
+    e.epfd = ::epoll_create1(EPOLL_CLOEXEC);
+    sockaddr_un addr;
+    socklen_t len;
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && fill_address(this_pid(), &addr, &len)) {
+      ::unlink(addr.sun_path);  // left by an earlier process with our pid
+      mode_t old = ::umask(0077);
+      bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 && ::listen(fd, 64) == 0;
+      ::umask(old);
+      if (ok) {
+        e.listen_fd = fd;
+        e.path = addr.sun_path;
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.fd = fd;
+        ::epoll_ctl(e.epfd, EPOLL_CTL_ADD, fd, &ev);
+        std::atexit([] { ::unlink(ep().path.c_str()); });
+      } else {
+        ::close(fd);
+      }
+    }
+    std::thread(io_loop).detach();
+  });
+}
+
+bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags,
+              UINT timeout_ms, LRESULT* result) {
+  conn_ptr c = connect_to(target.pid);
+  if (!c) return set_error(ERROR_INVALID_WINDOW_HANDLE), false;
+  auto sm = std::make_shared<sent_message>();
+  sm->hwnd = HbU32ToHwnd(target.handle);
+  sm->msg = msg;
+  sm->sender = current_queue();
+  frame f{};
+  f.kind = kSend;
+  f.flags = flags;
+  f.hwnd = target.handle;
+  f.msg = msg;
+  f.wparam = wparam;
+  f.lparam = lparam;
+  auto& e = ep();
+  {
+    std::lock_guard<std::mutex> g(e.m);
+    f.seq = e.next_seq++;
+    e.pending[f.seq] = pending_send{sm, c.get()};
+  }
+  if (!write_frame(*c, f)) {
+    drop_connection(c->fd);
+    std::lock_guard<std::mutex> g(e.m);
+    e.pending.erase(f.seq);
+    return set_error(ERROR_INVALID_WINDOW_HANDLE), false;
+  }
+  bool ok = wait_for_reply(sm, flags, timeout_ms);
+  {
+    std::lock_guard<std::mutex> g(e.m);
+    e.pending.erase(f.seq);
+  }
+  if (!ok) return false;
+  if (sm->failed) return set_error(sm->error ? sm->error : ERROR_INVALID_WINDOW_HANDLE), false;
+  if (result) *result = sm->result;
+  return true;
+}
+
+bool ipc_post(int32_t pid, uint32_t hwnd, int32_t tid, UINT msg, WPARAM wparam, LPARAM lparam, bool notify) {
+  conn_ptr c = connect_to(pid);
+  if (!c) return set_error(hwnd ? ERROR_INVALID_WINDOW_HANDLE : kErrorInvalidThreadId), false;
+  frame f{};
+  f.kind = notify ? kNotify : hwnd ? kPost : kPostThread;
+  f.hwnd = hwnd;
+  f.tid = tid;
+  f.msg = msg;
+  f.wparam = wparam;
+  f.lparam = lparam;
+  if (!write_frame(*c, f)) {
+    drop_connection(c->fd);
+    return set_error(ERROR_INVALID_WINDOW_HANDLE), false;
+  }
+  return true;
+}
+
+}  // namespace hb

@@ -1,0 +1,492 @@
+// Per-thread message queues: creation on demand, posting, retrieval in the
+// platform's order (sent, posted and input, quit, paint, timers), waiting.
+#include <algorithm>
+#include <unordered_map>
+
+#include "core/clock.h"
+#include "window/internal.h"
+#include "window/ipc.h"
+#include "window/shared_windows.h"
+
+namespace hb {
+namespace {
+
+constexpr size_t kMaxPosted = 10000;  // the platform's per-queue quota
+uint64_t g_hung_ms = 5000;
+
+struct queue_registry {
+  std::mutex m;
+  std::unordered_map<int32_t, queue_ptr> by_tid;
+};
+queue_registry& registry() {
+  static auto* r = new queue_registry;
+  return *r;
+}
+
+void wake_all_queues() {
+  std::vector<queue_ptr> qs;
+  {
+    auto& r = registry();
+    std::lock_guard<std::mutex> g(r.m);
+    for (auto& [tid, q] : r.by_tid) qs.push_back(q);
+  }
+  for (auto& q : qs) q->signal();
+}
+
+// Windows of a thread that ends go with it, without messages.
+void drop_thread_windows(const queue_ptr& q) {
+  std::vector<HWND> gone;
+  {
+    user_guard g(user_lock());
+    for (auto it = q->windows.rbegin(); it != q->windows.rend(); ++it) {
+      auto w = find_window_locked(*it);
+      if (!w) continue;
+      if (w->parent) {
+        if (auto p = find_window_locked(w->parent)) std::erase(p->children, w->hwnd());
+      }
+      w->destroyed = true;
+      w->cls->windows--;
+      remove_window_locked(w->handle);
+      shared_window_free(w->handle);
+      gone.push_back(w->hwnd());
+    }
+    q->windows.clear();
+  }
+  for (HWND h : gone) notify_window_destroyed(h);
+}
+
+struct queue_holder {
+  queue_ptr q;
+  ~queue_holder() {
+    if (!q) return;
+    drop_thread_windows(q);
+    std::deque<sent_ptr> pending;
+    {
+      std::lock_guard<std::mutex> g(q->m);
+      q->alive = false;
+      pending.swap(q->incoming);
+    }
+    for (auto& sm : pending) complete_sent(sm, 0, true);
+    auto& r = registry();
+    std::lock_guard<std::mutex> g(r.m);
+    r.by_tid.erase(q->tid);
+  }
+};
+
+bool matches(const MSG& m, HWND filter, UINT lo, UINT hi) {
+  if (filter == reinterpret_cast<HWND>(static_cast<intptr_t>(-1))) {
+    if (m.hwnd) return false;
+  } else if (filter && m.hwnd != filter) {
+    return false;
+  }
+  if (lo == 0 && hi == 0) return true;
+  if (lo <= hi) return m.message >= lo && m.message <= hi;
+  return m.message >= lo || m.message <= hi;  // an inverted range excludes the middle
+}
+
+bool range_has(UINT msg, UINT lo, UINT hi) {
+  if (lo == 0 && hi == 0) return true;
+  if (lo <= hi) return msg >= lo && msg <= hi;
+  return msg >= lo || msg <= hi;
+}
+
+DWORD cursor_pos_packed() {
+  POINT p{};
+  GetCursorPos(&p);
+  return static_cast<DWORD>(MAKELONG(p.x, p.y));
+}
+
+// Paint: the first window of the thread (creation order: parents before
+// their children) that is visible and has something to paint.
+bool find_paint(const queue_ptr& q, HWND filter, MSG* out, bool remove = false) {
+  user_guard g(user_lock());
+  for (HWND h : q->windows) {
+    if (filter && filter != reinterpret_cast<HWND>(static_cast<intptr_t>(-1)) && h != filter) continue;
+    auto w = find_window_locked(h);
+    if (!w || !window_needs_paint_locked(*w)) continue;
+    if (remove) w->internal_paint = false;
+    out->hwnd = h;
+    out->message = WM_PAINT;
+    out->wParam = 0;
+    out->lParam = 0;
+    return true;
+  }
+  return false;
+}
+
+bool find_timer(const queue_ptr& q, HWND filter, bool remove, MSG* out) {
+  uint64_t now = clock_now_ms();
+  std::lock_guard<std::mutex> g(q->m);
+  timer_entry* best = nullptr;
+  for (auto& t : q->timers) {
+    if (t.due > now) continue;
+    if (filter && filter != reinterpret_cast<HWND>(static_cast<intptr_t>(-1)) && t.hwnd != filter) continue;
+    if (filter == reinterpret_cast<HWND>(static_cast<intptr_t>(-1)) && t.hwnd) continue;
+    if (!best || t.due < best->due) best = &t;
+  }
+  if (!best) return false;
+  out->hwnd = best->hwnd;
+  out->message = WM_TIMER;
+  out->wParam = best->id;
+  out->lParam = reinterpret_cast<LPARAM>(best->fn);
+  if (remove) best->due = now + std::max<UINT>(best->interval, 1);
+  return true;
+}
+
+// Mouse input as the platform hands it over: the window hears where the
+// cursor is (WM_SETCURSOR) and, on a button press, may be activated.
+// Returns false when the press is to be eaten.
+bool prepare_mouse(const queued_message& qm) {
+  const MSG& m = qm.msg;
+  if (!m.hwnd || !IsWindow(m.hwnd)) return true;
+  SendMessageA(m.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(m.hwnd), MAKELPARAM(qm.hit_test, m.message));
+  bool press = m.message == WM_LBUTTONDOWN || m.message == WM_RBUTTONDOWN || m.message == WM_MBUTTONDOWN ||
+               m.message == WM_LBUTTONDBLCLK || m.message == WM_RBUTTONDBLCLK;
+  if (!press) return true;
+  HWND top = GetAncestor(m.hwnd, GA_ROOT);
+  if (!top || top == GetActiveWindow()) return true;
+  LRESULT r = SendMessageA(m.hwnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top), MAKELPARAM(qm.hit_test, m.message));
+  if (r != MA_NOACTIVATE && r != MA_NOACTIVATEANDEAT) {
+    auto w = find_window(top);
+    if (w && !(w->ex_style & WS_EX_NOACTIVATE)) SetActiveWindow(top);
+  }
+  return r != MA_ACTIVATEANDEAT && r != MA_NOACTIVATEANDEAT;
+}
+
+}  // namespace
+
+void message_queue::signal() {
+  {
+    std::lock_guard<std::mutex> g(m);
+    ++generation;
+  }
+  cv.notify_all();
+  if (has_extra_wake.load()) {
+    std::function<void()> fn;
+    {
+      std::lock_guard<std::mutex> g(m);
+      fn = extra_wake;
+    }
+    if (fn) fn();
+  }
+}
+
+const queue_ptr& current_queue() {
+  static thread_local queue_holder holder;
+  if (!holder.q) {
+    static std::once_flag once;
+    std::call_once(once, [] { clock_add_listener([] { wake_all_queues(); }); });
+    auto q = std::make_shared<message_queue>();
+    q->tid = this_tid();
+    q->last_check_ms = real_ms();
+    {
+      auto& r = registry();
+      std::lock_guard<std::mutex> g(r.m);
+      r.by_tid[q->tid] = q;
+    }
+    holder.q = q;
+    ipc_start();
+  }
+  return holder.q;
+}
+
+queue_ptr queue_of_thread(int32_t tid) {
+  auto& r = registry();
+  std::lock_guard<std::mutex> g(r.m);
+  auto it = r.by_tid.find(tid);
+  return it == r.by_tid.end() ? nullptr : it->second;
+}
+
+bool post_to_queue(const queue_ptr& q, const queued_message& qm) {
+  {
+    std::lock_guard<std::mutex> g(q->m);
+    if (!q->alive) return false;
+    if (q->posted.size() >= kMaxPosted) {
+      set_error(ERROR_NOT_ENOUGH_QUOTA);
+      return false;
+    }
+    q->posted.push_back(qm);
+    ++q->generation;
+  }
+  q->cv.notify_all();
+  if (q->has_extra_wake.load()) q->signal();
+  return true;
+}
+
+bool deliver_sent(const queue_ptr& q, const sent_ptr& sm) {
+  {
+    std::lock_guard<std::mutex> g(q->m);
+    if (!q->alive) return false;
+    q->incoming.push_back(sm);
+    ++q->generation;
+  }
+  q->cv.notify_all();
+  if (q->has_extra_wake.load()) q->signal();
+  return true;
+}
+
+void complete_sent(const sent_ptr& sm, LRESULT result, bool failed) {
+  if (sm->notify_only) return;
+  if (sm->remote_reply) {
+    sm->remote_reply(result, failed);
+    return;
+  }
+  if (!sm->sender) return;
+  {
+    std::lock_guard<std::mutex> g(sm->sender->m);
+    sm->done = true;
+    sm->failed = failed;
+    sm->result = result;
+    ++sm->sender->generation;
+  }
+  sm->sender->cv.notify_all();
+}
+
+void handle_sent(const queue_ptr& q, const sent_ptr& sm) {
+  q->handling.push_back(sm);
+  LRESULT r = 0;
+  bool ok = false;
+  if (auto w = find_window(sm->hwnd); w && w->tid == q->tid && !w->destroyed) {
+    r = call_window_proc(sm->hwnd, sm->msg, sm->wparam, sm->lparam, false);
+    ok = true;
+  }
+  q->handling.pop_back();
+  if (!sm->replied) complete_sent(sm, r, !ok);
+}
+
+void handle_all_sent(const queue_ptr& q) {
+  for (;;) {
+    sent_ptr sm;
+    {
+      std::lock_guard<std::mutex> g(q->m);
+      if (q->incoming.empty()) return;
+      sm = q->incoming.front();
+      q->incoming.pop_front();
+    }
+    handle_sent(q, sm);
+  }
+}
+
+bool queue_hung(const message_queue& q) {
+  if (q.waiting.load() > 0) return false;
+  return real_ms() - q.last_check_ms.load() >= g_hung_ms;
+}
+
+void kill_window_timers(const queue_ptr& q, HWND hwnd) {
+  std::lock_guard<std::mutex> g(q->m);
+  std::erase_if(q->timers, [&](const timer_entry& t) { return t.hwnd == hwnd; });
+  std::erase_if(q->posted, [&](const queued_message& m) { return m.msg.hwnd == hwnd && m.msg.message == WM_TIMER; });
+}
+
+// One retrieval attempt in the platform's order; false when nothing is there.
+bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flags) {
+  bool remove = (flags & PM_REMOVE) != 0;
+  q->last_check_ms = real_ms();
+  for (;;) {
+    handle_all_sent(q);
+    queued_message qm;
+    bool found = false;
+    {
+      std::lock_guard<std::mutex> g(q->m);
+      for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
+        if (!matches(it->msg, filter, lo, hi)) continue;
+        qm = *it;
+        if (remove) q->posted.erase(it);
+        found = true;
+        break;
+      }
+    }
+    if (found) {
+      if (remove && qm.keys) apply_key_snapshot(*qm.keys);
+      if (qm.msg.hwnd && !find_window(qm.msg.hwnd)) continue;  // its window is gone
+      if (remove && qm.input && qm.msg.message >= WM_MOUSEFIRST && qm.msg.message <= WM_MOUSELAST &&
+          !prepare_mouse(qm))
+        continue;
+      *out = qm.msg;
+      break;
+    }
+    {
+      std::lock_guard<std::mutex> g(q->m);
+      if (q->quit) {
+        out->hwnd = nullptr;
+        out->message = WM_QUIT;
+        out->wParam = static_cast<WPARAM>(q->quit_code);
+        out->lParam = 0;
+        out->time = static_cast<DWORD>(clock_now_ms());
+        out->pt = {};
+        if (remove) q->quit = false;
+        found = true;
+      }
+    }
+    if (found) break;
+    if (range_has(WM_PAINT, lo, hi) && find_paint(q, filter, out, remove)) {
+      out->time = static_cast<DWORD>(clock_now_ms());
+      DWORD pos = cursor_pos_packed();
+      out->pt = {GET_X_LPARAM(pos), GET_Y_LPARAM(pos)};
+      break;
+    }
+    if (range_has(WM_TIMER, lo, hi) && find_timer(q, filter, remove, out)) {
+      out->time = static_cast<DWORD>(clock_now_ms());
+      DWORD pos = cursor_pos_packed();
+      out->pt = {GET_X_LPARAM(pos), GET_Y_LPARAM(pos)};
+      break;
+    }
+    return false;
+  }
+  if (remove) {
+    q->last_time = out->time;
+    q->last_pos = static_cast<DWORD>(MAKELONG(out->pt.x, out->pt.y));
+  }
+  if (hooks_installed(WH_GETMESSAGE)) call_hooks(WH_GETMESSAGE, HC_ACTION, remove ? PM_REMOVE : PM_NOREMOVE,
+                                                 reinterpret_cast<LPARAM>(out));
+  return true;
+}
+
+// Waits until the queue changes from generation gen, a timer falls due or
+// deadline (real ms, 0 = none) passes. Returns false on the deadline.
+bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline) {
+  std::unique_lock<std::mutex> lk(q->m);
+  q->waiting++;
+  bool timed_out = false;
+  while (q->generation == gen && q->incoming.empty()) {
+    uint64_t now_clock = clock_now_ms();
+    uint64_t next_timer = UINT64_MAX;
+    for (auto& t : q->timers) next_timer = std::min(next_timer, t.due);
+    if (next_timer <= now_clock) break;
+    uint64_t wait_ms = UINT64_MAX;
+    if (next_timer != UINT64_MAX && !clock_is_virtual()) wait_ms = next_timer - now_clock;
+    if (deadline) {
+      uint64_t now = real_ms();
+      if (now >= deadline) {
+        timed_out = true;
+        break;
+      }
+      wait_ms = std::min(wait_ms, deadline - now);
+    }
+    if (wait_ms == UINT64_MAX)
+      q->cv.wait(lk);
+    else
+      q->cv.wait_for(lk, std::chrono::milliseconds(wait_ms));
+  }
+  q->waiting--;
+  q->last_check_ms = real_ms();
+  return !timed_out;
+}
+
+uint64_t queue_generation(const queue_ptr& q) {
+  std::lock_guard<std::mutex> g(q->m);
+  return q->generation;
+}
+
+void set_hung_threshold(uint64_t ms) { g_hung_ms = ms; }
+
+}  // namespace hb
+
+using namespace hb;
+
+BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT lo, UINT hi, UINT flags) {
+  if (!msg) return set_error(ERROR_INVALID_PARAMETER), FALSE;
+  auto& q = current_queue();
+  return peek_once(q, msg, hwnd, lo, hi, flags) ? TRUE : FALSE;
+}
+
+BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT lo, UINT hi) {
+  if (!msg) return set_error(ERROR_INVALID_PARAMETER), -1;
+  if (hwnd && hwnd != reinterpret_cast<HWND>(static_cast<intptr_t>(-1)) && !IsWindow(hwnd))
+    return set_error(ERROR_INVALID_WINDOW_HANDLE), -1;
+  auto& q = current_queue();
+  for (;;) {
+    uint64_t gen = queue_generation(q);
+    if (peek_once(q, msg, hwnd, lo, hi, PM_REMOVE)) return msg->message == WM_QUIT ? FALSE : TRUE;
+    wait_queue(q, gen, 0);
+  }
+}
+
+BOOL WaitMessage(void) {
+  auto& q = current_queue();
+  uint64_t gen = queue_generation(q);
+  MSG m;
+  if (peek_once(q, &m, nullptr, 0, 0, PM_NOREMOVE)) return TRUE;
+  wait_queue(q, gen, 0);
+  return TRUE;
+}
+
+DWORD GetQueueStatus(UINT flags) {
+  auto& q = current_queue();
+  DWORD status = 0;
+  {
+    std::lock_guard<std::mutex> g(q->m);
+    for (auto& m : q->posted) {
+      if (m.input && m.msg.message >= WM_KEYFIRST && m.msg.message <= WM_KEYLAST) status |= QS_KEY;
+      else if (m.input && m.msg.message == WM_MOUSEMOVE) status |= QS_MOUSEMOVE;
+      else if (m.input) status |= QS_MOUSEBUTTON;
+      else status |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
+    }
+    if (!q->incoming.empty()) status |= QS_SENDMESSAGE;
+    uint64_t now = clock_now_ms();
+    for (auto& t : q->timers)
+      if (t.due <= now) status |= QS_TIMER;
+    if (q->quit) status |= QS_POSTMESSAGE;
+  }
+  MSG m;
+  if (find_paint(q, nullptr, &m)) status |= QS_PAINT;
+  status &= flags;
+  return (status << 16) | status;
+}
+
+void PostQuitMessage(int exit_code) {
+  auto& q = current_queue();
+  {
+    std::lock_guard<std::mutex> g(q->m);
+    q->quit = true;
+    q->quit_code = exit_code;
+  }
+  q->signal();
+}
+
+DWORD GetMessagePos(void) { return current_queue()->last_pos; }
+LONG GetMessageTime(void) { return static_cast<LONG>(current_queue()->last_time); }
+
+BOOL InSendMessage(void) { return current_queue()->handling.empty() ? FALSE : TRUE; }
+
+DWORD InSendMessageEx(LPVOID) {
+  auto& q = current_queue();
+  if (q->handling.empty()) return ISMEX_NOSEND;
+  auto& sm = q->handling.back();
+  DWORD r = sm->notify_only ? ISMEX_NOTIFY : ISMEX_SEND;
+  if (sm->replied) r |= ISMEX_REPLIED;
+  return r;
+}
+
+BOOL ReplyMessage(LRESULT result) {
+  auto& q = current_queue();
+  if (q->handling.empty()) return FALSE;
+  auto& sm = q->handling.back();
+  if (sm->replied) return FALSE;
+  sm->replied = true;
+  complete_sent(sm, result, false);
+  return TRUE;
+}
+
+LRESULT DispatchMessageA(const MSG* msg) {
+  if (!msg) return 0;
+  if (msg->message == WM_TIMER && msg->lParam) {
+    // Only a procedure that a live timer of this thread names is called.
+    auto& q = current_queue();
+    TIMERPROC fn = nullptr;
+    {
+      std::lock_guard<std::mutex> g(q->m);
+      for (auto& t : q->timers)
+        if (t.hwnd == msg->hwnd && t.id == msg->wParam &&
+            reinterpret_cast<LPARAM>(t.fn) == msg->lParam)
+          fn = t.fn;
+    }
+    if (fn) fn(msg->hwnd, WM_TIMER, msg->wParam, static_cast<DWORD>(clock_now_ms()));
+    return 0;
+  }
+  if (!msg->hwnd) return 0;
+  auto w = find_window(msg->hwnd);
+  if (!w) return set_error(ERROR_INVALID_WINDOW_HANDLE), 0;
+  if (w->tid != this_tid()) return set_error(ERROR_WINDOW_OF_OTHER_THREAD), 0;
+  return call_window_proc(msg->hwnd, msg->message, msg->wParam, msg->lParam, true);
+}

@@ -1,0 +1,306 @@
+#include "window/shared_windows.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "core/root.h"
+#include "window/internal.h"
+
+namespace hb {
+namespace {
+
+constexpr uint32_t kMagic = 0x48424B57;  // "HBWK"
+constexpr uint32_t kVersion = 1;
+
+struct slot {
+  uint32_t handle;  // 0 when free
+  uint16_t generation;
+  uint16_t flags;
+  int32_t pid;
+  int32_t tid;
+  uint64_t pid_start;
+  uint32_t parent, owner, style, ex_style;
+  int32_t id;
+  int32_t reserved;
+  int64_t zorder;
+  char class_name[128];
+  char text[256];
+};
+
+struct header {
+  uint32_t magic;
+  uint32_t version;
+  pthread_mutex_t lock;
+  uint32_t next_index;
+  uint32_t high_water;  // slots 1..high_water may be in use
+  int64_t ztop;
+  int64_t zbottom;
+};
+
+constexpr size_t kHeaderBytes = 4096;
+static_assert(sizeof(header) <= kHeaderBytes);
+constexpr size_t kFileBytes = kHeaderBytes + sizeof(slot) * kWindowSlots;
+
+struct table {
+  header* hdr = nullptr;
+  slot* slots = nullptr;
+  uint64_t my_start = 0;
+};
+
+uint64_t read_start_time(int32_t pid, char* state = nullptr) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
+  FILE* f = std::fopen(path, "re");
+  if (!f) return 0;
+  char buf[1024];
+  size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  buf[n] = 0;
+  char* p = std::strrchr(buf, ')');
+  if (!p) return 0;
+  p += 2;  // the state
+  if (state) *state = *p;
+  // After the state come fields 4..; starttime is field 22.
+  int field = 3;
+  while (*p && field < 22) {
+    if (*p == ' ') ++field;
+    ++p;
+  }
+  return std::strtoull(p, nullptr, 10);
+}
+
+table& tab();
+
+void lock_table() {
+  int rc = pthread_mutex_lock(&tab().hdr->lock);
+  if (rc == EOWNERDEAD) pthread_mutex_consistent(&tab().hdr->lock);
+}
+void unlock_table() { pthread_mutex_unlock(&tab().hdr->lock); }
+
+struct table_guard {
+  table_guard() { lock_table(); }
+  ~table_guard() { unlock_table(); }
+};
+
+void clear_slot(slot& s) {
+  uint16_t gen = s.generation;
+  std::memset(&s, 0, sizeof s);
+  s.generation = gen;
+}
+
+table& tab() {
+  static table* t = [] {
+    auto* t = new table;
+    std::string path = runtime_dir() + "/windows.tab";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) std::abort();
+    ::flock(fd, LOCK_EX);
+    struct stat st {};
+    ::fstat(fd, &st);
+    bool fresh = static_cast<size_t>(st.st_size) < kFileBytes;
+    if (fresh && ::ftruncate(fd, static_cast<off_t>(kFileBytes)) != 0) std::abort();
+    void* p = ::mmap(nullptr, kFileBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (p == MAP_FAILED) std::abort();
+    t->hdr = static_cast<header*>(p);
+    t->slots = reinterpret_cast<slot*>(static_cast<char*>(p) + kHeaderBytes);
+    if (fresh || t->hdr->magic != kMagic) {
+      std::memset(t->hdr, 0, sizeof(header));
+      pthread_mutexattr_t a;
+      pthread_mutexattr_init(&a);
+      pthread_mutexattr_setpshared(&a, PTHREAD_PROCESS_SHARED);
+      pthread_mutexattr_setrobust(&a, PTHREAD_MUTEX_ROBUST);
+      pthread_mutex_init(&t->hdr->lock, &a);
+      pthread_mutexattr_destroy(&a);
+      t->hdr->next_index = 1;
+      t->hdr->version = kVersion;
+      t->hdr->magic = kMagic;
+    }
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+    t->my_start = read_start_time(this_pid());
+    // Slots left by an earlier process that had our pid are stale.
+    int32_t me = this_pid();
+    pthread_mutex_t* m = &t->hdr->lock;
+    if (pthread_mutex_lock(m) == EOWNERDEAD) pthread_mutex_consistent(m);
+    for (uint32_t i = 1; i <= t->hdr->high_water && i < kWindowSlots; ++i)
+      if (t->slots[i].handle && t->slots[i].pid == me) {
+        uint16_t gen = t->slots[i].generation;
+        std::memset(&t->slots[i], 0, sizeof(slot));
+        t->slots[i].generation = gen;
+      }
+    pthread_mutex_unlock(m);
+    std::atexit([] { shared_window_free_all_of_process(); });
+    return t;
+  }();
+  return *t;
+}
+
+slot* slot_of(uint32_t handle) {
+  uint32_t index = handle & 0xFFFF;
+  if (index == 0 || index >= kWindowSlots) return nullptr;
+  slot& s = tab().slots[index];
+  return s.handle == handle ? &s : nullptr;
+}
+
+// Liveness of a slot's owner; frees the slot of a dead process. Lock held.
+bool slot_live(slot& s, std::map<int32_t, bool>* cache = nullptr) {
+  if (!s.handle) return false;
+  if (s.pid == this_pid()) return true;
+  bool alive;
+  if (cache) {
+    auto it = cache->find(s.pid);
+    if (it != cache->end()) {
+      alive = it->second;
+    } else {
+      char state = 0;
+      uint64_t start = read_start_time(s.pid, &state);
+      alive = start != 0 && start == s.pid_start && state != 'Z' && state != 'X';
+      (*cache)[s.pid] = alive;
+    }
+  } else {
+    char state = 0;
+    uint64_t start = read_start_time(s.pid, &state);
+    alive = start != 0 && start == s.pid_start && state != 'Z' && state != 'X';
+  }
+  if (!alive) clear_slot(s);
+  return alive;
+}
+
+void copy_text(char* dst, size_t cap, const std::string& src) {
+  size_t n = std::min(src.size(), cap - 1);
+  std::memcpy(dst, src.data(), n);
+  dst[n] = 0;
+}
+
+window_record to_record(const slot& s) {
+  window_record r;
+  r.handle = s.handle;
+  r.pid = s.pid;
+  r.tid = s.tid;
+  r.parent = s.parent;
+  r.owner = s.owner;
+  r.style = s.style;
+  r.ex_style = s.ex_style;
+  r.id = s.id;
+  r.zorder = s.zorder;
+  r.class_name = s.class_name;
+  r.text = s.text;
+  return r;
+}
+
+}  // namespace
+
+bool process_alive(int32_t pid) {
+  char state = 0;
+  return read_start_time(pid, &state) != 0 && state != 'Z' && state != 'X';
+}
+
+uint32_t shared_window_alloc(int32_t tid, const std::string& class_name) {
+  table& t = tab();
+  table_guard g;
+  std::map<int32_t, bool> cache;
+  for (uint32_t n = 1; n < kWindowSlots; ++n) {
+    uint32_t i = t.hdr->next_index;
+    t.hdr->next_index = i + 1 >= kWindowSlots ? 1 : i + 1;
+    slot& s = t.slots[i];
+    if (s.handle && slot_live(s, &cache)) continue;
+    uint16_t gen = static_cast<uint16_t>(s.generation + 1);
+    if (gen == 0) gen = 1;
+    std::memset(&s, 0, sizeof s);
+    s.generation = gen;
+    s.handle = (static_cast<uint32_t>(gen) << 16) | i;
+    s.pid = this_pid();
+    s.tid = tid;
+    s.pid_start = t.my_start;
+    s.zorder = ++t.hdr->ztop;
+    copy_text(s.class_name, sizeof s.class_name, class_name);
+    if (i > t.hdr->high_water) t.hdr->high_water = i;
+    return s.handle;
+  }
+  return 0;
+}
+
+void shared_window_free(uint32_t handle) {
+  table_guard g;
+  if (slot* s = slot_of(handle)) clear_slot(*s);
+}
+
+void shared_window_set_text(uint32_t handle, const std::string& text) {
+  table_guard g;
+  if (slot* s = slot_of(handle)) copy_text(s->text, sizeof s->text, text);
+}
+
+void shared_window_set_tree(uint32_t handle, uint32_t parent, uint32_t owner, int32_t id) {
+  table_guard g;
+  if (slot* s = slot_of(handle)) {
+    s->parent = parent;
+    s->owner = owner;
+    s->id = id;
+  }
+}
+
+void shared_window_set_style(uint32_t handle, uint32_t style, uint32_t ex_style) {
+  table_guard g;
+  if (slot* s = slot_of(handle)) {
+    s->style = style;
+    s->ex_style = ex_style;
+  }
+}
+
+void shared_window_to_top(uint32_t handle) {
+  table_guard g;
+  if (slot* s = slot_of(handle)) s->zorder = ++tab().hdr->ztop;
+}
+
+void shared_window_to_bottom(uint32_t handle) {
+  table_guard g;
+  if (slot* s = slot_of(handle)) s->zorder = --tab().hdr->zbottom;
+}
+
+bool shared_window_get(uint32_t handle, window_record* out) {
+  table_guard g;
+  slot* s = slot_of(handle);
+  if (!s || !slot_live(*s)) return false;
+  if (out) *out = to_record(*s);
+  return true;
+}
+
+std::vector<window_record> shared_toplevel_windows(bool message_only) {
+  std::vector<window_record> out;
+  {
+    table& t = tab();
+    table_guard g;
+    std::map<int32_t, bool> cache;
+    for (uint32_t i = 1; i <= t.hdr->high_water && i < kWindowSlots; ++i) {
+      slot& s = t.slots[i];
+      if (!s.handle) continue;
+      bool want = message_only ? s.parent == kParentMessageOnly : s.parent == 0;
+      if (!want || !slot_live(s, &cache)) continue;
+      out.push_back(to_record(s));
+    }
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const window_record& a, const window_record& b) { return a.zorder > b.zorder; });
+  return out;
+}
+
+void shared_window_free_all_of_process() {
+  table& t = tab();
+  table_guard g;
+  int32_t me = this_pid();
+  for (uint32_t i = 1; i <= t.hdr->high_water && i < kWindowSlots; ++i)
+    if (t.slots[i].handle && t.slots[i].pid == me) clear_slot(t.slots[i]);
+}
+
+}  // namespace hb

@@ -1,0 +1,53 @@
+// The root's window table: one file in the runtime folder mapped by every
+// process of the root. A window handle is (generation << 16) | slot, so
+// handles are small, unique across the processes of the root and not
+// reused soon. Each slot tells which process and thread own the window and
+// keeps what other processes may read without asking the owner (class,
+// text, parent, style, z-order of top-level windows).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "win/user.h"
+
+namespace hb {
+
+constexpr uint32_t kWindowSlots = 16384;
+constexpr uint32_t kParentMessageOnly = 0xFFFFFFFDu;
+
+struct window_record {
+  uint32_t handle = 0;
+  int32_t pid = 0;
+  int32_t tid = 0;
+  uint32_t parent = 0;  // 0 top-level, kParentMessageOnly for message-only windows
+  uint32_t owner = 0;
+  uint32_t style = 0;
+  uint32_t ex_style = 0;
+  int32_t id = 0;
+  int64_t zorder = 0;  // larger is nearer the top (top-level windows)
+  std::string class_name;
+  std::string text;
+};
+
+// Allocates a handle for a new window of this process; 0 when full.
+uint32_t shared_window_alloc(int32_t tid, const std::string& class_name);
+void shared_window_free(uint32_t handle);
+// Updates of the fields other processes read.
+void shared_window_set_text(uint32_t handle, const std::string& text);
+void shared_window_set_tree(uint32_t handle, uint32_t parent, uint32_t owner, int32_t id);
+void shared_window_set_style(uint32_t handle, uint32_t style, uint32_t ex_style);
+void shared_window_to_top(uint32_t handle);
+void shared_window_to_bottom(uint32_t handle);
+// A live window's record (dead owners are swept); false when none.
+bool shared_window_get(uint32_t handle, window_record* out);
+// Live top-level windows of every process, topmost first (message-only
+// windows only when message_only is set, and then only those).
+std::vector<window_record> shared_toplevel_windows(bool message_only = false);
+// Frees every slot of this process (at exit).
+void shared_window_free_all_of_process();
+
+bool process_alive(int32_t pid);
+
+}  // namespace hb

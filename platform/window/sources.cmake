@@ -1,0 +1,23 @@
+list(APPEND HB_PLATFORM_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/globals.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shared_windows.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/classes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/queue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/send.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ipc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/create.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tree.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/geometry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_long.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/defproc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/paint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/focus.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/timers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scroll.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/keys.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/input_state.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hooks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/registered_messages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/input_driver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gdi_calls.cpp
+)

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "hb_test.h"
+#include "window_test_util.h"
+
+extern char** environ;
+
+using namespace wtest;
+
+namespace {
+
+// A helper process that owns a window; its standard output is read line by
+// line, so the test waits on what it says, never on time.
+class helper {
+ public:
+  explicit helper(const std::string& title, const char* option = nullptr) {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    std::string path = hbtest::test_dir() + "/window_test_helper";
+    std::vector<char*> args{path.data(), const_cast<char*>(title.c_str())};
+    if (option) args.push_back(const_cast<char*>(option));
+    args.push_back(nullptr);
+    EXPECT_EQ(posix_spawn(&pid_, path.c_str(), &fa, nullptr, args.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(fds[1]);
+    out_ = ::fdopen(fds[0], "r");
+    unsigned h = 0, reg = 0;
+    std::string line = read_line();
+    EXPECT_EQ(std::sscanf(line.c_str(), "ready %u %u", &h, &reg), 2) << line;
+    hwnd_ = HbU32ToHwnd(h);
+    registered_ = reg;
+  }
+  ~helper() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (out_) std::fclose(out_);
+  }
+  std::string read_line() {
+    char buf[256];
+    if (!std::fgets(buf, sizeof buf, out_)) return "";
+    return buf;
+  }
+  void kill_now() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  int wait_exit() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+  }
+  HWND hwnd() const { return hwnd_; }
+  UINT registered() const { return registered_; }
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  FILE* out_ = nullptr;
+  HWND hwnd_ = nullptr;
+  UINT registered_ = 0;
+};
+
+class CrossProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    register_test_classes();
+    rec().clear();
+    rec().handlers.clear();
+  }
+};
+
+TEST_F(CrossProcess, AnotherProcessesWindowIsFoundAndAnswers) {
+  helper h("Harbelt Notify Window");
+  EXPECT_EQ(FindWindowA(nullptr, "Harbelt Notify Window"), h.hwnd());
+  EXPECT_EQ(FindWindowA("HbHelperClass", nullptr), h.hwnd());
+  EXPECT_TRUE(IsWindow(h.hwnd()));
+  char buf[64];
+  EXPECT_EQ(GetWindowTextA(h.hwnd(), buf, sizeof buf), 21);
+  EXPECT_STREQ(buf, "Harbelt Notify Window");
+  GetClassNameA(h.hwnd(), buf, sizeof buf);
+  EXPECT_STREQ(buf, "HbHelperClass");
+  DWORD pid = 0;
+  EXPECT_NE(GetWindowThreadProcessId(h.hwnd(), &pid), 0u);
+  EXPECT_EQ(pid, static_cast<DWORD>(h.pid()));
+  EXPECT_EQ(SendMessageA(h.hwnd(), WM_USER + 1, 40, 2), 42);
+  DWORD_PTR r = 0;
+  EXPECT_TRUE(SendMessageTimeoutA(h.hwnd(), WM_USER + 1, 1, 2, SMTO_NORMAL, 5000, &r));
+  EXPECT_EQ(r, 3u);
+  bool seen = false;
+  std::pair<HWND, bool*> ctx{h.hwnd(), &seen};
+  EnumWindows(
+      [](HWND w, LPARAM lp) {
+        auto* c = reinterpret_cast<std::pair<HWND, bool*>*>(lp);
+        if (w == c->first) *c->second = true;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&ctx));
+  EXPECT_TRUE(seen);
+}
+
+TEST_F(CrossProcess, RegisteredMessagesAgree) {
+  helper h("reg");
+  EXPECT_EQ(RegisterWindowMessageA("HBSHAREDMESSAGE"), h.registered());
+  EXPECT_GE(h.registered(), 0xC000u);
+}
+
+TEST_F(CrossProcess, SenderServesCallsBackWhileItWaits) {
+  HWND mine = make_window(WS_POPUP, nullptr, 0, "mine");
+  rec().handlers[WM_USER + 3] = [](HWND, UINT, WPARAM wp, LPARAM, LRESULT* r) {
+    *r = static_cast<LRESULT>(wp) * 2;
+    return true;
+  };
+  helper h("reentrant");
+  EXPECT_EQ(SendMessageA(h.hwnd(), WM_USER + 2, reinterpret_cast<WPARAM>(mine), 0), 110);
+  DestroyWindow(mine);
+}
+
+TEST_F(CrossProcess, HungReceiverTimesOut) {
+  helper h("hung");
+  // Sent messages are handled in order: the helper hangs in the first one.
+  SendNotifyMessageA(h.hwnd(), WM_USER + 4, 0, 0);
+  EXPECT_EQ(h.read_line(), "hanging\n");
+  DWORD_PTR r = 7;
+  EXPECT_FALSE(SendMessageTimeoutA(h.hwnd(), WM_USER + 1, 1, 1, SMTO_NORMAL, 200, &r));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+  EXPECT_EQ(r, 0u);
+}
+
+TEST_F(CrossProcess, AbortIfHungReturnsAtOnce) {
+  helper h("hung fast", "hung0");
+  SendNotifyMessageA(h.hwnd(), WM_USER + 4, 0, 0);
+  EXPECT_EQ(h.read_line(), "hanging\n");
+  // The helper counts as hung once it sits in the handler; its endpoint
+  // still answers, so this does not wait for the (infinite) time-out.
+  DWORD_PTR r = 0;
+  EXPECT_FALSE(SendMessageTimeoutA(h.hwnd(), WM_USER + 1, 1, 1, SMTO_ABORTIFHUNG, 10000, &r));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+}
+
+TEST_F(CrossProcess, DeadProcessLeavesNoWindow) {
+  helper h("doomed");
+  HWND w = h.hwnd();
+  ASSERT_TRUE(IsWindow(w));
+  h.kill_now();
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_EQ(FindWindowA(nullptr, "doomed"), nullptr);
+  DWORD_PTR r = 0;
+  EXPECT_FALSE(SendMessageTimeoutA(w, WM_USER + 1, 1, 1, SMTO_NORMAL, 200, &r));
+}
+
+TEST_F(CrossProcess, PostedMessagesArriveInOrder) {
+  helper h("poster");
+  for (int i = 1; i <= 3; ++i) EXPECT_TRUE(PostMessageA(h.hwnd(), WM_USER + 5, i, 0));
+  EXPECT_EQ(h.read_line(), "posted 1\n");
+  EXPECT_EQ(h.read_line(), "posted 2\n");
+  EXPECT_EQ(h.read_line(), "posted 3\n");
+  PostMessageA(h.hwnd(), WM_USER + 6, 0, 0);
+  EXPECT_EQ(h.wait_exit(), 0);
+  EXPECT_FALSE(IsWindow(h.hwnd()));
+}
+
+}  // namespace

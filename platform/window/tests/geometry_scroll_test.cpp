@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "window_test_util.h"
+
+using namespace wtest;
+
+namespace {
+
+class GeometryScroll : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    register_test_classes();
+    rec().clear();
+    rec().handlers.clear();
+  }
+};
+
+TEST_F(GeometryScroll, FrameAndCaptionMakeWindowAndClientDiffer) {
+  struct row {
+    DWORD style, ex_style;
+    int dx, dy;  // window size minus client size
+  };
+  const row rows[] = {
+      {WS_OVERLAPPEDWINDOW, 0, 2 * 4, 2 * 4 + 19},
+      {WS_POPUP | WS_CAPTION, 0, 2 * 3, 2 * 3 + 19},
+      {WS_POPUP | WS_BORDER, 0, 2, 2},
+      {WS_POPUP, WS_EX_CLIENTEDGE, 4, 4},
+      {WS_POPUP, 0, 0, 0},
+  };
+  for (auto& r : rows) {
+    HWND w = CreateWindowExA(r.ex_style, "HbTestWnd", "", r.style, 10, 20, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    RECT wr, cr;
+    GetWindowRect(w, &wr);
+    GetClientRect(w, &cr);
+    EXPECT_EQ(wr.right - wr.left, 300);
+    EXPECT_EQ(300 - cr.right, r.dx) << std::hex << r.style;
+    EXPECT_EQ(200 - cr.bottom, r.dy) << std::hex << r.style;
+    RECT adj = cr;
+    AdjustWindowRectEx(&adj, r.style, FALSE, r.ex_style);
+    EXPECT_EQ(adj.right - adj.left, 300);
+    DestroyWindow(w);
+  }
+}
+
+TEST_F(GeometryScroll, MappingFollowsTheParentChain) {
+  HWND top = make_window(WS_OVERLAPPEDWINDOW, nullptr, 0, "t", 100, 50, 400, 300);
+  HWND child = make_window(WS_CHILD, top, 1, "c", 10, 20, 100, 100);
+  POINT p{0, 0};
+  ClientToScreen(child, &p);
+  EXPECT_EQ(p.x, 100 + 4 + 10);
+  EXPECT_EQ(p.y, 50 + 4 + 19 + 20);
+  ScreenToClient(top, &p);
+  EXPECT_EQ(p.x, 10);
+  EXPECT_EQ(p.y, 20);
+  POINT pts[2] = {{0, 0}, {5, 5}};
+  MapWindowPoints(child, top, pts, 2);
+  EXPECT_EQ(pts[1].x, 15);
+  EXPECT_EQ(pts[1].y, 25);
+  DestroyWindow(top);
+}
+
+TEST_F(GeometryScroll, SetWindowPosMovesResizesAndRestacks) {
+  HWND top = make_window(WS_POPUP, nullptr, 0, "t", 0, 0, 400, 300);
+  HWND a = make_window(WS_CHILD, top, 1);
+  HWND b = make_window(WS_CHILD, top, 2);
+  EXPECT_EQ(GetWindow(top, GW_CHILD), b);  // newest on top
+  SetWindowPos(b, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(GetWindow(top, GW_CHILD), a);
+  EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);
+  rec().clear();
+  MoveWindow(a, 5, 6, 70, 80, TRUE);
+  auto m = rec().messages(a);
+  EXPECT_EQ(m, (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}));
+  RECT r;
+  GetClientRect(a, &r);
+  EXPECT_EQ(r.right, 70);
+  rec().clear();
+  MoveWindow(a, 5, 6, 70, 80, TRUE);  // no change: no WM_SIZE/WM_MOVE
+  m = rec().messages(a);
+  EXPECT_EQ(std::count(m.begin(), m.end(), static_cast<UINT>(WM_SIZE)), 0);
+  EXPECT_EQ(std::count(m.begin(), m.end(), static_cast<UINT>(WM_MOVE)), 0);
+  DestroyWindow(top);
+}
+
+TEST_F(GeometryScroll, ShowAndHideSendShowWindow) {
+  HWND w = make_window(WS_POPUP);
+  EXPECT_FALSE(ShowWindow(w, SW_SHOW));
+  EXPECT_TRUE(IsWindowVisible(w));
+  rec().clear();
+  EXPECT_TRUE(ShowWindow(w, SW_HIDE));
+  auto m = rec().messages(w);
+  ASSERT_FALSE(m.empty());
+  EXPECT_EQ(m.front(), static_cast<UINT>(WM_SHOWWINDOW));
+  EXPECT_FALSE(IsWindowVisible(w));
+  HWND c = make_window(WS_CHILD | WS_VISIBLE, w, 1);
+  EXPECT_FALSE(IsWindowVisible(c));  // its parent is hidden
+  EXPECT_FALSE(EnableWindow(c, FALSE));
+  EXPECT_FALSE(IsWindowEnabled(c));
+  EXPECT_TRUE(EnableWindow(c, TRUE));
+  DestroyWindow(w);
+}
+
+TEST_F(GeometryScroll, ScrollBarAppearsAndShrinksTheClient) {
+  HWND w = make_window(WS_POPUP, nullptr, 0, "s", 0, 0, 200, 100);
+  std::vector<int> widths;
+  rec().handlers[WM_SIZE] = [&](HWND, UINT, WPARAM, LPARAM lp, LRESULT* r) {
+    widths.push_back(LOWORD(lp));
+    return *r = 0, true;
+  };
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 500, 0};
+  EXPECT_EQ(SetScrollInfo(w, SB_VERT, &si, TRUE), 90);  // clamped to max - page + 1
+  EXPECT_TRUE(GetWindowLongPtrA(w, GWL_STYLE) & WS_VSCROLL);
+  ASSERT_EQ(widths.size(), 1u);
+  EXPECT_EQ(widths[0], 200 - GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_EQ(SetScrollPos(w, SB_VERT, 3, TRUE), 90);
+  EXPECT_EQ(GetScrollPos(w, SB_VERT), 3);
+  int lo = -1, hi = -1;
+  GetScrollRange(w, SB_VERT, &lo, &hi);
+  EXPECT_EQ(lo, 0);
+  EXPECT_EQ(hi, 99);
+  // A page that covers the range hides the bar again.
+  si.fMask = SIF_PAGE;
+  si.nPage = 100;
+  SetScrollInfo(w, SB_VERT, &si, TRUE);
+  EXPECT_FALSE(GetWindowLongPtrA(w, GWL_STYLE) & WS_VSCROLL);
+  ASSERT_EQ(widths.size(), 2u);
+  EXPECT_EQ(widths[1], 200);
+  DestroyWindow(w);
+}
+
+TEST_F(GeometryScroll, MetricsFollowTheScreenHook) {
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1024);
+  HbSetScreenSize(800, 600);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
+  RECT work;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_EQ(work.bottom, 600);
+  HbSetScreenSize(1280, 1024);
+}
+
+TEST_F(GeometryScroll, EnumerationAndSearch) {
+  HWND top = make_window(WS_POPUP, nullptr, 0, "searchme");
+  HWND c1 = make_window(WS_CHILD, top, 1, "one");
+  HWND c2 = make_window(WS_CHILD, c1, 2, "two");
+  std::vector<HWND> seen;
+  EnumChildWindows(
+      top, [](HWND h, LPARAM lp) { return reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h), TRUE; },
+      reinterpret_cast<LPARAM>(&seen));
+  EXPECT_EQ(seen, (std::vector<HWND>{c1, c2}));
+  EXPECT_EQ(FindWindowExA(top, nullptr, nullptr, "one"), c1);
+  EXPECT_EQ(HbFindWindow(nullptr, "two"), c2);
+  EXPECT_EQ(HbFindControl(top, 2), c2);
+  EXPECT_TRUE(IsChild(top, c2));
+  EXPECT_EQ(GetAncestor(c2, GA_ROOT), top);
+  bool found = false;
+  std::pair<HWND, bool*> ctx{top, &found};
+  EnumWindows(
+      [](HWND h, LPARAM lp) {
+        auto* c = reinterpret_cast<std::pair<HWND, bool*>*>(lp);
+        if (h == c->first) *c->second = true;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&ctx));
+  EXPECT_TRUE(found);
+  DestroyWindow(top);
+}
+
+}  // namespace

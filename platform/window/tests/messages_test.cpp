@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <thread>
+
+#include "window_test_util.h"
+
+using namespace wtest;
+
+namespace {
+
+class Messages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    register_test_classes();
+    rec().clear();
+    rec().handlers.clear();
+  }
+};
+
+// A thread that owns a window and runs its message loop until told to quit.
+struct window_thread {
+  std::thread t;
+  HWND hwnd = nullptr;
+  DWORD tid = 0;
+  explicit window_thread(std::function<void(HWND)> setup = nullptr) {
+    std::promise<void> ready;
+    auto f = ready.get_future();
+    t = std::thread([&, setup] {
+      hwnd = make_window(WS_POPUP, nullptr, 0, "worker");
+      tid = GetWindowThreadProcessId(hwnd, nullptr);
+      if (setup) setup(hwnd);
+      ready.set_value();
+      MSG m;
+      while (GetMessageA(&m, nullptr, 0, 0) > 0) DispatchMessageA(&m);
+      DestroyWindow(hwnd);
+    });
+    f.wait();
+  }
+  ~window_thread() {
+    PostThreadMessageA(tid, WM_QUIT, 0, 0);
+    t.join();
+  }
+};
+
+TEST_F(Messages, PostedMessagesComeInOrderAndFiltersApply) {
+  HWND w = make_window();
+  PostMessageA(w, WM_USER + 1, 1, 0);
+  PostMessageA(w, WM_USER + 2, 2, 0);
+  PostMessageA(nullptr, WM_USER + 3, 3, 0);  // a thread message
+  MSG m;
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_USER + 2, WM_USER + 3, PM_NOREMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 2));
+  ASSERT_TRUE(PeekMessageA(&m, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 3));
+  EXPECT_EQ(m.hwnd, nullptr);
+  ASSERT_TRUE(PeekMessageA(&m, w, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 1));
+  ASSERT_TRUE(PeekMessageA(&m, w, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 2));
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, WM_USER, WM_USER + 10, PM_REMOVE));
+  DestroyWindow(w);
+}
+
+TEST_F(Messages, QuitComesAfterPostedMessagesAndEndsTheLoop) {
+  HWND w = make_window(WS_POPUP);
+  PostQuitMessage(7);
+  PostMessageA(w, WM_USER, 0, 0);
+  MSG m;
+  EXPECT_TRUE(GetMessageA(&m, nullptr, 0, 0));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_USER));
+  EXPECT_FALSE(GetMessageA(&m, nullptr, 0, 0));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(m.wParam, 7u);
+  DestroyWindow(w);
+}
+
+TEST_F(Messages, PostToADestroyedWindowFails) {
+  HWND w = make_window(WS_POPUP);
+  DestroyWindow(w);
+  EXPECT_FALSE(PostMessageA(w, WM_USER, 0, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+  EXPECT_EQ(SendMessageA(w, WM_USER, 0, 0), 0);
+}
+
+TEST_F(Messages, SendToAnotherThreadWaitsForTheResult) {
+  rec().handlers[WM_USER + 1] = [](HWND, UINT, WPARAM wp, LPARAM lp, LRESULT* r) {
+    *r = static_cast<LRESULT>(wp) * 10 + lp + (InSendMessage() ? 1000 : 0);
+    return true;
+  };
+  window_thread worker;
+  EXPECT_EQ(SendMessageA(worker.hwnd, WM_USER + 1, 4, 2), 1042);
+  DWORD_PTR r = 0;
+  EXPECT_TRUE(SendMessageTimeoutA(worker.hwnd, WM_USER + 1, 1, 1, SMTO_NORMAL, 5000, &r));
+  EXPECT_EQ(r, 1011u);
+  EXPECT_NE(worker.tid, GetCurrentThreadId());
+}
+
+TEST_F(Messages, SenderHandlesMessagesSentToItsThreadWhileItWaits) {
+  HWND mine = make_window(WS_POPUP, nullptr, 0, "mine");
+  rec().handlers[WM_USER + 2] = [](HWND, UINT, WPARAM wp, LPARAM, LRESULT* r) {
+    // On the worker: call back into the sender's window before answering.
+    *r = SendMessageA(reinterpret_cast<HWND>(wp), WM_USER + 3, 0, 0) + 1;
+    return true;
+  };
+  rec().handlers[WM_USER + 3] = [](HWND, UINT, WPARAM, LPARAM, LRESULT* r) { return *r = 41, true; };
+  window_thread worker;
+  EXPECT_EQ(SendMessageA(worker.hwnd, WM_USER + 2, reinterpret_cast<WPARAM>(mine), 0), 42);
+  // With SMTO_BLOCK the sender does not serve the call-back: both time out.
+  DWORD_PTR r = 0;
+  EXPECT_FALSE(SendMessageTimeoutA(worker.hwnd, WM_USER + 2, reinterpret_cast<WPARAM>(mine), 0, SMTO_BLOCK, 200, &r));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+  HbPumpMessages();  // the worker's late call-back is served now
+  DestroyWindow(mine);
+}
+
+TEST_F(Messages, TimeOutAgainstAHungThreadAndAbortIfHung) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool release = false;
+  rec().handlers[WM_USER + 4] = [&](HWND, UINT, WPARAM, LPARAM, LRESULT* r) {
+    std::unique_lock<std::mutex> lk(m);
+    cv.wait(lk, [&] { return release; });
+    return *r = 1, true;
+  };
+  rec().handlers[WM_USER + 5] = [](HWND, UINT, WPARAM, LPARAM, LRESULT* r) { return *r = 5, true; };
+  window_thread worker;
+  // Sent messages are handled in order: the worker hangs in the first one.
+  SendNotifyMessageA(worker.hwnd, WM_USER + 4, 0, 0);
+  DWORD_PTR r = 99;
+  EXPECT_FALSE(SendMessageTimeoutA(worker.hwnd, WM_USER + 5, 0, 0, SMTO_NORMAL, 150, &r));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+  EXPECT_EQ(r, 0u);
+  HbSetHungTimeout(0);  // the worker has not looked at its queue since: hung
+  EXPECT_FALSE(SendMessageTimeoutA(worker.hwnd, WM_USER + 5, 0, 0, SMTO_ABORTIFHUNG, INFINITE, &r));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+  HbSetHungTimeout(5000);
+  {
+    std::lock_guard<std::mutex> g(m);
+    release = true;
+  }
+  cv.notify_all();
+  EXPECT_TRUE(SendMessageTimeoutA(worker.hwnd, WM_USER + 5, 0, 0, SMTO_ABORTIFHUNG, 5000, &r));
+  EXPECT_EQ(r, 5u);
+}
+
+TEST_F(Messages, ReplyMessageReleasesTheSenderEarly) {
+  std::promise<void> replied_seen;
+  std::atomic<bool> go_on{false};
+  rec().handlers[WM_USER + 6] = [&](HWND, UINT, WPARAM, LPARAM, LRESULT* r) {
+    EXPECT_TRUE(InSendMessage());
+    ReplyMessage(77);
+    EXPECT_TRUE(InSendMessageEx(nullptr) & ISMEX_REPLIED);
+    while (!go_on) std::this_thread::yield();
+    return *r = 1, true;
+  };
+  window_thread worker;
+  EXPECT_EQ(SendMessageA(worker.hwnd, WM_USER + 6, 0, 0), 77);
+  go_on = true;
+}
+
+TEST_F(Messages, SendNotifyDoesNotWait) {
+  std::promise<WPARAM> got;
+  rec().handlers[WM_USER + 7] = [&](HWND, UINT, WPARAM wp, LPARAM, LRESULT* r) {
+    got.set_value(wp);
+    return *r = 0, true;
+  };
+  window_thread worker;
+  EXPECT_TRUE(SendNotifyMessageA(worker.hwnd, WM_USER + 7, 9, 0));
+  EXPECT_EQ(got.get_future().get(), 9u);
+}
+
+TEST_F(Messages, PostThreadMessageReachesAThreadQueue) {
+  std::promise<DWORD> tid_p;
+  std::promise<UINT> got;
+  std::thread t([&] {
+    MSG m;
+    PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE);  // makes the queue
+    tid_p.set_value(GetCurrentThreadId());
+    GetMessageA(&m, nullptr, 0, 0);
+    got.set_value(m.message);
+  });
+  DWORD tid = tid_p.get_future().get();
+  EXPECT_TRUE(PostThreadMessageA(tid, WM_APP + 1, 0, 0));
+  EXPECT_EQ(got.get_future().get(), static_cast<UINT>(WM_APP + 1));
+  t.join();
+}
+
+TEST_F(Messages, RegisteredMessagesAreSharedByName) {
+  UINT a = RegisterWindowMessageA("HbTestMessage");
+  EXPECT_GE(a, 0xC000u);
+  EXPECT_EQ(RegisterWindowMessageA("hbtestmessage"), a);
+  EXPECT_NE(RegisterWindowMessageA("HbOtherMessage"), a);
+  EXPECT_EQ(RegisterWindowMessageA(""), 0u);
+}
+
+TEST_F(Messages, DefWindowProcHandlesTextAndClose) {
+  HWND w = make_window(WS_POPUP, nullptr, 0, "abc");
+  char buf[8];
+  EXPECT_EQ(SendMessageA(w, WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf)), 3);
+  EXPECT_STREQ(buf, "abc");
+  EXPECT_EQ(SendMessageA(w, WM_GETTEXTLENGTH, 0, 0), 3);
+  EXPECT_EQ(SendMessageA(w, WM_NOTIFYFORMAT, 0, NF_QUERY), NFR_ANSI);
+  SendMessageA(w, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_FALSE(IsWindow(w));
+}
+
+}  // namespace

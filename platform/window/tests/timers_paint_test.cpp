@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "window_test_util.h"
+
+using namespace wtest;
+
+namespace {
+
+class TimersPaint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    register_test_classes();
+    rec().clear();
+    rec().handlers.clear();
+    HbClockSetVirtual(TRUE);
+  }
+  void TearDown() override { HbClockSetVirtual(FALSE); }
+
+  static int count(HWND w, UINT msg) {
+    auto m = rec().messages(w);
+    return static_cast<int>(std::count(m.begin(), m.end(), msg));
+  }
+};
+
+TEST_F(TimersPaint, TimersFireOnlyWhenTheClockMoves) {
+  HWND w = make_window(WS_POPUP);
+  ASSERT_EQ(SetTimer(w, 5, 100, nullptr), 5u);
+  HbPumpMessages();
+  EXPECT_EQ(count(w, WM_TIMER), 0);
+  HbClockAdvance(99);
+  HbPumpMessages();
+  EXPECT_EQ(count(w, WM_TIMER), 0);
+  HbClockAdvance(1);
+  HbPumpMessages();
+  EXPECT_EQ(count(w, WM_TIMER), 1);
+  // Late by several periods: still one WM_TIMER, as the platform coalesces them.
+  HbClockAdvance(350);
+  HbPumpMessages();
+  EXPECT_EQ(count(w, WM_TIMER), 2);
+  EXPECT_TRUE(KillTimer(w, 5));
+  HbClockAdvance(1000);
+  HbPumpMessages();
+  EXPECT_EQ(count(w, WM_TIMER), 2);
+  EXPECT_FALSE(KillTimer(w, 5));
+  DestroyWindow(w);
+}
+
+std::atomic<int> g_proc_calls{0};
+void CALLBACK timer_proc(HWND, UINT msg, UINT_PTR, DWORD) {
+  if (msg == WM_TIMER) g_proc_calls++;
+}
+
+TEST_F(TimersPaint, ThreadTimerCallsItsProcedure) {
+  g_proc_calls = 0;
+  UINT_PTR id = SetTimer(nullptr, 0, 50, timer_proc);
+  ASSERT_NE(id, 0u);
+  HbClockAdvance(50);
+  EXPECT_EQ(HbPumpMessages(), 1);
+  EXPECT_EQ(g_proc_calls, 1);
+  // A forged WM_TIMER naming a procedure that no timer has is not called.
+  MSG forged{nullptr, WM_TIMER, 999, reinterpret_cast<LPARAM>(timer_proc), 0, {0, 0}};
+  DispatchMessageA(&forged);
+  EXPECT_EQ(g_proc_calls, 1);
+  KillTimer(nullptr, id);
+}
+
+TEST_F(TimersPaint, AdvancingTheClockWakesAWaitingLoop) {
+  std::promise<UINT> got;
+  std::promise<void> armed;
+  std::thread t([&] {
+    HWND w = make_window(WS_POPUP);
+    SetTimer(w, 1, 1000, nullptr);
+    armed.set_value();
+    MSG m;
+    GetMessageA(&m, nullptr, 0, 0);
+    got.set_value(m.message);
+    DestroyWindow(w);
+  });
+  armed.get_future().wait();
+  HbClockAdvance(1000);
+  EXPECT_EQ(got.get_future().get(), static_cast<UINT>(WM_TIMER));
+  t.join();
+}
+
+TEST_F(TimersPaint, PaintComesOnlyWhenInvalidAndTheQueueIsOtherwiseEmpty) {
+  HWND w = make_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HbPumpMessages();
+  rec().clear();
+  InvalidateRect(w, nullptr, TRUE);
+  PostMessageA(w, WM_USER, 0, 0);
+  MSG m;
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_USER));
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_PAINT));
+  DispatchMessageA(&m);  // DefWindowProcA validates
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  RECT r;
+  EXPECT_FALSE(GetUpdateRect(w, &r, FALSE));
+  DestroyWindow(w);
+}
+
+TEST_F(TimersPaint, UpdateRegionGrowsShrinksAndIsSentByUpdateWindow) {
+  HWND w = make_window(WS_POPUP | WS_VISIBLE, nullptr, 0, "p", 0, 0, 100, 100);
+  HbPumpMessages();
+  RECT a{10, 10, 20, 20}, b{50, 60, 70, 80};
+  InvalidateRect(w, &a, FALSE);
+  InvalidateRect(w, &b, FALSE);
+  RECT u;
+  ASSERT_TRUE(GetUpdateRect(w, &u, FALSE));
+  EXPECT_EQ(u.left, 10);
+  EXPECT_EQ(u.top, 10);
+  EXPECT_EQ(u.right, 70);
+  EXPECT_EQ(u.bottom, 80);
+  RECT outside{200, 200, 300, 300};
+  ValidateRect(w, &u);
+  EXPECT_FALSE(GetUpdateRect(w, &u, FALSE));
+  InvalidateRect(w, &outside, FALSE);  // clipped away: nothing to paint
+  EXPECT_FALSE(GetUpdateRect(w, &u, FALSE));
+  InvalidateRgn(w, nullptr, TRUE);
+  rec().clear();
+  UpdateWindow(w);  // sent at once, not queued
+  EXPECT_EQ(count(w, WM_PAINT), 1);
+  EXPECT_FALSE(GetUpdateRect(w, &u, FALSE));
+  DestroyWindow(w);
+}
+
+TEST_F(TimersPaint, HiddenWindowsGetNoPaint) {
+  HWND w = make_window(WS_POPUP, nullptr, 0, "h", 0, 0, 50, 50);
+  InvalidateRect(w, nullptr, TRUE);
+  HbPumpMessages();
+  EXPECT_EQ(count(w, WM_PAINT), 0);
+  ShowWindow(w, SW_SHOW);
+  HbPumpMessages();
+  EXPECT_EQ(count(w, WM_PAINT), 1);
+  DestroyWindow(w);
+}
+
+}  // namespace

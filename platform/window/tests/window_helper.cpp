@@ -1,0 +1,60 @@
+// A second process for the window manager's tests: it owns a window, says
+// "ready <handle> <registered message>" on its standard output and runs its
+// message loop. Messages it understands:
+//   WM_USER+1  returns wparam + lparam
+//   WM_USER+2  sends WM_USER+3 (5, 0) to the window in wparam, returns that + 100
+//   WM_USER+4  prints "hanging" and never returns (a hung receiver)
+//   WM_USER+5  (posted) prints "posted <wparam>"
+//   WM_USER+6  ends the loop
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "windows.h"
+
+namespace {
+
+LRESULT CALLBACK helper_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  switch (msg) {
+    case WM_USER + 1:
+      return static_cast<LRESULT>(wparam) + lparam;
+    case WM_USER + 2:
+      return SendMessageA(reinterpret_cast<HWND>(wparam), WM_USER + 3, 5, 0) + 100;
+    case WM_USER + 4:
+      std::printf("hanging\n");
+      std::fflush(stdout);
+      for (;;) ::pause();
+    case WM_USER + 5:
+      std::printf("posted %lu\n", static_cast<unsigned long>(wparam));
+      std::fflush(stdout);
+      return 0;
+    case WM_USER + 6:
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcA(hwnd, msg, wparam, lparam);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* title = argc > 1 ? argv[1] : "Helper Window";
+  if (argc > 2 && std::strcmp(argv[2], "hung0") == 0) HbSetHungTimeout(0);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = helper_proc;
+  wc.lpszClassName = "HbHelperClass";
+  RegisterClassA(&wc);
+  HWND w = CreateWindowExA(0, "HbHelperClass", title, WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                           nullptr);
+  UINT reg = RegisterWindowMessageA("HbSharedMessage");
+  std::printf("ready %u %u\n", HbHwndToU32(w), reg);
+  std::fflush(stdout);
+  MSG m;
+  while (GetMessageA(&m, nullptr, 0, 0) > 0) {
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
+  DestroyWindow(w);
+  return 0;
+}
