@@ -175,7 +175,8 @@ SQLRETURN SQL_API SQLGetInfo(SQLHDBC h, SQLUSMALLINT type, SQLPOINTER out, SQLSM
   Diagnostics& d = dbc->diag;
   switch (type) {
     case SQL_DRIVER_NAME: return info_string(d, "libhbaccess.so", out, size, len);
-    case SQL_DRIVER_VER: return info_string(d, "04.00.4403", out, size, len);
+    // Above 4.0.4403.2, the oldest Access driver the engine accepts.
+    case SQL_DRIVER_VER: return info_string(d, "04.00.4404", out, size, len);
     case SQL_DRIVER_ODBC_VER: return info_string(d, "03.51", out, size, len);
     case SQL_DBMS_NAME: return info_string(d, "ACCESS", out, size, len);
     case SQL_DBMS_VER: return info_string(d, "04.00.0000", out, size, len);

@@ -40,7 +40,7 @@ TEST_F(Odbc, ConnectsByDataSourceThroughDriverManager) {
   char ver[64] = {0};
   SQLSMALLINT len = 0;
   ASSERT_EQ(SQLGetInfo(dbc, SQL_DRIVER_VER, ver, sizeof ver, &len), SQL_SUCCESS);
-  EXPECT_GE(std::string(ver), "04.00.4403");
+  EXPECT_GT(std::string(ver), "04.00.4403");
   EXPECT_EQ(SQLSetConnectOption(dbc, SQL_NOSCAN, SQL_NOSCAN_ON), SQL_SUCCESS);
   // The data source keeps the engine's keys, blanks trimmed.
   char dbq[512] = {0};
