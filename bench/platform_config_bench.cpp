@@ -11,11 +11,11 @@
 namespace {
 
 constexpr int kSections = 50;
-constexpr int kKeys = 40;
+constexpr int kKeys = 34;
 
 std::string ini_path() { return std::string(HbRootPath()) + "/bench.ini"; }
 
-// About 50 KB: 50 sections of 40 keys.
+// About 50 KB: 50 sections of 34 keys.
 void write_ini() {
   std::ofstream f(ini_path(), std::ios::trunc);
   for (int s = 0; s < kSections; ++s) {
