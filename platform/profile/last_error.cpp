@@ -3,14 +3,11 @@
 #include <cerrno>
 
 #include "win/errors.h"
-
-extern "C" void SetLastError(DWORD code) __attribute__((weak));
+#include "win/kernel.h"
 
 namespace hb {
 
-void set_last_error(DWORD code) {
-  if (SetLastError) SetLastError(code);
-}
+void set_last_error(DWORD code) { SetLastError(code); }
 
 DWORD error_from_errno(int e) {
   switch (e) {

@@ -1,5 +1,4 @@
-// Sets the thread's last error through the kernel part of the layer, when it
-// is part of this build.
+// The thread's last error, and the platform's code for an errno.
 #pragma once
 
 #include "win/types.h"
