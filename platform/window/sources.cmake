@@ -20,4 +20,5 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/registered_messages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input_driver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gdi_calls.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/msg_wait.cpp
 )

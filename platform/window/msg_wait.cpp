@@ -1,0 +1,80 @@
+// MsgWaitForMultipleObjects: kernel handles and the calling thread's queue
+// in one wait. The queue raises a wake source of the kernel part whenever
+// something arrives; then the queue is asked whether what arrived is
+// wanted.
+#include <algorithm>
+
+#include "core/clock.h"
+#include "core/wait.h"
+#include "window/internal.h"
+
+namespace hb {
+namespace {
+
+bool queue_has(DWORD mask) { return (GetQueueStatus(mask) & 0xFFFF) != 0; }
+
+// Real milliseconds until the next timer of the thread falls due; INFINITE
+// when none or when the virtual clock rules (it wakes the queue itself).
+DWORD until_next_timer(const queue_ptr& q) {
+  if (clock_is_virtual()) return INFINITE;
+  uint64_t now = clock_now_ms(), next = UINT64_MAX;
+  {
+    std::lock_guard<std::mutex> g(q->m);
+    for (auto& t : q->timers) next = std::min(next, t.due);
+  }
+  if (next == UINT64_MAX) return INFINITE;
+  return next <= now ? 0 : static_cast<DWORD>(std::min<uint64_t>(next - now, 0x7FFFFFFF));
+}
+
+}  // namespace
+}  // namespace hb
+
+using namespace hb;
+
+DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD timeout_ms, DWORD wake_mask, DWORD flags) {
+  const queue_ptr& q = current_queue();
+  if (queue_has(wake_mask)) return WAIT_OBJECT_0 + count;
+  wake_source wake;
+  {
+    std::lock_guard<std::mutex> g(q->m);
+    q->extra_wake = [&wake] { wake.signal(); };
+  }
+  q->has_extra_wake = true;
+  struct unhook {
+    const queue_ptr& q;
+    ~unhook() {
+      q->has_extra_wake = false;
+      std::lock_guard<std::mutex> g(q->m);
+      q->extra_wake = nullptr;
+    }
+  } guard{q};
+  uint64_t deadline = timeout_ms == INFINITE ? 0 : real_ms() + timeout_ms;
+  bool wait_all = (flags & MWMO_WAITALL) != 0;
+  q->waiting++;
+  DWORD result;
+  for (;;) {
+    if (queue_has(wake_mask)) {
+      result = WAIT_OBJECT_0 + count;
+      break;
+    }
+    DWORD slice = INFINITE;
+    if (deadline) {
+      uint64_t now = real_ms();
+      slice = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+    }
+    DWORD timer = (wake_mask & QS_TIMER) ? until_next_timer(q) : INFINITE;
+    bool timer_first = timer != INFINITE && (slice == INFINITE || timer < slice);
+    DWORD r = wait_handles(handles, count, wait_all, timer_first ? timer : slice, &wake);
+    if (r == WAIT_OBJECT_0 + count) continue;  // something reached the queue: look at it
+    if (r == WAIT_TIMEOUT && timer_first) continue;
+    result = r;
+    break;
+  }
+  q->waiting--;
+  q->last_check_ms = real_ms();
+  return result;
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD timeout_ms, DWORD wake_mask) {
+  return MsgWaitForMultipleObjectsEx(count, handles, timeout_ms, wake_mask, wait_all ? MWMO_WAITALL : 0);
+}
