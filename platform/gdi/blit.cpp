@@ -180,13 +180,9 @@ WINBASEAPI int WINAPI StretchDIBits(HDC hdc, int x, int y, int w, int h, int xs,
 WINBASEAPI int WINAPI SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int xs, int ys, UINT start,
                                         UINT lines, const VOID* bits, const BITMAPINFO* bmi, UINT usage) {
   Guard g(lock());
-  if (!bmi) return 0;
-  BITMAPINFO hdr = *bmi;
-  int full = bmi->bmiHeader.biHeight < 0 ? -bmi->bmiHeader.biHeight : bmi->bmiHeader.biHeight;
-  if (full == 0) return 0;
   auto src = Surface::view(bmi, bits);
   if (!src) return 0;
-  (void)hdr;
+  // DIB rows count from the bottom.
   int top = src->height - ys - static_cast<int>(h);
   if (!do_blit(hdc, x, y, static_cast<int>(w), static_cast<int>(h), nullptr, src.get(), xs, top, static_cast<int>(w),
                static_cast<int>(h), SRCCOPY, false))
@@ -244,14 +240,11 @@ WINBASEAPI BOOL WINAPI TransparentBlt(HDC hdc, int x, int y, int w, int h, HDC h
     src = copy.get();
   }
   uint32_t key = argb_from_colorref(transparent) & 0xFFFFFF;
-  // The key is compared with the source's own colours.
-  Mapping none;
-  none.src_mono_ddb = false;
-  Mapping m = mapping_for(t, sd, *src);
-  stretch(t, d, *src, xs, ys, ws, hs, w, h, none, false, [&](int dx, int dy, uint32_t v) {
+  // The key is compared with the source's own colours, before any mapping.
+  Mapping own;
+  stretch(t, d, *src, xs, ys, ws, hs, w, h, own, false, [&](int dx, int dy, uint32_t v) {
     if ((v & 0xFFFFFF) == key) return;
-    (void)m;
-    t.surf->set(dx, dy, t.surf->bpp == 32 ? (v & 0xFFFFFF) : v);
+    t.surf->set(dx, dy, v & 0xFFFFFF);
   });
   return TRUE;
 }
