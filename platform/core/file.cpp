@@ -92,7 +92,7 @@ file_object::~file_object() {
   if (share_slot >= 0) {
     shared_lock g;
     for (auto& h : shared_at(share_slot).holders) {
-      if (h.pid != ::getpid()) continue;
+      if (!holder_is_me(h)) continue;
       h.access_read -= counts[0], h.access_write -= counts[1], h.access_delete -= counts[2];
       h.deny_read -= counts[3], h.deny_write -= counts[4], h.deny_delete -= counts[5];
     }

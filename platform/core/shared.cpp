@@ -20,7 +20,7 @@
 namespace hb {
 namespace {
 
-constexpr uint32_t kMagic = 0x48424b31;  // "HBK1"
+constexpr uint32_t kMagic = 0x48424b32;  // "HBK2"
 constexpr int kSlots = 1024;
 
 struct shared_table {
@@ -69,20 +69,51 @@ shared_table& table() {
   return *t;
 }
 
-bool process_alive(int32_t pid) {
-  if (pid == ::getpid()) return true;
-  if (::kill(pid, 0) != 0 && errno == ESRCH) return false;
+// A process's state letter and start time from /proc; false when it is gone.
+bool read_process_stat(int32_t pid, char& state, uint64_t& started) {
   char path[64];
   std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
   FILE* f = std::fopen(path, "re");
   if (!f) return false;
-  char buf[512];
+  char buf[1024];
   size_t n = std::fread(buf, 1, sizeof buf - 1, f);
   std::fclose(f);
   buf[n] = 0;
-  const char* close = std::strrchr(buf, ')');
-  return !(close && close[1] == ' ' && (close[2] == 'Z' || close[2] == 'X'));
+  const char* p = std::strrchr(buf, ')');
+  if (!p || p[1] != ' ') return false;
+  state = p[2];
+  // The start time is the 20th field after the command name.
+  p += 2;
+  for (int field = 0; field < 19 && p; ++field) {
+    p = std::strchr(p, ' ');
+    if (p) ++p;
+  }
+  started = p ? std::strtoull(p, nullptr, 10) : 0;
+  return true;
 }
+
+uint64_t own_start_time() {
+  static const uint64_t started = [] {
+    char state;
+    uint64_t t = 0;
+    read_process_stat(::getpid(), state, t);
+    return t;
+  }();
+  return started;
+}
+
+// Whether the process that took a hold (pid, started) still runs.
+bool holder_alive(int32_t pid, uint64_t started) {
+  if (pid == ::getpid()) return started == 0 || started == own_start_time();
+  if (::kill(pid, 0) != 0 && errno == ESRCH) return false;
+  char state;
+  uint64_t now_started = 0;
+  if (!read_process_stat(pid, state, now_started)) return false;
+  if (state == 'Z' || state == 'X') return false;
+  return started == 0 || now_started == started;
+}
+
+bool process_alive(int32_t pid) { return holder_alive(pid, 0); }
 
 uint32_t hash_name(const std::string& s) {
   uint32_t h = 2166136261u;
@@ -102,7 +133,7 @@ bool purge(int index) {
   bool any = false;
   for (auto& h : s.holders) {
     if (h.pid == 0) continue;
-    if (!process_alive(h.pid)) {
+    if (!holder_alive(h.pid, h.started)) {
       h = shared_holder{};
       continue;
     }
@@ -203,6 +234,8 @@ int shared_create(shared_kind kind, const std::string& name) {
   return index;
 }
 
+bool holder_is_me(const shared_holder& h) { return h.pid == ::getpid() && h.started == own_start_time(); }
+
 shared_slot& shared_at(int index) { return table().slots[index]; }
 
 shared_holder* shared_hold(int index) {
@@ -210,7 +243,7 @@ shared_holder* shared_hold(int index) {
   int32_t pid = ::getpid();
   shared_holder* empty = nullptr;
   for (auto& h : s.holders) {
-    if (h.pid == pid) {
+    if (holder_is_me(h)) {
       ++h.count;
       return &h;
     }
@@ -229,15 +262,15 @@ shared_holder* shared_hold(int index) {
   *empty = shared_holder{};
   empty->pid = pid;
   empty->count = 1;
+  empty->started = own_start_time();
   return empty;
 }
 
 void shared_release(int index) {
   auto& s = table().slots[index];
-  int32_t pid = ::getpid();
   bool any = false;
   for (auto& h : s.holders) {
-    if (h.pid == pid && h.count > 0 && --h.count == 0) h = shared_holder{};
+    if (holder_is_me(h) && h.count > 0 && --h.count == 0) h = shared_holder{};
     if (h.pid != 0) any = true;
   }
   if (!any) free_slot(index);

@@ -38,6 +38,7 @@ constexpr int kSharedNameMax = 260;
 struct shared_holder {
   int32_t pid;
   uint32_t count;
+  uint64_t started;  // the process's start time, so a reused pid is not taken for it
   uint16_t access_read, access_write, access_delete;
   uint16_t deny_read, deny_write, deny_delete;
 };
@@ -79,6 +80,8 @@ int shared_create(shared_kind kind, const std::string& name);
 shared_slot& shared_at(int index);
 // This process's holder record in a slot (added when missing; null if full).
 shared_holder* shared_hold(int index);
+// Whether a holder record is this process's.
+bool holder_is_me(const shared_holder& h);
 // Drops one hold of this process; frees the slot (and unlinks its section
 // file) when nobody holds it any more.
 void shared_release(int index);

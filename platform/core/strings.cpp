@@ -214,7 +214,12 @@ BOOL WINAPI IsCharAlphaNumericA(CHAR c) { return IsCharAlphaA(c) || (c >= '0' &&
 BOOL WINAPI IsCharUpperA(CHAR c) { return c >= 'A' && c <= 'Z'; }
 BOOL WINAPI IsCharLowerA(CHAR c) { return c >= 'a' && c <= 'z'; }
 
+// The run-time's answer to a NULL string argument (its invalid-parameter
+// path) instead of a crash.
+constexpr int kNlsCompareError = 0x7FFFFFFF;
+
 int _stricmp(const char* a, const char* b) {
+  if (!a || !b) return kNlsCompareError;
   for (;; ++a, ++b) {
     int d = static_cast<unsigned char>(ascii_fold(*a)) - static_cast<unsigned char>(ascii_fold(*b));
     if (d || !*a) return d;
@@ -222,6 +227,7 @@ int _stricmp(const char* a, const char* b) {
 }
 
 int _strnicmp(const char* a, const char* b, size_t n) {
+  if (n && (!a || !b)) return kNlsCompareError;
   for (; n; --n, ++a, ++b) {
     int d = static_cast<unsigned char>(ascii_fold(*a)) - static_cast<unsigned char>(ascii_fold(*b));
     if (d || !*a) return d;
@@ -230,6 +236,7 @@ int _strnicmp(const char* a, const char* b, size_t n) {
 }
 
 int _wcsicmp(const WCHAR* a, const WCHAR* b) {
+  if (!a || !b) return kNlsCompareError;
   for (;; ++a, ++b) {
     long d = static_cast<long>(fold_lower(*a)) - static_cast<long>(fold_lower(*b));
     if (d || !*a) return sign(d);
@@ -237,6 +244,7 @@ int _wcsicmp(const WCHAR* a, const WCHAR* b) {
 }
 
 int _wcsnicmp(const WCHAR* a, const WCHAR* b, size_t n) {
+  if (n && (!a || !b)) return kNlsCompareError;
   for (; n; --n, ++a, ++b) {
     long d = static_cast<long>(fold_lower(*a)) - static_cast<long>(fold_lower(*b));
     if (d || !*a) return sign(d);
@@ -252,12 +260,14 @@ size_t HbWcsLen(const WCHAR* s) {
 }
 
 int HbWcsCmp(const WCHAR* a, const WCHAR* b) {
+  if (!a || !b) return (a ? 1 : 0) - (b ? 1 : 0);
   for (; *a && *a == *b; ++a, ++b) {
   }
   return sign(static_cast<long>(*a) - static_cast<long>(*b));
 }
 
 WCHAR* HbWcsCpy(WCHAR* d, const WCHAR* s) {
+  if (!d || !s) return d;
   WCHAR* r = d;
   while ((*d++ = *s++)) {
   }
@@ -265,6 +275,7 @@ WCHAR* HbWcsCpy(WCHAR* d, const WCHAR* s) {
 }
 
 WCHAR* HbWcsNCpy(WCHAR* d, const WCHAR* s, size_t n) {
+  if (!d || !s) return d;
   size_t i = 0;
   for (; i < n && s[i]; ++i) d[i] = s[i];
   for (; i < n; ++i) d[i] = 0;
@@ -272,6 +283,7 @@ WCHAR* HbWcsNCpy(WCHAR* d, const WCHAR* s, size_t n) {
 }
 
 WCHAR* HbWcsChr(const WCHAR* s, WCHAR c) {
+  if (!s) return nullptr;
   for (;; ++s) {
     if (*s == c) return const_cast<WCHAR*>(s);
     if (!*s) return nullptr;
@@ -279,6 +291,7 @@ WCHAR* HbWcsChr(const WCHAR* s, WCHAR c) {
 }
 
 WCHAR* HbWcsRChr(const WCHAR* s, WCHAR c) {
+  if (!s) return nullptr;
   const WCHAR* last = nullptr;
   for (;; ++s) {
     if (*s == c) last = s;
@@ -299,6 +312,7 @@ char* _strlwr(char* s) {
 
 int _vsnprintf(char* buffer, size_t count, const char* format, va_list args) {
   if (!format || (!buffer && count)) return -1;
+  const bool measure_only = !buffer;  // (NULL, 0): the length it would take
   std::string fmt = translate_format(format);
   va_list copy;
   va_copy(copy, args);
@@ -311,6 +325,7 @@ int _vsnprintf(char* buffer, size_t count, const char* format, va_list args) {
   std::vsnprintf(text.data(), text.size(), fmt.c_str(), args);
 #pragma GCC diagnostic pop
   size_t n = static_cast<size_t>(len);
+  if (measure_only) return len;
   if (n < count) {
     std::memcpy(buffer, text.c_str(), n + 1);
     return len;
@@ -329,12 +344,15 @@ int _snprintf(char* buffer, size_t count, const char* format, ...) {
 }
 
 unsigned char* _mbschr(const unsigned char* s, unsigned int c) {
+  if (!s) return nullptr;
   return reinterpret_cast<unsigned char*>(const_cast<char*>(std::strchr(reinterpret_cast<const char*>(s), static_cast<int>(c))));
 }
 unsigned char* _mbsrchr(const unsigned char* s, unsigned int c) {
+  if (!s) return nullptr;
   return reinterpret_cast<unsigned char*>(const_cast<char*>(std::strrchr(reinterpret_cast<const char*>(s), static_cast<int>(c))));
 }
 unsigned char* _mbsstr(const unsigned char* s, const unsigned char* sub) {
+  if (!s || !sub) return nullptr;
   return reinterpret_cast<unsigned char*>(
       const_cast<char*>(std::strstr(reinterpret_cast<const char*>(s), reinterpret_cast<const char*>(sub))));
 }
@@ -345,12 +363,13 @@ int _mbsnicmp(const unsigned char* a, const unsigned char* b, size_t n) {
   return _strnicmp(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), n);
 }
 int _mbscmp(const unsigned char* a, const unsigned char* b) {
+  if (!a || !b) return kNlsCompareError;
   return std::strcmp(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b));
 }
-size_t _mbslen(const unsigned char* s) { return std::strlen(reinterpret_cast<const char*>(s)); }
-unsigned char* _mbsinc(const unsigned char* s) { return const_cast<unsigned char*>(s + 1); }
+size_t _mbslen(const unsigned char* s) { return !s ? 0 : std::strlen(reinterpret_cast<const char*>(s)); }
+unsigned char* _mbsinc(const unsigned char* s) { return s ? const_cast<unsigned char*>(s + 1) : nullptr; }
 unsigned char* _mbsdec(const unsigned char* start, const unsigned char* cur) {
-  return cur > start ? const_cast<unsigned char*>(cur - 1) : nullptr;
+  return start && cur > start ? const_cast<unsigned char*>(cur - 1) : nullptr;
 }
 unsigned char* _mbsupr(unsigned char* s) {
   _strupr(reinterpret_cast<char*>(s));
@@ -361,6 +380,7 @@ unsigned char* _mbslwr(unsigned char* s) {
   return s;
 }
 unsigned char* _mbstok(unsigned char* s, const unsigned char* delim) {
+  if (!delim) return nullptr;
   static thread_local char* state = nullptr;
   return reinterpret_cast<unsigned char*>(
       ::strtok_r(reinterpret_cast<char*>(s), reinterpret_cast<const char*>(delim), &state));

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -107,12 +108,11 @@ DWORD wait_handles(const HANDLE* handles, DWORD count, bool wait_all, DWORD time
                    wake_source* wake) {
   if (count > MAXIMUM_WAIT_OBJECTS || (count > 0 && !handles) || (count == 0 && !wake))
     return fail(ERROR_INVALID_PARAMETER, WAIT_FAILED);
-  std::vector<std::shared_ptr<waitable>> objs;
-  objs.reserve(count);
+  // A fixed array: the uncontended single wait stays free of allocations.
+  std::array<std::shared_ptr<waitable>, MAXIMUM_WAIT_OBJECTS> objs;
   for (DWORD i = 0; i < count; ++i) {
-    auto w = resolve(handles[i]);
-    if (!w) return fail(ERROR_INVALID_HANDLE, WAIT_FAILED);
-    objs.push_back(std::move(w));
+    objs[i] = resolve(handles[i]);
+    if (!objs[i]) return fail(ERROR_INVALID_HANDLE, WAIT_FAILED);
   }
   using clock = std::chrono::steady_clock;
   const auto start = clock::now();
@@ -124,12 +124,12 @@ DWORD wait_handles(const HANDLE* handles, DWORD count, bool wait_all, DWORD time
       shared_lock g;
       if (wait_all && count > 0) {
         bool all = true;
-        for (auto& w : objs)
-          if (try_acquire(*w, false, owner_elsewhere) == acquire::not_ready) all = false;
+        for (DWORD i = 0; i < count; ++i)
+          if (try_acquire(*objs[i], false, owner_elsewhere) == acquire::not_ready) all = false;
         if (all) {
           bool any_abandoned = false;
-          for (auto& w : objs)
-            if (try_acquire(*w, true, owner_elsewhere) == acquire::abandoned) any_abandoned = true;
+          for (DWORD i = 0; i < count; ++i)
+            if (try_acquire(*objs[i], true, owner_elsewhere) == acquire::abandoned) any_abandoned = true;
           result = any_abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
         }
       } else {

@@ -5,6 +5,7 @@
 //   count <mutex> <section> <n> <ready>  n times under the mutex: ++counter
 //   section <name> <expect> <reply>      check a named section's text, reply
 //   hold-file <path> <share> <ready>     open a file with a share mode, wait
+//   create-event <event> <ready>         create a named event, say so, wait
 //   exists <name>                        exit 0 when a named event exists
 //   exit <code>                          exit with a code
 #include <cstdlib>
@@ -77,6 +78,12 @@ int run(int argc, char** argv) {
     if (f == INVALID_HANDLE_VALUE) return 2;
     HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[4]);
     if (!ready || !SetEvent(ready)) return 3;
+    wait_forever();
+  }
+  if (cmd == "create-event" && argc == 4) {
+    HANDLE e = CreateEventA(nullptr, TRUE, FALSE, argv[2]);
+    HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[3]);
+    if (!e || !ready || !SetEvent(ready)) return 2;
     wait_forever();
   }
   if (cmd == "exists" && argc == 3) {

@@ -32,6 +32,21 @@ TEST(CrossProcess, NamedEventSeenByAnotherProcessOnlyWhileAHandleIsOpen) {
   EXPECT_EQ(finish_helper(pi), 1u);
 }
 
+TEST(CrossProcess, NamedEventOfAKilledProcessGoesWithIt) {
+  std::string name = unique_name("xkill"), ready = unique_name("xkill-ready");
+  HANDLE r = CreateEventA(nullptr, TRUE, FALSE, ready.c_str());
+  auto pi = start_helper("create-event " + name + " " + ready);
+  ASSERT_EQ(WaitForSingleObject(r, 30000), WAIT_OBJECT_0);
+  HANDLE seen = OpenEventA(SYNCHRONIZE, FALSE, name.c_str());
+  EXPECT_NE(seen, nullptr);
+  CloseHandle(seen);
+  TerminateProcess(pi.hProcess, 1);
+  finish_helper(pi);
+  EXPECT_EQ(OpenEventA(SYNCHRONIZE, FALSE, name.c_str()), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  CloseHandle(r);
+}
+
 TEST(CrossProcess, ZeroWaitOnAMutexHeldByAnotherProcessFailsAtOnce) {
   std::string name = unique_name("xmx"), ready = unique_name("xmx-ready");
   HANDLE m = CreateMutexA(nullptr, FALSE, name.c_str());

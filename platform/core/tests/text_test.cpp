@@ -122,6 +122,21 @@ INSTANTIATE_TEST_SUITE_P(Text, WindowsPrintf,
                                            PrintfCase{6, "abc=42", 6, false}, PrintfCase{4, "abc=", -1, false},
                                            PrintfCase{0, "", -1, false}));
 
+TEST(Text, NullArgumentsAnswerWithoutCrashing) {
+  EXPECT_EQ(snprintf_win(nullptr, 0, "%d", 12345), 5);  // measures
+  EXPECT_EQ(snprintf_win(nullptr, 4, "%d", 1), -1);
+  EXPECT_EQ(_stricmp(nullptr, "a"), 0x7FFFFFFF);
+  EXPECT_EQ(_wcsicmp(u"a", nullptr), 0x7FFFFFFF);
+  EXPECT_EQ(_mbschr(nullptr, 'a'), nullptr);
+  EXPECT_EQ(lstrcmpA(nullptr, "a"), -1);
+  EXPECT_EQ(lstrcmpiW(nullptr, nullptr), 0);
+  EXPECT_EQ(lstrcatA(nullptr, "a"), nullptr);
+  EXPECT_EQ(CharNextA(nullptr), nullptr);
+  EXPECT_EQ(CharUpperA(nullptr), nullptr);
+  EXPECT_EQ(HbWcsChr(nullptr, u'a'), nullptr);
+  EXPECT_EQ(HbPathLastSeparator(nullptr), nullptr);
+}
+
 TEST(Text, WindowsLengthModifiers) {
   char buf[64];
   EXPECT_EQ(_snprintf(buf, sizeof buf, "%I64d|%I64u|%5I64x", -5ll, 18446744073709551615ull, 255ull), 29);
