@@ -325,9 +325,9 @@ void ipc_start() {
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd >= 0 && fill_address(this_pid(), &addr, &len)) {
       ::unlink(addr.sun_path);  // left by an earlier process with our pid
-      mode_t old = ::umask(0077);
-      bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 && ::listen(fd, 64) == 0;
-      ::umask(old);
+      // The runtime folder is private (0700); the socket is made so as well.
+      bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 &&
+                ::chmod(addr.sun_path, 0600) == 0 && ::listen(fd, 64) == 0;
       if (ok) {
         e.listen_fd = fd;
         e.path = addr.sun_path;

@@ -34,10 +34,11 @@ using namespace hb;
 DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD timeout_ms, DWORD wake_mask, DWORD flags) {
   const queue_ptr& q = current_queue();
   if (queue_has(wake_mask)) return WAIT_OBJECT_0 + count;
-  wake_source wake;
+  // Shared: a poster may still hold the hook for a moment after we return.
+  auto wake = std::make_shared<wake_source>();
   {
     std::lock_guard<std::mutex> g(q->m);
-    q->extra_wake = [&wake] { wake.signal(); };
+    q->extra_wake = [wake] { wake->signal(); };
   }
   q->has_extra_wake = true;
   struct unhook {
@@ -64,7 +65,7 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD time
     }
     DWORD timer = (wake_mask & QS_TIMER) ? until_next_timer(q) : INFINITE;
     bool timer_first = timer != INFINITE && (slice == INFINITE || timer < slice);
-    DWORD r = wait_handles(handles, count, wait_all, timer_first ? timer : slice, &wake);
+    DWORD r = wait_handles(handles, count, wait_all, timer_first ? timer : slice, wake.get());
     if (r == WAIT_OBJECT_0 + count) continue;  // something reached the queue: look at it
     if (r == WAIT_TIMEOUT && timer_first) continue;
     result = r;

@@ -108,6 +108,18 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
     return set_error(ERROR_INVALID_WINDOW_HANDLE), 0;
   }
   if (index == GWL_STYLE || index == GWL_EXSTYLE) return set_style(hwnd, index, value);
+  if (index == GWLP_ID && !(w->style & WS_CHILD)) {
+    // A top-level window keeps its menu here: the frame follows the menu bar.
+    LONG_PTR old;
+    {
+      user_guard g(user_lock());
+      old = w->id;
+      w->id = value;
+    }
+    if ((old != 0) != (value != 0))
+      SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    return old;
+  }
   user_guard g(user_lock());
   LONG_PTR old = 0;
   if (index >= 0) {

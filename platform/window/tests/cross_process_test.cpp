@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "hb_test.h"
 #include "window_test_util.h"
@@ -139,6 +140,11 @@ TEST_F(CrossProcess, HungReceiverTimesOut) {
   EXPECT_FALSE(SendMessageTimeoutA(h.hwnd(), WM_USER + 1, 1, 1, SMTO_NORMAL, 200, &r));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
   EXPECT_EQ(r, 0u);
+  // A receiver that dies while a sender waits without a time-out releases it.
+  std::thread killer([&] { h.kill_now(); });
+  EXPECT_EQ(SendMessageA(h.hwnd(), WM_USER + 1, 1, 1), 0);
+  killer.join();
+  EXPECT_FALSE(IsWindow(h.hwnd()));
 }
 
 TEST_F(CrossProcess, AbortIfHungReturnsAtOnce) {

@@ -42,6 +42,16 @@ TEST_F(GeometryScroll, FrameAndCaptionMakeWindowAndClientDiffer) {
   }
 }
 
+TEST_F(GeometryScroll, AMenuBarTakesRoomFromTheClient) {
+  HWND w = make_window(WS_OVERLAPPEDWINDOW, nullptr, 0, "m", 0, 0, 300, 200);
+  RECT before, after;
+  GetClientRect(w, &before);
+  SetWindowLongPtrA(w, GWLP_ID, 0x1234);  // what SetMenu does
+  GetClientRect(w, &after);
+  EXPECT_EQ(before.bottom - after.bottom, GetSystemMetrics(SM_CYMENU));
+  DestroyWindow(w);
+}
+
 TEST_F(GeometryScroll, MappingFollowsTheParentChain) {
   HWND top = make_window(WS_OVERLAPPEDWINDOW, nullptr, 0, "t", 100, 50, 400, 300);
   HWND child = make_window(WS_CHILD, top, 1, "c", 10, 20, 100, 100);
