@@ -137,7 +137,7 @@ TEST_F(Odbc, IsqlOpensTheDataSource) {
   SQLDisconnect(dbc);
   connected = false;
   const std::string input = hbtest::make_temp_dir("isql") + "/in.sql";
-  std::ofstream(input) << "select a from t\n";
+  std::ofstream(input) << "select a from t\nhelp\nhelp t\n";
   FILE* p = ::popen(("/usr/bin/isql -b \"Harbelt Database\" Admin \"\" < " + input + " 2>&1").c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string out;
@@ -145,6 +145,10 @@ TEST_F(Odbc, IsqlOpensTheDataSource) {
   while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
   EXPECT_EQ(::pclose(p), 0) << out;
   EXPECT_NE(out.find("4242"), std::string::npos) << out;
+  // isql's help lists the tables (SQLTables) and a table's columns (SQLColumns).
+  EXPECT_NE(out.find("TABLE"), std::string::npos) << out;
+  EXPECT_NE(out.find("INTEGER"), std::string::npos) << out;
+  EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
 }
 
 }  // namespace
