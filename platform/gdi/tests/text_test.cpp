@@ -270,3 +270,40 @@ TEST(GdiText, TextOutAlignsAndExtTextOutFillsAndClips) {
   EXPECT_GT(t.extent("\xC3\xA9").cx, 0);
   EXPECT_LT(t.extent("\xC3\xA9").cx, t.extent("ee").cx);
 }
+
+TEST(GdiText, UnderlineAndStrikeOutAddLines) {
+  // Blanks have no ink of their own: any ink is a line, below or above the baseline.
+  auto ink = [](BYTE underline, BYTE strike, int& below, int& above) {
+    MemSurface s(120, 30);
+    s.fill(RGB(255, 255, 255));
+    HFONT f = CreateFontA(-16, 0, 0, 0, FW_NORMAL, 0, underline, strike, 0, 0, 0, 0, 0, "Arial");
+    HGDIOBJ old = SelectObject(s.dc, f);
+    TEXTMETRICA tm;
+    GetTextMetricsA(s.dc, &tm);
+    SetBkMode(s.dc, TRANSPARENT);
+    TextOutA(s.dc, 0, 0, "    ", 4);
+    below = above = 0;
+    for (int x = 0; x < s.w; ++x)
+      for (int y = 0; y < s.h; ++y)
+        if (s.rgb(x, y) != kWhite) ++(y >= tm.tmAscent ? below : above);
+    SelectObject(s.dc, old);
+    DeleteObject(f);
+  };
+  int below, above;
+  ink(0, 0, below, above);
+  EXPECT_EQ(below + above, 0);
+  ink(1, 0, below, above);
+  EXPECT_GT(below, 10);
+  EXPECT_EQ(above, 0);
+  ink(0, 1, below, above);
+  EXPECT_EQ(below, 0);
+  EXPECT_GT(above, 10);
+}
+
+TEST(GdiText, TabsExpandToEightAverageCharacters) {
+  TextDc t;
+  RECT plain = t.calc("a\tb", DT_SINGLELINE);
+  RECT expanded = t.calc("a\tb", DT_SINGLELINE | DT_EXPANDTABS);
+  EXPECT_EQ(plain.right, t.extent("ab").cx);  // an unexpanded tab takes no room
+  EXPECT_GE(expanded.right, 8 * t.tm().tmAveCharWidth);
+}
