@@ -164,3 +164,29 @@ TEST(GdiImageList, AlphaIconsBlendInA32BitList) {
   ImageList_Destroy(il);
   DestroyIcon(icon);
 }
+
+TEST(GdiIcons, IconBitmapsCopyIntoDibsOfOtherSizesAndDepths) {
+  // A 48x48 8-bit icon read back at 32x32: colour by StretchBlt into a
+  // 32-bit DIB, mask by BitBlt into an 8-bit grey DIB (0 = opaque, 255 = clear).
+  auto img = icon_image(48, 8, 0x0000FF, 0, 0);
+  HICON icon = CreateIconFromResourceEx(img.data(), static_cast<DWORD>(img.size()), TRUE, 0x30000, 32, 32, 0);
+  ASSERT_NE(icon, nullptr);
+  ICONINFO ii{};
+  ASSERT_TRUE(GetIconInfo(icon, &ii));
+  HDC src = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(src, ii.hbmColor);
+  MemSurface colour(16, 16);
+  StretchBlt(colour.dc, 0, 0, 16, 16, src, 0, 0, 32, 32, SRCCOPY);
+  EXPECT_EQ(colour.rgb(8, 8), kBlue);
+  SelectObject(src, ii.hbmMask);
+  MemSurface grey(32, 32, 8);
+  BitBlt(grey.dc, 0, 0, 32, 32, src, 0, 0, SRCCOPY);
+  auto* idx = reinterpret_cast<BYTE*>(grey.px);  // rows of 32 bytes
+  EXPECT_EQ(idx[0], 255);
+  EXPECT_EQ(idx[5 * 32 + 5], 0);
+  SelectObject(src, old);
+  DeleteDC(src);
+  DeleteObject(ii.hbmColor);
+  DeleteObject(ii.hbmMask);
+  DestroyIcon(icon);
+}
