@@ -1,0 +1,176 @@
+// STRINGTABLE, ICON, CURSOR, BITMAP, VERSIONINFO, DLGINIT, RCDATA and
+// numbered types.
+#include <array>
+
+#include "bytes.h"
+#include "script_parser.h"
+
+namespace hb::rc {
+
+void ScriptParser::string_table() {
+  uint16_t lang = resource_options(language_);
+  expect_begin();
+  while (!at_end()) {
+    const Token& at = peek();
+    if (at.kind == TokenKind::End) fail("END expected at the end of the script");
+    int64_t id = value();
+    if (id < 0 || id > 0xFFFF) fail_at(at, "string id out of range: " + std::to_string(id));
+    accept(",");
+    std::u16string s = text();
+    if (s.size() > 0xFFFF) fail_at(at, "string too long");
+    auto key = std::make_pair(lang, static_cast<uint16_t>(id / 16 + 1));
+    auto& block = blocks_[key];
+    if (!block.used.insert(static_cast<uint16_t>(id % 16)).second)
+      fail_at(at, "string " + std::to_string(id) + " is defined twice");
+    if (block.strings.empty()) block.where = at.where;
+    block.strings.resize(16);
+    block.strings[id % 16] = s;
+  }
+  expect_end();
+}
+
+void ScriptParser::flush_string_blocks() {
+  for (auto& [key, block] : blocks_) {
+    std::array<std::u16string, 16> a;
+    for (size_t i = 0; i < 16; ++i) a[i] = block.strings[i];
+    add(6, key.second, key.first, write_string_block(a), block.where);
+  }
+}
+
+void ScriptParser::icon(uint16_t id, bool cursor, const Location& where) {
+  uint16_t lang = resource_options(language_);
+  Location file_at = peek().where;
+  std::vector<IconImage> images = read_icon_file(load_(file_name(), file_at), cursor, file_at);
+  std::vector<uint16_t> ids;
+  for (const IconImage& img : images) {
+    uint16_t image_id = cursor ? next_cursor_id_++ : next_icon_id_++;
+    ids.push_back(image_id);
+    add(cursor ? 1 : 3, image_id, lang, write_icon_image(img, cursor), where);
+  }
+  add(cursor ? 12 : 14, id, lang, write_icon_group(images, ids, cursor), where);
+}
+
+void ScriptParser::bitmap(uint16_t id, const Location& where) {
+  uint16_t lang = resource_options(language_);
+  Location file_at = peek().where;
+  std::vector<uint8_t> file = load_(file_name(), file_at);
+  if (file.size() < 14 + 12 || file[0] != 'B' || file[1] != 'M') throw CompileError(file_at, "not a bitmap file");
+  file.erase(file.begin(), file.begin() + 14);  // the file header stays behind
+  add(2, id, lang, std::move(file), where);
+}
+
+void ScriptParser::version(uint16_t id, const Location& where) {
+  uint16_t lang = resource_options(language_);
+  uint32_t fixed[13] = {0xFEEF04BD, 0x00010000};
+  for (;;) {
+    const Token& t = peek();
+    auto four = [&](int at) {
+      next();
+      int64_t p[4] = {0, 0, 0, 0};
+      for (int i = 0; i < 4; ++i) {
+        p[i] = value();
+        if (i < 3 && !accept(",")) break;
+      }
+      fixed[at] = static_cast<uint32_t>(((p[0] & 0xFFFF) << 16) | (p[1] & 0xFFFF));
+      fixed[at + 1] = static_cast<uint32_t>(((p[2] & 0xFFFF) << 16) | (p[3] & 0xFFFF));
+    };
+    auto one = [&](int at) {
+      next();
+      fixed[at] = static_cast<uint32_t>(value());
+    };
+    if (t.keyword("FILEVERSION")) four(2);
+    else if (t.keyword("PRODUCTVERSION")) four(4);
+    else if (t.keyword("FILEFLAGSMASK")) one(6);
+    else if (t.keyword("FILEFLAGS")) one(7);
+    else if (t.keyword("FILEOS")) one(8);
+    else if (t.keyword("FILETYPE")) one(9);
+    else if (t.keyword("FILESUBTYPE")) one(10);
+    else break;
+  }
+  VersionNode root;
+  root.key = u"VS_VERSION_INFO";
+  Bytes fb;
+  for (uint32_t v : fixed) fb.u32(v);
+  root.value = fb.take();
+  root.value_length = static_cast<uint16_t>(root.value.size());
+  root.children = version_block_body();
+  add(16, id, lang, write_version_node(root), where);
+}
+
+std::vector<VersionNode> ScriptParser::version_block_body() {
+  expect_begin();
+  std::vector<VersionNode> nodes;
+  while (!at_end()) {
+    const Token& kw = next();
+    VersionNode n;
+    if (kw.keyword("BLOCK")) {
+      n.key = text();
+      n.text = true;
+      n.children = version_block_body();
+    } else if (kw.keyword("VALUE")) {
+      n.key = text();
+      if (accept(",")) {
+        if (peek().kind == TokenKind::String) {
+          std::u16string v = text();
+          while (accept(",")) v += text();
+          n.text = true;
+          Bytes b;
+          b.wstr(v);
+          n.value = b.take();
+          n.value_length = static_cast<uint16_t>(v.size() + 1);
+        } else {
+          Bytes b;
+          do {
+            Number num = number();
+            if (num.is_long) b.u32(static_cast<uint32_t>(num.value));
+            else b.u16(static_cast<uint32_t>(num.value));
+          } while (accept(","));
+          n.value = b.take();
+          n.value_length = static_cast<uint16_t>(n.value.size());
+        }
+      }
+    } else {
+      fail_at(kw, kw.kind == TokenKind::End ? "END expected at the end of the script"
+                                            : "BLOCK or VALUE expected before '" + kw.text + "'");
+    }
+    nodes.push_back(std::move(n));
+  }
+  expect_end();
+  return nodes;
+}
+
+void ScriptParser::raw_data(uint16_t type, uint16_t id, const Location& where, bool file_allowed) {
+  uint16_t lang = resource_options(language_);
+  if (peek().kind == TokenKind::String && file_allowed) {
+    Location file_at = peek().where;
+    add(type, id, lang, load_(file_name(), file_at), where);
+    return;
+  }
+  expect_begin();
+  std::vector<uint8_t> data = data_items();
+  expect_end();
+  add(type, id, lang, std::move(data), where);
+}
+
+// Numbers are 16-bit words (32-bit with L); strings are their bytes (UTF-16
+// for L"..."), without a terminator unless written.
+std::vector<uint8_t> ScriptParser::data_items() {
+  Bytes b;
+  while (!at_end()) {
+    const Token& t = peek();
+    if (t.kind == TokenKind::End) fail("END expected at the end of the script");
+    if (t.kind == TokenKind::String) {
+      next();
+      if (t.is_long) b.wstr(decode_wide(t), false);
+      else b.raw(decode_narrow(t));
+    } else {
+      Number n = number();
+      if (n.is_long) b.u32(static_cast<uint32_t>(n.value));
+      else b.u16(static_cast<uint32_t>(n.value));
+    }
+    accept(",");
+  }
+  return b.take();
+}
+
+}  // namespace hb::rc
