@@ -83,22 +83,18 @@ std::string arg_string(const SQLCHAR* s, SQLINTEGER len) {
 SQLRETURN put_string(Diagnostics& d, const std::string& v, SQLCHAR* out, SQLSMALLINT size,
                      SQLSMALLINT* len) {
   if (len) *len = static_cast<SQLSMALLINT>(v.size());
-  if (!out || size <= 0) return v.empty() ? SQL_SUCCESS : (out ? d.add("01004", 0, "String data, right truncated", SQL_SUCCESS_WITH_INFO) : SQL_SUCCESS);
-  size_t n = std::min(v.size(), static_cast<size_t>(size - 1));
-  std::memcpy(out, v.data(), n);
-  out[n] = 0;
+  if (!out) return SQL_SUCCESS;  // the caller asks for the length only
+  const size_t room = size > 0 ? static_cast<size_t>(size - 1) : 0;
+  const size_t n = std::min(v.size(), room);
+  if (size > 0) {
+    std::memcpy(out, v.data(), n);
+    out[n] = 0;
+  }
   if (n < v.size()) return d.add("01004", 0, "String data, right truncated", SQL_SUCCESS_WITH_INFO);
   return SQL_SUCCESS;
 }
 
-SQLRETURN put_string_int(Diagnostics& d, const std::string& v, SQLPOINTER out, SQLINTEGER size,
-                         SQLINTEGER* len) {
-  SQLSMALLINT short_len = 0;
-  SQLSMALLINT cap = static_cast<SQLSMALLINT>(std::min<SQLINTEGER>(size, 32767));
-  SQLRETURN rc = put_string(d, v, static_cast<SQLCHAR*>(out), cap, &short_len);
-  if (len) *len = static_cast<SQLINTEGER>(v.size());
-  return rc;
-}
+namespace {
 
 Diagnostics* diagnostics_of(SQLSMALLINT type, SQLHANDLE h) {
   if (!h) return nullptr;
@@ -111,6 +107,7 @@ Diagnostics* diagnostics_of(SQLSMALLINT type, SQLHANDLE h) {
   return &handle->diag;
 }
 
+}  // namespace
 }  // namespace hbaccess
 
 using namespace hbaccess;

@@ -141,8 +141,6 @@ SQLRETURN sqlite_error_text(Diagnostics& d, int rc, const std::string& text,
 // Output helpers: copy a string into an ODBC output buffer (01004 on truncation).
 SQLRETURN put_string(Diagnostics& d, const std::string& v, SQLCHAR* out, SQLSMALLINT size,
                      SQLSMALLINT* len);
-SQLRETURN put_string_int(Diagnostics& d, const std::string& v, SQLPOINTER out,
-                         SQLINTEGER size, SQLINTEGER* len);
 std::string arg_string(const SQLCHAR* s, SQLINTEGER len);
 
 // Opens the database file with the data source's options.
