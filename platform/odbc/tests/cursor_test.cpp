@@ -161,7 +161,9 @@ TEST_F(Cursor, ScrollsEveryWay) {
   for (const auto& st : steps) {
     ASSERT_EQ(SQLFetchScroll(s, st.orientation, st.offset), st.rc)
         << st.orientation << "/" << st.offset << " " << diag(SQL_HANDLE_STMT, s);
-    if (st.rc == SQL_SUCCESS) EXPECT_EQ(raw(4), bytes<int32_t>(st.value)) << st.orientation;
+    if (st.rc == SQL_SUCCESS) {
+      EXPECT_EQ(raw(4), bytes<int32_t>(st.value)) << st.orientation;
+    }
   }
   uint32_t third = bms[2];
   SQLSetStmtAttr(s, SQL_ATTR_FETCH_BOOKMARK_PTR, &third, 0);
