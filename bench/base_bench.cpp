@@ -60,9 +60,20 @@ void BM_ListMapInsert(benchmark::State& state) {
 }
 BENCHMARK(BM_ListMapInsert)->Unit(benchmark::kMillisecond);
 
-void BM_ListMapFind(benchmark::State& state) {
-  _list_map_t<LONG, LONG, cmp_long> tree;
-  for (LONG i = 0; i < key_count; ++i) tree.insert(i, key_of(i));
+using long_tree = _list_map_t<LONG, LONG, cmp_long>;
+
+long_tree* build_tree() {
+  auto* t = new long_tree();
+  for (LONG i = 0; i < key_count; ++i) t->insert(i, key_of(i));
+  return t;
+}
+
+// Built before any benchmark runs, on a fresh heap. A tree rebuilt from the
+// nodes of a freed one lies scattered over reused pages, and the figure
+// would measure the allocator's history (see the "rebuilt" variant).
+long_tree* fresh_tree = build_tree();
+
+void find_all(benchmark::State& state, const long_tree& tree) {
   for (auto _ : state) {
     LONG found = 0;
     for (LONG i = 0; i < key_count; ++i) found += tree.find(key_of(i)) != nullptr;
@@ -70,7 +81,18 @@ void BM_ListMapFind(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * key_count);
 }
+
+void BM_ListMapFind(benchmark::State& state) { find_all(state, *fresh_tree); }
 BENCHMARK(BM_ListMapFind)->Unit(benchmark::kMillisecond);
+
+void BM_ListMapFindRebuilt(benchmark::State& state) {
+  static long_tree* rebuilt = [] {
+    delete build_tree();
+    return build_tree();
+  }();
+  find_all(state, *rebuilt);
+}
+BENCHMARK(BM_ListMapFindRebuilt)->Unit(benchmark::kMillisecond);
 
 // A 32 KB text built by appends of range(0) bytes each.
 void BM_StringAppend32K(benchmark::State& state) {
