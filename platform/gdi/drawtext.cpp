@@ -224,13 +224,13 @@ WINBASEAPI int WINAPI DrawTextA(HDC hdc, LPCSTR str, int cch, LPRECT rc, UINT fm
     else if (fmt & DT_RIGHT)
       x = rc->right - w;
     POINT p = t.to_surface(x, y);
-    if (d->st.bk_mode == OPAQUE) {
+    if (d->st.bk_mode == OPAQUE && !(fmt & DT_PREFIXONLY)) {
       RECT cell{p.x, p.y, p.x + w, p.y + line_h};
       if (clip) cell = intersect(cell, clip_s);
       solid_rect(t, cell, argb_from_colorref(d->st.bk));
     }
     const std::vector<size_t>* ul = (fmt & DT_NOPREFIX) || l.underline.empty() ? nullptr : &l.underline;
-    if (!(fmt & DT_PREFIXONLY)) draw_run(t, f, p.x, p.y, l.text, nullptr, ul, clip ? &clip_s : nullptr);
+    draw_run(t, f, p.x, p.y, l.text, nullptr, ul, clip ? &clip_s : nullptr, !(fmt & DT_PREFIXONLY));
     y += line_h;
   }
   if (fmt & (DT_VCENTER | DT_BOTTOM)) return y - rc->top;

@@ -40,14 +40,15 @@ void line_under(const Target& t, int x0, int x1, int y, int thick, uint32_t colo
 }  // namespace
 
 int draw_run(const Target& t, SizedFace& f, int sx, int top, const std::u32string& text,
-             const std::vector<int>* advances, const std::vector<size_t>* underline_at, const RECT* clip) {
+             const std::vector<int>* advances, const std::vector<size_t>* underline_at, const RECT* clip,
+             bool glyphs) {
   uint32_t colour = argb_from_colorref(t.dc->st.text);
   int baseline = top + f.ascent;
   int x = sx;
   for (size_t i = 0; i < text.size(); ++i) {
     const Glyph& g = f.glyph(text[i]);
     int gx = x + g.left, gy = baseline - g.top;
-    for (int yy = 0; yy < g.rows; ++yy)
+    for (int yy = 0; glyphs && yy < g.rows; ++yy)
       for (int xx = 0; xx < g.width; ++xx)
         blend_pixel(t, gx + xx, gy + yy, colour, g.coverage[static_cast<size_t>(yy) * g.width + xx], clip);
     int adv = advances && i < advances->size() ? (*advances)[i] : g.advance;
