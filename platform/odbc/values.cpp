@@ -118,7 +118,8 @@ long octet_length_of(AccessType t) {
     case AccessType::datetime:
     case AccessType::double_: return 8;
     case AccessType::guid: return 16;
-    case AccessType::text: return 255;
+    case AccessType::text:
+    case AccessType::expression: return 255;
     default: return 1073741823;
   }
 }
