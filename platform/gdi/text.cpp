@@ -57,8 +57,8 @@ int draw_run(const Target& t, SizedFace& f, int sx, int top, const std::u32strin
         if (u == i) line_under(t, x, x + adv, baseline + f.underline_pos, f.underline_thickness, colour, clip);
     x += adv;
   }
-  if (f.underline) line_under(t, sx, x, baseline + f.underline_pos, f.underline_thickness, colour, clip);
-  if (f.strikeout) line_under(t, sx, x, baseline - f.strikeout_pos, f.underline_thickness, colour, clip);
+  if (glyphs && f.underline) line_under(t, sx, x, baseline + f.underline_pos, f.underline_thickness, colour, clip);
+  if (glyphs && f.strikeout) line_under(t, sx, x, baseline - f.strikeout_pos, f.underline_thickness, colour, clip);
   return x - sx;
 }
 
