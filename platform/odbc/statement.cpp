@@ -284,6 +284,7 @@ SQLRETURN SQL_API SQLExecDirect(SQLHSTMT h, SQLCHAR* text, SQLINTEGER len) {
     return s->diag.add("42000", -1, "Statement is longer than " +
                                         std::to_string(kMaxStatementBytes) + " bytes");
   std::string error;
+  s->prepared_columns.clear();
   if (!rewrite_access_sql(sql, s->sql, error)) {
     s->prepared = false;
     return s->diag.add("42000", -3500, error);
