@@ -8,6 +8,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -97,6 +100,34 @@ bool file_version_resource(const char* path, std::vector<uint8_t>& out) {
 
 size_t align4(size_t n) { return (n + 3) & ~size_t{3}; }
 
+// The buffers GetFileVersionInfoA filled and their lengths, so that
+// VerQueryValueA looks for the room only inside a buffer known to hold it.
+struct Filled {
+  std::mutex lock;
+  std::map<const void*, DWORD> length;
+  std::deque<const void*> order;
+
+  void remember(const void* block, DWORD len) {
+    std::lock_guard g(lock);
+    if (!length.count(block)) order.push_back(block);
+    length[block] = len;
+    while (order.size() > 256) {  // the oldest are long done with
+      length.erase(order.front());
+      order.pop_front();
+    }
+  }
+  DWORD recall(const void* block) {
+    std::lock_guard g(lock);
+    auto it = length.find(block);
+    return it == length.end() ? 0 : it->second;
+  }
+};
+
+Filled& filled() {
+  static Filled* f = new Filled;
+  return *f;
+}
+
 // Room for UTF-8 values: at most 3 bytes for each 2 of UTF-16.
 size_t utf8_room(size_t resource) { return resource * 3 / 2 + 4; }
 
@@ -170,6 +201,7 @@ BOOL WINAPI GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD dwHandle, DWORD dwL
     DWORD mark[2] = {kUtf8RoomMark, static_cast<DWORD>(room)};
     std::memcpy(out + mark_at, mark, sizeof mark);
   }
+  filled().remember(lpData, dwLen);
   return TRUE;
 }
 
@@ -179,7 +211,9 @@ BOOL WINAPI VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer
     return FALSE;
   }
   auto* block = static_cast<const uint8_t*>(pBlock);
-  const uint8_t* end = block + le16(block);
+  // A block that GetFileVersionInfoA cut short is walked only as far as it goes.
+  DWORD known = filled().recall(block);
+  const uint8_t* end = block + (known ? std::min<size_t>(le16(block), known) : le16(block));
   Node node;
   if (!parse_node(block, block, end, node)) {
     SetLastError(ERROR_INVALID_DATA);
@@ -225,9 +259,10 @@ BOOL WINAPI VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer
   // at its own place there, so earlier answers stay valid.
   size_t res_size = le16(block);
   const uint8_t* mark = block + align4(res_size);
-  DWORD m[2];
-  std::memcpy(m, mark, sizeof m);
-  if (m[0] != kUtf8RoomMark) {
+  DWORD m[2] = {0, 0};
+  DWORD buffer = filled().recall(block);
+  if (buffer >= align4(res_size) + 8) std::memcpy(m, mark, sizeof m);
+  if (m[0] != kUtf8RoomMark || align4(res_size) + 8 + m[1] > buffer) {
     SetLastError(ERROR_INVALID_DATA);
     return FALSE;
   }

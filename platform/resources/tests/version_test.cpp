@@ -79,3 +79,20 @@ TEST(VersionInfo, FilesWithoutVersion) {
   EXPECT_EQ(GetFileVersionInfoSizeA(text.c_str(), &handle), 0u);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_FORMAT));
 }
+
+TEST(VersionInfo, ABufferWithoutTheRoomGivesNoStrings) {
+  std::string path = hbtest::test_dir() + "/rsrc_test.dll";
+  DWORD size = GetFileVersionInfoSizeA(path.c_str(), nullptr);
+  ASSERT_GT(size, 0u);
+  std::vector<uint8_t> full(size);
+  ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, full.data()));
+  WORD resource_size = static_cast<WORD>(full[0] | (full[1] << 8));
+  std::vector<uint8_t> tight(resource_size);
+  ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, resource_size, tight.data()));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT len = 0;
+  EXPECT_TRUE(VerQueryValueA(tight.data(), "\\", reinterpret_cast<LPVOID*>(&fixed), &len));
+  char* text = nullptr;
+  EXPECT_FALSE(VerQueryValueA(tight.data(), "\\StringFileInfo\\040904b0\\FileVersion",
+                              reinterpret_cast<LPVOID*>(&text), &len));
+}
