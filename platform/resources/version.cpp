@@ -213,6 +213,10 @@ BOOL WINAPI VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer
   auto* block = static_cast<const uint8_t*>(pBlock);
   // A block that GetFileVersionInfoA cut short is walked only as far as it goes.
   DWORD known = filled().recall(block);
+  if (known && known < 6) {
+    SetLastError(ERROR_INVALID_DATA);
+    return FALSE;
+  }
   const uint8_t* end = block + (known ? std::min<size_t>(le16(block), known) : le16(block));
   Node node;
   if (!parse_node(block, block, end, node)) {
