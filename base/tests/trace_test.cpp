@@ -253,3 +253,19 @@ TEST(Profiler, ConcurrentCallsAddUp) {
   EXPECT_EQ(counter.calls(), 8000u);
   EXPECT_GE(counter.total_ms(), 0);
 }
+
+TEST(Profiler, NestedCallsKeepTheirOwnStart) {
+  trace_log::set_flags(0);
+  profile_counter counter("nested");
+  {
+    profile_scope outer(counter);
+    // Let the clock move on by 3 ms before the inner call starts.
+    auto until = profile_counter::clock::now() + std::chrono::milliseconds(3);
+    while (profile_counter::clock::now() < until) {
+    }
+    profile_scope inner(counter);
+  }
+  EXPECT_EQ(counter.calls(), 2u);
+  // The outer call's time is counted from its own start.
+  EXPECT_GE(counter.total_ms(), 3);
+}
