@@ -2,6 +2,8 @@
 // reading them back, copying and drawing them.
 #include "gdi/icons.h"
 
+#include <png.h>
+
 #include <cstring>
 
 #include "gdi/bitmaps.h"
@@ -91,6 +93,31 @@ using namespace hb::gdi;
 
 namespace {
 
+// Large icons may hold a PNG image in place of the DIB: colour and alpha
+// from the PNG, the mask set where the alpha is 0.
+HICON icon_from_png(const BYTE* bits, DWORD size, bool is_icon, DWORD hx, DWORD hy, int cx, int cy) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&img, bits, size)) return nullptr;
+  img.format = PNG_FORMAT_BGRA;
+  if (img.width == 0 || img.height == 0 || img.width > 1024 || img.height > 1024) {
+    png_image_free(&img);
+    return nullptr;
+  }
+  auto full = Surface::make(static_cast<int>(img.width), static_cast<int>(img.height), 32, true);
+  if (!png_image_finish_read(&img, nullptr, full->bits, full->stride, nullptr)) {
+    png_image_free(&img);
+    set_last_error(ERROR_INVALID_DATA);
+    return nullptr;
+  }
+  int w = cx ? cx : full->width, h = cy ? cy : full->height;
+  auto colour = to_argb(*full, w, h);
+  auto mask = Surface::make(w, h, 1, true);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) mask->set_index(x, y, (colour->get(x, y) >> 24) == 0 ? 1 : 0);
+  return new_icon(std::move(colour), std::move(mask), is_icon, hx, hy);
+}
+
 int default_icon_size() {
   int v = &::GetSystemMetrics ? ::GetSystemMetrics(SM_CXICON) : 0;
   return v > 0 ? v : 32;
@@ -114,6 +141,8 @@ WINBASEAPI HICON WINAPI CreateIconFromResourceEx(PBYTE bits, DWORD size, BOOL is
     bits += 4;
     size -= 4;
   }
+  static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (std::memcmp(bits, kPng, 8) == 0) return icon_from_png(bits, size, is_icon != 0, hx, hy, cx, cy);
   BITMAPINFOHEADER h;
   std::memcpy(&h, bits, sizeof(h));
   if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight <= 0 || h.biWidth > 1024 ||

@@ -1,8 +1,10 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "hb_test.h"
 #include "surface_fixture.h"
 
 namespace {
@@ -188,5 +190,27 @@ TEST(GdiIcons, IconBitmapsCopyIntoDibsOfOtherSizesAndDepths) {
   DeleteDC(src);
   DeleteObject(ii.hbmColor);
   DeleteObject(ii.hbmMask);
+  DestroyIcon(icon);
+}
+
+TEST(GdiIcons, PngImagesMakeIcons) {
+  // A 2x2 PNG written through the picture hook, then used as an icon image.
+  MemSurface s(2, 2);
+  s.px[0] = 0xFF0000FF;  // opaque blue
+  s.px[1] = 0x00000000;  // clear
+  s.px[2] = 0x80FF0000;
+  s.px[3] = 0xFF00FF00;
+  std::string path = hbtest::make_temp_dir("icon") + "/i.png";
+  ASSERT_TRUE(HbSaveBitmapPicture(s.bmp, path.c_str()));
+  std::string png = hbtest::read_file(path);
+  HICON icon = CreateIconFromResourceEx(reinterpret_cast<PBYTE>(png.data()), static_cast<DWORD>(png.size()), TRUE,
+                                        0x30000, 0, 0, 0);
+  ASSERT_NE(icon, nullptr);
+  MemSurface d(2, 2);
+  d.fill(RGB(255, 255, 255));
+  DrawIconEx(d.dc, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL);
+  EXPECT_EQ(d.rgb(0, 0), kBlue);
+  EXPECT_EQ(d.rgb(1, 0), kWhite);
+  EXPECT_EQ(d.rgb(1, 1), kGreen);
   DestroyIcon(icon);
 }
