@@ -164,7 +164,10 @@ WINBASEAPI int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer
 #define LoadString LoadStringA
 
 // Icons, cursors and bitmaps of modules (the drawing part makes the objects).
-// The window manager's LoadCursorA hands module cursors to LoadImageA.
+// A module's cursors load with LoadImageA(IMAGE_CURSOR); LoadCursorA, with
+// the standard cursors, is the window manager's (win/user.h). LR_SHARED
+// (as LoadIconA uses) gives one object per resource and size, owned by the
+// layer; LR_LOADFROMFILE is not offered.
 WINBASEAPI HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
 WINBASEAPI HANDLE WINAPI LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad);
 WINBASEAPI HBITMAP WINAPI LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName);
