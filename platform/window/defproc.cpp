@@ -18,7 +18,7 @@ void set_text(HWND hwnd, LPCSTR text) {
     user_guard g(user_lock());
     w->text = text ? text : "";
   }
-  if (!w->parent) shared_window_set_text(w->handle, text ? text : "");
+  shared_window_set_text(w->handle, text ? text : "");
 }
 
 LRESULT hit_test(HWND hwnd, LPARAM lparam) {

@@ -36,10 +36,11 @@ class helper {
     posix_spawn_file_actions_destroy(&fa);
     ::close(fds[1]);
     out_ = ::fdopen(fds[0], "r");
-    unsigned h = 0, reg = 0;
+    unsigned h = 0, reg = 0, inner = 0;
     std::string line = read_line();
-    EXPECT_EQ(std::sscanf(line.c_str(), "ready %u %u", &h, &reg), 2) << line;
+    EXPECT_EQ(std::sscanf(line.c_str(), "ready %u %u %u", &h, &reg, &inner), 3) << line;
     hwnd_ = HbU32ToHwnd(h);
+    inner_ = HbU32ToHwnd(inner);
     registered_ = reg;
   }
   ~helper() {
@@ -66,6 +67,7 @@ class helper {
     return status;
   }
   HWND hwnd() const { return hwnd_; }
+  HWND inner() const { return inner_; }
   UINT registered() const { return registered_; }
   pid_t pid() const { return pid_; }
 
@@ -73,6 +75,7 @@ class helper {
   pid_t pid_ = -1;
   FILE* out_ = nullptr;
   HWND hwnd_ = nullptr;
+  HWND inner_ = nullptr;
   UINT registered_ = 0;
 };
 
@@ -99,6 +102,13 @@ TEST_F(CrossProcess, AnotherProcessesWindowIsFoundAndAnswers) {
   EXPECT_NE(GetWindowThreadProcessId(h.hwnd(), &pid), 0u);
   EXPECT_EQ(pid, static_cast<DWORD>(h.pid()));
   EXPECT_EQ(SendMessageA(h.hwnd(), WM_USER + 1, 40, 2), 42);
+  // Its child windows are windows here too, but not top-level ones.
+  EXPECT_EQ(FindWindowA(nullptr, "inner"), nullptr);
+  EXPECT_TRUE(IsWindow(h.inner()));
+  EXPECT_EQ(GetParent(h.inner()), h.hwnd());
+  EXPECT_EQ(GetWindowLongPtrA(h.inner(), GWLP_ID), 9);
+  EXPECT_EQ(GetWindowTextA(h.inner(), buf, sizeof buf), 5);
+  EXPECT_EQ(SendMessageA(h.inner(), WM_USER + 1, 2, 3), 5);
   DWORD_PTR r = 0;
   EXPECT_TRUE(SendMessageTimeoutA(h.hwnd(), WM_USER + 1, 1, 2, SMTO_NORMAL, 5000, &r));
   EXPECT_EQ(r, 3u);
@@ -175,6 +185,9 @@ TEST_F(CrossProcess, PostedMessagesArriveInOrder) {
   EXPECT_EQ(h.read_line(), "posted 1\n");
   EXPECT_EQ(h.read_line(), "posted 2\n");
   EXPECT_EQ(h.read_line(), "posted 3\n");
+  DWORD tid = GetWindowThreadProcessId(h.hwnd(), nullptr);
+  EXPECT_TRUE(PostThreadMessageA(tid, WM_USER + 5, 4, 0));
+  EXPECT_EQ(h.read_line(), "thread 4\n");
   PostMessageA(h.hwnd(), WM_USER + 6, 0, 0);
   EXPECT_EQ(h.wait_exit(), 0);
   EXPECT_FALSE(IsWindow(h.hwnd()));

@@ -1,10 +1,10 @@
 // A second process for the window manager's tests: it owns a window, says
-// "ready <handle> <registered message>" on its standard output and runs its
+// "ready <handle> <registered message> <child handle>" on its standard output and runs its
 // message loop. Messages it understands:
 //   WM_USER+1  returns wparam + lparam
 //   WM_USER+2  sends WM_USER+3 (5, 0) to the window in wparam, returns that + 100
 //   WM_USER+4  prints "hanging" and never returns (a hung receiver)
-//   WM_USER+5  (posted) prints "posted <wparam>"
+//   WM_USER+5  (posted) prints "posted <wparam>"; as a thread message "thread <wparam>"
 //   WM_USER+6  ends the loop
 #include <unistd.h>
 
@@ -47,11 +47,18 @@ int main(int argc, char** argv) {
   RegisterClassA(&wc);
   HWND w = CreateWindowExA(0, "HbHelperClass", title, WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr,
                            nullptr);
+  HWND inner = CreateWindowExA(0, "HbHelperClass", "inner", WS_CHILD, 0, 0, 10, 10, w, reinterpret_cast<HMENU>(9),
+                               nullptr, nullptr);
   UINT reg = RegisterWindowMessageA("HbSharedMessage");
-  std::printf("ready %u %u\n", HbHwndToU32(w), reg);
+  std::printf("ready %u %u %u\n", HbHwndToU32(w), reg, HbHwndToU32(inner));
   std::fflush(stdout);
   MSG m;
   while (GetMessageA(&m, nullptr, 0, 0) > 0) {
+    if (!m.hwnd && m.message == WM_USER + 5) {
+      std::printf("thread %lu\n", static_cast<unsigned long>(m.wParam));
+      std::fflush(stdout);
+      continue;
+    }
     TranslateMessage(&m);
     DispatchMessageA(&m);
   }
