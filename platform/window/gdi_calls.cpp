@@ -1,6 +1,6 @@
-// The window manager's few calls into the drawing part. They are weak
-// references so this part builds and runs whether or not drawing is linked
-// in; without it nothing is drawn and a paint only validates.
+// The window manager's few calls into the drawing and resource parts. They
+// are weak references so this part builds and runs whether or not those are
+// linked in; without drawing nothing is drawn and a paint only validates.
 #include "window/internal.h"
 #include "win/gdi.h"
 
@@ -13,6 +13,8 @@ COLORREF SetBkColor(HDC, COLORREF) __attribute__((weak));
 int GetRgnBox(HRGN, LPRECT) __attribute__((weak));
 HDC BeginPaint(HWND, LPPAINTSTRUCT) __attribute__((weak));
 BOOL EndPaint(HWND, const PAINTSTRUCT*) __attribute__((weak));
+// A module's own cursors come from its resources.
+HANDLE LoadImageA(HINSTANCE, LPCSTR, UINT, int, int, UINT) __attribute__((weak));
 }
 
 namespace hb {
@@ -41,6 +43,11 @@ bool gdi_paint_validate(HWND hwnd) {
 bool gdi_region_box(HRGN region, RECT* box) {
   if (!GetRgnBox || !region) return false;
   return GetRgnBox(region, box) != 0;
+}
+
+HCURSOR load_module_cursor(HINSTANCE instance, LPCSTR name) {
+  if (!LoadImageA || !instance) return nullptr;
+  return static_cast<HCURSOR>(LoadImageA(instance, name, IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
 }
 
 LRESULT gdi_default_control_color(HDC dc, UINT msg) {

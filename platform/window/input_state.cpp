@@ -163,6 +163,7 @@ BOOL TranslateMessage(const MSG* msg) {
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
   if (IS_INTRESOURCE(name) && is_standard_cursor(reinterpret_cast<uintptr_t>(name)))
     return standard_cursor(reinterpret_cast<uintptr_t>(name));
+  if (HCURSOR c = load_module_cursor(instance, name)) return c;
   set_error(ERROR_RESOURCE_NAME_NOT_FOUND);
   return nullptr;
 }

@@ -250,6 +250,7 @@ bool gdi_fill_background(HWND hwnd, HDC dc, HBRUSH brush);
 bool gdi_paint_validate(HWND hwnd);  // BeginPaint/EndPaint pair
 bool gdi_region_box(HRGN region, RECT* box);
 LRESULT gdi_default_control_color(HDC dc, UINT msg);
+HCURSOR load_module_cursor(HINSTANCE instance, LPCSTR name);
 
 // WM_NCHITTEST as the default procedure answers it (screen point in lparam).
 LRESULT default_hit_test(HWND hwnd, LPARAM lparam);
