@@ -1,0 +1,50 @@
+#include "base/module.h"
+
+#include "base/string.h"
+
+namespace {
+
+// Constructed during the module's static initialisation, before its entry
+// code runs; the entry code sets its instances.
+module process_module;
+
+}  // namespace
+
+module* get_module() { return module::instance(); }
+
+module::module(HINSTANCE instance) {
+  set_instance(this);
+  setup(instance);
+}
+
+module::~module() {
+  if (instance() == this) set_instance(nullptr);
+}
+
+void module::setup(HINSTANCE instance) {
+  window_instance = resource_instance = instance;
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, sizeof path);
+  const char* sep = HbPathLastSeparator(path);
+  snprintf_z(executable_name, sizeof executable_name, "%s", sep ? sep + 1 : path);
+}
+
+bool module::init(HINSTANCE instance) {
+  setup(instance);
+  return true;
+}
+
+bool module::term() {
+  window_instance = nullptr;
+  return true;
+}
+
+int module::run() {
+  MSG msg;
+  while (BOOL got = GetMessageA(&msg, nullptr, 0, 0)) {
+    if (got == -1) continue;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  return term();
+}
