@@ -226,7 +226,8 @@ void complete_sent(const sent_ptr& sm, LRESULT result, bool failed);
 // Retrieval and waiting (queue.cpp).
 bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flags);
 uint64_t queue_generation(const queue_ptr& q);
-bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline_real_ms);
+// checked_at: the clock when the queue was last looked at.
+bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline_real_ms, uint64_t checked_at);
 void set_hung_threshold(uint64_t ms);
 
 // The sender's wait for a sent message's result: handles messages sent to

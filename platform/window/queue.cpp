@@ -288,12 +288,15 @@ bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT
     bool found = false;
     {
       std::lock_guard<std::mutex> g(q->m);
-      for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
-        if (!matches(it->msg, filter, lo, hi)) continue;
-        qm = *it;
-        if (remove) q->posted.erase(it);
-        found = true;
-        break;
+      // Posted messages come before input, as on the platform.
+      for (int pass = 0; pass < 2 && !found; ++pass) {
+        for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
+          if (it->input != (pass == 1) || !matches(it->msg, filter, lo, hi)) continue;
+          qm = *it;
+          if (remove) q->posted.erase(it);
+          found = true;
+          break;
+        }
       }
     }
     if (found) {
@@ -344,14 +347,17 @@ bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT
 
 // Waits until the queue changes from generation gen, a timer falls due or
 // deadline (real ms, 0 = none) passes. Returns false on the deadline.
-bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline) {
+bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline, uint64_t checked_at) {
   std::unique_lock<std::mutex> lk(q->m);
   q->waiting++;
   bool timed_out = false;
   while (q->generation == gen && q->incoming.empty()) {
     uint64_t now_clock = clock_now_ms();
     uint64_t next_timer = UINT64_MAX;
-    for (auto& t : q->timers) next_timer = std::min(next_timer, t.due);
+    // Timers already due when the queue was last looked at were seen then
+    // (and left by a filter); only those falling due since end the wait.
+    for (auto& t : q->timers)
+      if (t.due > checked_at) next_timer = std::min(next_timer, t.due);
     if (next_timer <= now_clock) break;
     uint64_t wait_ms = UINT64_MAX;
     if (next_timer != UINT64_MAX && !clock_is_virtual()) wait_ms = next_timer - now_clock;
@@ -397,17 +403,19 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT lo, UINT hi) {
   auto& q = current_queue();
   for (;;) {
     uint64_t gen = queue_generation(q);
+    uint64_t checked_at = clock_now_ms();
     if (peek_once(q, msg, hwnd, lo, hi, PM_REMOVE)) return msg->message == WM_QUIT ? FALSE : TRUE;
-    wait_queue(q, gen, 0);
+    wait_queue(q, gen, 0, checked_at);
   }
 }
 
 BOOL WaitMessage(void) {
   auto& q = current_queue();
   uint64_t gen = queue_generation(q);
+  uint64_t checked_at = clock_now_ms();
   MSG m;
   if (peek_once(q, &m, nullptr, 0, 0, PM_NOREMOVE)) return TRUE;
-  wait_queue(q, gen, 0);
+  wait_queue(q, gen, 0, checked_at);
   return TRUE;
 }
 

@@ -201,3 +201,20 @@ TEST_F(Input, StandardCursorsHaveFixedHandles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Input, PostedMessagesComeBeforeInput) {
+  HWND w = make_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HbPumpMessages();
+  HbInputKeyPress('A');
+  PostMessageA(w, WM_USER, 0, 0);
+  MSG m;
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_USER));
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_KEYDOWN));
+  DestroyWindow(w);
+}
+
+}  // namespace

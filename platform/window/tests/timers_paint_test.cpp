@@ -141,3 +141,24 @@ TEST_F(TimersPaint, HiddenWindowsGetNoPaint) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TimersPaint, AFilteredOutTimerDoesNotEndAWait) {
+  // GetMessage for one window must sleep, not spin, while another window's
+  // timer is due; a message for the filtered window then ends the wait.
+  HWND a = make_window(WS_POPUP), b = make_window(WS_POPUP);
+  SetTimer(b, 1, 10, nullptr);
+  HbClockAdvance(10);
+  std::thread t([a] { PostMessageA(a, WM_USER, 0, 0); });
+  MSG m;
+  ASSERT_TRUE(GetMessageA(&m, a, 0, 0));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_USER));
+  t.join();
+  ASSERT_TRUE(PeekMessageA(&m, b, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_TIMER));
+  DestroyWindow(a);
+  DestroyWindow(b);
+}
+
+}  // namespace
