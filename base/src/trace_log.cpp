@@ -9,10 +9,6 @@
 
 namespace {
 
-// The flags as the writers test them: all bits set until the settings are
-// read, so a disabled trace call costs a single test once initialised.
-std::atomic<DWORD> fast_flags{~0u};
-
 // Serialises the writers of this module: a line's pieces never interleave
 // with another thread's.
 std::mutex& write_lock() {
@@ -36,7 +32,7 @@ DWORD read_flags() {
 
 }  // namespace
 
-trace_log::trace_log() : flags_(read_flags()) { fast_flags.store(flags_, std::memory_order_release); }
+trace_log::trace_log() { flags_.store(read_flags(), std::memory_order_release); }
 
 trace_log& trace_log::settings() {
   static trace_log record;
@@ -44,21 +40,20 @@ trace_log& trace_log::settings() {
 }
 
 void trace_log::set_flags(DWORD flags) {
-  std::lock_guard<std::mutex> hold(write_lock());
-  settings().flags_ = flags;
-  fast_flags.store(flags, std::memory_order_release);
+  settings();
+  flags_.store(flags, std::memory_order_release);
 }
 
-void trace_log::emit(const char* log_name, const char* piece) const {
-  if (flags_ & flag_debugger) OutputDebugStringA(piece);
-  if (flags_ & flag_files) {
+void trace_log::emit(DWORD flags, const char* log_name, const char* piece) const {
+  if (flags & flag_debugger) OutputDebugStringA(piece);
+  if (flags & flag_files) {
     if (file_writer_) file_writer_(log_name, piece);
     else append_to_file(log_name, piece);
   }
 }
 
 void trace_log::write(const char* log_name, const char* format, ...) {
-  if (!(fast_flags.load(std::memory_order_relaxed) & (flag_files | flag_debugger))) return;
+  if (!(flags_.load(std::memory_order_relaxed) & (flag_files | flag_debugger))) return;
   va_list args;
   va_start(args, format);
   vwrite(log_name, format, args);
@@ -66,9 +61,11 @@ void trace_log::write(const char* log_name, const char* format, ...) {
 }
 
 void trace_log::vwrite(const char* log_name, const char* format, va_list args) {
-  if (!(fast_flags.load(std::memory_order_relaxed) & (flag_files | flag_debugger))) return;
+  if (!(flags_.load(std::memory_order_relaxed) & (flag_files | flag_debugger))) return;
   const trace_log& s = settings();
-  if (!(s.flags_ & (flag_files | flag_debugger))) return;
+  // One reading per line: the pieces of a line go to the same outputs.
+  const DWORD flags = flags_.load(std::memory_order_acquire);
+  if (!(flags & (flag_files | flag_debugger))) return;
 
   std::lock_guard<std::mutex> hold(write_lock());
   char text[max_text + 1];
@@ -77,14 +74,14 @@ void trace_log::vwrite(const char* log_name, const char* format, va_list args) {
   SYSTEMTIME now;
   GetLocalTime(&now);
   char stamp[64];
-  if (s.flags_ & flag_short_time)
+  if (flags & flag_short_time)
     snprintf_z(stamp, sizeof stamp, "%02d:%02d:%02d   ", now.wHour, now.wMinute, now.wSecond);
   else
     snprintf_z(stamp, sizeof stamp, "%d/%02d/%02d %02d:%02d:%02d   ", now.wYear, now.wMonth, now.wDay, now.wHour,
                now.wMinute, now.wSecond);
-  s.emit(log_name, stamp);
-  s.emit(log_name, text);
-  s.emit(log_name, "\n");
+  s.emit(flags, log_name, stamp);
+  s.emit(flags, log_name, text);
+  s.emit(flags, log_name, "\n");
 }
 
 void trace_log::append_to_file(const char* log_name, const char* text) {
@@ -108,7 +105,7 @@ void trace_log::append_to_file(const char* log_name, const char* text) {
 }
 
 void trace_log::start_file(const char* log_name) {
-  if (!(settings().flags_ & flag_files)) return;
+  if (!(flags() & flag_files)) return;
   std::lock_guard<std::mutex> hold(write_lock());
   char path[MAX_PATH], rotated[MAX_PATH];
   make_log_file_path(log_name, path, sizeof path);

@@ -4,6 +4,7 @@
 // 8 show help ids instead of opening help. Read once per module copy.
 #pragma once
 
+#include <atomic>
 #include <cstdarg>
 
 #include <windows.h>
@@ -41,7 +42,10 @@ class trace_log {
 
   // The settings record, initialised on first use.
   static trace_log& settings();
-  static DWORD flags() { return settings().flags_; }
+  static DWORD flags() {
+    settings();
+    return flags_.load();
+  }
   // Some modules choose their own outputs at load (the update engine
   // writes files whatever the registry says).
   static void set_flags(DWORD flags);
@@ -50,9 +54,12 @@ class trace_log {
 
  private:
   trace_log();
-  void emit(const char* log_name, const char* piece) const;
+  void emit(DWORD flags, const char* log_name, const char* piece) const;
 
-  DWORD flags_ = default_flags;
+  // All bits set until the settings are read, so that a disabled trace
+  // call costs one test of the flags once they are; changed without a lock.
+  static constexpr DWORD not_read = ~0u;
+  static inline std::atomic<DWORD> flags_{not_read};
   trace_file_diag_fn file_writer_ = nullptr;
   throw_assert_fn assert_writer_ = nullptr;
 };
