@@ -7,6 +7,7 @@
 #include "win/errors.h"
 #include "win/user_msgs.h"
 #include "win/user_consts.h"
+#include "win/user_clipboard.h"
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef LRESULT(CALLBACK* HOOKPROC)(int code, WPARAM, LPARAM);
