@@ -273,8 +273,42 @@ int GetSystemMetrics(int index) {
   return 0;
 }
 
+namespace {
+
+// The interface font of the machine: "MS Shell Dlg" at 8 points (96 dpi).
+LOGFONTA ui_font(LONG weight) {
+  LOGFONTA f{};
+  f.lfHeight = -11;
+  f.lfWeight = weight;
+  f.lfCharSet = DEFAULT_CHARSET;
+  std::strncpy(f.lfFaceName, "MS Shell Dlg", LF_FACESIZE - 1);
+  return f;
+}
+
+}  // namespace
+
 BOOL SystemParametersInfoA(UINT action, UINT uparam, PVOID pvparam, UINT winini) {
   switch (action) {
+    case SPI_GETNONCLIENTMETRICS: {
+      auto* m = static_cast<NONCLIENTMETRICSA*>(pvparam);
+      if (!m || m->cbSize != sizeof(NONCLIENTMETRICSA) || (uparam && uparam != sizeof(NONCLIENTMETRICSA)))
+        return set_error(ERROR_INVALID_PARAMETER), FALSE;
+      m->iBorderWidth = 1;
+      m->iScrollWidth = kScrollBar;
+      m->iScrollHeight = kScrollBar;
+      m->iCaptionWidth = 18;
+      m->iCaptionHeight = kCaption - 1;
+      m->lfCaptionFont = ui_font(FW_BOLD);
+      m->iSmCaptionWidth = 12;
+      m->iSmCaptionHeight = kSmallCaption - 1;
+      m->lfSmCaptionFont = ui_font(FW_BOLD);
+      m->iMenuWidth = 18;
+      m->iMenuHeight = kMenuBar - 1;
+      m->lfMenuFont = ui_font(FW_NORMAL);
+      m->lfStatusFont = ui_font(FW_NORMAL);
+      m->lfMessageFont = ui_font(FW_NORMAL);
+      return TRUE;
+    }
     case SPI_GETWORKAREA:
       if (!pvparam) return FALSE;
       *static_cast<RECT*>(pvparam) = {0, 0, screen_width(), screen_height()};

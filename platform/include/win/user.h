@@ -8,6 +8,7 @@
 #include "win/user_msgs.h"
 #include "win/user_consts.h"
 #include "win/user_clipboard.h"
+#include "win/gdi_types.h"
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef LRESULT(CALLBACK* HOOKPROC)(int code, WPARAM, LPARAM);
@@ -150,6 +151,24 @@ typedef struct tagCOPYDATASTRUCT {
   DWORD cbData;
   PVOID lpData;
 } COPYDATASTRUCT, *PCOPYDATASTRUCT;
+
+typedef struct tagNONCLIENTMETRICSA {
+  UINT cbSize;
+  int iBorderWidth;
+  int iScrollWidth;
+  int iScrollHeight;
+  int iCaptionWidth;
+  int iCaptionHeight;
+  LOGFONTA lfCaptionFont;
+  int iSmCaptionWidth;
+  int iSmCaptionHeight;
+  LOGFONTA lfSmCaptionFont;
+  int iMenuWidth;
+  int iMenuHeight;
+  LOGFONTA lfMenuFont;
+  LOGFONTA lfStatusFont;
+  LOGFONTA lfMessageFont;
+} NONCLIENTMETRICSA, *PNONCLIENTMETRICSA, *LPNONCLIENTMETRICSA;
 
 // Classes.
 WINBASEAPI ATOM WINAPI RegisterClassA(const WNDCLASSA* wc);

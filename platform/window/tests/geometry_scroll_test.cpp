@@ -147,6 +147,13 @@ TEST_F(GeometryScroll, MetricsFollowTheScreenHook) {
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
   EXPECT_EQ(work.bottom, 600);
   HbSetScreenSize(1280, 1024);
+  NONCLIENTMETRICSA ncm{};
+  EXPECT_FALSE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, 0, &ncm, 0));  // cbSize not set
+  ncm.cbSize = sizeof ncm;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0));
+  EXPECT_STREQ(ncm.lfMessageFont.lfFaceName, "MS Shell Dlg");
+  EXPECT_EQ(ncm.lfMessageFont.lfHeight, -11);
+  EXPECT_EQ(ncm.lfCaptionFont.lfWeight, FW_BOLD);
 }
 
 TEST_F(GeometryScroll, EnumerationAndSearch) {
