@@ -13,6 +13,8 @@ COLORREF SetBkColor(HDC, COLORREF) __attribute__((weak));
 int GetRgnBox(HRGN, LPRECT) __attribute__((weak));
 HDC BeginPaint(HWND, LPPAINTSTRUCT) __attribute__((weak));
 BOOL EndPaint(HWND, const PAINTSTRUCT*) __attribute__((weak));
+HDC GetDC(HWND) __attribute__((weak));
+int ReleaseDC(HWND, HDC) __attribute__((weak));
 // A module's own cursors come from its resources.
 HANDLE LoadImageA(HINSTANCE, LPCSTR, UINT, int, int, UINT) __attribute__((weak));
 }
@@ -43,6 +45,15 @@ bool gdi_paint_validate(HWND hwnd) {
 bool gdi_region_box(HRGN region, RECT* box) {
   if (!GetRgnBox || !region) return false;
   return GetRgnBox(region, box) != 0;
+}
+
+bool gdi_erase_now(HWND hwnd) {
+  if (!GetDC || !ReleaseDC) return false;
+  HDC dc = GetDC(hwnd);
+  if (!dc) return false;
+  SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  ReleaseDC(hwnd, dc);
+  return true;
 }
 
 HCURSOR load_module_cursor(HINSTANCE instance, LPCSTR name) {

@@ -252,6 +252,7 @@ bool gdi_paint_validate(HWND hwnd);  // BeginPaint/EndPaint pair
 bool gdi_region_box(HRGN region, RECT* box);
 LRESULT gdi_default_control_color(HDC dc, UINT msg);
 HCURSOR load_module_cursor(HINSTANCE instance, LPCSTR name);
+bool gdi_erase_now(HWND hwnd);  // WM_ERASEBKGND with a window DC
 
 // WM_NCHITTEST as the default procedure answers it (screen point in lparam).
 LRESULT default_hit_test(HWND hwnd, LPARAM lparam);

@@ -156,8 +156,8 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
     if (rect) *rect = has ? w->update : RECT{0, 0, 0, 0};
   }
   if (has && erase && window_needs_erase(hwnd)) {
-    // Without a device context from the drawing part there is nothing to erase with.
     window_erased(hwnd);
+    gdi_erase_now(hwnd);  // without the drawing part there is nothing to erase with
   }
   return has ? TRUE : FALSE;
 }

@@ -129,6 +129,23 @@ TEST_F(TimersPaint, UpdateRegionGrowsShrinksAndIsSentByUpdateWindow) {
   DestroyWindow(w);
 }
 
+TEST_F(TimersPaint, EraseHappensOnceForAnInvalidationThatAsksForIt) {
+  HWND w = make_window(WS_POPUP | WS_VISIBLE, nullptr, 0, "e", 0, 0, 50, 50);
+  HbPumpMessages();
+  InvalidateRect(w, nullptr, FALSE);
+  rec().clear();
+  HbPumpMessages();
+  EXPECT_EQ(count(w, WM_ERASEBKGND), 0);
+  InvalidateRect(w, nullptr, TRUE);
+  RECT u;
+  EXPECT_TRUE(GetUpdateRect(w, &u, TRUE));  // erases now, once
+  EXPECT_EQ(count(w, WM_ERASEBKGND), 1);
+  HbPumpMessages();
+  EXPECT_EQ(count(w, WM_ERASEBKGND), 1);
+  EXPECT_EQ(count(w, WM_PAINT), 2);
+  DestroyWindow(w);
+}
+
 TEST_F(TimersPaint, HiddenWindowsGetNoPaint) {
   HWND w = make_window(WS_POPUP, nullptr, 0, "h", 0, 0, 50, 50);
   InvalidateRect(w, nullptr, TRUE);
