@@ -1,5 +1,4 @@
-// Window words (GetWindowLongPtrA/SetWindowLongPtrA), properties, texts and
-// the menu of a top-level window.
+// Window words (GetWindowLongPtrA/SetWindowLongPtrA), properties and texts.
 #include <strings.h>
 
 #include <algorithm>
@@ -8,7 +7,6 @@
 
 #include "window/internal.h"
 #include "window/shared_windows.h"
-#include "window/window_menu.h"
 
 namespace hb {
 namespace {
@@ -48,23 +46,6 @@ LONG_PTR set_style(HWND hwnd, int index, LONG_PTR value) {
 }
 
 }  // namespace
-
-HMENU window_menu(HWND hwnd) {
-  auto w = find_window(hwnd);
-  if (!w || (w->style & WS_CHILD)) return nullptr;
-  return reinterpret_cast<HMENU>(w->id);
-}
-
-bool set_window_menu(HWND hwnd, HMENU menu) {
-  auto w = find_window(hwnd);
-  if (!w || (w->style & WS_CHILD)) return false;
-  {
-    user_guard g(user_lock());
-    w->id = reinterpret_cast<LONG_PTR>(menu);
-  }
-  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-  return true;
-}
 
 }  // namespace hb
 
