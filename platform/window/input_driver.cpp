@@ -69,7 +69,19 @@ void post_mouse(UINT client_msg, POINT screen, WPARAM extra_high = 0, bool wheel
     post_input(target, WM_MOUSEWHEEL, MAKEWPARAM(mouse_flags(), extra_high), MAKELPARAM(screen.x, screen.y));
     return;
   }
-  int hit = GetCapture() == target ? HTCLIENT : static_cast<int>(default_hit_test(target, MAKELPARAM(screen.x, screen.y)));
+  int hit = HTCLIENT;
+  if (GetCapture() != target) {
+    // The window says what lies under the point when it runs on this
+    // thread; a transparent one (a static label) leaves it to its parent.
+    for (;;) {
+      auto w = find_window(target);
+      LPARAM at = MAKELPARAM(screen.x, screen.y);
+      hit = w && w->tid == this_tid() ? static_cast<int>(SendMessageA(target, WM_NCHITTEST, 0, at))
+                                      : static_cast<int>(default_hit_test(target, at));
+      if (hit != HTTRANSPARENT || !w || !(w->style & WS_CHILD) || !w->parent) break;
+      target = w->parent;
+    }
+  }
   if (hit == HTCLIENT) {
     POINT c = screen;
     ScreenToClient(target, &c);

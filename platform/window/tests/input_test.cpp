@@ -218,3 +218,25 @@ TEST_F(Input, PostedMessagesComeBeforeInput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Input, ATransparentChildLetsTheClickThrough) {
+  HWND top = make_window(WS_POPUP | WS_VISIBLE, nullptr, 0, "top", 0, 0, 200, 200);
+  HWND label = make_window(WS_CHILD | WS_VISIBLE, top, 5, "label", 0, 0, 50, 50);
+  rec().handlers[WM_NCHITTEST] = [label](HWND h, UINT, WPARAM, LPARAM, LRESULT* r) {
+    if (h != label) return false;
+    return *r = HTTRANSPARENT, true;
+  };
+  HbPumpMessages();
+  rec().clear();
+  HbInputClick(VK_LBUTTON, 10, 10);
+  HbPumpMessages();
+  auto t = msgs(input_log(top));
+  EXPECT_EQ(std::count(t.begin(), t.end(), static_cast<UINT>(WM_LBUTTONDOWN)), 1);
+  auto l = msgs(input_log(label));
+  EXPECT_EQ(std::count(l.begin(), l.end(), static_cast<UINT>(WM_LBUTTONDOWN)), 0);
+  DestroyWindow(top);
+}
+
+}  // namespace
