@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -48,20 +50,13 @@ struct connection {
 };
 using conn_ptr = std::shared_ptr<connection>;
 
-struct pending_send {
-  sent_ptr sm;
-  connection* conn;
-};
-
 struct endpoint {
   std::mutex m;
   int epfd = -1;
   int listen_fd = -1;
   std::string path;
   std::unordered_map<int, conn_ptr> by_fd;
-  std::unordered_map<int32_t, conn_ptr> out_by_pid;
-  std::unordered_map<uint64_t, pending_send> pending;
-  uint64_t next_seq = 1;
+  std::unordered_map<int32_t, conn_ptr> out_by_pid;  // posts
 };
 endpoint& ep() {
   static auto* e = new endpoint;  // lives to process exit, as its thread does
@@ -121,32 +116,17 @@ void watch(const conn_ptr& c) {
 
 void drop_connection(int fd) {
   auto& e = ep();
-  std::vector<sent_ptr> failed;
-  {
-    std::lock_guard<std::mutex> g(e.m);
-    auto it = e.by_fd.find(fd);
-    if (it == e.by_fd.end()) return;
-    conn_ptr c = it->second;
-    e.by_fd.erase(it);
-    for (auto o = e.out_by_pid.begin(); o != e.out_by_pid.end();) {
-      if (o->second == c) o = e.out_by_pid.erase(o);
-      else ++o;
-    }
-    for (auto p = e.pending.begin(); p != e.pending.end();) {
-      if (p->second.conn == c.get()) {
-        failed.push_back(p->second.sm);
-        p = e.pending.erase(p);
-      } else {
-        ++p;
-      }
-    }
-    ::epoll_ctl(e.epfd, EPOLL_CTL_DEL, fd, nullptr);
-    ::shutdown(fd, SHUT_RDWR);
+  std::lock_guard<std::mutex> g(e.m);
+  auto it = e.by_fd.find(fd);
+  if (it == e.by_fd.end()) return;
+  conn_ptr c = it->second;
+  e.by_fd.erase(it);
+  for (auto o = e.out_by_pid.begin(); o != e.out_by_pid.end();) {
+    if (o->second == c) o = e.out_by_pid.erase(o);
+    else ++o;
   }
-  for (auto& sm : failed) {
-    sm->error = ERROR_INVALID_WINDOW_HANDLE;
-    complete_sent(sm, 0, true);
-  }
+  ::epoll_ctl(e.epfd, EPOLL_CTL_DEL, fd, nullptr);
+  ::shutdown(fd, SHUT_RDWR);
 }
 
 void reply(const conn_ptr& c, uint64_t seq, uint32_t status, LRESULT result) {
@@ -161,20 +141,8 @@ void reply(const conn_ptr& c, uint64_t seq, uint32_t status, LRESULT result) {
 void handle_request(const conn_ptr& c, const frame& f) {
   HWND hwnd = HbU32ToHwnd(f.hwnd);
   switch (f.kind) {
-    case kReply: {
-      sent_ptr sm;
-      {
-        auto& e = ep();
-        std::lock_guard<std::mutex> g(e.m);
-        auto it = e.pending.find(f.seq);
-        if (it == e.pending.end()) return;  // its sender gave up
-        sm = it->second.sm;
-        e.pending.erase(it);
-      }
-      sm->error = f.flags == kOk ? 0 : f.flags == kHung ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE;
-      complete_sent(sm, static_cast<LRESULT>(f.lparam), f.flags != kOk);
-      return;
-    }
+    case kReply:
+      return;  // replies travel on the sender's own connection (ipc_send)
     case kSend:
     case kNotify: {
       auto w = find_window(hwnd);
@@ -344,41 +312,178 @@ void ipc_start() {
   });
 }
 
+namespace {
+
+// A sending thread's own connections: it writes its request and reads the
+// reply itself, so no other thread stands between it and the answer.
+struct thread_links {
+  std::unordered_map<int32_t, int> fd_by_pid;
+  int wake_fd = -1;     // raised when a message is sent to this thread meanwhile
+  uint64_t next_seq = 1;
+  std::vector<uint64_t> active;                 // sends in progress, outermost first
+  std::unordered_map<uint64_t, frame> early;    // replies read by a nested send
+  ~thread_links() {
+    for (auto& [pid, fd] : fd_by_pid) ::close(fd);
+    if (wake_fd >= 0) ::close(wake_fd);
+  }
+};
+thread_local thread_links t_links;
+
+int thread_connection(int32_t pid) {
+  auto it = t_links.fd_by_pid.find(pid);
+  if (it != t_links.fd_by_pid.end()) return it->second;
+  sockaddr_un addr;
+  socklen_t len;
+  if (!fill_address(pid, &addr, &len)) return -1;
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || !same_user(fd)) {
+    ::close(fd);
+    return -1;
+  }
+  t_links.fd_by_pid[pid] = fd;
+  return fd;
+}
+
+void forget_connection(int32_t pid) {
+  auto it = t_links.fd_by_pid.find(pid);
+  if (it == t_links.fd_by_pid.end()) return;
+  ::close(it->second);
+  t_links.fd_by_pid.erase(it);
+}
+
+bool write_all(int fd, const frame& f) {
+  const char* p = reinterpret_cast<const char*>(&f);
+  size_t left = sizeof f;
+  while (left) {
+    ssize_t n = ::send(fd, p, left, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool read_frame(int fd, frame* f) {
+  char* p = reinterpret_cast<char*>(f);
+  size_t left = sizeof *f;
+  while (left) {
+    ssize_t n = ::recv(fd, p, left, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Restores the queue's wake hook on every way out.
+struct wake_hook {
+  const queue_ptr& q;
+  std::function<void()> previous;
+  bool had_previous;
+  wake_hook(const queue_ptr& queue, int fd) : q(queue) {
+    {
+      std::lock_guard<std::mutex> g(q->m);
+      previous = q->extra_wake;
+      q->extra_wake = [fd, prev = previous] {
+        uint64_t one = 1;
+        ssize_t ignored = ::write(fd, &one, sizeof one);
+        (void)ignored;
+        if (prev) prev();
+      };
+    }
+    had_previous = q->has_extra_wake.exchange(true);
+  }
+  ~wake_hook() {
+    {
+      std::lock_guard<std::mutex> g(q->m);
+      q->extra_wake = previous;
+    }
+    q->has_extra_wake = had_previous;
+  }
+};
+
+}  // namespace
+
 bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags,
               UINT timeout_ms, LRESULT* result) {
-  conn_ptr c = connect_to(target.pid);
-  if (!c) return set_error(ERROR_INVALID_WINDOW_HANDLE), false;
-  auto sm = std::make_shared<sent_message>();
-  sm->hwnd = HbU32ToHwnd(target.handle);
-  sm->msg = msg;
-  sm->sender = current_queue();
+  ipc_start();  // call-backs to this thread arrive through this process's endpoint
+  const queue_ptr& q = current_queue();
+  int fd = thread_connection(target.pid);
+  if (fd < 0) return set_error(ERROR_INVALID_WINDOW_HANDLE), false;
   frame f{};
   f.kind = kSend;
   f.flags = flags;
+  f.seq = t_links.next_seq++;
   f.hwnd = target.handle;
   f.msg = msg;
   f.wparam = wparam;
   f.lparam = lparam;
-  auto& e = ep();
-  {
-    std::lock_guard<std::mutex> g(e.m);
-    f.seq = e.next_seq++;
-    e.pending[f.seq] = pending_send{sm, c.get()};
-  }
-  if (!write_frame(*c, f)) {
-    drop_connection(c->fd);
-    std::lock_guard<std::mutex> g(e.m);
-    e.pending.erase(f.seq);
+  if (!write_all(fd, f)) {
+    forget_connection(target.pid);
     return set_error(ERROR_INVALID_WINDOW_HANDLE), false;
   }
-  bool ok = wait_for_reply(sm, flags, timeout_ms);
-  {
-    std::lock_guard<std::mutex> g(e.m);
-    e.pending.erase(f.seq);
+  if (t_links.wake_fd < 0) t_links.wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  bool serve = !(flags & SMTO_BLOCK);
+  wake_hook hook(q, t_links.wake_fd);
+  t_links.active.push_back(f.seq);
+  uint64_t deadline = timeout_ms == INFINITE ? 0 : real_ms() + timeout_ms;
+  q->waiting++;
+  frame answer{};
+  DWORD error = 0;
+  for (;;) {
+    if (auto it = t_links.early.find(f.seq); it != t_links.early.end()) {
+      answer = it->second;
+      t_links.early.erase(it);
+      break;
+    }
+    if (serve) handle_all_sent(q);
+    if (auto it = t_links.early.find(f.seq); it != t_links.early.end()) continue;
+    int wait = -1;
+    if (deadline) {
+      uint64_t now = real_ms();
+      if (now >= deadline) {
+        error = ERROR_TIMEOUT;
+        break;
+      }
+      wait = static_cast<int>(std::min<uint64_t>(deadline - now, 0x7FFFFFFF));
+    }
+    pollfd pfd[2] = {{fd, POLLIN, 0}, {t_links.wake_fd, POLLIN, 0}};
+    int n = ::poll(pfd, serve ? 2 : 1, wait);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) continue;  // the deadline check above ends it
+    if (serve && (pfd[1].revents & POLLIN)) {
+      uint64_t count;
+      ssize_t ignored = ::read(t_links.wake_fd, &count, sizeof count);
+      (void)ignored;
+    }
+    if (pfd[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      frame got;
+      if (!read_frame(fd, &got)) {  // the receiver is gone
+        forget_connection(target.pid);
+        error = ERROR_INVALID_WINDOW_HANDLE;
+        break;
+      }
+      if (got.kind != kReply) continue;
+      if (got.seq == f.seq) {
+        answer = got;
+        break;
+      }
+      // An outer send's reply, read by this nested one; late replies of
+      // sends that gave up are dropped.
+      if (std::find(t_links.active.begin(), t_links.active.end(), got.seq) != t_links.active.end())
+        t_links.early[got.seq] = got;
+    }
   }
-  if (!ok) return false;
-  if (sm->failed) return set_error(sm->error ? sm->error : ERROR_INVALID_WINDOW_HANDLE), false;
-  if (result) *result = sm->result;
+  q->waiting--;
+  q->last_check_ms = real_ms();
+  t_links.active.pop_back();
+  if (error) return set_error(error), false;
+  if (answer.flags != kOk)
+    return set_error(answer.flags == kHung ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE), false;
+  if (result) *result = static_cast<LRESULT>(answer.lparam);
   return true;
 }
 

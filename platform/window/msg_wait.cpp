@@ -35,20 +35,30 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD time
   const queue_ptr& q = current_queue();
   if (queue_has(wake_mask)) return WAIT_OBJECT_0 + count;
   // Shared: a poster may still hold the hook for a moment after we return.
+  // A hook already there (a send waiting further out) keeps being told.
   auto wake = std::make_shared<wake_source>();
+  std::function<void()> previous;
   {
     std::lock_guard<std::mutex> g(q->m);
-    q->extra_wake = [wake] { wake->signal(); };
+    previous = q->extra_wake;
+    q->extra_wake = [wake, previous] {
+      wake->signal();
+      if (previous) previous();
+    };
   }
-  q->has_extra_wake = true;
+  bool had_hook = q->has_extra_wake.exchange(true);
   struct unhook {
     const queue_ptr& q;
+    std::function<void()> previous;
+    bool had_hook;
     ~unhook() {
-      q->has_extra_wake = false;
-      std::lock_guard<std::mutex> g(q->m);
-      q->extra_wake = nullptr;
+      {
+        std::lock_guard<std::mutex> g(q->m);
+        q->extra_wake = previous;
+      }
+      q->has_extra_wake = had_hook;
     }
-  } guard{q};
+  } guard{q, previous, had_hook};
   uint64_t deadline = timeout_ms == INFINITE ? 0 : real_ms() + timeout_ms;
   bool wait_all = (flags & MWMO_WAITALL) != 0;
   q->waiting++;

@@ -132,12 +132,14 @@ TEST_F(CrossProcess, RegisteredMessagesAgree) {
 
 TEST_F(CrossProcess, SenderServesCallsBackWhileItWaits) {
   HWND mine = make_window(WS_POPUP, nullptr, 0, "mine");
-  rec().handlers[WM_USER + 3] = [](HWND, UINT, WPARAM wp, LPARAM, LRESULT* r) {
-    *r = static_cast<LRESULT>(wp) * 2;
+  helper h("reentrant");
+  HWND other = h.hwnd();
+  rec().handlers[WM_USER + 3] = [other](HWND, UINT, WPARAM wp, LPARAM, LRESULT* r) {
+    // A send nested inside the call-back, to the process that is waiting on us.
+    *r = static_cast<LRESULT>(wp) * 2 + SendMessageA(other, WM_USER + 1, wp, 1);
     return true;
   };
-  helper h("reentrant");
-  EXPECT_EQ(SendMessageA(h.hwnd(), WM_USER + 2, reinterpret_cast<WPARAM>(mine), 0), 110);
+  EXPECT_EQ(SendMessageA(h.hwnd(), WM_USER + 2, reinterpret_cast<WPARAM>(mine), 0), 116);
   DestroyWindow(mine);
 }
 
