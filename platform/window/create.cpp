@@ -112,9 +112,11 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
   w->extra.assign(static_cast<size_t>(w->cls->wnd_extra), 0);
   HWND hwnd = w->hwnd();
 
-  // Default placement.
+  // Default placement: only overlapped windows get one; pop-up and child
+  // windows asking for it get zeros, as on the platform.
+  bool overlapped = !(style & (WS_POPUP | WS_CHILD));
   if (x == CW_USEDEFAULT) {
-    if (parent) {
+    if (!overlapped) {
       x = y = 0;
     } else {
       int step = (g_cascade++ % 8) * 26;
@@ -123,7 +125,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
     }
   }
   if (width == CW_USEDEFAULT) {
-    if (parent) {
+    if (!overlapped) {
       width = height = 0;
     } else {
       width = screen_width() * 3 / 4;

@@ -184,3 +184,23 @@ TEST_F(GeometryScroll, EnumerationAndSearch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GeometryScroll, DefaultPlacementOnlyForOverlappedWindows) {
+  HWND over = CreateWindowExA(0, "HbTestWnd", "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr,
+                              nullptr, nullptr, nullptr);
+  HWND popup = CreateWindowExA(0, "HbTestWnd", "", WS_POPUP, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr, nullptr,
+                               nullptr, nullptr);
+  RECT a, b;
+  GetWindowRect(over, &a);
+  GetWindowRect(popup, &b);
+  EXPECT_GT(a.right - a.left, 0);
+  EXPECT_GT(a.bottom - a.top, 0);
+  EXPECT_EQ(b.left, 0);
+  EXPECT_EQ(b.right - b.left, 0);
+  DestroyWindow(over);
+  DestroyWindow(popup);
+}
+
+}  // namespace
