@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <windows.h>
+
+#include "ui/alpha_image.h"
+#include "ui_test_ids.h"
+
+namespace {
+
+HMODULE self() { return GetModuleHandleA(nullptr); }
+
+// A memory DC over a 32-bit surface filled with one colour.
+struct canvas {
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+  canvas(int w, int h, COLORREF fill) {
+    HDC screen = GetDC(nullptr);
+    dc = CreateCompatibleDC(screen);
+    bitmap = CreateCompatibleBitmap(screen, w, h);
+    ReleaseDC(nullptr, screen);
+    old = SelectObject(dc, bitmap);
+    RECT r{0, 0, w, h};
+    HBRUSH brush = CreateSolidBrush(fill);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+  }
+  ~canvas() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+};
+
+// Pixel (x, y from the top) of image i as blue, green, red, alpha.
+const unsigned char* pixel(const alpha_image_list& list, int i, int x, int y) {
+  return list.image(i) + (static_cast<size_t>(list.height - 1 - y) * list.width + x) * 4;
+}
+
+std::unique_ptr<alpha_image_list> one_colour_list(int w, int h, unsigned b, unsigned g, unsigned r, unsigned a) {
+  auto list = alpha_image_list::create(w, h, 1, 1);
+  list->count = 1;
+  for (int i = 0; i < w * h; ++i) {
+    unsigned char* px = list->pixels.data() + i * 4;
+    px[0] = b, px[1] = g, px[2] = r, px[3] = a;
+  }
+  return list;
+}
+
+TEST(AlphaImageList, GroupChoosesTheDeepestEntryOfTheListSize) {
+  auto list = alpha_image_list::create(32, 32, 1, 1);
+  ASSERT_EQ(list->add_group_icon(self(), MAKEINTRESOURCEA(IDI_SHIELD)), 0);
+  EXPECT_EQ(list->count, 1);
+  // The 32-bit entry: soft edges with partial alpha, transparent corner.
+  EXPECT_EQ(pixel(*list, 0, 0, 0)[3], 0);
+  EXPECT_EQ(pixel(*list, 0, 16, 16)[3], 255);
+  bool partial = false;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) partial |= pixel(*list, 0, x, y)[3] > 0 && pixel(*list, 0, x, y)[3] < 255;
+  EXPECT_TRUE(partial);
+}
+
+TEST(AlphaImageList, OtherSizesGoThroughAnIconHandle) {
+  auto list = alpha_image_list::create(32, 32, 1, 1);
+  ASSERT_EQ(list->add_group_icon(self(), MAKEINTRESOURCEA(IDI_SHIELD48)), 0);
+  EXPECT_EQ(pixel(*list, 0, 0, 0)[3], 0);
+  EXPECT_GT(pixel(*list, 0, 16, 16)[3], 200);
+  EXPECT_GT(pixel(*list, 0, 16, 16)[1], pixel(*list, 0, 16, 16)[2]);  // green shield
+}
+
+TEST(AlphaImageList, EightAndTwentyFourBitImagesTakeAlphaFromTheirMask) {
+  auto list = alpha_image_list::create(32, 32, 1, 1);
+  ASSERT_EQ(list->add_group_icon(self(), MAKEINTRESOURCEA(IDI_EIGHT_BIT)), 0);
+  ASSERT_EQ(list->add_group_icon(self(), MAKEINTRESOURCEA(IDI_TRUE_COLOR)), 1);
+  EXPECT_EQ(list->capacity, 2);  // grown by the step of 1
+  EXPECT_EQ(pixel(*list, 0, 3, 2)[3], 0);
+  EXPECT_EQ(pixel(*list, 0, 1, 1)[3], 0);
+  const unsigned char* red = pixel(*list, 0, 5, 5);
+  EXPECT_EQ(red[0], 0);
+  EXPECT_EQ(red[2], 255);
+  EXPECT_EQ(red[3], 255);
+  const unsigned char* blue = pixel(*list, 0, 20, 5);
+  EXPECT_EQ(blue[0], 255);
+  EXPECT_EQ(blue[2], 0);
+
+  EXPECT_EQ(pixel(*list, 1, 2, 10)[3], 0);
+  const unsigned char* yellow = pixel(*list, 1, 10, 10);
+  EXPECT_EQ(yellow[0], 0);
+  EXPECT_EQ(yellow[1], 200);
+  EXPECT_EQ(yellow[2], 250);
+  EXPECT_EQ(yellow[3], 255);
+}
+
+TEST(AlphaImageList, MissingGroupIsAFailureAndOutOfRangeDrawsNothing) {
+  auto list = alpha_image_list::create(32, 32, 1, 1);
+  EXPECT_EQ(list->add_group_icon(self(), MAKEINTRESOURCEA(999)), -1);
+  EXPECT_EQ(list->count, 0);
+  canvas c(64, 64, RGB(255, 255, 255));
+  RECT r{0, 0, 64, 64};
+  alpha_image_list::draw(c.dc, list.get(), 0, r, 0);
+  alpha_image_list::draw(c.dc, list.get(), -1, r, 0);
+  auto black = one_colour_list(32, 32, 0, 0, 0, 255);
+  alpha_image_list::draw(c.dc, black.get(), 1, r, 0);
+  EXPECT_EQ(GetPixel(c.dc, 5, 5), RGB(255, 255, 255));
+  alpha_image_list::draw(c.dc, black.get(), 0, r, 0);
+  EXPECT_EQ(GetPixel(c.dc, 5, 5), RGB(0, 0, 0));
+}
+
+TEST(AlphaImageList, ShortIconDataIsRefused) {
+  BYTE header[40] = {};
+  BITMAPINFOHEADER h = {40, 32, 64, 1, 32, 0, 0, 0, 0, 0, 0};
+  std::memcpy(header, &h, sizeof h);
+  auto list = alpha_image_list::create(32, 32, 1, 1);
+  EXPECT_EQ(list->add_icon_bits(header, sizeof header), -1);
+  EXPECT_EQ(list->count, 0);
+  EXPECT_EQ(icon_from_resource(header, 32, 32, sizeof header), nullptr);
+  EXPECT_EQ(icon_from_resource(nullptr, 32, 32, 0), nullptr);
+}
+
+struct flag_case {
+  UINT flags;
+  int blue, green, red;
+};
+
+TEST(AlphaImageList, DrawFlagsChangeEachChannel) {
+  const flag_case cases[] = {
+      {0, 40, 100, 200},
+      {ALPHA_GREY, 184, 184, 184},
+      {ALPHA_CONTRAST, 0, 86, 236},
+      {ALPHA_PALE, 136, 156, 189},
+      {ALPHA_PALE | ALPHA_CONTRAST, 136, 156, 189},  // pale takes the place of contrast
+      {ALPHA_GREY | ALPHA_CONTRAST, 212, 212, 212},
+      {ALPHA_GREY | ALPHA_PALE, 208, 208, 208},
+  };
+  auto list = one_colour_list(8, 8, 40, 100, 200, 255);
+  for (const flag_case& t : cases) {
+    canvas c(8, 8, RGB(255, 255, 255));
+    alpha_image_list::draw(c.dc, list.get(), 0, RECT{0, 0, 8, 8}, t.flags);
+    COLORREF got = GetPixel(c.dc, 4, 4);
+    EXPECT_EQ(GetBValue(got), t.blue) << "flags " << t.flags;
+    EXPECT_EQ(GetGValue(got), t.green) << "flags " << t.flags;
+    EXPECT_EQ(GetRValue(got), t.red) << "flags " << t.flags;
+  }
+}
+
+TEST(AlphaImageList, HalfAlphaBlendsOverTheBackground) {
+  auto list = alpha_image_list::create(32, 32, 1, 1);
+  ASSERT_EQ(list->add_group_icon(self(), MAKEINTRESOURCEA(IDI_HALF_BLACK)), 0);
+  canvas c(32, 32, RGB(255, 255, 255));
+  alpha_image_list::draw(c.dc, list.get(), 0, RECT{0, 0, 32, 32}, 0);
+  EXPECT_EQ(GetPixel(c.dc, 10, 10), RGB(127, 127, 127));
+}
+
+TEST(AlphaImageList, PlacementAndHalfSize) {
+  auto black = one_colour_list(32, 32, 0, 0, 0, 255);
+  {
+    // A 20 x 20 rectangle: drawn at 16 x 16, centred.
+    canvas c(64, 64, RGB(255, 255, 255));
+    alpha_image_list::draw(c.dc, black.get(), 0, RECT{10, 10, 30, 30}, ALPHA_HCENTER | ALPHA_VCENTER);
+    EXPECT_EQ(GetPixel(c.dc, 11, 11), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(c.dc, 12, 12), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(c.dc, 27, 27), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(c.dc, 28, 28), RGB(255, 255, 255));
+  }
+  {
+    canvas c(100, 100, RGB(255, 255, 255));
+    alpha_image_list::draw(c.dc, black.get(), 0, RECT{0, 0, 100, 100}, ALPHA_RIGHT | ALPHA_BOTTOM);
+    EXPECT_EQ(GetPixel(c.dc, 67, 67), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(c.dc, 68, 68), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(c.dc, 99, 99), RGB(0, 0, 0));
+  }
+}
+
+const BYTE* icon_image(int group_id, int entry, DWORD* size) {
+  HRSRC g = FindResourceA(self(), MAKEINTRESOURCEA(group_id), RT_GROUP_ICON);
+  auto* dir = static_cast<const BYTE*>(LockResource(LoadResource(self(), g)));
+  WORD id;
+  std::memcpy(&id, dir + 6 + 14 * entry + 12, 2);
+  HRSRC r = FindResourceA(self(), MAKEINTRESOURCEA(id), RT_ICON);
+  *size = SizeofResource(self(), r);
+  return static_cast<const BYTE*>(LockResource(LoadResource(self(), r)));
+}
+
+TEST(IconFromResource, ThirtyTwoBitKeepsAlphaAndMasksClearPixels) {
+  DWORD size = 0;
+  const BYTE* data = icon_image(IDI_SHIELD, 3, &size);  // 32 x 32, 32 bits
+  HICON icon = icon_from_resource(data, 32, 32, size);
+  ASSERT_NE(icon, nullptr);
+  ICONINFO info = {};
+  ASSERT_TRUE(GetIconInfo(icon, &info));
+  BITMAP bm = {};
+  GetObjectA(info.hbmColor, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmWidth, 32);
+  EXPECT_EQ(bm.bmBitsPixel, 32);
+  // Corner transparent in the mask, centre opaque.
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, info.hbmMask);
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc, 16, 16), RGB(0, 0, 0));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+
+  // Drawn with its own alpha over white: (255 x 127 + 0 x 128) / 256.
+  DWORD half_size = 0;
+  const BYTE* half = icon_image(IDI_HALF_BLACK, 0, &half_size);
+  HICON half_icon = icon_from_resource(half, 32, 32, half_size);
+  canvas c(32, 32, RGB(255, 255, 255));
+  EXPECT_EQ(draw_icon_alpha(c.dc, half_icon, RECT{0, 0, 32, 32}, 0), 1);
+  EXPECT_EQ(GetPixel(c.dc, 5, 5), RGB(126, 126, 126));
+  EXPECT_EQ(draw_icon_alpha(c.dc, nullptr, RECT{0, 0, 32, 32}, 0), 0);
+
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  DestroyIcon(icon);
+  DestroyIcon(half_icon);
+}
+
+TEST(IconFromResource, PaletteIconDrawsThroughItsMask) {
+  DWORD size = 0;
+  const BYTE* data = icon_image(IDI_EIGHT_BIT, 0, &size);
+  HICON icon = icon_from_resource(data, 32, 32, size);
+  ASSERT_NE(icon, nullptr);
+  canvas c(32, 32, RGB(0, 255, 0));
+  EXPECT_EQ(draw_icon_alpha(c.dc, icon, RECT{0, 0, 32, 32}, 0), 1);
+  // Icons blend by 256: a full channel comes out as 255 x 255 / 256 = 254.
+  EXPECT_EQ(GetPixel(c.dc, 3, 2), RGB(0, 254, 0));  // transparent: background kept
+  EXPECT_EQ(GetPixel(c.dc, 5, 5), RGB(254, 0, 0));
+  EXPECT_EQ(GetPixel(c.dc, 20, 5), RGB(0, 0, 254));
+  // Grey: (255 + 0 + 0) / 6 + 128 = 170, blended: 170 x 255 / 256 = 169.
+  canvas g(32, 32, RGB(0, 255, 0));
+  draw_icon_alpha(g.dc, icon, RECT{0, 0, 32, 32}, ALPHA_GREY);
+  EXPECT_EQ(GetPixel(g.dc, 5, 5), RGB(169, 169, 169));
+  DestroyIcon(icon);
+}
+
+}  // namespace
