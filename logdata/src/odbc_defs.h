@@ -1,0 +1,78 @@
+// The ODBC names the engine uses, with their published values. The engine
+// reaches the driver manager and the installer only through GetProcAddress,
+// so it carries the types of the entries it calls instead of their headers.
+#pragma once
+
+#include <cstdint>
+
+#include <windows.h>
+
+using SQLRETURN = int16_t;
+using SQLSMALLINT = int16_t;
+using SQLUSMALLINT = uint16_t;
+using SQLINTEGER = int32_t;
+using SQLUINTEGER = uint32_t;
+using SQLLEN = long;
+using SQLULEN = unsigned long;
+using SQLPOINTER = void*;
+using SQLHANDLE = void*;
+using SQLHENV = SQLHANDLE;
+using SQLHDBC = SQLHANDLE;
+using SQLHSTMT = SQLHANDLE;
+using SQLCHAR = unsigned char;
+
+constexpr SQLRETURN SQL_SUCCESS = 0;
+constexpr SQLRETURN SQL_SUCCESS_WITH_INFO = 1;
+constexpr SQLRETURN SQL_NO_DATA = 100;
+constexpr SQLRETURN SQL_ERROR = -1;
+
+constexpr SQLSMALLINT SQL_HANDLE_ENV = 1;
+constexpr SQLSMALLINT SQL_HANDLE_DBC = 2;
+constexpr SQLSMALLINT SQL_HANDLE_STMT = 3;
+
+constexpr SQLINTEGER SQL_NTS = -3;
+constexpr SQLINTEGER SQL_IS_INTEGER = -6;
+constexpr SQLINTEGER SQL_ATTR_ODBC_VERSION = 200;
+constexpr SQLULEN SQL_OV_ODBC3 = 3;
+constexpr SQLUSMALLINT SQL_NOSCAN = 2;
+constexpr SQLULEN SQL_NOSCAN_ON = 1;
+constexpr SQLINTEGER SQL_ATTR_CURSOR_TYPE = 6;
+constexpr SQLULEN SQL_CURSOR_STATIC = 3;
+constexpr SQLSMALLINT SQL_FETCH_FIRST = 2;
+constexpr SQLUSMALLINT SQL_CLOSE = 0;
+constexpr SQLUSMALLINT SQL_INDEX_ALL = 1;
+constexpr SQLUSMALLINT SQL_ENSURE = 1;
+
+constexpr SQLSMALLINT SQL_C_CHAR = 1;
+constexpr SQLSMALLINT SQL_C_BINARY = -2;
+constexpr SQLSMALLINT SQL_C_SBIGINT = -25;
+
+constexpr WORD ODBC_ADD_DSN = 1;
+
+inline bool sql_succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+// Entries of the driver manager ("odbc32.dll").
+using SQLAllocHandle_fn = SQLRETURN (*)(SQLSMALLINT, SQLHANDLE, SQLHANDLE*);
+using SQLFreeHandle_fn = SQLRETURN (*)(SQLSMALLINT, SQLHANDLE);
+using SQLSetEnvAttr_fn = SQLRETURN (*)(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER);
+using SQLConnectA_fn = SQLRETURN (*)(SQLHDBC, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
+                                     SQLSMALLINT);
+using SQLDisconnect_fn = SQLRETURN (*)(SQLHDBC);
+using SQLSetConnectOptionA_fn = SQLRETURN (*)(SQLHDBC, SQLUSMALLINT, SQLULEN);
+using SQLGetDiagRecA_fn = SQLRETURN (*)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLCHAR*, SQLINTEGER*, SQLCHAR*,
+                                        SQLSMALLINT, SQLSMALLINT*);
+using SQLExecDirectA_fn = SQLRETURN (*)(SQLHSTMT, SQLCHAR*, SQLINTEGER);
+using SQLSetStmtAttr_fn = SQLRETURN (*)(SQLHSTMT, SQLINTEGER, SQLPOINTER, SQLINTEGER);
+using SQLFetch_fn = SQLRETURN (*)(SQLHSTMT);
+using SQLFetchScroll_fn = SQLRETURN (*)(SQLHSTMT, SQLSMALLINT, SQLLEN);
+using SQLGetData_fn = SQLRETURN (*)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*);
+using SQLFreeStmt_fn = SQLRETURN (*)(SQLHSTMT, SQLUSMALLINT);
+using SQLTablesA_fn = SQLRETURN (*)(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT,
+                                    SQLCHAR*, SQLSMALLINT);
+using SQLColumnsA_fn = SQLTablesA_fn;
+using SQLStatisticsA_fn = SQLRETURN (*)(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
+                                        SQLSMALLINT, SQLUSMALLINT, SQLUSMALLINT);
+
+// Entries of the installer ("odbccp32.dll").
+using SQLConfigDataSource_fn = BOOL (*)(HWND, WORD, LPCSTR, LPCSTR);
+using SQLInstallerError_fn = SQLRETURN (*)(WORD, DWORD*, LPSTR, WORD, WORD*);
