@@ -83,11 +83,9 @@ struct window {
   bool erase_pending = false;
   bool internal_paint = false;
   scroll_bar hbar, vbar;
-  bool in_nccreate_done = false;
   bool destroying = false;
   bool destroyed = false;
-  int show_state = SW_SHOWNORMAL;  // SW_SHOWMINIMIZED / SW_SHOWMAXIMIZED / normal
-  RECT normal_rect{};
+  RECT normal_rect{};  // the place to restore to from minimized or maximized
 };
 using window_ptr = std::shared_ptr<window>;
 
@@ -147,7 +145,6 @@ struct sent_message {
   WPARAM wparam = 0;
   LPARAM lparam = 0;
   bool notify_only = false;  // SendNotifyMessage: no reply awaited
-  bool from_other_process = false;
   std::shared_ptr<message_queue> sender;  // in-process sender, woken on reply
   std::function<void(LRESULT, bool)> remote_reply;  // cross-process reply
   bool done = false;        // guarded by the sender queue's mutex

@@ -160,7 +160,6 @@ void handle_request(const conn_ptr& c, const frame& f) {
       sm->msg = f.msg;
       sm->wparam = static_cast<WPARAM>(f.wparam);
       sm->lparam = static_cast<LPARAM>(f.lparam);
-      sm->from_other_process = true;
       sm->notify_only = f.kind == kNotify;
       uint64_t seq = f.seq;
       sm->remote_reply = [c, seq](LRESULT r, bool failed) { reply(c, seq, failed ? kNoWindow : kOk, r); };
