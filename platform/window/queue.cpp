@@ -12,7 +12,7 @@ namespace hb {
 namespace {
 
 constexpr size_t kMaxPosted = 10000;  // the platform's per-queue quota
-uint64_t g_hung_ms = 5000;
+std::atomic<uint64_t> g_hung_ms{5000};
 
 struct queue_registry {
   std::mutex m;
@@ -301,7 +301,12 @@ bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT
     }
     if (found) {
       if (remove && qm.keys) apply_key_snapshot(*qm.keys);
-      if (qm.msg.hwnd && !find_window(qm.msg.hwnd)) continue;  // its window is gone
+      if (qm.msg.hwnd && !find_window(qm.msg.hwnd)) {
+        // Its window is gone: drop what is left for it, peeked or not.
+        std::lock_guard<std::mutex> g(q->m);
+        std::erase_if(q->posted, [&](const queued_message& m) { return m.msg.hwnd == qm.msg.hwnd; });
+        continue;
+      }
       if (remove && qm.input && qm.msg.message >= WM_MOUSEFIRST && qm.msg.message <= WM_MOUSELAST &&
           !prepare_mouse(qm))
         continue;

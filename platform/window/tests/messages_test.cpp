@@ -208,3 +208,16 @@ TEST_F(Messages, DefWindowProcHandlesTextAndClose) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Messages, MessagesLeftForADestroyedWindowAreDropped) {
+  HWND w = make_window(WS_POPUP);
+  PostMessageA(w, WM_USER, 0, 0);
+  DestroyWindow(w);
+  MSG m;
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+}
+
+}  // namespace
