@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <future>
@@ -218,6 +219,28 @@ TEST_F(Messages, MessagesLeftForADestroyedWindowAreDropped) {
   MSG m;
   EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE));
   EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Messages, BroadcastReachesEveryTopLevelWindow) {
+  HWND a = make_window(WS_POPUP), b = make_window(WS_POPUP);
+  HWND child = make_window(WS_CHILD, a, 1);
+  EXPECT_TRUE(PostMessageA(HWND_BROADCAST, WM_APP + 9, 0, 0));
+  HbPumpMessages();
+  DWORD_PTR r = 0;
+  EXPECT_TRUE(SendMessageTimeoutA(HWND_BROADCAST, WM_APP + 10, 0, 0, SMTO_NORMAL, 1000, &r));
+  for (HWND h : {a, b}) {
+    auto m = rec().messages(h);
+    EXPECT_EQ(std::count(m.begin(), m.end(), static_cast<UINT>(WM_APP + 9)), 1);
+    EXPECT_EQ(std::count(m.begin(), m.end(), static_cast<UINT>(WM_APP + 10)), 1);
+  }
+  auto c = rec().messages(child);
+  EXPECT_EQ(std::count(c.begin(), c.end(), static_cast<UINT>(WM_APP + 9)), 0);
+  DestroyWindow(a);
+  DestroyWindow(b);
 }
 
 }  // namespace
