@@ -185,9 +185,9 @@ status16 database::drop_index(const char* table, int32_t field_id) {
 
 int32_t database::create_table(table_descriptor* d, table_node** out) {
   __enter_cc__ hold(table_cache_lock());
+  if (out) *out = nullptr;
   if (!connected) return result_failed;
   if (!d || !d->name || d->column_count == 0xFFFFFFFFu) return E_INVALIDARG;
-  if (out) *out = nullptr;
   std::vector<named_column> columns;
   for (uint32_t i = 0; d->columns && i < d->column_count; ++i)
     columns.push_back(named(d->columns[i].field_id, d->columns[i].type_code));

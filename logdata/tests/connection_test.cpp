@@ -112,6 +112,15 @@ TEST_F(ConnectionTest, DotInFolderNameNamesNoLockFile) {
   EXPECT_EQ(hbtest::read_file(folder + "logs.ldb"), "not ours");
 }
 
+TEST_F(ConnectionTest, DatabaseNamedLikeItsLockFileIsKept) {
+  set_ini("Connection", "RelativePath", "hb_data.ldb");
+  open();
+  ASSERT_EQ(db->execute_sql("create table kept( fld_2_6 integer )"), 0);
+  db->close_connection();
+  open();
+  EXPECT_NE(db->find_table("kept"), nullptr);
+}
+
 TEST_F(ConnectionTest, DriverSideFilesSurviveAReopen) {
   open();
   ASSERT_EQ(db->execute_sql("create table t( fld_2_6 integer )"), 0);
