@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include <unordered_map>
 
@@ -282,9 +283,27 @@ conn_ptr connect_to(int32_t pid) {
 
 }  // namespace
 
+namespace {
+
+// Endpoints left by processes that ended without tidying up.
+void sweep_dead_endpoints() {
+  std::error_code ec;
+  for (auto& entry : std::filesystem::directory_iterator(runtime_dir(), ec)) {
+    std::string name = entry.path().filename().string();
+    if (name.size() < 7 || name[0] != 'w' || name.compare(name.size() - 5, 5, ".sock") != 0) continue;
+    std::string digits = name.substr(1, name.size() - 6);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    int32_t pid = static_cast<int32_t>(std::stol(digits));
+    if (pid != this_pid() && !process_alive(pid)) ::unlink(entry.path().c_str());
+  }
+}
+
+}  // namespace
+
 void ipc_start() {
   static std::once_flag once;
   std::call_once(once, [] {
+    sweep_dead_endpoints();
     auto& e = ep();
     e.epfd = ::epoll_create1(EPOLL_CLOEXEC);
     sockaddr_un addr;

@@ -174,7 +174,11 @@ TEST_F(CrossProcess, DeadProcessLeavesNoWindow) {
   helper h("doomed");
   HWND w = h.hwnd();
   ASSERT_TRUE(IsWindow(w));
+  std::string endpoint = std::string(HbRuntimePath()) + "/w" + std::to_string(h.pid()) + ".sock";
+  EXPECT_EQ(::access(endpoint.c_str(), F_OK), 0);
   h.kill_now();
+  { helper next("next"); }  // a process that starts tidies up after the dead one
+  EXPECT_NE(::access(endpoint.c_str(), F_OK), 0);
   EXPECT_FALSE(IsWindow(w));
   EXPECT_EQ(FindWindowA(nullptr, "doomed"), nullptr);
   DWORD_PTR r = 0;
