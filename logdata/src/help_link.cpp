@@ -17,8 +17,6 @@ extern char** environ;
 
 namespace {
 
-harbelt_core* engine_host = nullptr;
-
 // No shell: the address is one argument of the opener, whatever it holds.
 bool spawn_opener(const char* address) {
   char program[] = "xdg-open";
@@ -60,8 +58,6 @@ _string language_code() {
 
 }  // namespace
 
-void set_engine_host(harbelt_core* host) { engine_host = host; }
-harbelt_core* get_engine_host() { return engine_host; }
 void set_link_opener(link_opener o) { opener = o ? o : spawn_opener; }
 
 bool is_web_address(const char* text) {
@@ -86,7 +82,7 @@ bool open_help_link(const char* key, const char* default_address) {
   // Only web pages: an address from a settings file must not start a
   // program or open a local file.
   if (!is_web_address(address.c_str())) return false;
-  if (harbelt_core* host = engine_host) {
+  if (harbelt_core* host = get_engine_host()) {
     host_query_input input;
     input.first = reinterpret_cast<uintptr_t>(address.c_str());
     host->query(host_query::open_help_link, &input, sizeof input, nullptr, 0);

@@ -36,6 +36,29 @@ class harbelt_core {
   virtual int32_t query(int code, const void* input, uint32_t input_size, void* output, uint32_t output_size) = 0;
 };
 
+// The host's notification service, fetched with get_plugin under the
+// product's identifiers below; null means no alerts are shown.
+class host_notification_service {
+ public:
+  virtual ~host_notification_service() = default;
+  // Shows an alert record (60 bytes, laid out by the plug-in face).
+  virtual void show_alert(const void* record) = 0;
+  // Withdraws the alert with this identifier.
+  virtual void withdraw_alert(GUID alert_id) = 0;
+};
+
+// The product's identifiers of the notification service and its interface.
+extern const GUID notification_service_id;
+extern const GUID notification_interface_id;
+
+// Query 29: registers callback for a window message; the message number
+// lands in *message. The result is the registration id (-1 without host).
+int32_t register_host_callback(harbelt_core* host, void* context, host_message_callback callback,
+                               uint32_t* message);
+// Query 30.
+void unregister_host_callback(harbelt_core* host, int32_t registration);
+host_notification_service* get_notification_service(harbelt_core* host);
+
 // The host the engine holds (null without a host); the help-link service
 // reads it.
 void set_engine_host(harbelt_core* host);

@@ -7,6 +7,7 @@
 #include "engine_fixture.h"
 #include "engine_ini.h"
 #include "engine_log.h"
+#include "fake_host.h"
 #include "help_link.h"
 #include "hb_test.h"
 #include "odbc_text.h"
@@ -152,20 +153,6 @@ bool record_opener(const char* address) {
   return true;
 }
 
-class RecordingHost : public harbelt_core {
- public:
-  void notify(const GUID&, int, const void*, uint32_t) override {}
-  void* get_plugin(const GUID&, const GUID&) override { return nullptr; }
-  int32_t query(int code, const void* input, uint32_t size, void*, uint32_t) override {
-    codes.push_back(code);
-    auto* in = static_cast<const host_query_input*>(input);
-    if (size == sizeof *in) addresses.push_back(reinterpret_cast<const char*>(in->first));
-    return 0;
-  }
-  std::vector<int> codes;
-  std::vector<std::string> addresses;
-};
-
 TEST_F(SharedTest, HelpLinksOpenOnlyWebAddresses) {
   opened.clear();
   set_link_opener(record_opener);
@@ -185,12 +172,12 @@ TEST_F(SharedTest, HelpLinksOpenOnlyWebAddresses) {
   EXPECT_EQ(opened.size(), 1u);
 
   // With a host the address goes to the host's query 20.
-  RecordingHost host;
+  fake_host host;
   db->set_host(&host);
   EXPECT_TRUE(open_help_link(key.c_str(), "https://example.com/other"));
-  EXPECT_EQ(host.codes, std::vector<int>{20});
-  ASSERT_EQ(host.addresses.size(), 1u);
-  EXPECT_EQ(host.addresses[0], "https://example.com/help?a=1;b=$(x)");
+  EXPECT_EQ(host.queries, std::vector<int>{20});
+  ASSERT_EQ(host.links.size(), 1u);
+  EXPECT_EQ(host.links[0], "https://example.com/help?a=1;b=$(x)");
   EXPECT_EQ(opened.size(), 1u);
   db->set_host(nullptr);
   set_link_opener(nullptr);
