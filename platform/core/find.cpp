@@ -95,7 +95,7 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
     f->names.push_back(pattern);
   } else {
     DIR* d = ::opendir(dir.c_str());
-    if (!d) return fail(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : error_from_errno(errno),
+    if (!d) return fail(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : win_error_from_errno(errno),
                         INVALID_HANDLE_VALUE);
     while (dirent* e = ::readdir(d))
       if (wildcard_match(pattern, e->d_name)) f->names.emplace_back(e->d_name);

@@ -32,7 +32,7 @@ bool posix_path(const char* path, std::string& out) {
   return true;
 }
 
-DWORD error_from_errno(int err, const std::string& path) {
+DWORD win_error_from_errno(int err, const std::string& path) {
   switch (err) {
     case 0: return ERROR_SUCCESS;
     case ENOENT: {

@@ -14,11 +14,11 @@ std::string backslashes_to_slashes(const char* path);
 
 // The Windows error for an errno value (ENOENT gives ERROR_PATH_NOT_FOUND
 // when the path's folder is missing, when a path is given).
-DWORD error_from_errno(int err, const std::string& path = {});
+DWORD win_error_from_errno(int err, const std::string& path = {});
 // Sets the last error from errno; returns r.
 template <class R>
 R fail_errno(R r, const std::string& path = {}) {
-  SetLastError(error_from_errno(errno, path));
+  SetLastError(win_error_from_errno(errno, path));
   return r;
 }
 

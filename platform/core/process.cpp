@@ -298,7 +298,7 @@ BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECU
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return fail(rc == ENOENT ? (lpCurrentDirectory ? ERROR_DIRECTORY : ERROR_FILE_NOT_FOUND)
-                                        : rc == ENOEXEC ? ERROR_BAD_EXE_FORMAT : error_from_errno(rc),
+                                        : rc == ENOEXEC ? ERROR_BAD_EXE_FORMAT : win_error_from_errno(rc),
                            FALSE);
   p->pid = pid;
   // The main thread cannot be held back here: CREATE_SUSPENDED starts it at
