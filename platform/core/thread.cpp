@@ -54,10 +54,17 @@ long futex(std::atomic<LONG>* addr, int op, LONG val) {
 }
 
 // TLS slots, as the platform offers them (at least 64, here 1088).
+// A slot's generation changes with every TlsAlloc, so a value another
+// thread left under an earlier owner of the index reads as NULL.
 constexpr DWORD kTlsSlots = 1088;
 std::mutex g_tls_lock;
 std::array<bool, kTlsSlots> g_tls_used{};
-thread_local std::array<LPVOID, kTlsSlots> t_tls{};
+std::array<std::atomic<uint32_t>, kTlsSlots> g_tls_generation{};
+struct tls_value {
+  uint32_t generation;
+  LPVOID value;
+};
+thread_local std::array<tls_value, kTlsSlots> t_tls{};
 
 }  // namespace
 }  // namespace hb
@@ -285,7 +292,7 @@ DWORD WINAPI TlsAlloc(void) {
   for (DWORD i = 0; i < kTlsSlots; ++i)
     if (!g_tls_used[i]) {
       g_tls_used[i] = true;
-      t_tls[i] = nullptr;
+      g_tls_generation[i].fetch_add(1);
       return i;
     }
   return fail(ERROR_NO_MORE_ITEMS, TLS_OUT_OF_INDEXES);
@@ -301,11 +308,12 @@ BOOL WINAPI TlsFree(DWORD i) {
 LPVOID WINAPI TlsGetValue(DWORD i) {
   if (i >= kTlsSlots) return fail(ERROR_INVALID_PARAMETER, LPVOID(nullptr));
   SetLastError(ERROR_SUCCESS);
-  return t_tls[i];
+  const tls_value& v = t_tls[i];
+  return v.generation == g_tls_generation[i].load(std::memory_order_relaxed) ? v.value : nullptr;
 }
 
 BOOL WINAPI TlsSetValue(DWORD i, LPVOID v) {
   if (i >= kTlsSlots) return fail(ERROR_INVALID_PARAMETER, FALSE);
-  t_tls[i] = v;
+  t_tls[i] = {g_tls_generation[i].load(std::memory_order_relaxed), v};
   return TRUE;
 }

@@ -137,6 +137,10 @@ TEST(Tls, ValuesArePerThreadAndIndexesAreReused) {
   EXPECT_EQ(TlsGetValue(i), &a);
   EXPECT_TRUE(TlsFree(i));
   EXPECT_FALSE(TlsFree(i));
+  DWORD again = TlsAlloc();
+  EXPECT_EQ(again, i);
+  EXPECT_EQ(TlsGetValue(again), nullptr);  // a fresh slot starts empty
+  TlsFree(again);
   EXPECT_EQ(TlsGetValue(100000), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
