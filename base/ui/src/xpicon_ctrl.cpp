@@ -8,6 +8,7 @@ namespace {
 
 constexpr UINT kSetIconMessage = 0x0170;  // STM_SETICON
 constexpr UINT kGetIconMessage = 0x0171;  // STM_GETICON
+constexpr UINT kCtlColorStatic = 0x0138;  // WM_CTLCOLORSTATIC
 constexpr WORD kStaticClass = 0x0082;
 constexpr DWORD kIconType = 3;            // SS_ICON
 constexpr UINT kCentred = ALPHA_HCENTER | ALPHA_VCENTER;
@@ -63,6 +64,14 @@ LRESULT xpicon_ctrl::on_paint() {
   r.bottom = std::max<LONG>(r.bottom, r.top + 32);
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
+  // A window here starts from its own empty surface: lay down the dialog's
+  // background first, as the static itself would, so the icon blends onto it.
+  auto brush = reinterpret_cast<HBRUSH>(
+      SendMessageA(GetParent(window), kCtlColorStatic, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window)));
+  if (!brush)
+    brush = reinterpret_cast<HBRUSH>(
+        DefWindowProcA(window, kCtlColorStatic, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window)));
+  if (brush) FillRect(dc, &r, brush);
   if (images) {
     alpha_image_list::draw(dc, images.get(), 0, r, kCentred);
   } else if (auto icon = reinterpret_cast<HICON>(SendMessageA(window, kGetIconMessage, 0, 0))) {
