@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -281,6 +284,46 @@ TEST_F(WinImpl, CreateOfForeignClassSubclassesIt) {
   EXPECT_EQ(SendMessageA(p.window, WM_APP, 0, 0), 1000);
   EXPECT_TRUE(count(p.seen, WM_APP));
   DestroyWindow(p.window);
+}
+
+TEST_F(WinImpl, ManyObjectsEachHaveTheirOwnProcedure) {
+  // More objects than one page of thunks holds.
+  std::vector<std::unique_ptr<probe>> probes;
+  std::set<WNDPROC> procs;
+  for (int i = 0; i < 600; ++i) {
+    probes.push_back(std::make_unique<probe>());
+    ASSERT_TRUE(probes.back()->attach(make_recording_window(), false));
+    procs.insert(probes.back()->thunk_proc());
+  }
+  EXPECT_EQ(procs.size(), probes.size());
+  for (auto& p : probes) {
+    EXPECT_EQ(SendMessageA(p->window, WM_APP, 0, 0), 1000);
+    EXPECT_EQ(std::count(p->seen.begin(), p->seen.end(), static_cast<UINT>(WM_APP)), 1);
+    DestroyWindow(p->window);
+  }
+  // Freed procedures are handed out again.
+  probe again;
+  ASSERT_TRUE(again.attach(make_recording_window(), false));
+  EXPECT_EQ(procs.count(again.thunk_proc()), 0u);  // the objects above still own theirs
+  DestroyWindow(again.window);
+}
+
+TEST_F(WinImpl, DefaultSizePassesThrough) {
+  make_recording_window();  // registers the class
+  probe p;
+  ASSERT_TRUE(p.create(WS_OVERLAPPEDWINDOW, RECT{10, 20, CW_USEDEFAULT, CW_USEDEFAULT}, "", nullptr, nullptr,
+                       "recording"));
+  HWND direct = CreateWindowExA(0, "recording", "", WS_OVERLAPPEDWINDOW, 10, 20, CW_USEDEFAULT, CW_USEDEFAULT,
+                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(direct, nullptr);
+  RECT a, b;
+  GetWindowRect(p.window, &a);
+  GetWindowRect(direct, &b);
+  EXPECT_EQ(a.right - a.left, b.right - b.left);
+  EXPECT_EQ(a.bottom - a.top, b.bottom - b.top);
+  EXPECT_GT(a.right - a.left, 0);
+  DestroyWindow(p.window);
+  DestroyWindow(direct);
 }
 
 }  // namespace
