@@ -30,8 +30,13 @@ LRESULT win_impl::process_message(UINT message, WPARAM wparam, LPARAM lparam) {
   current.lParam = lparam;
 
   if (message == WM_SETFOCUS && window) {
+    // Up to the top-level ancestor; an owned window's owner is not one.
     HWND top = window;
-    while (HWND parent = GetParent(top)) top = parent;
+    while (GetWindowLongA(top, GWL_STYLE) & WS_CHILD) {
+      HWND parent = GetParent(top);
+      if (!parent) break;
+      top = parent;
+    }
     if (top != window) SendMessageA(top, WM_HB_CHILD_FOCUS, 0, reinterpret_cast<LPARAM>(window));
   }
 

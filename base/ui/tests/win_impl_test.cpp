@@ -252,6 +252,15 @@ TEST_F(WinImpl, FocusInsideTellsTheTopLevelWindow) {
   SetFocus(top.window);
   HbPumpMessages();
   EXPECT_EQ(top.child_focus_calls, 1);
+
+  // Nor does a window it owns: an owner is not an ancestor.
+  probe owned;
+  ASSERT_TRUE(owned.create(WS_POPUP | WS_VISIBLE, RECT{0, 0, 50, 50}, "owned", top.window, nullptr));
+  SetFocus(owned.window);
+  HbPumpMessages();
+  EXPECT_EQ(GetFocus(), owned.window);
+  EXPECT_EQ(top.child_focus_calls, 1);
+  DestroyWindow(owned.window);
   DestroyWindow(top.window);
 }
 
