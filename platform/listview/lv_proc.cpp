@@ -128,7 +128,11 @@ LRESULT lvm(listview& lv, UINT msg, WPARAM wp, LPARAM lp) {
     case LVM_ENSUREVISIBLE: return ensure_visible(lv, static_cast<int>(wp), lp != 0);
     case LVM_SCROLL: return scroll_by(lv, static_cast<int>(wp), static_cast<int>(lp));
     case LVM_REDRAWITEMS: {
-      int first = std::max(0, static_cast<int>(wp)), last = std::min(count(lv) - 1, static_cast<int>(lp));
+      // Only the rows on the screen need painting, however many were named.
+      int shown_first = 0, shown_last = -1;
+      visible_rows(lv, &shown_first, &shown_last);
+      int first = std::max({0, static_cast<int>(wp), shown_first});
+      int last = std::min({count(lv) - 1, static_cast<int>(lp), shown_last});
       lv.hint_from = lv.hint_to = -1;
       for (int k = first; k <= last; ++k) invalidate_item(lv, k);
       return TRUE;
