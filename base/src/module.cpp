@@ -1,6 +1,7 @@
 #include "base/module.h"
 
 #include "base/string.h"
+#include "win/commctrl.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ module::~module() {
 
 void module::setup(HINSTANCE instance) {
   window_instance = resource_instance = instance;
+  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_COOL_CLASSES | ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
   char path[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, path, sizeof path);
   const char* sep = HbPathLastSeparator(path);
