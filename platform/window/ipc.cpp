@@ -23,7 +23,7 @@ namespace hb {
 namespace {
 
 enum : uint32_t { kSend = 1, kNotify = 2, kPost = 3, kPostThread = 4, kReply = 5 };
-enum : uint32_t { kOk = 0, kNoWindow = 1, kHung = 2 };
+enum : uint32_t { kOk = 0, kNoWindow = 1, kHung = 2, kRefused = 3 };
 
 // One fixed-size record each way; integers only, as the platform carries
 // them between processes.
@@ -139,8 +139,27 @@ void reply(const conn_ptr& c, uint64_t seq, uint32_t status, LRESULT result) {
   write_frame(*c, f);
 }
 
+// System messages whose parameters point into the sender's memory: from
+// another process they would make this process read or write at a foreign
+// address, so they are refused (user and registered messages carry
+// integers, and their data travels in shared sections).
+bool carries_pointers(UINT msg) {
+  switch (msg) {
+    case WM_CREATE: case WM_NCCREATE: case WM_SETTEXT: case WM_GETTEXT: case WM_GETMINMAXINFO:
+    case WM_DRAWITEM: case WM_MEASUREITEM: case WM_DELETEITEM: case WM_COMPAREITEM: case WM_WINDOWPOSCHANGING:
+    case WM_WINDOWPOSCHANGED: case WM_COPYDATA: case WM_NOTIFY: case WM_HELP: case WM_STYLECHANGING:
+    case WM_STYLECHANGED: case WM_NCCALCSIZE: case WM_SETTINGCHANGE:
+      return true;
+  }
+  return false;
+}
+
 void handle_request(const conn_ptr& c, const frame& f) {
   HWND hwnd = HbU32ToHwnd(f.hwnd);
+  if (f.kind != kReply && carries_pointers(f.msg)) {
+    if (f.kind == kSend) reply(c, f.seq, kRefused, 0);
+    return;
+  }
   switch (f.kind) {
     case kReply:
       return;  // replies travel on the sender's own connection (ipc_send)
@@ -500,7 +519,10 @@ bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lpara
   t_links.active.pop_back();
   if (error) return set_error(error), false;
   if (answer.flags != kOk)
-    return set_error(answer.flags == kHung ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE), false;
+    return set_error(answer.flags == kHung       ? ERROR_TIMEOUT
+                     : answer.flags == kRefused ? ERROR_INVALID_PARAMETER
+                                                : ERROR_INVALID_WINDOW_HANDLE),
+           false;
   if (result) *result = static_cast<LRESULT>(answer.lparam);
   return true;
 }

@@ -124,6 +124,17 @@ TEST_F(CrossProcess, AnotherProcessesWindowIsFoundAndAnswers) {
   EXPECT_TRUE(seen);
 }
 
+TEST_F(CrossProcess, MessagesThatPointIntoTheSenderAreRefused) {
+  helper h("guarded");
+  char text[] = "not yours";
+  EXPECT_EQ(SendMessageA(h.hwnd(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  char buf[32];
+  GetWindowTextA(h.hwnd(), buf, sizeof buf);
+  EXPECT_STREQ(buf, "guarded");
+  EXPECT_EQ(SendMessageA(h.hwnd(), WM_USER + 1, 2, 2), 4);  // the helper lives on
+}
+
 TEST_F(CrossProcess, RegisteredMessagesAgree) {
   helper h("reg");
   EXPECT_EQ(RegisterWindowMessageA("HBSHAREDMESSAGE"), h.registered());
