@@ -178,7 +178,7 @@ HMODULE load(const char* name, DWORD flags, const void* caller) {
   } else if (!path.empty() && path[0] == '/') {
     dl_path = path;
     if (bare || base_name(dl_path) != base) dl_path = dir_name(path) + "/" + base;
-    if (::access(dl_path.c_str(), F_OK) != 0) return fail_errno(HMODULE(nullptr), dl_path);
+    if (::access(dl_path.c_str(), F_OK) != 0) return fail(ERROR_MOD_NOT_FOUND, HMODULE(nullptr));
   } else {
     std::string relative = dir_name(path).empty() ? base : dir_name(path) + "/" + base;
     for (const std::string& dir : {folder_of_address(caller), dir_name(program_path())}) {

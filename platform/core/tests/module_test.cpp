@@ -119,7 +119,7 @@ TEST(Modules, ProgramAndBadInput) {
   EXPECT_EQ(LoadLibraryA("no_such_module.dll"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
   EXPECT_EQ(LoadLibraryA((hbtest::test_dir() + "/none.dll").c_str()), nullptr);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
   std::string not_elf = hbtest::make_temp_dir("mod") + "/text.dll";
   hbtest::write_file(not_elf, "not a module");
   EXPECT_EQ(LoadLibraryA(not_elf.c_str()), nullptr);
