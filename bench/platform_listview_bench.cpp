@@ -1,0 +1,139 @@
+// The list view in owner-data mode over ten million rows and twenty
+// columns in a 1280x1024 view: setting the count, scrolling to the end,
+// paging through and repainting everything. The cost of a page must be the
+// cost of the rows shown, whatever the count.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <windows.h>
+#include <win/commctrl.h>
+
+namespace {
+
+constexpr int kRows = 10000000;
+constexpr int kColumns = 20;
+
+long g_asked = 0;  // LVN_GETDISPINFO calls answered
+
+LRESULT CALLBACK owner_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NOTIFY) {
+    auto* hdr = reinterpret_cast<NMHDR*>(lp);
+    if (hdr->code == LVN_GETDISPINFOA) {
+      auto* di = reinterpret_cast<NMLVDISPINFOA*>(lp);
+      ++g_asked;
+      if (di->item.mask & LVIF_TEXT)
+        std::snprintf(di->item.pszText, static_cast<size_t>(di->item.cchTextMax), "row %d, column %d", di->item.iItem,
+                      di->item.iSubItem);
+    }
+    return 0;
+  }
+  return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+struct view {
+  HWND parent = nullptr;
+  HWND list = nullptr;
+  view() {
+    static bool registered = false;
+    if (!registered) {
+      registered = true;
+      WNDCLASSA wc{};
+      wc.lpfnWndProc = owner_proc;
+      wc.lpszClassName = "HbBenchListOwner";
+      RegisterClassA(&wc);
+    }
+    parent = CreateWindowExA(0, "HbBenchListOwner", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 1024, nullptr,
+                             nullptr, nullptr, nullptr);
+    list = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
+                           0, 0, 1280, 1024, parent, reinterpret_cast<HMENU>(1002), nullptr, nullptr);
+    SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    for (int c = 0; c < kColumns; ++c) {
+      std::string name = "Column " + std::to_string(c);
+      LVCOLUMNA col{};
+      col.mask = LVCF_TEXT | LVCF_WIDTH;
+      col.pszText = name.data();
+      col.cx = 100;
+      SendMessageA(list, LVM_INSERTCOLUMNA, c, reinterpret_cast<LPARAM>(&col));
+    }
+    SendMessageA(list, LVM_SETITEMCOUNT, kRows, 0);
+    UpdateWindow(list);
+    HbPumpMessages();
+  }
+  ~view() { DestroyWindow(parent); }
+};
+
+void BM_SetItemCount(benchmark::State& state) {
+  view v;
+  int n = 0;
+  for (auto _ : state) {
+    SendMessageA(v.list, LVM_SETITEMCOUNT, (n++ & 1) ? kRows : kRows - 1, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+  }
+}
+BENCHMARK(BM_SetItemCount);
+
+void BM_ScrollToEnd(benchmark::State& state) {
+  view v;
+  bool end = false;
+  for (auto _ : state) {
+    end = !end;
+    SendMessageA(v.list, LVM_ENSUREVISIBLE, end ? kRows - 1 : 0, FALSE);
+    UpdateWindow(v.list);
+  }
+}
+BENCHMARK(BM_ScrollToEnd)->Unit(benchmark::kMillisecond);
+
+void BM_PageDown(benchmark::State& state) {
+  view v;
+  long pages = 0;
+  g_asked = 0;
+  for (auto _ : state) {
+    SendMessageA(v.list, WM_VSCROLL, SB_PAGEDOWN, 0);
+    UpdateWindow(v.list);
+    ++pages;
+  }
+  state.counters["getdispinfo/page"] = benchmark::Counter(static_cast<double>(g_asked) / std::max(1L, pages));
+  state.counters["rows/page"] = static_cast<double>(SendMessageA(v.list, LVM_GETCOUNTPERPAGE, 0, 0));
+}
+BENCHMARK(BM_PageDown)->Unit(benchmark::kMillisecond);
+
+void BM_FullRepaint(benchmark::State& state) {
+  view v;
+  SendMessageA(v.list, LVM_ENSUREVISIBLE, kRows / 2, FALSE);
+  UpdateWindow(v.list);
+  long paints = 0;
+  g_asked = 0;
+  for (auto _ : state) {
+    InvalidateRect(v.list, nullptr, TRUE);
+    UpdateWindow(v.list);
+    ++paints;
+  }
+  state.counters["getdispinfo/paint"] = benchmark::Counter(static_cast<double>(g_asked) / std::max(1L, paints));
+}
+BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A machine root of the benchmark's own unless one is given.
+  std::string own_root;
+  if (!std::getenv("HARBELT_ROOT")) {
+    char root[] = "/tmp/hbbench-XXXXXX";
+    if (::mkdtemp(root)) {
+      own_root = root;
+      ::setenv("HARBELT_ROOT", root, 1);
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (!own_root.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(own_root, ec);
+  }
+  return 0;
+}
