@@ -233,6 +233,14 @@ void set_hung_threshold(uint64_t ms);
 bool wait_for_reply(const sent_ptr& sm, UINT flags, UINT timeout_ms);
 
 constexpr DWORD kErrorInvalidThreadId = 1444;
+constexpr DWORD kErrorMessageSyncOnly = 1159;
+
+// System messages whose parameters point into the caller's memory: they
+// cannot be posted (the memory may be gone when they arrive), and from
+// another process they would make the receiver touch a foreign address, so
+// a receiver refuses them (user and registered messages carry integers;
+// data between processes travels in shared sections).
+bool carries_pointers(UINT msg);
 
 // Whether a thread counts as hung (not checking its queue for a while).
 bool queue_hung(const message_queue& q);

@@ -139,21 +139,6 @@ void reply(const conn_ptr& c, uint64_t seq, uint32_t status, LRESULT result) {
   write_frame(*c, f);
 }
 
-// System messages whose parameters point into the sender's memory: from
-// another process they would make this process read or write at a foreign
-// address, so they are refused (user and registered messages carry
-// integers, and their data travels in shared sections).
-bool carries_pointers(UINT msg) {
-  switch (msg) {
-    case WM_CREATE: case WM_NCCREATE: case WM_SETTEXT: case WM_GETTEXT: case WM_GETMINMAXINFO:
-    case WM_DRAWITEM: case WM_MEASUREITEM: case WM_DELETEITEM: case WM_COMPAREITEM: case WM_WINDOWPOSCHANGING:
-    case WM_WINDOWPOSCHANGED: case WM_COPYDATA: case WM_NOTIFY: case WM_HELP: case WM_STYLECHANGING:
-    case WM_STYLECHANGED: case WM_NCCALCSIZE: case WM_SETTINGCHANGE:
-      return true;
-  }
-  return false;
-}
-
 void handle_request(const conn_ptr& c, const frame& f) {
   HWND hwnd = HbU32ToHwnd(f.hwnd);
   if (f.kind != kReply && carries_pointers(f.msg)) {

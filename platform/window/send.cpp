@@ -68,6 +68,17 @@ bool post_one(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
 
 }  // namespace
 
+bool carries_pointers(UINT msg) {
+  switch (msg) {
+    case WM_CREATE: case WM_NCCREATE: case WM_SETTEXT: case WM_GETTEXT: case WM_GETMINMAXINFO:
+    case WM_DRAWITEM: case WM_MEASUREITEM: case WM_DELETEITEM: case WM_COMPAREITEM: case WM_WINDOWPOSCHANGING:
+    case WM_WINDOWPOSCHANGED: case WM_COPYDATA: case WM_NOTIFY: case WM_HELP: case WM_STYLECHANGING:
+    case WM_STYLECHANGED: case WM_NCCALCSIZE: case WM_SETTINGCHANGE:
+      return true;
+  }
+  return false;
+}
+
 bool wait_for_reply(const sent_ptr& sm, UINT flags, UINT timeout_ms) {
   const queue_ptr& q = current_queue();
   uint64_t deadline = timeout_ms == INFINITE ? 0 : real_ms() + timeout_ms;
@@ -146,6 +157,7 @@ LRESULT SendMessageTimeoutA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, U
 }
 
 BOOL SendNotifyMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (carries_pointers(msg)) return set_error(kErrorMessageSyncOnly), FALSE;
   std::vector<HWND> targets = is_broadcast(hwnd) ? broadcast_targets() : std::vector<HWND>{hwnd};
   BOOL ok = TRUE;
   for (HWND h : targets) {
@@ -175,6 +187,7 @@ BOOL SendNotifyMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
 }
 
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (carries_pointers(msg)) return set_error(kErrorMessageSyncOnly), FALSE;
   if (!hwnd) return PostThreadMessageA(static_cast<DWORD>(this_tid()), msg, wparam, lparam);
   if (is_broadcast(hwnd)) {
     for (HWND h : broadcast_targets()) post_one(h, msg, wparam, lparam);
@@ -184,6 +197,7 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
 }
 
 BOOL PostThreadMessageA(DWORD thread_id, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (carries_pointers(msg)) return set_error(kErrorMessageSyncOnly), FALSE;
   int32_t tid = static_cast<int32_t>(thread_id);
   if (tid == this_tid()) current_queue();
   if (queue_ptr q = queue_of_thread(tid)) {

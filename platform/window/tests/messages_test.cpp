@@ -78,6 +78,14 @@ TEST_F(Messages, QuitComesAfterPostedMessagesAndEndsTheLoop) {
   DestroyWindow(w);
 }
 
+TEST_F(Messages, MessagesWithPointersCannotBePosted) {
+  HWND w = make_window(WS_POPUP);
+  EXPECT_FALSE(PostMessageA(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("x")));
+  EXPECT_EQ(GetLastError(), 1159u);  // ERROR_MESSAGE_SYNC_ONLY
+  EXPECT_TRUE(PostMessageA(w, WM_USER, 0, 0));
+  DestroyWindow(w);
+}
+
 TEST_F(Messages, PostToADestroyedWindowFails) {
   HWND w = make_window(WS_POPUP);
   DestroyWindow(w);
