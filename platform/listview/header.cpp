@@ -23,6 +23,7 @@ struct header {
   std::vector<int> order;  // display position -> index
   HIMAGELIST images = nullptr;
   HFONT font = nullptr;
+  int height = 0;  // wanted height, measured when the font is set
   int bitmap_margin = kMargin;
   mode state = mode::idle;
   int active = -1;  // item pressed, tracked or dragged
@@ -243,12 +244,7 @@ void draw_item(header& h, HDC hdc, const header_item& it, RECT r, bool pressed) 
   bool arrow = (it.fmt & (HDF_SORTUP | HDF_SORTDOWN)) != 0;
   const int arrow_w = arrow ? 8 + kMargin : 0;
   bool pic_right = (it.fmt & HDF_BITMAP_ON_RIGHT) != 0;
-  std::string text = it.text;
-  if (it.text_callback) {
-    NMHEADERA nm{};
-    (void)nm;  // text callbacks are not used by the system's headers
-    text.clear();
-  }
+  const std::string& text = it.text;  // a text callback shows nothing: no header here asks for one
   int avail = in.right - in.left - arrow_w - (pic_w ? pic_w + h.bitmap_margin : 0);
   int tw = (it.fmt & HDF_STRING) || !(it.fmt & (HDF_BITMAP | HDF_IMAGE)) ? text_width(hdc, text) : 0;
   int used = std::min(tw, std::max(avail, 0)) + (pic_w ? pic_w + h.bitmap_margin : 0) + arrow_w;
@@ -560,6 +556,7 @@ LRESULT dispatch(header& h, UINT msg, WPARAM wp, LPARAM lp) {
       return h.bitmap_margin;
     case WM_SETFONT:
       h.font = reinterpret_cast<HFONT>(wp);
+      h.height = 0;
       if (LOWORD(lp)) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case WM_GETFONT:
@@ -622,7 +619,9 @@ std::vector<int> header_order(HWND hwnd) {
 
 int header_height(HWND hwnd) {
   header* h = hwnd ? get(hwnd) : nullptr;
-  return text_height(h && h->font ? h->font : default_font()) + 6;
+  if (!h) return text_height(default_font()) + 6;
+  if (h->height <= 0) h->height = text_height(h->font ? h->font : default_font()) + 6;
+  return h->height;
 }
 
 LRESULT CALLBACK header_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

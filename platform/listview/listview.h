@@ -61,6 +61,7 @@ struct listview {
   HIMAGELIST images[3] = {nullptr, nullptr, nullptr};
   bool own_state_images = false;
   HFONT font = nullptr;
+  int line_height = 0;  // text height of the font, measured when the font is set
   COLORREF bk_color = 0, text_color = 0, text_bk_color = 0;
   UINT callback_mask = 0;
   int list_column_width = 0;

@@ -88,7 +88,9 @@ void draw_cell(draw_context& dc, int i, int sub, const RECT& cell_rect, const ce
   bool full_row = report && (lv.ex_style & LVS_EX_FULLROWSELECT);
   COLORREF hl_text = 0, hl_bk = 0;
   highlight_colors(dc, &hl_text, &hl_bk);
-  if (text_bk != CLR_NONE) cc::fill(dc.hdc, cell_rect, resolve(text_bk, COLOR_WINDOW));
+  // The row was filled with the background already; only another colour is drawn again.
+  if (text_bk != CLR_NONE && resolve(text_bk, COLOR_WINDOW) != resolve(lv.bk_color, COLOR_WINDOW))
+    cc::fill(dc.hdc, cell_rect, resolve(text_bk, COLOR_WINDOW));
   if (sub == 0) {
     RECT st = item_rect(lv, i, LVIR_ICON);
     RECT label = item_rect(lv, i, LVIR_LABEL);
@@ -137,6 +139,10 @@ void paint_row(draw_context& dc, int i, const std::vector<int>& order, const std
   LPARAM param = (!owner_data(lv) && valid(lv, i)) ? lv.items[static_cast<size_t>(i)].param : 0;
   UINT state = (selected ? CDIS_SELECTED : 0) | (focused && dc.has_focus ? CDIS_FOCUS : 0) | (lv.hot == i ? CDIS_HOT : 0);
   COLORREF text = lv.text_color, text_bk = lv.text_bk_color;
+  if (lv.bk_color != CLR_NONE) {
+    RECT row{dc.update.left, bounds.top, dc.update.right, bounds.bottom};
+    cc::fill(dc.hdc, row, resolve(lv.bk_color, COLOR_WINDOW));
+  }
   LRESULT item_answer = 0;
   if (dc.control_answer & CDRF_NOTIFYITEMDRAW) {
     item_answer = custom_draw(dc, CDDS_ITEMPREPAINT, bounds, i, 0, &state, param, &text, &text_bk);
@@ -204,7 +210,8 @@ void send_cache_hint(listview& lv, int first, int last) {
 }  // namespace
 
 void erase(listview& lv, HDC hdc) {
-  if (lv.bk_color == CLR_NONE) return;
+  // The report view fills its rows and the rest while painting, each pixel once.
+  if (lv.bk_color == CLR_NONE || view_type(lv) == LVS_REPORT) return;
   RECT cr = client_rect(lv);
   cc::fill(hdc, cr, resolve(lv.bk_color, COLOR_WINDOW));
 }
@@ -228,6 +235,12 @@ void paint(listview& lv, HDC hdc, const RECT& update) {
       last = std::min(last, to);
     }
     send_cache_hint(lv, first, last);
+    if (report && lv.bk_color != CLR_NONE) {
+      // What no row covers: below the last row.
+      int bottom = first <= last ? static_cast<int>(item_rect(lv, last, LVIR_BOUNDS).bottom) : header_height(lv);
+      RECT rest{update.left, std::max(bottom, static_cast<int>(update.top)), update.right, update.bottom};
+      if (rest.bottom > rest.top) cc::fill(hdc, rest, resolve(lv.bk_color, COLOR_WINDOW));
+    }
     auto order = column_order(lv);
     auto lefts = column_lefts(lv);
     for (int i = first; i <= last; ++i) {

@@ -289,6 +289,7 @@ LRESULT dispatch(listview& lv, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_SETFONT:
       lv.font = reinterpret_cast<HFONT>(wp);
+      lv.line_height = 0;
       SendMessageA(lv.header, WM_SETFONT, wp, 0);
       layout(lv);
       if (LOWORD(lp)) InvalidateRect(hwnd, nullptr, TRUE);

@@ -18,7 +18,10 @@ SIZE image_size(const listview& lv, int which) {
   return SIZE{cx, cy};
 }
 
-int text_line(const listview& lv) { return cc::text_height(lv.font ? lv.font : cc::default_font()); }
+int text_line(const listview& lv) {
+  if (lv.line_height <= 0) const_cast<listview&>(lv).line_height = cc::text_height(lv.font ? lv.font : cc::default_font());
+  return lv.line_height;
+}
 
 // The parts of an item laid out in a row: state image, icon, label.
 struct parts {
