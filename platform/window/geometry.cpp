@@ -115,6 +115,9 @@ void restack_locked(window& w, HWND after) {
   } else if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
     list->insert(list->begin(), w.hwnd());
     if (!w.parent) shared_window_to_top(w.handle);
+    if (after == HWND_TOPMOST && !w.parent) w.ex_style |= WS_EX_TOPMOST;
+    if (after == HWND_NOTOPMOST) w.ex_style &= ~WS_EX_TOPMOST;
+    shared_window_set_style(w.handle, w.style, w.ex_style);
   } else {
     auto it = std::find(list->begin(), list->end(), after);
     if (it == list->end()) list->insert(list->begin(), w.hwnd());
