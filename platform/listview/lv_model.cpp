@@ -433,23 +433,17 @@ bool set_item_count(listview& lv, int n, DWORD flags) {
 int next_item(listview& lv, int start, UINT flags) {
   UINT want = flags & (LVNI_FOCUSED | LVNI_SELECTED | LVNI_CUT | LVNI_DROPHILITED);
   bool backwards = (flags & (LVNI_ABOVE | LVNI_TOLEFT)) != 0;
-  bool directional = (flags & (LVNI_ABOVE | LVNI_TOLEFT | LVNI_BELOW | LVNI_TORIGHT)) != 0;
-  int n = count(lv);
-  if (!directional) {
-    if (want == LVNI_SELECTED) return lv.selected.next_after(start);
-    if (want == LVNI_FOCUSED) return lv.focused > start ? lv.focused : -1;
-    if (want & LVNI_FOCUSED) return (lv.focused > start && item_state(lv, lv.focused, want) == want) ? lv.focused : -1;
+  // Report and list views keep items in index order, so "above" is the one before.
+  if (want == LVNI_SELECTED) return backwards ? lv.selected.prev_before(start) : lv.selected.next_after(start);
+  if (want & LVNI_FOCUSED) {
+    int f = lv.focused;
+    bool ahead = backwards ? (f >= 0 && (start < 0 || f < start)) : f > start;
+    return ahead && item_state(lv, f, want) == want ? f : -1;
   }
-  if (owner_data(lv) && (want & (LVNI_CUT | LVNI_DROPHILITED)) && !(lv.callback_mask & want)) return -1;
+  if (owner_data(lv) && want && (lv.callback_mask & want) != want) return -1;  // the view does not hold those bits
   int step = backwards ? -1 : 1;
-  for (int k = start + step; k >= 0 && k < n; k += step) {
-    if (want == LVNI_SELECTED && !backwards) {
-      int s = lv.selected.next_after(k - 1);
-      return s;
-    }
+  for (int k = start + step; k >= 0 && k < count(lv); k += step)
     if (item_state(lv, k, want) == want) return k;
-  }
-  if (directional || start < 0 || want) return -1;
   return -1;
 }
 

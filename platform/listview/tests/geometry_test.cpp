@@ -161,4 +161,14 @@ TEST_F(Geometry, ListAndSmallIconViews) {
   EXPECT_FALSE(IsWindowVisible(header));
 }
 
+TEST_F(Geometry, NoColumnHeaderStartsRowsAtTheTop) {
+  SetWindowLongPtrA(list, GWL_STYLE, GetWindowLongPtrA(list, GWL_STYLE) | LVS_NOCOLUMNHEADER);
+  HbPumpMessages();
+  EXPECT_EQ(item_rect(list, 0, LVIR_BOUNDS).top, 0);
+  HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+  EXPECT_FALSE(IsWindowVisible(header));
+  LVHITTESTINFO h = hit(50, ih / 2, false);
+  EXPECT_EQ(h.iItem, 0);
+}
+
 }  // namespace

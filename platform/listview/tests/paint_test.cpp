@@ -163,6 +163,89 @@ TEST_F(Paint, GridLinesCheckBoxesAndEllipsis) {
   EXPECT_FALSE(has_color(list, beyond, GetSysColor(COLOR_WINDOWTEXT)));
 }
 
+// A 16x16 image list with one image in a single colour.
+HIMAGELIST solid_images(COLORREF color) {
+  HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR32, 1, 1);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bm = CreateCompatibleBitmap(screen, 16, 16);
+  HGDIOBJ old = SelectObject(dc, bm);
+  HBRUSH br = CreateSolidBrush(color);
+  RECT r{0, 0, 16, 16};
+  FillRect(dc, &r, br);
+  DeleteObject(br);
+  SelectObject(dc, old);
+  ImageList_Add(list, bm, nullptr);
+  DeleteObject(bm);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return list;
+}
+
+TEST_F(Paint, ImagesOfItemsSubItemsAndHeader) {
+  constexpr COLORREF kBlue = RGB(0, 0, 255);
+  SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(solid_images(kBlue)));
+  SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_SUBITEMIMAGES);
+  LVITEMA it{};
+  it.mask = LVIF_IMAGE;
+  it.iItem = 1;
+  it.iImage = 0;
+  SendMessageA(list, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&it));
+  it.iItem = 2;
+  it.iSubItem = 2;
+  SendMessageA(list, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&it));
+  HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+  SendMessageA(header, HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(solid_images(kRed)));
+  HDITEMA hd{};
+  hd.mask = HDI_FORMAT | HDI_IMAGE;
+  hd.fmt = HDF_STRING | HDF_IMAGE | HDF_BITMAP_ON_RIGHT;
+  hd.iImage = 0;
+  SendMessageA(header, HDM_SETITEMA, 2, reinterpret_cast<LPARAM>(&hd));
+  repaint(list);
+  repaint(header);
+  EXPECT_TRUE(has_color(list, item_rect(list, 1, LVIR_ICON), kBlue));
+  EXPECT_FALSE(has_color(list, item_rect(list, 0, LVIR_ICON), kBlue));
+  EXPECT_TRUE(has_color(list, subitem_rect(list, 2, 2, LVIR_BOUNDS), kBlue));
+  EXPECT_FALSE(has_color(list, subitem_rect(list, 1, 2, LVIR_BOUNDS), kBlue));
+  RECT h2{};
+  SendMessageA(header, HDM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&h2));
+  RECT right_half{(h2.left + h2.right) / 2 - 8, h2.top, h2.right, h2.bottom};
+  EXPECT_TRUE(has_color(header, right_half, kRed));  // the image sits right of the caption
+}
+
+// Pixels of a rectangle that are not the window colour.
+int ink(HWND hwnd, const RECT& r) {
+  HDC dc = GetDC(hwnd);
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += GetPixel(dc, x, y) != GetSysColor(COLOR_WINDOW);
+  ReleaseDC(hwnd, dc);
+  return n;
+}
+
+TEST_F(Paint, NewFontAnswerDrawsTheItemInTheFontOfTheDc) {
+  for (int i = 0; i < 3; ++i) set_text(list, i, 0, "Same text");
+  HFONT bold = CreateFontA(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "DejaVu Sans");
+  state().answers[NM_CUSTOMDRAW] = [&](NMHDR* h, LRESULT* r) {
+    if (h->hwndFrom != list) return false;
+    auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(h);
+    *r = 0;
+    if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) *r = CDRF_NOTIFYITEMDRAW;
+    if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && cd->nmcd.dwItemSpec == 1) {
+      SelectObject(cd->nmcd.hdc, bold);
+      *r = CDRF_NEWFONT;
+    }
+    return true;
+  };
+  repaint(list);
+  int plain = ink(list, item_rect(list, 0, LVIR_LABEL));
+  int heavy = ink(list, item_rect(list, 1, LVIR_LABEL));
+  int after = ink(list, item_rect(list, 2, LVIR_LABEL));
+  EXPECT_GT(heavy, plain + 10);
+  EXPECT_EQ(after, plain);  // the next item is back in the list's font
+  DeleteObject(bold);
+}
+
 TEST_F(Paint, PictureOfAReportViewWithGridLinesAndASortArrow) {
   SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
   HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
