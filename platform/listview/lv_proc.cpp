@@ -246,8 +246,11 @@ LRESULT dispatch(listview& lv, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_STYLECHANGED:
       if (wp == static_cast<WPARAM>(GWL_STYLE)) {
-        SetWindowLongPtrA(lv.header, GWL_STYLE, header_style(style(lv), lv.ex_style));
-        lv.top = 0;
+        auto* ss = reinterpret_cast<const STYLESTRUCT*>(lp);
+        DWORD keep = static_cast<DWORD>(GetWindowLongPtrA(lv.header, GWL_STYLE)) & (WS_VISIBLE | HDS_DRAGDROP);
+        SetWindowLongPtrA(lv.header, GWL_STYLE, (header_style(style(lv), 0) & ~WS_VISIBLE) | keep);
+        // Another view lays the items out anew; other style bits keep the place.
+        if (ss && ((ss->styleOld ^ ss->styleNew) & LVS_TYPEMASK)) lv.top = 0;
         layout(lv);
         InvalidateRect(hwnd, nullptr, TRUE);
       }

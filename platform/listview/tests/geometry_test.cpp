@@ -116,6 +116,8 @@ TEST_F(Geometry, PageTopAndScrolling) {
   EXPECT_EQ(SendMessageA(list, LVM_GETTOPINDEX, 0, 0), 40 - page);
   SendMessageA(list, LVM_ENSUREVISIBLE, 5, FALSE);
   EXPECT_EQ(SendMessageA(list, LVM_GETTOPINDEX, 0, 0), 5);
+  SetWindowLongPtrA(list, GWL_STYLE, GetWindowLongPtrA(list, GWL_STYLE) | LVS_SHOWSELALWAYS);
+  EXPECT_EQ(SendMessageA(list, LVM_GETTOPINDEX, 0, 0), 5);  // not a change of view
   SendMessageA(list, WM_VSCROLL, SB_LINEDOWN, 0);
   EXPECT_EQ(SendMessageA(list, LVM_GETTOPINDEX, 0, 0), 6);
   SendMessageA(list, WM_VSCROLL, SB_BOTTOM, 0);
