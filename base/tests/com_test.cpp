@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "base/com_module.h"
+#include "hb_test.h"
 
 namespace {
 
@@ -249,4 +250,30 @@ TEST_F(ComTest, ModulePathFolderAndWideCopies) {
   EXPECT_EQ(std::u16string(wide), u"caf\u00e9");
   CoTaskMemFree(wide);
   EXPECT_EQ(ansi_to_wide_cotask(nullptr), nullptr);
+}
+
+TEST(ComServer, RegisteredServerIsFoundThroughTheRegistry) {
+  const CLSID gadget = {0x5c0ffee1, 0x7a11, 0x4b1d, {0x8c, 0x3e, 0x44, 0x01, 0x9b, 0x2a, 0x6d, 0x17}};
+  std::string path = hbtest::test_dir() + "/com_server.dll";
+  HMODULE dll = LoadLibraryA(path.c_str());
+  ASSERT_NE(dll, nullptr);
+  using hresult_fn = HRESULT (*)();
+  auto export_of = [&](const char* name) {
+    return reinterpret_cast<hresult_fn>(reinterpret_cast<void (*)()>(GetProcAddress(dll, name)));
+  };
+  ASSERT_EQ(export_of("DllRegisterServer")(), S_OK);
+  EXPECT_EQ(key_value("CLSID\\" + clsid_text(gadget) + "\\InprocServer32"), path);
+
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  IUnknown* object = nullptr;
+  ASSERT_EQ(CoCreateInstance(gadget, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+            S_OK);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(export_of("DllCanUnloadNow")(), S_FALSE);  // a live object holds the server
+  EXPECT_EQ(object->Release(), 0u);
+  EXPECT_EQ(export_of("DllCanUnloadNow")(), S_OK);
+  EXPECT_EQ(export_of("DllUnregisterServer")(), S_OK);
+  EXPECT_EQ(key_value("Harbelt.TestGadget"), "<no key>");
+  CoUninitialize();
+  FreeLibrary(dll);
 }
