@@ -100,6 +100,13 @@ database::database()
 }
 
 database::~database() {
+  {
+    // Record sets that outlive the object must not reach it any more.
+    __enter_cc__ hold(query_list_lock());
+    for (auto& [key, open_query] : queries)
+      if (open_query) open_query->forget_database();
+    queries.clear();
+  }
   cleaner->stop();
   close_connection();
   write_data_log("DATABASE OBJECT FINISH. Client:%s", executable_path().c_str());

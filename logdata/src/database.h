@@ -11,6 +11,8 @@
 #include "base/com_unknown.h"
 #include "base/string.h"
 #include "engine_links.h"
+#include "harbelt_data.h"
+#include "harbelt_plugin.h"
 #include "host.h"
 #include "odbc_defs.h"
 #include "table_cache.h"
@@ -22,19 +24,39 @@ using status16 = int16_t;
 constexpr int32_t result_ok = 0;
 constexpr int32_t result_failed = 1;
 
-struct engine_info_record {
-  uint32_t one = 1;
-  uint32_t zero = 0;
-  const char* module_name = "hb_data.dll";
-  const char* description = "Harbelt DataBase Logging";
-  uint8_t client_registered = 0;
-};
-
-class database : public com_unknown {
+// Three faces: the COM identity, the engine interface and the plug-in face.
+class database : public com_unknown, public harbelt_data2, public harbelt_plugin {
  public:
   database();
   ~database() override;
   COM_UNKNOWN_FORWARD
+  IUnknown* find_interface(REFIID iid) override;
+  using com_unknown::query_interface;
+
+  // harbelt_plugin
+  ULONG add_ref() override { return com_unknown::add_ref(); }
+  ULONG release() override { return com_unknown::release(); }
+  int command(const GUID& command_set, int code, void* data, int data_type) override;
+  void* query_interface(const GUID& id) override;
+
+  // harbelt_data2 (the schema and maintenance operations are below).
+  int32_t get_engine_info(engine_info_record** out) override;
+  int32_t connect(int mode) override;
+  int32_t is_open(int* out) override;
+  int32_t get_table_info(raw_table_info* table, table_descriptor* descriptor) override;
+  int32_t get_table_info_by_name(table_descriptor* descriptor) override;
+  int32_t table_exists(const char* name) override;
+  int32_t register_client(const void* record) override;
+  int32_t get_client_record(void** out) override;
+  int32_t get_first_table(table_node** out) override;
+  int32_t get_next_table(raw_table_info** out, table_node** node) override;
+  int32_t refresh_table_cache() override;
+  int32_t open_query(const char* statement, uint32_t flags, harbelt_log2** out) override;
+  int32_t build_select(const char* table, char* buffer, uint32_t length) override;
+  int32_t execute_sql(const char* statement, uint32_t) override { return execute_sql(statement); }
+  int32_t format_column_name(uint32_t field_id, uint32_t type_code, char* buffer, uint32_t length) override;
+  int32_t start_cleaner(HWND parent, uint32_t unused) override;
+  int32_t show_repair_progress(HWND parent, uint32_t flags) override;
 
   // Connection.
   status16 open_connection();
@@ -47,9 +69,9 @@ class database : public com_unknown {
   void report_open_queries(const char* reason);
 
   // Create, compact, repair: 0 success, 1 failure.
-  int32_t create_database(HWND parent, uint32_t flags);
-  int32_t compact_database(HWND parent, uint32_t unused);
-  int32_t repair_database(HWND parent, uint32_t flags);
+  int32_t create_database(HWND parent, uint32_t flags) override;
+  int32_t compact_database(HWND parent, uint32_t unused) override;
+  int32_t repair_database(HWND parent, uint32_t flags) override;
 
   // Table cache.
   status16 create_list_table_cache();
@@ -60,11 +82,11 @@ class database : public com_unknown {
   const index_name_list& index_names_list() const { return index_names; }
 
   // Schema changes: 0 success, 1 failure, E_INVALIDARG, E_FAIL.
-  int32_t create_table(table_descriptor* descriptor, table_node** out);
-  int32_t drop_table(table_node* node);
-  int32_t add_columns(table_node* node, const column_descriptor* columns, uint32_t count);
-  int32_t drop_columns(table_node* node, const int32_t* field_ids, uint32_t count);
-  int32_t update_table(table_descriptor* descriptor, table_node** out, uint32_t flags);
+  int32_t create_table(table_descriptor* descriptor, table_node** out) override;
+  int32_t drop_table(table_node* node) override;
+  int32_t add_columns(table_node* node, const column_descriptor* columns, uint32_t count) override;
+  int32_t drop_columns(table_node* node, const int32_t* field_ids, uint32_t count) override;
+  int32_t update_table(table_descriptor* descriptor, table_node** out, uint32_t flags) override;
   int32_t execute_sql(const char* statement);
 
   // Internal schema steps.
@@ -99,6 +121,9 @@ class database : public com_unknown {
   void set_host(harbelt_core* h);
   harbelt_core* get_host() const { return host; }
   open_query_map& open_queries() { return queries; }
+  db_cleaner_link* get_cleaner() const { return cleaner.get(); }
+  log_access_link* log_access() const { return ipc.get(); }
+  bool client_registered() const { return info.client_registered != 0; }
 
   engine_info_record info;
   uint8_t client_record[24] = {};
@@ -137,3 +162,6 @@ class database : public com_unknown {
   std::unique_ptr<log_access_link> ipc;
   std::unique_ptr<repair_dialogs_link> repair_dialogs;
 };
+
+// The COM class factory's creator of "Harbelt.Database".
+com_unknown* create_database_object();

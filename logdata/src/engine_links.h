@@ -9,6 +9,8 @@
 #include <windows.h>
 
 class raw_table_info;
+class database;
+class harbelt_log2;
 
 class db_cleaner_link {
  public:
@@ -19,12 +21,20 @@ class db_cleaner_link {
   virtual void stop_info_thread() {}
   // A table that the engine cached after the connection opened.
   virtual void add_table(raw_table_info* table) {}
+  // A record set added a record of size bytes.
+  virtual void on_records_added(harbelt_log2* record_set, uint32_t size) {}
+  virtual void register_report(bool enabled) {}
+  virtual void set_database(database* owner) {}
 };
 
 class log_access_link {
  public:
   virtual ~log_access_link() = default;
   virtual void stop_server() {}
+  // Whether a viewer in another process watches the table.
+  virtual bool watches_table(const char* table) { return false; }
+  // kind: 1 added, 2 changed, 4 deleted.
+  virtual void notify_table_change(const char* table, uint32_t key, int kind) {}
 };
 
 // An open query as the database reports it.
@@ -33,6 +43,8 @@ class open_query_view {
   virtual ~open_query_view() = default;
   virtual bool is_record_set_open() const = 0;
   virtual const char* statement() const = 0;
+  // The database goes away first: the query closes and lets go of it.
+  virtual void forget_database() {}
 };
 // Open queries by their number, walked in key order.
 using open_query_map = std::map<uint32_t, open_query_view*>;
@@ -43,3 +55,15 @@ class repair_dialogs_link {
   // The repair progress dialog, modal and without owner.
   virtual void run_repair_progress(int operation, int repair_flag) {}
 };
+
+// The module's own dialogs that its exports open: modal, over parent; each
+// answers the dialog's end code (IDOK, IDCANCEL).
+class module_dialogs_link {
+ public:
+  virtual ~module_dialogs_link() = default;
+  virtual int run_repair_dialog(HWND parent) { return IDCANCEL; }
+  virtual int run_cleaner_options(HWND parent) { return IDCANCEL; }
+};
+// The process's dialogs (a do-nothing default until one is set).
+module_dialogs_link* get_module_dialogs();
+void set_module_dialogs(module_dialogs_link* dialogs);

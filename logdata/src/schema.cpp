@@ -46,7 +46,7 @@ bool append_column_list(char* sql, size_t size, const database::named_column* co
 
 database::named_column named(int32_t field_id, uint32_t type_code) {
   database::named_column c{};
-  format_column_name(c.name, sizeof c.name, field_id, type_code);
+  ::format_column_name(c.name, sizeof c.name, field_id, type_code);
   c.type_code = type_code;
   return c;
 }
@@ -150,7 +150,7 @@ status16 database::create_indexes(const char* table, const column_descriptor* co
     if (!(d.flags & column_flag::indexed) || index_exists(table, d.field_id)) continue;
     char index[300], column[64], sql[index_statement_size];
     snprintf_z(index, sizeof index, "%s_%d", table, d.field_id);
-    format_column_name(column, sizeof column, d.field_id, d.type_code);
+    ::format_column_name(column, sizeof column, d.field_id, d.type_code);
     write_data_log("Creating index '%s' on table '%s'...", column, table);
     if (!format_statement(sql, sizeof sql, "CREATE INDEX %s ON %s ( %s ASC )", index, table, column) ||
         !statement_ok(execute_statement(sql, nullptr))) {

@@ -44,7 +44,7 @@ status16 database::register_columns(const char* table_name, const column_descrip
   for (uint32_t i = 0; i < count; ++i) {
     const column_descriptor& d = columns[i];
     char name[64];
-    format_column_name(name, sizeof name, d.field_id, d.type_code);
+    ::format_column_name(name, sizeof name, d.field_id, d.type_code);
     if (!d.caption) return -1;
     raw_column_info* column = find_column(table, name);
     if (!column) {
@@ -70,7 +70,7 @@ status16 database::forget_columns(const char* table_name, const int32_t* field_i
   if (all) {
     if (!table) return 0;
     for (column_node* n = table->columns.first; n; n = n->next) {
-      format_column_name(key, sizeof key, n->data->field_id, n->data->type_code);
+      ::format_column_name(key, sizeof key, n->data->field_id, n->data->type_code);
       ini_delete_key("ColumnInfo", key);
     }
     table->columns.clear();
@@ -80,7 +80,7 @@ status16 database::forget_columns(const char* table_name, const int32_t* field_i
   for (uint32_t i = 0; field_ids && i < count; ++i) {
     column_node* node = nullptr;
     if (!find_column_by_id(table, field_ids[i], &node)) continue;
-    format_column_name(key, sizeof key, node->data->field_id, node->data->type_code);
+    ::format_column_name(key, sizeof key, node->data->field_id, node->data->type_code);
     ini_delete_key("ColumnInfo", key);
     table->columns.remove_node(node);
   }

@@ -50,16 +50,14 @@ raw_column_info* find_column_by_id(const raw_table_info* table, int32_t field_id
 
 namespace {
 
-// Copies at most size characters; no terminator when the text fills the
-// buffer, as clients of the descriptors expect.
+// Copies what fits and always terminates within the client's buffer: a
+// client that reads the text as a C string never runs past its buffer.
 void copy_limited(char* dst, uint32_t size, const char* src) {
   if (!dst || !size) return;
   size_t len = std::strlen(src);
-  if (len >= size) {
-    std::memcpy(dst, src, size);
-  } else {
-    std::memcpy(dst, src, len + 1);
-  }
+  if (len >= size) len = size - 1;
+  std::memcpy(dst, src, len);
+  dst[len] = '\0';
 }
 
 }  // namespace

@@ -78,14 +78,14 @@ TEST_F(CacheTest, TableDescriptorFill) {
   d.zero_a = d.zero_b = 5;
   d.columns = columns;
   ASSERT_TRUE(fill_table_descriptor(logs, &d, table_flag::name | table_flag::columns | table_flag::limits));
-  // A name that fills the buffer has no terminator.
-  EXPECT_EQ(std::string(name, 4), "logs");
+  // A name longer than the buffer is cut and still terminated within it.
+  EXPECT_EQ(std::string(name, 4), std::string("log\0", 4));
   EXPECT_EQ(d.zero_a, 0u);
   EXPECT_EQ(d.first_limit, 1);
   EXPECT_EQ(d.second_limit, 2);
   EXPECT_EQ(d.column_count, 2u);
   EXPECT_STREQ(caption1, "Bytes");
-  EXPECT_EQ(std::string(caption2, 3), "Nam");
+  EXPECT_EQ(std::string(caption2, 3), std::string("Na\0", 3));
   EXPECT_EQ(columns[1].field_id, 3);
   EXPECT_EQ(columns[1].type_code, 9u);
   EXPECT_EQ(columns[1].flags, 2u);

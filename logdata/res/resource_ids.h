@@ -1,0 +1,17 @@
+// Identifiers of the engine module's resources.
+#pragma once
+#define IDS_ERROR_DESCRIPTION 2
+#define IDS_ERROR_CAPTION 3
+#define IDS_PLEASE_REPAIR 10
+#define IDS_CREATING_DATABASE 12
+#define IDS_CANNOT_REPAIR 13
+#define IDS_CANNOT_CREATE 14
+#define IDS_YES 15
+#define IDS_NO 16
+#define IDS_COMPACTING_DATABASE 17
+#define IDS_COLUMN_TABLE 100
+#define IDS_COLUMN_RECORDS 101
+#define IDS_COLUMN_DAYS 102
+#define IDS_ODBC_ERROR 300
+#define IDS_CLEANER_TITLE 700
+#define IDS_CLEANER_REPORT 702
