@@ -139,7 +139,7 @@ void paint_row(draw_context& dc, int i, const std::vector<int>& order, const std
   LPARAM param = (!owner_data(lv) && valid(lv, i)) ? lv.items[static_cast<size_t>(i)].param : 0;
   UINT state = (selected ? CDIS_SELECTED : 0) | (focused && dc.has_focus ? CDIS_FOCUS : 0) | (lv.hot == i ? CDIS_HOT : 0);
   COLORREF text = lv.text_color, text_bk = lv.text_bk_color;
-  if (lv.bk_color != CLR_NONE) {
+  if (report && lv.bk_color != CLR_NONE) {
     RECT row{dc.update.left, bounds.top, dc.update.right, bounds.bottom};
     cc::fill(dc.hdc, row, resolve(lv.bk_color, COLOR_WINDOW));
   }

@@ -246,6 +246,26 @@ TEST_F(Paint, NewFontAnswerDrawsTheItemInTheFontOfTheDc) {
   DeleteObject(bold);
 }
 
+TEST_F(Paint, ListAndIconViewsPaintTheirItems) {
+  for (int i = 4; i < 40; ++i) add_item(list, i, ("Item " + std::to_string(i)).c_str(), i);
+  for (DWORD view : {LVS_LIST, LVS_SMALLICON, LVS_ICON}) {
+    SetWindowLongPtrA(list, GWL_STYLE, (GetWindowLongPtrA(list, GWL_STYLE) & ~LVS_TYPEMASK) | view);
+    set_state(list, 20, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    SetFocus(list);
+    SendMessageA(list, LVM_ENSUREVISIBLE, 20, FALSE);
+    repaint(list);
+    RECT r = item_rect(list, 20, LVIR_LABEL);
+    EXPECT_TRUE(has_color(list, r, GetSysColor(COLOR_HIGHLIGHT))) << view;
+    RECT other = item_rect(list, 21, LVIR_LABEL);
+    EXPECT_GT(other.bottom - other.top, 0);
+    EXPECT_TRUE(has_color(list, other, GetSysColor(COLOR_WINDOWTEXT))) << view;
+    if (const char* keep = std::getenv("HB_LISTVIEW_VIEWS")) {
+      std::string path = std::string(keep) + std::to_string(view) + ".png";
+      HbSaveWindowPicture(list, path.c_str());
+    }
+  }
+}
+
 TEST_F(Paint, PictureOfAReportViewWithGridLinesAndASortArrow) {
   SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
   HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
