@@ -1,25 +1,138 @@
-// The deliverable loads as a module and frees its process-wide state.
+// The deliverable as a client meets it: loaded by name, its exports found
+// by name, the engine reached through each of them, and its COM classes
+// created after registration.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <windows.h>
 
+#include "engine_ids.h"
+#include "harbelt_data.h"
+#include "harbelt_plugin.h"
+#include "hb_test.h"
+
 namespace {
 
-TEST(EngineModule, LoadsAndUnloads) {
-  HbRootPath();
-  const char* out = std::getenv("HB_OUT_DIR");
-  ASSERT_NE(out, nullptr);
-  std::string path = std::string(out) + "/hb_data.dll";
-  HMODULE module = LoadLibraryA(path.c_str());
-  ASSERT_NE(module, nullptr) << GetLastError();
-  EXPECT_NE(GetProcAddress(module, "DllMain"), nullptr);
+using create_harbelt_data_fn = harbelt_data2* (*)();
+using get_plugin_fn = harbelt_plugin* (*)();
+using remote_dialog_fn = BOOL (*)(HWND);
+using register_fn = HRESULT (*)();
+
+// A copy of the module in a folder of the test's own, so that its settings
+// file and database land there.
+class EngineModule : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HbRootPath();
+    const char* out = std::getenv("HB_OUT_DIR");
+    ASSERT_NE(out, nullptr);
+    folder = hbtest::make_temp_dir("module") + "/";
+    path = folder + "hb_data.dll";
+    std::filesystem::copy_file(std::string(out) + "/hb_data.dll", path);
+    module = LoadLibraryA(path.c_str());
+    ASSERT_NE(module, nullptr) << GetLastError();
+  }
+  void TearDown() override {
+    if (module) EXPECT_TRUE(FreeLibrary(module));
+  }
+  template <class Fn>
+  Fn entry(const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+  }
+
+  std::string folder, path;
+  HMODULE module = nullptr;
+};
+
+// Writes a record through the interface and reads it back in a new query.
+void write_and_read(harbelt_data2* engine) {
+  ASSERT_EQ(engine->connect(1), 0);
+  ASSERT_EQ(engine->execute_sql("create table t( fld_1_1 autoincrement not null, fld_2_6 integer )", 0), 0);
+  harbelt_log2* q = nullptr;
+  ASSERT_EQ(engine->open_query("select * from t", 0, &q), 0);
+  ASSERT_EQ(q->add_new(), 0);
+  uint32_t value = 0xCAFE;
+  ASSERT_EQ(q->set_field(2, &value, 4), 0);
+  ASSERT_EQ(q->update(nullptr), 0);
+  q->Release();
+  ASSERT_EQ(engine->open_query("select * from t", 0, &q), 0);
+  uint32_t read = 0, size = 4;
+  EXPECT_EQ(q->get_field(2, &read, &size), 0);
+  EXPECT_EQ(read, 0xCAFEu);
+  q->Release();
+}
+
+TEST_F(EngineModule, ExportsAreFoundByName) {
+  for (const char* name : {"DllMain", "create_harbelt_data", "HarbeltGetPlugin", "remote_repair",
+                           "remote_cleaner_options", "DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer",
+                           "DllUnregisterServer"})
+    EXPECT_NE(GetProcAddress(module, name), nullptr) << name;
   char name[MAX_PATH] = {};
   ASSERT_GT(GetModuleFileNameA(module, name, sizeof name), 0u);
-  EXPECT_NE(std::string(name).find("hb_data.dll"), std::string::npos);
-  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_EQ(std::string(name), path);
+  // The dialogs come from a later piece: without them nothing ends with OK.
+  EXPECT_FALSE(entry<remote_dialog_fn>("remote_repair")(nullptr));
+}
+
+TEST_F(EngineModule, CreateHarbeltDataRegistersAndHandsOutTheEngine) {
+  harbelt_data2* engine = entry<create_harbelt_data_fn>("create_harbelt_data")();
+  ASSERT_NE(engine, nullptr);
+  write_and_read(engine);
+  EXPECT_EQ(entry<register_fn>("DllCanUnloadNow")(), S_FALSE);
+  EXPECT_EQ(engine->Release(), 0u);
+  EXPECT_EQ(entry<register_fn>("DllCanUnloadNow")(), S_OK);
+
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Quellor\\Harbelt Firewall\\Paths", 0, KEY_READ, &key),
+            ERROR_SUCCESS);
+  char value[MAX_PATH] = {};
+  DWORD size = sizeof value;
+  ASSERT_EQ(RegQueryValueExA(key, "hb_data.dll", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(std::string(value), path);
+  size = sizeof value;
+  ASSERT_EQ(RegQueryValueExA(key, "hb_data.ini", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(std::string(value), folder + "hb_data.ini");
+  RegCloseKey(key);
+}
+
+TEST_F(EngineModule, PluginFaceHandsOutTheEngine) {
+  harbelt_plugin* plugin = entry<get_plugin_fn>("HarbeltGetPlugin")();
+  ASSERT_NE(plugin, nullptr);
+  EXPECT_EQ(plugin->query_interface(IID_harbelt_log), nullptr);
+  auto* engine = static_cast<harbelt_data2*>(plugin->query_interface(IID_harbelt_data2));
+  ASSERT_NE(engine, nullptr);
+  engine->AddRef();
+  write_and_read(engine);
+  engine->Release();
+  EXPECT_EQ(plugin->release(), 0u);
+}
+
+TEST_F(EngineModule, ComClassesAfterRegistration) {
+  ASSERT_EQ(entry<register_fn>("DllRegisterServer")(), S_OK);
+  void* out = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_harbelt_database, nullptr, CLSCTX_INPROC_SERVER, IID_harbelt_data2, &out), S_OK);
+  auto* engine = static_cast<harbelt_data2*>(static_cast<IUnknown*>(out));
+  write_and_read(engine);
+  engine->Release();
+
+  ASSERT_EQ(CoCreateInstance(CLSID_harbelt_query, nullptr, CLSCTX_INPROC_SERVER, IID_harbelt_log2, &out), S_OK);
+  auto* record_set = static_cast<harbelt_log2*>(static_cast<IUnknown*>(out));
+  int open_now = 1;
+  EXPECT_EQ(record_set->is_open(&open_now), 0);
+  EXPECT_EQ(open_now, 0);
+  EXPECT_EQ(record_set->move_first(), 1);
+  record_set->Release();
+
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(u"Harbelt.Database", &clsid), S_OK);
+  EXPECT_EQ(clsid, CLSID_harbelt_database);
+  ASSERT_EQ(entry<register_fn>("DllUnregisterServer")(), S_OK);
+  EXPECT_NE(CoCreateInstance(CLSID_harbelt_database, nullptr, CLSCTX_INPROC_SERVER, IID_harbelt_data2, &out), S_OK);
 }
 
 }  // namespace
