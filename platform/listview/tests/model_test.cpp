@@ -156,6 +156,27 @@ TEST_F(Model, ParentMayHandTheItsOwnBuffer) {
   EXPECT_EQ(get_text(list, 0, 0), own);
 }
 
+TEST_F(Model, AutoSizedColumnsFitTheirTexts) {
+  add_item(list, 0, "a rather long name of an item");
+  set_text(list, 0, 1, "1");
+  SendMessageA(list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(LVSCW_AUTOSIZE, 0));
+  int name = static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0));
+  int text = static_cast<int>(SendMessageA(list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>("a rather long name of an item")));
+  EXPECT_GE(name, text);
+  EXPECT_LT(name, text + 30);
+  // With the header's text: "Size" is wider than "1".
+  SendMessageA(list, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(LVSCW_AUTOSIZE, 0));
+  int narrow = static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, 1, 0));
+  SendMessageA(list, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
+  EXPECT_GT(SendMessageA(list, LVM_GETCOLUMNWIDTH, 1, 0), narrow);
+  // The last column takes the rest of the view.
+  SendMessageA(list, LVM_SETCOLUMNWIDTH, 2, MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
+  RECT cr{};
+  GetClientRect(list, &cr);
+  int lefts = name + static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, 1, 0));
+  EXPECT_EQ(SendMessageA(list, LVM_GETCOLUMNWIDTH, 2, 0), cr.right - lefts);
+}
+
 struct state_case {
   const char* name;
   DWORD style;

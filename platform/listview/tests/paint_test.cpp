@@ -300,3 +300,34 @@ TEST_F(Paint, PictureOfAReportViewWithGridLinesAndASortArrow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PaintResources, DrawingAndDestroyingLeaveNoDrawingObjects) {
+  HWND parent = make_parent(300, 200);
+  HbPumpMessages();
+  int before = HbGdiObjectCount(0);
+  HWND list = make_list(parent, LVS_REPORT, 300, 200);
+  add_column(list, 0, "Name", 100);
+  add_column(list, 1, "Size", 60);
+  HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+  HDITEMA hd{};
+  hd.mask = HDI_FORMAT;
+  hd.fmt = HDF_STRING | HDF_SORTDOWN;
+  SendMessageA(header, HDM_SETITEMA, 0, reinterpret_cast<LPARAM>(&hd));
+  SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+               LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES | LVS_EX_INFOTIP | LVS_EX_FULLROWSELECT);
+  for (int i = 0; i < 20; ++i) add_item(list, i, "row");
+  set_state(list, 3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  SetFocus(list);
+  for (int k = 0; k < 3; ++k) {
+    repaint(list);
+    repaint(header);
+  }
+  DestroyWindow(list);
+  HbPumpMessages();
+  EXPECT_EQ(HbGdiObjectCount(0), before);
+  DestroyWindow(parent);
+}
+
+}  // namespace
