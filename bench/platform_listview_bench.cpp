@@ -116,6 +116,38 @@ void BM_FullRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
 
+// A list that holds its own items: ten thousand rows of three columns
+// inserted one by one, as the settings lists fill themselves.
+void BM_InsertTenThousandItems(benchmark::State& state) {
+  view v;
+  HWND list = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 640, 480, v.parent,
+                              nullptr, nullptr, nullptr);
+  for (int c = 0; c < 3; ++c) {
+    LVCOLUMNA col{};
+    col.mask = LVCF_WIDTH;
+    col.cx = 100;
+    SendMessageA(list, LVM_INSERTCOLUMNA, c, reinterpret_cast<LPARAM>(&col));
+  }
+  char text[32];
+  for (auto _ : state) {
+    for (int i = 0; i < 10000; ++i) {
+      std::snprintf(text, sizeof text, "item %d", i);
+      LVITEMA it{};
+      it.mask = LVIF_TEXT;
+      it.iItem = i;
+      it.pszText = text;
+      SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&it));
+      it.iSubItem = 1;
+      SendMessageA(list, LVM_SETITEMTEXTA, i, reinterpret_cast<LPARAM>(&it));
+    }
+    UpdateWindow(list);
+    state.PauseTiming();
+    SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_InsertTenThousandItems)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
