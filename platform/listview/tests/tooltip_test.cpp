@@ -212,4 +212,35 @@ TEST_F(Tips, ListViewInfoTipAsksTheParent) {
   EXPECT_FALSE(IsWindowVisible(lv_tip));  // the parent added nothing to a text that fits
 }
 
+TEST_F(Tips, LabelTipShowsCutTextsOnly) {
+  HWND list = make_list(parent, LVS_REPORT, 400, 300);
+  add_column(list, 0, "Name", 60);
+  add_item(list, 0, "short");
+  add_item(list, 1, "a text far too long for its column");
+  SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_LABELTIP);
+  HWND lv_tip = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETTOOLTIPS, 0, 0));
+  ASSERT_TRUE(lv_tip);
+  HbPumpMessages();
+  auto hover = [&](int i) {
+    RECT r = item_rect(list, i, LVIR_LABEL);
+    POINT p = screen(list, r.left + 5, r.top + 5);
+    HbInputMouseMove(p.x, p.y);
+    HbPumpMessages();
+    wait(GetDoubleClickTime());
+  };
+  hover(0);
+  EXPECT_FALSE(IsWindowVisible(lv_tip));
+  hover(1);
+  EXPECT_TRUE(IsWindowVisible(lv_tip));
+  EXPECT_TRUE(notes_of(LVN_GETINFOTIPA).empty());  // only info tips ask the parent
+  char buf[80] = {};
+  TTTOOLINFOA ti{};
+  ti.cbSize = sizeof ti;
+  ti.hwnd = list;
+  ti.uId = reinterpret_cast<UINT_PTR>(list);
+  ti.lpszText = buf;
+  SendMessageA(lv_tip, TTM_GETTEXTA, sizeof buf, reinterpret_cast<LPARAM>(&ti));
+  EXPECT_STREQ(buf, "a text far too long for its column");
+}
+
 }  // namespace
