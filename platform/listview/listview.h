@@ -72,6 +72,8 @@ struct listview {
   bool left_down = false, right_down = false, double_click = false;
   POINT down_point{0, 0};
   int down_item = -1, down_subitem = 0;
+  // Dragging a scroll bar's thumb: the bar (-1 when not), where it started.
+  int thumb_bar = -1, thumb_pos = 0, thumb_along = 0;
   // Type-ahead search.
   std::string search;
   DWORD search_time = 0;
@@ -155,6 +157,8 @@ void on_key_down(listview& lv, WPARAM key, LPARAM lp);
 void on_char(listview& lv, WPARAM ch);
 void on_wheel(listview& lv, WPARAM wp);
 void on_nc_button_down(listview& lv, WPARAM hit, LPARAM lp);
+// Mouse moves and the release while a thumb is dragged; false when none is.
+bool on_thumb_drag(listview& lv, UINT msg, LPARAM lp);
 void toggle_check(listview& lv, int i);
 void on_edit_timer(listview& lv);
 

@@ -240,30 +240,80 @@ void on_wheel(listview& lv, WPARAM wp) {
   else scroll_to(lv, lv.top + rows, lv.scroll_x);
 }
 
+namespace {
+
+constexpr int kArrow = 16;
+constexpr int kMinThumb = 8;
+
+struct bar_geometry {
+  int length = 0;      // along the bar, arrows included
+  int thumb = 0;       // thumb start
+  int thumb_size = 0;
+  int span = 1;        // positions the thumb can take
+  SCROLLINFO si{};
+};
+
+bar_geometry bar_of(listview& lv, int bar) {
+  bar_geometry g;
+  RECT cr = client_rect(lv);
+  g.length = bar == SB_VERT ? cr.bottom : cr.right;
+  g.si.cbSize = sizeof g.si;
+  g.si.fMask = SIF_ALL;
+  GetScrollInfo(lv.hwnd, bar, &g.si);
+  int range = std::max(1, g.si.nMax - g.si.nMin + 1);
+  g.span = std::max(1, range - static_cast<int>(g.si.nPage));
+  int track = std::max(1, g.length - 2 * kArrow);
+  g.thumb_size = std::clamp(static_cast<int>(static_cast<long long>(track) * g.si.nPage / range), kMinThumb, track);
+  g.thumb = kArrow + static_cast<int>(static_cast<long long>(track - g.thumb_size) * (g.si.nPos - g.si.nMin) / g.span);
+  return g;
+}
+
+}  // namespace
+
 void on_nc_button_down(listview& lv, WPARAM hit, LPARAM lp) {
   int bar = hit == HTVSCROLL ? SB_VERT : SB_HORZ;
   POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
   ScreenToClient(lv.hwnd, &p);
-  RECT cr = client_rect(lv);
   int along = bar == SB_VERT ? p.y : p.x;
-  int length = bar == SB_VERT ? cr.bottom : cr.right;
-  constexpr int kArrow = 16;
-  SCROLLINFO si{};
-  si.cbSize = sizeof si;
-  si.fMask = SIF_ALL;
-  GetScrollInfo(lv.hwnd, bar, &si);
+  bar_geometry g = bar_of(lv, bar);
   int code;
   if (along < kArrow) {
     code = SB_LINEUP;
-  } else if (along >= length - kArrow) {
+  } else if (along >= g.length - kArrow) {
     code = SB_LINEDOWN;
+  } else if (along < g.thumb) {
+    code = SB_PAGEUP;
+  } else if (along >= g.thumb + g.thumb_size) {
+    code = SB_PAGEDOWN;
   } else {
-    int span = std::max(1, si.nMax - si.nMin - static_cast<int>(si.nPage) + 1);
-    int track = std::max(1, length - 2 * kArrow);
-    int thumb = kArrow + static_cast<int>(static_cast<long long>(track) * (si.nPos - si.nMin) / span);
-    code = along < thumb ? SB_PAGEUP : SB_PAGEDOWN;
+    // On the thumb: it follows the mouse until the button is released.
+    lv.thumb_bar = bar;
+    lv.thumb_pos = g.si.nPos;
+    lv.thumb_along = along;
+    SetCapture(lv.hwnd);
+    return;
   }
   SendMessageA(lv.hwnd, bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, code, 0);
+}
+
+bool on_thumb_drag(listview& lv, UINT msg, LPARAM lp) {
+  if (lv.thumb_bar < 0) return false;
+  int bar = lv.thumb_bar;
+  if (msg == WM_LBUTTONUP || msg == WM_CAPTURECHANGED) {
+    lv.thumb_bar = -1;
+    if (msg == WM_LBUTTONUP && GetCapture() == lv.hwnd) ReleaseCapture();
+    return true;
+  }
+  POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  int along = bar == SB_VERT ? p.y : p.x;
+  bar_geometry g = bar_of(lv, bar);
+  int track = std::max(1, g.length - 2 * kArrow - g.thumb_size);
+  int pos = lv.thumb_pos + static_cast<int>(static_cast<long long>(along - lv.thumb_along) * g.span / track);
+  bool lines = !(view_type(lv) == LVS_REPORT && bar == SB_HORZ);
+  if (view_type(lv) == LVS_LIST) lines = bar == SB_HORZ;
+  if (lines) scroll_to(lv, pos, lv.scroll_x);
+  else scroll_to(lv, lv.top, pos);
+  return true;
 }
 
 }  // namespace hb::lv

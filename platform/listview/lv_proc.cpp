@@ -316,14 +316,19 @@ LRESULT dispatch(listview& lv, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
+      if (msg == WM_LBUTTONUP && on_thumb_drag(lv, msg, lp)) return 0;
       relay_to_tips(lv, msg, wp, lp);
       on_button_up(lv, msg, wp, lp);
       return 0;
     case WM_MOUSEMOVE:
+      if (on_thumb_drag(lv, msg, lp)) return 0;
       relay_to_tips(lv, msg, wp, lp);
       return 0;
     case WM_CAPTURECHANGED:
-      if (reinterpret_cast<HWND>(lp) != hwnd) lv.left_down = false;
+      if (reinterpret_cast<HWND>(lp) != hwnd) {
+        lv.left_down = false;
+        on_thumb_drag(lv, msg, lp);
+      }
       return 0;
     case WM_KEYDOWN:
       on_key_down(lv, wp, lp);

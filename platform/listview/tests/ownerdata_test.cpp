@@ -157,4 +157,29 @@ TEST_F(OwnerData, ItemCountKeepsTheScrollPositionWhileRowsArrive) {
   EXPECT_EQ(top(), 0);
 }
 
+TEST_F(OwnerData, DraggingTheThumbReachesRowsBeyondSixteenBits) {
+  HbResetInputState();
+  RECT wr{}, cr{};
+  GetWindowRect(list, &wr);
+  GetClientRect(list, &cr);
+  int x = wr.left + cr.right + 8;
+  POINT thumb{x, wr.top + 16 + 4};  // the thumb sits just below the up arrow
+  HbInputMouseMove(thumb.x, thumb.y);
+  HbInputMouseButton(VK_LBUTTON, TRUE, thumb.x, thumb.y);
+  HbPumpMessages();
+  HbInputMouseMove(x, wr.top + cr.bottom / 2 + 2);
+  HbPumpMessages();
+  int middle = top();
+  EXPECT_GT(middle, kRows / 3);
+  EXPECT_LT(middle, 2 * kRows / 3);
+  HbInputMouseMove(x, wr.top + cr.bottom + 50);  // past the end of the track
+  HbInputMouseButton(VK_LBUTTON, FALSE, x, wr.top + cr.bottom + 50);
+  HbPumpMessages();
+  EXPECT_EQ(top(), kRows - per_page());
+  EXPECT_EQ(GetCapture(), nullptr);
+  // A 16-bit thumb position from elsewhere still scrolls.
+  SendMessageA(list, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 1234), 0);
+  EXPECT_EQ(top(), 1234);
+}
+
 }  // namespace
