@@ -1,0 +1,73 @@
+// Shared helpers of the controls and the registration of their classes
+// when the layer loads.
+#include "controls/control_base.h"
+
+namespace hb::ctl {
+
+void notify(HWND hwnd, UINT code, HWND target) {
+  HWND to = target ? target : GetParent(hwnd);
+  if (!to) return;
+  SendMessageA(to, WM_COMMAND, MAKEWPARAM(id_of(hwnd), code), reinterpret_cast<LPARAM>(hwnd));
+}
+
+HBRUSH control_brush(HWND hwnd, HDC dc, UINT msg) {
+  HWND parent = GetParent(hwnd);
+  HBRUSH b = parent ? reinterpret_cast<HBRUSH>(SendMessageA(parent, msg, reinterpret_cast<WPARAM>(dc),
+                                                            reinterpret_cast<LPARAM>(hwnd)))
+                    : nullptr;
+  if (!b) b = reinterpret_cast<HBRUSH>(DefWindowProcA(hwnd, msg, reinterpret_cast<WPARAM>(dc),
+                                                     reinterpret_cast<LPARAM>(hwnd)));
+  return b;
+}
+
+HFONT font_or_default(HFONT f) { return f ? f : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+
+std::string window_text(HWND hwnd) {
+  int n = GetWindowTextLengthA(hwnd);
+  std::string s(static_cast<size_t>(n) + 1, '\0');
+  n = GetWindowTextA(hwnd, s.data(), n + 1);
+  s.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return s;
+}
+
+void register_control_class(const char* name, WNDPROC proc, UINT style, HCURSOR cursor) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = style | CS_GLOBALCLASS;
+  wc.lpfnWndProc = proc;
+  wc.cbWndExtra = sizeof(void*);
+  wc.hCursor = cursor ? cursor : LoadCursorA(nullptr, IDC_ARROW);
+  wc.lpszClassName = name;
+  RegisterClassExA(&wc);
+}
+
+int font_height(HFONT font) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font_or_default(font));
+  TEXTMETRICA tm{};
+  GetTextMetricsA(dc, &tm);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return tm.tmHeight > 0 ? tm.tmHeight : 13;
+}
+
+namespace {
+
+// The standard classes exist for every module from the start, as the
+// platform's own do.
+struct registration {
+  registration() {
+    register_control_class(WC_STATICA, static_proc, CS_DBLCLKS | CS_PARENTDC);
+    register_control_class(WC_BUTTONA, button_proc, CS_DBLCLKS | CS_PARENTDC);
+    register_control_class(WC_EDITA, edit_proc, CS_DBLCLKS | CS_PARENTDC, LoadCursorA(nullptr, IDC_IBEAM));
+    register_control_class(WC_LISTBOXA, listbox_proc, CS_DBLCLKS | CS_PARENTDC);
+    register_control_class(WC_COMBOLBOXA, listbox_proc, CS_DBLCLKS | CS_SAVEBITS);
+    register_control_class(WC_COMBOBOXA, combobox_proc, CS_DBLCLKS | CS_PARENTDC);
+    register_control_class(WC_COMBOBOXEXA, comboboxex_proc, CS_DBLCLKS);
+    register_control_class(WC_SCROLLBARA, scrollbar_proc, CS_DBLCLKS | CS_PARENTDC);
+  }
+};
+const registration registered;
+
+}  // namespace
+}  // namespace hb::ctl
