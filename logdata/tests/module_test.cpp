@@ -77,6 +77,24 @@ TEST_F(EngineModule, ExportsAreFoundByName) {
   EXPECT_FALSE(entry<remote_dialog_fn>("remote_repair")(nullptr));
 }
 
+// The module's start-up applies its resource script and the product's
+// macros to its string table.
+TEST(EngineModuleStrings, ScriptAndMacrosApplyAtLoad) {
+  HbRootPath();
+  const std::string out = std::getenv("HB_OUT_DIR");
+  const std::string folder = hbtest::make_temp_dir("strings") + "/";
+  for (const char* file : {"hb_data.dll", "hb_data.en", "rc_macro.lst"})
+    std::filesystem::copy_file(out + "/" + file, folder + file);
+  HMODULE module = LoadLibraryA((folder + "hb_data.dll").c_str());
+  ASSERT_NE(module, nullptr);
+  char text[256] = {};
+  ASSERT_GT(LoadStringA(module, 3, text, sizeof text), 0);
+  EXPECT_STREQ(text, "Quellor Log Engine Error");
+  ASSERT_GT(LoadStringA(module, 700, text, sizeof text), 0);
+  EXPECT_STREQ(text, "Harbelt Firewall Log Cleaner");
+  EXPECT_TRUE(FreeLibrary(module));
+}
+
 TEST_F(EngineModule, CreateHarbeltDataRegistersAndHandsOutTheEngine) {
   harbelt_data2* engine = entry<create_harbelt_data_fn>("create_harbelt_data")();
   ASSERT_NE(engine, nullptr);

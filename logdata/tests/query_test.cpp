@@ -328,6 +328,18 @@ TEST_F(QueryTest, FailureLinesStopAtTheLimitUntilTheQueryCloses) {
   }
 }
 
+// A record set released after its database object is gone closes quietly.
+TEST_F(QueryTest, RecordSetOutlivesItsDatabase) {
+  record_set q = open_set();
+  add_dword(q.get(), 3);
+  db.reset();
+  int open_now = 1;
+  ASSERT_EQ(q->is_open(&open_now), 0);
+  EXPECT_EQ(open_now, 0);
+  EXPECT_EQ(q->move_first(), 1);
+  EXPECT_EQ(q->requery(), 1);
+}
+
 TEST_F(QueryTest, DeferredAndFailedOpens) {
   harbelt_log2* raw = nullptr;
   EXPECT_EQ(db->open_query("select * from no_such_table", 0, &raw), 1);
