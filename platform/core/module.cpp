@@ -12,6 +12,7 @@
 #include "core/handles.h"
 #include "core/path.h"
 #include "core/root.h"
+#include "core/text.h"
 
 namespace hb {
 namespace {
@@ -261,6 +262,18 @@ HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
 HMODULE WINAPI LoadLibraryExA(LPCSTR lpLibFileName, HANDLE hFile, DWORD dwFlags) {
   if (hFile) return fail(ERROR_INVALID_PARAMETER, HMODULE(nullptr));
   return load(lpLibFileName, dwFlags, __builtin_extract_return_addr(__builtin_return_address(0)));
+}
+
+HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName) {
+  if (!lpLibFileName) return fail(ERROR_INVALID_PARAMETER, HMODULE(nullptr));
+  std::string name = narrow(lpLibFileName);
+  return load(name.c_str(), 0, __builtin_extract_return_addr(__builtin_return_address(0)));
+}
+
+HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags) {
+  if (!lpLibFileName || hFile) return fail(ERROR_INVALID_PARAMETER, HMODULE(nullptr));
+  std::string name = narrow(lpLibFileName);
+  return load(name.c_str(), dwFlags, __builtin_extract_return_addr(__builtin_return_address(0)));
 }
 
 BOOL WINAPI FreeLibrary(HMODULE hLibModule) {

@@ -316,6 +316,25 @@ BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECU
   return TRUE;
 }
 
+UINT WINAPI WinExec(LPCSTR lpCmdLine, UINT) {
+  if (!lpCmdLine) return 0;
+  std::string line(lpCmdLine);
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    switch (GetLastError()) {
+      case ERROR_FILE_NOT_FOUND: return 2;
+      case ERROR_PATH_NOT_FOUND: return 3;
+      case ERROR_BAD_EXE_FORMAT: return 11;
+      default: return 0;
+    }
+  }
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return 33;
+}
+
 HANDLE WINAPI OpenProcess(DWORD, BOOL, DWORD dwProcessId) {
   if (dwProcessId == 0) return fail(ERROR_INVALID_PARAMETER, HANDLE(nullptr));
   pid_t pid = static_cast<pid_t>(dwProcessId);

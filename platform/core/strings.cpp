@@ -379,6 +379,24 @@ unsigned char* _mbslwr(unsigned char* s) {
   _strlwr(reinterpret_cast<char*>(s));
   return s;
 }
+unsigned char* _mbsnbcpy(unsigned char* dest, const unsigned char* src, size_t count) {
+  if (!dest || !src) return dest;
+  size_t n = 0;
+  while (n < count && src[n]) {
+    char32_t cp;
+    size_t len = utf8_decode(src + n, count - n, cp);
+    if (len == 0) {
+      // A character cut by the count ends the copy; a stray byte is copied.
+      if (utf8_decode(src + n, std::strlen(reinterpret_cast<const char*>(src + n)), cp) != 0) break;
+      len = 1;
+    }
+    n += len;
+  }
+  std::memcpy(dest, src, n);
+  std::memset(dest + n, 0, count - n);
+  return dest;
+}
+
 unsigned char* _mbstok(unsigned char* s, const unsigned char* delim) {
   if (!delim) return nullptr;
   static thread_local char* state = nullptr;

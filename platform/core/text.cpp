@@ -72,6 +72,42 @@ char32_t fold_upper(char32_t c) {
   return c;
 }
 
+std::string narrow(const char16_t* s) {
+  std::string out;
+  for (size_t i = 0; s && s[i]; ++i) {
+    char32_t c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    utf8_append(out, c);
+  }
+  return out;
+}
+
+std::u16string widen(const std::string& s) {
+  std::u16string out;
+  auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  for (size_t i = 0; i < s.size();) {
+    char32_t cp;
+    size_t len = utf8_decode(p + i, s.size() - i, cp);
+    if (len == 0) {
+      cp = 0xFFFD;
+      len = 1;
+    }
+    i += len;
+    if (cp >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(cp);
+    }
+  }
+  return out;
+}
+
 namespace {
 
 constexpr DWORD ERROR_INVALID_FLAGS_ = 1004;

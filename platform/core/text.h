@@ -16,4 +16,8 @@ void utf8_append(std::string& out, char32_t cp);
 char32_t fold_lower(char32_t c);
 char32_t fold_upper(char32_t c);
 
+// UTF-16 <-> UTF-8 for the layer's W functions (bad units become U+FFFD).
+std::string narrow(const char16_t* s);
+std::u16string widen(const std::string& s);
+
 }  // namespace hb

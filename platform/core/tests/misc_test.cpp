@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include <cstdarg>
 #include <cstdlib>
 #include <string>
 
 #include <windows.h>
+#include "hb_test.h"
 
 struct BoxCase {
   UINT type;
@@ -150,4 +152,63 @@ TEST(Memory, HeapsVirtualMemoryAndProtection) {
   EXPECT_EQ(VirtualAlloc(nullptr, 0, MEM_COMMIT, PAGE_READWRITE), nullptr);
   EXPECT_TRUE(IsBadReadPtr(nullptr, 4));
   EXPECT_FALSE(IsBadReadPtr(nullptr, 0));
+}
+
+namespace {
+
+DWORD format_with(char* buf, DWORD size, const char* text, ...) {
+  va_list args;
+  va_start(args, text);
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_STRING, text, 0, 0, buf, size, &args);
+  va_end(args);
+  return n;
+}
+
+}  // namespace
+
+TEST(Messages, SystemTextsAndInserts) {
+  LPSTR text = nullptr;
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, ERROR_SHARING_VIOLATION, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "The process cannot access the file because it is being used by another process.\r\n");
+  EXPECT_EQ(n, std::strlen(text));
+  LocalFree(text);
+  char buf[128];
+  EXPECT_GT(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_BAD_EXE_FORMAT,
+                           0, buf, sizeof buf, nullptr),
+            0u);
+  EXPECT_STREQ(buf, "%1 is not a valid Win32 application.\r\n");
+  EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 0xDEAD, 0, buf, sizeof buf, nullptr), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MR_MID_NOT_FOUND));
+  EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 2, 0, buf, 5, nullptr), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(format_with(buf, sizeof buf, "%2 and %1!d!%% done%0 ignored", 42, "files"), 18u);
+  EXPECT_STREQ(buf, "files and 42% done");
+}
+
+TEST(Processes, WinExecAnswersAboveThirtyOne) {
+  std::string line = "\"" + hbtest::test_dir() + "/core_helper\" exit 0";
+  EXPECT_GT(WinExec(line.c_str(), 1), 31u);
+  EXPECT_EQ(WinExec("no_such_program_at_all", 1), 2u);
+}
+
+TEST(Paths, SearchPathLooksInTheGivenFolders) {
+  std::string a = hbtest::make_temp_dir("sp-a"), b = hbtest::make_temp_dir("sp-b");
+  hbtest::write_file(b + "/found.dll", "x");
+  std::string folders = a + ";" + b;
+  char buf[MAX_PATH];
+  LPSTR part = nullptr;
+  DWORD n = SearchPathA(folders.c_str(), "found", ".dll", MAX_PATH, buf, &part);
+  EXPECT_EQ(n, (b + "/found.dll").size());
+  EXPECT_EQ(std::string(buf), b + "/found.dll");
+  EXPECT_STREQ(part, "found.dll");
+  EXPECT_EQ(SearchPathA(folders.c_str(), "found.dll", nullptr, 4, buf, nullptr), n + 1);
+  EXPECT_EQ(SearchPathA(folders.c_str(), "missing.dll", nullptr, MAX_PATH, buf, nullptr), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  std::u16string wfolders(folders.begin(), folders.end());
+  WCHAR wbuf[MAX_PATH];
+  LPWSTR wpart = nullptr;
+  EXPECT_EQ(SearchPathW(wfolders.c_str(), u"found.dll", nullptr, MAX_PATH, wbuf, &wpart), n);
+  EXPECT_EQ(HbWcsCmp(wpart, u"found.dll"), 0);
 }

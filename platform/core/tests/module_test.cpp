@@ -83,6 +83,7 @@ TEST(Modules, BareNamesSearchTheCallersFolderThenTheProgramsNeverTheCurrent) {
 
 TEST(Modules, PlatformModuleNamesResolveToTheLayer) {
   HMODULE k = LoadLibraryA("kernel32.dll");
+  EXPECT_EQ(LoadLibraryExW(u"uxtheme.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE), k);
   ASSERT_NE(k, nullptr);
   EXPECT_EQ(GetModuleHandleA("USER32.DLL"), k);
   EXPECT_EQ(GetModuleHandleA("comctl32"), k);

@@ -137,6 +137,17 @@ TEST(Text, NullArgumentsAnswerWithoutCrashing) {
   EXPECT_EQ(HbPathLastSeparator(nullptr), nullptr);
 }
 
+TEST(Text, MbsnbcpyNeverCutsACharacterAndPads) {
+  unsigned char dest[8];
+  std::memset(dest, '#', sizeof dest);
+  const auto* src = reinterpret_cast<const unsigned char*>("ab\xD0\xAF");  // ab, then a 2-byte letter
+  _mbsnbcpy(dest, src, 3);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(dest), 3), std::string("ab\0", 3));
+  EXPECT_EQ(dest[3], '#');
+  _mbsnbcpy(dest, src, 6);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(dest), 6), std::string("ab\xD0\xAF\0\0", 6));
+}
+
 TEST(Text, WindowsLengthModifiers) {
   char buf[64];
   EXPECT_EQ(_snprintf(buf, sizeof buf, "%I64d|%I64u|%5I64x", -5ll, 18446744073709551615ull, 255ull), 29);
