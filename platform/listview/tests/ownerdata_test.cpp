@@ -81,6 +81,17 @@ TEST_F(OwnerData, ScrollToTheEndAndPageThrough) {
   // Page Up by the scroll bar, and the keyboard from the top.
   SendMessageA(list, WM_VSCROLL, SB_PAGEUP, 0);
   EXPECT_EQ(top(), kRows - 2 * per_page());
+  state().notes.clear();
+  UpdateWindow(list);
+  auto page = notes_of(LVN_GETDISPINFOA);
+  ASSERT_FALSE(page.empty());
+  for (auto& n : page) {
+    EXPECT_GE(n.item, top());
+    EXPECT_LE(n.item, top() + per_page());
+  }
+  RECT cr{};
+  GetClientRect(list, &cr);
+  EXPECT_LE(static_cast<int>(page.size()), (per_page() + 1) * (static_cast<int>(cr.right) / 60 + 1));
   SendMessageA(list, WM_VSCROLL, SB_TOP, 0);
   EXPECT_EQ(top(), 0);
   SetFocus(list);
