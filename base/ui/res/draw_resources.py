@@ -5,6 +5,7 @@ Run from this folder; writes the .bmp and .ico files beside it.
 """
 import math
 import struct
+import zlib
 
 MAGENTA = (255, 0, 255)
 
@@ -97,6 +98,19 @@ def image8(w, h, palette, index, transparent):
     return header + table + body + mask_rows(w, h, transparent)
 
 
+def png(w, h, rgba):
+    """A PNG image (8-bit RGBA) of rgba(x, y)."""
+    raw = bytearray()
+    for y in range(h):
+        raw.append(0)
+        for x in range(w):
+            raw += bytes(rgba(x, y))
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 6, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(bytes(raw))) + chunk(b'IEND', b''))
+
+
 def write_ico(path, entries):
     """entries: (w, h, bit_count, image bytes)."""
     out = struct.pack('<HHH', 0, 1, len(entries))
@@ -158,6 +172,8 @@ def main():
         (32, 32, 32, image32(32, 32, s32)),
     ])
     write_ico('shield48.ico', [(48, 48, 32, image32(48, 48, s48))])
+    # A large entry stored as PNG, as big icons are.
+    write_ico('shield_png.ico', [(64, 64, 32, png(64, 64, shield(64)))])
 
     # 8-bit test icon: red left half, blue right half, the pixel (3, 2) and the
     # top-left 2 x 2 corner transparent.

@@ -82,11 +82,13 @@ int alpha_image_list::add_group_icon(HMODULE module, LPCSTR name) {
 }
 
 int alpha_image_list::add_icon_bits(const BYTE* data, DWORD size) {
+  if (!data || size == 0) return -1;
+  // Images of the list's size are converted straight from their bytes; any
+  // other (another size or depth, or a PNG entry) goes through an icon handle.
   icon_bits icon;
-  if (!icon.read(data, size)) return -1;
-  const bool same_size = icon.width == width && icon.height == height;
-
-  if (same_size && (icon.bit_count == 32 || icon.bit_count == 24 || icon.bit_count <= 8)) {
+  const bool direct = icon.read(data, size) && icon.width == width && icon.height == height &&
+                      (icon.bit_count == 32 || icon.bit_count == 24 || icon.bit_count <= 8);
+  if (direct) {
     unsigned char* out = append_slot();
     for (int row = 0; row < height; ++row) {
       const BYTE* src = icon.colour_rows + row * icon.colour_stride;

@@ -70,6 +70,14 @@ TEST(AlphaImageList, OtherSizesGoThroughAnIconHandle) {
   EXPECT_GT(pixel(*list, 0, 16, 16)[1], pixel(*list, 0, 16, 16)[2]);  // green shield
 }
 
+TEST(AlphaImageList, PngEntriesGoThroughAnIconHandle) {
+  auto list = alpha_image_list::create(32, 32, 1, 1);
+  ASSERT_EQ(list->add_group_icon(self(), MAKEINTRESOURCEA(IDI_SHIELD_PNG)), 0);
+  EXPECT_EQ(pixel(*list, 0, 0, 0)[3], 0);
+  EXPECT_GT(pixel(*list, 0, 16, 16)[3], 200);
+  EXPECT_GT(pixel(*list, 0, 16, 16)[1], pixel(*list, 0, 16, 16)[2]);
+}
+
 TEST(AlphaImageList, EightAndTwentyFourBitImagesTakeAlphaFromTheirMask) {
   auto list = alpha_image_list::create(32, 32, 1, 1);
   ASSERT_EQ(list->add_group_icon(self(), MAKEINTRESOURCEA(IDI_EIGHT_BIT)), 0);
