@@ -188,3 +188,9 @@ void dialog_layout::push_down(item* r, int dy, int depth, bool own_growth) {
     }
   }
 }
+
+void _dialog_data::align_column(_dialog_item_data* item) { dialog_layout(*this).align_column(item); }
+
+void _dialog_data::push_right(_dialog_item_data* item) { dialog_layout(*this).push_right(item); }
+
+void _dialog_data::push_down(_dialog_item_data* item, int dy) { dialog_layout(*this).push_down(item, dy); }

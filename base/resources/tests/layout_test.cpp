@@ -149,6 +149,16 @@ TEST_F(layout, controls_inside_a_moved_group_box_move_with_it) {
   EXPECT_EQ(rect(2).y, 30 + moved);
 }
 
+TEST_F(layout, pushing_a_group_box_down_carries_its_contents_and_the_controls_below) {
+  make({{button, visible | 7, 5, 5, 100, 40, 0xFFFF, u"Group"},
+        {edit, visible, 10, 15, 80, 12, 101, u""},
+        {button, visible, 5, 46, 50, 14, 1, u"OK"}});
+  item(0)->rect.y += 10;
+  dialog_.push_down(item(0), 10);
+  EXPECT_EQ(rect(1).y, 25);
+  EXPECT_EQ(rect(2).y, 15 + 40 + 1);
+}
+
 TEST_F(layout, a_horizontal_line_spans_the_new_width) {
   make({{button, visible, 7, 7, 40, 8, 1, u"OK"}, {stat, visible | 0x10, 7, 20, 186, 1, 0xFFFF, u""}}, 200);
   translate(0, std::u16string(60, u'x'));  // 240 units: the dialog grows

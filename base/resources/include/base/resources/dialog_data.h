@@ -61,6 +61,11 @@ class _dialog_data : public _rc_data {
   const BYTE* read(const BYTE* src, DWORD size) override;
   // Adapts font and layout to the language and the translated texts.
   bool prepare(const char* language) override;
+  // The moves of the layout adjustment for one changed control (see
+  // dialog_layout): column alignment, neighbours to the right, below.
+  void align_column(_dialog_item_data* item);
+  void push_right(_dialog_item_data* item);
+  void push_down(_dialog_item_data* item, int dy);
 
   bool has_font() const { return (style & ds_setfont) != 0; }
   // The control that a script line addresses: for id -1 the index-th (from
