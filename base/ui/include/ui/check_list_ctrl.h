@@ -19,7 +19,9 @@ constexpr unsigned char CHECK_ON = 1;
 constexpr unsigned char CHECK_UNAVAILABLE = 2;  // hatched grey; the user cannot toggle it
 constexpr unsigned char CHECK_HIDDEN = 3;       // nothing drawn
 
-// Bitmaps of the states, 11 x 11 with magenta as the transparent colour.
+// Bitmaps of the states, 11 x 11 with magenta as the transparent colour. A
+// module using the control names base/ui/res/check_on.bmp, check_off.bmp and
+// check_na.bmp under these ids in its resource script (see tests/ui_tests.rc).
 constexpr int IDB_CHECK_LIST_ON = 167;
 constexpr int IDB_CHECK_LIST_OFF = 168;
 constexpr int IDB_CHECK_LIST_UNAVAILABLE = 169;
