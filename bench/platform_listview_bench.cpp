@@ -101,6 +101,19 @@ void BM_PageDown(benchmark::State& state) {
 }
 BENCHMARK(BM_PageDown)->Unit(benchmark::kMillisecond);
 
+void BM_LineDown(benchmark::State& state) {
+  view v;
+  long lines = 0;
+  g_asked = 0;
+  for (auto _ : state) {
+    SendMessageA(v.list, WM_VSCROLL, SB_LINEDOWN, 0);
+    UpdateWindow(v.list);
+    ++lines;
+  }
+  state.counters["getdispinfo/line"] = benchmark::Counter(static_cast<double>(g_asked) / std::max(1L, lines));
+}
+BENCHMARK(BM_LineDown)->Unit(benchmark::kMillisecond);
+
 void BM_FullRepaint(benchmark::State& state) {
   view v;
   SendMessageA(v.list, LVM_ENSUREVISIBLE, kRows / 2, FALSE);

@@ -3,6 +3,7 @@
 // whole rows or columns, horizontally by pixels).
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "listview/header.h"
 #include "listview/listview.h"
@@ -323,6 +324,8 @@ void scroll_to(listview& lv, int top, int x) {
   x = std::clamp(x, 0, max_scroll_x(lv));
   if (top == lv.top && x == lv.scroll_x) return;
   bool moved_x = x != lv.scroll_x;
+  int rows = top - lv.top;
+  if (lv.edit) end_label_edit(lv, false);  // the label moves away from its editor
   lv.top = top;
   lv.scroll_x = x;
   if (!(style(lv) & LVS_NOSCROLL)) {
@@ -336,6 +339,16 @@ void scroll_to(listview& lv, int top, int x) {
   }
   if (moved_x) place_header(lv);
   if (lv.tips) SendMessageA(lv.tips, TTM_POP, 0, 0);
+  // A report view moved by less than a page keeps the rows still shown and
+  // paints only the uncovered ones, unless something waits to be painted.
+  RECT pending{};
+  if (view_type(lv) == LVS_REPORT && !moved_x && rows != 0 && std::abs(rows) < rows_per_page(lv) && lv.redraw &&
+      !GetUpdateRect(lv.hwnd, &pending, FALSE)) {
+    RECT area = client_rect(lv);
+    area.top = header_height(lv);
+    ScrollWindowEx(lv.hwnd, 0, -rows * item_height(lv), &area, &area, nullptr, nullptr, SW_INVALIDATE | SW_ERASE);
+    return;
+  }
   InvalidateRect(lv.hwnd, nullptr, TRUE);
 }
 

@@ -193,4 +193,36 @@ TEST_F(OwnerData, DraggingTheThumbReachesRowsBeyondSixteenBits) {
   EXPECT_EQ(top(), 1234);
 }
 
+// Every pixel of a window's client area.
+std::vector<COLORREF> pixels(HWND hwnd) {
+  RECT cr{};
+  GetClientRect(hwnd, &cr);
+  std::vector<COLORREF> out;
+  HDC dc = GetDC(hwnd);
+  for (int y = 0; y < cr.bottom; ++y)
+    for (int x = 0; x < cr.right; ++x) out.push_back(GetPixel(dc, x, y));
+  ReleaseDC(hwnd, dc);
+  return out;
+}
+
+TEST_F(OwnerData, ALineScrollPaintsOnlyTheUncoveredRows) {
+  set_state(list, 3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_GRIDLINES);
+  repaint(list);
+  state().notes.clear();
+  SendMessageA(list, WM_VSCROLL, SB_LINEDOWN, 0);
+  UpdateWindow(list);
+  auto asked = notes_of(LVN_GETDISPINFOA);
+  ASSERT_FALSE(asked.empty());
+  for (auto& n : asked) EXPECT_GE(n.item, top() + per_page() - 1);
+  auto scrolled = pixels(list);
+  repaint(list);
+  EXPECT_TRUE(scrolled == pixels(list)) << "the scrolled picture differs from a full repaint";
+  // A page or more at once paints everything again.
+  state().notes.clear();
+  SendMessageA(list, WM_VSCROLL, SB_PAGEDOWN, 0);
+  UpdateWindow(list);
+  EXPECT_GT(static_cast<int>(notes_of(LVN_GETDISPINFOA).size()), per_page());
+}
+
 }  // namespace
