@@ -205,7 +205,7 @@ void set_focus_item(listview& lv, int i) { change_one(lv, i, LVIS_FOCUSED, LVIS_
 
 cell get_cell(listview& lv, int i, int sub, bool want_image) {
   cell c;
-  if (!valid(lv, i)) return c;
+  if (!valid(lv, i) || sub < 0 || (sub > 0 && sub >= column_count(lv))) return c;  // no such cell
   char buf[kTextBuffer];
   if (owner_data(lv)) {
     UINT mask = LVIF_TEXT;

@@ -90,6 +90,7 @@ TEST_F(Model, ItemsSubItemsAndDeleteColumnShiftsSubItems) {
   EXPECT_EQ(get_text(list, 1, 1), "12 KB");
   EXPECT_EQ(get_text(list, 1, 2), "Text");
   EXPECT_EQ(get_text(list, 2, 2), "");
+  EXPECT_EQ(get_text(list, 1, 1 << 30), "");  // far beyond the columns: nothing, and nothing grows
   LVITEMA it{};
   it.mask = LVIF_PARAM;
   it.iItem = 2;
