@@ -92,19 +92,21 @@ bool read_process_stat(int32_t pid, char& state, uint64_t& started) {
   return true;
 }
 
+std::atomic<uint64_t> g_start_time{0};
+
 uint64_t own_start_time() {
-  static const uint64_t started = [] {
+  uint64_t t = g_start_time.load(std::memory_order_relaxed);
+  if (t == 0) {
     char state;
-    uint64_t t = 0;
-    read_process_stat(::getpid(), state, t);
-    return t;
-  }();
-  return started;
+    read_process_stat(current_pid(), state, t);
+    g_start_time.store(t, std::memory_order_relaxed);
+  }
+  return t;
 }
 
 // Whether the process that took a hold (pid, started) still runs.
 bool holder_alive(int32_t pid, uint64_t started) {
-  if (pid == ::getpid()) return started == 0 || started == own_start_time();
+  if (pid == current_pid()) return started == 0 || started == own_start_time();
   if (::kill(pid, 0) != 0 && errno == ESRCH) return false;
   char state;
   uint64_t now_started = 0;
@@ -144,9 +146,31 @@ bool purge(int index) {
 
 }  // namespace
 
+namespace {
+std::atomic<int32_t> g_pid{0};
+thread_local int32_t t_tid = 0;
+// A forked child is another process with another thread.
+void forget_pid() {
+  g_pid.store(0);
+  g_start_time.store(0);
+  t_tid = 0;
+}
+}  // namespace
+
+int32_t current_pid() {
+  int32_t pid = g_pid.load(std::memory_order_relaxed);
+  if (pid == 0) {
+    static const bool hooked = [] { return pthread_atfork(nullptr, nullptr, forget_pid) == 0; }();
+    (void)hooked;
+    pid = static_cast<int32_t>(::getpid());
+    g_pid.store(pid, std::memory_order_relaxed);
+  }
+  return pid;
+}
+
 int32_t current_tid() {
-  static thread_local int32_t tid = static_cast<int32_t>(::syscall(SYS_gettid));
-  return tid;
+  if (t_tid == 0) t_tid = static_cast<int32_t>(::syscall(SYS_gettid));
+  return t_tid;
 }
 
 bool thread_alive(int32_t pid, int32_t tid) {
@@ -234,13 +258,13 @@ int shared_create(shared_kind kind, const std::string& name) {
   return index;
 }
 
-bool holder_is_me(const shared_holder& h) { return h.pid == ::getpid() && h.started == own_start_time(); }
+bool holder_is_me(const shared_holder& h) { return h.pid == current_pid() && h.started == own_start_time(); }
 
 shared_slot& shared_at(int index) { return table().slots[index]; }
 
 shared_holder* shared_hold(int index) {
   auto& s = table().slots[index];
-  int32_t pid = ::getpid();
+  int32_t pid = current_pid();
   shared_holder* empty = nullptr;
   for (auto& h : s.holders) {
     if (holder_is_me(h)) {

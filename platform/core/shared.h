@@ -92,5 +92,7 @@ std::string shared_section_path(int index);
 // Whether thread tid of process pid still runs (zombies count as dead).
 bool thread_alive(int32_t pid, int32_t tid);
 int32_t current_tid();
+// getpid() without a system call (kept right across fork).
+int32_t current_pid();
 
 }  // namespace hb

@@ -35,7 +35,7 @@ acquire try_acquire(waitable& w, bool take, bool& owner_elsewhere) {
     case wait_kind::process:
       return s.signaled ? acquire::ready : acquire::not_ready;
     case wait_kind::mutex: {
-      int32_t pid = ::getpid(), tid = current_tid();
+      int32_t pid = current_pid(), tid = current_tid();
       if (s.owner_pid == pid && s.owner_tid == tid) {
         if (take) ++s.recursion;
         return acquire::ready;
@@ -115,7 +115,8 @@ DWORD wait_handles(const HANDLE* handles, DWORD count, bool wait_all, DWORD time
     if (!objs[i]) return fail(ERROR_INVALID_HANDLE, WAIT_FAILED);
   }
   using clock = std::chrono::steady_clock;
-  const auto start = clock::now();
+  clock::time_point start{};  // read only once the wait has to sleep
+  bool started = false;
   for (;;) {
     uint32_t gen = shared_generation();
     bool owner_elsewhere = false;
@@ -145,6 +146,11 @@ DWORD wait_handles(const HANDLE* handles, DWORD count, bool wait_all, DWORD time
       return result;
     }
     if (wake && wake->consume()) return WAIT_OBJECT_0 + count;
+    if (timeout_ms == 0) return WAIT_TIMEOUT;
+    if (!started) {
+      start = clock::now();
+      started = true;
+    }
     uint64_t elapsed = static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count());
     if (timeout_ms != INFINITE && elapsed >= timeout_ms) return WAIT_TIMEOUT;
@@ -263,7 +269,7 @@ BOOL WINAPI PulseEvent(HANDLE hEvent) { return set_event_state(hEvent, 1, true);
 HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR lpName) {
   sync_state init{};
   if (bInitialOwner) {
-    init.owner_pid = ::getpid();
+    init.owner_pid = current_pid();
     init.owner_tid = current_tid();
     init.recursion = 1;
   }
@@ -282,7 +288,7 @@ BOOL WINAPI ReleaseMutex(HANDLE hMutex) {
   {
     shared_lock g;
     sync_state& s = w->state();
-    if (s.owner_pid != ::getpid() || s.owner_tid != current_tid())
+    if (s.owner_pid != current_pid() || s.owner_tid != current_tid())
       return fail(ERROR_NOT_OWNER, FALSE);
     if (--s.recursion == 0) {
       s.owner_pid = 0;
