@@ -582,6 +582,10 @@ WINBASEAPI BOOL WINAPI FlushInstructionCache(HANDLE hProcess, LPCVOID lpBaseAddr
 // Processes and the environment
 // ---------------------------------------------------------------------------
 
+// Over posix_spawn, never a shell: the command line is split by the
+// platform's quoting rules (see HbSplitCommandLine); a program is looked for
+// beside the calling program, then on PATH, and "x.exe" finds the program
+// "x". CREATE_SUSPENDED cannot hold a process back here: it starts at once.
 WINBASEAPI BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine,
                                       LPSECURITY_ATTRIBUTES lpProcessAttributes,
                                       LPSECURITY_ATTRIBUTES lpThreadAttributes, BOOL bInheritHandles,
