@@ -30,6 +30,7 @@ struct list_state {
   int item_height = 0;
   bool focused = false, tracking = false;
   HWND notify_to = nullptr;  // the combo box of a drop-down list
+  bool vscroll = false;      // created with WS_VSCROLL (the bar comes and goes)
 };
 
 DWORD style(HWND h) { return style_of(h); }
@@ -67,7 +68,7 @@ int visible_count(HWND hwnd, const list_state& s) {
 }
 
 void update_scroll(HWND hwnd, list_state* s) {
-  if (!(style(hwnd) & WS_VSCROLL)) return;
+  if (!state<list_state>(hwnd)->vscroll) return;
   SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, count(*s) - 1),
                 static_cast<UINT>(visible_count(hwnd, *s)), s->top, 0};
   if (style(hwnd) & LBS_DISABLENOSCROLL) si.fMask |= SIF_DISABLENOSCROLL;
@@ -334,6 +335,7 @@ LRESULT CALLBACK listbox_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
       s = attach<list_state>(hwnd);
       auto* cs = reinterpret_cast<CREATESTRUCTA*>(lparam);
       if (cs->style & LBS_COMBOBOX) s->notify_to = static_cast<HWND>(cs->lpCreateParams);
+      s->vscroll = (cs->style & WS_VSCROLL) != 0;
       s->item_height = font_height(nullptr) + 1;
       break;
     }
@@ -352,6 +354,10 @@ LRESULT CALLBACK listbox_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
       return DefWindowProcA(hwnd, msg, wparam, lparam);
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_MOUSEACTIVATE:
+      // A drop-down list leaves the focus with its combo box.
+      if (s->notify_to) return MA_NOACTIVATE;
+      break;
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(wparam);
       if (!owner_draw(st)) s->item_height = font_height(s->font) + 1;
