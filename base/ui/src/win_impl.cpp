@@ -14,7 +14,13 @@ POINT point_from(LPARAM lparam) {
 
 win_impl::win_impl() : default_procedure(DefWindowProcA) {}
 
-win_impl::~win_impl() = default;
+win_impl::~win_impl() {
+  // An object that goes away while still attached puts the window's previous
+  // procedure back, so the window never calls into a freed thunk.
+  if (window && previous_proc && thunk_ && IsWindow(window) &&
+      reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC)) == thunk_->proc())
+    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_proc));
+}
 
 WNDPROC win_impl::thunk_proc() const { return thunk_ ? thunk_->proc() : nullptr; }
 

@@ -173,7 +173,8 @@ BOOL CALLBACK drive_opening(void* ctx, HWND dialog, int step) {
   seen->steps = step + 1;
   if (step == 0) {
     HWND icon = GetDlgItem(dialog, IDC_ICON_SHIELD);
-    seen->icon_subclassed = GetWindowLongPtrA(icon, GWLP_WNDPROC) != GetClassLongPtrA(icon, GCLP_WNDPROC);
+    seen->icon_subclassed =
+        static_cast<ULONG_PTR>(GetWindowLongPtrA(icon, GWLP_WNDPROC)) != GetClassLongPtrA(icon, GCLP_WNDPROC);
     seen->icon = rect_in(dialog, icon);
     seen->named_icon = reinterpret_cast<HICON>(SendDlgItemMessageA(dialog, IDC_ICON_NAMED, STM_GETICON, 0, 0));
     char text[64];

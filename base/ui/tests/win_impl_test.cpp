@@ -335,4 +335,16 @@ TEST_F(WinImpl, DefaultSizePassesThrough) {
   DestroyWindow(direct);
 }
 
+TEST_F(WinImpl, ObjectGoneBeforeItsWindowGivesTheProcedureBack) {
+  HWND hwnd = make_recording_window();
+  auto class_proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(hwnd, GWLP_WNDPROC));
+  {
+    probe p;
+    ASSERT_TRUE(p.attach(hwnd, false));
+  }
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(hwnd, GWLP_WNDPROC)), class_proc);
+  EXPECT_EQ(SendMessageA(hwnd, WM_APP, 0, 0), 1000);
+  DestroyWindow(hwnd);
+}
+
 }  // namespace
