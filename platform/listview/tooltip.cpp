@@ -186,10 +186,15 @@ void relay(tooltip& t, const MSG* m) {
   if (m->hwnd) ClientToScreen(m->hwnd, &p);
   switch (m->message) {
     case WM_MOUSEMOVE: {
+      bool moved = p.x != t.last.x || p.y != t.last.y;
       t.last = p;
       int at = tool_at(t, p);
-      // Within the same tool the timer started on entering it keeps running.
-      if (at == t.current) return;
+      if (at == t.current) {
+        // The pointer must rest for the initial delay: a move starts the wait again.
+        if (at >= 0 && !t.shown && !t.suppressed && moved)
+          SetTimer(t.hwnd, kShowTimer, static_cast<UINT>(delay(t, TTDT_INITIAL)), nullptr);
+        return;
+      }
       bool was_shown = t.shown;
       hide(t);
       t.current = at;

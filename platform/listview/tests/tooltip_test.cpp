@@ -58,8 +58,11 @@ TEST_F(Tips, ShownAfterTheInitialDelayAndPoppedAfterTheAutoPopDelay) {
   relay(WM_MOUSEMOVE, 10, 10);
   wait(GetDoubleClickTime() - 1);
   EXPECT_FALSE(IsWindowVisible(tip));
-  relay(WM_MOUSEMOVE, 12, 11);  // moving inside the tool does not restart the wait
+  relay(WM_MOUSEMOVE, 12, 11);  // the pointer must rest: moving starts the wait again
   wait(1);
+  EXPECT_FALSE(IsWindowVisible(tip));
+  relay(WM_MOUSEMOVE, 12, 11);  // no move: the wait goes on
+  wait(GetDoubleClickTime() - 1);
   EXPECT_TRUE(IsWindowVisible(tip));
   EXPECT_EQ(tip_codes(), (std::vector<UINT>{TTN_SHOW}));
   TTTOOLINFOA cur{};
