@@ -154,14 +154,19 @@ LRESULT lvm(listview& lv, UINT msg, WPARAM wp, LPARAM lp) {
     case LVM_SETCOLUMNWIDTH: return set_column_width(lv, static_cast<int>(wp), static_cast<SHORT>(LOWORD(lp)));
     case LVM_GETHEADER: return reinterpret_cast<LRESULT>(lv.header);
     case LVM_GETVIEWRECT: {
+      // Only the icon views have one: the cells of every item, from the first.
       auto* r = reinterpret_cast<RECT*>(lp);
-      if (!r) return FALSE;
+      DWORD v = view_type(lv);
+      if (!r || v == LVS_REPORT || v == LVS_LIST) return FALSE;
       *r = RECT{0, 0, 0, 0};
-      for (int k = 0; k < count(lv) && k < 100000; ++k) {
-        RECT b = item_rect(lv, k, LVIR_BOUNDS);
-        r->right = std::max(r->right, b.right);
-        r->bottom = std::max(r->bottom, b.bottom);
-      }
+      int n = count(lv);
+      if (n == 0) return TRUE;
+      RECT first = item_rect(lv, 0, LVIR_BOUNDS);
+      RECT last = item_rect(lv, n - 1, LVIR_BOUNDS);
+      int per = 1;
+      while (per < n && item_rect(lv, per, LVIR_BOUNDS).top == first.top) ++per;
+      RECT end_of_first_line = item_rect(lv, per - 1, LVIR_BOUNDS);
+      *r = RECT{first.left, first.top, end_of_first_line.right, last.bottom};
       return TRUE;
     }
     case LVM_GETTOPINDEX: {

@@ -154,11 +154,17 @@ TEST_F(Geometry, ListAndSmallIconViews) {
   EXPECT_GT(first.left, 0);  // the next column
   LVHITTESTINFO h = hit(first.left + 40, first.top + 2, false);
   EXPECT_EQ(h.iItem, per_column);
+  RECT view{};
+  EXPECT_FALSE(SendMessageA(list, LVM_GETVIEWRECT, 0, reinterpret_cast<LPARAM>(&view)));
   SetWindowLongPtrA(list, GWL_STYLE, (GetWindowLongPtrA(list, GWL_STYLE) & ~LVS_TYPEMASK) | LVS_SMALLICON);
   HbPumpMessages();
   RECT second = item_rect(list, 1, LVIR_BOUNDS);
   EXPECT_EQ(second.top, 0);  // items run left to right
   EXPECT_GT(second.left, 0);
+  ASSERT_TRUE(SendMessageA(list, LVM_GETVIEWRECT, 0, reinterpret_cast<LPARAM>(&view)));
+  EXPECT_EQ(view.top, 0);
+  EXPECT_EQ(view.bottom, item_rect(list, 39, LVIR_BOUNDS).bottom);
+  EXPECT_GE(view.right, second.right);
   HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
   EXPECT_FALSE(IsWindowVisible(header));
 }
