@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -287,15 +288,30 @@ TEST_F(Dialogs, HelpFileLiesInTheHelpFolderWhenThereIsOne) {
   EXPECT_NE(std::string(box.text).find("\\help\\base_ui_tests.chm::/Cshelp.txt"), std::string::npos) << box.text;
 }
 
-TEST_F(Dialogs, HelpWithoutFlag8GoesToHtmlHelp) {
+// The help stand-in's record of one call.
+struct help_call {
+  HWND caller;
+  char file[1024];
+  UINT command;
+  UINT string_id;
+  char text[1024];
+  POINT pt;
+  COLORREF foreground, background;
+  RECT margins;
+  char font[128];
+  HWND window;
+};
+
+TEST_F(Dialogs, HelpWithoutFlag8OpensATextPopupOfTheHelpFile) {
   trace_log::set_flags(0);
-  HELPINFO info = {sizeof(HELPINFO), HELPINFO_WINDOW, 0, nullptr, 1000, {5, 5}};
+  // The stand-in beside the test program, as the build puts it there; a
+  // platform that answers the name itself without HtmlHelpA gets the boxes.
   HMODULE hhctrl = LoadLibraryA("hhctrl.ocx");
+  const bool has_help = hhctrl && GetProcAddress(hhctrl, "HtmlHelpA");
+  HELPINFO info = {sizeof(HELPINFO), HELPINFO_WINDOW, 0, nullptr, 1000, {5, 6}};
   LRESULT shown = show_dialog_help(nullptr, &info);
-  if (hhctrl && GetProcAddress(hhctrl, "HtmlHelpA")) {
-    EXPECT_EQ(shown, 1);
-    EXPECT_EQ(HbMessageBoxCount(), 0);
-  } else {
+  if (!has_help) {
+    // Without the library: the two boxes, and no help.
     EXPECT_EQ(shown, 0);
     ASSERT_EQ(HbMessageBoxCount(), 2);
     HB_MSGBOX_RECORD box = {};
@@ -303,7 +319,38 @@ TEST_F(Dialogs, HelpWithoutFlag8GoesToHtmlHelp) {
     EXPECT_STREQ(box.text, "Can't load library or get proc address");
     HbMessageBoxGet(1, &box);
     EXPECT_STREQ(box.text, "Can't display help");
+    return;
   }
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(HbMessageBoxCount(), 0);
+  using count_fn = int (*)();
+  using get_fn = BOOL (*)(int, help_call*);
+  auto count = reinterpret_cast<count_fn>(reinterpret_cast<void*>(GetProcAddress(hhctrl, "HbHtmlHelpCount")));
+  auto get = reinterpret_cast<get_fn>(reinterpret_cast<void*>(GetProcAddress(hhctrl, "HbHtmlHelpGet")));
+  ASSERT_TRUE(count && get);
+  ASSERT_EQ(count(), 1);
+  help_call call = {};
+  ASSERT_TRUE(get(0, &call));
+  EXPECT_EQ(call.command, 14u);
+  EXPECT_EQ(call.string_id, 1000u);
+  std::string path = call.file;
+  EXPECT_NE(path.find("base_ui_tests.chm::/Cshelp.txt"), std::string::npos) << path;
+  EXPECT_EQ(std::string(call.text), path);
+  EXPECT_EQ(call.pt.x, 5);
+  EXPECT_EQ(call.pt.y, 6);
+  EXPECT_EQ(call.foreground, static_cast<COLORREF>(-1));
+  EXPECT_EQ(call.background, static_cast<COLORREF>(-1));
+  EXPECT_EQ(call.margins.left, -1);
+  EXPECT_EQ(call.margins.bottom, -1);
+  LOGFONTA font = {};
+  GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+  HDC screen = GetDC(nullptr);
+  char expected[128];
+  std::snprintf(expected, sizeof expected, "%s, %d, %d", font.lfFaceName,
+                -MulDiv(font.lfHeight, 72, GetDeviceCaps(screen, LOGPIXELSY)), font.lfCharSet);
+  ReleaseDC(nullptr, screen);
+  EXPECT_STREQ(call.font, expected);
+  if (call.window) DestroyWindow(call.window);
 }
 
 // ---- A dialog with a check list and alpha icons ------------------------------
