@@ -8,6 +8,7 @@
 #include "base/enter_cc.h"
 #include "base/ini.h"
 #include "base/profiler.h"
+#include "db_cleaner.h"
 #include "engine_files.h"
 #include "engine_ini.h"
 #include "engine_locks.h"
@@ -79,7 +80,7 @@ std::string lock_file_of(const std::string& path) {
 }  // namespace
 
 database::database()
-    : cleaner(std::make_unique<db_cleaner_link>()),
+    : cleaner(std::make_unique<db_cleaner>()),
       ipc(std::make_unique<log_access_link>()),
       repair_dialogs(std::make_unique<repair_dialogs_link>()) {
   com_module::lock(true);

@@ -1,0 +1,29 @@
+// The engine's own identifiers towards the host (plug-in, command set,
+// cleaner alert) and the numbers of its five host messages, held
+// process-wide: -1 until the host has registered them.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include <windows.h>
+
+// The engine's plug-in identifier; it also names the engine's own command
+// set (336-338) and its notifications to the host (10000, 10001).
+extern const GUID engine_plugin_id;
+// The alert the cleaner shows while it runs; also its "EventReportFrom" key.
+extern const GUID cleaner_alert_id;
+
+namespace engine_notify {
+constexpr int logs_opened = 10000;
+constexpr int logs_closed = 10001;
+}  // namespace engine_notify
+
+struct engine_host_messages {
+  std::atomic<int32_t> open_logs{-1};
+  std::atomic<int32_t> close_logs{-1};
+  std::atomic<int32_t> open_logs_viewer{-1};
+  std::atomic<int32_t> close_logs_viewer{-1};
+  std::atomic<int32_t> run_thread{-1};
+};
+engine_host_messages& host_messages();
