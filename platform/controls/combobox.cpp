@@ -20,6 +20,7 @@ struct combo_state {
   int drop_height = 100;
   int field_height = 20;
   int dropped_width = 0;
+  DWORD list_scroll = 0;
 };
 
 DWORD kind(HWND h) { return style_of(h) & 3; }
@@ -204,9 +205,14 @@ LRESULT CALLBACK combobox_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
   if (!s && msg != WM_NCCREATE) return DefWindowProcA(hwnd, msg, wparam, lparam);
   if (UINT lm = s ? list_message(msg) : 0) return SendMessageA(s->list, lm, wparam, lparam);
   switch (msg) {
-    case WM_NCCREATE:
-      attach<combo_state>(hwnd);
+    case WM_NCCREATE: {
+      s = attach<combo_state>(hwnd);
+      // Scroll bars named in the style belong to the list, not the field.
+      DWORD st = style_of(hwnd);
+      s->list_scroll = st & (WS_VSCROLL | WS_HSCROLL);
+      if (s->list_scroll) SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>(st & ~(WS_VSCROLL | WS_HSCROLL)));
       break;
+    }
     case WM_CREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCTA*>(lparam);
       DWORD st = static_cast<DWORD>(cs->style);
@@ -218,7 +224,7 @@ LRESULT CALLBACK combobox_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
         if (mi.itemHeight) s->field_height = static_cast<int>(mi.itemHeight) + 6;
       }
       s->drop_height = cs->cy;
-      DWORD lst = WS_VSCROLL | WS_BORDER | LBS_COMBOBOX | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+      DWORD lst = s->list_scroll | WS_VSCROLL | WS_BORDER | LBS_COMBOBOX | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
       if (st & CBS_SORT) lst |= LBS_SORT;
       if (st & CBS_HASSTRINGS) lst |= LBS_HASSTRINGS;
       if (st & CBS_OWNERDRAWFIXED) lst |= LBS_OWNERDRAWFIXED;
