@@ -113,7 +113,14 @@ class query : public com_unknown, public harbelt_log2, public open_query_view {
   int32_t update_append(uint32_t* bookmark_out);
   int32_t update_edit(uint32_t* bookmark_out);
   uint32_t record_size();
-  void notify_change(int kind);
+  // The key field when notification is on and a viewer watches its
+  // table; null otherwise.
+  query_field* watched_key_field();
+  // The current record's key; 0xFFFFFFFF when it cannot be read.
+  uint32_t key_of_current(query_field* key);
+  // The key of the record a bookmark names; the cursor stays where it was.
+  uint32_t key_at_bookmark(query_field* key, uint32_t mark);
+  void notify_change(query_field* key, uint32_t key_value, int kind);
   void describe(const query_field* field, field_description* out) const;
   void names_of(const query_field* field, column_names* out) const;
 

@@ -120,11 +120,15 @@ int32_t query::update_append(uint32_t* bookmark_out) {
   release_bindings();
   if (bookmark_out) *bookmark_out = bookmark;
   if (!added) return 1;
+  query_field* key = watched_key_field();
   if (empty) {
     go_to_bookmark(bookmark);
     empty = false;
+    if (key) notify_change(key, key_of_current(key), change_kind::added);
+  } else if (key) {
+    // A watching viewer is told the new record's own key.
+    notify_change(key, key_at_bookmark(key, bookmark), change_kind::added);
   }
-  notify_change(change_kind::added);
   if (db) db->get_cleaner()->on_records_added(this, size);
   return 0;
 }
@@ -157,7 +161,7 @@ int32_t query::update_edit(uint32_t* bookmark_out) {
     failure_line("[%08x]Update query failed(Edit). Can't update by bookmark. Description:");
     return 1;
   }
-  notify_change(change_kind::changed);
+  if (query_field* key = watched_key_field()) notify_change(key, key_of_current(key), change_kind::changed);
   return 0;
 }
 
@@ -177,6 +181,10 @@ int32_t query::delete_record(uint32_t mark) {
     failure_line("[%08x]Remove record failed. Can't get bookmark.Description:");
     return 1;
   }
+  // The key of the record that goes, read while it is still there.
+  query_field* key = watched_key_field();
+  uint32_t key_value = 0xFFFFFFFF;
+  if (key) key_value = key_at_bookmark(key, mark);
   bookmark = mark;
   release_bindings();
   SQLRETURN rc = SQL_ERROR;
@@ -190,21 +198,37 @@ int32_t query::delete_record(uint32_t mark) {
   mode = qmNone;
   reset_fields();
   if (!deleted) return 1;
-  notify_change(change_kind::deleted);
+  if (key) notify_change(key, key_value, change_kind::deleted);
   return 0;
 }
 
-void query::notify_change(int kind) {
-  PROFILE_SCOPE("query::notify_change");
-  if (!notify || !db) return;
+query_field* query::watched_key_field() {
+  if (!notify || !db) return nullptr;
   query_field* key = nullptr;
   for (auto* n = fields.first; n && !key; n = n->next)
     if (n->data->type_code == key_type) key = n->data;
-  if (!key) return;
+  if (!key) return nullptr;
   log_access_link* channel = db->log_access();
-  if (!channel || !channel->watches_table(key->table)) return;
+  return channel && channel->watches_table(key->table) ? key : nullptr;
+}
+
+uint32_t query::key_of_current(query_field* key) {
   uint32_t value = 0xFFFFFFFF;
   uint32_t size = sizeof value;
-  if (read_value(key, &value, &size) == 0 && value != 0xFFFFFFFF)
-    channel->notify_table_change(key->table, value, kind);
+  return read_value(key, &value, &size) == 0 ? value : 0xFFFFFFFF;
+}
+
+uint32_t query::key_at_bookmark(query_field* key, uint32_t mark) {
+  uint32_t here = 0;
+  const bool came_from = read_current_bookmark(&here) && here != 0 && here != mark;
+  uint32_t value = go_to_bookmark(mark) == 0 ? key_of_current(key) : 0xFFFFFFFF;
+  // The cursor goes back to the record the caller stood on.
+  if (came_from) go_to_bookmark(here);
+  return value;
+}
+
+void query::notify_change(query_field* key, uint32_t key_value, int kind) {
+  PROFILE_SCOPE("query::notify_change");
+  if (key_value == 0xFFFFFFFF || !db) return;
+  if (log_access_link* channel = db->log_access()) channel->notify_table_change(key->table, key_value, kind);
 }

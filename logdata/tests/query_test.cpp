@@ -285,30 +285,42 @@ class recording_channel : public log_access_link {
   std::vector<std::pair<uint32_t, int>> changes;
 };
 
+// Each change is reported with the key of the record it touched, wherever
+// the cursor stood.
 TEST_F(QueryTest, ChangesAreReportedToWatchingViewers) {
   auto channel = std::make_unique<recording_channel>();
   recording_channel* seen = channel.get();
   db->set_log_access(std::move(channel));
+  uint32_t marks[3];
   record_set q = open_set();
-  add_dword(q.get(), 1);  // notification off
+  for (uint32_t i = 0; i < 3; ++i) marks[i] = add_dword(q.get(), i);  // notification off
   EXPECT_TRUE(seen->changes.empty());
+
   record_set w = open_set();
   ASSERT_EQ(w->set_notify(1), 0);
   int on = 0;
   ASSERT_EQ(w->get_notify(&on), 0);
   EXPECT_EQ(on, 1);
+  auto key_at = [&](uint32_t mark) {
+    record_set r = open_set();
+    EXPECT_EQ(r->go_to_bookmark(mark), 0);
+    uint32_t key = 0, size = 4;
+    EXPECT_EQ(r->get_field(fid::key, &key, &size), 0);
+    return key;
+  };
   ASSERT_EQ(w->move_first(), 0);
-  uint32_t key = 0, size = 4;
-  ASSERT_EQ(w->get_field(fid::key, &key, &size), 0);
-  uint32_t mark = 0;
-  ASSERT_EQ(w->get_bookmark(&mark), 0);
-  ASSERT_EQ(w->edit(mark), 0);
+  uint32_t added = add_dword(w.get(), 7);
+  ASSERT_EQ(w->edit(marks[1]), 0);
   uint32_t v = 5;
   ASSERT_EQ(w->set_field(fid::dword, &v, 4), 0);
   ASSERT_EQ(w->update(nullptr), 0);
   ASSERT_EQ(w->move_first(), 0);
+  ASSERT_EQ(w->delete_record(marks[2]), 0);
   ASSERT_EQ(w->delete_record(0), 0);
-  EXPECT_EQ(seen->changes, (std::vector<std::pair<uint32_t, int>>{{key, 2}, {key, 4}}));
+  EXPECT_EQ(seen->changes, (std::vector<std::pair<uint32_t, int>>{
+                               {key_at(added), 1}, {key_at(marks[1]), 2}, {3, 4}, {1, 4}}));
+  EXPECT_EQ(key_at(added), 4u);
+  EXPECT_EQ(key_at(marks[1]), 2u);
 }
 
 TEST_F(QueryTest, FailureLinesStopAtTheLimitUntilTheQueryCloses) {
