@@ -274,7 +274,8 @@ void db_cleaner::on_records_added(harbelt_log2* record_set, uint32_t size) {
     const bool ask = settings.get_cleaner_mode() == 2 && owner && owner->dialog_parent;
     if (analyse(ask, false) && !ask) {
       sql_state_ = 1;
-      post_host_message(host_messages().run_thread);
+      // Without a host window to hand the run to, start it here.
+      if (!post_host_message(host_messages().run_thread)) start_sql_thread();
     }
   }
   last_analysis_tick = now ? now : 1;
@@ -380,9 +381,9 @@ bool db_cleaner::analyse(bool show_dialog, bool force) {
   return true;
 }
 
-void db_cleaner::post_host_message(int32_t message) {
-  if (!owner || !owner->host_window || message == -1) return;
-  PostMessageA(owner->host_window, static_cast<UINT>(message), 0, 0);
+bool db_cleaner::post_host_message(int32_t message) {
+  if (!owner || !owner->host_window || message == -1) return false;
+  return PostMessageA(owner->host_window, static_cast<UINT>(message), 0, 0) != FALSE;
 }
 
 void db_cleaner::start_sql_thread() {

@@ -110,7 +110,7 @@ class db_cleaner : public db_cleaner_link {
   void info_thread_main();
   void sql_thread_main();
   void report_line(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  void post_host_message(int32_t message);
+  bool post_host_message(int32_t message);
 
   database* owner = nullptr;
   std::atomic<bool> enabled{false};

@@ -27,3 +27,21 @@ struct engine_host_messages {
   std::atomic<int32_t> run_thread{-1};
 };
 engine_host_messages& host_messages();
+
+// The alert record the engine hands to the host's notification service:
+// 60 bytes of 32-bit fields on the original platform, pointer-sized fields
+// at the same places here.
+struct alert_record {
+  uint32_t size = sizeof(alert_record);
+  uint32_t mask = 7;
+  HICON icon = nullptr;
+  const char* title = nullptr;
+  const char* text = nullptr;
+  uint32_t reserved = 0;
+  GUID id{};
+  uint32_t reserved2 = 0;
+  uint32_t reserved3 = 0;
+  void* context = nullptr;
+  uint32_t flag = 1;
+  uint32_t reserved4 = 0;
+};

@@ -1,0 +1,58 @@
+// What the host serves its plug-ins: the harbelt_core interface, a plug-in
+// registry, the notification service that shows alerts, and the callbacks
+// of registered window messages that arrive at the notify window.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "harbelt_plugin.h"
+#include "host.h"
+
+class alert_service : public host_notification_service {
+ public:
+  struct alert {
+    GUID id;
+    std::string title;
+    std::string text;
+    bool withdrawn = false;
+  };
+  void show_alert(const void* record) override;
+  void withdraw_alert(GUID alert_id) override;
+  std::vector<alert> alerts;
+};
+
+class host_services : public harbelt_core {
+ public:
+  void notify(const GUID& command_set, int code, const void* data, uint32_t size) override;
+  void* get_plugin(const GUID& plugin_id, const GUID& interface_id) override;
+  int32_t query(int code, const void* input, uint32_t input_size, void* output, uint32_t output_size) override;
+
+  void add_plugin(const GUID& id, harbelt_plugin* plugin) { plugins[key_of(id)] = plugin; }
+  // Calls the callback registered for message; false when none is.
+  bool dispatch(UINT message);
+  // Creates the "Harbelt Notify Window" on the calling thread.
+  HWND create_notify_window();
+
+  // The engine's notifications 10000 (logs may be opened) and 10001.
+  std::function<void()> on_logs_opened;
+  std::function<void()> on_logs_closed;
+  alert_service alerts;
+  std::vector<std::string> opened_addresses;
+
+ private:
+  struct registration {
+    UINT message;
+    void* context;
+    host_message_callback callback;
+  };
+  static std::string key_of(const GUID& id) { return std::string(reinterpret_cast<const char*>(&id), sizeof id); }
+  std::map<std::string, harbelt_plugin*> plugins;
+  std::map<int32_t, registration> registrations;
+  int32_t next_registration = 1;
+};

@@ -1,0 +1,205 @@
+// harbelt: the firewall host's stand-in. Loads "hb_data.dll" as a plug-in,
+// owns the "Harbelt Notify Window" on its main thread and writes synthetic
+// connection records through the engine at a given rate, so that the
+// engine creates its database, takes records, cleans it and serves the
+// logs to other processes.
+//
+//   harbelt [--count N] [--rate R] [--forever]
+//
+// Defaults: 300 records at 20 a second, then exit; --forever runs until
+// Ctrl-C.
+#include <algorithm>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <windows.h>
+
+#include "connection_log.h"
+#include "engine_ids.h"
+#include "engine_messages.h"
+#include "harbelt_data.h"
+#include "harbelt_plugin.h"
+#include "host_services.h"
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+void on_interrupt(int) { interrupted = 1; }
+
+struct options {
+  uint32_t count = 300;
+  uint32_t rate = 20;
+  bool forever = false;
+};
+
+bool parse(int argc, char** argv, options& out) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if ((arg == "--count" || arg == "--rate") && i + 1 < argc) {
+      long value = std::strtol(argv[++i], nullptr, 10);
+      if (value <= 0 || value > 100000000) return false;
+      (arg == "--count" ? out.count : out.rate) = static_cast<uint32_t>(value);
+    } else if (arg == "--forever") {
+      out.forever = true;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string executable_folder() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, sizeof path);
+  std::string folder = path;
+  size_t slash = folder.find_last_of("\\/");
+  return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+}
+
+void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void say(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::printf("[harbelt] ");
+  std::vprintf(format, args);
+  std::printf("\n");
+  std::fflush(stdout);
+  va_end(args);
+}
+
+using get_plugin_fn = harbelt_plugin* (*)();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  options opts;
+  if (!parse(argc, argv, opts)) {
+    std::fprintf(stderr, "usage: harbelt [--count N] [--rate R] [--forever]\n");
+    return 2;
+  }
+  std::signal(SIGINT, on_interrupt);
+  std::signal(SIGTERM, on_interrupt);
+
+  HMODULE engine = LoadLibraryA("hb_data.dll");
+  auto get_plugin = engine ? reinterpret_cast<get_plugin_fn>(reinterpret_cast<void*>(
+                                 GetProcAddress(engine, "HarbeltGetPlugin")))
+                           : nullptr;
+  harbelt_plugin* plugin = get_plugin ? get_plugin() : nullptr;
+  if (!plugin) {
+    say("cannot load the logging engine hb_data.dll (error %lu)", static_cast<unsigned long>(GetLastError()));
+    return 1;
+  }
+  say("loaded hb_data.dll");
+
+  host_services host;
+  plugin->command(plugin_command_set, 0, static_cast<harbelt_core*>(&host), 0);
+  GUID plugin_id{};
+  if (plugin->command(plugin_command_set, 36, &plugin_id, 0) != 1) plugin_id = engine_plugin_id;
+  host.add_plugin(plugin_id, plugin);
+  char short_name[32] = {}, title[64] = {};
+  struct {
+    uint32_t mask = 0x47;
+    uint32_t short_length = sizeof short_name;
+    uint32_t title_length = sizeof title;
+    char* short_name;
+    char* title;
+    GUID id{};
+    uint32_t value = 0;
+  } info;
+  info.short_name = short_name;
+  info.title = title;
+  if (plugin->command(plugin_command_set, 37, &info, 0) == 1) say("plug-in: %s (%s)", title, short_name);
+
+  auto* data = static_cast<harbelt_data2*>(plugin->query_interface(IID_harbelt_data2));
+  if (!data || data->connect(1) != 0) {
+    say("the engine could not open its database; see hb_data.log");
+    plugin->command(plugin_command_set, 1, nullptr, 0);
+    plugin->release();
+    return 1;
+  }
+  say("database open");
+
+  write_connection_preset(executable_folder());
+  uint32_t client[6] = {1, 0, 0, 0, 0, 1};
+  data->register_client(client);
+  if (!ensure_connection_table(data)) {
+    say("cannot create the table %s", connection_table);
+    data->connect(0);
+    plugin->command(plugin_command_set, 1, nullptr, 0);
+    plugin->release();
+    return 1;
+  }
+
+  HWND window = host.create_notify_window();
+  plugin->command(plugin_command_set, 4, &window, 0);
+  if (plugin->command(plugin_command_set, 81, &window, 0) != 1) {
+    // An engine without the host side starts its cleaner on request.
+    data->start_cleaner(nullptr, 0);
+  }
+  say("notify window up; the cleaner watches the database");
+
+  connection_log_writer writer(data);
+  uint32_t written = 0;
+  uint32_t held = 0;  // records that came while the engine had the logs closed
+  host.on_logs_closed = [&] {
+    writer.close();
+    say("log writer closed for the cleaner");
+  };
+  host.on_logs_opened = [&] {
+    if (writer.open()) say("log writer reopened");
+  };
+  if (!writer.open()) say("cannot open the connection log");
+
+  const uint32_t total = opts.forever ? 0 : opts.count;
+  if (total)
+    say("writing %u connection records at %u a second", total, opts.rate);
+  else
+    say("writing connection records at %u a second until Ctrl-C", opts.rate);
+  const DWORD start = GetTickCount();
+  const UINT_PTR timer = SetTimer(window, 1, 50, nullptr);
+  uint32_t last_report = 0;
+  DWORD last_report_tick = start;
+  MSG msg;
+  while (!interrupted && (total == 0 || written < total) && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    if (msg.message == WM_TIMER && msg.hwnd == window) {
+      const uint64_t due = static_cast<uint64_t>(GetTickCount() - start) * opts.rate / 1000;
+      uint32_t due_now = static_cast<uint32_t>(total ? std::min<uint64_t>(due, total) : due);
+      while (written + held < due_now) {
+        if (!writer.is_open()) {
+          ++held;
+        } else if (!writer.write(written++)) {
+          say("record %u could not be written", written - 1);
+        }
+      }
+      while (writer.is_open() && held > 0) {
+        --held;
+        writer.write(written++);
+      }
+      // About once a second, what has been written so far.
+      if (written != last_report && GetTickCount() - last_report_tick >= 1000) {
+        last_report = written;
+        last_report_tick = GetTickCount();
+        say("%u records written", written);
+      }
+      continue;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  KillTimer(window, timer);
+  say("%s after %u records", interrupted ? "stopped" : "done", written);
+  size_t shown = host.alerts.alerts.size(), withdrawn = 0;
+  for (auto& a : host.alerts.alerts) withdrawn += a.withdrawn ? 1 : 0;
+  if (shown) say("alerts shown %zu, withdrawn %zu", shown, withdrawn);
+
+  writer.close();
+  plugin->command(plugin_command_set, 1, nullptr, 0);
+  DestroyWindow(window);
+  plugin->release();
+  FreeLibrary(engine);
+  return 0;
+}
