@@ -14,6 +14,7 @@
 #include "win/user.h"
 #include "win/gdi.h"
 #include "win/imagelist.h"
+#include "win/commctrl.h"
 #include "win/resources.h"
 #include "win/menu.h"
 #include "win/testing.h"
