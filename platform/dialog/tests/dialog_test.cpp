@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dialog_ids.h"
@@ -258,6 +259,36 @@ TEST(ModalLoop, QuitMessageEndsTheLoopAndIsPostedAgain) {
   ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
   EXPECT_EQ(m.wParam, 3u);
+}
+
+INT_PTR CALLBACK ends_at_once(HWND dlg, UINT msg, WPARAM, LPARAM) {
+  if (msg == WM_INITDIALOG) {
+    ShowWindow(dlg, SW_SHOW);  // work shown while it runs, then the end
+    UpdateWindow(dlg);
+    EndDialog(dlg, 1);
+  }
+  return FALSE;
+}
+
+TEST(ModalLoop, EndDialogDuringInitDialogReturnsAtOnce) {
+  int driven = 0;
+  scripted drive([&](HWND, int) {
+    ++driven;
+    return FALSE;
+  });
+  EXPECT_EQ(DialogBoxParamA(self(), MAKEINTRESOURCEA(IDD_PLAIN), nullptr, ends_at_once, 0), 1);
+  EXPECT_EQ(driven, 0);
+}
+
+TEST(ModalLoop, CloseFromAnotherThreadCancels) {
+  log() = dialog_log{};
+  std::thread closer;
+  scripted drive([&](HWND d, int) {
+    closer = std::thread([d] { PostMessageA(d, WM_CLOSE, 0, 0); });
+    return FALSE;
+  });
+  EXPECT_EQ(DialogBoxParamA(self(), MAKEINTRESOURCEA(IDD_SAMPLE), nullptr, recording_proc, 0), IDCANCEL);
+  closer.join();
 }
 
 INT_PTR CALLBACK result_proc(HWND dlg, UINT msg, WPARAM, LPARAM) {

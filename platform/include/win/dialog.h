@@ -191,8 +191,13 @@ WINBASEAPI DWORD WINAPI CommDlgExtendedError(void);
 // modal loop calls it whenever its queue is idle, step 0 first, then 1, 2,
 // ... The handler acts as a person would (HbInput*, BM_CLICK, SetDlgItemTextA,
 // EndDialog) and returns TRUE to be called again at the next idle, FALSE
-// when it has done its part. Without a handler a message box answers its
-// default button and other dialogs wait for input.
+// when it has done its part. Input it sends stays queued for the loop,
+// which passes it through IsDialogMessageA (so the handler does not pump).
+// Without a handler a message box answers its default button and other
+// dialogs wait for input. Message boxes reach their dialog through the
+// handler this part installs with HbSetMessageBoxHandler when the layer
+// loads; a test's own message box handler replaces it (headless answers),
+// and HbSetMessageBoxHandler(NULL) leaves the headless default answer.
 typedef BOOL (*HB_DIALOG_HANDLER)(void* ctx, HWND dialog, int step);
 WINBASEAPI void HbSetDialogHandler(HB_DIALOG_HANDLER handler, void* ctx);
 // The dialog whose modal loop runs innermost on this thread, or 0.
