@@ -240,7 +240,18 @@ size_t word_right(const std::string& t, size_t p) {
   return p;
 }
 
+// The edit of a combo box leaves the list keys to the combo box.
+bool combo_key(HWND hwnd, WPARAM vk) {
+  if (vk != VK_UP && vk != VK_DOWN && vk != VK_F4) return false;
+  HWND parent = GetParent(hwnd);
+  char cls[16] = {};
+  if (!parent || !GetClassNameA(parent, cls, sizeof cls) || lstrcmpiA(cls, WC_COMBOBOXA) != 0) return false;
+  SendMessageA(parent, WM_KEYDOWN, vk, 0);
+  return true;
+}
+
 bool key_down(HWND hwnd, edit_state* s, WPARAM vk) {
+  if (combo_key(hwnd, vk)) return true;
   bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
   bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
   switch (vk) {

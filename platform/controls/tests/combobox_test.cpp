@@ -96,6 +96,13 @@ TEST(ComboBox, EditKindsReportTyping) {
   SendMessageA(cb, CB_SETCURSEL, 0, 0);
   EXPECT_EQ(text_of(cb), "TCP");
   EXPECT_TRUE(codes().empty());
+  // Down in the edit moves the list's selection.
+  plog().notes.clear();
+  HbInputKeyPress(VK_DOWN);
+  HbPumpMessages();
+  EXPECT_EQ(SendMessageA(cb, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(text_of(cb), "UDP");
+  EXPECT_EQ(codes(), std::vector<int>{CBN_SELCHANGE});
   SendMessageA(cb, CB_LIMITTEXT, 2, 0);
   SetWindowTextA(cb, "");
   HbInputText("abc");
