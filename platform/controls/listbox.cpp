@@ -144,8 +144,14 @@ int insert(HWND hwnd, list_state* s, int at, LPARAM value, bool sorted) {
   else it.data = static_cast<ULONG_PTR>(value);
   if (at < 0 || at > count(*s)) at = count(*s);
   if (sorted && (st & LBS_SORT)) {
-    at = 0;
-    while (at < count(*s) && compare(hwnd, s, it, at) >= 0) ++at;
+    // After the last item that does not sort after it.
+    int lo = 0, hi = count(*s);
+    while (lo < hi) {
+      int mid = lo + (hi - lo) / 2;
+      if (compare(hwnd, s, it, mid) >= 0) lo = mid + 1;
+      else hi = mid;
+    }
+    at = lo;
   }
   if (st & LBS_OWNERDRAWVARIABLE) {
     MEASUREITEMSTRUCT mi{ctl_type(*s), ctl_id(hwnd, *s), static_cast<UINT>(at), 0,
