@@ -41,7 +41,7 @@ const char* const kPlatformModules[] = {
     "kernel32.dll", "user32.dll",   "gdi32.dll",    "advapi32.dll", "comctl32.dll", "ole32.dll",
     "oleaut32.dll", "msimg32.dll",  "shell32.dll",  "shlwapi.dll",  "uxtheme.dll",  "version.dll",
     "wininet.dll",  "ws2_32.dll",   "wsock32.dll",  "iphlpapi.dll", "setupapi.dll", "comdlg32.dll",
-    "winmm.dll",    "ntdll.dll",    "rpcrt4.dll",   "hhctrl.ocx",   "imm32.dll",    "winspool.drv",
+    "winmm.dll",    "ntdll.dll",    "rpcrt4.dll",   "imm32.dll",    "winspool.drv",
     "psapi.dll",    "userenv.dll",  "crypt32.dll",  "urlmon.dll",   "mpr.dll",      "netapi32.dll",
     "msvcrt.dll",   "dnsapi.dll",   "wtsapi32.dll", "secur32.dll",  "oledlg.dll",   "olepro32.dll",
 };

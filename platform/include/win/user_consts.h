@@ -559,18 +559,8 @@
 #define IDC_APPSTARTING MAKEINTRESOURCEA(32650)
 #define IDC_HELP MAKEINTRESOURCEA(32651)
 
-// Dialog command ids.
-#define IDOK 1
-#define IDCANCEL 2
-#define IDABORT 3
-#define IDRETRY 4
-#define IDIGNORE 5
-#define IDYES 6
-#define IDNO 7
-#define IDCLOSE 8
-#define IDHELP 9
-#define IDTRYAGAIN 10
-#define IDCONTINUE 11
+// Dialog command ids (IDOK, IDCANCEL, ...) come with the message boxes.
+#include "win/msgbox.h"
 
 // WM_GETDLGCODE results.
 #define DLGC_WANTARROWS 0x0001
