@@ -304,23 +304,11 @@ struct help_call {
 
 TEST_F(Dialogs, HelpWithoutFlag8OpensATextPopupOfTheHelpFile) {
   trace_log::set_flags(0);
-  // The stand-in beside the test program, as the build puts it there; a
-  // platform that answers the name itself without HtmlHelpA gets the boxes.
+  // The help stand-in lies beside the test program, as the build puts it there.
   HMODULE hhctrl = LoadLibraryA("hhctrl.ocx");
-  const bool has_help = hhctrl && GetProcAddress(hhctrl, "HtmlHelpA");
+  ASSERT_TRUE(hhctrl && GetProcAddress(hhctrl, "HtmlHelpA"));
   HELPINFO info = {sizeof(HELPINFO), HELPINFO_WINDOW, 0, nullptr, 1000, {5, 6}};
   LRESULT shown = show_dialog_help(nullptr, &info);
-  if (!has_help) {
-    // Without the library: the two boxes, and no help.
-    EXPECT_EQ(shown, 0);
-    ASSERT_EQ(HbMessageBoxCount(), 2);
-    HB_MSGBOX_RECORD box = {};
-    HbMessageBoxGet(0, &box);
-    EXPECT_STREQ(box.text, "Can't load library or get proc address");
-    HbMessageBoxGet(1, &box);
-    EXPECT_STREQ(box.text, "Can't display help");
-    return;
-  }
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(HbMessageBoxCount(), 0);
   using count_fn = int (*)();
