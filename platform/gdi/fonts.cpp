@@ -1,5 +1,7 @@
 #include "gdi/fonts.h"
 
+#include "core/text.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -246,54 +248,25 @@ void fill_textmetric(SizedFace& f, TEXTMETRICA& tm) {
 
 std::u32string decode_utf8(const char* s, int n, std::vector<int>* starts) {
   std::u32string out;
-  const auto* p = reinterpret_cast<const uint8_t*>(s);
+  const auto* p = reinterpret_cast<const unsigned char*>(s);
   int i = 0;
   while (i < n) {
     if (starts) starts->push_back(i);
-    uint8_t b = p[i];
-    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
     char32_t cp = 0;
-    bool ok = len > 0 && i + len <= n;
-    if (ok) {
-      cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-      for (int k = 1; k < len; ++k) {
-        if ((p[i + k] & 0xC0) != 0x80) {
-          ok = false;
-          break;
-        }
-        cp = (cp << 6) | (p[i + k] & 0x3F);
-      }
+    size_t len = utf8_decode(p + i, static_cast<size_t>(n - i), cp);
+    if (len == 0) {  // a stray byte stands for itself, as the old code pages did
+      cp = p[i];
+      len = 1;
     }
-    if (!ok) {
-      out.push_back(b);
-      ++i;
-    } else {
-      out.push_back(cp);
-      i += len;
-    }
+    out.push_back(cp);
+    i += static_cast<int>(len);
   }
   return out;
 }
 
 std::string encode_utf8(const std::u32string& s) {
   std::string out;
-  for (char32_t c : s) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (char32_t c : s) utf8_append(out, c);
   return out;
 }
 
