@@ -1,6 +1,8 @@
 // Settings reads and writes: a 50 KB .ini file and a registry value.
 #include <benchmark/benchmark.h>
 
+#include "bench_root.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -124,13 +126,10 @@ BENCHMARK(BM_RegistrySetValue)->Unit(benchmark::kMicrosecond);
 
 // A private machine root for the run, removed afterwards.
 int main(int argc, char** argv) {
-  std::string root = (std::filesystem::temp_directory_path() / "hbbench-XXXXXX").string();
-  if (!::mkdtemp(root.data())) return 1;
-  ::setenv("HARBELT_ROOT", root.c_str(), 1);
+  bench_root root;
+  if (!root.ok()) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::error_code ec;
-  std::filesystem::remove_all(root, ec);
   return 0;
 }

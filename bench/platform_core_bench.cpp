@@ -2,6 +2,8 @@
 // trip to another process, and GetTickCount.
 #include <benchmark/benchmark.h>
 
+#include "bench_root.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -71,21 +73,9 @@ int main(int argc, char** argv) {
   char self[MAX_PATH];
   GetModuleFileNameA(nullptr, self, sizeof self);
   g_self = self;
-  // A machine root of the benchmark's own unless one is given.
-  std::string own_root;
-  if (!std::getenv("HARBELT_ROOT")) {
-    char root[] = "/tmp/hbbench-XXXXXX";
-    if (::mkdtemp(root)) {
-      own_root = root;
-      ::setenv("HARBELT_ROOT", root, 1);
-    }
-  }
+  bench_root root;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (!own_root.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(own_root, ec);
-  }
   return 0;
 }

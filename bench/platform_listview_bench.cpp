@@ -3,6 +3,8 @@
 // paging through and repainting everything. The cost of a page must be the
 // cost of the rows shown, whatever the count.
 #include <benchmark/benchmark.h>
+
+#include "bench_root.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -164,21 +166,9 @@ BENCHMARK(BM_InsertTenThousandItems)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A machine root of the benchmark's own unless one is given.
-  std::string own_root;
-  if (!std::getenv("HARBELT_ROOT")) {
-    char root[] = "/tmp/hbbench-XXXXXX";
-    if (::mkdtemp(root)) {
-      own_root = root;
-      ::setenv("HARBELT_ROOT", root, 1);
-    }
-  }
+  bench_root root;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (!own_root.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(own_root, ec);
-  }
   return 0;
 }

@@ -2,6 +2,8 @@
 // another thread and to another process (round trips), and PostMessageA
 // throughput (post and dispatch).
 #include <benchmark/benchmark.h>
+
+#include "bench_root.h"
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -124,21 +126,9 @@ int peer() {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--peer") == 0) return peer();
-  // A machine root of the benchmark's own unless one is given.
-  std::string own_root;
-  if (!std::getenv("HARBELT_ROOT")) {
-    char root[] = "/tmp/hbbench-XXXXXX";
-    if (::mkdtemp(root)) {
-      own_root = root;
-      ::setenv("HARBELT_ROOT", root, 1);
-    }
-  }
+  bench_root root;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (!own_root.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(own_root, ec);
-  }
   return 0;
 }
