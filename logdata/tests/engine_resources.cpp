@@ -33,3 +33,35 @@ bool save_picture(HWND window, const std::string& name) {
 }
 
 }  // namespace enginetest
+
+#include "win/dialog.h"
+#include "win/msgbox.h"
+#include "win/user.h"
+
+namespace enginetest {
+
+namespace {
+
+BOOL drive_step(void* context, HWND dialog, int step) {
+  auto* act = static_cast<std::function<bool(HWND, int)>*>(context);
+  return (*act)(dialog, step) ? TRUE : FALSE;
+}
+
+int answer_ok(void*, HWND, LPCSTR, LPCSTR, UINT) { return IDOK; }
+
+}  // namespace
+
+dialog_driver::dialog_driver(std::function<bool(HWND, int)> act) : act_(std::move(act)) {
+  HbMessageBoxClear();
+  HbSetMessageBoxHandler(answer_ok, nullptr);
+  HbSetDialogHandler(drive_step, &act_);
+}
+
+dialog_driver::~dialog_driver() {
+  HbSetDialogHandler(nullptr, nullptr);
+  HbSetMessageBoxHandler(nullptr, nullptr);
+}
+
+void click(HWND dialog, int id) { HbInputClickWindow(GetDlgItem(dialog, id), VK_LBUTTON); }
+
+}  // namespace enginetest

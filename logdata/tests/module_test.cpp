@@ -13,6 +13,7 @@
 #include "harbelt_data.h"
 #include "harbelt_plugin.h"
 #include "hb_test.h"
+#include "win/dialog.h"
 
 namespace {
 
@@ -73,8 +74,15 @@ TEST_F(EngineModule, ExportsAreFoundByName) {
   char name[MAX_PATH] = {};
   ASSERT_GT(GetModuleFileNameA(module, name, sizeof name), 0u);
   EXPECT_EQ(std::string(name), path);
-  // The dialogs come from a later piece: without them nothing ends with OK.
+  // The repair dialog of the export, ended as the user ends it.
+  HbSetDialogHandler([](void*, HWND d, int) -> BOOL { return EndDialog(d, IDCANCEL), FALSE; }, nullptr);
   EXPECT_FALSE(entry<remote_dialog_fn>("remote_repair")(nullptr));
+  HbSetDialogHandler([](void*, HWND d, int) -> BOOL { return PostMessageA(d, WM_COMMAND, IDOK, 0), FALSE; }, nullptr);
+  EXPECT_TRUE(entry<remote_dialog_fn>("remote_repair")(nullptr));
+  HbSetDialogHandler(nullptr, nullptr);
+  char type[16] = {};
+  GetPrivateProfileStringA("Repair", "Type", "", type, sizeof type, (folder + "hb_data.ini").c_str());
+  EXPECT_STREQ(type, "1");
 }
 
 // The module's start-up applies its resource script and the product's
