@@ -9,6 +9,7 @@
 #include "base/ini.h"
 #include "base/profiler.h"
 #include "db_cleaner.h"
+#include "log_access.h"
 #include "engine_files.h"
 #include "engine_ini.h"
 #include "engine_locks.h"
@@ -81,7 +82,7 @@ std::string lock_file_of(const std::string& path) {
 
 database::database()
     : cleaner(std::make_unique<db_cleaner>()),
-      ipc(std::make_unique<log_access_link>()),
+      ipc(std::make_unique<::log_access>(this)),
       repair_dialogs(std::make_unique<repair_dialogs_link>()) {
   com_module::lock(true);
   write_data_log("%s", asterisk_line);

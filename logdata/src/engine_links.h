@@ -30,6 +30,9 @@ class db_cleaner_link {
 class log_access_link {
  public:
   virtual ~log_access_link() = default;
+  // Starts serving other processes (host side started); stops at detach.
+  virtual bool start() { return false; }
+  virtual void stop() {}
   virtual void stop_server() {}
   // Whether a viewer in another process watches the table.
   virtual bool watches_table(const char* table) { return false; }

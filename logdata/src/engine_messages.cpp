@@ -7,3 +7,13 @@ engine_host_messages& host_messages() {
   static engine_host_messages messages;
   return messages;
 }
+
+namespace channel_names {
+const char* const instance_mutex = "5B1E7C20-94D3-4A6F-8E21-C07A3D5F1B90";
+const char* const listener_number = "5B1E7C21-94D3-4A6F-8E21-C07A3D5F1B90";
+const char* const request_number = "5B1E7C22-94D3-4A6F-8E21-C07A3D5F1B90";
+const char* const registration = "5B1E7C23-94D3-4A6F-8E21-C07A3D5F1B90";
+const char* const request = "5B1E7C24-94D3-4A6F-8E21-C07A3D5F1B90";
+const char* const change = "5B1E7C25-94D3-4A6F-8E21-C07A3D5F1B90";
+const char* const reply = "5B1E7C26-94D3-4A6F-8E21-C07A3D5F1B90";
+}  // namespace channel_names

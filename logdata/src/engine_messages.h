@@ -45,3 +45,19 @@ struct alert_record {
   uint32_t flag = 1;
   uint32_t reserved4 = 0;
 };
+
+// Names of the log-access channel's kernel objects (GUID form, no braces);
+// a section's mutex is "mutex_" followed by the section's name.
+namespace channel_names {
+extern const char* const instance_mutex;
+extern const char* const listener_number;  // 4-byte message-number sections
+extern const char* const request_number;
+extern const char* const registration;  // 1038 bytes
+extern const char* const request;       // 1549 bytes
+extern const char* const change;        // 1037 bytes
+extern const char* const reply;         // 10240 bytes
+}  // namespace channel_names
+
+// Messages the engine sends to the channel's clients.
+constexpr UINT msg_reply_ready = 1800;
+constexpr UINT msg_record_changed = 1801;

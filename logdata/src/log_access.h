@@ -1,0 +1,94 @@
+// Cross-process log access: viewers in other processes run one select
+// statement against the live database and learn when records of the tables
+// they show change. Requests and registrations arrive through shared
+// sections and registered messages that the host delivers on its thread;
+// a server thread answers requests; changes go straight to the listeners.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <windows.h>
+
+#include "engine_links.h"
+#include "channel_section.h"
+
+class database;
+
+// Section sizes and offsets.
+namespace channel_layout {
+constexpr uint32_t registration_size = 1038;
+constexpr uint32_t request_size = 1549;
+constexpr uint32_t change_size = 1037;
+constexpr uint32_t reply_size = 10240;
+constexpr uint32_t name_capacity = 1025;   // table names, NUL included
+constexpr uint32_t statement_capacity = 512;
+constexpr uint32_t payload_capacity = 1025;
+constexpr uint32_t entry_header = 76;
+constexpr uint32_t label_capacity = 64;
+}  // namespace channel_layout
+
+// Reply statuses: 0 refused or not opened, 1 opened without a record, 2 the
+// first record follows, 3 the record does not fit the section.
+namespace reply_status {
+constexpr uint32_t not_opened = 0;
+constexpr uint32_t no_record = 1;
+constexpr uint32_t record = 2;
+constexpr uint32_t too_large = 3;
+}  // namespace reply_status
+
+// Whether a request's statement may run: one select, nothing after it.
+bool is_single_select(const char* statement);
+
+class log_access : public log_access_link {
+ public:
+  explicit log_access(database* owner) : owner(owner) {}
+  ~log_access() override;
+
+  bool start() override;
+  void stop() override;
+  void stop_server() override;
+  bool watches_table(const char* table) override;
+  void notify_table_change(const char* table, uint32_t key, int kind) override;
+
+  // Host callbacks: a registration or a request was written.
+  void on_registration();
+  void on_request();
+  uint32_t listener_message() const { return listener_number; }
+  uint32_t request_message() const { return request_number; }
+
+ private:
+  struct listener {
+    std::string table;
+    uint32_t flags = 0;
+  };
+  struct server_task {
+    HWND window = nullptr;
+    std::string statement;
+    std::vector<uint8_t> payload;
+  };
+  void start_server();
+  void process();
+  void serve(const server_task& task);
+
+  database* owner;
+  uint32_t listener_number = 0xFFFFFFFF;
+  int32_t listener_registration = -1;
+  channel_section listener_number_section;
+  uint32_t request_number = 0xFFFFFFFF;
+  int32_t request_registration = -1;
+  channel_section request_number_section;
+  channel_section registration_section, request_section, change_section, reply_section;
+  std::thread server;
+  std::atomic<int> running{0};
+  HANDLE request_event = nullptr;
+  HANDLE instance_mutex = nullptr;
+  std::map<HWND, listener> listeners;
+  std::deque<server_task> requests;
+};
