@@ -158,8 +158,10 @@ void paint(HWND hwnd, HDC dc) {
     RECT br{left_text ? r.right - box : r.left, (r.top + r.bottom - box) / 2, 0, 0};
     br.right = br.left + box;
     br.bottom = br.top + box;
-    UINT state = is_radio(t) ? DFCS_BUTTONRADIO : (s->check == BST_INDETERMINATE ? DFCS_BUTTON3STATE : DFCS_BUTTONCHECK);
+    UINT state = is_radio(t) ? DFCS_BUTTONRADIO : DFCS_BUTTONCHECK;
     if (s->check) state |= DFCS_CHECKED;
+    // The classic indeterminate box: a grey check on a grey face.
+    if (s->check == BST_INDETERMINATE) state |= DFCS_INACTIVE;
     if (s->pushed) state |= DFCS_PUSHED;
     if (!IsWindowEnabled(hwnd)) state |= DFCS_INACTIVE;
     DrawFrameControl(dc, &br, DFC_BUTTON, state);
