@@ -7,6 +7,8 @@
 #include "column_types.h"
 #include "database.h"
 #include "engine_ids.h"
+#include "engine_messages.h"
+#include "plugin_face.h"
 #include "query.h"
 
 IUnknown* database::find_interface(REFIID iid) {
@@ -15,15 +17,17 @@ IUnknown* database::find_interface(REFIID iid) {
 }
 
 int database::command(const GUID& command_set, int code, void* data, int data_type) {
+  if (command_set == engine_plugin_id) return engine_command(*this, code, data, data_type);
   if (command_set != plugin_command_set) return 0;
   switch (code) {
     case plugin_command::attach:
       set_host(static_cast<harbelt_core*>(data));
       return 1;
     case plugin_command::detach:
+      plugin_face_detach(*this);
       return connect(0) == 0 ? 1 : 0;
     default:
-      return 0;
+      return plugin_face_command(*this, code, data);
   }
 }
 

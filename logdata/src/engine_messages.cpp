@@ -17,3 +17,10 @@ const char* const request = "5B1E7C24-94D3-4A6F-8E21-C07A3D5F1B90";
 const char* const change = "5B1E7C25-94D3-4A6F-8E21-C07A3D5F1B90";
 const char* const reply = "5B1E7C26-94D3-4A6F-8E21-C07A3D5F1B90";
 }  // namespace channel_names
+
+namespace published_names {
+const char* const open_logs = "5B1E7C30-94D3-4A6F-8E21-C07A3D5F1B90";
+const char* const close_logs = "5B1E7C31-94D3-4A6F-8E21-C07A3D5F1B90";
+const char* const open_logs_viewer = "5B1E7C32-94D3-4A6F-8E21-C07A3D5F1B90";
+const char* const close_logs_viewer = "5B1E7C33-94D3-4A6F-8E21-C07A3D5F1B90";
+}  // namespace published_names

@@ -61,3 +61,12 @@ extern const char* const reply;         // 10240 bytes
 // Messages the engine sends to the channel's clients.
 constexpr UINT msg_reply_ready = 1800;
 constexpr UINT msg_record_changed = 1801;
+
+// Message-number sections in which the engine publishes four of its host
+// messages for other processes (GUID form, no braces).
+namespace published_names {
+extern const char* const open_logs;
+extern const char* const close_logs;
+extern const char* const open_logs_viewer;
+extern const char* const close_logs_viewer;
+}  // namespace published_names

@@ -1,0 +1,175 @@
+// The engine as the host's plug-in: its commands and their results, the
+// host side started once by command 81, the five host messages with their
+// alerts, notifications and forwarding to this process's log views.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "channel_section.h"
+#include "db_cleaner.h"
+#include "engine_fixture.h"
+#include "engine_ids.h"
+#include "engine_messages.h"
+#include "fake_host.h"
+#include "hb_test.h"
+#include "harbelt_plugin.h"
+#include "plugin_face.h"
+
+namespace enginetest {
+namespace {
+
+std::vector<UINT>& view_messages() {
+  static std::vector<UINT> list;
+  return list;
+}
+LRESULT CALLBACK view_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg >= 0xC000) view_messages().push_back(msg);
+  return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+class PluginFaceTest : public Engine {
+ protected:
+  void SetUp() override {
+    Engine::SetUp();
+    open();
+    ASSERT_EQ(plugin()->command(plugin_command_set, 0, static_cast<harbelt_core*>(&host), 0), 1);
+  }
+  void TearDown() override {
+    for (HWND w : windows) DestroyWindow(w);
+    Engine::TearDown();
+  }
+  harbelt_plugin* plugin() { return static_cast<harbelt_plugin*>(db.get()); }
+  void register_client() {
+    uint32_t client[6] = {1, 0, 0, 0, 0, 1};
+    db->register_client(client);
+  }
+  HWND make_window(const char* title, HWND parent = nullptr) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = view_proc;
+    wc.lpszClassName = "plugin_face_view";
+    RegisterClassA(&wc);
+    HWND w = CreateWindowExA(0, "plugin_face_view", title, parent ? WS_CHILD : 0, 0, 0, 0, 0, parent, nullptr,
+                             nullptr, nullptr);
+    if (!parent) windows.push_back(w);
+    return w;
+  }
+  // Starts the host side with a notify window.
+  void start_host_side() {
+    register_client();
+    HWND notify = make_window("Harbelt Notify Window");
+    ASSERT_EQ(plugin()->command(plugin_command_set, 81, &notify, 0), 1);
+  }
+  uint32_t message_of(int index) {
+    for (auto& [id, r] : host.registrations)
+      if (id == index + 1) return r.message;
+    return 0;
+  }
+
+  fake_host host;
+  std::vector<HWND> windows;
+};
+
+TEST_F(PluginFaceTest, Commands) {
+  GUID id{};
+  EXPECT_EQ(plugin()->command(plugin_command_set, 36, &id, 0), 1);
+  EXPECT_EQ(std::memcmp(&id, &engine_plugin_id, sizeof id), 0);
+
+  char short_name[3] = {}, title[64] = {};
+  plugin_info_record info;
+  info.mask = 0x47;
+  info.short_name_length = sizeof short_name;
+  info.title_length = sizeof title;
+  info.short_name = short_name;
+  info.title = title;
+  EXPECT_EQ(plugin()->command(plugin_command_set, 37, &info, 0), 1);
+  EXPECT_STREQ(short_name, "Da");  // cut to the buffer, NUL included
+  EXPECT_STREQ(title, "Data Management");
+  EXPECT_EQ(std::memcmp(&info.id, &engine_plugin_id, sizeof id), 0);
+  EXPECT_EQ(info.value, 25u);
+  EXPECT_EQ(plugin()->command(plugin_command_set, 37, nullptr, 0), 0);
+
+  HWND parent = make_window("parent");
+  EXPECT_EQ(plugin()->command(plugin_command_set, 4, &parent, 0), 1);
+  EXPECT_EQ(db->dialog_parent, parent);
+  EXPECT_EQ(plugin()->command(plugin_command_set, 99, nullptr, 0), 0);
+  EXPECT_EQ(plugin()->command(engine_plugin_id, 336, &parent, 3), 0);  // wrong data type
+  EXPECT_EQ(plugin()->command(engine_plugin_id, 339, nullptr, 0), 0);
+  EXPECT_EQ(plugin()->command(IID_harbelt_log, 36, &id, 0), 0);
+  EXPECT_EQ(plugin()->query_interface(IID_harbelt_log), nullptr);
+}
+
+TEST_F(PluginFaceTest, HostSideNeedsARegisteredClientAndStartsOnce) {
+  HWND notify = make_window("Harbelt Notify Window");
+  EXPECT_EQ(plugin()->command(plugin_command_set, 81, &notify, 0), 0);
+  EXPECT_TRUE(host.queries.empty());
+
+  register_client();
+  EXPECT_EQ(plugin()->command(plugin_command_set, 81, &notify, 0), 1);
+  EXPECT_EQ(db->host_window, notify);
+  // Five host messages, then the two of the log access.
+  EXPECT_EQ(host.registrations.size(), 7u);
+  EXPECT_EQ(read_message_number(published_names::open_logs), message_of(0));
+  EXPECT_EQ(read_message_number(published_names::close_logs_viewer), message_of(3));
+  EXPECT_EQ(host_messages().run_thread.load(), static_cast<int32_t>(message_of(4)));
+  EXPECT_TRUE(static_cast<db_cleaner*>(db->get_cleaner())->is_enabled());
+
+  EXPECT_EQ(plugin()->command(plugin_command_set, 81, &notify, 0), 1);
+  EXPECT_EQ(host.registrations.size(), 7u);  // not again
+  HWND none = nullptr;
+  EXPECT_EQ(plugin()->command(plugin_command_set, 81, &none, 0), 1);
+
+  // Detach withdraws every registration and closes the connection.
+  EXPECT_EQ(plugin()->command(plugin_command_set, 1, nullptr, 0), 1);
+  EXPECT_TRUE(host.registrations.empty());
+  EXPECT_EQ(read_message_number(published_names::open_logs), -1);
+  EXPECT_FALSE(db->is_connected());
+}
+
+TEST_F(PluginFaceTest, CloseAndOpenMessagesAlertNotifyAndForward) {
+  start_host_side();
+  HWND view = make_window("outer");
+  make_window("HB_LOG_DATA_GRID", view);
+  set_ini("Cleaner", "ShowAlert", "yes");
+  view_messages().clear();
+
+  ASSERT_TRUE(host.deliver(message_of(1)));  // msg_close_logs
+  ASSERT_EQ(host.alerts.shown.size(), 1u);
+  const auto* record = reinterpret_cast<const alert_record*>(host.alerts.shown[0].data());
+  (void)record;  // the copy holds only the first 60 bytes; the identifier is checked on withdrawal
+  ASSERT_EQ(host.notifications.size(), 1u);
+  EXPECT_EQ(host.notifications[0].code, 10001);
+  EXPECT_EQ(std::memcmp(&host.notifications[0].command_set, &engine_plugin_id, sizeof(GUID)), 0);
+  EXPECT_EQ(view_messages(), std::vector<UINT>{message_of(1)});
+
+  ASSERT_TRUE(host.deliver(message_of(0)));  // msg_open_logs
+  ASSERT_EQ(host.notifications.size(), 2u);
+  EXPECT_EQ(host.notifications[1].code, 10000);
+  EXPECT_EQ(host.notifications[1].data, std::string("\1\0\0\0", 4));
+  ASSERT_EQ(host.alerts.withdrawn.size(), 1u);
+  EXPECT_EQ(std::memcmp(&host.alerts.withdrawn[0], &cleaner_alert_id, sizeof(GUID)), 0);
+  EXPECT_EQ(view_messages().size(), 2u);
+
+  // Without ShowAlert the host and the views are still told.
+  set_ini("Cleaner", "ShowAlert", "no");
+  ASSERT_TRUE(host.deliver(message_of(1)));
+  EXPECT_EQ(host.alerts.shown.size(), 1u);
+  EXPECT_EQ(host.notifications.back().code, 10001);
+  EXPECT_EQ(view_messages().size(), 3u);
+}
+
+TEST_F(PluginFaceTest, ViewerMessagesStopAndRestartTheCleaner) {
+  start_host_side();
+  auto* cleaner = static_cast<db_cleaner*>(db->get_cleaner());
+  ASSERT_TRUE(host.deliver(message_of(3)));  // msg_close_logs_viewer
+  EXPECT_EQ(cleaner->sql_state(), 0);
+  EXPECT_EQ(host.notifications.back().code, 10001);
+  EXPECT_TRUE(host.notifications.back().data.empty());
+  ASSERT_TRUE(host.deliver(message_of(2)));  // msg_open_logs_viewer
+  cleaner->join_info_thread();
+  EXPECT_EQ(cleaner->info_state(), 2);
+  EXPECT_EQ(host.notifications.back().code, 10000);
+  EXPECT_TRUE(host.notifications.back().data.empty());
+}
+
+}  // namespace
+}  // namespace enginetest
