@@ -24,6 +24,7 @@
 #include "harbelt_data.h"
 #include "harbelt_plugin.h"
 #include "host_services.h"
+#include "plugin_face.h"
 
 namespace {
 
@@ -101,15 +102,10 @@ int main(int argc, char** argv) {
   if (plugin->command(plugin_command_set, 36, &plugin_id, 0) != 1) plugin_id = engine_plugin_id;
   host.add_plugin(plugin_id, plugin);
   char short_name[32] = {}, title[64] = {};
-  struct {
-    uint32_t mask = 0x47;
-    uint32_t short_length = sizeof short_name;
-    uint32_t title_length = sizeof title;
-    char* short_name;
-    char* title;
-    GUID id{};
-    uint32_t value = 0;
-  } info;
+  plugin_info_record info;
+  info.mask = 0x47;
+  info.short_name_length = sizeof short_name;
+  info.title_length = sizeof title;
   info.short_name = short_name;
   info.title = title;
   if (plugin->command(plugin_command_set, 37, &info, 0) == 1) say("plug-in: %s (%s)", title, short_name);
