@@ -1,6 +1,7 @@
 #include "engine_dialogs.h"
 
 #include "base/module.h"
+#include "cleanup_dialogs.h"
 #include "database.h"
 #include "engine_files.h"
 #include "error_dialogs.h"
@@ -39,7 +40,10 @@ class module_link : public module_dialogs_link {
     dialog.database_path = engine.get_database_path();
     return static_cast<int>(dialog.run_modal(parent));
   }
-  int run_cleaner_options(HWND parent) override { return IDCANCEL; }
+  int run_cleaner_options(HWND parent) override {
+    bind_dialog_module();
+    return run_cleaner_options_dialog(parent);
+  }
 };
 
 }  // namespace
@@ -54,6 +58,15 @@ module_dialogs_link& engine_module_dialogs() {
 }
 
 namespace {
-// The module's exports find the dialogs once the engine is loaded.
-const bool dialogs_set = (set_module_dialogs(&engine_module_dialogs()), true);
+std::unique_ptr<cleaner_run_dialog> open_run_dialog(db_cleaner& cleaner, HWND parent) {
+  bind_dialog_module();
+  auto dialog = std::make_unique<cleaner_run_dlg>(&cleaner);
+  if (!dialog->create_modeless(parent)) return nullptr;
+  ShowWindow(dialog->window, SW_SHOW);
+  return dialog;
+}
+
+// The module's exports and the cleaner find the dialogs once the engine is loaded.
+const bool dialogs_set = (set_module_dialogs(&engine_module_dialogs()),
+                          set_cleaner_run_dialog_opener(open_run_dialog), true);
 }  // namespace
