@@ -1,6 +1,5 @@
 list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/control_base.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/rects.cpp
   ${CMAKE_CURRENT_LIST_DIR}/static.cpp
   ${CMAKE_CURRENT_LIST_DIR}/button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/edit.cpp

@@ -15,6 +15,8 @@
 #include "win/gdi.h"
 #include "win/imagelist.h"
 #include "win/commctrl.h"
+#include "win/dialog.h"
+#include "win/controls.h"
 #include "win/resources.h"
 #include "win/menu.h"
 #include "win/testing.h"

@@ -376,10 +376,3 @@ typedef struct tagCOMBOBOXEXITEMA {
 } COMBOBOXEXITEMA, *PCOMBOBOXEXITEMA;
 typedef const COMBOBOXEXITEMA* PCCOMBOBOXEXITEMA;
 
-// Rectangle helpers the controls draw with.
-WINBASEAPI BOOL WINAPI SetRect(LPRECT rect, int left, int top, int right, int bottom);
-WINBASEAPI BOOL WINAPI OffsetRect(LPRECT rect, int dx, int dy);
-WINBASEAPI BOOL WINAPI InflateRect(LPRECT rect, int dx, int dy);
-WINBASEAPI BOOL WINAPI PtInRect(const RECT* rect, POINT point);
-WINBASEAPI BOOL WINAPI IntersectRect(LPRECT out, const RECT* a, const RECT* b);
-WINBASEAPI BOOL WINAPI IsRectEmpty(const RECT* rect);

@@ -348,3 +348,11 @@ WINBASEAPI void HbResetInputState(void);
 // How long (real milliseconds) a thread may leave its queue unchecked
 // before SMTO_ABORTIFHUNG treats it as hung (5000 unless changed).
 WINBASEAPI void HbSetHungTimeout(DWORD ms);
+
+// Rectangle helpers.
+WINBASEAPI BOOL WINAPI SetRect(LPRECT rect, int left, int top, int right, int bottom);
+WINBASEAPI BOOL WINAPI OffsetRect(LPRECT rect, int dx, int dy);
+WINBASEAPI BOOL WINAPI InflateRect(LPRECT rect, int dx, int dy);
+WINBASEAPI BOOL WINAPI PtInRect(const RECT* rect, POINT point);
+WINBASEAPI BOOL WINAPI IntersectRect(LPRECT out, const RECT* a, const RECT* b);
+WINBASEAPI BOOL WINAPI IsRectEmpty(const RECT* rect);

@@ -1,7 +1,7 @@
 // Rectangle helpers.
 #include <algorithm>
 
-#include "controls/control_base.h"
+#include <windows.h>
 
 BOOL SetRect(LPRECT r, int left, int top, int right, int bottom) {
   if (!r) return FALSE;
