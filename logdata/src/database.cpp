@@ -9,6 +9,7 @@
 #include "base/ini.h"
 #include "base/profiler.h"
 #include "db_cleaner.h"
+#include "engine_dialogs.h"
 #include "log_access.h"
 #include "engine_files.h"
 #include "engine_ini.h"
@@ -83,7 +84,7 @@ std::string lock_file_of(const std::string& path) {
 database::database()
     : cleaner(std::make_unique<db_cleaner>()),
       ipc(std::make_unique<::log_access>(this)),
-      repair_dialogs(std::make_unique<repair_dialogs_link>()) {
+      repair_dialogs(make_repair_dialogs(this)) {
   com_module::lock(true);
   write_data_log("%s", asterisk_line);
   write_data_log("DATABASE OBJECT START. Client:%s.", executable_path().c_str());
@@ -333,15 +334,3 @@ void database::report_open_queries(const char* reason) {
   }
 }
 
-// The full diagnosis of failed opens and its dialogs come with the
-// connection diagnostics; here the texts are kept for them.
-bool database::check_odbc_init_errors(const char* text, uint32_t flags) {
-  if (text && !(flags & 4)) odbc_init_errors = text;
-  return false;
-}
-
-void database::check_connection_errors(const char* text, uint32_t flags) {
-  connect_error_text = text ? text : "";
-}
-
-bool database::recover_corrupt_file() { return false; }

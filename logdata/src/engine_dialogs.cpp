@@ -48,6 +48,8 @@ class module_link : public module_dialogs_link {
 
 }  // namespace
 
+void bind_engine_dialogs() { bind_dialog_module(); }
+
 std::unique_ptr<repair_dialogs_link> make_repair_dialogs(database* owner) {
   return std::make_unique<progress_link>(owner);
 }

@@ -130,6 +130,7 @@ int plugin_face_command(database& db, int code, void* data) {
   switch (code) {
     case 4:
       if (data) db.dialog_parent = *static_cast<HWND*>(data);
+      db.show_deferred_errors();
       return 1;
     case 36:
       if (!data) return 0;
