@@ -136,6 +136,13 @@ class database : public com_unknown, public harbelt_data2, public harbelt_plugin
 
   // Plug-in command 4: the dialogs of an open that waited for the host.
   void show_deferred_errors();
+  // Connection diagnosis (answers what the failed step leaves to show).
+  bool check_odbc_init_errors(const char* text, uint32_t flags);
+  bool check_connection_errors(const char* text, uint32_t flags);
+  bool recover_corrupt_file();
+  // Error dialogs belong to the host's window thread; a worker defers them.
+  bool on_dialog_thread();
+  bool may_show_dialog();
 
   // Texts of the last failed open.
   _string odbc_init_errors;
@@ -147,13 +154,6 @@ class database : public com_unknown, public harbelt_data2, public harbelt_plugin
 
  private:
   void clear_error_texts();
-  // Connection diagnosis (answers what the failed step leaves to show).
-  bool check_odbc_init_errors(const char* text, uint32_t flags);
-  bool check_connection_errors(const char* text, uint32_t flags);
-  bool recover_corrupt_file();
-  // Error dialogs belong to the host's window thread; a worker defers them.
-  bool on_dialog_thread();
-  bool may_show_dialog();
   void read_table_columns(SQLHSTMT statement, raw_table_info* table);
   void add_index_names_of(raw_table_info* table);
   void rebuild_index_names();

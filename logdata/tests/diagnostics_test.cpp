@@ -1,0 +1,204 @@
+// The connection diagnosis made to fail one step at a time in the test's
+// root, the reports it leads to, and the error dialogs that wait for the
+// host's window thread.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <windows.h>
+
+#include "../res/resource_ids.h"
+#include "engine_fixture.h"
+#include "engine_messages.h"
+#include "engine_resources.h"
+#include "error_dialogs.h"
+#include "fake_host.h"
+#include "hb_test.h"
+#include "win/dialog.h"
+#include "win/kernel.h"
+
+_string check_module_version(const char* path, UINT load_error, UINT version_error, uint32_t minimum_most,
+                             uint32_t minimum_least);
+
+namespace {
+
+using enginetest::dialog_driver;
+
+const std::string kSupport = "https://www.harbelt.com/support/database.html";
+
+class Diagnostics : public enginetest::Engine {
+ protected:
+  void SetUp() override {
+    Engine::SetUp();
+    enginetest::use_engine_resources();
+    temp = hbtest::make_temp_dir("temp");
+    SetEnvironmentVariableA("TEMP", temp.c_str());
+    SetEnvironmentVariableA("TMP", temp.c_str());
+  }
+  void TearDown() override {
+    HbSimulateDiskFree(nullptr, 0);
+    Engine::TearDown();
+  }
+  std::string reason() const { return db->connect_error_reason.c_str(); }
+  std::string description() const { return db->connect_error_description.c_str(); }
+  std::string link() const { return db->connect_error_link.c_str(); }
+
+  std::string temp;
+};
+
+TEST_F(Diagnostics, AllGoodFindsNoCauseAndLeavesNoProbeFile) {
+  EXPECT_FALSE(db->check_connection_errors("Can't create DSN.", 1));
+  EXPECT_EQ(reason(), "");
+  EXPECT_EQ(description(), "");
+  EXPECT_STREQ(db->connect_error_text.c_str(), "Can't create DSN.");
+  EXPECT_FALSE(enginetest::exists(db_path()));  // the database itself is never created by the test
+  EXPECT_FALSE(enginetest::exists(db_path() + "_test"));
+  EXPECT_TRUE(std::filesystem::is_empty(temp));
+  EXPECT_TRUE(logged("Check connection errors: "));
+}
+
+TEST_F(Diagnostics, AnUnwritableDatabaseFolderIsAPermissionProblem) {
+  set_ini("Connection", "RelativePath", "missing/hb_data.mdb");
+  EXPECT_TRUE(db->check_connection_errors("Can't create database.", 1));
+  EXPECT_EQ(reason(), "DatabasePermission");
+  EXPECT_EQ(description().rfind("Cannot write log because you have no permission to write to " + folder +
+                                    "missing/hb_data.mdb. Error code: 3,",
+                                0),
+            0u)
+      << description();
+  EXPECT_EQ(link(), kSupport + "#2");
+}
+
+TEST_F(Diagnostics, AProbeFileLeftOrPlantedIsReplacedNeverFollowed) {
+  const std::string target = folder + "elsewhere.txt";
+  hbtest::write_file(target, "keep me");
+  ASSERT_EQ(symlink(target.c_str(), (db_path() + "_test").c_str()), 0);
+  EXPECT_FALSE(db->check_connection_errors(nullptr, 1)) << description();
+  EXPECT_EQ(hbtest::read_file(target), "keep me");
+  EXPECT_FALSE(std::filesystem::is_symlink(db_path() + "_test"));
+  EXPECT_FALSE(enginetest::exists(db_path() + "_test"));
+}
+
+TEST_F(Diagnostics, FreeSpaceBelow512000BytesIsAFullDisk) {
+  HbSimulateDiskFree(folder.c_str(), 512000);
+  EXPECT_FALSE(db->check_connection_errors(nullptr, 1)) << description();
+  HbSimulateDiskFree(folder.c_str(), 511999);
+  EXPECT_TRUE(db->check_connection_errors(nullptr, 1));
+  EXPECT_EQ(reason(), "DiskFull");
+  EXPECT_EQ(description(), "Cannot write log because you have only 499 KB free on drive " + folder +
+                               ". Please free at least 500KB of disk space.");
+  EXPECT_EQ(link(), kSupport + "#3");
+}
+
+TEST_F(Diagnostics, AMissingTemporaryFolderIsReported) {
+  const std::string missing = temp + "/gone";
+  SetEnvironmentVariableA("TMP", missing.c_str());
+  EXPECT_TRUE(db->check_connection_errors(nullptr, 1));
+  EXPECT_EQ(reason(), "TempPermission");
+  EXPECT_EQ(description(),
+            "Cannot write log because you have no permission to write to TEMP or TMP directory (" + missing + ")");
+  EXPECT_EQ(link(), kSupport + "#5");
+  EXPECT_TRUE(std::filesystem::is_empty(temp));  // TEMP's probe file was removed
+}
+
+TEST_F(Diagnostics, AnUnwritableDataSourceStoreIsReported) {
+  const std::string hive = HbRegistryHivePath(HKEY_CURRENT_USER);
+  ASSERT_FALSE(hive.empty());
+  RegFlushKey(HKEY_CURRENT_USER);
+  std::filesystem::remove_all(hive);
+  std::filesystem::create_directories(hive);  // a hive that cannot be written
+  const bool found = db->check_connection_errors(nullptr, 1);
+  std::filesystem::remove_all(hive);
+  if (!found) GTEST_SKIP() << "the registry keeps writing without its hive file";
+  EXPECT_EQ(reason(), "RegPermission");
+  EXPECT_EQ(description(),
+            "Cannot write log because you have no permission to write to HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI");
+  EXPECT_EQ(link(), kSupport + "#4");
+}
+
+TEST_F(Diagnostics, AModuleThatCannotBeLoadedBecomesItsLoadText) {
+  const std::string missing = folder + "odbc32.dll";
+  _string text = check_module_version(missing.c_str(), IDS_CANNOT_LOAD_MANAGER, IDS_OLD_MANAGER, 0x00030208,
+                                      0x11330002);
+  EXPECT_EQ(std::string(text.c_str()).rfind("Cannot load ODBC driver " + missing + ". Error code: ", 0), 0u)
+      << text.c_str();
+}
+
+TEST_F(Diagnostics, GoodComponentsWithFlagFourRecordNothing) {
+  EXPECT_FALSE(db->check_odbc_init_errors("Cannot create database.", 1 | 4));
+  EXPECT_STREQ(db->odbc_init_errors.c_str(), "");
+  EXPECT_FALSE(logged("Check ODBC init errors: "));
+}
+
+TEST_F(Diagnostics, WithAHostAndShowErrorOffNothingIsRecorded) {
+  enginetest::fake_host host;
+  db->set_host(&host);
+  set_ini("Connection", "ShowError", "no");
+  set_ini("Connection", "RelativePath", "missing/hb_data.mdb");
+  EXPECT_FALSE(db->check_connection_errors("Can't create database.", 3));
+  EXPECT_FALSE(db->check_odbc_init_errors("Can't load ODBC drivers.", 3));
+  EXPECT_EQ(reason(), "");
+  EXPECT_STREQ(db->connect_error_text.c_str(), "");
+  EXPECT_STREQ(db->odbc_init_errors.c_str(), "");
+  db->set_host(nullptr);
+}
+
+TEST_F(Diagnostics, AWorkerThreadDefersTheDialogToTheWindowThread) {
+  set_ini("Connection", "RelativePath", "missing/hb_data.mdb");
+  int shown = 0;
+  std::string caption, message;
+  dialog_driver driver([&](HWND d, int) {
+    ++shown;
+    char text[256] = {};
+    GetWindowTextA(d, text, sizeof text);
+    caption = text;
+    GetDlgItemTextA(d, IDC_CONNECT_MESSAGE, text, sizeof text);
+    message = text;
+    EndDialog(d, IDOK);
+    return false;
+  });
+  std::thread worker([&] { db->check_connection_errors("Can't create database.", 3); });
+  worker.join();
+  EXPECT_EQ(shown, 0);
+  EXPECT_TRUE(db->defer_error_dialogs);
+  EXPECT_EQ(reason(), "DatabasePermission");
+
+  db->show_deferred_errors();  // plug-in command 4, on the window thread
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(caption, "Connection Error");
+  EXPECT_EQ(message, description());
+  EXPECT_FALSE(db->defer_error_dialogs);
+}
+
+TEST_F(Diagnostics, ADeferredDamagedFileIsReplacedWhenTheUserAgreesAndTheHostIsTold) {
+  open();
+  ASSERT_EQ(db->close_connection(), 0);
+  hbtest::write_file(db_path(), "damaged");
+  enginetest::fake_host host;
+  db->set_host(&host);
+  db->defer_error_dialogs = true;
+  db->corrupt_file_text = "[Microsoft][ODBC Microsoft Access Driver] Unrecognized database format.";
+  std::string caption;
+  dialog_driver driver([&](HWND d, int) {
+    char text[256] = {};
+    GetWindowTextA(d, text, sizeof text);
+    caption = text;
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDC_ODBC_ERROR)));
+    PostMessageA(d, WM_COMMAND, IDOK, 0);
+    return false;
+  });
+  db->show_deferred_errors();
+  EXPECT_EQ(caption, "Database Error");
+  EXPECT_NE(hbtest::read_file(db_path()), "damaged");
+  EXPECT_TRUE(logged("File " + db_path() + " is corrupt trying create new."));
+  bool told = false;
+  for (const auto& n : host.notifications)
+    if (n.code == 10000 && n.data == std::string("\1\0\0\0", 4)) told = true;
+  EXPECT_TRUE(told);
+  db->set_host(nullptr);
+}
+
+}  // namespace
