@@ -6,7 +6,28 @@
 cleaner_run_dlg::cleaner_run_dlg(db_cleaner* owner) : dlg_impl(IDD_CLEANER_RUN), cleaner(owner) {}
 
 cleaner_run_dlg::~cleaner_run_dlg() {
+  if (handle) handle->dialog = nullptr;
   if (window) close();
+}
+
+cleaner_run_handle::~cleaner_run_handle() {
+  if (!dialog) return;
+  dialog->handle = nullptr;
+  if (dialog->window) dialog->close();  // the framework frees it when its last message returns
+  else delete dialog;
+}
+
+std::unique_ptr<cleaner_run_dialog> open_cleaner_run_dialog(db_cleaner& cleaner, HWND parent) {
+  auto* dialog = new cleaner_run_dlg(&cleaner);
+  if (!dialog->create_modeless(parent)) {
+    delete dialog;
+    return nullptr;
+  }
+  dialog->delete_after_destroy = 1;
+  ShowWindow(dialog->window, SW_SHOW);
+  auto handle = std::make_unique<cleaner_run_handle>(dialog);
+  dialog->handle = handle.get();
+  return handle;
 }
 
 LRESULT cleaner_run_dlg::on_init_dialog() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "cleaner_settings.h"
 #include "db_cleaner.h"
@@ -30,6 +31,8 @@ class cleaner_options_dlg : public dlg_impl {
   bool read_in_range(int edit, int low, int high, UINT message, int& value);
 };
 
+class cleaner_run_handle;
+
 class cleaner_run_dlg : public cleaner_run_dialog, public dlg_impl {
  public:
   explicit cleaner_run_dlg(db_cleaner* owner);
@@ -45,7 +48,22 @@ class cleaner_run_dlg : public cleaner_run_dialog, public dlg_impl {
   db_cleaner* cleaner;
   uint8_t settings_changed = 0;
   cleaner_options_dlg* options_dialog = nullptr;
+  cleaner_run_handle* handle = nullptr;  // the cleaner's hold on a self-freeing dialog
 };
+
+// What the cleaner keeps of its run dialog. The dialog frees itself once its
+// window is gone, so the cleaner may close it even while one of the
+// dialog's own messages (its settings dialog) is still running.
+class cleaner_run_handle : public cleaner_run_dialog {
+ public:
+  explicit cleaner_run_handle(cleaner_run_dlg* dialog) : dialog(dialog) {}
+  ~cleaner_run_handle() override;
+  cleaner_run_dlg* dialog;
+};
+
+// The run dialog of an analysis, modeless over parent; null when it cannot
+// be made.
+std::unique_ptr<cleaner_run_dialog> open_cleaner_run_dialog(db_cleaner& cleaner, HWND parent);
 
 // The settings dialog of plug-in command 337 and the export; its end code.
 int run_cleaner_options_dialog(HWND parent);

@@ -62,10 +62,7 @@ module_dialogs_link& engine_module_dialogs() {
 namespace {
 std::unique_ptr<cleaner_run_dialog> open_run_dialog(db_cleaner& cleaner, HWND parent) {
   bind_dialog_module();
-  auto dialog = std::make_unique<cleaner_run_dlg>(&cleaner);
-  if (!dialog->create_modeless(parent)) return nullptr;
-  ShowWindow(dialog->window, SW_SHOW);
-  return dialog;
+  return open_cleaner_run_dialog(cleaner, parent);
 }
 
 // The module's exports and the cleaner find the dialogs once the engine is loaded.

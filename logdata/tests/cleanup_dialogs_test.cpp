@@ -331,4 +331,34 @@ TEST_F(CleanupDialogs, TheCleanerClosingTheRunDialogEndsItsSettingsDialog) {
   run.reset();  // nothing left to close
 }
 
+TEST_F(CleanupDialogs, TheCleanerMayCloseItsRunDialogWhileTheSettingsAreOpen) {
+  db_cleaner owner;
+  std::unique_ptr<cleaner_run_dialog> held = open_cleaner_run_dialog(owner, nullptr);
+  ASSERT_NE(held, nullptr);
+  HWND window = static_cast<cleaner_run_handle*>(held.get())->dialog->window;
+  std::string seen;
+  dialog_driver driver([&](HWND d, int) {
+    seen = caption_of(d);
+    held.reset();  // the cleaner stops while the user reads its settings
+    return false;
+  });
+  click(window, IDC_OPTIONS);
+  HbPumpMessages();
+  EXPECT_EQ(seen, "Log Cleanup Setting");
+  EXPECT_EQ(held, nullptr);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_FALSE(owner.is_waiting());
+}
+
+TEST_F(CleanupDialogs, ARunDialogEndedByTheUserFreesItselfAndLeavesTheHandleEmpty) {
+  db_cleaner owner;
+  std::unique_ptr<cleaner_run_dialog> held = open_cleaner_run_dialog(owner, nullptr);
+  ASSERT_NE(held, nullptr);
+  auto* handle = static_cast<cleaner_run_handle*>(held.get());
+  click(handle->dialog->window, IDCANCEL);
+  HbPumpMessages();
+  EXPECT_EQ(handle->dialog, nullptr);
+  held.reset();
+}
+
 }  // namespace
