@@ -62,7 +62,8 @@ class database : public com_unknown, public harbelt_data2, public harbelt_plugin
   status16 open_connection();
   status16 close_connection();
   bool is_connected() const { return connected; }
-  _string get_database_path();
+  // Reads only the settings file; no connection needed.
+  static _string get_database_path();
   bool add_data_source(const char* path, const char* folder, const char* name, bool exclusive);
   bool repair_on_startup();
   uint32_t get_physical_size();

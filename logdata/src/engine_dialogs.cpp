@@ -36,8 +36,7 @@ class module_link : public module_dialogs_link {
   int run_repair_dialog(HWND parent) override {
     bind_dialog_module();
     repair_dlg dialog;
-    database engine;
-    dialog.database_path = engine.get_database_path();
+    dialog.database_path = database::get_database_path();
     return static_cast<int>(dialog.run_modal(parent));
   }
   int run_cleaner_options(HWND parent) override {
