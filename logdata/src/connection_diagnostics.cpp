@@ -8,6 +8,7 @@
 
 #include "../res/resource_ids.h"
 #include "database.h"
+#include "engine_boxes.h"
 #include "engine_dialogs.h"
 #include "engine_files.h"
 #include "engine_ini.h"
@@ -299,7 +300,7 @@ bool database::recover_corrupt_file() {
     const DWORD code = GetLastError();
     const std::string message =
         formatted(IDS_CANNOT_DELETE_DATABASE, path.c_str(), static_cast<unsigned>(code), system_error_text(code).c_str());
-    MessageBoxA(nullptr, message.c_str(), format_of(IDS_ERROR_CAPTION).c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    show_engine_box(message.c_str(), format_of(IDS_ERROR_CAPTION).c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
     return false;
   }
   if (create_database(nullptr, 0) == 0) return true;
@@ -309,6 +310,7 @@ bool database::recover_corrupt_file() {
 }
 
 void database::show_deferred_errors() {
+  show_deferred_boxes();
   if (!defer_error_dialogs) return;
   defer_error_dialogs = false;
   if (!odbc_init_errors.empty()) {

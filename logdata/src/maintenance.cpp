@@ -4,6 +4,7 @@
 #include <string>
 
 #include "database.h"
+#include "engine_boxes.h"
 #include "engine_ini.h"
 #include "engine_log.h"
 #include "engine_strings.h"
@@ -41,6 +42,10 @@ void failure_box(HWND parent, UINT text_id, const _string& installer_text) {
   if (!installer_text.empty()) {
     text.append("\n");
     text.append(installer_text.c_str());
+  }
+  if (!on_engine_window_thread()) {
+    show_engine_box(text.c_str(), engine_text(engine_string::error_caption).c_str(), MB_ICONERROR | MB_TASKMODAL);
+    return;
   }
   MessageBoxA(parent, text.c_str(), engine_text(engine_string::error_caption).c_str(),
               MB_ICONERROR | MB_TASKMODAL);

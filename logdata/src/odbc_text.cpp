@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "base/ini.h"
+#include "engine_boxes.h"
 #include "engine_ini.h"
 #include "engine_log.h"
 #include "engine_strings.h"
@@ -17,8 +18,8 @@ bool asks_for_repair(SQLINTEGER native) { return native == -1601 || native == -1
 void ask_for_repair_once() {
   _string detected = ini_peek_string("Repair", "ErrorDetect", "");
   if (ini_text::parse_bool(detected.c_str()) == 1) return;
-  MessageBoxA(nullptr, engine_text(engine_string::please_repair).c_str(),
-              engine_text(engine_string::error_caption).c_str(), MB_TASKMODAL | MB_ICONERROR);
+  show_engine_box(engine_text(engine_string::please_repair).c_str(), engine_text(engine_string::error_caption).c_str(),
+                  MB_TASKMODAL | MB_ICONERROR);
   ini_write_flag("Repair", "ErrorDetect", true);
 }
 
@@ -59,7 +60,7 @@ void log_diagnostics(SQLSMALLINT type, SQLHANDLE handle, bool show_box, const ch
   box.append(engine_text(engine_string::error_description).c_str());
   box.append("\n");
   box.append(text.c_str());
-  MessageBoxA(nullptr, box.c_str(), engine_text(engine_string::error_caption).c_str(), MB_TASKMODAL | MB_ICONERROR);
+  show_engine_box(box.c_str(), engine_text(engine_string::error_caption).c_str(), MB_TASKMODAL | MB_ICONERROR);
 }
 
 _string installer_errors_text() {

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include "../res/resource_ids.h"
+#include "engine_boxes.h"
 #include "engine_fixture.h"
 #include "engine_messages.h"
 #include "engine_resources.h"
@@ -19,6 +20,7 @@
 #include "hb_test.h"
 #include "win/dialog.h"
 #include "win/kernel.h"
+#include "win/msgbox.h"
 
 _string check_module_version(const char* path, UINT load_error, UINT version_error, uint32_t minimum_most,
                              uint32_t minimum_least);
@@ -199,6 +201,27 @@ TEST_F(Diagnostics, ADeferredDamagedFileIsReplacedWhenTheUserAgreesAndTheHostIsT
     if (n.code == 10000 && n.data == std::string("\1\0\0\0", 4)) told = true;
   EXPECT_TRUE(told);
   db->set_host(nullptr);
+}
+
+TEST_F(Diagnostics, AWorkersMessageBoxWaitsForTheWindowThread) {
+  HbSetMessageBoxHandler([](void*, HWND, LPCSTR, LPCSTR, UINT) { return IDOK; }, nullptr);
+  HbMessageBoxClear();
+  std::thread worker([] {
+    EXPECT_FALSE(on_engine_window_thread());
+    show_engine_box("Please repair database.", "Quellor Log Engine Error", MB_TASKMODAL | MB_ICONERROR);
+    show_deferred_boxes();  // not the window thread: still kept
+  });
+  worker.join();
+  EXPECT_EQ(HbMessageBoxCount(), 0);
+  EXPECT_TRUE(on_engine_window_thread());
+  db->show_deferred_errors();  // plug-in command 4
+  ASSERT_EQ(HbMessageBoxCount(), 1);
+  HB_MSGBOX_RECORD box = {};
+  HbMessageBoxGet(0, &box);
+  EXPECT_STREQ(box.text, "Please repair database.");
+  db->show_deferred_errors();
+  EXPECT_EQ(HbMessageBoxCount(), 1);  // shown once
+  HbSetMessageBoxHandler(nullptr, nullptr);
 }
 
 }  // namespace
