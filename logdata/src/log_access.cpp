@@ -54,7 +54,11 @@ bool is_single_select(const char* statement) {
   return !std::strchr(p, ';') && !std::strstr(p, "--") && !std::strstr(p, "/*");
 }
 
-log_access::~log_access() { stop(); }
+log_access::~log_access() {
+  // The host may be gone by now: no host calls, only our own objects.
+  listener_registration = request_registration = -1;
+  stop();
+}
 
 bool log_access::start() {
   if (!owner || !owner->get_host() || !owner->client_registered()) return false;
