@@ -1,6 +1,7 @@
 // Shared helpers of the controls and the registration of their classes
 // when the layer loads.
 #include "controls/control_base.h"
+#include "win/commctrl.h"
 
 namespace hb::ctl {
 
@@ -65,6 +66,7 @@ struct registration {
     register_control_class(WC_COMBOBOXA, combobox_proc, CS_DBLCLKS | CS_PARENTDC);
     register_control_class(WC_COMBOBOXEXA, comboboxex_proc, CS_DBLCLKS);
     register_control_class(WC_SCROLLBARA, scrollbar_proc, CS_DBLCLKS | CS_PARENTDC);
+    register_control_class(UPDOWN_CLASSA, updown_proc, CS_DBLCLKS);
   }
 };
 const registration registered;
