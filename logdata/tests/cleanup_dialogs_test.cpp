@@ -81,6 +81,24 @@ TEST_F(CleanupDialogs, OkWritesTheLimitsThatAreChecked) {
         EXPECT_FALSE(enabled(d, IDC_DAYS));
         EXPECT_TRUE(enabled(d, IDC_RECORDS));
         EXPECT_FALSE(enabled(d, IDC_CUSTOMIZE));
+        EXPECT_FALSE(enabled(d, IDC_DAYS_SPIN));
+        EXPECT_TRUE(enabled(d, IDC_RECORDS_SPIN));
+        {
+          // Each spin steps its own edit within the limits the dialog allows.
+          struct { int spin, edit, low, high; } spins[] = {{IDC_DAYS_SPIN, IDC_DAYS, 1, 366},
+                                                           {IDC_RECORDS_SPIN, IDC_RECORDS, 1000, 10000000},
+                                                           {IDC_DB_SIZE_SPIN, IDC_DB_SIZE, 5, 1000}};
+          for (const auto& sp : spins) {
+            HWND spin = GetDlgItem(d, sp.spin);
+            EXPECT_TRUE(spin) << sp.spin;
+            if (!spin) continue;
+            EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(spin, UDM_GETBUDDY, 0, 0)), GetDlgItem(d, sp.edit));
+            int low = 0, high = 0;
+            SendMessageA(spin, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
+            EXPECT_EQ(low, sp.low);
+            EXPECT_EQ(high, sp.high);
+          }
+        }
         EXPECT_TRUE(enginetest::save_picture(d, "cleaner_options_dialog.png"));
         click(d, IDC_ENABLE_DAYS);
         return true;
@@ -187,8 +205,9 @@ TEST_F(CleanupDialogs, KeepAllRecordsDisablesEveryLimitAndWritesOnlyTheMode) {
       click(d, IDC_MODE_KEEP);
       return true;
     }
-    for (int id : {IDC_ENABLE_DAYS, IDC_DAYS, IDC_ENABLE_RECORDS, IDC_RECORDS, IDC_ENABLE_DB_SIZE, IDC_DB_SIZE,
-                   IDC_SAME_SETTINGS, IDC_INDIVIDUAL_SETTINGS, IDC_CUSTOMIZE, IDC_SHOW_ALERT})
+    for (int id : {IDC_ENABLE_DAYS, IDC_DAYS, IDC_DAYS_SPIN, IDC_ENABLE_RECORDS, IDC_RECORDS, IDC_RECORDS_SPIN,
+                   IDC_ENABLE_DB_SIZE, IDC_DB_SIZE, IDC_DB_SIZE_SPIN, IDC_SAME_SETTINGS, IDC_INDIVIDUAL_SETTINGS,
+                   IDC_CUSTOMIZE, IDC_SHOW_ALERT})
       EXPECT_FALSE(enabled(d, id)) << id;
     click(d, IDC_SHOW_ALERT);  // disabled: no change
     before = hbtest::read_file(ini_path());
