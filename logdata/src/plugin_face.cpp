@@ -174,6 +174,13 @@ void plugin_face_detach(database& db) {
   db.log_access()->stop();
 }
 
+void reset_plugin_face_for_test() {
+  host_side& s = side();
+  s.started = false;
+  for (int32_t& id : s.registrations) id = -1;
+  for (channel_section& section : s.published) section.close();
+}
+
 int engine_command(database& db, int code, void* data, int data_type) {
   switch (code) {
     case 336:

@@ -31,6 +31,8 @@ class PluginFaceTest : public Engine {
  protected:
   void SetUp() override {
     Engine::SetUp();
+    // The host side starts once per process; each case has its own engine.
+    reset_plugin_face_for_test();
     open();
     ASSERT_EQ(plugin()->command(plugin_command_set, 0, static_cast<harbelt_core*>(&host), 0), 1);
   }
