@@ -24,9 +24,10 @@ LRESULT CALLBACK client_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-// Pumps until message arrives; false after 20 s without it.
+// Pumps until message arrives; false after 20 s without it. The caller
+// clears last_message before what provokes it: a reply may come while the
+// request is still being sent.
 bool wait_for(UINT message) {
-  last_message = 0;
   const DWORD start = GetTickCount();
   while (last_message != message) {
     const DWORD spent = GetTickCount() - start;
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
   SendMessageTimeoutA(host, static_cast<UINT>(listener), 0, 0, SMTO_NORMAL, 1500, &result);
 
   HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[2]);
+  last_message = 0;
   SetEvent(ready);
   if (!wait_for(msg_record_changed)) {
     std::fprintf(out, "no change\n");
@@ -130,6 +132,7 @@ int main(int argc, char** argv) {
     reply.lock(100);
     std::memset(reply.data(), 0xEE, 64);
     reply.unlock();
+    last_message = 0;
     SendMessageTimeoutA(host, static_cast<UINT>(request), 0, 0, SMTO_NORMAL, 200, &result);
     if (!wait_for(msg_reply_ready)) {
       std::fprintf(out, "no reply\n");
