@@ -55,6 +55,14 @@ const root_paths& paths() {
     make_dir(r.root, 0700);
     make_dir(r.runtime, 0700);
     make_dir(r.windows + "/system32", 0755);
+    // A Windows machine always has TEMP and TMP in its environment; give the
+    // process the root's own temporary folder where the host has none.
+    if (!std::getenv("TEMP") || !std::getenv("TMP")) {
+      const std::string temp = r.root + "/temp";
+      make_dir(temp, 0700);
+      ::setenv("TEMP", temp.c_str(), 0);
+      ::setenv("TMP", temp.c_str(), 0);
+    }
     // FNV-1a of the path and the user: short enough for POSIX object names.
     uint64_t h = 1469598103934665603ull;
     for (unsigned char c : r.root + "/" + std::to_string(getuid())) {

@@ -23,3 +23,14 @@ TEST(Clock, VirtualClockMovesOnlyWhenAdvanced) {
   EXPECT_EQ(HbClockNow(), t0 + 250);
   HbClockSetVirtual(FALSE);
 }
+
+TEST(Root, TheMachineHasTemporaryFolders) {
+  HbRootPath();
+  for (const char* var : {"TEMP", "TMP"}) {
+    char folder[MAX_PATH] = {};
+    ASSERT_GT(GetEnvironmentVariableA(var, folder, sizeof folder), 0u) << var;
+    char file[MAX_PATH] = {};
+    EXPECT_NE(GetTempFileNameA(folder, "hb", 0, file), 0u) << folder;
+    DeleteFileA(file);
+  }
+}
