@@ -55,7 +55,7 @@ void BM_CleanerInformationPass(benchmark::State& state) {
   }
   state.counters["records"] = static_cast<double>(count_records(db->connection(), "conn"));
 }
-BENCHMARK(BM_CleanerInformationPass)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CleanerInformationPass)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The statement the record rule builds for a limit of records: keeps half.
 void BM_PurgeHalf(benchmark::State& state) {
@@ -82,7 +82,7 @@ void BM_PurgeHalf(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_PurgeHalf)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PurgeHalf)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Records written through a record set, as the host logs connections.
 void BM_WriteRecord(benchmark::State& state) {
