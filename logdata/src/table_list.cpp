@@ -4,22 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/module.h"
 #include "editor_box.h"
 #include "win/commctrl.h"
 #include "win/controls.h"
 
 namespace {
-
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
-
-HBITMAP load_box_bitmap(int id) {
-  module* m = get_module();
-  if (!m) return nullptr;
-  HBITMAP bitmap = LoadBitmapA(m->resource_instance, MAKEINTRESOURCEA(id));
-  if (!bitmap && m->window_instance) bitmap = LoadBitmapA(m->window_instance, MAKEINTRESOURCEA(id));
-  return bitmap;
-}
 
 bool inside(const RECT& r, POINT pt) { return pt.x >= r.left && pt.x < r.right && pt.y >= r.top && pt.y < r.bottom; }
 
@@ -51,14 +40,7 @@ void table_list::on_attach() {
   check_list_ctrl::on_attach();
   if (boxes_) return;
   // Our own copy of the check images: the boxes sit at the left of a cell.
-  boxes_ = ImageList_Create(11, 11, ILC_MASK | ILC_COLOR4, 3, 3);
-  const int bitmaps[] = {IDB_CHECK_LIST_OFF, IDB_CHECK_LIST_ON, IDB_CHECK_LIST_UNAVAILABLE};
-  for (int state = 0; state < 3; ++state) {
-    if (HBITMAP bitmap = load_box_bitmap(bitmaps[state])) {
-      image_of_state_[state] = ImageList_AddMasked(boxes_, bitmap, kMagenta);
-      DeleteObject(bitmap);
-    }
-  }
+  boxes_ = create_check_images(image_of_state_);
 }
 
 LRESULT table_list::on_destroy() {

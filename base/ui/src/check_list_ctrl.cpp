@@ -29,19 +29,22 @@ check_list_ctrl::~check_list_ctrl() {
   if (images_) ImageList_Destroy(images_);
 }
 
-void check_list_ctrl::on_attach() {
-  control_id_ = GetDlgCtrlID(window);
-  if (images_) return;
-  images_ = ImageList_Create(11, 11, ILC_MASK | ILC_COLOR4, 3, 3);
-  const int bitmaps[] = {IDB_CHECK_LIST_OFF, IDB_CHECK_LIST_ON, IDB_CHECK_LIST_UNAVAILABLE, 65535};
-  for (int state = 0; state < 4; ++state) {
-    // A missing bitmap adds no image and its state draws nothing; the
-    // others keep their own images.
+HIMAGELIST create_check_images(int* image_of_state) {
+  HIMAGELIST images = ImageList_Create(11, 11, ILC_MASK | ILC_COLOR4, 3, 3);
+  const int bitmaps[] = {IDB_CHECK_LIST_OFF, IDB_CHECK_LIST_ON, IDB_CHECK_LIST_UNAVAILABLE};
+  for (int state = 0; state < 3; ++state) {
     if (HBITMAP bitmap = load_check_bitmap(bitmaps[state])) {
-      image_of_state_[state] = ImageList_AddMasked(images_, bitmap, kMagenta);
+      image_of_state[state] = ImageList_AddMasked(images, bitmap, kMagenta);
       DeleteObject(bitmap);
     }
   }
+  return images;
+}
+
+void check_list_ctrl::on_attach() {
+  control_id_ = GetDlgCtrlID(window);
+  if (images_) return;
+  images_ = create_check_images(image_of_state_);  // CHECK_HIDDEN keeps no image
 }
 
 LRESULT check_list_ctrl::process_message(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -26,6 +26,12 @@ constexpr int IDB_CHECK_LIST_ON = 167;
 constexpr int IDB_CHECK_LIST_OFF = 168;
 constexpr int IDB_CHECK_LIST_UNAVAILABLE = 169;
 
+// A new 11 x 11 image list of the state bitmaps from the module's
+// resources; image_of_state[s] receives the image of state s (CHECK_OFF,
+// CHECK_ON, CHECK_UNAVAILABLE) and stays untouched where the module lacks
+// that bitmap, so the other states keep their images.
+HIMAGELIST create_check_images(int* image_of_state);
+
 // WM_NOTIFY code of a change made by the user.
 constexpr UINT CHECK_LIST_CHANGED = static_cast<UINT>(-200);
 
