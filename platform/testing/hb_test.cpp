@@ -1,5 +1,7 @@
 #include "hb_test.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -7,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -54,6 +58,52 @@ std::string read_file(const std::string& path) {
   std::ostringstream s;
   s << f.rdbuf();
   return s.str();
+}
+
+held_processes::~held_processes() {
+  release();
+  wait_all_succeeded();
+}
+
+bool held_processes::start(const std::vector<std::string>& args) {
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+  posix_spawn_file_actions_addclose(&actions, fds[1]);
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, args.at(0).c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[0]);
+  if (rc != 0) {
+    ::close(fds[1]);
+    return false;
+  }
+  pids_.push_back(pid);
+  go_fds_.push_back(fds[1]);
+  return true;
+}
+
+void held_processes::release() {
+  for (int fd : go_fds_) {
+    [[maybe_unused]] ssize_t n = ::write(fd, "g", 1);
+    ::close(fd);
+  }
+  go_fds_.clear();
+}
+
+bool held_processes::wait_all_succeeded() {
+  bool ok = true;
+  for (int pid : pids_) {
+    int status = 0;
+    ok = ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ok;
+  }
+  pids_.clear();
+  return ok;
 }
 
 }  // namespace hbtest

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace hbtest {
 
@@ -18,5 +19,26 @@ std::string make_temp_dir(const std::string& hint = "t");
 bool write_file(const std::string& path, const std::string& bytes);
 // Reads a whole file; empty when it is missing.
 std::string read_file(const std::string& path);
+
+// Helper programs started at once but held until release(): each waits for a
+// byte on its standard input, so concurrent work really overlaps.
+class held_processes {
+ public:
+  held_processes() = default;
+  held_processes(const held_processes&) = delete;
+  held_processes& operator=(const held_processes&) = delete;
+  ~held_processes();
+
+  // Starts program with args (args[0] is the program name); false on failure.
+  bool start(const std::vector<std::string>& args);
+  // Lets every started program go.
+  void release();
+  // Waits for each program; true when all exited with code 0.
+  bool wait_all_succeeded();
+
+ private:
+  std::vector<int> pids_;
+  std::vector<int> go_fds_;
+};
 
 }  // namespace hbtest

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -9,8 +7,6 @@
 
 #include <windows.h>
 #include "hb_test.h"
-
-extern char** environ;
 
 namespace {
 
@@ -147,35 +143,11 @@ TEST_F(ProfileWrite, AMissingFolderFails) {
 TEST_F(ProfileWrite, TwoProcessesWritingAtOnceLoseNothing) {
   const int per_process = 150;
   const std::string helper = hbtest::test_dir() + "/ini_writer_helper";
-  std::vector<pid_t> pids;
-  std::vector<int> go_pipes;
-  for (const char* prefix : {"a", "b"}) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    std::string count = std::to_string(per_process);
-    char* argv[] = {const_cast<char*>(helper.c_str()), const_cast<char*>(path_.c_str()),
-                    const_cast<char*>(prefix), count.data(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, helper.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[0]);
-    pids.push_back(pid);
-    go_pipes.push_back(fds[1]);
-  }
-  for (int fd : go_pipes) {  // both start together
-    ASSERT_EQ(write(fd, "g", 1), 1);
-    close(fd);
-  }
-  for (pid_t pid : pids) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-  }
+  hbtest::held_processes writers;
+  for (const char* prefix : {"a", "b"})
+    ASSERT_TRUE(writers.start({helper, path_, prefix, std::to_string(per_process)}));
+  writers.release();  // both start together
+  ASSERT_TRUE(writers.wait_all_succeeded());
   std::vector<char> buf(64 * 1024);
   DWORD n = GetPrivateProfileStringA("Shared", nullptr, "", buf.data(), DWORD(buf.size()), path_.c_str());
   int keys = 0;
