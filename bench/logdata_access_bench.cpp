@@ -24,8 +24,7 @@
 #include "channel_section.h"
 #include "database.h"
 #include "engine_files.h"
-#include "engine_messages.h"
-#include "harbelt_log.h"
+#include "interfaces/harbelt_log.h"
 #include "log_access.h"
 
 namespace {
@@ -86,7 +85,7 @@ int run_listener(const char* event, bool hang) {
   viewer v;
   if (!v.open()) return 4;
   channel_section registration;
-  registration.open(channel_names::registration, channel_layout::registration_size, false);
+  registration.open(channel_names::registration, registration_layout::size, false);
   registration.lock(100);
   uint8_t* r = registration.data();
   put(r, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(v.self)));
@@ -117,14 +116,14 @@ int run_client(int count, const char* results) {
   viewer v;
   if (!v.open()) return 4;
   channel_section requests, reply;
-  requests.open(channel_names::request, channel_layout::request_size, false);
-  reply.open(channel_names::reply, channel_layout::reply_size, false);
+  requests.open(channel_names::request, request_layout::size, false);
+  reply.open(channel_names::reply, reply_layout::size, false);
   const std::string statement = std::string("select * from ") + table_name;
   const auto start = std::chrono::steady_clock::now();
   for (int n = 0; n < count; ++n) {
     requests.lock(100);
     uint8_t* q = requests.data();
-    std::memset(q, 0, channel_layout::request_size);
+    std::memset(q, 0, request_layout::size);
     put(q, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(v.self)));
     put(q + 4, static_cast<uint32_t>(statement.size()));
     std::strcpy(reinterpret_cast<char*>(q + 8), statement.c_str());

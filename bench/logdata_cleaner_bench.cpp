@@ -15,7 +15,7 @@
 #include "database.h"
 #include "db_cleaner.h"
 #include "engine_files.h"
-#include "harbelt_log.h"
+#include "interfaces/harbelt_log.h"
 #include "odbc_text.h"
 
 namespace {

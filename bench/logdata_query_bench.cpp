@@ -16,7 +16,7 @@
 #include "base/trace_log.h"
 #include "database.h"
 #include "engine_files.h"
-#include "harbelt_log.h"
+#include "interfaces/harbelt_log.h"
 
 namespace {
 

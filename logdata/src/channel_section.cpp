@@ -1,8 +1,10 @@
+// A named section of the log-access channel and its guarding mutex, as both ends hold it.
 #include "channel_section.h"
 
 #include <cstring>
 
 #include "base/string.h"
+#include "interfaces/log_access_protocol.h"
 
 bool channel_section::mutex_name(const char* name, char* out, size_t size) const {
   if (!name || std::strlen(name) > 245) return false;
@@ -61,9 +63,9 @@ void channel_section::unlock() {
 
 int64_t read_message_number(const char* name) {
   channel_section section;
-  if (!section.open(name, 4, false) || !section.lock(0)) return -1;
+  if (!section.open(name, number_layout::size, false) || !section.lock(0)) return -1;
   uint32_t number = 0;
-  std::memcpy(&number, section.data(), sizeof number);
+  std::memcpy(&number, section.data() + number_layout::number, sizeof number);
   section.unlock();
   return number;
 }

@@ -1,3 +1,4 @@
+// The SQL type and the binding of each field type the engine stores.
 #include "column_types.h"
 
 #include "base/string.h"
@@ -12,19 +13,19 @@ struct column_type_row {
 };
 
 constexpr column_type_row type_table[] = {
-    {1, "AUTOINCREMENT NOT NULL", true, 4},  // key
-    {2, "BYTE", true, 1},                    // byte
-    {3, "BYTE", true, 1},                    // char
-    {4, "SMALLINT", true, 2},                // word
-    {5, "SMALLINT", true, 2},                // short
-    {6, "INTEGER", true, 4},                 // dword
-    {7, "INTEGER", true, 4},                 // long
-    {8, "INTEGER", true, 4},                 // IP address
-    {9, "MEMO", false, 0},                   // string
-    {10, "LONGBINARY", false, 0},            // binary
-    {11, "TIMESTAMP", true, 8},              // date-time
-    {12, "GUID", true, 16},                  // GUID
-    {13, "INTEGER", true, 4},                // record size
+    {field_type::key, "AUTOINCREMENT NOT NULL", true, 4},
+    {field_type::byte, "BYTE", true, 1},
+    {field_type::character, "BYTE", true, 1},
+    {field_type::word, "SMALLINT", true, 2},
+    {field_type::short_int, "SMALLINT", true, 2},
+    {field_type::dword, "INTEGER", true, 4},
+    {field_type::long_int, "INTEGER", true, 4},
+    {field_type::ip_address, "INTEGER", true, 4},
+    {field_type::string, "MEMO", false, 0},
+    {field_type::binary, "LONGBINARY", false, 0},
+    {field_type::date_time, "TIMESTAMP", true, 8},
+    {field_type::guid, "GUID", true, 16},
+    {field_type::record_size, "INTEGER", true, 4},
 };
 
 const column_type_row* find_row(uint32_t code) {
@@ -49,5 +50,5 @@ bool get_column_binding(uint32_t type_code, bool* fixed_size, uint32_t* bound_si
 }
 
 void format_column_name(char* buf, size_t size, int32_t field_id, uint32_t type_code) {
-  snprintf_z(buf, size, "fld_%u_%u", static_cast<unsigned>(field_id), type_code);
+  snprintf_z(buf, size, column_name_format, static_cast<unsigned>(field_id), type_code);
 }

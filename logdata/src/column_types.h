@@ -1,16 +1,11 @@
-// Column type codes shared with the log viewer's field classes, their SQL
-// types and how a query binds them; column names "fld_<id>_<type>".
+// The engine's columns by their field type codes (field_types.h): their SQL
+// types, how a query binds them, and their names "fld_<id>_<type>".
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-namespace column_type {
-constexpr uint32_t key = 1;
-constexpr uint32_t string = 9;
-constexpr uint32_t date_time = 11;
-constexpr uint32_t record_size = 13;
-}  // namespace column_type
+#include "interfaces/field_types.h"
 
 // The SQL type text ("INTEGER", "MEMO", ...), null for a code without a row.
 const char* get_column_type_text(uint32_t type_code);

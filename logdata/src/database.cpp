@@ -15,6 +15,7 @@
 #include "engine_ini.h"
 #include "engine_locks.h"
 #include "engine_log.h"
+#include "host_calls.h"
 #include "odbc_libs.h"
 #include "odbc_text.h"
 

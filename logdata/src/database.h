@@ -11,9 +11,9 @@
 #include "base/com_unknown.h"
 #include "base/string.h"
 #include "engine_links.h"
-#include "harbelt_data.h"
-#include "harbelt_plugin.h"
-#include "host.h"
+#include "interfaces/harbelt_core.h"
+#include "interfaces/harbelt_data.h"
+#include "interfaces/harbelt_plugin.h"
 #include "odbc_defs.h"
 #include "table_cache.h"
 

@@ -6,8 +6,7 @@
 #include "base/trace_log.h"
 #include "column_types.h"
 #include "database.h"
-#include "engine_ids.h"
-#include "engine_messages.h"
+#include "interfaces/harbelt_ids.h"
 #include "plugin_face.h"
 #include "query.h"
 
@@ -17,7 +16,7 @@ IUnknown* database::find_interface(REFIID iid) {
 }
 
 int database::command(const GUID& command_set, int code, void* data, int data_type) {
-  if (command_set == engine_plugin_id) return engine_command(*this, code, data, data_type);
+  if (command_set == engine_plugin_id) return run_engine_command(*this, code, data, data_type);
   if (command_set != plugin_command_set) return 0;
   switch (code) {
     case plugin_command::attach:
@@ -25,7 +24,7 @@ int database::command(const GUID& command_set, int code, void* data, int data_ty
       return 1;
     case plugin_command::detach:
       plugin_face_detach(*this);
-      return connect(0) == 0 ? 1 : 0;
+      return connect(connect_mode::close) == 0 ? 1 : 0;
     default:
       return plugin_face_command(*this, code, data);
   }
@@ -42,8 +41,8 @@ int32_t database::get_engine_info(engine_info_record** out) {
 }
 
 int32_t database::connect(int mode) {
-  if (mode == 1) return open_connection() == 0 ? 0 : 1;
-  if (mode == 0) return close_connection() == 0 ? 0 : 1;
+  if (mode == connect_mode::open) return open_connection() == 0 ? 0 : 1;
+  if (mode == connect_mode::close) return close_connection() == 0 ? 0 : 1;
   return E_INVALIDARG;
 }
 

@@ -12,7 +12,8 @@
 #include "engine_files.h"
 #include "engine_log.h"
 #include "engine_messages.h"
-#include "harbelt_log.h"
+#include "interfaces/harbelt_ids.h"
+#include "interfaces/harbelt_log.h"
 #include "odbc_libs.h"
 #include "odbc_text.h"
 #include "ole_dates.h"
@@ -179,8 +180,8 @@ bool db_cleaner::add_table_info(raw_table_info* table) {
   if (table->first_limit != 0 || table->second_limit != 0 || table->description[0]) {
     for (auto* node = table->columns.first; node; node = node->next) {
       const raw_column_info* column = node->data;
-      if (column->type_code == column_type::key) info->key_column = column->name;
-      if (column->type_code == column_type::date_time && (column->flags & column_flag::age_column))
+      if (column->type_code == field_type::key) info->key_column = column->name;
+      if (column->type_code == field_type::date_time && (column->flags & column_flag::age_column))
         info->time_column = column->name;
     }
   }
@@ -244,7 +245,7 @@ void db_cleaner::on_records_added(harbelt_log2* record_set, uint32_t size) {
   log->get_field_count(&count);
   for (int i = 0; i < count && table.empty(); ++i) {
     field_description field;
-    if (log->get_field_description(i, &field) != 0 || field.type_code != column_type::key) continue;
+    if (log->get_field_description(i, &field) != 0 || field.type_code != field_type::key) continue;
     column_names names;
     if (record_set->get_column_names_by_index(i, &names) == 0 && names.table && *names.table) table = names.table;
   }

@@ -10,7 +10,7 @@
 #include "base/trace_log.h"
 #include "database.h"
 #include "engine_files.h"
-#include "engine_ids.h"
+#include "interfaces/harbelt_ids.h"
 #include "engine_locks.h"
 #include "engine_log.h"
 #include "odbc_libs.h"

@@ -11,7 +11,7 @@
 
 #include "base/ini.h"
 #include "base/string.h"
-#include "host.h"
+#include "host_calls.h"
 
 extern char** environ;
 

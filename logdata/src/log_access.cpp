@@ -1,3 +1,4 @@
+// The engine's side of the cross-process log access.
 #include "log_access.h"
 
 #include <strings.h>
@@ -8,13 +9,10 @@
 #include "base/enter_cc.h"
 #include "base/profiler.h"
 #include "database.h"
-#include "engine_ids.h"
 #include "engine_locks.h"
-#include "engine_messages.h"
-#include "harbelt_log.h"
-#include "host.h"
-
-using namespace channel_layout;
+#include "interfaces/harbelt_ids.h"
+#include "interfaces/harbelt_log.h"
+#include "host_calls.h"
 
 namespace {
 
@@ -78,15 +76,15 @@ bool log_access::start() {
                                                   listener_number},
                                        std::tuple{&request_number_section, channel_names::request_number,
                                                   request_number}}) {
-    if (section->create(name, 4) && section->lock(0)) {
-      write_u32(section->data(), number);
+    if (section->create(name, number_layout::size) && section->lock(0)) {
+      write_u32(section->data() + number_layout::number, number);
       section->unlock();
     }
   }
-  registration_section.create(channel_names::registration, registration_size);
-  request_section.create(channel_names::request, request_size);
-  change_section.create(channel_names::change, change_size);
-  reply_section.create(channel_names::reply, reply_size);
+  registration_section.create(channel_names::registration, registration_layout::size);
+  request_section.create(channel_names::request, request_layout::size);
+  change_section.create(channel_names::change, change_layout::size);
+  reply_section.create(channel_names::reply, reply_layout::size);
   return true;
 }
 
@@ -112,11 +110,11 @@ void log_access::on_registration() {
   __enter_cc__ hold(listener_lock());
   if (!registration_section.lock(100)) return;
   const uint8_t* at = registration_section.data();
-  HWND window = window_of(read_u32(at));
-  if (at[8]) {
+  HWND window = window_of(read_u32(at + registration_layout::window));
+  if (at[registration_layout::registering]) {
     listener entry;
-    entry.flags = read_u32(at + 4);
-    entry.table = bounded_text(at + 13, name_capacity);
+    entry.flags = read_u32(at + registration_layout::flags);
+    entry.table = bounded_text(at + registration_layout::name, channel_capacity::name);
     listeners[window] = entry;
   } else {
     listeners.erase(window);
@@ -130,11 +128,11 @@ void log_access::on_request() {
   if (!request_section.lock(100)) return;
   const uint8_t* at = request_section.data();
   server_task task;
-  task.window = window_of(read_u32(at));
-  task.statement = bounded_text(at + 8, statement_capacity);
+  task.window = window_of(read_u32(at + request_layout::window));
+  task.statement = bounded_text(at + request_layout::statement, channel_capacity::statement);
   // The payload length is the client's word: never beyond the field.
-  const uint32_t length = std::min(read_u32(at + 520), payload_capacity);
-  task.payload.assign(at + 524, at + 524 + length);
+  const uint32_t length = std::min(read_u32(at + request_layout::payload_length), channel_capacity::payload);
+  task.payload.assign(at + request_layout::payload, at + request_layout::payload + length);
   requests.push_back(std::move(task));
   SetEvent(request_event);
   request_section.unlock();
@@ -187,7 +185,8 @@ void log_access::serve(const server_task& task) {
     PROFILE_SCOPE("ipc::process::open_log1");
     harbelt_log2* opened = nullptr;
     // Handed out unopened, read-only, without caching the table.
-    if (owner->open_query(task.statement.c_str(), 1 | 2 | 4, &opened) == 0 && opened) {
+    const uint32_t flags = query_flag::deferred | query_flag::read_only | query_flag::no_cache;
+    if (owner->open_query(task.statement.c_str(), flags, &opened) == 0 && opened) {
       void* second = nullptr;
       if (opened->QueryInterface(IID_harbelt_log2, &second) == S_OK && second)
         records = static_cast<harbelt_log2*>(second);
@@ -206,7 +205,7 @@ void log_access::serve(const server_task& task) {
     std::vector<uint8_t> bytes;
   };
   std::vector<value> values;
-  uint64_t total = 12 + task.payload.size();
+  uint64_t total = reply_layout::payload + task.payload.size();
   if (status == reply_status::record) {
     PROFILE_SCOPE("ipc::process::get_values");
     int count = 0;
@@ -218,13 +217,12 @@ void log_access::serve(const server_task& task) {
       uint32_t size = 4096;
       if (records->get_field_by_index(i, v.bytes.data(), &size) != 0 || size > 4096) size = 0;
       v.bytes.resize(size);
-      total += entry_header + size;
+      total += reply_entry_layout::value + size;
       values.push_back(std::move(v));
     }
-    if (total >= reply_size) {
-      status = reply_status::too_large;
+    if (total >= reply_layout::size) {
+      status = reply_status::record_too_large;
       values.clear();
-      total = 12 + task.payload.size();
     }
   }
   {
@@ -233,20 +231,21 @@ void log_access::serve(const server_task& task) {
       // The header is always written, so a client never takes an earlier
       // reply for its own.
       uint8_t* at = reply_section.data();
-      write_u32(at, status);
-      write_u32(at + 4, static_cast<uint32_t>(values.size()));
-      write_u32(at + 8, static_cast<uint32_t>(task.payload.size()));
-      if (!task.payload.empty()) std::memcpy(at + 12, task.payload.data(), task.payload.size());
-      uint8_t* entry = at + 12 + task.payload.size();
+      write_u32(at + reply_layout::status, status);
+      write_u32(at + reply_layout::field_count, static_cast<uint32_t>(values.size()));
+      write_u32(at + reply_layout::payload_length, static_cast<uint32_t>(task.payload.size()));
+      if (!task.payload.empty()) std::memcpy(at + reply_layout::payload, task.payload.data(), task.payload.size());
+      uint8_t* entry = at + reply_layout::payload + task.payload.size();
       for (const value& v : values) {
-        std::memset(entry, 0, entry_header);
-        write_u32(entry, v.description.field_id);
-        write_u32(entry + 4, v.description.type_code);
+        std::memset(entry, 0, reply_entry_layout::value);
+        write_u32(entry + reply_entry_layout::field_id, v.description.field_id);
+        write_u32(entry + reply_entry_layout::type_code, v.description.type_code);
         if (v.description.label)
-          std::strncpy(reinterpret_cast<char*>(entry + 8), v.description.label, label_capacity - 1);
-        write_u32(entry + 72, static_cast<uint32_t>(v.bytes.size()));
-        if (!v.bytes.empty()) std::memcpy(entry + entry_header, v.bytes.data(), v.bytes.size());
-        entry += entry_header + v.bytes.size();
+          std::strncpy(reinterpret_cast<char*>(entry + reply_entry_layout::label), v.description.label,
+                       channel_capacity::label - 1);
+        write_u32(entry + reply_entry_layout::value_length, static_cast<uint32_t>(v.bytes.size()));
+        if (!v.bytes.empty()) std::memcpy(entry + reply_entry_layout::value, v.bytes.data(), v.bytes.size());
+        entry += reply_entry_layout::value + v.bytes.size();
       }
       reply_section.unlock();
     }
@@ -264,7 +263,7 @@ bool log_access::watches_table(const char* table) {
   if (!table) return false;
   __enter_cc__ hold(listener_lock());
   for (const auto& [window, entry] : listeners)
-    if ((entry.flags & 1) && strcasecmp(entry.table.c_str(), table) == 0) return true;
+    if ((entry.flags & listener_flag::record_changes) && strcasecmp(entry.table.c_str(), table) == 0) return true;
   return false;
 }
 
@@ -285,15 +284,15 @@ void log_access::notify_table_change(const char* table, uint32_t key, int kind) 
   }
   // Sent without the listener lock: a hung viewer delays only this thread,
   // by at most the send time-out per window.
-  const size_t length = std::min<size_t>(std::strlen(table), name_capacity - 1);
+  const size_t length = std::min<size_t>(std::strlen(table), channel_capacity::name - 1);
   for (HWND window : targets) {
     if (!change_section.lock(100)) continue;
     uint8_t* at = change_section.data();
-    write_u32(at, key);
-    write_u32(at + 4, static_cast<uint32_t>(kind));
-    write_u32(at + 8, static_cast<uint32_t>(length));
-    std::memcpy(at + 12, table, length);
-    at[12 + length] = 0;
+    write_u32(at + change_layout::key, key);
+    write_u32(at + change_layout::kind, static_cast<uint32_t>(kind));
+    write_u32(at + change_layout::name_length, static_cast<uint32_t>(length));
+    std::memcpy(at + change_layout::name, table, length);
+    at[change_layout::name + length] = 0;
     change_section.unlock();
     PROFILE_SCOPE("ipc::notify_table_change::SendMessageTimeout");
     send_bounded(window, msg_record_changed);

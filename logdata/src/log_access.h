@@ -16,32 +16,11 @@
 
 #include <windows.h>
 
-#include "engine_links.h"
 #include "channel_section.h"
+#include "engine_links.h"
+#include "interfaces/log_access_protocol.h"
 
 class database;
-
-// Section sizes and offsets.
-namespace channel_layout {
-constexpr uint32_t registration_size = 1038;
-constexpr uint32_t request_size = 1549;
-constexpr uint32_t change_size = 1037;
-constexpr uint32_t reply_size = 10240;
-constexpr uint32_t name_capacity = 1025;   // table names, NUL included
-constexpr uint32_t statement_capacity = 512;
-constexpr uint32_t payload_capacity = 1025;
-constexpr uint32_t entry_header = 76;
-constexpr uint32_t label_capacity = 64;
-}  // namespace channel_layout
-
-// Reply statuses: 0 refused or not opened, 1 opened without a record, 2 the
-// first record follows, 3 the record does not fit the section.
-namespace reply_status {
-constexpr uint32_t not_opened = 0;
-constexpr uint32_t no_record = 1;
-constexpr uint32_t record = 2;
-constexpr uint32_t too_large = 3;
-}  // namespace reply_status
 
 // Whether a request's statement may run: one select, nothing after it.
 bool is_single_select(const char* statement);

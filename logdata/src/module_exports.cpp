@@ -7,7 +7,7 @@
 
 #include "base/com_module.h"
 #include "database.h"
-#include "engine_ids.h"
+#include "interfaces/harbelt_ids.h"
 
 namespace {
 

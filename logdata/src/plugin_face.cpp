@@ -1,3 +1,4 @@
+// The engine as the host's plug-in: its commands and its host messages.
 #include "plugin_face.h"
 
 #include <strings.h>
@@ -12,9 +13,13 @@
 #include "database.h"
 #include "db_cleaner.h"
 #include "engine_files.h"
+#include "interfaces/engine_commands.h"
 #include "engine_log.h"
 #include "engine_messages.h"
-#include "host.h"
+#include "interfaces/harbelt_plugin.h"
+#include "host_calls.h"
+#include "interfaces/log_access_protocol.h"
+#include "interfaces/window_names.h"
 
 namespace {
 
@@ -73,8 +78,8 @@ void start_host_side(database& db, HWND window) {
     uint32_t number = 0xFFFFFFFF;
     s.registrations[i] = register_host_callback(host, cleaner, callbacks[i], &number);
     number_of(static_cast<host_message>(i)) = s.registrations[i] == -1 ? -1 : static_cast<int32_t>(number);
-    if (i < 4 && s.published[i].create(names[i], 4) && s.published[i].lock(0)) {
-      std::memcpy(s.published[i].data(), &number, sizeof number);
+    if (i < 4 && s.published[i].create(names[i], number_layout::size) && s.published[i].lock(0)) {
+      std::memcpy(s.published[i].data() + number_layout::number, &number, sizeof number);
       s.published[i].unlock();
     }
   }
@@ -84,7 +89,7 @@ void start_host_side(database& db, HWND window) {
 BOOL CALLBACK collect_views(HWND window, LPARAM param) {
   char text[256] = {};
   GetWindowTextA(window, text, 255);
-  if (strcasecmp(text, "hb_log_data_grid") == 0 || strcasecmp(text, "hb_log_inet_view") == 0)
+  if (strcasecmp(text, log_data_grid_title) == 0 || strcasecmp(text, log_inet_view_title) == 0)
     reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
   return TRUE;
 }
@@ -128,24 +133,24 @@ int forward_to_viewers(UINT message) {
 
 int plugin_face_command(database& db, int code, void* data) {
   switch (code) {
-    case 4:
+    case engine_plugin_command::dialog_parent:
       if (data) db.dialog_parent = *static_cast<HWND*>(data);
       db.show_deferred_errors();
       return 1;
-    case 36:
+    case plugin_command::get_plugin_id:
       if (!data) return 0;
       std::memcpy(data, &engine_plugin_id, sizeof engine_plugin_id);
       return 1;
-    case 37: {
+    case plugin_command::get_plugin_info: {
       auto* info = static_cast<plugin_info_record*>(data);
       if (!info) return 0;
-      if (info->mask & 1) copy_cut(info->short_name, info->short_name_length, "Data");
-      if (info->mask & 2) copy_cut(info->title, info->title_length, "Data Management");
-      if (info->mask & 4) info->id = engine_plugin_id;
-      if (info->mask & 0x40) info->value = 25;
+      if (info->mask & plugin_info_mask::short_name) copy_cut(info->short_name, info->short_name_length, "Data");
+      if (info->mask & plugin_info_mask::title) copy_cut(info->title, info->title_length, "Data Management");
+      if (info->mask & plugin_info_mask::id) info->id = engine_plugin_id;
+      if (info->mask & plugin_info_mask::value) info->value = 25;
       return 1;
     }
-    case 81: {
+    case engine_plugin_command::notify_window: {
       if (!db.client_registered()) return 0;
       HWND window = data ? *static_cast<HWND*>(data) : nullptr;
       db.host_window = window;
@@ -181,17 +186,17 @@ void reset_plugin_face_for_test() {
   for (channel_section& section : s.published) section.close();
 }
 
-int engine_command(database& db, int code, void* data, int data_type) {
+int run_engine_command(database& db, int code, void* data, int data_type) {
   switch (code) {
-    case 336:
-    case 337: {
-      if (data_type != 4) return 0;
+    case engine_command::repair_dialog:
+    case engine_command::cleanup_settings: {
+      if (data_type != command_data::window) return 0;
       HWND parent = data ? *static_cast<HWND*>(data) : nullptr;
       module_dialogs_link* dialogs = get_module_dialogs();
-      const int result = code == 336 ? dialogs->run_repair_dialog(parent) : dialogs->run_cleaner_options(parent);
+      const int result = code == engine_command::repair_dialog ? dialogs->run_repair_dialog(parent) : dialogs->run_cleaner_options(parent);
       return result == IDOK ? 1 : 0;
     }
-    case 338:
+    case engine_command::test_clean:
       return cleaner_of(db)->run_test_clean() ? 1 : 0;
     default:
       return 0;

@@ -9,17 +9,6 @@
 
 class database;
 
-// Plug-in information (command 37); pointer-sized buffer fields.
-struct plugin_info_record {
-  uint32_t mask = 0;
-  uint32_t short_name_length = 0;
-  uint32_t title_length = 0;
-  char* short_name = nullptr;
-  char* title = nullptr;
-  GUID id{};
-  uint32_t value = 0;
-};
-
 // Commands 4, 36, 37 and 81 of the plug-in command set; 0 for others.
 int plugin_face_command(database& db, int code, void* data);
 // Detach: withdraws the registrations, closes the published numbers and
@@ -30,7 +19,7 @@ void plugin_face_detach(database& db);
 void reset_plugin_face_for_test();
 // The engine's own command set: 336 repair dialog, 337 cleanup settings,
 // 338 test clean.
-int engine_command(database& db, int code, void* data, int data_type);
+int run_engine_command(database& db, int code, void* data, int data_type);
 
 // The five host messages (in registration order).
 enum class host_message { open_logs, close_logs, open_logs_viewer, close_logs_viewer, run_thread };

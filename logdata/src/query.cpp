@@ -12,7 +12,7 @@
 #include "base/enter_cc.h"
 #include "base/profiler.h"
 #include "database.h"
-#include "engine_ids.h"
+#include "interfaces/harbelt_ids.h"
 #include "engine_ini.h"
 #include "engine_locks.h"
 #include "engine_log.h"

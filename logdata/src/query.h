@@ -12,20 +12,13 @@
 #include "base/string.h"
 #include "base/tree.h"
 #include "engine_links.h"
-#include "harbelt_log.h"
+#include "interfaces/harbelt_log.h"
 #include "odbc_defs.h"
 #include "query_field.h"
 
 class database;
 
 enum edit_mode : uint32_t { qmNone = 0, qmAppend = 1, qmEdit = 2 };
-
-// Kinds of change a watching viewer is told about.
-namespace change_kind {
-constexpr int added = 1;
-constexpr int changed = 2;
-constexpr int deleted = 4;
-}  // namespace change_kind
 
 class query : public com_unknown, public harbelt_log2, public open_query_view {
  public:

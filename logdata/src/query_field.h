@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "interfaces/field_types.h"
 #include "odbc_defs.h"
 #include "table_cache.h"
 

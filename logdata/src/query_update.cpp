@@ -2,13 +2,9 @@
 // operations, and telling watching viewers about the change.
 #include "base/profiler.h"
 #include "database.h"
+#include "interfaces/log_access_protocol.h"
 #include "odbc_libs.h"
 #include "query.h"
-
-namespace {
-constexpr uint32_t string_type = 9;
-constexpr uint32_t key_type = 1;
-}  // namespace
 
 int32_t query::add_new() {
   reset_fields();
@@ -85,7 +81,7 @@ uint32_t query::record_size() {
       size += fixed_size;
     } else {
       const uint32_t length = static_cast<uint32_t>(field->value.size());
-      size += field->type_code == string_type ? 2 * length : length;
+      size += field->type_code == field_type::string ? 2 * length : length;
     }
   }
   return size;
@@ -206,7 +202,7 @@ query_field* query::watched_key_field() {
   if (!notify || !db) return nullptr;
   query_field* key = nullptr;
   for (auto* n = fields.first; n && !key; n = n->next)
-    if (n->data->type_code == key_type) key = n->data;
+    if (n->data->type_code == field_type::key) key = n->data;
   if (!key) return nullptr;
   log_access_link* channel = db->log_access();
   return channel && channel->watches_table(key->table) ? key : nullptr;

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr uint32_t read_buffer_size = 4096;
-constexpr uint32_t ip_address_type = 8;
 
 void copy_reversed4(uint8_t* dst, const uint8_t* src) {
   uint8_t bytes[4] = {src[3], src[2], src[1], src[0]};
@@ -54,7 +53,7 @@ int32_t query::read_value(query_field* field, void* buffer, uint32_t* size) {
     if (field->binding(&fixed, &fixed_size) && fixed) {
       uint32_t n = fixed_size < length ? fixed_size : length;
       if (size && *size < n) n = *size;
-      if (field->type_code == ip_address_type && n >= 4) {
+      if (field->type_code == field_type::ip_address && n >= 4) {
         copy_reversed4(static_cast<uint8_t*>(buffer), field->value.data());
         if (n > 4) std::memcpy(static_cast<uint8_t*>(buffer) + 4, field->value.data() + 4, n - 4);
       } else if (n) {
@@ -76,7 +75,7 @@ int32_t query::read_value(query_field* field, void* buffer, uint32_t* size) {
 
 int32_t query::store_value(query_field* field, const void* data, uint32_t size) {
   if (field->type_code == 0) return 1;
-  if (field->type_code == 1) return 0;  // the database fills the key
+  if (field->type_code == field_type::key) return 0;  // the database fills the key
   std::fill(field->value.begin(), field->value.end(), 0);
   bool fixed = false;
   uint32_t fixed_size = 0;
@@ -86,7 +85,7 @@ int32_t query::store_value(query_field* field, const void* data, uint32_t size) 
     if (!data && size) return 1;
     field->value.assign(fixed_size, 0);
     if (size) {
-      if (field->type_code == ip_address_type)
+      if (field->type_code == field_type::ip_address)
         copy_reversed4(field->value.data(), static_cast<const uint8_t*>(data));
       else
         std::memcpy(field->value.data(), data, fixed_size);

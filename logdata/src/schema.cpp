@@ -55,7 +55,7 @@ column_descriptor record_size_descriptor() {
   column_descriptor d;
   d.caption = const_cast<char*>("Record Size");
   d.field_id = 0;
-  d.type_code = column_type::record_size;
+  d.type_code = field_type::record_size;
   d.flags = 0;
   return d;
 }
@@ -91,7 +91,7 @@ status16 database::create_table_statement(const char* table, const named_column*
   if (!append_column_list(sql, sizeof sql, columns, count)) return -1;
   const char* key = nullptr;
   for (uint32_t i = 0; i < count; ++i)
-    if (columns[i].type_code == column_type::key) key = columns[i].name;
+    if (columns[i].type_code == field_type::key) key = columns[i].name;
   if (key) {
     char clause[300];
     if (!format_statement(clause, sizeof clause, " , primary key (%s )", key)) return -1;
@@ -191,7 +191,7 @@ int32_t database::create_table(table_descriptor* d, table_node** out) {
   std::vector<named_column> columns;
   for (uint32_t i = 0; d->columns && i < d->column_count; ++i)
     columns.push_back(named(d->columns[i].field_id, d->columns[i].type_code));
-  columns.push_back(named(0, column_type::record_size));
+  columns.push_back(named(0, field_type::record_size));
 
   write_data_log("Creating data table '%s'...", d->name);
   if (create_table_statement(d->name, columns.data(), static_cast<uint32_t>(columns.size()),
@@ -286,7 +286,7 @@ int32_t database::update_table(table_descriptor* d, table_node** out, uint32_t f
     std::vector<int32_t> ids;
     for (column_node* c = table->columns.first; c && ids.size() < max_changed_columns; c = c->next) {
       const raw_column_info* column = c->data;
-      if (column->type_code == column_type::record_size || column->field_id == -1) continue;
+      if (column->type_code == field_type::record_size || column->field_id == -1) continue;
       bool described = false;
       for (uint32_t i = 0; i < d->column_count; ++i)
         if (d->columns[i].field_id == column->field_id) described = true;
@@ -302,7 +302,7 @@ int32_t database::update_table(table_descriptor* d, table_node** out, uint32_t f
       failed = true;
     bool has_record_size = false;
     for (column_node* c = table->columns.first; c; c = c->next)
-      if (c->data->type_code == column_type::record_size) has_record_size = true;
+      if (c->data->type_code == field_type::record_size) has_record_size = true;
     if (!has_record_size) {
       column_descriptor record_size = record_size_descriptor();
       if (add_columns(node, &record_size, 1) != 0) failed = true;

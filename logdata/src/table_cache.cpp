@@ -9,9 +9,6 @@
 
 #include "engine_ini.h"
 
-void delete_raw_column(raw_column_info* column) { delete column; }
-void delete_raw_table(raw_table_info* table) { delete table; }
-
 raw_table_info* find_table(const table_list& tables, const char* name, table_node** node) {
   if (node) *node = nullptr;
   if (!name) return nullptr;

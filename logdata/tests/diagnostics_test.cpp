@@ -13,7 +13,6 @@
 #include "../res/resource_ids.h"
 #include "engine_boxes.h"
 #include "engine_fixture.h"
-#include "engine_messages.h"
 #include "engine_resources.h"
 #include "error_dialogs.h"
 #include "fake_host.h"

@@ -9,7 +9,8 @@
 #include "../res/resource_ids.h"
 #include "engine_dialogs.h"
 #include "engine_fixture.h"
-#include "engine_messages.h"
+#include "interfaces/engine_commands.h"
+#include "interfaces/harbelt_ids.h"
 #include "engine_resources.h"
 #include "win/dialog.h"
 
@@ -34,7 +35,7 @@ class EngineDialogs : public enginetest::Engine {
       return false;
     });
     HWND parent = nullptr;
-    return db->command(engine_plugin_id, code, &parent, 4);
+    return db->command(engine_plugin_id, code, &parent, command_data::window);
   }
 };
 
@@ -43,10 +44,10 @@ TEST_F(EngineDialogs, CommandsOpenTheRepairAndCleanupSettings) {
     int code, button, answer;
     const char* caption;
   } const cases[] = {
-      {336, IDCANCEL, 0, "Database Repair"},
-      {336, IDOK, 1, "Database Repair"},
-      {337, IDCANCEL, 0, "Log Cleanup Setting"},
-      {337, IDOK, 1, "Log Cleanup Setting"},
+      {engine_command::repair_dialog, IDCANCEL, 0, "Database Repair"},
+      {engine_command::repair_dialog, IDOK, 1, "Database Repair"},
+      {engine_command::cleanup_settings, IDCANCEL, 0, "Log Cleanup Setting"},
+      {engine_command::cleanup_settings, IDOK, 1, "Log Cleanup Setting"},
   };
   for (const auto& c : cases) {
     std::string caption;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
+#include "interfaces/harbelt_core.h"
 
 namespace enginetest {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine_ids.h"
+#include "interfaces/harbelt_ids.h"
 #include "query_fixture.h"
 
 namespace enginetest {

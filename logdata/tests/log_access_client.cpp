@@ -10,7 +10,6 @@
 #include <windows.h>
 
 #include "channel_section.h"
-#include "engine_messages.h"
 #include "log_access.h"
 
 namespace {
@@ -70,10 +69,10 @@ int main(int argc, char** argv) {
   }
 
   channel_section registration, requests, change, reply;
-  registration.open(channel_names::registration, channel_layout::registration_size, false);
-  requests.open(channel_names::request, channel_layout::request_size, false);
-  change.open(channel_names::change, channel_layout::change_size, false);
-  reply.open(channel_names::reply, channel_layout::reply_size, false);
+  registration.open(channel_names::registration, registration_layout::size, false);
+  requests.open(channel_names::request, request_layout::size, false);
+  change.open(channel_names::change, change_layout::size, false);
+  reply.open(channel_names::reply, reply_layout::size, false);
   DWORD_PTR result = 0;
 
   registration.lock(100);
@@ -115,10 +114,10 @@ int main(int argc, char** argv) {
   for (const request_case& rc : cases) {
     requests.lock(100);
     uint8_t* q = requests.data();
-    std::memset(q, 0, channel_layout::request_size);
+    std::memset(q, 0, request_layout::size);
     put(q, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(self)));
     if (rc.statement.empty()) {
-      std::memset(q + 8, 'x', channel_layout::statement_capacity);
+      std::memset(q + 8, 'x', channel_capacity::statement);
     } else {
       put(q + 4, static_cast<uint32_t>(rc.statement.size()));
       std::strcpy(reinterpret_cast<char*>(q + 8), rc.statement.c_str());

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "engine_messages.h"
 #include "fake_host.h"
 #include "hb_test.h"
 #include "log_access.h"

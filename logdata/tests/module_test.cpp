@@ -9,9 +9,8 @@
 
 #include <windows.h>
 
-#include "engine_ids.h"
-#include "harbelt_data.h"
-#include "harbelt_plugin.h"
+#include "interfaces/harbelt_data.h"
+#include "interfaces/harbelt_plugin.h"
 #include "hb_test.h"
 #include "win/dialog.h"
 
@@ -37,7 +36,9 @@ class EngineModule : public ::testing::Test {
     ASSERT_NE(module, nullptr) << GetLastError();
   }
   void TearDown() override {
-    if (module) EXPECT_TRUE(FreeLibrary(module));
+    if (module) {
+      EXPECT_TRUE(FreeLibrary(module));
+    }
   }
   template <class Fn>
   Fn entry(const char* name) {

@@ -1,4 +1,5 @@
-#include "host.h"
+// The engine's calls on the firewall host and the host it holds.
+#include "host_calls.h"
 
 #include <atomic>
 
@@ -8,9 +9,6 @@ std::atomic<harbelt_core*> engine_host{nullptr};
 
 void set_engine_host(harbelt_core* host) { engine_host = host; }
 harbelt_core* get_engine_host() { return engine_host.load(); }
-
-const GUID notification_service_id = {0x6c1e2a40, 0x3b7d, 0x4f15, {0x9a, 0x1c, 0x52, 0x0e, 0x8d, 0x44, 0x17, 0xa1}};
-const GUID notification_interface_id = {0x6c1e2a41, 0x3b7d, 0x4f15, {0x9a, 0x1c, 0x52, 0x0e, 0x8d, 0x44, 0x17, 0xa1}};
 
 int32_t register_host_callback(harbelt_core* host, void* context, host_message_callback callback,
                                uint32_t* message) {

@@ -7,8 +7,9 @@
 
 #include <windows.h>
 
-#include "harbelt_log.h"
-#include "table_cache.h"
+#include "interfaces/engine_records.h"
+#include "interfaces/harbelt_ids.h"
+#include "interfaces/harbelt_log.h"
 
 // What get_engine_info hands out.
 struct engine_info_record {
@@ -18,6 +19,20 @@ struct engine_info_record {
   const char* description = "Harbelt DataBase Logging";
   uint8_t client_registered = 0;
 };
+
+// The record a client registers with (register_client): six 32-bit values
+// that the engine keeps and hands back; it reads only the last, the
+// version of its [PurgeTable] section.
+struct client_record {
+  uint32_t client_words[5] = {};  // the client's own
+  uint32_t purge_table_version = 0;
+};
+
+// connect modes.
+namespace connect_mode {
+constexpr int close = 0;
+constexpr int open = 1;
+}  // namespace connect_mode
 
 // open_query flags.
 namespace query_flag {
@@ -65,3 +80,7 @@ class harbelt_data2 : public harbelt_data {
  protected:
   ~harbelt_data2() = default;
 };
+
+// The engine's export "create_harbelt_data"; the caller owns the one
+// reference.
+using create_harbelt_data_fn = harbelt_data2* (*)();
