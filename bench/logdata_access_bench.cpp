@@ -1,4 +1,4 @@
-// bench-libs: logdata_core base
+// bench-libs: logdata_internals base
 // The log-access channel across processes. This program is the engine and
 // its host window (on the main thread, which pumps while it waits); copies
 // of itself started with --client or --listener are the log viewers:
@@ -21,11 +21,11 @@
 
 #include "../logdata/tests/fake_host.h"
 #include "bench_root.h"
-#include "channel_section.h"
-#include "database.h"
-#include "engine_files.h"
+#include "log_access/channel_section.h"
+#include "connection/database.h"
+#include "module/engine_files.h"
 #include "interfaces/harbelt_log.h"
-#include "log_access.h"
+#include "log_access/log_access.h"
 
 namespace {
 

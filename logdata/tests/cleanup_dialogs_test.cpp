@@ -6,8 +6,8 @@
 
 #include <windows.h>
 
-#include "../res/resource_ids.h"
-#include "cleanup_dialogs.h"
+#include "resource_ids.h"
+#include "dialogs/cleanup_dialogs.h"
 #include "engine_fixture.h"
 #include "engine_resources.h"
 #include "hb_test.h"

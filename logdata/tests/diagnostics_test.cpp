@@ -10,11 +10,11 @@
 
 #include <windows.h>
 
-#include "../res/resource_ids.h"
-#include "engine_boxes.h"
+#include "resource_ids.h"
+#include "dialogs/engine_boxes.h"
 #include "engine_fixture.h"
 #include "engine_resources.h"
-#include "error_dialogs.h"
+#include "dialogs/error_dialogs.h"
 #include "fake_host.h"
 #include "hb_test.h"
 #include "win/dialog.h"

@@ -6,8 +6,8 @@
 
 #include <windows.h>
 
-#include "../res/resource_ids.h"
-#include "engine_dialogs.h"
+#include "resource_ids.h"
+#include "dialogs/engine_dialogs.h"
 #include "engine_fixture.h"
 #include "interfaces/engine_commands.h"
 #include "interfaces/harbelt_ids.h"

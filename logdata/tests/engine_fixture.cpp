@@ -5,11 +5,11 @@
 #include <sstream>
 
 #include "base/trace_log.h"
-#include "engine_files.h"
-#include "engine_log.h"
+#include "module/engine_files.h"
+#include "module/engine_log.h"
 #include "hb_test.h"
-#include "odbc_text.h"
-#include "statement_observer.h"
+#include "connection/odbc_text.h"
+#include "connection/statement_observer.h"
 
 namespace enginetest {
 

@@ -7,11 +7,11 @@
 
 #include <windows.h>
 
-#include "../res/resource_ids.h"
+#include "resource_ids.h"
 #include "engine_fixture.h"
 #include "engine_resources.h"
-#include "error_dialogs.h"
-#include "help_link.h"
+#include "dialogs/error_dialogs.h"
+#include "module/help_link.h"
 #include "hb_test.h"
 #include "win/controls.h"
 #include "win/dialog.h"

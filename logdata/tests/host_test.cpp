@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_host.h"
-#include "host_calls.h"
+#include "plugin_face/host_calls.h"
 
 namespace enginetest {
 namespace {

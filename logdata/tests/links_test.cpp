@@ -5,7 +5,7 @@
 
 #include "engine_fixture.h"
 #include "hb_test.h"
-#include "odbc_text.h"
+#include "connection/odbc_text.h"
 
 namespace enginetest {
 namespace {

@@ -9,8 +9,8 @@
 
 #include <windows.h>
 
-#include "channel_section.h"
-#include "log_access.h"
+#include "log_access/channel_section.h"
+#include "log_access/log_access.h"
 
 namespace {
 

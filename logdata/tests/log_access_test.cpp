@@ -9,7 +9,7 @@
 #include "engine_fixture.h"
 #include "fake_host.h"
 #include "hb_test.h"
-#include "log_access.h"
+#include "log_access/log_access.h"
 
 namespace enginetest {
 namespace {

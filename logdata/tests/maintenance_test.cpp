@@ -5,7 +5,7 @@
 
 #include "engine_fixture.h"
 #include "hb_test.h"
-#include "odbc_libs.h"
+#include "connection/odbc_libs.h"
 
 namespace enginetest {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "hb_test.h"
-#include "odbc_text.h"
+#include "connection/odbc_text.h"
 #include "query_fixture.h"
 
 namespace enginetest {
