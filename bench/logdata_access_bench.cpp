@@ -23,7 +23,7 @@
 #include "bench_root.h"
 #include "log_access/channel_section.h"
 #include "connection/database.h"
-#include "module/engine_files.h"
+#include "module/engine_testing.h"
 #include "interfaces/harbelt_log.h"
 #include "log_access/log_access.h"
 

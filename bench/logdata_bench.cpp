@@ -12,7 +12,7 @@
 
 #include "base/trace_log.h"
 #include "connection/database.h"
-#include "module/engine_files.h"
+#include "module/engine_testing.h"
 #include "connection/odbc_text.h"
 
 namespace {

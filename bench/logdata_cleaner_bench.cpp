@@ -14,7 +14,7 @@
 #include "bench_root.h"
 #include "connection/database.h"
 #include "cleaner/db_cleaner.h"
-#include "module/engine_files.h"
+#include "module/engine_testing.h"
 #include "interfaces/harbelt_log.h"
 #include "connection/odbc_text.h"
 

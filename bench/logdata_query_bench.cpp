@@ -15,7 +15,7 @@
 
 #include "base/trace_log.h"
 #include "connection/database.h"
-#include "module/engine_files.h"
+#include "module/engine_testing.h"
 #include "interfaces/harbelt_log.h"
 
 namespace {

@@ -60,8 +60,6 @@ TEST_F(EngineDialogs, CommandsOpenTheRepairAndCleanupSettings) {
 }
 
 TEST_F(EngineDialogs, TheExportsReachTheSameDialogs) {
-  module_dialogs_link* dialogs = get_module_dialogs();
-  ASSERT_EQ(dialogs, &engine_module_dialogs());
   std::string caption;
   dialog_driver driver([&](HWND d, int) {
     char text[128] = {};
@@ -70,7 +68,7 @@ TEST_F(EngineDialogs, TheExportsReachTheSameDialogs) {
     click(d, IDCANCEL);
     return false;
   });
-  EXPECT_EQ(dialogs->run_cleaner_options(nullptr), IDCANCEL);
+  EXPECT_EQ(run_engine_cleaner_options(nullptr), IDCANCEL);
   EXPECT_EQ(caption, "Log Cleanup Setting");
 }
 

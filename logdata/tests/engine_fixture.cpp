@@ -5,11 +5,9 @@
 #include <sstream>
 
 #include "base/trace_log.h"
-#include "module/engine_files.h"
-#include "module/engine_log.h"
+#include "module/engine_testing.h"
 #include "hb_test.h"
 #include "connection/odbc_text.h"
-#include "connection/statement_observer.h"
 
 namespace enginetest {
 
@@ -20,6 +18,7 @@ void record_statement(const char* statement, void* context) {
 }  // namespace
 
 void Engine::SetUp() {
+  engine_test_reset();
   HbRootPath();
   folder = hbtest::make_temp_dir("engine") + "/";
   set_engine_module_folder(folder.c_str());
@@ -31,7 +30,7 @@ void Engine::SetUp() {
 
 void Engine::TearDown() {
   db.reset();
-  set_statement_observer(nullptr, nullptr);
+  engine_test_reset();
 }
 
 std::vector<std::string> Engine::log_texts() const {

@@ -11,6 +11,7 @@
 #include "engine_fixture.h"
 #include "engine_resources.h"
 #include "dialogs/error_dialogs.h"
+#include "module/engine_testing.h"
 #include "module/help_link.h"
 #include "hb_test.h"
 #include "win/controls.h"

@@ -33,9 +33,9 @@ LRESULT CALLBACK view_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 class PluginFaceTest : public Engine {
  protected:
   void SetUp() override {
+    // The host side starts once per process; each case has its own engine
+    // (the fixture resets the engine's process-wide state).
     Engine::SetUp();
-    // The host side starts once per process; each case has its own engine.
-    reset_plugin_face_for_test();
     open();
     ASSERT_EQ(plugin()->command(plugin_command_set, plugin_command::attach, static_cast<harbelt_core*>(&host), 0), 1);
   }

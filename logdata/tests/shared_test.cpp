@@ -8,6 +8,7 @@
 #include "module/engine_ini.h"
 #include "module/engine_log.h"
 #include "fake_host.h"
+#include "module/engine_testing.h"
 #include "module/help_link.h"
 #include "hb_test.h"
 #include "connection/odbc_text.h"

@@ -9,6 +9,7 @@
 #include "base/string.h"
 #include "connection/column_types.h"
 #include "connection/database.h"
+#include "dialogs/engine_dialogs.h"
 #include "module/engine_files.h"
 #include "module/engine_log.h"
 #include "plugin_face/engine_messages.h"
@@ -23,10 +24,6 @@ namespace {
 constexpr const char* star_line = "***************************************************";
 constexpr const char* dash_line = "----------------------------------------------------";
 
-run_dialog_opener& opener_slot() {
-  static run_dialog_opener opener;
-  return opener;
-}
 
 std::string guid_text(const GUID& id) {
   char text[40];
@@ -65,8 +62,6 @@ double oldest_time(SQLHDBC connection, const std::string& table, const std::stri
 }
 
 }  // namespace
-
-void set_cleaner_run_dialog_opener(run_dialog_opener opener) { opener_slot() = std::move(opener); }
 
 bool is_single_delete_of(const char* statement, const char* table) {
   if (!statement || !table || !*table) return false;
@@ -373,11 +368,9 @@ bool db_cleaner::analyse(bool show_dialog, bool force) {
 
   if (show_dialog) {
     run_dialog.reset();
-    if (opener_slot()) {
-      waiting = true;
-      run_dialog = opener_slot()(*this, owner->dialog_parent);
-      if (!run_dialog) waiting = false;
-    }
+    waiting = true;
+    run_dialog = open_engine_run_dialog(*this, owner->dialog_parent);
+    if (!run_dialog) waiting = false;
   }
   return true;
 }

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,7 +16,7 @@
 #include <windows.h>
 
 #include "cleaner/cleaner_settings.h"
-#include "connection/engine_links.h"
+#include "connection/database_parts.h"
 #include "connection/odbc_defs.h"
 
 class db_cleaner;
@@ -61,8 +60,6 @@ class cleaner_run_dialog {
  public:
   virtual ~cleaner_run_dialog() = default;
 };
-using run_dialog_opener = std::function<std::unique_ptr<cleaner_run_dialog>(db_cleaner& cleaner, HWND parent)>;
-void set_cleaner_run_dialog_opener(run_dialog_opener opener);
 
 class db_cleaner : public db_cleaner_link {
  public:

@@ -10,7 +10,7 @@
 
 #include "base/com_unknown.h"
 #include "base/string.h"
-#include "connection/engine_links.h"
+#include "connection/database_parts.h"
 #include "interfaces/harbelt_core.h"
 #include "interfaces/harbelt_data.h"
 #include "interfaces/harbelt_plugin.h"

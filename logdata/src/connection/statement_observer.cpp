@@ -1,4 +1,7 @@
+// The observer of the engine's schema statements.
 #include "connection/statement_observer.h"
+
+#include "module/engine_testing.h"
 
 namespace {
 statement_observer current = nullptr;

@@ -1,25 +1,19 @@
+// The engine's dialogs as the rest of the engine opens them.
 #include "dialogs/engine_dialogs.h"
 
 #include "base/module.h"
-#include "dialogs/cleanup_dialogs.h"
 #include "connection/database.h"
-#include "module/engine_files.h"
+#include "dialogs/cleanup_dialogs.h"
 #include "dialogs/error_dialogs.h"
+#include "module/engine_files.h"
 
 namespace {
-
-// The engine's templates and strings come from its own module; a program
-// linking the engine directly has set its module up itself.
-void bind_dialog_module() {
-  module* m = get_module();
-  if (m && !m->resource_instance && get_engine_instance()) m->init(get_engine_instance());
-}
 
 class progress_link : public repair_dialogs_link {
  public:
   explicit progress_link(database* owner) : owner_(owner) {}
   void run_repair_progress(int operation, int repair_flag) override {
-    bind_dialog_module();
+    bind_engine_dialogs();
     repair_progress_dlg dialog;
     dialog.owner = owner_;
     dialog.operation = operation;
@@ -31,40 +25,32 @@ class progress_link : public repair_dialogs_link {
   database* owner_;
 };
 
-class module_link : public module_dialogs_link {
- public:
-  int run_repair_dialog(HWND parent) override {
-    bind_dialog_module();
-    repair_dlg dialog;
-    dialog.database_path = database::get_database_path();
-    return static_cast<int>(dialog.run_modal(parent));
-  }
-  int run_cleaner_options(HWND parent) override {
-    bind_dialog_module();
-    return run_cleaner_options_dialog(parent);
-  }
-};
-
 }  // namespace
 
-void bind_engine_dialogs() { bind_dialog_module(); }
+// The engine's templates and strings come from its own module; a program
+// linking the engine directly has set its module up itself.
+void bind_engine_dialogs() {
+  module* m = get_module();
+  if (m && !m->resource_instance && get_engine_instance()) m->init(get_engine_instance());
+}
 
 std::unique_ptr<repair_dialogs_link> make_repair_dialogs(database* owner) {
   return std::make_unique<progress_link>(owner);
 }
 
-module_dialogs_link& engine_module_dialogs() {
-  static module_link dialogs;
-  return dialogs;
+int run_engine_repair_dialog(HWND parent) {
+  bind_engine_dialogs();
+  repair_dlg dialog;
+  dialog.database_path = database::get_database_path();
+  return static_cast<int>(dialog.run_modal(parent));
 }
 
-namespace {
-std::unique_ptr<cleaner_run_dialog> open_run_dialog(db_cleaner& cleaner, HWND parent) {
-  bind_dialog_module();
+int run_engine_cleaner_options(HWND parent) {
+  bind_engine_dialogs();
+  return run_cleaner_options_dialog(parent);
+}
+
+std::unique_ptr<cleaner_run_dialog> open_engine_run_dialog(db_cleaner& cleaner, HWND parent) {
+  bind_engine_dialogs();
   return open_cleaner_run_dialog(cleaner, parent);
 }
-
-// The module's exports and the cleaner find the dialogs once the engine is loaded.
-const bool dialogs_set = (set_module_dialogs(&engine_module_dialogs()),
-                          set_cleaner_run_dialog_opener(open_run_dialog), true);
-}  // namespace

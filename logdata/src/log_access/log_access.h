@@ -17,7 +17,7 @@
 #include <windows.h>
 
 #include "log_access/channel_section.h"
-#include "connection/engine_links.h"
+#include "connection/database_parts.h"
 #include "interfaces/log_access_protocol.h"
 
 class database;

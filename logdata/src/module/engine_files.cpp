@@ -1,4 +1,5 @@
 #include "module/engine_files.h"
+#include "module/engine_testing.h"
 
 #include <fcntl.h>
 #include <unistd.h>

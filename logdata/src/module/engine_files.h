@@ -12,9 +12,8 @@
 void set_engine_instance(HINSTANCE instance);
 HINSTANCE get_engine_instance();
 // The folder of the engine module with its trailing separator; tests point
-// it at a folder of their own.
+// it at a folder of their own (engine_testing.h).
 _string engine_module_folder();
-void set_engine_module_folder(const char* folder);
 // The full path of "hb_data.ini" in the module's folder; empty when the
 // module's path cannot be had.
 _string get_log_ini_path();

@@ -1,4 +1,5 @@
 #include "module/engine_log.h"
+#include "module/engine_testing.h"
 
 #include <cstdarg>
 #include <cstring>

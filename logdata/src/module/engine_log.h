@@ -21,7 +21,6 @@ void make_log_file_path(char* path, size_t size, const char* file_name);
 void rotate_log_file(const char* file_name);
 
 // The names the two writers use ("hb_data.log", "cleaner.log"); a test
-// gives full paths of its own.
-void set_engine_log_names(const char* data_log, const char* cleaner_log);
+// gives full paths of its own (engine_testing.h).
 const char* data_log_name();
 const char* cleaner_log_name();

@@ -1,4 +1,5 @@
 #include "module/help_link.h"
+#include "module/engine_testing.h"
 
 #include <spawn.h>
 #include <strings.h>

@@ -9,7 +9,5 @@ bool open_help_link(const char* key, const char* default_address);
 // Whether text is an address the engine may hand to an opener.
 bool is_web_address(const char* text);
 
-// Starts the desktop's opener with the address as its only argument; tests
-// put a recorder in its place.
-using link_opener = bool (*)(const char* address);
-void set_link_opener(link_opener opener);
+// Without a host the desktop's opener starts with the address as its only
+// argument; tests put a recorder in its place (engine_testing.h).

@@ -7,6 +7,7 @@
 
 #include "base/com_module.h"
 #include "connection/database.h"
+#include "dialogs/engine_dialogs.h"
 #include "interfaces/harbelt_ids.h"
 
 namespace {
@@ -53,8 +54,8 @@ HB_EXPORT harbelt_plugin* HarbeltGetPlugin() {
   return object ? static_cast<harbelt_plugin*>(object) : nullptr;
 }
 
-HB_EXPORT BOOL remote_repair(HWND parent) { return get_module_dialogs()->run_repair_dialog(parent) == IDOK; }
+HB_EXPORT BOOL remote_repair(HWND parent) { return run_engine_repair_dialog(parent) == IDOK; }
 
 HB_EXPORT BOOL remote_cleaner_options(HWND parent) {
-  return get_module_dialogs()->run_cleaner_options(parent) == IDOK;
+  return run_engine_cleaner_options(parent) == IDOK;
 }

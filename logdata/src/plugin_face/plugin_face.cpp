@@ -11,6 +11,7 @@
 #include "log_access/channel_section.h"
 #include "cleaner/cleaner_settings.h"
 #include "connection/database.h"
+#include "dialogs/engine_dialogs.h"
 #include "cleaner/db_cleaner.h"
 #include "module/engine_files.h"
 #include "interfaces/engine_commands.h"
@@ -179,7 +180,7 @@ void plugin_face_detach(database& db) {
   db.log_access()->stop();
 }
 
-void reset_plugin_face_for_test() {
+void forget_host_side() {
   host_side& s = side();
   s.started = false;
   for (int32_t& id : s.registrations) id = -1;
@@ -192,8 +193,8 @@ int run_engine_command(database& db, int code, void* data, int data_type) {
     case engine_command::cleanup_settings: {
       if (data_type != command_data::window) return 0;
       HWND parent = data ? *static_cast<HWND*>(data) : nullptr;
-      module_dialogs_link* dialogs = get_module_dialogs();
-      const int result = code == engine_command::repair_dialog ? dialogs->run_repair_dialog(parent) : dialogs->run_cleaner_options(parent);
+      const int result = code == engine_command::repair_dialog ? run_engine_repair_dialog(parent)
+                                                               : run_engine_cleaner_options(parent);
       return result == IDOK ? 1 : 0;
     }
     case engine_command::test_clean:

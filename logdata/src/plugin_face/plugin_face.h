@@ -14,9 +14,9 @@ int plugin_face_command(database& db, int code, void* data);
 // Detach: withdraws the registrations, closes the published numbers and
 // stops the log access.
 void plugin_face_detach(database& db);
-// Test hook: forgets that command 81 started the host side, so that one
-// test process can start it again for a fresh engine.
-void reset_plugin_face_for_test();
+// Forgets that the notify-window command started the host side
+// (engine_test_reset).
+void forget_host_side();
 // The engine's own command set: 336 repair dialog, 337 cleanup settings,
 // 338 test clean.
 int run_engine_command(database& db, int code, void* data, int data_type);

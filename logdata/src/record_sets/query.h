@@ -11,7 +11,7 @@
 #include "base/list.h"
 #include "base/string.h"
 #include "base/tree.h"
-#include "connection/engine_links.h"
+#include "connection/database_parts.h"
 #include "interfaces/harbelt_log.h"
 #include "connection/odbc_defs.h"
 #include "record_sets/query_field.h"

@@ -1,5 +1,5 @@
-// The database object's calls into the pieces that come with later parts of
-// the engine (cleaner, repair dialogs, open record sets), through fakes.
+// The database object's calls into its parts (cleaner, repair progress
+// dialog, open record sets), through fakes, and its life in the engine log.
 #include <string>
 #include <vector>
 
@@ -50,9 +50,9 @@ class fake_query : public open_query_view {
   const char* sql_;
 };
 
-using LinksTest = Engine;
+using DatabasePartsTest = Engine;
 
-TEST_F(LinksTest, ObjectStartAndFinishLines) {
+TEST_F(DatabasePartsTest, ObjectStartAndFinishLines) {
   db.reset();
   auto lines = log_texts();
   char exe[MAX_PATH] = {};
@@ -68,7 +68,7 @@ TEST_F(LinksTest, ObjectStartAndFinishLines) {
   EXPECT_EQ(lines.back(), std::string(51, '*'));
 }
 
-TEST_F(LinksTest, CleanerFollowsTheConnection) {
+TEST_F(DatabasePartsTest, CleanerFollowsTheConnection) {
   calls c;
   db->set_cleaner(std::make_unique<fake_cleaner>(c, true));
   open();
@@ -82,14 +82,14 @@ TEST_F(LinksTest, CleanerFollowsTheConnection) {
   EXPECT_EQ(c.list, std::vector<std::string>{"stop"});
 }
 
-TEST_F(LinksTest, DisabledCleanerIsNotStarted) {
+TEST_F(DatabasePartsTest, DisabledCleanerIsNotStarted) {
   calls c;
   db->set_cleaner(std::make_unique<fake_cleaner>(c, false));
   open();
   EXPECT_TRUE(c.list.empty());
 }
 
-TEST_F(LinksTest, RepairOnStartupOnlyForRegisteredClients) {
+TEST_F(DatabasePartsTest, RepairOnStartupOnlyForRegisteredClients) {
   calls c;
   db->set_repair_dialogs(std::make_unique<fake_repair_dialogs>(c));
   set_ini("Repair", "RepairOnStartup", "Y");
@@ -107,7 +107,7 @@ TEST_F(LinksTest, RepairOnStartupOnlyForRegisteredClients) {
   EXPECT_EQ(ini("Repair", "RepairOnStartup"), "<none>");
 }
 
-TEST_F(LinksTest, OpenQueriesAreReportedAtClose) {
+TEST_F(DatabasePartsTest, OpenQueriesAreReportedAtClose) {
   open();
   fake_query closed(false, "select * from a");
   fake_query first(true, "select * from b");
@@ -125,7 +125,7 @@ TEST_F(LinksTest, OpenQueriesAreReportedAtClose) {
   db->open_queries().clear();
 }
 
-TEST_F(LinksTest, OpenFailsWhenTheFileCannotBeCreated) {
+TEST_F(DatabasePartsTest, OpenFailsWhenTheFileCannotBeCreated) {
   set_ini("Connection", "RelativePath", "no/such/folder/hb_data.mdb");
   EXPECT_NE(db->open_connection(), 0);
   EXPECT_FALSE(db->is_connected());
@@ -135,7 +135,7 @@ TEST_F(LinksTest, OpenFailsWhenTheFileCannotBeCreated) {
   EXPECT_FALSE(logged("Connection open success."));
 }
 
-TEST_F(LinksTest, PhysicalSize) {
+TEST_F(DatabasePartsTest, PhysicalSize) {
   EXPECT_EQ(db->get_physical_size(), 0u);
   EXPECT_TRUE(logged("Can't open '" + db_path() + "' for determine phisical size. Error code:2"));
   open();
@@ -145,7 +145,7 @@ TEST_F(LinksTest, PhysicalSize) {
 
 // A data page damaged after the connection opened: the driver reports the
 // code that asks the user for a repair, once.
-TEST_F(LinksTest, DamagedPageAsksForRepairOnce) {
+TEST_F(DatabasePartsTest, DamagedPageAsksForRepairOnce) {
   open();
   ASSERT_EQ(db->execute_sql("create table big( fld_3_9 memo )"), 0);
   std::string row(3000, 'r');

@@ -1,6 +1,7 @@
-// Parts of the database object that later pieces of the engine fill in:
-// the log cleaner, the cross-process log access, the open record sets and
-// the repair dialogs. Each comes with a do-nothing default.
+// The parts the database object is made of, seen through small faces: the
+// log cleaner, the cross-process log access and the repair progress dialog,
+// which the database builds itself, and the open record sets it keeps.
+// Tests put fakes in their places; a face's defaults do nothing.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +37,7 @@ class log_access_link {
   virtual void stop_server() {}
   // Whether a viewer in another process watches the table.
   virtual bool watches_table(const char* table) { return false; }
-  // kind: 1 added, 2 changed, 4 deleted.
+  // kind: a change_kind of the log-access protocol.
   virtual void notify_table_change(const char* table, uint32_t key, int kind) {}
 };
 
@@ -58,15 +59,3 @@ class repair_dialogs_link {
   // The repair progress dialog, modal and without owner.
   virtual void run_repair_progress(int operation, int repair_flag) {}
 };
-
-// The module's own dialogs that its exports open: modal, over parent; each
-// answers the dialog's end code (IDOK, IDCANCEL).
-class module_dialogs_link {
- public:
-  virtual ~module_dialogs_link() = default;
-  virtual int run_repair_dialog(HWND parent) { return IDCANCEL; }
-  virtual int run_cleaner_options(HWND parent) { return IDCANCEL; }
-};
-// The process's dialogs (a do-nothing default until one is set).
-module_dialogs_link* get_module_dialogs();
-void set_module_dialogs(module_dialogs_link* dialogs);
