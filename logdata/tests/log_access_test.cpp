@@ -2,6 +2,7 @@
 // table, gets the change of a record the engine writes, and sends good and
 // malformed requests; every request gets a reply with a status and its own
 // payload, and only a single select is ever run.
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,12 +14,6 @@
 
 namespace enginetest {
 namespace {
-
-fake_host* window_host = nullptr;
-LRESULT CALLBACK notify_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (window_host && msg >= 0xC000 && window_host->deliver(msg)) return 0;
-  return DefWindowProcA(hwnd, msg, wp, lp);
-}
 
 class LogAccessTest : public Engine {
  protected:
@@ -32,24 +27,17 @@ class LogAccessTest : public Engine {
     uint32_t client[6] = {1, 0, 0, 0, 0, 1};
     db->register_client(client);
     db->set_host(&host);
-    window_host = &host;
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = notify_proc;
-    wc.lpszClassName = "log_access_test_host";
-    RegisterClassA(&wc);
-    window = CreateWindowExA(0, "log_access_test_host", "Harbelt Notify Window", 0, 0, 0, 0, 0, nullptr, nullptr,
-                             nullptr, nullptr);
+    window = std::make_unique<fake_host_window>(host);
     ASSERT_TRUE(db->log_access()->start());
   }
   void TearDown() override {
     db->log_access()->stop();
-    DestroyWindow(window);
-    window_host = nullptr;
+    window.reset();
     Engine::TearDown();
   }
 
   fake_host host;
-  HWND window = nullptr;
+  std::unique_ptr<fake_host_window> window;
 };
 
 TEST_F(LogAccessTest, AClientProcessGetsChangesAndReplies) {

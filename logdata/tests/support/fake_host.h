@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 #include "interfaces/harbelt_core.h"
 
 namespace enginetest {
@@ -83,6 +85,21 @@ class fake_host : public harbelt_core {
   std::map<int32_t, registration> registrations;
   int32_t next_id = 1;
   uint32_t next_message = 0xC100;
+};
+
+// The host's notify window for a fake host, on the calling thread: the
+// registered messages that other processes send it go to the host as its
+// window thread would hand them on. One at a time per process.
+class fake_host_window {
+ public:
+  explicit fake_host_window(fake_host& host);
+  ~fake_host_window();
+  fake_host_window(const fake_host_window&) = delete;
+  fake_host_window& operator=(const fake_host_window&) = delete;
+  HWND handle() const { return window_; }
+
+ private:
+  HWND window_ = nullptr;
 };
 
 }  // namespace enginetest
