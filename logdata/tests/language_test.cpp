@@ -1,5 +1,5 @@
-// The product's modules in German: their scripts and "rc_macro.lst" lie in
-// the installation folder beside them.
+// The engine speaks the language set for the product: its language scripts
+// and the product's "rc_macro.lst" lie in the installation folder beside it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
