@@ -50,7 +50,14 @@ class fake_query : public open_query_view {
   const char* sql_;
 };
 
-using DatabasePartsTest = Engine;
+class DatabasePartsTest : public Engine {
+ protected:
+  void TearDown() override {
+    db.reset();  // the fakes record into c until the database is gone
+    Engine::TearDown();
+  }
+  calls c;
+};
 
 TEST_F(DatabasePartsTest, ObjectStartAndFinishLines) {
   db.reset();
@@ -69,7 +76,6 @@ TEST_F(DatabasePartsTest, ObjectStartAndFinishLines) {
 }
 
 TEST_F(DatabasePartsTest, CleanerFollowsTheConnection) {
-  calls c;
   db->set_cleaner(std::make_unique<fake_cleaner>(c, true));
   open();
   EXPECT_EQ(c.list, std::vector<std::string>{"restart"});
@@ -83,14 +89,12 @@ TEST_F(DatabasePartsTest, CleanerFollowsTheConnection) {
 }
 
 TEST_F(DatabasePartsTest, DisabledCleanerIsNotStarted) {
-  calls c;
   db->set_cleaner(std::make_unique<fake_cleaner>(c, false));
   open();
   EXPECT_TRUE(c.list.empty());
 }
 
 TEST_F(DatabasePartsTest, RepairOnStartupOnlyForRegisteredClients) {
-  calls c;
   db->set_repair_dialogs(std::make_unique<fake_repair_dialogs>(c));
   set_ini("Repair", "RepairOnStartup", "Y");
   set_ini("Repair", "Type", "2");

@@ -1,3 +1,4 @@
+// The log cleaner: counting, analysis, the SQL run and the report.
 #include "cleaner/db_cleaner.h"
 
 #include <strings.h>
@@ -6,6 +7,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "base/module_path.h"
 #include "base/string.h"
 #include "connection/column_types.h"
 #include "connection/database.h"
@@ -142,16 +144,13 @@ void db_cleaner::report_line(const char* format, ...) {
 
 void db_cleaner::register_report(bool enable) {
   enabled = enable;
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, sizeof path);
-  char* slash = std::strrchr(path, '\\');
-  char* slash2 = std::strrchr(path, '/');
-  if (slash2 > slash) slash = slash2;
-  if (!slash) return;
-  snprintf_z(slash + 1, sizeof path - (slash + 1 - path), "%s", "harbelt.ini");
+  // The host's settings file beside the executable.
+  const std::string folder = module_folder(nullptr);
+  if (folder.empty()) return;
+  const std::string path = folder + "harbelt.ini";
   _string name;
   name.load_string(702, get_engine_instance());
-  WritePrivateProfileStringA("EventReportFrom", guid_text(cleaner_alert_id).c_str(), name.c_str(), path);
+  WritePrivateProfileStringA("EventReportFrom", guid_text(cleaner_alert_id).c_str(), name.c_str(), path.c_str());
 }
 
 bool db_cleaner::restart_counting() {

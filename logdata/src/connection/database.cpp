@@ -7,6 +7,7 @@
 #include "base/com_module.h"
 #include "base/enter_cc.h"
 #include "base/ini.h"
+#include "base/module_path.h"
 #include "base/profiler.h"
 #include "cleaner/db_cleaner.h"
 #include "dialogs/engine_dialogs.h"
@@ -24,12 +25,6 @@ namespace {
 constexpr const char* asterisk_line = "***************************************************";
 constexpr const char* data_source_name = "Harbelt Database";
 constexpr const char* access_driver = "Microsoft Access Driver (*.mdb)";
-
-std::string executable_path() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, sizeof path);
-  return path;
-}
 
 std::string file_version(const char* path) {
   if (!path || !*path) return "";
@@ -88,11 +83,10 @@ database::database()
       repair_dialogs(make_repair_dialogs(this)) {
   com_module::lock(true);
   write_data_log("%s", asterisk_line);
-  write_data_log("DATABASE OBJECT START. Client:%s.", executable_path().c_str());
+  write_data_log("DATABASE OBJECT START. Client:%s.", module_path(nullptr).c_str());
 
-  char engine_path[MAX_PATH] = {};
-  GetModuleFileNameA(reinterpret_cast<HMODULE>(get_engine_instance()), engine_path, sizeof engine_path);
-  write_data_log("hb_data.dll, ver. %s.", file_version(engine_path).c_str());
+  const std::string engine_path = module_path(get_engine_instance());
+  write_data_log("hb_data.dll, ver. %s.", file_version(engine_path.c_str()).c_str());
   char system_folder[MAX_PATH] = {};
   GetSystemDirectoryA(system_folder, sizeof system_folder);
   char odbc_path[MAX_PATH];
@@ -113,7 +107,7 @@ database::~database() {
   }
   cleaner->stop();
   close_connection();
-  write_data_log("DATABASE OBJECT FINISH. Client:%s", executable_path().c_str());
+  write_data_log("DATABASE OBJECT FINISH. Client:%s", module_path(nullptr).c_str());
   write_data_log("%s", asterisk_line);
   if (get_engine_host() == host) set_engine_host(nullptr);
   com_module::unlock(true);

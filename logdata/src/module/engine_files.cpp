@@ -1,3 +1,4 @@
+// Where the engine keeps its files.
 #include "module/engine_files.h"
 #include "module/engine_testing.h"
 
@@ -7,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+#include "base/module_path.h"
+
 namespace {
 
 std::mutex& folder_lock() {
@@ -14,13 +17,7 @@ std::mutex& folder_lock() {
   return lock;
 }
 HINSTANCE engine_instance = nullptr;
-std::string module_folder;  // guarded by folder_lock
-
-std::string folder_of(const char* path) {
-  std::string p = path;
-  size_t sep = p.find_last_of("\\/");
-  return sep == std::string::npos ? std::string() : p.substr(0, sep + 1);
-}
+std::string engine_folder;  // guarded by folder_lock
 
 }  // namespace
 
@@ -29,18 +26,14 @@ HINSTANCE get_engine_instance() { return engine_instance; }
 
 void set_engine_module_folder(const char* folder) {
   std::lock_guard<std::mutex> hold(folder_lock());
-  module_folder = folder ? folder : "";
-  if (!module_folder.empty() && module_folder.back() != '/' && module_folder.back() != '\\') module_folder += '/';
+  engine_folder = folder ? folder : "";
+  if (!engine_folder.empty() && engine_folder.back() != '/' && engine_folder.back() != '\\') engine_folder += '/';
 }
 
 _string engine_module_folder() {
   std::lock_guard<std::mutex> hold(folder_lock());
-  if (module_folder.empty()) {
-    char path[MAX_PATH] = {};
-    if (GetModuleFileNameA(reinterpret_cast<HMODULE>(engine_instance), path, sizeof path))
-      module_folder = folder_of(path);
-  }
-  return _string(module_folder.c_str());
+  if (engine_folder.empty()) engine_folder = module_folder(engine_instance);
+  return _string(engine_folder.c_str());
 }
 
 _string get_log_ini_path() {
@@ -53,11 +46,8 @@ _string get_log_ini_path() {
 
 const char* get_executable_name() {
   static const std::string name = [] {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string p = path;
-    size_t sep = p.find_last_of("\\/");
-    return sep == std::string::npos ? p : p.substr(sep + 1);
+    const std::string exe = module_path(nullptr);
+    return std::string(file_name_of(exe.c_str()));
   }();
   return name.c_str();
 }

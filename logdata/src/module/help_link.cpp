@@ -1,3 +1,4 @@
+// Help addresses from "hb_links.ini", opened through the host or the desktop.
 #include "module/help_link.h"
 #include "module/engine_testing.h"
 
@@ -11,6 +12,7 @@
 #include <windows.h>
 
 #include "base/ini.h"
+#include "base/module_path.h"
 #include "base/string.h"
 #include "plugin_face/host_calls.h"
 
@@ -32,12 +34,9 @@ bool spawn_opener(const char* address) {
 
 link_opener opener = spawn_opener;
 
+// "hb_links.ini" beside the executable.
 _string links_file_path() {
-  char exe[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, exe, sizeof exe);
-  if (char* sep = HbPathLastSeparator(exe)) sep[1] = '\0';
-  else exe[0] = '\0';
-  _string path(exe);
+  _string path(module_folder(nullptr).c_str());
   path.append("hb_links.ini");
   return path;
 }
