@@ -14,6 +14,8 @@
 #include "dialogs/engine_dialogs.h"
 #include "module/engine_files.h"
 #include "module/engine_log.h"
+#include "module/engine_strings.h"
+#include "resource_ids.h"
 #include "plugin_face/engine_messages.h"
 #include "interfaces/harbelt_ids.h"
 #include "interfaces/harbelt_log.h"
@@ -148,8 +150,7 @@ void db_cleaner::register_report(bool enable) {
   const std::string folder = module_folder(nullptr);
   if (folder.empty()) return;
   const std::string path = folder + "harbelt.ini";
-  _string name;
-  name.load_string(702, get_engine_instance());
+  const _string name = engine_text(IDS_CLEANER_REPORT);
   WritePrivateProfileStringA("EventReportFrom", guid_text(cleaner_alert_id).c_str(), name.c_str(), path.c_str());
 }
 

@@ -10,9 +10,11 @@
 #include "connection/database.h"
 #include "dialogs/engine_boxes.h"
 #include "dialogs/engine_dialogs.h"
+#include "connection/odbc_libs.h"
 #include "module/engine_files.h"
 #include "module/engine_ini.h"
 #include "module/engine_log.h"
+#include "module/engine_strings.h"
 #include "interfaces/engine_commands.h"
 #include "dialogs/error_dialogs.h"
 #include "interfaces/harbelt_ids.h"
@@ -33,43 +35,10 @@ constexpr module_version access_minimum{0x00040000, 0x11330002};  // 4.0.4403.2
 constexpr ULONGLONG min_free_bytes = 512000;
 constexpr const char* support_page = "https://www.harbelt.com/support/database.html";
 
-const char* default_text(UINT id) {
-  switch (id) {
-    case IDS_ERROR_CAPTION: return "Quellor Log Engine Error";
-    case IDS_CANNOT_DELETE_DATABASE:
-      return "Cannot delete file '%s'.\nError code: %x\nError description: %s\nCannot create new database.";
-    case IDS_NO_DATABASE_PERMISSION:
-      return "Cannot write log because you have no permission to write to %s. Error code: %X, description: %s";
-    case IDS_DISK_FULL:
-      return "Cannot write log because you have only %d KB free on drive %s. Please free at least 500KB of disk "
-             "space.";
-    case IDS_NO_REGISTRY_PERMISSION:
-      return "Cannot write log because you have no permission to write to "
-             "HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI";
-    case IDS_NO_TEMP_PERMISSION:
-      return "Cannot write log because you have no permission to write to TEMP or TMP directory (%s)";
-    case IDS_CANNOT_LOAD_MANAGER: return "Cannot load ODBC driver %s. Error code: %X, description: %s";
-    case IDS_OLD_MANAGER: return "Version of ODBC driver %s is %s. Please install version 3.520.4403.2 or higher";
-    case IDS_CANNOT_LOAD_INSTALLER: return "Cannot load ODBC installer driver %s. Error code: %X, description: %s";
-    case IDS_OLD_INSTALLER:
-      return "Version of ODBC installer driver %s is %s. Please install version 3.520.4403.2 or higher";
-    case IDS_CANNOT_LOAD_ACCESS: return "Cannot load MS Access ODBC driver %s. Error code: %X, description: %s";
-    case IDS_OLD_ACCESS:
-      return "Version of MS Access ODBC driver %s is %s. Please install version 4.0.4403.2 or higher";
-  }
-  return "";
-}
-
-// A format of the string table, or its English text without one.
-std::string format_of(UINT id) {
-  _string loaded = dialog_text(id);
-  return loaded.empty() ? default_text(id) : loaded.c_str();
-}
-
 template <class... Args>
 std::string formatted(UINT id, Args... args) {
   char text[1024];
-  snprintf(text, sizeof text, format_of(id).c_str(), args...);
+  snprintf(text, sizeof text, engine_text(id).c_str(), args...);
   return text;
 }
 
@@ -77,20 +46,6 @@ std::string system_folder_file(const char* name) {
   char folder[MAX_PATH] = {};
   GetSystemDirectoryA(folder, sizeof folder);
   return std::string(folder) + "\\" + name;
-}
-
-std::string access_driver_file() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\ODBC\\ODBCINST.INI\\Microsoft Access Driver (*.mdb)", 0,
-                    KEY_READ, &key) != ERROR_SUCCESS)
-    return "";
-  char data[MAX_PATH] = {};
-  DWORD size = sizeof data - 1, type = 0;
-  std::string path;
-  if (RegQueryValueExA(key, "Driver", nullptr, &type, reinterpret_cast<BYTE*>(data), &size) == ERROR_SUCCESS)
-    path = data;
-  RegCloseKey(key);
-  return path;
 }
 
 std::string drive_of(const std::string& path) {
@@ -256,7 +211,7 @@ bool database::check_connection_errors(const char* text, uint32_t flags) {
         description = formatted(IDS_DISK_FULL, static_cast<int>(free_bytes.QuadPart / 1024), drive.c_str());
         reason = "DiskFull";
       } else if (!probe_data_source_store()) {
-        description = format_of(IDS_NO_REGISTRY_PERMISSION);
+        description = engine_text(IDS_NO_REGISTRY_PERMISSION).c_str();
         reason = "RegPermission";
       } else if (!probe_temp_folder("TEMP") || !probe_temp_folder("TMP")) {
         char folder[MAX_PATH] = {};
@@ -300,7 +255,7 @@ bool database::recover_corrupt_file() {
     const DWORD code = GetLastError();
     const std::string message =
         formatted(IDS_CANNOT_DELETE_DATABASE, path.c_str(), static_cast<unsigned>(code), system_error_text(code).c_str());
-    show_engine_box(message.c_str(), format_of(IDS_ERROR_CAPTION).c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    show_engine_box(message.c_str(), engine_text(IDS_ERROR_CAPTION).c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
     return false;
   }
   if (create_database(nullptr, 0) == 0) return true;

@@ -24,7 +24,6 @@ namespace {
 
 constexpr const char* asterisk_line = "***************************************************";
 constexpr const char* data_source_name = "Harbelt Database";
-constexpr const char* access_driver = "Microsoft Access Driver (*.mdb)";
 
 std::string file_version(const char* path) {
   if (!path || !*path) return "";
@@ -40,25 +39,6 @@ std::string file_version(const char* path) {
   snprintf_z(text, sizeof text, "%d.%d.%d.%d", HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS),
              HIWORD(info->dwFileVersionLS), LOWORD(info->dwFileVersionLS));
   return text;
-}
-
-std::string access_driver_path() {
-  HKEY key = nullptr;
-  std::string value;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\ODBC\\ODBCINST.INI\\Microsoft Access Driver (*.mdb)", 0,
-                    KEY_READ, &key) != ERROR_SUCCESS)
-    return value;
-  char data[MAX_PATH] = {};
-  DWORD size = sizeof data, type = 0;
-  if (RegQueryValueExA(key, "Driver", nullptr, &type, reinterpret_cast<BYTE*>(data), &size) == ERROR_SUCCESS)
-    value = data;
-  RegCloseKey(key);
-  return value;
-}
-
-bool file_present(const char* path) {
-  DWORD attributes = GetFileAttributesA(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // The Access lock file beside the database: its extension replaced by
@@ -92,7 +72,7 @@ database::database()
   char odbc_path[MAX_PATH];
   snprintf_z(odbc_path, sizeof odbc_path, "%s\\odbc32.dll", system_folder);
   write_data_log("ODBC:%s, ver. %s.", odbc_path, file_version(odbc_path).c_str());
-  std::string jet = access_driver_path();
+  std::string jet = access_driver_file();
   write_data_log("Jet:%s, ver. %s.", jet.c_str(), file_version(jet.c_str()).c_str());
   clear_error_texts();
 }

@@ -6,15 +6,16 @@
 #include "connection/database.h"
 #include "dialogs/engine_boxes.h"
 #include "module/engine_ini.h"
+#include "module/engine_files.h"
 #include "module/engine_log.h"
 #include "module/engine_strings.h"
+#include "resource_ids.h"
 #include "connection/odbc_libs.h"
 #include "connection/odbc_text.h"
 #include "module/ole_dates.h"
 
 namespace {
 
-constexpr const char* access_driver = "Microsoft Access Driver (*.mdb)";
 
 // The attribute text and its two NULs in a zeroed 520-byte buffer; false
 // when the path makes it longer.
@@ -32,11 +33,6 @@ bool config_data_source(HWND parent, const attribute_text& attributes) {
   return config && config(parent, ODBC_ADD_DSN, access_driver, attributes.bytes);
 }
 
-bool file_present(const char* path) {
-  DWORD attributes = GetFileAttributesA(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 void failure_box(HWND parent, UINT text_id, const _string& installer_text) {
   _string text = engine_text(text_id);
   if (!installer_text.empty()) {
@@ -44,10 +40,10 @@ void failure_box(HWND parent, UINT text_id, const _string& installer_text) {
     text.append(installer_text.c_str());
   }
   if (!on_engine_window_thread()) {
-    show_engine_box(text.c_str(), engine_text(engine_string::error_caption).c_str(), MB_ICONERROR | MB_TASKMODAL);
+    show_engine_box(text.c_str(), engine_text(IDS_ERROR_CAPTION).c_str(), MB_ICONERROR | MB_TASKMODAL);
     return;
   }
-  MessageBoxA(parent, text.c_str(), engine_text(engine_string::error_caption).c_str(),
+  MessageBoxA(parent, text.c_str(), engine_text(IDS_ERROR_CAPTION).c_str(),
               MB_ICONERROR | MB_TASKMODAL);
 }
 
@@ -65,7 +61,7 @@ int32_t database::create_database(HWND parent, uint32_t flags) {
   }
   write_data_log("FAILED. Can't create new database '%s'.", path.c_str());
   _string error = installer_errors_text();
-  if (flags & 1) failure_box(parent, engine_string::cannot_create, error);
+  if (flags & 1) failure_box(parent, IDS_CANNOT_CREATE, error);
   return 1;
 }
 
@@ -113,7 +109,7 @@ int32_t database::repair_database(HWND parent, uint32_t flags) {
     DWORD error_code = GetLastError();
     write_data_log("FAILED. Can't repair database '%s'.", path.c_str());
     _string error = installer_errors_text();
-    if (flags & 1) failure_box(parent, engine_string::cannot_repair, error);
+    if (flags & 1) failure_box(parent, IDS_CANNOT_REPAIR, error);
     write_data_log("Repair database '%s' fail. W32E:0x%X", path.c_str(), static_cast<unsigned>(error_code));
     return 1;
   }

@@ -1,3 +1,4 @@
+// The ODBC driver manager and installer, loaded once per process, and the Access driver's file.
 #include "connection/odbc_libs.h"
 
 #include <atomic>
@@ -76,3 +77,16 @@ FARPROC installer_entry(const char* name) {
 }
 
 }  // namespace odbc_libs
+
+std::string access_driver_file() {
+  const std::string key_name = std::string("Software\\ODBC\\ODBCINST.INI\\") + access_driver;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key_name.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return "";
+  char data[MAX_PATH] = {};
+  DWORD size = sizeof data - 1, type = 0;  // the last byte stays the terminating NUL
+  std::string path;
+  if (RegQueryValueExA(key, "Driver", nullptr, &type, reinterpret_cast<BYTE*>(data), &size) == ERROR_SUCCESS)
+    path = data;
+  RegCloseKey(key);
+  return path;
+}

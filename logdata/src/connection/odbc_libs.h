@@ -3,7 +3,15 @@
 // by name where they are called: a missing library or entry gives null.
 #pragma once
 
+#include <string>
+
 #include <windows.h>
+
+// The Access driver's name, as data sources and the installer know it.
+constexpr const char* access_driver = "Microsoft Access Driver (*.mdb)";
+// The Access driver's file as the installer records it ("Driver" under
+// ODBCINST.INI); "" when it is not installed.
+std::string access_driver_file();
 
 namespace odbc_libs {
 

@@ -7,6 +7,7 @@
 #include "module/engine_ini.h"
 #include "module/engine_log.h"
 #include "module/engine_strings.h"
+#include "resource_ids.h"
 #include "connection/odbc_libs.h"
 #include "connection/statement_text.h"
 
@@ -18,7 +19,7 @@ bool asks_for_repair(SQLINTEGER native) { return native == -1601 || native == -1
 void ask_for_repair_once() {
   _string detected = ini_peek_string("Repair", "ErrorDetect", "");
   if (ini_text::parse_bool(detected.c_str()) == 1) return;
-  show_engine_box(engine_text(engine_string::please_repair).c_str(), engine_text(engine_string::error_caption).c_str(),
+  show_engine_box(engine_text(IDS_PLEASE_REPAIR).c_str(), engine_text(IDS_ERROR_CAPTION).c_str(),
                   MB_TASKMODAL | MB_ICONERROR);
   ini_write_flag("Repair", "ErrorDetect", true);
 }
@@ -57,10 +58,10 @@ void log_diagnostics(SQLSMALLINT type, SQLHANDLE handle, bool show_box, const ch
     box.append(prefix);
     box.append("\n");
   }
-  box.append(engine_text(engine_string::error_description).c_str());
+  box.append(engine_text(IDS_ERROR_DESCRIPTION).c_str());
   box.append("\n");
   box.append(text.c_str());
-  show_engine_box(box.c_str(), engine_text(engine_string::error_caption).c_str(), MB_TASKMODAL | MB_ICONERROR);
+  show_engine_box(box.c_str(), engine_text(IDS_ERROR_CAPTION).c_str(), MB_TASKMODAL | MB_ICONERROR);
 }
 
 _string installer_errors_text() {

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "module/engine_strings.h"
 #include "resource_ids.h"
 #include "dialogs/cleaner_table_dlg.h"
 #include "dialogs/cleanup_dialogs.h"
@@ -120,8 +121,8 @@ bool cleaner_options_dlg::read_in_range(int edit, int low, int high, UINT messag
   SendMessageA(control, EM_SETSEL, 0, -1);
   SetFocus(control);
   char prompt[256];
-  snprintf(prompt, sizeof prompt, dialog_text(message).c_str(), low, high);
-  MessageBoxA(window, prompt, dialog_text(IDS_RANGE_ERROR).c_str(), MB_OK | MB_ICONERROR);
+  snprintf(prompt, sizeof prompt, engine_text(message).c_str(), low, high);
+  MessageBoxA(window, prompt, engine_text(IDS_RANGE_ERROR).c_str(), MB_OK | MB_ICONERROR);
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "module/engine_strings.h"
 #include "resource_ids.h"
 #include "dialogs/cleaner_table_dlg.h"
 #include "dialogs/cleanup_dialogs.h"
@@ -118,9 +119,9 @@ void cleaner_table_dlg::fill_list() {
                LVS_EX_INFOTIP | LVS_EX_GRIDLINES);
   RECT client = {};
   GetClientRect(view, &client);
-  const _string table_header = dialog_text(IDS_COLUMN_TABLE);
-  const _string days_header = dialog_text(IDS_COLUMN_DAYS);
-  const _string records_header = dialog_text(IDS_COLUMN_RECORDS);
+  const _string table_header = engine_text(IDS_COLUMN_TABLE);
+  const _string days_header = engine_text(IDS_COLUMN_DAYS);
+  const _string records_header = engine_text(IDS_COLUMN_RECORDS);
   struct {
     const char* text;
     int format;

@@ -1,7 +1,9 @@
+// The engine's error dialogs: missing ODBC components, a failed connection, a damaged database.
 #include "dialogs/error_dialogs.h"
 
 #include "base/module.h"
 #include "module/engine_ini.h"
+#include "module/engine_strings.h"
 #include "module/help_link.h"
 #include "resource_ids.h"
 #include "win/controls.h"
@@ -13,16 +15,9 @@ const char* const odbc_install_link_address = "https://www.harbelt.com/support/o
 const char* const corrupt_database_link_key = "CorruptDatabase";
 const char* const corrupt_database_link_address = "https://www.harbelt.com/support/log-database#problems";
 
-_string dialog_text(UINT id) {
-  char text[512] = {};
-  module* m = get_module();
-  if (m && m->resource_instance) LoadStringA(m->resource_instance, id, text, sizeof text);
-  return _string(text);
-}
-
 void show_odbc_error_box(HWND owner, const _string& error_text) {
   if (error_text.empty()) return;
-  MessageBoxA(owner, error_text.c_str(), dialog_text(IDS_ODBC_ERROR).c_str(), MB_OK | MB_ICONERROR);
+  MessageBoxA(owner, error_text.c_str(), engine_text(IDS_ODBC_ERROR).c_str(), MB_OK | MB_ICONERROR);
 }
 
 namespace {

@@ -11,7 +11,6 @@
 class database;
 
 // A text of the module's string table, as the dialogs show it.
-_string dialog_text(UINT id);
 // The "ODBC Error..." box: the collected errors under "ODBC Error".
 void show_odbc_error_box(HWND owner, const _string& error_text);
 

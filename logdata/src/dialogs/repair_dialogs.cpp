@@ -6,6 +6,7 @@
 #include "connection/database.h"
 #include "module/engine_ini.h"
 #include "dialogs/error_dialogs.h"
+#include "module/engine_strings.h"
 #include "resource_ids.h"
 #include "ui/xpicon_ctrl.h"
 #include "win/controls.h"
@@ -45,7 +46,7 @@ LRESULT repair_dlg::on_init_dialog() {
   snprintf(size, sizeof size, "%ld", file_kilobytes(database_path.c_str()));
   SetDlgItemTextA(window, IDC_FILE_SIZE, size);
   const bool errors = ini_read_flag("Repair", "ErrorDetect", false);
-  SetDlgItemTextA(window, IDC_HAS_ERRORS, dialog_text(errors ? IDS_YES : IDS_NO).c_str());
+  SetDlgItemTextA(window, IDC_HAS_ERRORS, engine_text(errors ? IDS_YES : IDS_NO).c_str());
   return 1;
 }
 
@@ -70,7 +71,7 @@ LRESULT repair_progress_dlg::on_init_dialog() {
 
   int32_t result = 0;
   auto show_text = [this](UINT id) {
-    SetDlgItemTextA(window, IDC_PROGRESS_TEXT, dialog_text(id).c_str());
+    SetDlgItemTextA(window, IDC_PROGRESS_TEXT, engine_text(id).c_str());
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
   };

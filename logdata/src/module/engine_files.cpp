@@ -52,6 +52,11 @@ const char* get_executable_name() {
   return name.c_str();
 }
 
+bool file_present(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 void create_private_file(const char* path) {
   if (!path || !*path) return;
   std::string p = path;

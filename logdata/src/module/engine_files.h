@@ -20,6 +20,9 @@ _string get_log_ini_path();
 // The executable's file name (after the last separator), kept at attach.
 const char* get_executable_name();
 
+// Whether a file, not a folder, is at path.
+bool file_present(const char* path);
+
 // Creates path as an empty file readable only by the user when it is
 // missing; an existing file is left as it is.
 void create_private_file(const char* path);

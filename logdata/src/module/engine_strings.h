@@ -1,18 +1,12 @@
-// Texts of the engine's string table, with the English text standing in
-// when the module carries no table of its own (a program linking the engine
-// directly).
+// Texts of the engine's string table (resource_ids.h): the one loader that
+// the engine's boxes, dialogs and alerts use.
 #pragma once
 
 #include <windows.h>
 
 #include "base/string.h"
 
-namespace engine_string {
-constexpr UINT error_description = 2;
-constexpr UINT error_caption = 3;
-constexpr UINT please_repair = 10;
-constexpr UINT cannot_repair = 13;
-constexpr UINT cannot_create = 14;
-}  // namespace engine_string
-
+// The text from the engine module, else from the module whose resources the
+// dialogs use; else, for a program that links the engine without its
+// string table, the English text of the boxes and diagnostics, or "".
 _string engine_text(UINT id);

@@ -16,6 +16,8 @@
 #include "module/engine_files.h"
 #include "interfaces/engine_commands.h"
 #include "module/engine_log.h"
+#include "module/engine_strings.h"
+#include "resource_ids.h"
 #include "plugin_face/engine_messages.h"
 #include "interfaces/harbelt_plugin.h"
 #include "plugin_face/host_calls.h"
@@ -108,10 +110,10 @@ BOOL CALLBACK collect_top_level(HWND window, LPARAM param) {
 
 void show_cleaner_alert(database& db, host_notification_service* service) {
   _string title, text;
-  title.load_string(700, get_engine_instance());
-  text.load_string(701, get_engine_instance());
+  title = engine_text(IDS_CLEANER_TITLE);
+  text = engine_text(IDS_CLEANER_ALERT);
   alert_record record;
-  record.icon = static_cast<HICON>(LoadImageA(get_engine_instance(), MAKEINTRESOURCEA(104), IMAGE_ICON, 16, 16, 0));
+  record.icon = static_cast<HICON>(LoadImageA(get_engine_instance(), MAKEINTRESOURCEA(IDI_CLEANER), IMAGE_ICON, 16, 16, 0));
   record.title = title.c_str();
   record.text = text.c_str();
   record.id = cleaner_alert_id;
