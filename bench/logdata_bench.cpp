@@ -12,8 +12,8 @@
 
 #include "base/trace_log.h"
 #include "connection/database.h"
-#include "module/engine_testing.h"
 #include "connection/odbc_text.h"
+#include "module/engine_testing.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 
 #include "base/trace_log.h"
 #include "bench_root.h"
-#include "connection/database.h"
 #include "cleaner/db_cleaner.h"
-#include "module/engine_testing.h"
-#include "interfaces/harbelt_log.h"
+#include "connection/database.h"
 #include "connection/odbc_text.h"
+#include "interfaces/harbelt_log.h"
+#include "module/engine_testing.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include "base/trace_log.h"
 #include "connection/database.h"
-#include "module/engine_testing.h"
 #include "interfaces/harbelt_log.h"
+#include "module/engine_testing.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <win/testing.h>
 
 #include "cleaner/db_cleaner.h"
-#include "engine_fixture.h"
-#include "plugin_face/engine_messages.h"
-#include "hb_test.h"
 #include "connection/odbc_defs.h"
 #include "connection/odbc_libs.h"
+#include "engine_fixture.h"
+#include "hb_test.h"
+#include "plugin_face/engine_messages.h"
 #include "query_fixture.h"
 
 namespace enginetest {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "connection/odbc_text.h"
 #include "engine_fixture.h"
 #include "hb_test.h"
-#include "connection/odbc_text.h"
 
 namespace enginetest {
 namespace {

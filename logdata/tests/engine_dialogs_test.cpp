@@ -6,12 +6,12 @@
 
 #include <windows.h>
 
-#include "resource_ids.h"
 #include "dialogs/engine_dialogs.h"
 #include "engine_fixture.h"
+#include "engine_resources.h"
 #include "interfaces/engine_commands.h"
 #include "interfaces/harbelt_ids.h"
-#include "engine_resources.h"
+#include "resource_ids.h"
 #include "win/dialog.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// The engine fixture: a database in a fresh folder, its logs and settings.
 #include "engine_fixture.h"
 
 #include <sys/stat.h>
@@ -5,9 +6,9 @@
 #include <sstream>
 
 #include "base/trace_log.h"
-#include "module/engine_testing.h"
-#include "hb_test.h"
 #include "connection/odbc_text.h"
+#include "hb_test.h"
+#include "module/engine_testing.h"
 
 namespace enginetest {
 

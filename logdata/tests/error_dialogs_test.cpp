@@ -7,13 +7,13 @@
 
 #include <windows.h>
 
-#include "resource_ids.h"
+#include "dialogs/error_dialogs.h"
 #include "engine_fixture.h"
 #include "engine_resources.h"
-#include "dialogs/error_dialogs.h"
+#include "hb_test.h"
 #include "module/engine_testing.h"
 #include "module/help_link.h"
-#include "hb_test.h"
+#include "resource_ids.h"
 #include "win/controls.h"
 #include "win/dialog.h"
 #include "win/msgbox.h"

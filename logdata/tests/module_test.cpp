@@ -9,9 +9,9 @@
 
 #include <windows.h>
 
+#include "hb_test.h"
 #include "interfaces/harbelt_data.h"
 #include "interfaces/harbelt_plugin.h"
-#include "hb_test.h"
 #include "win/dialog.h"
 
 namespace {

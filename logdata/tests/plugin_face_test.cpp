@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "log_access/channel_section.h"
 #include "cleaner/db_cleaner.h"
 #include "engine_fixture.h"
-#include "interfaces/engine_commands.h"
-#include "plugin_face/engine_messages.h"
-#include "interfaces/harbelt_ids.h"
 #include "fake_host.h"
 #include "hb_test.h"
+#include "interfaces/engine_commands.h"
+#include "interfaces/harbelt_ids.h"
 #include "interfaces/harbelt_plugin.h"
 #include "interfaces/log_access_protocol.h"
 #include "interfaces/window_names.h"
+#include "log_access/channel_section.h"
+#include "plugin_face/engine_messages.h"
 #include "plugin_face/plugin_face.h"
 
 namespace enginetest {

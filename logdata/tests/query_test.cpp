@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "hb_test.h"
 #include "connection/odbc_text.h"
+#include "hb_test.h"
 #include "query_fixture.h"
 
 namespace enginetest {

@@ -8,8 +8,8 @@
 #include <windows.h>
 
 #include "dialogs/editor_box.h"
-#include "engine_resources.h"
 #include "dialogs/table_list.h"
+#include "engine_resources.h"
 #include "win/commctrl.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// The cleaner's settings in "hb_data.ini", read, clamped and written back.
 #include "cleaner/cleaner_settings.h"
 
 #include <strings.h>

@@ -11,17 +11,17 @@
 #include "base/string.h"
 #include "connection/column_types.h"
 #include "connection/database.h"
+#include "connection/odbc_libs.h"
+#include "connection/odbc_text.h"
 #include "dialogs/engine_dialogs.h"
+#include "interfaces/harbelt_ids.h"
+#include "interfaces/harbelt_log.h"
 #include "module/engine_files.h"
 #include "module/engine_log.h"
 #include "module/engine_strings.h"
-#include "resource_ids.h"
-#include "plugin_face/engine_messages.h"
-#include "interfaces/harbelt_ids.h"
-#include "interfaces/harbelt_log.h"
-#include "connection/odbc_libs.h"
-#include "connection/odbc_text.h"
 #include "module/ole_dates.h"
+#include "plugin_face/engine_messages.h"
+#include "resource_ids.h"
 
 namespace {
 

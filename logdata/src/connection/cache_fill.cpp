@@ -3,10 +3,10 @@
 
 #include "base/enter_cc.h"
 #include "connection/database.h"
-#include "module/engine_locks.h"
-#include "module/engine_log.h"
 #include "connection/odbc_libs.h"
 #include "connection/odbc_text.h"
+#include "module/engine_locks.h"
+#include "module/engine_log.h"
 
 namespace {
 

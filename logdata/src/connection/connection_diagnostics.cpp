@@ -6,18 +6,18 @@
 #include <cstdio>
 #include <string>
 
-#include "resource_ids.h"
 #include "connection/database.h"
+#include "connection/odbc_libs.h"
 #include "dialogs/engine_boxes.h"
 #include "dialogs/engine_dialogs.h"
-#include "connection/odbc_libs.h"
+#include "dialogs/error_dialogs.h"
+#include "interfaces/engine_commands.h"
+#include "interfaces/harbelt_ids.h"
 #include "module/engine_files.h"
 #include "module/engine_ini.h"
 #include "module/engine_log.h"
 #include "module/engine_strings.h"
-#include "interfaces/engine_commands.h"
-#include "dialogs/error_dialogs.h"
-#include "interfaces/harbelt_ids.h"
+#include "resource_ids.h"
 #include "win/kernel.h"
 #include "win/msgbox.h"
 #include "win/registry.h"

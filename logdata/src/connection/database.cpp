@@ -10,6 +10,8 @@
 #include "base/module_path.h"
 #include "base/profiler.h"
 #include "cleaner/db_cleaner.h"
+#include "connection/odbc_libs.h"
+#include "connection/odbc_text.h"
 #include "dialogs/engine_dialogs.h"
 #include "log_access/log_access.h"
 #include "module/engine_files.h"
@@ -17,8 +19,6 @@
 #include "module/engine_locks.h"
 #include "module/engine_log.h"
 #include "plugin_face/host_calls.h"
-#include "connection/odbc_libs.h"
-#include "connection/odbc_text.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "base/com_unknown.h"
 #include "base/string.h"
 #include "connection/database_parts.h"
+#include "connection/odbc_defs.h"
+#include "connection/table_cache.h"
 #include "interfaces/harbelt_core.h"
 #include "interfaces/harbelt_data.h"
 #include "interfaces/harbelt_plugin.h"
-#include "connection/odbc_defs.h"
-#include "connection/table_cache.h"
 
 // Engine status: 0 success, -1 or the failing ODBC return code.
 using status16 = int16_t;

@@ -4,15 +4,15 @@
 #include <string>
 
 #include "connection/database.h"
-#include "dialogs/engine_boxes.h"
-#include "module/engine_ini.h"
-#include "module/engine_files.h"
-#include "module/engine_log.h"
-#include "module/engine_strings.h"
-#include "resource_ids.h"
 #include "connection/odbc_libs.h"
 #include "connection/odbc_text.h"
+#include "dialogs/engine_boxes.h"
+#include "module/engine_files.h"
+#include "module/engine_ini.h"
+#include "module/engine_log.h"
+#include "module/engine_strings.h"
 #include "module/ole_dates.h"
+#include "resource_ids.h"
 
 namespace {
 

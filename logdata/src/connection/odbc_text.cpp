@@ -1,15 +1,16 @@
+// Texts of ODBC diagnostics and installer errors, and the shared one-value statements.
 #include "connection/odbc_text.h"
 
 #include <windows.h>
 
 #include "base/ini.h"
+#include "connection/odbc_libs.h"
+#include "connection/statement_text.h"
 #include "dialogs/engine_boxes.h"
 #include "module/engine_ini.h"
 #include "module/engine_log.h"
 #include "module/engine_strings.h"
 #include "resource_ids.h"
-#include "connection/odbc_libs.h"
-#include "connection/statement_text.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include "base/enter_cc.h"
 #include "connection/column_types.h"
 #include "connection/database.h"
-#include "module/engine_locks.h"
-#include "module/engine_log.h"
 #include "connection/odbc_libs.h"
 #include "connection/odbc_text.h"
 #include "connection/statement_observer.h"
 #include "connection/statement_text.h"
+#include "module/engine_locks.h"
+#include "module/engine_log.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// Statements formatted into fixed buffers, refused when they would not fit.
 #include "connection/statement_text.h"
 
 #include <cstdarg>

@@ -1,3 +1,4 @@
+// Lookups in the table cache, table descriptors and the settings entries of tables and columns.
 #include "connection/table_cache.h"
 
 #include <strings.h>

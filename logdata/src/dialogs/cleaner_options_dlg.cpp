@@ -1,11 +1,12 @@
+// The cleanup settings dialog of section "Cleaner".
 #include <cstdio>
 #include <cstdlib>
 
-#include "module/engine_strings.h"
-#include "resource_ids.h"
 #include "dialogs/cleaner_table_dlg.h"
 #include "dialogs/cleanup_dialogs.h"
 #include "dialogs/error_dialogs.h"
+#include "module/engine_strings.h"
+#include "resource_ids.h"
 #include "win/commctrl.h"
 #include "win/controls.h"
 #include "win/dialog.h"

@@ -1,5 +1,6 @@
-#include "resource_ids.h"
+// The question before a cleaner run, modeless, and the cleaner's hold on it.
 #include "dialogs/cleanup_dialogs.h"
+#include "resource_ids.h"
 #include "win/dialog.h"
 #include "win/user.h"
 

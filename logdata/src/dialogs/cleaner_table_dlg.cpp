@@ -1,3 +1,4 @@
+// The per-table cleanup settings of section "TableCustomize".
 #include <strings.h>
 
 #include <cstdio>
@@ -5,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "module/engine_strings.h"
-#include "resource_ids.h"
 #include "dialogs/cleaner_table_dlg.h"
 #include "dialogs/cleanup_dialogs.h"
-#include "module/engine_files.h"
 #include "dialogs/error_dialogs.h"
+#include "module/engine_files.h"
+#include "module/engine_strings.h"
+#include "resource_ids.h"
 #include "win/commctrl.h"
 #include "win/dialog.h"
 #include "win/profile.h"

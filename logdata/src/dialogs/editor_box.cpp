@@ -1,3 +1,4 @@
+// The in-place editor of a table_list cell.
 #include "dialogs/editor_box.h"
 
 #include "dialogs/table_list.h"

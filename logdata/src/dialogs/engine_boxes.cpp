@@ -1,3 +1,4 @@
+// The engine's message boxes, kept for the host's window thread when asked for elsewhere.
 #include "dialogs/engine_boxes.h"
 
 #include <mutex>

@@ -4,8 +4,8 @@
 
 #include "base/module.h"
 #include "connection/database.h"
-#include "module/engine_ini.h"
 #include "dialogs/error_dialogs.h"
+#include "module/engine_ini.h"
 #include "module/engine_strings.h"
 #include "resource_ids.h"
 #include "ui/xpicon_ctrl.h"

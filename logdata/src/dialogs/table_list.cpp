@@ -1,3 +1,4 @@
+// The per-table cleanup list: its cells, check boxes, keyboard and painting.
 #include "dialogs/table_list.h"
 
 #include <cstdio>

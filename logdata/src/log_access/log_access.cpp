@@ -9,9 +9,9 @@
 #include "base/enter_cc.h"
 #include "base/profiler.h"
 #include "connection/database.h"
-#include "module/engine_locks.h"
 #include "interfaces/harbelt_ids.h"
 #include "interfaces/harbelt_log.h"
+#include "module/engine_locks.h"
 #include "plugin_face/host_calls.h"
 
 namespace {

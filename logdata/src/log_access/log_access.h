@@ -16,9 +16,9 @@
 
 #include <windows.h>
 
-#include "log_access/channel_section.h"
 #include "connection/database_parts.h"
 #include "interfaces/log_access_protocol.h"
+#include "log_access/channel_section.h"
 
 class database;
 

@@ -9,11 +9,11 @@
 #include "base/resources/module_resources.h"
 #include "base/trace_log.h"
 #include "connection/database.h"
-#include "module/engine_files.h"
+#include "connection/odbc_libs.h"
 #include "interfaces/harbelt_ids.h"
+#include "module/engine_files.h"
 #include "module/engine_locks.h"
 #include "module/engine_log.h"
-#include "connection/odbc_libs.h"
 #include "record_sets/query.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // Where the engine keeps its files.
 #include "module/engine_files.h"
+
 #include "module/engine_testing.h"
 
 #include <fcntl.h>

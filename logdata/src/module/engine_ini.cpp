@@ -1,3 +1,4 @@
+// Reading and writing "hb_data.ini", every setting written back as read.
 #include "module/engine_ini.h"
 
 #include <cstdlib>

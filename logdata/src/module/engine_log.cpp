@@ -1,4 +1,6 @@
+// The engine's own log files "hb_data.log" and "cleaner.log".
 #include "module/engine_log.h"
+
 #include "module/engine_testing.h"
 
 #include <cstdarg>

@@ -1,5 +1,6 @@
 // Help addresses from "hb_links.ini", opened through the host or the desktop.
 #include "module/help_link.h"
+
 #include "module/engine_testing.h"
 
 #include <spawn.h>

@@ -1,3 +1,4 @@
+// OLE dates as the engine writes them.
 #include "module/ole_dates.h"
 
 #include <ctime>

@@ -8,21 +8,21 @@
 #include <vector>
 
 #include "base/string.h"
-#include "log_access/channel_section.h"
 #include "cleaner/cleaner_settings.h"
+#include "cleaner/db_cleaner.h"
 #include "connection/database.h"
 #include "dialogs/engine_dialogs.h"
-#include "cleaner/db_cleaner.h"
-#include "module/engine_files.h"
 #include "interfaces/engine_commands.h"
-#include "module/engine_log.h"
-#include "module/engine_strings.h"
-#include "resource_ids.h"
-#include "plugin_face/engine_messages.h"
 #include "interfaces/harbelt_plugin.h"
-#include "plugin_face/host_calls.h"
 #include "interfaces/log_access_protocol.h"
 #include "interfaces/window_names.h"
+#include "log_access/channel_section.h"
+#include "module/engine_files.h"
+#include "module/engine_log.h"
+#include "module/engine_strings.h"
+#include "plugin_face/engine_messages.h"
+#include "plugin_face/host_calls.h"
+#include "resource_ids.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include "base/enter_cc.h"
 #include "base/profiler.h"
 #include "connection/database.h"
+#include "connection/odbc_libs.h"
+#include "connection/odbc_text.h"
 #include "interfaces/harbelt_ids.h"
 #include "module/engine_ini.h"
 #include "module/engine_locks.h"
 #include "module/engine_log.h"
-#include "connection/odbc_libs.h"
-#include "connection/odbc_text.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "base/string.h"
 #include "base/tree.h"
 #include "connection/database_parts.h"
-#include "interfaces/harbelt_log.h"
 #include "connection/odbc_defs.h"
+#include "interfaces/harbelt_log.h"
 #include "record_sets/query_field.h"
 
 class database;

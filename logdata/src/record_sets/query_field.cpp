@@ -1,3 +1,4 @@
+// One column of a record set: its value and its binding.
 #include "record_sets/query_field.h"
 
 #include <algorithm>

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "interfaces/field_types.h"
 #include "connection/odbc_defs.h"
 #include "connection/table_cache.h"
+#include "interfaces/field_types.h"
 
 class query_field : public raw_column_info {
  public:

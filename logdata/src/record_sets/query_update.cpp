@@ -2,8 +2,8 @@
 // operations, and telling watching viewers about the change.
 #include "base/profiler.h"
 #include "connection/database.h"
-#include "interfaces/log_access_protocol.h"
 #include "connection/odbc_libs.h"
+#include "interfaces/log_access_protocol.h"
 #include "record_sets/query.h"
 
 int32_t query::add_new() {

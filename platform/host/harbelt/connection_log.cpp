@@ -1,3 +1,4 @@
+// The host's connection log: its table, its preset view and the writer of synthetic records.
 #include "connection_log.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The host's services to its plug-ins: harbelt_core, the plug-in registry, alerts, callbacks.
 #include "host_services.h"
 
 #include <cstdio>

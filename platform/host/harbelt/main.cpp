@@ -19,11 +19,11 @@
 #include <windows.h>
 
 #include "connection_log.h"
+#include "host_services.h"
 #include "interfaces/engine_commands.h"
 #include "interfaces/harbelt_data.h"
 #include "interfaces/harbelt_ids.h"
 #include "interfaces/harbelt_plugin.h"
-#include "host_services.h"
 
 namespace {
 
