@@ -214,7 +214,7 @@ TEST_F(ErrorDialogs, ProgressCreatingANewDatabaseDeletesTheOldFileFirst) {
   EXPECT_NE(hbtest::read_file(db_path()), "not a database");
   EXPECT_EQ(ini("Repair", "ErrorDetect"), "no");
   EXPECT_EQ(ini("Repair", "RepairOnStartup"), "no");
-  ASSERT_EQ(db->connect(1), 0);
+  ASSERT_EQ(db->connect(connect_mode::open), 0);
 }
 
 TEST_F(ErrorDialogs, ProgressWithoutADatabaseKeepsItsTemplateText) {

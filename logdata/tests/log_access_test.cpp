@@ -10,7 +10,20 @@
 #include "engine_fixture.h"
 #include "fake_host.h"
 #include "hb_test.h"
+#include "interfaces/log_access_protocol.h"
 #include "log_access/log_access.h"
+
+// The protocol is what log viewers of other builds read and write: its
+// numbers are pinned here, apart from the header that names them.
+static_assert(registration_layout::size == 1038 && registration_layout::registering == 8 &&
+              registration_layout::name == 13);
+static_assert(request_layout::size == 1549 && request_layout::statement == 8 && request_layout::payload_length == 520 &&
+              request_layout::payload == 524);
+static_assert(change_layout::size == 1037 && change_layout::kind == 4 && change_layout::name == 12);
+static_assert(reply_layout::size == 10240 && reply_layout::payload == 12 && reply_entry_layout::label == 8 &&
+              reply_entry_layout::value_length == 72 && reply_entry_layout::value == 76);
+static_assert(reply_status::record == 2 && reply_status::record_too_large == 3);
+static_assert(msg_reply_ready == 1800 && msg_record_changed == 1801);
 
 namespace enginetest {
 namespace {

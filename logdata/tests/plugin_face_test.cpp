@@ -18,6 +18,17 @@
 #include "plugin_face/engine_messages.h"
 #include "plugin_face/plugin_face.h"
 
+// The codes are what hosts and plug-ins of other builds exchange: pinned
+// here, apart from the headers that name them.
+static_assert(plugin_command::attach == 0 && plugin_command::detach == 1 && plugin_command::get_plugin_id == 36 &&
+              plugin_command::get_plugin_info == 37);
+static_assert(engine_plugin_command::dialog_parent == 4 && engine_plugin_command::notify_window == 81);
+static_assert(engine_command::repair_dialog == 336 && engine_command::cleanup_settings == 337 &&
+              engine_command::test_clean == 338 && command_data::window == 4);
+static_assert(engine_notify::logs_opened == 10000 && engine_notify::logs_closed == 10001);
+static_assert(host_query::open_help_link == 20 && host_query::register_callback == 29 &&
+              host_query::unregister_callback == 30);
+
 namespace enginetest {
 namespace {
 
