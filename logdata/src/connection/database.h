@@ -115,7 +115,8 @@ class database : public com_unknown, public harbelt_data2, public harbelt_plugin
   SQLHENV environment() const { return env; }
   SQLHDBC connection() const { return dbc; }
 
-  // Pieces that later parts of the engine and tests provide.
+  // The database's parts (database_parts.h): it builds its own; tests put
+  // fakes in their places.
   void set_cleaner(std::unique_ptr<db_cleaner_link> link) { cleaner = std::move(link); }
   void set_log_access(std::unique_ptr<log_access_link> link) { ipc = std::move(link); }
   void set_repair_dialogs(std::unique_ptr<repair_dialogs_link> link) { repair_dialogs = std::move(link); }
