@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/module.h"
+#include "base/module_path.h"
 #include "connection/database.h"
 #include "dialogs/error_dialogs.h"
 #include "module/engine_ini.h"
@@ -23,13 +24,6 @@ long file_kilobytes(const char* path) {
   const BOOL known = GetFileSizeEx(file, &size);
   CloseHandle(file);
   return known ? static_cast<long>(size.QuadPart / 1024) : 0;
-}
-
-const char* file_name_of(const char* path) {
-  const char* name = path;
-  for (const char* p = path; *p; ++p)
-    if (*p == '\\' || *p == '/') name = p + 1;
-  return name;
 }
 
 }  // namespace
