@@ -1,4 +1,4 @@
-// bench-libs: logdata_core base
+// bench-libs: logdata_test_support base
 // The log-access channel across processes. This program is the engine and
 // its host window (on the main thread, which pumps while it waits); copies
 // of itself started with --client or --listener are the log viewers:
@@ -19,84 +19,28 @@
 
 #include <windows.h>
 
-#include "../logdata/tests/fake_host.h"
 #include "bench_root.h"
-#include "channel_section.h"
-#include "database.h"
-#include "engine_files.h"
-#include "engine_messages.h"
-#include "harbelt_log.h"
-#include "log_access.h"
+#include "connection/database.h"
+#include "fake_host.h"
+#include "interfaces/harbelt_log.h"
+#include "interfaces/log_access_protocol.h"
+#include "interfaces/window_names.h"
+#include "log_access/log_access.h"
+#include "log_access_viewer.h"
+#include "module/engine_testing.h"
 
 namespace {
 
 constexpr const char* table_name = "conn";
 
-void put(uint8_t* at, uint32_t value) { std::memcpy(at, &value, 4); }
-uint32_t get(const uint8_t* at) {
-  uint32_t value;
-  std::memcpy(&value, at, 4);
-  return value;
-}
-
 // ---- The viewer side, in a second process ----
-
-UINT viewer_last = 0;
-LRESULT CALLBACK viewer_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == msg_reply_ready || msg == msg_record_changed) {
-    viewer_last = msg;
-    return 0;
-  }
-  return DefWindowProcA(hwnd, msg, wp, lp);
-}
-
-// The reply may come while the request is still being sent: viewer_last is
-// cleared before the send, not here.
-bool pump_until(UINT message) {
-  const DWORD start = GetTickCount();
-  while (viewer_last != message) {
-    if (GetTickCount() - start >= 20000) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-  }
-  return true;
-}
-
-struct viewer {
-  HWND self = nullptr;
-  HWND host = nullptr;
-  int64_t listener = -1, request = -1;
-  bool open() {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = viewer_proc;
-    wc.lpszClassName = "bench_viewer";
-    RegisterClassA(&wc);
-    self = CreateWindowExA(0, "bench_viewer", "hb_log_data_grid", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    host = FindWindowA(nullptr, "Harbelt Notify Window");
-    listener = read_message_number(channel_names::listener_number);
-    request = read_message_number(channel_names::request_number);
-    return self && host && listener >= 0 && request >= 0;
-  }
-};
 
 // --listener <event> <hang>: registers for the table's changes, says so,
 // then takes them (or never pumps again).
 int run_listener(const char* event, bool hang) {
-  viewer v;
-  if (!v.open()) return 4;
-  channel_section registration;
-  registration.open(channel_names::registration, channel_layout::registration_size, false);
-  registration.lock(100);
-  uint8_t* r = registration.data();
-  put(r, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(v.self)));
-  put(r + 4, 3);
-  r[8] = 1;
-  put(r + 9, static_cast<uint32_t>(std::strlen(table_name)));
-  std::strcpy(reinterpret_cast<char*>(r + 13), table_name);
-  registration.unlock();
-  DWORD_PTR result = 0;
-  SendMessageTimeoutA(v.host, static_cast<UINT>(v.listener), 0, 0, SMTO_NORMAL, 5000, &result);
+  enginetest::log_access_viewer viewer;
+  if (!viewer.open()) return 4;
+  viewer.register_table(table_name, 5000);
   HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, event);
   SetEvent(ready);
   // Killed by the benchmark when it is done.
@@ -114,31 +58,19 @@ int run_listener(const char* event, bool hang) {
 // --client <count> <results>: sends count requests, each after the reply to
 // the one before, and writes the time they took in microseconds.
 int run_client(int count, const char* results) {
-  viewer v;
-  if (!v.open()) return 4;
-  channel_section requests, reply;
-  requests.open(channel_names::request, channel_layout::request_size, false);
-  reply.open(channel_names::reply, channel_layout::reply_size, false);
-  const std::string statement = std::string("select * from ") + table_name;
+  enginetest::log_access_viewer viewer;
+  if (!viewer.open()) return 4;
+  enginetest::viewer_request request;
+  request.statement = std::string("select * from ") + table_name;
+  request.payload_length = 4;
   const auto start = std::chrono::steady_clock::now();
   for (int n = 0; n < count; ++n) {
-    requests.lock(100);
-    uint8_t* q = requests.data();
-    std::memset(q, 0, channel_layout::request_size);
-    put(q, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(v.self)));
-    put(q + 4, static_cast<uint32_t>(statement.size()));
-    std::strcpy(reinterpret_cast<char*>(q + 8), statement.c_str());
-    put(q + 520, 4);
-    put(q + 524, static_cast<uint32_t>(n));
-    requests.unlock();
-    DWORD_PTR result = 0;
-    viewer_last = 0;
-    SendMessageTimeoutA(v.host, static_cast<UINT>(v.request), 0, 0, SMTO_NORMAL, 2000, &result);
-    if (!pump_until(msg_reply_ready)) return 6;
-    reply.lock(100);
-    const bool ours = get(reply.data() + 12) == static_cast<uint32_t>(n);
-    reply.unlock();
-    if (!ours) return 7;
+    const uint32_t token = static_cast<uint32_t>(n);
+    request.payload.assign(reinterpret_cast<const char*>(&token), sizeof token);
+    viewer.expect();
+    viewer.send_request(request, 2000);
+    if (!viewer.wait_for(msg_reply_ready)) return 6;
+    if (viewer.read_reply().payload != request.payload) return 7;
   }
   const auto spent = std::chrono::steady_clock::now() - start;
   FILE* out = std::fopen(results, "w");
@@ -152,12 +84,6 @@ int run_client(int count, const char* results) {
 // ---- The engine and its host window, in this process ----
 
 bench_root* g_root = nullptr;
-enginetest::fake_host* g_host = nullptr;
-
-LRESULT CALLBACK host_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (g_host && msg >= 0xC000 && g_host->deliver(msg)) return 0;
-  return DefWindowProcA(hwnd, msg, wp, lp);
-}
 
 void pump() {
   MSG msg;
@@ -178,7 +104,7 @@ bool pump_until_signalled(HANDLE handle) {
 struct engine_host {
   enginetest::fake_host host;
   std::unique_ptr<database> db;
-  HWND window = nullptr;
+  std::unique_ptr<enginetest::fake_host_window> window;
   std::string folder;
 
   bool start() {
@@ -205,19 +131,12 @@ struct engine_host {
     uint32_t client[6] = {1, 0, 0, 0, 0, 1};
     db->register_client(client);
     db->set_host(&host);
-    g_host = &host;
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = host_proc;
-    wc.lpszClassName = "bench_host";
-    RegisterClassA(&wc);
-    window = CreateWindowExA(0, "bench_host", "Harbelt Notify Window", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr,
-                             nullptr);
-    return window && db->log_access()->start();
+    window = std::make_unique<enginetest::fake_host_window>(host);
+    return window->handle() && db->log_access()->start();
   }
   ~engine_host() {
     if (db) db->log_access()->stop();
-    if (window) DestroyWindow(window);
-    g_host = nullptr;
+    window.reset();
   }
 };
 

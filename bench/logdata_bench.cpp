@@ -1,4 +1,4 @@
-// bench-libs: logdata_core base
+// bench-libs: logdata_internals base
 // The logging engine over the real driver manager and driver: opening the
 // connection (with the table cache fill), schema changes, one-value
 // statements and the statement parser of the cache.
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/trace_log.h"
-#include "database.h"
-#include "engine_files.h"
-#include "odbc_text.h"
+#include "connection/database.h"
+#include "connection/odbc_text.h"
+#include "module/engine_testing.h"
 
 namespace {
 

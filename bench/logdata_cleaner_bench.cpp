@@ -1,4 +1,4 @@
-// bench-libs: logdata_core base
+// bench-libs: logdata_internals base
 // The cleaner over the real driver manager and driver: one information pass
 // (count, oldest record, summed record sizes) over a table of N records,
 // and a run that purges half of them.
@@ -12,11 +12,11 @@
 
 #include "base/trace_log.h"
 #include "bench_root.h"
-#include "database.h"
-#include "db_cleaner.h"
-#include "engine_files.h"
-#include "harbelt_log.h"
-#include "odbc_text.h"
+#include "cleaner/db_cleaner.h"
+#include "connection/database.h"
+#include "connection/odbc_text.h"
+#include "interfaces/harbelt_log.h"
+#include "module/engine_testing.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// bench-libs: logdata_core base sqlite3
+// bench-libs: logdata_internals base sqlite3
 // The engine's record sets over the real driver manager and driver, side by
 // side with SQLite's own prepared statements on the same rows and settings:
 // writing ten-field log records, opening a query over the whole table and
@@ -14,9 +14,9 @@
 #include <string>
 
 #include "base/trace_log.h"
-#include "database.h"
-#include "engine_files.h"
-#include "harbelt_log.h"
+#include "connection/database.h"
+#include "interfaces/harbelt_log.h"
+#include "module/engine_testing.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
+// The deliverable's COM server: its object map, counts and module paths.
 #include "base/com_module.h"
 
 #include <cstring>
 
+#include "base/module_path.h"
 #include "base/string.h"
 
 namespace {
@@ -72,7 +74,7 @@ const char* com_module::get_module_path() const {
   static char path[MAX_PATH];
   static bool filled = false;
   if (!filled) {
-    GetModuleFileNameA(instance_, path, sizeof path);
+    ::get_module_path(instance_, path, sizeof path);
     filled = true;
   }
   return path;
@@ -85,9 +87,7 @@ const char* get_module_folder() {
   com_module* m = get_com_module();
   if (!m) return nullptr;
   snprintf_z(folder, sizeof folder, "%s", m->get_module_path());
-  char* sep = HbPathLastSeparator(folder);
-  if (sep) sep[1] = '\0';
-  else folder[0] = '\0';
+  folder[file_name_of(folder) - folder] = '\0';
   filled = true;
   return folder[0] ? folder : nullptr;
 }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "base/com_module.h"
+#include "base/module_path.h"
 
 namespace {
 
@@ -48,8 +49,8 @@ bool register_com_class(HINSTANCE instance, REFCLSID clsid, const char* progid, 
   if (!progid) return false;
   std::string desc = description ? description : std::string(progid) + " Component";
   std::string versioned = std::string(progid) + ".1";
-  char module_path[MAX_PATH] = {};
-  GetModuleFileNameA(instance, module_path, sizeof module_path);
+  char module_path[MAX_PATH];
+  get_module_path(instance, module_path, sizeof module_path);
   std::string cls = clsid_text(clsid);
   if (cls.empty()) return false;
   std::string class_key = "CLSID\\" + cls;

@@ -1,5 +1,7 @@
+// The module object of the deliverable and its message loop.
 #include "base/module.h"
 
+#include "base/module_path.h"
 #include "base/string.h"
 #include "win/commctrl.h"
 
@@ -26,10 +28,9 @@ void module::setup(HINSTANCE instance) {
   window_instance = resource_instance = instance;
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_COOL_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, sizeof path);
-  const char* sep = HbPathLastSeparator(path);
-  snprintf_z(executable_name, sizeof executable_name, "%s", sep ? sep + 1 : path);
+  char path[MAX_PATH];
+  get_module_path(nullptr, path, sizeof path);
+  snprintf_z(executable_name, sizeof executable_name, "%s", file_name_of(path));
 }
 
 bool module::init(HINSTANCE instance) {

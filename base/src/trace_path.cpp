@@ -1,6 +1,8 @@
+// Where the trace logs lie, and the names of their rotated copies.
 #include <atomic>
 #include <cstring>
 
+#include "base/module_path.h"
 #include "base/string.h"
 #include "base/trace_log.h"
 
@@ -20,20 +22,15 @@ void make_log_file_path(const char* log_name, char* path, size_t size) {
   }
   // Logs are named after and kept beside the process's executable,
   // whichever module writes.
-  char exe[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, exe, sizeof exe);
-  char* sep = HbPathLastSeparator(exe);
-  char* file = sep ? sep + 1 : exe;
+  char exe[MAX_PATH];
+  get_module_path(nullptr, exe, sizeof exe);
+  const char* file = file_name_of(exe);
   char default_name[MAX_PATH];
   if (!log_name) {
-    snprintf_z(default_name, sizeof default_name, "%s", file);
-    char* dot = std::strrchr(default_name, '.');
-    if (dot) dot[1] = '\0';
-    else std::strncat(default_name, ".", sizeof default_name - std::strlen(default_name) - 1);
-    std::strncat(default_name, "log", sizeof default_name - std::strlen(default_name) - 1);
+    snprintf_z(default_name, sizeof default_name, "%.*s.log", static_cast<int>(extension_of(file) - file), file);
     log_name = default_name;
   }
-  *file = '\0';  // exe is now the folder with its separator
+  exe[file - exe] = '\0';  // exe is now the folder with its separator
 
   folder_state state = log_folder.load();
   if (state == folder_state::unknown) {
@@ -50,9 +47,7 @@ void make_log_file_path(const char* log_name, char* path, size_t size) {
 
 void make_rotated_path(const char* path, char* rotated, size_t size) {
   snprintf_z(rotated, size, "%s", path);
-  char* sep = HbPathLastSeparator(rotated);
-  char* dot = std::strrchr(sep ? sep : rotated, '.');
-  if (dot) *dot = '\0';
+  rotated[extension_of(rotated) - rotated] = '\0';
   size_t len = std::strlen(rotated);
   snprintf_z(rotated + len, size - len, ".0");
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "column_types.h"
+#include "connection/column_types.h"
 #include "engine_fixture.h"
 
 namespace enginetest {

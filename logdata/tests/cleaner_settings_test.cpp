@@ -2,7 +2,7 @@
 // spellings, effective limits and the per-table overrides.
 #include <string>
 
-#include "cleaner_settings.h"
+#include "cleaner/cleaner_settings.h"
 #include "engine_fixture.h"
 #include "hb_test.h"
 

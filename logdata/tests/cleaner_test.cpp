@@ -7,12 +7,12 @@
 
 #include <win/testing.h>
 
-#include "db_cleaner.h"
+#include "cleaner/db_cleaner.h"
+#include "connection/odbc_defs.h"
+#include "connection/odbc_libs.h"
 #include "engine_fixture.h"
-#include "engine_messages.h"
 #include "hb_test.h"
-#include "odbc_defs.h"
-#include "odbc_libs.h"
+#include "plugin_face/engine_messages.h"
 #include "query_fixture.h"
 
 namespace enginetest {

@@ -6,11 +6,11 @@
 
 #include <windows.h>
 
-#include "../res/resource_ids.h"
-#include "cleanup_dialogs.h"
+#include "dialogs/cleanup_dialogs.h"
 #include "engine_fixture.h"
 #include "engine_resources.h"
 #include "hb_test.h"
+#include "resource_ids.h"
 #include "ui/check_list_ctrl.h"
 #include "win/commctrl.h"
 #include "win/controls.h"

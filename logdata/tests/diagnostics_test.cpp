@@ -10,14 +10,13 @@
 
 #include <windows.h>
 
-#include "../res/resource_ids.h"
-#include "engine_boxes.h"
+#include "dialogs/engine_boxes.h"
+#include "dialogs/error_dialogs.h"
 #include "engine_fixture.h"
-#include "engine_messages.h"
 #include "engine_resources.h"
-#include "error_dialogs.h"
 #include "fake_host.h"
 #include "hb_test.h"
+#include "resource_ids.h"
 #include "win/dialog.h"
 #include "win/kernel.h"
 #include "win/msgbox.h"

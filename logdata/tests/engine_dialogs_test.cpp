@@ -6,11 +6,12 @@
 
 #include <windows.h>
 
-#include "../res/resource_ids.h"
-#include "engine_dialogs.h"
+#include "dialogs/engine_dialogs.h"
 #include "engine_fixture.h"
-#include "engine_messages.h"
 #include "engine_resources.h"
+#include "interfaces/engine_commands.h"
+#include "interfaces/harbelt_ids.h"
+#include "resource_ids.h"
 #include "win/dialog.h"
 
 namespace {
@@ -34,7 +35,7 @@ class EngineDialogs : public enginetest::Engine {
       return false;
     });
     HWND parent = nullptr;
-    return db->command(engine_plugin_id, code, &parent, 4);
+    return db->command(engine_plugin_id, code, &parent, command_data::window);
   }
 };
 
@@ -43,10 +44,10 @@ TEST_F(EngineDialogs, CommandsOpenTheRepairAndCleanupSettings) {
     int code, button, answer;
     const char* caption;
   } const cases[] = {
-      {336, IDCANCEL, 0, "Database Repair"},
-      {336, IDOK, 1, "Database Repair"},
-      {337, IDCANCEL, 0, "Log Cleanup Setting"},
-      {337, IDOK, 1, "Log Cleanup Setting"},
+      {engine_command::repair_dialog, IDCANCEL, 0, "Database Repair"},
+      {engine_command::repair_dialog, IDOK, 1, "Database Repair"},
+      {engine_command::cleanup_settings, IDCANCEL, 0, "Log Cleanup Setting"},
+      {engine_command::cleanup_settings, IDOK, 1, "Log Cleanup Setting"},
   };
   for (const auto& c : cases) {
     std::string caption;
@@ -59,8 +60,6 @@ TEST_F(EngineDialogs, CommandsOpenTheRepairAndCleanupSettings) {
 }
 
 TEST_F(EngineDialogs, TheExportsReachTheSameDialogs) {
-  module_dialogs_link* dialogs = get_module_dialogs();
-  ASSERT_EQ(dialogs, &engine_module_dialogs());
   std::string caption;
   dialog_driver driver([&](HWND d, int) {
     char text[128] = {};
@@ -69,7 +68,7 @@ TEST_F(EngineDialogs, TheExportsReachTheSameDialogs) {
     click(d, IDCANCEL);
     return false;
   });
-  EXPECT_EQ(dialogs->run_cleaner_options(nullptr), IDCANCEL);
+  EXPECT_EQ(run_engine_cleaner_options(nullptr), IDCANCEL);
   EXPECT_EQ(caption, "Log Cleanup Setting");
 }
 

@@ -1,3 +1,4 @@
+// The engine fixture: a database in a fresh folder, its logs and settings.
 #include "engine_fixture.h"
 
 #include <sys/stat.h>
@@ -5,11 +6,9 @@
 #include <sstream>
 
 #include "base/trace_log.h"
-#include "engine_files.h"
-#include "engine_log.h"
+#include "connection/odbc_text.h"
 #include "hb_test.h"
-#include "odbc_text.h"
-#include "statement_observer.h"
+#include "module/engine_testing.h"
 
 namespace enginetest {
 
@@ -20,6 +19,7 @@ void record_statement(const char* statement, void* context) {
 }  // namespace
 
 void Engine::SetUp() {
+  engine_test_reset();
   HbRootPath();
   folder = hbtest::make_temp_dir("engine") + "/";
   set_engine_module_folder(folder.c_str());
@@ -31,7 +31,7 @@ void Engine::SetUp() {
 
 void Engine::TearDown() {
   db.reset();
-  set_statement_observer(nullptr, nullptr);
+  engine_test_reset();
 }
 
 std::vector<std::string> Engine::log_texts() const {

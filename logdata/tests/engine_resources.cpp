@@ -1,3 +1,4 @@
+// The engine module's resources for the tests, and the driver of their modal dialogs.
 #include "engine_resources.h"
 
 #include <filesystem>

@@ -7,12 +7,13 @@
 
 #include <windows.h>
 
-#include "../res/resource_ids.h"
+#include "dialogs/error_dialogs.h"
 #include "engine_fixture.h"
 #include "engine_resources.h"
-#include "error_dialogs.h"
-#include "help_link.h"
 #include "hb_test.h"
+#include "module/engine_testing.h"
+#include "module/help_link.h"
+#include "resource_ids.h"
 #include "win/controls.h"
 #include "win/dialog.h"
 #include "win/msgbox.h"
@@ -213,7 +214,7 @@ TEST_F(ErrorDialogs, ProgressCreatingANewDatabaseDeletesTheOldFileFirst) {
   EXPECT_NE(hbtest::read_file(db_path()), "not a database");
   EXPECT_EQ(ini("Repair", "ErrorDetect"), "no");
   EXPECT_EQ(ini("Repair", "RepairOnStartup"), "no");
-  ASSERT_EQ(db->connect(1), 0);
+  ASSERT_EQ(db->connect(connect_mode::open), 0);
 }
 
 TEST_F(ErrorDialogs, ProgressWithoutADatabaseKeepsItsTemplateText) {

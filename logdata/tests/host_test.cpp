@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_host.h"
+#include "plugin_face/host_calls.h"
 
 namespace enginetest {
 namespace {

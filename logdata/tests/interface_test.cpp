@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine_ids.h"
+#include "interfaces/harbelt_ids.h"
 #include "query_fixture.h"
 
 namespace enginetest {
@@ -32,7 +32,7 @@ TEST_F(InterfaceTest, ConnectAndArgumentChecks) {
   EXPECT_EQ(face->build_select("logs", nullptr, 10), E_INVALIDARG);
   EXPECT_EQ(face->refresh_table_cache(), 0);
 
-  ASSERT_EQ(face->connect(0), 0);
+  ASSERT_EQ(face->connect(connect_mode::close), 0);
   ASSERT_EQ(face->is_open(&open_now), 0);
   EXPECT_EQ(open_now, 0);
   table_node* node = reinterpret_cast<table_node*>(1);
@@ -41,7 +41,7 @@ TEST_F(InterfaceTest, ConnectAndArgumentChecks) {
   EXPECT_EQ(face->refresh_table_cache(), 1);
   harbelt_log2* q = nullptr;
   EXPECT_EQ(face->open_query("select * from logs", 0, &q), 1);
-  EXPECT_EQ(face->connect(1), 0);
+  EXPECT_EQ(face->connect(connect_mode::open), 0);
 }
 
 TEST_F(InterfaceTest, TableWalkStopsAtANullNode) {

@@ -2,24 +2,31 @@
 // table, gets the change of a record the engine writes, and sends good and
 // malformed requests; every request gets a reply with a status and its own
 // payload, and only a single select is ever run.
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine_fixture.h"
-#include "engine_messages.h"
 #include "fake_host.h"
 #include "hb_test.h"
-#include "log_access.h"
+#include "interfaces/log_access_protocol.h"
+#include "log_access/log_access.h"
+
+// The protocol is what log viewers of other builds read and write: its
+// numbers are pinned here, apart from the header that names them.
+static_assert(registration_layout::size == 1038 && registration_layout::registering == 8 &&
+              registration_layout::name == 13);
+static_assert(request_layout::size == 1549 && request_layout::statement == 8 && request_layout::payload_length == 520 &&
+              request_layout::payload == 524);
+static_assert(change_layout::size == 1037 && change_layout::kind == 4 && change_layout::name == 12);
+static_assert(reply_layout::size == 10240 && reply_layout::payload == 12 && reply_entry_layout::label == 8 &&
+              reply_entry_layout::value_length == 72 && reply_entry_layout::value == 76);
+static_assert(reply_status::record == 2 && reply_status::record_too_large == 3);
+static_assert(msg_reply_ready == 1800 && msg_record_changed == 1801);
 
 namespace enginetest {
 namespace {
-
-fake_host* window_host = nullptr;
-LRESULT CALLBACK notify_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (window_host && msg >= 0xC000 && window_host->deliver(msg)) return 0;
-  return DefWindowProcA(hwnd, msg, wp, lp);
-}
 
 class LogAccessTest : public Engine {
  protected:
@@ -33,24 +40,17 @@ class LogAccessTest : public Engine {
     uint32_t client[6] = {1, 0, 0, 0, 0, 1};
     db->register_client(client);
     db->set_host(&host);
-    window_host = &host;
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = notify_proc;
-    wc.lpszClassName = "log_access_test_host";
-    RegisterClassA(&wc);
-    window = CreateWindowExA(0, "log_access_test_host", "Harbelt Notify Window", 0, 0, 0, 0, 0, nullptr, nullptr,
-                             nullptr, nullptr);
+    window = std::make_unique<fake_host_window>(host);
     ASSERT_TRUE(db->log_access()->start());
   }
   void TearDown() override {
     db->log_access()->stop();
-    DestroyWindow(window);
-    window_host = nullptr;
+    window.reset();
     Engine::TearDown();
   }
 
   fake_host host;
-  HWND window = nullptr;
+  std::unique_ptr<fake_host_window> window;
 };
 
 TEST_F(LogAccessTest, AClientProcessGetsChangesAndReplies) {

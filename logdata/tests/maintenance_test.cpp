@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "connection/odbc_libs.h"
 #include "engine_fixture.h"
 #include "hb_test.h"
-#include "odbc_libs.h"
 
 namespace enginetest {
 namespace {

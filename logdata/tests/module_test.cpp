@@ -9,10 +9,9 @@
 
 #include <windows.h>
 
-#include "engine_ids.h"
-#include "harbelt_data.h"
-#include "harbelt_plugin.h"
 #include "hb_test.h"
+#include "interfaces/harbelt_data.h"
+#include "interfaces/harbelt_plugin.h"
 #include "win/dialog.h"
 
 namespace {
@@ -37,7 +36,9 @@ class EngineModule : public ::testing::Test {
     ASSERT_NE(module, nullptr) << GetLastError();
   }
   void TearDown() override {
-    if (module) EXPECT_TRUE(FreeLibrary(module));
+    if (module) {
+      EXPECT_TRUE(FreeLibrary(module));
+    }
   }
   template <class Fn>
   Fn entry(const char* name) {
@@ -50,7 +51,7 @@ class EngineModule : public ::testing::Test {
 
 // Writes a record through the interface and reads it back in a new query.
 void write_and_read(harbelt_data2* engine) {
-  ASSERT_EQ(engine->connect(1), 0);
+  ASSERT_EQ(engine->connect(connect_mode::open), 0);
   ASSERT_EQ(engine->execute_sql("create table t( fld_1_1 autoincrement not null, fld_2_6 integer )", 0), 0);
   harbelt_log2* q = nullptr;
   ASSERT_EQ(engine->open_query("select * from t", 0, &q), 0);

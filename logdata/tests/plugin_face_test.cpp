@@ -5,15 +5,29 @@
 #include <string>
 #include <vector>
 
-#include "channel_section.h"
-#include "db_cleaner.h"
+#include "cleaner/db_cleaner.h"
 #include "engine_fixture.h"
-#include "engine_ids.h"
-#include "engine_messages.h"
 #include "fake_host.h"
 #include "hb_test.h"
-#include "harbelt_plugin.h"
-#include "plugin_face.h"
+#include "interfaces/engine_commands.h"
+#include "interfaces/harbelt_ids.h"
+#include "interfaces/harbelt_plugin.h"
+#include "interfaces/log_access_protocol.h"
+#include "interfaces/window_names.h"
+#include "log_access/channel_section.h"
+#include "plugin_face/engine_messages.h"
+#include "plugin_face/plugin_face.h"
+
+// The codes are what hosts and plug-ins of other builds exchange: pinned
+// here, apart from the headers that name them.
+static_assert(plugin_command::attach == 0 && plugin_command::detach == 1 && plugin_command::get_plugin_id == 36 &&
+              plugin_command::get_plugin_info == 37);
+static_assert(engine_plugin_command::dialog_parent == 4 && engine_plugin_command::notify_window == 81);
+static_assert(engine_command::repair_dialog == 336 && engine_command::cleanup_settings == 337 &&
+              engine_command::test_clean == 338 && command_data::window == 4);
+static_assert(engine_notify::logs_opened == 10000 && engine_notify::logs_closed == 10001);
+static_assert(host_query::open_help_link == 20 && host_query::register_callback == 29 &&
+              host_query::unregister_callback == 30);
 
 namespace enginetest {
 namespace {
@@ -30,11 +44,11 @@ LRESULT CALLBACK view_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 class PluginFaceTest : public Engine {
  protected:
   void SetUp() override {
+    // The host side starts once per process; each case has its own engine
+    // (the fixture resets the engine's process-wide state).
     Engine::SetUp();
-    // The host side starts once per process; each case has its own engine.
-    reset_plugin_face_for_test();
     open();
-    ASSERT_EQ(plugin()->command(plugin_command_set, 0, static_cast<harbelt_core*>(&host), 0), 1);
+    ASSERT_EQ(plugin()->command(plugin_command_set, plugin_command::attach, static_cast<harbelt_core*>(&host), 0), 1);
   }
   void TearDown() override {
     for (HWND w : windows) DestroyWindow(w);
@@ -58,8 +72,8 @@ class PluginFaceTest : public Engine {
   // Starts the host side with a notify window.
   void start_host_side() {
     register_client();
-    HWND notify = make_window("Harbelt Notify Window");
-    ASSERT_EQ(plugin()->command(plugin_command_set, 81, &notify, 0), 1);
+    HWND notify = make_window(notify_window_title);
+    ASSERT_EQ(plugin()->command(plugin_command_set, engine_plugin_command::notify_window, &notify, 0), 1);
   }
   uint32_t message_of(int index) {
     for (auto& [id, r] : host.registrations)
@@ -73,40 +87,35 @@ class PluginFaceTest : public Engine {
 
 TEST_F(PluginFaceTest, Commands) {
   GUID id{};
-  EXPECT_EQ(plugin()->command(plugin_command_set, 36, &id, 0), 1);
+  EXPECT_EQ(plugin()->command(plugin_command_set, plugin_command::get_plugin_id, &id, 0), 1);
   EXPECT_EQ(std::memcmp(&id, &engine_plugin_id, sizeof id), 0);
 
   char short_name[3] = {}, title[64] = {};
-  plugin_info_record info;
-  info.mask = 0x47;
-  info.short_name_length = sizeof short_name;
-  info.title_length = sizeof title;
-  info.short_name = short_name;
-  info.title = title;
-  EXPECT_EQ(plugin()->command(plugin_command_set, 37, &info, 0), 1);
+  plugin_info_record info(short_name, sizeof short_name, title, sizeof title);
+  EXPECT_EQ(plugin()->command(plugin_command_set, plugin_command::get_plugin_info, &info, 0), 1);
   EXPECT_STREQ(short_name, "Da");  // cut to the buffer, NUL included
   EXPECT_STREQ(title, "Data Management");
   EXPECT_EQ(std::memcmp(&info.id, &engine_plugin_id, sizeof id), 0);
   EXPECT_EQ(info.value, 25u);
-  EXPECT_EQ(plugin()->command(plugin_command_set, 37, nullptr, 0), 0);
+  EXPECT_EQ(plugin()->command(plugin_command_set, plugin_command::get_plugin_info, nullptr, 0), 0);
 
   HWND parent = make_window("parent");
-  EXPECT_EQ(plugin()->command(plugin_command_set, 4, &parent, 0), 1);
+  EXPECT_EQ(plugin()->command(plugin_command_set, engine_plugin_command::dialog_parent, &parent, 0), 1);
   EXPECT_EQ(db->dialog_parent, parent);
   EXPECT_EQ(plugin()->command(plugin_command_set, 99, nullptr, 0), 0);
-  EXPECT_EQ(plugin()->command(engine_plugin_id, 336, &parent, 3), 0);  // wrong data type
+  EXPECT_EQ(plugin()->command(engine_plugin_id, engine_command::repair_dialog, &parent, 3), 0);  // wrong data type
   EXPECT_EQ(plugin()->command(engine_plugin_id, 339, nullptr, 0), 0);
-  EXPECT_EQ(plugin()->command(IID_harbelt_log, 36, &id, 0), 0);
+  EXPECT_EQ(plugin()->command(IID_harbelt_log, plugin_command::get_plugin_id, &id, 0), 0);
   EXPECT_EQ(plugin()->query_interface(IID_harbelt_log), nullptr);
 }
 
 TEST_F(PluginFaceTest, HostSideNeedsARegisteredClientAndStartsOnce) {
-  HWND notify = make_window("Harbelt Notify Window");
-  EXPECT_EQ(plugin()->command(plugin_command_set, 81, &notify, 0), 0);
+  HWND notify = make_window(notify_window_title);
+  EXPECT_EQ(plugin()->command(plugin_command_set, engine_plugin_command::notify_window, &notify, 0), 0);
   EXPECT_TRUE(host.queries.empty());
 
   register_client();
-  EXPECT_EQ(plugin()->command(plugin_command_set, 81, &notify, 0), 1);
+  EXPECT_EQ(plugin()->command(plugin_command_set, engine_plugin_command::notify_window, &notify, 0), 1);
   EXPECT_EQ(db->host_window, notify);
   // Five host messages, then the two of the log access.
   EXPECT_EQ(host.registrations.size(), 7u);
@@ -115,13 +124,13 @@ TEST_F(PluginFaceTest, HostSideNeedsARegisteredClientAndStartsOnce) {
   EXPECT_EQ(host_messages().run_thread.load(), static_cast<int32_t>(message_of(4)));
   EXPECT_TRUE(static_cast<db_cleaner*>(db->get_cleaner())->is_enabled());
 
-  EXPECT_EQ(plugin()->command(plugin_command_set, 81, &notify, 0), 1);
+  EXPECT_EQ(plugin()->command(plugin_command_set, engine_plugin_command::notify_window, &notify, 0), 1);
   EXPECT_EQ(host.registrations.size(), 7u);  // not again
   HWND none = nullptr;
-  EXPECT_EQ(plugin()->command(plugin_command_set, 81, &none, 0), 1);
+  EXPECT_EQ(plugin()->command(plugin_command_set, engine_plugin_command::notify_window, &none, 0), 1);
 
   // Detach withdraws every registration and closes the connection.
-  EXPECT_EQ(plugin()->command(plugin_command_set, 1, nullptr, 0), 1);
+  EXPECT_EQ(plugin()->command(plugin_command_set, plugin_command::detach, nullptr, 0), 1);
   EXPECT_TRUE(host.registrations.empty());
   EXPECT_EQ(read_message_number(published_names::open_logs), -1);
   EXPECT_FALSE(db->is_connected());
@@ -139,13 +148,13 @@ TEST_F(PluginFaceTest, CloseAndOpenMessagesAlertNotifyAndForward) {
   const auto* record = reinterpret_cast<const alert_record*>(host.alerts.shown[0].data());
   (void)record;  // the copy holds only the first 60 bytes; the identifier is checked on withdrawal
   ASSERT_EQ(host.notifications.size(), 1u);
-  EXPECT_EQ(host.notifications[0].code, 10001);
+  EXPECT_EQ(host.notifications[0].code, engine_notify::logs_closed);
   EXPECT_EQ(std::memcmp(&host.notifications[0].command_set, &engine_plugin_id, sizeof(GUID)), 0);
   EXPECT_EQ(view_messages(), std::vector<UINT>{message_of(1)});
 
   ASSERT_TRUE(host.deliver(message_of(0)));  // msg_open_logs
   ASSERT_EQ(host.notifications.size(), 2u);
-  EXPECT_EQ(host.notifications[1].code, 10000);
+  EXPECT_EQ(host.notifications[1].code, engine_notify::logs_opened);
   EXPECT_EQ(host.notifications[1].data, std::string("\1\0\0\0", 4));
   ASSERT_EQ(host.alerts.withdrawn.size(), 1u);
   EXPECT_EQ(std::memcmp(&host.alerts.withdrawn[0], &cleaner_alert_id, sizeof(GUID)), 0);
@@ -155,7 +164,7 @@ TEST_F(PluginFaceTest, CloseAndOpenMessagesAlertNotifyAndForward) {
   set_ini("Cleaner", "ShowAlert", "no");
   ASSERT_TRUE(host.deliver(message_of(1)));
   EXPECT_EQ(host.alerts.shown.size(), 1u);
-  EXPECT_EQ(host.notifications.back().code, 10001);
+  EXPECT_EQ(host.notifications.back().code, engine_notify::logs_closed);
   EXPECT_EQ(view_messages().size(), 3u);
 }
 
@@ -164,12 +173,12 @@ TEST_F(PluginFaceTest, ViewerMessagesStopAndRestartTheCleaner) {
   auto* cleaner = static_cast<db_cleaner*>(db->get_cleaner());
   ASSERT_TRUE(host.deliver(message_of(3)));  // msg_close_logs_viewer
   EXPECT_EQ(cleaner->sql_state(), 0);
-  EXPECT_EQ(host.notifications.back().code, 10001);
+  EXPECT_EQ(host.notifications.back().code, engine_notify::logs_closed);
   EXPECT_TRUE(host.notifications.back().data.empty());
   ASSERT_TRUE(host.deliver(message_of(2)));  // msg_open_logs_viewer
   cleaner->join_info_thread();
   EXPECT_EQ(cleaner->info_state(), 2);
-  EXPECT_EQ(host.notifications.back().code, 10000);
+  EXPECT_EQ(host.notifications.back().code, engine_notify::logs_opened);
   EXPECT_TRUE(host.notifications.back().data.empty());
 }
 

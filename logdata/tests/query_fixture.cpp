@@ -1,3 +1,4 @@
+// Record sets over a table holding a column of every type.
 #include "query_fixture.h"
 
 namespace enginetest {

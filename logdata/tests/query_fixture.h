@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
-#include "harbelt_log.h"
+#include "interfaces/harbelt_log.h"
 
 namespace enginetest {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "connection/odbc_text.h"
 #include "hb_test.h"
-#include "odbc_text.h"
 #include "query_fixture.h"
 
 namespace enginetest {

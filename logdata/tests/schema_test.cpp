@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "column_types.h"
+#include "connection/column_types.h"
 #include "engine_fixture.h"
 
 namespace enginetest {

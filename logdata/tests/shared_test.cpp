@@ -4,14 +4,15 @@
 #include <vector>
 
 #include "base/trace_log.h"
+#include "connection/odbc_text.h"
 #include "engine_fixture.h"
-#include "engine_ini.h"
-#include "engine_log.h"
 #include "fake_host.h"
-#include "help_link.h"
 #include "hb_test.h"
-#include "odbc_text.h"
-#include "ole_dates.h"
+#include "module/engine_ini.h"
+#include "module/engine_log.h"
+#include "module/engine_testing.h"
+#include "module/help_link.h"
+#include "module/ole_dates.h"
 
 namespace enginetest {
 namespace {

@@ -7,9 +7,9 @@
 
 #include <windows.h>
 
-#include "editor_box.h"
+#include "dialogs/editor_box.h"
+#include "dialogs/table_list.h"
 #include "engine_resources.h"
-#include "table_list.h"
 #include "win/commctrl.h"
 
 namespace {

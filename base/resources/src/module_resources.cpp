@@ -1,7 +1,10 @@
+// A module's start-up: its language, and its script and macros applied to its own resources.
 #include "base/resources/module_resources.h"
 
 #include <cctype>
 
+#include "base/ini.h"
+#include "base/module_path.h"
 #include "script_keys.h"
 
 namespace {
@@ -23,25 +26,12 @@ class platform_memory : public image_memory {
 // The module's file name with everything after its last '.' replaced by
 // the language code ("en" when empty).
 std::string script_path(HINSTANCE instance, const char* language) {
-  char path[MAX_PATH] = {};
-  DWORD n = GetModuleFileNameA(instance, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return {};
-  std::string file(path, n);
-  size_t dot = file.rfind('.');
-  size_t slash = file.find_last_of("/\\");
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) file += '.';
-  else file.resize(dot + 1);
+  char path[MAX_PATH];
+  if (!get_module_path(instance, path, sizeof path)) return {};
+  std::string file(path, static_cast<size_t>(extension_of(path) - path));
+  file += '.';
   file += language && *language ? language : "en";
   return file;
-}
-
-std::string module_folder(HINSTANCE instance) {
-  char path[MAX_PATH] = {};
-  DWORD n = GetModuleFileNameA(instance, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return {};
-  std::string file(path, n);
-  size_t slash = file.find_last_of("/\\");
-  return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }
 
 }  // namespace
@@ -55,18 +45,7 @@ bool is_valid_language_code(const std::string& code) {
 }
 
 std::string read_language_code() {
-  std::string code;
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, language_key, 0, KEY_READ, &key) == ERROR_SUCCESS) {
-    char value[256] = {};
-    DWORD type = 0, size = sizeof value - 1;
-    if (RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS &&
-        type == REG_SZ) {
-      value[size < sizeof value ? size : sizeof value - 1] = 0;
-      code = value;
-    }
-    RegCloseKey(key);
-  }
+  std::string code = reg_read_string(HKEY_LOCAL_MACHINE, language_key, "").c_str();
   for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   // The code becomes part of file names: only a plain code is taken.
   return is_valid_language_code(code) ? code : "en";

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/module.h"
+#include "base/module_path.h"
 #include "base/trace_log.h"
 #include "ui/dlg_impl.h"
 #include "win/dialog.h"
@@ -35,35 +36,19 @@ html_help_fn html_help() {
   return fn;
 }
 
-std::string folder_of(const char* path) {
-  std::string s(path);
-  size_t cut = s.find_last_of("/\\");
-  return cut == std::string::npos ? std::string() : s.substr(0, cut);
-}
-
-std::string file_name_of(const char* path) {
-  std::string s(path);
-  size_t cut = s.find_last_of("/\\");
-  return cut == std::string::npos ? s : s.substr(cut + 1);
-}
-
 // The executable's folder ("\help" below it when that exists), then the
 // module's own file name with the extension ".chm".
 std::string help_file_path() {
-  char exe[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, exe, sizeof exe);
-  std::string folder = folder_of(exe);
+  std::string folder = module_folder(nullptr);
+  if (!folder.empty()) folder.pop_back();  // without its separator
   std::string help = folder + "\\help";
   DWORD attributes = GetFileAttributesA(help.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) folder = help;
-  char self[MAX_PATH] = {};
+  char self[MAX_PATH];
   module* m = get_module();
-  GetModuleFileNameA(m ? m->window_instance : nullptr, self, sizeof self);
-  std::string path = folder + "\\" + file_name_of(self);
-  size_t dot = path.find_last_of('.');
-  size_t sep = path.find_last_of("/\\");
-  if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) path.erase(dot);
-  return path + ".chm";
+  get_module_path(m ? m->window_instance : nullptr, self, sizeof self);
+  const char* name = file_name_of(self);
+  return folder + "\\" + std::string(name, extension_of(name)) + ".chm";
 }
 
 std::string gui_font_text() {

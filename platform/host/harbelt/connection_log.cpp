@@ -1,3 +1,4 @@
+// The host's connection log: its table, its preset view and the writer of synthetic records.
 #include "connection_log.h"
 
 #include <cstdio>
@@ -6,7 +7,8 @@
 
 #include <windows.h>
 
-#include "table_cache.h"
+#include "interfaces/engine_records.h"
+#include "interfaces/field_types.h"
 
 namespace {
 
@@ -24,16 +26,16 @@ struct column {
   uint32_t flags;
 };
 constexpr column columns[] = {
-    {"Key", field::key, 1, 0},
-    {"Time", field::time, 11, column_flag::age_column | column_flag::indexed},
-    {"Process", field::process, 9, 0},
-    {"Local Address", field::local_address, 8, 0},
-    {"Remote Address", field::remote_address, 8, 0},
-    {"Local Port", field::local_port, 6, 0},
-    {"Remote Port", field::remote_port, 6, 0},
-    {"Protocol", field::protocol, 2, 0},
-    {"Direction", field::direction, 2, 0},
-    {"Bytes", field::bytes, 6, 0},
+    {"Key", field::key, field_type::key, 0},
+    {"Time", field::time, field_type::date_time, column_flag::age_column | column_flag::indexed},
+    {"Process", field::process, field_type::string, 0},
+    {"Local Address", field::local_address, field_type::ip_address, 0},
+    {"Remote Address", field::remote_address, field_type::ip_address, 0},
+    {"Local Port", field::local_port, field_type::dword, 0},
+    {"Remote Port", field::remote_port, field_type::dword, 0},
+    {"Protocol", field::protocol, field_type::byte, 0},
+    {"Direction", field::direction, field_type::byte, 0},
+    {"Bytes", field::bytes, field_type::dword, 0},
 };
 
 // The local time as the database's date number.

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "harbelt_data.h"
-#include "harbelt_log.h"
+#include "interfaces/harbelt_data.h"
+#include "interfaces/harbelt_log.h"
 
 constexpr const char* connection_table = "hb_connections";
 

@@ -1,9 +1,13 @@
+// The host's services to its plug-ins: harbelt_core, the plug-in registry, alerts, callbacks.
 #include "host_services.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "engine_messages.h"
+#include "interfaces/engine_commands.h"
+#include "interfaces/harbelt_core.h"
+#include "interfaces/harbelt_ids.h"
+#include "interfaces/window_names.h"
 
 namespace {
 
@@ -104,7 +108,7 @@ HWND host_services::create_notify_window() {
   window_class.lpfnWndProc = notify_window_proc;
   window_class.lpszClassName = "HarbeltNotifyWindowClass";
   RegisterClassA(&window_class);
-  HWND window = CreateWindowExA(0, "HarbeltNotifyWindowClass", "Harbelt Notify Window", WS_OVERLAPPED, 0, 0, 0, 0,
+  HWND window = CreateWindowExA(0, "HarbeltNotifyWindowClass", notify_window_title, WS_OVERLAPPED, 0, 0, 0, 0,
                                 nullptr, nullptr, nullptr, nullptr);
   if (window) SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   return window;

@@ -11,8 +11,8 @@
 
 #include <windows.h>
 
-#include "harbelt_plugin.h"
-#include "host.h"
+#include "interfaces/harbelt_core.h"
+#include "interfaces/harbelt_plugin.h"
 
 class alert_service : public host_notification_service {
  public:

@@ -19,12 +19,11 @@
 #include <windows.h>
 
 #include "connection_log.h"
-#include "engine_ids.h"
-#include "engine_messages.h"
-#include "harbelt_data.h"
-#include "harbelt_plugin.h"
 #include "host_services.h"
-#include "plugin_face.h"
+#include "interfaces/engine_commands.h"
+#include "interfaces/harbelt_data.h"
+#include "interfaces/harbelt_ids.h"
+#include "interfaces/harbelt_plugin.h"
 
 namespace {
 
@@ -72,8 +71,6 @@ void say(const char* format, ...) {
   va_end(args);
 }
 
-using get_plugin_fn = harbelt_plugin* (*)();
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,7 +83,7 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, on_interrupt);
 
   HMODULE engine = LoadLibraryA("hb_data.dll");
-  auto get_plugin = engine ? reinterpret_cast<get_plugin_fn>(reinterpret_cast<void*>(
+  auto get_plugin = engine ? reinterpret_cast<get_harbelt_plugin_fn>(reinterpret_cast<void*>(
                                  GetProcAddress(engine, "HarbeltGetPlugin")))
                            : nullptr;
   harbelt_plugin* plugin = get_plugin ? get_plugin() : nullptr;
@@ -97,42 +94,41 @@ int main(int argc, char** argv) {
   say("loaded hb_data.dll");
 
   host_services host;
-  plugin->command(plugin_command_set, 0, static_cast<harbelt_core*>(&host), 0);
+  plugin->command(plugin_command_set, plugin_command::attach, static_cast<harbelt_core*>(&host), 0);
   GUID plugin_id{};
-  if (plugin->command(plugin_command_set, 36, &plugin_id, 0) != 1) plugin_id = engine_plugin_id;
+  if (plugin->command(plugin_command_set, plugin_command::get_plugin_id, &plugin_id, 0) != 1)
+    plugin_id = engine_plugin_id;
   host.add_plugin(plugin_id, plugin);
   char short_name[32] = {}, title[64] = {};
-  plugin_info_record info;
-  info.mask = 0x47;
-  info.short_name_length = sizeof short_name;
-  info.title_length = sizeof title;
-  info.short_name = short_name;
-  info.title = title;
-  if (plugin->command(plugin_command_set, 37, &info, 0) == 1) say("plug-in: %s (%s)", title, short_name);
+  plugin_info_record info(short_name, sizeof short_name, title, sizeof title);
+  if (plugin->command(plugin_command_set, plugin_command::get_plugin_info, &info, 0) == 1)
+    say("plug-in: %s (%s)", title, short_name);
 
   auto* data = static_cast<harbelt_data2*>(plugin->query_interface(IID_harbelt_data2));
-  if (!data || data->connect(1) != 0) {
+  if (!data || data->connect(connect_mode::open) != 0) {
     say("the engine could not open its database; see hb_data.log");
-    plugin->command(plugin_command_set, 1, nullptr, 0);
+    plugin->command(plugin_command_set, plugin_command::detach, nullptr, 0);
     plugin->release();
     return 1;
   }
   say("database open");
 
   write_connection_preset(executable_folder());
-  uint32_t client[6] = {1, 0, 0, 0, 0, 1};
-  data->register_client(client);
+  client_record client;
+  client.client_words[0] = 1;
+  client.purge_table_version = 1;
+  data->register_client(&client);
   if (!ensure_connection_table(data)) {
     say("cannot create the table %s", connection_table);
-    data->connect(0);
-    plugin->command(plugin_command_set, 1, nullptr, 0);
+    data->connect(connect_mode::close);
+    plugin->command(plugin_command_set, plugin_command::detach, nullptr, 0);
     plugin->release();
     return 1;
   }
 
   HWND window = host.create_notify_window();
-  plugin->command(plugin_command_set, 4, &window, 0);
-  if (plugin->command(plugin_command_set, 81, &window, 0) != 1) {
+  plugin->command(plugin_command_set, engine_plugin_command::dialog_parent, &window, 0);
+  if (plugin->command(plugin_command_set, engine_plugin_command::notify_window, &window, 0) != 1) {
     // An engine without the host side starts its cleaner on request.
     data->start_cleaner(nullptr, 0);
   }
@@ -193,7 +189,7 @@ int main(int argc, char** argv) {
   if (shown) say("alerts shown %zu, withdrawn %zu", shown, withdrawn);
 
   writer.close();
-  plugin->command(plugin_command_set, 1, nullptr, 0);
+  plugin->command(plugin_command_set, plugin_command::detach, nullptr, 0);
   DestroyWindow(window);
   plugin->release();
   FreeLibrary(engine);

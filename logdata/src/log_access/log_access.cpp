@@ -1,0 +1,300 @@
+// The engine's side of the cross-process log access.
+#include "log_access/log_access.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <cstring>
+
+#include "base/enter_cc.h"
+#include "base/profiler.h"
+#include "connection/database.h"
+#include "interfaces/harbelt_ids.h"
+#include "interfaces/harbelt_log.h"
+#include "module/engine_locks.h"
+#include "plugin_face/host_calls.h"
+
+namespace {
+
+uint32_t read_u32(const uint8_t* at) {
+  uint32_t value = 0;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+void write_u32(uint8_t* at, uint32_t value) { std::memcpy(at, &value, sizeof value); }
+
+HWND window_of(uint32_t handle) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(handle)); }
+
+// A NUL-terminated text within capacity bytes; empty when it has no NUL.
+std::string bounded_text(const uint8_t* at, uint32_t capacity) {
+  const void* end = std::memchr(at, 0, capacity);
+  if (!end) return {};
+  return std::string(reinterpret_cast<const char*>(at), static_cast<const uint8_t*>(end) - at);
+}
+
+void registration_callback(WPARAM, LPARAM, void* context) { static_cast<log_access*>(context)->on_registration(); }
+void request_callback(WPARAM, LPARAM, void* context) { static_cast<log_access*>(context)->on_request(); }
+
+void send_bounded(HWND window, UINT message) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutA(window, message, 0, 0, SMTO_NORMAL, 200, &result);
+}
+
+}  // namespace
+
+bool is_single_select(const char* statement) {
+  if (!statement) return false;
+  const char* p = statement;
+  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+  if (strncasecmp(p, "select", 6) != 0 || !std::isspace(static_cast<unsigned char>(p[6]))) return false;
+  // A second statement or a comment hiding one is refused.
+  return !std::strchr(p, ';') && !std::strstr(p, "--") && !std::strstr(p, "/*");
+}
+
+log_access::~log_access() {
+  // The host may be gone by now: no host calls, only our own objects.
+  listener_registration = request_registration = -1;
+  stop();
+}
+
+bool log_access::start() {
+  if (!owner || !owner->get_host() || !owner->client_registered()) return false;
+  if (instance_mutex) return true;
+  HANDLE existing = OpenMutexA(SYNCHRONIZE, FALSE, channel_names::instance_mutex);
+  if (existing) {
+    // Another engine serves the channel.
+    CloseHandle(existing);
+    return false;
+  }
+  instance_mutex = CreateMutexA(nullptr, FALSE, channel_names::instance_mutex);
+  request_event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  harbelt_core* host = owner->get_host();
+  listener_registration = register_host_callback(host, this, registration_callback, &listener_number);
+  request_registration = register_host_callback(host, this, request_callback, &request_number);
+  for (auto [section, name, number] : {std::tuple{&listener_number_section, channel_names::listener_number,
+                                                  listener_number},
+                                       std::tuple{&request_number_section, channel_names::request_number,
+                                                  request_number}}) {
+    if (section->create(name, number_layout::size) && section->lock(0)) {
+      write_u32(section->data() + number_layout::number, number);
+      section->unlock();
+    }
+  }
+  registration_section.create(channel_names::registration, registration_layout::size);
+  request_section.create(channel_names::request, request_layout::size);
+  change_section.create(channel_names::change, change_layout::size);
+  reply_section.create(channel_names::reply, reply_layout::size);
+  return true;
+}
+
+void log_access::stop() {
+  harbelt_core* host = owner ? owner->get_host() : nullptr;
+  for (int32_t* id : {&listener_registration, &request_registration}) {
+    if (*id != -1 && host) unregister_host_callback(host, *id);
+    *id = -1;
+  }
+  stop_server();
+  for (channel_section* s : {&listener_number_section, &request_number_section, &registration_section,
+                            &request_section, &change_section, &reply_section})
+    s->close();
+  if (request_event) CloseHandle(request_event);
+  if (instance_mutex) CloseHandle(instance_mutex);
+  request_event = nullptr;
+  instance_mutex = nullptr;
+  __enter_cc__ hold(listener_lock());
+  listeners.clear();
+}
+
+void log_access::on_registration() {
+  __enter_cc__ hold(listener_lock());
+  if (!registration_section.lock(100)) return;
+  const uint8_t* at = registration_section.data();
+  HWND window = window_of(read_u32(at + registration_layout::window));
+  if (at[registration_layout::registering]) {
+    listener entry;
+    entry.flags = read_u32(at + registration_layout::flags);
+    entry.table = bounded_text(at + registration_layout::name, channel_capacity::name);
+    listeners[window] = entry;
+  } else {
+    listeners.erase(window);
+  }
+  registration_section.unlock();
+}
+
+void log_access::on_request() {
+  __enter_cc__ hold(request_queue_lock());
+  if (!running) start_server();
+  if (!request_section.lock(100)) return;
+  const uint8_t* at = request_section.data();
+  server_task task;
+  task.window = window_of(read_u32(at + request_layout::window));
+  task.statement = bounded_text(at + request_layout::statement, channel_capacity::statement);
+  // The payload length is the client's word: never beyond the field.
+  const uint32_t length = std::min(read_u32(at + request_layout::payload_length), channel_capacity::payload);
+  task.payload.assign(at + request_layout::payload, at + request_layout::payload + length);
+  requests.push_back(std::move(task));
+  SetEvent(request_event);
+  request_section.unlock();
+}
+
+void log_access::start_server() {
+  stop_server();
+  running = 1;
+  server = std::thread([this] { process(); });
+}
+
+void log_access::stop_server() {
+  running = 0;
+  if (request_event) SetEvent(request_event);
+  if (server.joinable()) server.join();
+  __enter_cc__ hold(request_queue_lock());
+  requests.clear();
+}
+
+void log_access::process() {
+  PROFILE_SCOPE("ipc::process");
+  DWORD previous = GetTickCount();
+  while (running) {
+    const DWORD now = GetTickCount();
+    DWORD wait = (now - previous) / 3;
+    previous = now;
+    if (wait > 1000) wait = 50;
+    if (wait == 0) wait = 1;
+    const bool signalled = WaitForSingleObject(request_event, wait) == WAIT_OBJECT_0;
+    if (!running) break;
+    server_task task;
+    {
+      __enter_cc__ hold(request_queue_lock());
+      if (requests.empty()) continue;
+      (void)signalled;
+      task = std::move(requests.front());
+      requests.pop_front();
+    }
+    if (!task.window || !IsWindow(task.window)) continue;
+    serve(task);
+    // Drain what queued up meanwhile before waiting again.
+    SetEvent(request_event);
+  }
+}
+
+void log_access::serve(const server_task& task) {
+  uint32_t status = reply_status::not_opened;
+  harbelt_log2* records = nullptr;
+  if (is_single_select(task.statement.c_str())) {
+    PROFILE_SCOPE("ipc::process::open_log1");
+    harbelt_log2* opened = nullptr;
+    // Handed out unopened, read-only, without caching the table.
+    const uint32_t flags = query_flag::deferred | query_flag::read_only | query_flag::no_cache;
+    if (owner->open_query(task.statement.c_str(), flags, &opened) == 0 && opened) {
+      void* second = nullptr;
+      if (opened->QueryInterface(IID_harbelt_log2, &second) == S_OK && second)
+        records = static_cast<harbelt_log2*>(second);
+      opened->Release();
+    }
+  }
+  if (records) {
+    PROFILE_SCOPE("ipc::process::open_log2");
+    if (records->set_open(1) == 0) {
+      status = reply_status::no_record;
+      if (records->move_first() == 0) status = reply_status::record;
+    }
+  }
+  struct value {
+    field_description description;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<value> values;
+  uint64_t total = reply_layout::payload + task.payload.size();
+  if (status == reply_status::record) {
+    PROFILE_SCOPE("ipc::process::get_values");
+    int count = 0;
+    records->get_field_count(&count);
+    for (int i = 0; i < count; ++i) {
+      value v;
+      records->get_field_description(i, &v.description);
+      v.bytes.resize(4096);
+      uint32_t size = 4096;
+      if (records->get_field_by_index(i, v.bytes.data(), &size) != 0 || size > 4096) size = 0;
+      v.bytes.resize(size);
+      total += reply_entry_layout::value + size;
+      values.push_back(std::move(v));
+    }
+    if (total >= reply_layout::size) {
+      status = reply_status::record_too_large;
+      values.clear();
+    }
+  }
+  {
+    PROFILE_SCOPE("ipc::process::file_copy");
+    if (reply_section.lock(200)) {
+      // The header is always written, so a client never takes an earlier
+      // reply for its own.
+      uint8_t* at = reply_section.data();
+      write_u32(at + reply_layout::status, status);
+      write_u32(at + reply_layout::field_count, static_cast<uint32_t>(values.size()));
+      write_u32(at + reply_layout::payload_length, static_cast<uint32_t>(task.payload.size()));
+      if (!task.payload.empty()) std::memcpy(at + reply_layout::payload, task.payload.data(), task.payload.size());
+      uint8_t* entry = at + reply_layout::payload + task.payload.size();
+      for (const value& v : values) {
+        std::memset(entry, 0, reply_entry_layout::value);
+        write_u32(entry + reply_entry_layout::field_id, v.description.field_id);
+        write_u32(entry + reply_entry_layout::type_code, v.description.type_code);
+        if (v.description.label)
+          std::strncpy(reinterpret_cast<char*>(entry + reply_entry_layout::label), v.description.label,
+                       channel_capacity::label - 1);
+        write_u32(entry + reply_entry_layout::value_length, static_cast<uint32_t>(v.bytes.size()));
+        if (!v.bytes.empty()) std::memcpy(entry + reply_entry_layout::value, v.bytes.data(), v.bytes.size());
+        entry += reply_entry_layout::value + v.bytes.size();
+      }
+      reply_section.unlock();
+    }
+  }
+  if (records) {
+    PROFILE_SCOPE("ipc::process::close_log");
+    records->set_open(0);
+    records->Release();
+  }
+  PROFILE_SCOPE("ipc::process::SendMessageTimeout");
+  send_bounded(task.window, msg_reply_ready);
+}
+
+bool log_access::watches_table(const char* table) {
+  if (!table) return false;
+  __enter_cc__ hold(listener_lock());
+  for (const auto& [window, entry] : listeners)
+    if ((entry.flags & listener_flag::record_changes) && strcasecmp(entry.table.c_str(), table) == 0) return true;
+  return false;
+}
+
+void log_access::notify_table_change(const char* table, uint32_t key, int kind) {
+  PROFILE_SCOPE("ipc::notify_table_change");
+  if (!table) return;
+  std::vector<HWND> targets;
+  {
+    __enter_cc__ hold(listener_lock());
+    for (auto it = listeners.begin(); it != listeners.end();) {
+      if (!IsWindow(it->first)) {
+        it = listeners.erase(it);
+        continue;
+      }
+      if (!it->second.table.empty() && strcasecmp(it->second.table.c_str(), table) == 0) targets.push_back(it->first);
+      ++it;
+    }
+  }
+  // Sent without the listener lock: a hung viewer delays only this thread,
+  // by at most the send time-out per window.
+  const size_t length = std::min<size_t>(std::strlen(table), channel_capacity::name - 1);
+  for (HWND window : targets) {
+    if (!change_section.lock(100)) continue;
+    uint8_t* at = change_section.data();
+    write_u32(at + change_layout::key, key);
+    write_u32(at + change_layout::kind, static_cast<uint32_t>(kind));
+    write_u32(at + change_layout::name_length, static_cast<uint32_t>(length));
+    std::memcpy(at + change_layout::name, table, length);
+    at[change_layout::name + length] = 0;
+    change_section.unlock();
+    PROFILE_SCOPE("ipc::notify_table_change::SendMessageTimeout");
+    send_bounded(window, msg_record_changed);
+  }
+}

@@ -1,0 +1,73 @@
+// Cross-process log access: viewers in other processes run one select
+// statement against the live database and learn when records of the tables
+// they show change. Requests and registrations arrive through shared
+// sections and registered messages that the host delivers on its thread;
+// a server thread answers requests; changes go straight to the listeners.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <windows.h>
+
+#include "connection/database_parts.h"
+#include "interfaces/log_access_protocol.h"
+#include "log_access/channel_section.h"
+
+class database;
+
+// Whether a request's statement may run: one select, nothing after it.
+bool is_single_select(const char* statement);
+
+class log_access : public log_access_link {
+ public:
+  explicit log_access(database* owner) : owner(owner) {}
+  ~log_access() override;
+
+  bool start() override;
+  void stop() override;
+  void stop_server() override;
+  bool watches_table(const char* table) override;
+  void notify_table_change(const char* table, uint32_t key, int kind) override;
+
+  // Host callbacks: a registration or a request was written.
+  void on_registration();
+  void on_request();
+  uint32_t listener_message() const { return listener_number; }
+  uint32_t request_message() const { return request_number; }
+
+ private:
+  struct listener {
+    std::string table;
+    uint32_t flags = 0;
+  };
+  struct server_task {
+    HWND window = nullptr;
+    std::string statement;
+    std::vector<uint8_t> payload;
+  };
+  void start_server();
+  void process();
+  void serve(const server_task& task);
+
+  database* owner;
+  uint32_t listener_number = 0xFFFFFFFF;
+  int32_t listener_registration = -1;
+  channel_section listener_number_section;
+  uint32_t request_number = 0xFFFFFFFF;
+  int32_t request_registration = -1;
+  channel_section request_number_section;
+  channel_section registration_section, request_section, change_section, reply_section;
+  std::thread server;
+  std::atomic<int> running{0};
+  HANDLE request_event = nullptr;
+  HANDLE instance_mutex = nullptr;
+  std::map<HWND, listener> listeners;
+  std::deque<server_task> requests;
+};

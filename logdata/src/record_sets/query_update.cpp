@@ -1,0 +1,230 @@
+// Adding, changing and deleting records by bookmark through bulk
+// operations, and telling watching viewers about the change.
+#include "base/profiler.h"
+#include "connection/database.h"
+#include "connection/odbc_libs.h"
+#include "interfaces/log_access_protocol.h"
+#include "record_sets/query.h"
+
+int32_t query::add_new() {
+  reset_fields();
+  mode = qmAppend;
+  return 0;
+}
+
+int32_t query::edit(uint32_t mark) {
+  reset_fields();
+  int32_t result = go_to_bookmark(mark);
+  if (result == 0) {
+    mode = qmEdit;
+    return 0;
+  }
+  failure_line("[%08x]Edit query failed. Can't perform navigate operation. Description:");
+  return result;
+}
+
+int32_t query::cancel_update() {
+  if (mode == qmNone) return 0;
+  mode = qmNone;
+  reset_fields();
+  uint32_t mark = 0;
+  if (!read_current_bookmark(&mark)) {
+    failure_line("[%08x]Cancel query failed. Can't get bookmark. Description:");
+    return 1;
+  }
+  return go_to_bookmark(mark);
+}
+
+void query::release_bindings() {
+  // Buffers bound by an earlier add or edit may have been freed or hold
+  // another record's values since: the driver must never read them again.
+  if (auto free_stmt = ODBC_ENTRY(SQLFreeStmt)) free_stmt(stmt, SQL_UNBIND);
+}
+
+bool query::bind_modified_fields() {
+  auto bind = ODBC_ENTRY(SQLBindCol);
+  if (!bind) return false;
+  for (auto* n = fields.first; n; n = n->next) {
+    query_field* field = n->data;
+    if (!field->modified) continue;
+    bool fixed = false;
+    uint32_t fixed_size = 0;
+    if (field->type_code == 0 || !field->binding(&fixed, &fixed_size)) return false;
+    const uint32_t length = static_cast<uint32_t>(field->value.size());
+    if (length == 0 || (fixed && length < fixed_size)) {
+      field->bind_indicator = 0;
+      field->bind_result = bind(stmt, static_cast<SQLUSMALLINT>(field->column), SQL_C_BINARY, nullptr, 0xFFFFFFFF,
+                                &field->bind_indicator);
+    } else {
+      field->bind_indicator = length;
+      field->bind_result = bind(stmt, static_cast<SQLUSMALLINT>(field->column), SQL_C_BINARY, field->value.data(),
+                                length, &field->bind_indicator);
+    }
+    if (!sql_succeeded(field->bind_result)) return false;
+  }
+  return true;
+}
+
+bool query::bind_bookmark() {
+  auto bind = ODBC_ENTRY(SQLBindCol);
+  return bind && sql_succeeded(bind(stmt, 0, SQL_C_BOOKMARK, &bookmark, 4, &bookmark_indicator));
+}
+
+uint32_t query::record_size() {
+  uint32_t size = 4;
+  for (auto* n = fields.first; n; n = n->next) {
+    query_field* field = n->data;
+    if (field == record_size_field) continue;
+    bool fixed = false;
+    uint32_t fixed_size = 0;
+    if (field->binding(&fixed, &fixed_size) && fixed) {
+      size += fixed_size;
+    } else {
+      const uint32_t length = static_cast<uint32_t>(field->value.size());
+      size += field->type_code == field_type::string ? 2 * length : length;
+    }
+  }
+  return size;
+}
+
+int32_t query::update_append(uint32_t* bookmark_out) {
+  PROFILE_SCOPE("query::update::qmAppend");
+  bool any = false;
+  for (auto* n = fields.first; n && !any; n = n->next) any = n->data->modified;
+  if (!any) return 1;
+  if (!record_size_field) record_size_field = field_by_id(0);
+  uint32_t size = 0;
+  if (record_size_field) {
+    size = record_size();
+    store_value(record_size_field, &size, 4);
+  }
+  release_bindings();
+  if (!bind_modified_fields()) {
+    failure_line("[%08x]Update query failed(Append). Can't bind columns. Description:");
+    release_bindings();
+    return 1;
+  }
+  if (!bind_bookmark()) {
+    failure_line("[%08x]Update query failed(Append). Can't bind bookmark. Description:");
+    release_bindings();
+    return 1;
+  }
+  auto bulk = ODBC_ENTRY(SQLBulkOperations);
+  SQLRETURN rc = bulk ? bulk(stmt, SQL_ADD) : SQL_ERROR;
+  const bool added = sql_succeeded(rc);
+  if (!added) failure_line("[%08x]Update query failed(Append). Can't add record. Description:");
+  release_bindings();
+  if (bookmark_out) *bookmark_out = bookmark;
+  if (!added) return 1;
+  query_field* key = watched_key_field();
+  if (empty) {
+    go_to_bookmark(bookmark);
+    empty = false;
+    if (key) notify_change(key, key_of_current(key), change_kind::added);
+  } else if (key) {
+    // A watching viewer is told the new record's own key.
+    notify_change(key, key_at_bookmark(key, bookmark), change_kind::added);
+  }
+  if (db) db->get_cleaner()->on_records_added(this, size);
+  return 0;
+}
+
+int32_t query::update_edit(uint32_t* bookmark_out) {
+  PROFILE_SCOPE("query::update::qmEdit");
+  bool any = false;
+  for (auto* n = fields.first; n && !any; n = n->next) any = n->data->modified;
+  if (!any) return 1;
+  if (!read_current_bookmark(&bookmark)) {
+    failure_line("[%08x]Update query failed(Edit). Can't get bookmark. Description:");
+    return 1;
+  }
+  if (bookmark_out) *bookmark_out = bookmark;
+  release_bindings();
+  if (!bind_bookmark()) {
+    failure_line("[%08x]Update query failed(Edit). Can't bind bookmark. Description:");
+    release_bindings();
+    return 1;
+  }
+  if (!bind_modified_fields()) {
+    failure_line("[%08x]Update query failed(Edit). Can't bind columns. Description:");
+    release_bindings();
+    return 1;
+  }
+  auto bulk = ODBC_ENTRY(SQLBulkOperations);
+  SQLRETURN rc = bulk ? bulk(stmt, SQL_UPDATE_BY_BOOKMARK) : SQL_ERROR;
+  release_bindings();
+  if (!sql_succeeded(rc)) {
+    failure_line("[%08x]Update query failed(Edit). Can't update by bookmark. Description:");
+    return 1;
+  }
+  if (query_field* key = watched_key_field()) notify_change(key, key_of_current(key), change_kind::changed);
+  return 0;
+}
+
+int32_t query::update(uint32_t* bookmark_out) {
+  PROFILE_SCOPE("query::update");
+  if (!opened) return 1;
+  const edit_mode was = mode;
+  mode = qmNone;
+  if (was == qmAppend) return update_append(bookmark_out);
+  if (was == qmEdit) return update_edit(bookmark_out);
+  return 0;
+}
+
+int32_t query::delete_record(uint32_t mark) {
+  if (!opened) return 1;
+  if (mark == 0 && !read_current_bookmark(&mark)) {
+    failure_line("[%08x]Remove record failed. Can't get bookmark.Description:");
+    return 1;
+  }
+  // The key of the record that goes, read while it is still there.
+  query_field* key = watched_key_field();
+  uint32_t key_value = 0xFFFFFFFF;
+  if (key) key_value = key_at_bookmark(key, mark);
+  bookmark = mark;
+  release_bindings();
+  SQLRETURN rc = SQL_ERROR;
+  if (bind_bookmark()) {
+    auto bulk = ODBC_ENTRY(SQLBulkOperations);
+    rc = bulk ? bulk(stmt, SQL_DELETE_BY_BOOKMARK) : SQL_ERROR;
+  }
+  release_bindings();
+  const bool deleted = sql_succeeded(rc);
+  if (!deleted) failure_line("[%08x]Remove record failed. Can't perform server operation. Description:");
+  mode = qmNone;
+  reset_fields();
+  if (!deleted) return 1;
+  if (key) notify_change(key, key_value, change_kind::deleted);
+  return 0;
+}
+
+query_field* query::watched_key_field() {
+  if (!notify || !db) return nullptr;
+  query_field* key = nullptr;
+  for (auto* n = fields.first; n && !key; n = n->next)
+    if (n->data->type_code == field_type::key) key = n->data;
+  if (!key) return nullptr;
+  log_access_link* channel = db->log_access();
+  return channel && channel->watches_table(key->table) ? key : nullptr;
+}
+
+uint32_t query::key_of_current(query_field* key) {
+  uint32_t value = 0xFFFFFFFF;
+  uint32_t size = sizeof value;
+  return read_value(key, &value, &size) == 0 ? value : 0xFFFFFFFF;
+}
+
+uint32_t query::key_at_bookmark(query_field* key, uint32_t mark) {
+  uint32_t here = 0;
+  const bool came_from = read_current_bookmark(&here) && here != 0 && here != mark;
+  uint32_t value = go_to_bookmark(mark) == 0 ? key_of_current(key) : 0xFFFFFFFF;
+  // The cursor goes back to the record the caller stood on.
+  if (came_from) go_to_bookmark(here);
+  return value;
+}
+
+void query::notify_change(query_field* key, uint32_t key_value, int kind) {
+  PROFILE_SCOPE("query::notify_change");
+  if (key_value == 0xFFFFFFFF || !db) return;
+  if (log_access_link* channel = db->log_access()) channel->notify_table_change(key->table, key_value, kind);
+}
