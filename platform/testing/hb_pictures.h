@@ -42,6 +42,9 @@ class picture {
 // them; (0, 0) is the window's top-left corner, its frame included.
 picture picture_of(HWND hwnd);
 
+// Repaints a window's whole client area now (WM_ERASEBKGND, WM_PAINT).
+void repaint(HWND hwnd);
+
 // Probes of what a window's client area shows, through its DC.
 COLORREF pixel(HWND hwnd, int x, int y);
 // Whether any pixel of a client rectangle has the colour.

@@ -65,6 +65,12 @@ picture picture_of(HWND hwnd) {
   return p;
 }
 
+void repaint(HWND hwnd) {
+  InvalidateRect(hwnd, nullptr, TRUE);
+  UpdateWindow(hwnd);
+  HbPumpMessages();
+}
+
 COLORREF pixel(HWND hwnd, int x, int y) {
   HDC dc = GetDC(hwnd);
   const COLORREF c = GetPixel(dc, x, y);
