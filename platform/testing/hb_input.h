@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 namespace hbtest {
 
 // Keys held down around a key press.
@@ -38,5 +40,20 @@ void type(LPCSTR text);
 void pump_dialog(HWND dialog);
 // press() with the dialog's loop dispatching.
 void press_in_dialog(HWND dialog, UINT vkey, unsigned modifiers = no_modifiers);
+
+// A script for the modal dialogs shown while it lives: the modal loop calls
+// act with its dialog and the step (0, 1, ...) whenever it is idle; act does
+// what a person would (HbInput…, EndDialog) without dispatching, and returns
+// true to be called again.
+class modal_script {
+ public:
+  explicit modal_script(std::function<bool(HWND dialog, int step)> act);
+  ~modal_script();
+  modal_script(const modal_script&) = delete;
+  modal_script& operator=(const modal_script&) = delete;
+
+ private:
+  std::function<bool(HWND, int)> act_;
+};
 
 }  // namespace hbtest

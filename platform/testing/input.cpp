@@ -1,5 +1,8 @@
-// Test input through the layer's input driver, dispatched before returning.
+// Test input through the layer's input driver, dispatched before returning,
+// and scripts that modal loops run.
 #include "hb_input.h"
+
+#include <utility>
 
 namespace hbtest {
 namespace {
@@ -90,5 +93,15 @@ void press_in_dialog(HWND dialog, UINT vkey, unsigned modifiers) {
   release(modifiers);
   pump_dialog(dialog);
 }
+
+modal_script::modal_script(std::function<bool(HWND, int)> act) : act_(std::move(act)) {
+  HbSetDialogHandler(
+      [](void* context, HWND dialog, int step) -> BOOL {
+        return (*static_cast<std::function<bool(HWND, int)>*>(context))(dialog, step) ? TRUE : FALSE;
+      },
+      &act_);
+}
+
+modal_script::~modal_script() { HbSetDialogHandler(nullptr, nullptr); }
 
 }  // namespace hbtest
