@@ -133,9 +133,9 @@ int differing_pixels(const picture& actual, const picture& expected, int channel
 
 ::testing::AssertionResult matches_reference_in(const std::string& folder, HWND window, const std::string& name,
                                                 tolerance t) {
-  HbPumpMessages();
+  // Painted at once, without dispatching: inside a modal loop the input a
+  // script queued stays for the loop.
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  HbPumpMessages();
   const picture actual = picture_of(window);
   if (actual.empty()) return ::testing::AssertionFailure() << "no picture of the window for " << name;
 
