@@ -10,6 +10,7 @@
 #include "cleanup_dialogs.h"
 #include "engine_fixture.h"
 #include "engine_resources.h"
+#include "hb_input.h"
 #include "hb_pictures.h"
 #include "hb_test.h"
 #include "ui/check_list_ctrl.h"
@@ -272,8 +273,7 @@ TEST_F(CleanupDialogs, TheTableListShowsTheViewersCaptionsAndOkWritesEveryRow) {
       r.top = 2;
       r.left = LVIR_LABEL;
       SendMessageA(list, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
-      POINT box{r.left + 8, (r.top + r.bottom) / 2};
-      ClientToScreen(list, &box);
+      POINT box = hbtest::screen_point(list, {r.left + 8, (r.top + r.bottom) / 2});
       HbInputClick(VK_LBUTTON, box.x, box.y);
       return true;
     }

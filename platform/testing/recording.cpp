@@ -55,7 +55,8 @@ message recorder::make_entry(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
       size_t size = sizeof(NMHDR);
       auto [first, last] = kept_.equal_range(header->code);
       for (auto it = first; it != last; ++it)
-        if (it->second.sender_class.empty() || lstrcmpiA(class_of(e.from).c_str(), it->second.sender_class.c_str()) == 0)
+        if (it->second.sender_class.empty() ||
+            lstrcmpiA(class_of(e.from).c_str(), it->second.sender_class.c_str()) == 0)
           size = std::max(size, it->second.size);
       e.data = copy_of<NMHDR>(lparam, size);
       break;
@@ -134,8 +135,9 @@ std::vector<message> recorder::received(UINT msg, HWND only) const {
 
 size_t recorder::count(UINT msg, HWND only) const {
   std::lock_guard<std::mutex> g(m_);
-  return static_cast<size_t>(
-      std::count_if(log_.begin(), log_.end(), [&](const message& e) { return e.msg == msg && (!only || e.hwnd == only); }));
+  return static_cast<size_t>(std::count_if(log_.begin(), log_.end(), [&](const message& e) {
+    return e.msg == msg && (!only || e.hwnd == only);
+  }));
 }
 
 std::vector<message> recorder::notifications(UINT code) const {

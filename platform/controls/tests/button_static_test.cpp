@@ -99,9 +99,7 @@ TEST(Button, DisabledButtonIgnoresClicksAndReleaseOutsideCancels) {
   SendMessageA(b, BM_CLICK, 0, 0);
   EnableWindow(b, TRUE);
   // Pressed inside, released outside: no click.
-  POINT in{20, 12}, out{300, 300};
-  ClientToScreen(b, &in);
-  ClientToScreen(b, &out);
+  POINT in = hbtest::screen_point(b, {20, 12}), out = hbtest::screen_point(b, {300, 300});
   HbInputMouseButton(VK_LBUTTON, TRUE, in.x, in.y);
   HbPumpMessages();
   HbInputMouseButton(VK_LBUTTON, FALSE, out.x, out.y);

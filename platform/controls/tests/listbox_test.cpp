@@ -196,10 +196,7 @@ TEST(ListBox, DoubleClickNotifies) {
   HWND p = make_parent();
   HWND lb = make_control(p, WC_LISTBOXA, "", LBS_NOTIFY, 5, 10, 10, 150, 100);
   add(lb, "a");
-  POINT pt{10, 5};
-  ClientToScreen(lb, &pt);
-  HbInputDoubleClick(VK_LBUTTON, pt.x, pt.y);
-  HbPumpMessages();
+  hbtest::double_click(lb, {10, 5});
   auto c = codes();
   EXPECT_NE(std::find(c.begin(), c.end(), LBN_DBLCLK), c.end());
   DestroyWindow(p);
