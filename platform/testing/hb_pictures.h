@@ -50,7 +50,12 @@ COLORREF pixel(HWND hwnd, int x, int y);
 // Whether any pixel of a client rectangle has the colour.
 bool has_color(HWND hwnd, const RECT& area, COLORREF color);
 
-// How far a picture may stray from its reference.
+// How far a picture may stray from its reference. Text is drawn with the
+// DejaVu fonts that scripts/setup installs, through Debian 12's FreeType
+// (2.12.1), and comes out the same on every such machine. Another FreeType
+// may shade the edges of glyphs differently: the channel tolerance takes
+// that in, and the few pixels allowed take a stray edge pixel; a glyph
+// moved by a pixel is a change of its own and wants new references.
 struct tolerance {
   int channel = 48;  // the largest difference of a red, green or blue value that counts as equal
   int pixels = 8;    // how many pixels may differ by more
