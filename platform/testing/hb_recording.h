@@ -100,7 +100,9 @@ class recorder {
     size_t size;
     std::string sender_class;
   };
-  message make_entry(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) const;
+  static message make_entry(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+  // The size kept for a notification code from a sender class (0: none); the lock is held.
+  size_t kept_size(UINT code, const std::string& sender_class) const;
 
   mutable std::mutex m_;
   std::vector<message> log_;

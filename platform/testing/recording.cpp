@@ -28,7 +28,7 @@ LRESULT CALLBACK watching_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
 
 }  // namespace
 
-message recorder::make_entry(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) const {
+message recorder::make_entry(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   message e;
   e.hwnd = hwnd;
   e.msg = msg;
@@ -52,13 +52,7 @@ message recorder::make_entry(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
       e.from = header->hwndFrom;
       e.id = static_cast<int>(header->idFrom);
       e.code = header->code;
-      size_t size = sizeof(NMHDR);
-      auto [first, last] = kept_.equal_range(header->code);
-      for (auto it = first; it != last; ++it)
-        if (it->second.sender_class.empty() ||
-            lstrcmpiA(class_of(e.from).c_str(), it->second.sender_class.c_str()) == 0)
-          size = std::max(size, it->second.size);
-      e.data = copy_of<NMHDR>(lparam, size);
+      e.data = copy_of<NMHDR>(lparam);  // kept_size() may copy more
       break;
     }
     case WM_DRAWITEM:
@@ -90,11 +84,19 @@ message recorder::make_entry(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
 }
 
 bool recorder::receive(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, LRESULT* result) {
+  // Described before the lock is taken: reading a window's class or id
+  // goes to the window manager.
+  message entry = make_entry(hwnd, msg, wparam, lparam);
+  const std::string sender_class = msg == WM_NOTIFY ? class_of(entry.from) : std::string();
   message_answer answer;
   notification_answer notification;
   {
     std::lock_guard<std::mutex> g(m_);
-    log_.push_back(make_entry(hwnd, msg, wparam, lparam));
+    if (msg == WM_NOTIFY && lparam) {
+      const size_t size = kept_size(entry.code, sender_class);
+      if (size > entry.data.size()) entry.data = copy_of<NMHDR>(lparam, size);
+    }
+    log_.push_back(std::move(entry));
     if (auto it = answers_.find(msg); it != answers_.end()) answer = it->second;
     if (msg == WM_NOTIFY && lparam) {
       auto it = notification_answers_.find(reinterpret_cast<NMHDR*>(lparam)->code);
@@ -183,6 +185,15 @@ void recorder::answer_notification(UINT code, notification_answer a) {
     notification_answers_[code] = std::move(a);
   else
     notification_answers_.erase(code);
+}
+
+size_t recorder::kept_size(UINT code, const std::string& sender_class) const {
+  size_t size = 0;
+  auto [first, last] = kept_.equal_range(code);
+  for (auto it = first; it != last; ++it)
+    if (it->second.sender_class.empty() || lstrcmpiA(sender_class.c_str(), it->second.sender_class.c_str()) == 0)
+      size = std::max(size, it->second.size);
+  return size;
 }
 
 void recorder::keep_size(UINT code, size_t size, LPCSTR sender_class) {
