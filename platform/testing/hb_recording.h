@@ -130,8 +130,8 @@ inline constexpr char kRecordingParentClass[] = "HbTestParent";
 void register_recording_classes();
 
 // A recording window.
-HWND make_window(DWORD style = WS_OVERLAPPEDWINDOW, HWND parent = nullptr, int id = 0, LPCSTR text = "test",
-                 int x = 10, int y = 10, int w = 300, int h = 200, LPCSTR cls = kRecordingClass);
+HWND make_window(DWORD style = WS_OVERLAPPEDWINDOW, HWND parent = nullptr, int id = 0, LPCSTR text = "test", int x = 10,
+                 int y = 10, int w = 300, int h = 200, LPCSTR cls = kRecordingClass);
 // A fresh recorder (reset) and a shown, active recording parent for controls.
 HWND make_parent(RECT at = RECT{20, 20, 520, 420}, DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE);
 // A visible child control.

@@ -168,8 +168,8 @@ int differing_pixels(const picture& actual, const picture& expected, int channel
     diff.save(stem + ".diff.png");
     failure << differing << " pixels of " << name << " differ from " << reference << " by more than " << t.channel
             << " (at most " << t.pixels << " may); actual " << actual.width() << "x" << actual.height()
-            << ", reference " << expected.width() << "x" << expected.height() << "; see " << stem << ".png and "
-            << stem << ".diff.png";
+            << ", reference " << expected.width() << "x" << expected.height() << "; see " << stem << ".png and " << stem
+            << ".diff.png";
   }
   return failure;
 }

@@ -137,9 +137,8 @@ std::vector<message> recorder::received(UINT msg, HWND only) const {
 
 size_t recorder::count(UINT msg, HWND only) const {
   std::lock_guard<std::mutex> g(m_);
-  return static_cast<size_t>(std::count_if(log_.begin(), log_.end(), [&](const message& e) {
-    return e.msg == msg && (!only || e.hwnd == only);
-  }));
+  return static_cast<size_t>(std::count_if(
+      log_.begin(), log_.end(), [&](const message& e) { return e.msg == msg && (!only || e.hwnd == only); }));
 }
 
 std::vector<message> recorder::notifications(UINT code) const {

@@ -27,7 +27,8 @@ TEST_F(GeometryScroll, FrameAndCaptionMakeWindowAndClientDiffer) {
       {WS_POPUP, 0, 0, 0},
   };
   for (auto& r : rows) {
-    HWND w = CreateWindowExA(r.ex_style, kRecordingClass, "", r.style, 10, 20, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    HWND w =
+        CreateWindowExA(r.ex_style, kRecordingClass, "", r.style, 10, 20, 300, 200, nullptr, nullptr, nullptr, nullptr);
     RECT wr, cr;
     GetWindowRect(w, &wr);
     GetClientRect(w, &cr);
