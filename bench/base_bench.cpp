@@ -11,17 +11,13 @@
 #include "base/string.h"
 #include "base/trace_log.h"
 #include "base/tree.h"
+#include "bench_root.h"
 
 namespace {
 
-std::string bench_log_path() {
-  static std::string path = [] {
-    auto dir = std::filesystem::temp_directory_path() / ("base_bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return (dir / "bench.log").string();
-  }();
-  return path;
-}
+const bench_root* g_root = nullptr;
+
+std::string bench_log_path() { return g_root->path() + "/bench.log"; }
 
 // Files and debugger off: the call must cost one test of the flags.
 void BM_TraceDisabled(benchmark::State& state) {
@@ -108,4 +104,13 @@ BENCHMARK(BM_StringAppend32K)->Arg(1)->Arg(16)->Arg(256);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  bench_root root;
+  if (!root.ok()) return 1;
+  g_root = &root;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
+

@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "base/resources/resource_set.h"
+#include "bench_root.h"
 
 namespace {
 
+const bench_root* g_root = nullptr;
 constexpr int string_count = 2000;
 constexpr int dialog_count = 150;
 constexpr size_t image_size = 64u << 20;
@@ -139,7 +141,7 @@ std::string write_script() {
          u"\"\r\nstatic=Verbindung\r\nstatic=\"Netzwerkadresse:\"\r\nstatic=Portnummer:\r\n"
          u"ctrl1003=\"Jede Verbindung protokollieren\"\r\nctrl2=Abbrechen\r\n</dialog>\r\n";
   s += u"</dialog resources>\r\n";
-  auto path = std::filesystem::temp_directory_path() / ("base_resources_bench-" + std::to_string(::getpid()) + ".de");
+  auto path = std::filesystem::path(g_root->path()) / "bench.de";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(s.data()), std::streamsize(2 * s.size()));
   return path.string();
 }
@@ -191,13 +193,11 @@ BENCHMARK(BM_ModuleLoadWithScript)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A private machine root, as every test has.
-  auto root = std::filesystem::temp_directory_path() / ("base_resources_bench-root-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(root);
-  if (!std::getenv("HARBELT_ROOT")) setenv("HARBELT_ROOT", root.c_str(), 1);
+  bench_root root;
+  if (!root.ok()) return 1;
+  g_root = &root;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::filesystem::remove_all(root);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/trace_log.h"
+#include "bench_root.h"
 #include "connection/database.h"
 #include "connection/odbc_text.h"
 #include "module/engine_testing.h"
@@ -98,10 +99,9 @@ BENCHMARK(BM_TableOfStatement);
 }  // namespace
 
 int main(int argc, char** argv) {
-  char tmpl[] = "/tmp/hb-logdata-bench-XXXXXX";
-  if (!mkdtemp(tmpl)) return 1;
-  g_root = tmpl;
-  setenv("HARBELT_ROOT", g_root.c_str(), 1);
+  bench_root root;
+  if (!root.ok()) return 1;
+  g_root = root.path();
   HbRootPath();
   // No trace output: the figures are the engine's own work.
   trace_log::set_flags(0);
@@ -109,7 +109,5 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   g_count_db.reset();
-  std::error_code ec;
-  std::filesystem::remove_all(g_root, ec);
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/trace_log.h"
+#include "bench_root.h"
 #include "connection/database.h"
 #include "interfaces/harbelt_log.h"
 #include "module/engine_testing.h"
@@ -182,10 +183,9 @@ bool set_up() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  char tmpl[] = "/tmp/hb-logdata-query-bench-XXXXXX";
-  if (!mkdtemp(tmpl)) return 1;
-  g_root = tmpl;
-  setenv("HARBELT_ROOT", g_root.c_str(), 1);
+  bench_root root;
+  if (!root.ok()) return 1;
+  g_root = root.path();
   HbRootPath();
   if (const char* n = getenv("HB_BENCH_RECORDS")) g_records = atoll(n);
   // No trace output: the figures are the engine's own work.
@@ -203,7 +203,5 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   g_db.reset();
   sqlite3_close(g_sqlite);
-  std::error_code ec;
-  std::filesystem::remove_all(g_root, ec);
   return 0;
 }

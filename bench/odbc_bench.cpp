@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_root.h"
+
 extern "C" const char* HbRootPath(void);
 
 namespace {
@@ -170,11 +172,9 @@ BENCHMARK(BM_ReadTenValuesByGetData)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A private machine root, as the tests have.
-  char tmpl[] = "/tmp/hb-odbc-bench-XXXXXX";
-  if (!mkdtemp(tmpl)) return 1;
-  g_root = tmpl;
-  setenv("HARBELT_ROOT", g_root.c_str(), 1);
+  bench_root root;
+  if (!root.ok()) return 1;
+  g_root = root.path();
   HbRootPath();
   g_odbc_db = g_root + "/hb_data.mdb";
   g_sqlite_db = g_root + "/plain.sqlite";
@@ -196,7 +196,5 @@ int main(int argc, char** argv) {
   }
   SQLFreeHandle(SQL_HANDLE_DBC, g_dbc);
   SQLFreeHandle(SQL_HANDLE_ENV, g_env);
-  std::error_code ec;
-  std::filesystem::remove_all(g_root, ec);
   return rc;
 }

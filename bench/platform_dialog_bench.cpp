@@ -14,6 +14,8 @@
 #include "win/controls.h"
 #include "win/dialog.h"
 
+#include "bench_root.h"
+
 namespace {
 
 // A DLGTEMPLATE with n push buttons by ordinal, laid out in a column.
@@ -112,20 +114,10 @@ BENCHMARK(BM_SortedListBoxAdd)->Arg(1000);
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string own_root;
-  if (!std::getenv("HARBELT_ROOT")) {
-    char root[] = "/tmp/hbbench-XXXXXX";
-    if (::mkdtemp(root)) {
-      own_root = root;
-      ::setenv("HARBELT_ROOT", root, 1);
-    }
-  }
+  bench_root root;
+  if (!root.ok()) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (!own_root.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(own_root, ec);
-  }
   return 0;
 }

@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <windows.h>
 
+#include "bench_root.h"
+
 namespace {
 
 HBITMAP dib(HDC dc, int w, int h, void** bits) {
@@ -68,4 +70,12 @@ BENCHMARK(BM_AlphaBlend100Icons16);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  bench_root root;
+  if (!root.ok()) return 1;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
+

@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include "bench_root.h"
+
 #include "compile.h"
 
 namespace {
@@ -114,4 +116,12 @@ BENCHMARK(BM_CompileScript)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  bench_root root;
+  if (!root.ok()) return 1;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
+

@@ -43,9 +43,18 @@ endfunction()
 # hb_add_tests(<target> SOURCES <src>... [LIBS <lib>...] [DEPENDS <target>...])
 #   One GoogleTest program per folder; every test case runs as its own CTest
 #   test in its own process, with its own machine root (see platform/testing).
+#   The reference pictures of the tests are in the tests' folder, under
+#   pictures/ (HB_REFERENCE_DIR).
 function(hb_add_tests target)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${target} ${T_SOURCES})
+  get_filename_component(here ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  if(here STREQUAL "tests")
+    set(pictures ${CMAKE_CURRENT_SOURCE_DIR}/pictures)
+  else()
+    set(pictures ${CMAKE_CURRENT_SOURCE_DIR}/tests/pictures)
+  endif()
+  target_compile_definitions(${target} PRIVATE HB_REFERENCE_DIR="${pictures}")
   target_link_libraries(${target} PRIVATE hb_test_main platform ${T_LIBS}
     GTest::gtest GTest::gmock Threads::Threads)
   set_target_properties(${target} PROPERTIES

@@ -9,6 +9,8 @@
 #include "dialogs/cleanup_dialogs.h"
 #include "engine_fixture.h"
 #include "engine_resources.h"
+#include "hb_input.h"
+#include "hb_pictures.h"
 #include "hb_test.h"
 #include "resource_ids.h"
 #include "ui/check_list_ctrl.h"
@@ -99,7 +101,7 @@ TEST_F(CleanupDialogs, OkWritesTheLimitsThatAreChecked) {
             EXPECT_EQ(high, sp.high);
           }
         }
-        EXPECT_TRUE(enginetest::save_picture(d, "cleaner_options_dialog.png"));
+        EXPECT_TRUE(hbtest::matches_reference(d, "cleaner_options_dialog"));
         click(d, IDC_ENABLE_DAYS);
         return true;
       }
@@ -265,14 +267,13 @@ TEST_F(CleanupDialogs, TheTableListShowsTheViewersCaptionsAndOkWritesEveryRow) {
       EXPECT_EQ(list_cell(list, 0, 3), "5000");
       EXPECT_EQ(SendMessageA(list, CHECK_LIST_GET_CHECK, MAKEWPARAM(2, 0), 0), 0);
       EXPECT_EQ(SendMessageA(list, CHECK_LIST_GET_CHECK, MAKEWPARAM(3, 0), 0), 1);
-      EXPECT_TRUE(enginetest::save_picture(d, "cleaner_table_dialog.png"));
+      EXPECT_TRUE(hbtest::matches_reference(d, "cleaner_table_dialog"));
       // The days of the application log switched on and set to 400.
       RECT r = {};
       r.top = 2;
       r.left = LVIR_LABEL;
       SendMessageA(list, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
-      POINT box{r.left + 8, (r.top + r.bottom) / 2};
-      ClientToScreen(list, &box);
+      POINT box = hbtest::screen_point(list, {r.left + 8, (r.top + r.bottom) / 2});
       HbInputClick(VK_LBUTTON, box.x, box.y);
       return true;
     }
@@ -316,7 +317,7 @@ TEST_F(CleanupDialogs, TheRunDialogReportsACustomizationEvenWhenTheSettingsAreCa
   auto run = std::make_unique<cleaner_run_dlg>(&owner);
   ASSERT_NE(run->create_modeless(nullptr), nullptr);
   ShowWindow(run->window, SW_SHOW);
-  EXPECT_TRUE(enginetest::save_picture(run->window, "cleaner_run_dialog.png"));
+  EXPECT_TRUE(hbtest::matches_reference(run->window, "cleaner_run_dialog"));
   bool customized = false;
   dialog_driver driver([&](HWND d, int) {
     if (caption_of(d) == "Individual Log Cleanup Settings") {

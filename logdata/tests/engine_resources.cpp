@@ -28,11 +28,6 @@ HMODULE use_engine_resources() {
   return copy;
 }
 
-bool save_picture(HWND window, const std::string& name) {
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  return HbSaveWindowPicture(window, (hbtest::test_dir() + "/" + name).c_str()) != FALSE;
-}
-
 }  // namespace enginetest
 
 #include "win/dialog.h"

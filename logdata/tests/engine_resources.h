@@ -12,10 +12,6 @@ namespace enginetest {
 // instance of the test program's module; the copy's handle.
 HMODULE use_engine_resources();
 
-// Repaints a window with its children and keeps its picture beside the test
-// programs under name.
-bool save_picture(HWND window, const std::string& name);
-
 }  // namespace enginetest
 
 #include <functional>

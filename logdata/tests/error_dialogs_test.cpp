@@ -10,6 +10,7 @@
 #include "dialogs/error_dialogs.h"
 #include "engine_fixture.h"
 #include "engine_resources.h"
+#include "hb_pictures.h"
 #include "hb_test.h"
 #include "module/engine_testing.h"
 #include "module/help_link.h"
@@ -78,7 +79,7 @@ TEST_F(ErrorDialogs, OdbcErrorShowsTheErrorsOpensTheDriversPageAndHidesLaterMess
       case 0:
         EXPECT_TRUE(enabled(d, IDC_ODBC_ERROR));
         EXPECT_TRUE(visible(d, IDC_DO_NOT_SHOW));
-        EXPECT_TRUE(enginetest::save_picture(d, "odbc_error_dialog.png"));
+        EXPECT_TRUE(hbtest::matches_reference(d, "odbc_error_dialog"));
         click(d, IDC_ODBC_ERROR);
         return true;
       case 1: click(d, IDC_LOAD_ODBC); return true;
@@ -102,7 +103,7 @@ TEST_F(ErrorDialogs, CorruptDatabaseAsksToCreateANewOne) {
   dialog_driver driver([&](HWND d, int step) {
     if (step == 0) {
       EXPECT_FALSE(enabled(d, IDC_ODBC_ERROR));
-      EXPECT_TRUE(enginetest::save_picture(d, "corrupt_db_dialog.png"));
+      EXPECT_TRUE(hbtest::matches_reference(d, "corrupt_db_dialog"));
       click(d, IDC_WEB_FAQ);
       return true;
     }
@@ -139,7 +140,7 @@ TEST_F(ErrorDialogs, ConnectErrorShowsItsMessageAndCloseHidesLaterMessages) {
         EXPECT_EQ(item_text(d, IDC_CONNECT_MESSAGE), dialog.message.c_str());
         EXPECT_TRUE(enabled(d, IDC_WEB_FAQ));
         EXPECT_TRUE(enabled(d, IDC_ODBC_ERROR));
-        EXPECT_TRUE(enginetest::save_picture(d, "connect_error_dialog.png"));
+        EXPECT_TRUE(hbtest::matches_reference(d, "connect_error_dialog"));
         click(d, IDC_WEB_FAQ);
         return true;
       case 1: click(d, IDC_DO_NOT_SHOW); return true;
@@ -163,7 +164,7 @@ TEST_F(ErrorDialogs, RepairChoosesANewDatabaseForTheNextStart) {
       EXPECT_EQ(item_text(d, IDC_FILE_NAME), "hb_data.mdb");
       EXPECT_EQ(item_text(d, IDC_FILE_SIZE), "4");
       EXPECT_EQ(item_text(d, IDC_HAS_ERRORS), "no");
-      EXPECT_TRUE(enginetest::save_picture(d, "repair_dialog.png"));
+      EXPECT_TRUE(hbtest::matches_reference(d, "repair_dialog"));
       click(d, IDC_CREATE_ON_STARTUP);
       return true;
     }
@@ -223,7 +224,7 @@ TEST_F(ErrorDialogs, ProgressWithoutADatabaseKeepsItsTemplateText) {
   dialog_driver driver([&](HWND d, int step) {
     EXPECT_EQ(item_text(d, IDC_PROGRESS_TEXT), "caption here");
     SetDlgItemTextA(d, IDC_PROGRESS_TEXT, "Compacting database. Please wait...");
-    EXPECT_TRUE(enginetest::save_picture(d, "repair_progress_dialog.png"));
+    EXPECT_TRUE(hbtest::matches_reference(d, "repair_progress_dialog"));
     EndDialog(d, IDCANCEL);
     return false;
   });

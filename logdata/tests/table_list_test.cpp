@@ -10,21 +10,25 @@
 #include "dialogs/editor_box.h"
 #include "dialogs/table_list.h"
 #include "engine_resources.h"
+#include "hb_input.h"
+#include "hb_pictures.h"
+#include "hb_recording.h"
 #include "win/commctrl.h"
 
 namespace {
 
 constexpr int kListId = 1006;
 
-// A window holding the list: columns hidden, table, days, records.
+// A window holding the list: columns hidden, table, days, records. The
+// test kit records what the window receives.
 struct list_host : win_impl {
   table_list list;
-  std::vector<check_list_notify> changes;
   HWND view = nullptr;
 
   bool open() {
     if (!create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{40, 40, 400, 260}, "Tables", nullptr, nullptr))
       return false;
+    hbtest::recording().watch(window);
     view = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS,
                            10, 10, 330, 180, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)),
                            GetModuleHandleA(nullptr), nullptr);
@@ -65,20 +69,14 @@ struct list_host : win_impl {
     item.pszText = const_cast<char*>(text);
     SendMessageA(view, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
   }
-
-  LRESULT on_notify(int id, NMHDR* header) override {
-    if (header->code == CHECK_LIST_CHANGED) {
-      changes.push_back(*reinterpret_cast<check_list_notify*>(header));
-      return reflect_to_child();  // the list repaints its current row
-    }
-    return win_impl::on_notify(id, header);
-  }
 };
 
 class TableList : public ::testing::Test {
  protected:
   void SetUp() override {
     enginetest::use_engine_resources();
+    hbtest::recording().reset();
+    hbtest::recording().keep<check_list_notify>(CHECK_LIST_CHANGED);
     ASSERT_TRUE(host.open());
     SetFocus(host.view);
     HbPumpMessages();
@@ -115,22 +113,21 @@ class TableList : public ::testing::Test {
     SendMessageA(host.view, LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(&r));
     return r;
   }
-  // Screen points of a cell's check box and of its number.
+  // Points of a cell's check box and of its number in the list.
   POINT box_point(int row, int column) {
     RECT r = cell(row, column);
-    POINT p{r.left + 8, (r.top + r.bottom) / 2};
-    ClientToScreen(host.view, &p);
-    return p;
+    return POINT{r.left + 8, (r.top + r.bottom) / 2};
   }
   POINT value_point(int row, int column) {
     RECT r = cell(row, column);
-    POINT p{r.right - 8, (r.top + r.bottom) / 2};
-    ClientToScreen(host.view, &p);
-    return p;
+    return POINT{r.right - 8, (r.top + r.bottom) / 2};
   }
-  void press(UINT vkey) {
-    HbInputKeyPress(vkey);
-    HbPumpMessages();
+  // The CHECK_LIST_CHANGED notifications the window got.
+  std::vector<check_list_notify> changes() {
+    std::vector<check_list_notify> out;
+    for (const auto& n : hbtest::recording().notifications(CHECK_LIST_CHANGED))
+      out.push_back(n.as<check_list_notify>());
+    return out;
   }
   HWND editor() { return FindWindowExA(host.view, nullptr, "EDIT", nullptr); }
   std::string editor_text() {
@@ -142,10 +139,9 @@ class TableList : public ::testing::Test {
   void edit(int row, int column, const char* typed) {
     host.list.set_current_cell(row, column);
     SetFocus(host.view);
-    press(VK_F2);
+    hbtest::press(VK_F2);
     ASSERT_NE(editor(), nullptr);
-    HbInputText(typed);
-    HbPumpMessages();
+    hbtest::type(typed);
   }
 
   list_host host;
@@ -180,7 +176,7 @@ TEST_F(TableList, CommitsClampAndAnswerWhetherTheValueWasKept) {
   };
   for (const auto& c : cases) {
     edit(0, c.column, c.typed);
-    press(VK_RETURN);
+    hbtest::press(VK_RETURN);
     EXPECT_EQ(editor(), nullptr);
     EXPECT_EQ(text(0, c.column), c.written) << c.typed;
   }
@@ -204,7 +200,7 @@ TEST_F(TableList, ADigitOpensTheEditorHoldingJustThatDigit) {
   EXPECT_EQ(GetFocus(), editor());
   EXPECT_EQ(host.list.edit_row, 1);
   EXPECT_EQ(host.list.edit_column, 2);
-  press(VK_RETURN);
+  hbtest::press(VK_RETURN);
   EXPECT_EQ(text(1, 2), "5");
   EXPECT_EQ(GetFocus(), host.view);
 }
@@ -212,7 +208,7 @@ TEST_F(TableList, ADigitOpensTheEditorHoldingJustThatDigit) {
 TEST_F(TableList, EscapeKeepsTheTextTheCellHad) {
   edit(2, 3, "777");
   EXPECT_EQ(editor_text(), "777");
-  press(VK_ESCAPE);
+  hbtest::press(VK_ESCAPE);
   EXPECT_EQ(editor(), nullptr);
   EXPECT_EQ(text(2, 3), "50000");
 }
@@ -227,7 +223,7 @@ TEST_F(TableList, LosingTheFocusCommitsOnce) {
 
 TEST_F(TableList, DownCommitsAndMovesTheCurrentCell) {
   edit(0, 3, "2500");
-  press(VK_DOWN);
+  hbtest::press(VK_DOWN);
   EXPECT_EQ(editor(), nullptr);
   EXPECT_EQ(text(0, 3), "2500");
   EXPECT_EQ(host.list.current_row, 1);
@@ -236,11 +232,11 @@ TEST_F(TableList, DownCommitsAndMovesTheCurrentCell) {
 
 TEST_F(TableList, EditingIsRefusedOnTextColumnsAndUncheckedCells) {
   host.list.set_current_cell(0, 1);
-  press(VK_F2);
+  hbtest::press(VK_F2);
   EXPECT_EQ(editor(), nullptr);
   set_check(1, 2, 0);
   host.list.set_current_cell(1, 2);
-  press(VK_F2);
+  hbtest::press(VK_F2);
   EXPECT_EQ(editor(), nullptr);
 }
 
@@ -254,7 +250,7 @@ TEST_F(TableList, ArrowsMoveTheCurrentCellInsideTheTable) {
       {VK_UP, 0, 3},    {VK_DOWN, 1, 3},  {VK_DOWN, 2, 3},   {VK_DOWN, 3, 3}, {VK_DOWN, 3, 3},
   };
   for (const auto& s : steps) {
-    press(s.key);
+    hbtest::press(s.key);
     EXPECT_EQ(host.list.current_row, s.row);
     EXPECT_EQ(host.list.current_column, s.column);
   }
@@ -279,51 +275,44 @@ TEST_F(TableList, ClickOnASelectedRowsBoxSetsEverySelectedRow) {
   set_check(2, 2, 1);
   set_check(3, 2, 2);
   for (int row = 0; row < 4; ++row) select(row);
-  POINT p = box_point(0, 2);
-  HbInputClick(VK_LBUTTON, p.x, p.y);
-  HbPumpMessages();
+  hbtest::click(host.view, box_point(0, 2));
   EXPECT_EQ(check(0, 2), 0);
   EXPECT_EQ(check(1, 2), 0);
   EXPECT_EQ(check(2, 2), 0);
   EXPECT_EQ(check(3, 2), 2);
-  ASSERT_EQ(host.changes.size(), 3u);
-  EXPECT_EQ(host.changes[2].row, 2);
-  EXPECT_EQ(host.changes[2].subitem, 2);
-  EXPECT_EQ(host.changes[2].state, 0);
-  EXPECT_EQ(host.changes[2].item_data, 102);
+  const auto changed = changes();
+  ASSERT_EQ(changed.size(), 3u);
+  EXPECT_EQ(changed[2].row, 2);
+  EXPECT_EQ(changed[2].subitem, 2);
+  EXPECT_EQ(changed[2].state, 0);
+  EXPECT_EQ(changed[2].item_data, 102);
   EXPECT_EQ(host.list.current_row, 0);
   EXPECT_EQ(host.list.current_column, 2);
 }
 
 TEST_F(TableList, ClickOnAnUnselectedRowsBoxTogglesOnlyIt) {
-  POINT p = box_point(2, 3);
-  HbInputClick(VK_LBUTTON, p.x, p.y);
-  HbPumpMessages();
+  hbtest::click(host.view, box_point(2, 3));
   EXPECT_EQ(check(2, 3), 0);
-  ASSERT_EQ(host.changes.size(), 1u);
-  EXPECT_EQ(host.changes[0].item_data, 102);
+  ASSERT_EQ(changes().size(), 1u);
+  EXPECT_EQ(changes()[0].item_data, 102);
   EXPECT_EQ(check(1, 3), 1);
 }
 
 TEST_F(TableList, DoubleClickOnTheBoxTogglesOnceAndOnTheNumberEdits) {
-  POINT p = box_point(1, 2);
-  HbInputDoubleClick(VK_LBUTTON, p.x, p.y);
-  HbPumpMessages();
+  hbtest::double_click(host.view, box_point(1, 2));
   EXPECT_EQ(check(1, 2), 0);
   EXPECT_EQ(editor(), nullptr);
-  p = value_point(1, 3);
-  HbInputDoubleClick(VK_LBUTTON, p.x, p.y);
-  HbPumpMessages();
+  hbtest::double_click(host.view, value_point(1, 3));
   ASSERT_NE(editor(), nullptr);
   EXPECT_EQ(editor_text(), "50000");
-  press(VK_ESCAPE);
+  hbtest::press(VK_ESCAPE);
 }
 
 TEST_F(TableList, Picture) {
   set_check(1, 2, 0);
   set_check(2, 3, 2);
   host.list.set_current_cell(0, 3);
-  EXPECT_TRUE(enginetest::save_picture(host.window, "table_list.png"));
+  EXPECT_TRUE(hbtest::matches_reference(host.window, "table_list"));
 }
 
 }  // namespace

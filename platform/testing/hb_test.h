@@ -1,4 +1,6 @@
-// Helpers shared by the tests of every folder.
+// Helpers shared by the tests of every folder: folders, files, helper
+// processes. Windows, input and pictures: hb_recording.h, hb_input.h and
+// hb_pictures.h.
 #pragma once
 
 #include <string>

@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include "base/module.h"
+#include "hb_input.h"
+#include "hb_recording.h"
 #include "ui/check_list_ctrl.h"
 #include "check_list_fill.h"
 #include "ui_test_ids.h"
@@ -47,15 +49,16 @@ void fill_check_list(HWND list) {
 namespace {
 
 // A window whose list view child is a check list: subitem 0 and 1 are
-// check columns, rows carry 100 + row as item data.
+// check columns, rows carry 100 + row as item data. The test kit records
+// what the window receives.
 struct list_host : win_impl {
   check_list_ctrl checks;
-  std::vector<check_list_notify> changes;
   HWND list = nullptr;
 
   bool open() {
     if (!create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{50, 50, 450, 300}, "Columns", nullptr, nullptr))
       return false;
+    hbtest::recording().watch(window);
     list = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS,
                            10, 10, 360, 180, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_CHECKS)),
                            GetModuleHandleA(nullptr), nullptr);
@@ -64,15 +67,6 @@ struct list_host : win_impl {
     fill_check_list(list);
     return true;
   }
-
-  // Changes are recorded; everything else is reflected to the list.
-  LRESULT on_notify(int id, NMHDR* header) override {
-    if (header->code == CHECK_LIST_CHANGED) {
-      changes.push_back(*reinterpret_cast<check_list_notify*>(header));
-      return 0;
-    }
-    return win_impl::on_notify(id, header);
-  }
 };
 
 class CheckList : public ::testing::Test {
@@ -80,6 +74,8 @@ class CheckList : public ::testing::Test {
   void SetUp() override {
     get_module()->init(GetModuleHandleA(nullptr));
     InitCommonControls();
+    hbtest::recording().reset();
+    hbtest::recording().keep<check_list_notify>(CHECK_LIST_CHANGED);
     ASSERT_TRUE(host.open());
     HbPumpMessages();
   }
@@ -114,11 +110,14 @@ class CheckList : public ::testing::Test {
   }
   void click_box(int row, int subitem) {
     POINT p = box(row, subitem);
-    p.x += 5;
-    p.y += 5;
-    ClientToScreen(host.list, &p);
-    HbInputClick(VK_LBUTTON, p.x, p.y);
-    HbPumpMessages();
+    hbtest::click(host.list, {p.x + 5, p.y + 5});
+  }
+  // The CHECK_LIST_CHANGED notifications the window got.
+  std::vector<check_list_notify> changes() {
+    std::vector<check_list_notify> out;
+    for (const auto& n : hbtest::recording().notifications(CHECK_LIST_CHANGED))
+      out.push_back(n.as<check_list_notify>());
+    return out;
   }
 
   list_host host;
@@ -133,7 +132,7 @@ TEST_F(CheckList, PrivateMessagesSetAndGetChecks) {
   EXPECT_EQ(check(500, 1), 0);  // far beyond any row: read after growing, never past the array
   set(500, 1, 2);
   EXPECT_EQ(check(500, 1), 2);
-  EXPECT_TRUE(host.changes.empty());  // setting from the program sends nothing
+  EXPECT_TRUE(changes().empty());  // setting from the program sends nothing
 }
 
 TEST_F(CheckList, ClickOnAnUnselectedRowTogglesOnlyItThenSelectsIt) {
@@ -142,8 +141,8 @@ TEST_F(CheckList, ClickOnAnUnselectedRowTogglesOnlyItThenSelectsIt) {
   EXPECT_EQ(check(3, 1), 1);
   EXPECT_EQ(check(0, 1), 0);
   EXPECT_TRUE(selected(3));
-  ASSERT_EQ(host.changes.size(), 1u);
-  const check_list_notify& n = host.changes[0];
+  ASSERT_EQ(changes().size(), 1u);
+  const check_list_notify n = changes()[0];
   EXPECT_EQ(n.header.hwndFrom, host.list);
   EXPECT_EQ(n.header.idFrom, static_cast<UINT_PTR>(IDC_CHECKS));
   EXPECT_EQ(n.header.code, CHECK_LIST_CHANGED);
@@ -168,10 +167,10 @@ TEST_F(CheckList, ClickOnASelectedRowSetsEverySelectedRowButUnavailableOnes) {
   EXPECT_EQ(check(2, 0), 1);
   EXPECT_EQ(check(4, 0), 2);
   EXPECT_EQ(check(0, 0), 0);
-  ASSERT_EQ(host.changes.size(), 2u);
-  EXPECT_EQ(host.changes[0].row, 1);
-  EXPECT_EQ(host.changes[1].row, 2);
-  EXPECT_EQ(host.changes[1].item_data, 102);
+  ASSERT_EQ(changes().size(), 2u);
+  EXPECT_EQ(changes()[0].row, 1);
+  EXPECT_EQ(changes()[1].row, 2);
+  EXPECT_EQ(changes()[1].item_data, 102);
   EXPECT_TRUE(selected(1) && selected(2) && selected(4));
 }
 
@@ -179,7 +178,7 @@ TEST_F(CheckList, ClickOnAnUnavailableCellChangesNothing) {
   set(2, 1, 2);
   click_box(2, 1);
   EXPECT_EQ(check(2, 1), 2);
-  EXPECT_TRUE(host.changes.empty());
+  EXPECT_TRUE(changes().empty());
   EXPECT_TRUE(selected(2));  // the list view still selects the row
 }
 
@@ -200,7 +199,7 @@ TEST_F(CheckList, SpaceTogglesSelectedRowsAsTheFirstCellDecides) {
   EXPECT_EQ(check(2, 0), 1);
   EXPECT_EQ(check(1, 1), 2);
   EXPECT_EQ(check(2, 1), 1);
-  EXPECT_EQ(host.changes.size(), 3u);
+  EXPECT_EQ(changes().size(), 3u);
 }
 
 TEST_F(CheckList, SpaceWithoutAFocusedRowDoesNothing) {

@@ -10,7 +10,7 @@
 #include "base/module.h"
 #include "base/trace_log.h"
 #include "check_list_fill.h"
-#include "hb_test.h"
+#include "hb_pictures.h"
 #include "ui/check_list_ctrl.h"
 #include "ui/dlg_impl.h"
 #include "ui/dlg_template.h"
@@ -385,9 +385,7 @@ TEST_F(Dialogs, PictureOfADialogWithACheckListAndAlphaIcons) {
   LVITEMA item = {};
   item.state = item.stateMask = LVIS_SELECTED;
   SendMessageA(dlg.list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&item));
-  RedrawWindow(dlg.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  std::string path = hbtest::test_dir() + "/check_list_dialog.png";
-  ASSERT_TRUE(HbSaveWindowPicture(dlg.window, path.c_str()));
+  EXPECT_TRUE(hbtest::matches_reference(dlg.window, "check_list_dialog"));
   DestroyWindow(dlg.window);
   EXPECT_EQ(dlg.window, nullptr);
 }

@@ -80,7 +80,7 @@ TEST(Button, SpaceClicksAndPressLeavesTheButtonUp) {
   HWND b = make_control(parent, WC_BUTTONA, "B", BS_AUTOCHECKBOX | BS_NOTIFY, 9);
   SetFocus(b);
   HbPumpMessages();
-  plog().notes.clear();
+  recording().clear();
   HbInputKey(VK_SPACE, TRUE);
   HbPumpMessages();
   EXPECT_TRUE(SendMessageA(b, BM_GETSTATE, 0, 0) & BST_PUSHED);
@@ -99,9 +99,7 @@ TEST(Button, DisabledButtonIgnoresClicksAndReleaseOutsideCancels) {
   SendMessageA(b, BM_CLICK, 0, 0);
   EnableWindow(b, TRUE);
   // Pressed inside, released outside: no click.
-  POINT in{20, 12}, out{300, 300};
-  ClientToScreen(b, &in);
-  ClientToScreen(b, &out);
+  POINT in = hbtest::screen_point(b, {20, 12}), out = hbtest::screen_point(b, {300, 300});
   HbInputMouseButton(VK_LBUTTON, TRUE, in.x, in.y);
   HbPumpMessages();
   HbInputMouseButton(VK_LBUTTON, FALSE, out.x, out.y);
@@ -114,8 +112,8 @@ TEST(Button, OwnerDrawAsksTheParentToDraw) {
   HWND parent = make_parent();
   HWND b = make_control(parent, WC_BUTTONA, "", BS_OWNERDRAW, 12);
   UpdateWindow(b);
-  ASSERT_FALSE(plog().draws.empty());
-  const auto& d = plog().draws.back();
+  ASSERT_FALSE(draws().empty());
+  const auto d = draws().back();
   EXPECT_EQ(d.CtlType, static_cast<UINT>(ODT_BUTTON));
   EXPECT_EQ(d.CtlID, 12u);
   EXPECT_EQ(d.hwndItem, b);
@@ -155,10 +153,10 @@ TEST(Static, IconsImagesAndNotify) {
   HbInputClickWindow(loud, VK_LBUTTON);
   HbPumpMessages();
   EXPECT_EQ(codes(), std::vector<int>{STN_CLICKED});
-  plog().ctlcolor_static = 0;
+  recording().clear();
   InvalidateRect(quiet, nullptr, TRUE);
   UpdateWindow(quiet);
-  EXPECT_GT(plog().ctlcolor_static, 0);  // the parent chooses the colours
+  EXPECT_GT(recording().count(WM_CTLCOLORSTATIC), 0u);  // the parent chooses the colours
   DestroyIcon(h);
   DestroyWindow(parent);
 }
@@ -167,8 +165,8 @@ TEST(Static, OwnerDrawAndEtchedLine) {
   HWND parent = make_parent();
   HWND od = make_control(parent, WC_STATICA, "", SS_OWNERDRAW, 6);
   UpdateWindow(od);
-  ASSERT_FALSE(plog().draws.empty());
-  EXPECT_EQ(plog().draws.back().CtlType, static_cast<UINT>(ODT_STATIC));
+  ASSERT_FALSE(draws().empty());
+  EXPECT_EQ(draws().back().CtlType, static_cast<UINT>(ODT_STATIC));
   HWND line = make_control(parent, WC_STATICA, "", SS_ETCHEDHORZ, 7, 10, 60, 100, 2);
   UpdateWindow(line);
   HDC dc = GetDC(line);

@@ -57,7 +57,7 @@ TEST(ComboBox, DropDownListPicksWithTheMouse) {
   }, reinterpret_cast<LPARAM>(&list));
   ASSERT_NE(list, nullptr);
   int ih = static_cast<int>(SendMessageA(cb, CB_GETITEMHEIGHT, 0, 0));
-  click_at(list, 10, ih + ih / 2);
+  hbtest::click(list, {10, ih + ih / 2});
   EXPECT_FALSE(SendMessageA(cb, CB_GETDROPPEDSTATE, 0, 0));
   EXPECT_EQ(SendMessageA(cb, CB_GETCURSEL, 0, 0), 1);
   EXPECT_EQ(text_of(cb), "UDP");
@@ -70,7 +70,7 @@ TEST(ComboBox, DropDownListKeysChangeTheSelection) {
   HWND cb = make_control(p, WC_COMBOBOXA, "", CBS_DROPDOWNLIST | CBS_HASSTRINGS, 32, 10, 10, 150, 120);
   fill(cb);
   SetFocus(cb);
-  plog().notes.clear();
+  recording().clear();
   SendMessageA(cb, WM_KEYDOWN, VK_DOWN, 0);
   SendMessageA(cb, WM_KEYDOWN, VK_DOWN, 0);
   SendMessageA(cb, WM_CHAR, 'I', 0);
@@ -87,17 +87,17 @@ TEST(ComboBox, EditKindsReportTyping) {
   SetFocus(cb);
   HbResetInputState();
   HbPumpMessages();
-  plog().notes.clear();
+  recording().clear();
   HbInputText("x");
   HbPumpMessages();
   EXPECT_EQ(text_of(cb), "x");
   EXPECT_EQ(codes(), (std::vector<int>{CBN_EDITUPDATE, CBN_EDITCHANGE}));
-  plog().notes.clear();
+  recording().clear();
   SendMessageA(cb, CB_SETCURSEL, 0, 0);
   EXPECT_EQ(text_of(cb), "TCP");
   EXPECT_TRUE(codes().empty());
   // Down in the edit moves the list's selection.
-  plog().notes.clear();
+  recording().clear();
   HbInputKeyPress(VK_DOWN);
   HbPumpMessages();
   EXPECT_EQ(SendMessageA(cb, CB_GETCURSEL, 0, 0), 1);
@@ -120,11 +120,11 @@ TEST(ComboBox, OwnerDrawnItemsAreDrawnByTheParentAsTheCombos) {
                          150, 120);
   fill(cb);
   SendMessageA(cb, CB_SETCURSEL, 0, 0);
-  plog().draws.clear();
+  recording().clear();
   InvalidateRect(cb, nullptr, TRUE);
   UpdateWindow(cb);
-  ASSERT_FALSE(plog().draws.empty());
-  const auto& d = plog().draws.back();
+  ASSERT_FALSE(draws().empty());
+  const auto d = draws().back();
   EXPECT_EQ(d.CtlType, static_cast<UINT>(ODT_COMBOBOX));
   EXPECT_EQ(d.CtlID, 35u);
   EXPECT_EQ(d.itemID, 0u);
@@ -178,11 +178,12 @@ TEST(ComboBoxEx, ItemsWithImagesAndValues) {
   EXPECT_EQ(text_of(cbx), "Block");
   // The user's choice reaches the parent as the ComboBoxEx's.
   SetFocus(inner);
-  plog().notes.clear();
+  recording().clear();
   SendMessageA(inner, WM_KEYDOWN, VK_DOWN, 0);
-  ASSERT_FALSE(plog().notes.empty());
-  EXPECT_EQ(plog().notes.back().id, 40);
-  EXPECT_EQ(plog().notes.back().code, CBN_SELCHANGE);
+  const auto commands = recording().received(WM_COMMAND);
+  ASSERT_FALSE(commands.empty());
+  EXPECT_EQ(commands.back().id, 40);
+  EXPECT_EQ(commands.back().code, static_cast<UINT>(CBN_SELCHANGE));
   ImageList_Destroy(il);
   DestroyWindow(p);
 }

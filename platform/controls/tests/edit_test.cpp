@@ -16,7 +16,7 @@ class Edit : public ::testing::Test {
     SetFocus(edit);
     HbResetInputState();
     HbPumpMessages();
-    plog().notes.clear();
+    recording().clear();
   }
   void TearDown() override { DestroyWindow(parent); }
   std::pair<DWORD, DWORD> sel() {
@@ -124,11 +124,11 @@ TEST_F(Edit, NotificationsOfChangesAndFocus) {
   make(0);
   type("a");
   EXPECT_EQ(codes(), (std::vector<int>{EN_UPDATE, EN_CHANGE}));
-  plog().notes.clear();
+  recording().clear();
   SetWindowTextA(edit, "b");
   EXPECT_EQ(codes(), (std::vector<int>{EN_UPDATE, EN_CHANGE}));
   EXPECT_FALSE(SendMessageA(edit, EM_GETMODIFY, 0, 0));
-  plog().notes.clear();
+  recording().clear();
   SetFocus(parent);
   SetFocus(edit);
   EXPECT_EQ(codes(), (std::vector<int>{EN_KILLFOCUS, EN_SETFOCUS}));

@@ -1,11 +1,9 @@
-// A picture of every standard control in its classic look, kept beside the
-// test program for people to look at.
+// Every standard control in its classic look, compared with its reference
+// picture.
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "control_test_util.h"
-#include "hb_test.h"
+#include "hb_pictures.h"
 
 using namespace ctest;
 
@@ -49,13 +47,9 @@ TEST(Pictures, ControlsGallery) {
   HWND bar = add(WC_SCROLLBARA, "", SBS_HORZ, 16, 10, 224, 200, 17);
   SendMessageA(bar, SBM_SETRANGE, 0, 100);
   SendMessageA(bar, SBM_SETPOS, 30, TRUE);
-  HWND vbar = add(WC_SCROLLBARA, "", SBS_VERT, 17, 480, 10, 17, 200);
+  HWND vbar = add(WC_SCROLLBARA, "", SBS_VERT, 17, 470, 10, 17, 200);
   SendMessageA(vbar, SBM_SETRANGE, 0, 10);
-  HbPumpMessages();
-  UpdateWindow(p);
-  std::string dir = hbtest::test_dir() + "/control_pictures";
-  CreateDirectoryA(dir.c_str(), nullptr);
-  EXPECT_TRUE(HbSaveWindowPicture(p, (dir + "/gallery.png").c_str()));
+  EXPECT_TRUE(hbtest::matches_reference(p, "gallery"));
   DestroyWindow(p);
 }
 

@@ -66,7 +66,7 @@ TEST_P(Selection, ClicksSelectAsTheModelSays) {
     int i = ctrl ? -1 - k : shift ? k - 100 : k;
     if (ctrl) HbInputKey(VK_CONTROL, TRUE);
     if (shift) HbInputKey(VK_SHIFT, TRUE);
-    click_at(lb, 20, i * h + h / 2);
+    hbtest::click(lb, {20, i * h + h / 2});
     if (ctrl) HbInputKey(VK_CONTROL, FALSE);
     if (shift) HbInputKey(VK_SHIFT, FALSE);
     HbPumpMessages();
@@ -120,22 +120,21 @@ TEST(ListBox, MultipleSelectionMessages) {
 }
 
 TEST(ListBox, OwnerDrawFixedMeasuresOnceAndDrawsEachItem) {
-  HWND p = make_parent();
-  plog().item_height = 24;
+  HWND p = make_parent(24);
   HWND lb = make_control(p, WC_LISTBOXA, "", LBS_OWNERDRAWFIXED, 8, 10, 10, 150, 200);
-  EXPECT_EQ(plog().measured.size(), 1u);
+  EXPECT_EQ(recording().count(WM_MEASUREITEM), 1u);
   for (ULONG_PTR v : {11u, 22u, 33u}) SendMessageA(lb, LB_ADDSTRING, 0, static_cast<LPARAM>(v));
-  EXPECT_EQ(plog().measured.size(), 1u);
+  EXPECT_EQ(recording().count(WM_MEASUREITEM), 1u);
   EXPECT_EQ(SendMessageA(lb, LB_GETITEMHEIGHT, 0, 0), 24);
   // Without LBS_HASSTRINGS the "text" is the item data.
   EXPECT_EQ(SendMessageA(lb, LB_GETITEMDATA, 1, 0), 22);
   SendMessageA(lb, LB_SETCURSEL, 2, 0);
-  plog().draws.clear();
+  recording().clear();
   InvalidateRect(lb, nullptr, TRUE);
   UpdateWindow(lb);
-  ASSERT_EQ(plog().draws.size(), 3u);
+  ASSERT_EQ(draws().size(), 3u);
   for (UINT i = 0; i < 3; ++i) {
-    const auto& d = plog().draws[i];
+    const auto d = draws()[i];
     EXPECT_EQ(d.CtlType, static_cast<UINT>(ODT_LISTBOX));
     EXPECT_EQ(d.itemID, i);
     EXPECT_EQ(d.itemData, 11u * (i + 1));
@@ -143,17 +142,18 @@ TEST(ListBox, OwnerDrawFixedMeasuresOnceAndDrawsEachItem) {
     EXPECT_EQ((d.itemState & ODS_SELECTED) != 0, i == 2);
   }
   DestroyWindow(lb);
-  EXPECT_EQ(plog().deleted, (std::vector<ULONG_PTR>{11, 22, 33}));
+  std::vector<ULONG_PTR> deleted;
+  for (const auto& m : recording().received(WM_DELETEITEM)) deleted.push_back(m.as<DELETEITEMSTRUCT>().itemData);
+  EXPECT_EQ(deleted, (std::vector<ULONG_PTR>{11, 22, 33}));
   DestroyWindow(p);
 }
 
 TEST(ListBox, OwnerDrawVariableMeasuresEveryItem) {
-  HWND p = make_parent();
-  plog().item_height = 10;
+  HWND p = make_parent(10);
   HWND lb = make_control(p, WC_LISTBOXA, "", LBS_OWNERDRAWVARIABLE, 8, 10, 10, 150, 200);
   // The parent answers 10 + the item's data.
   for (ULONG_PTR v : {5u, 20u, 1u}) SendMessageA(lb, LB_ADDSTRING, 0, static_cast<LPARAM>(v));
-  EXPECT_EQ(plog().measured.size(), 3u);
+  EXPECT_EQ(recording().count(WM_MEASUREITEM), 3u);
   EXPECT_EQ(SendMessageA(lb, LB_GETITEMHEIGHT, 1, 0), 30);
   RECT r;
   SendMessageA(lb, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&r));
@@ -179,7 +179,7 @@ TEST(ListBox, ItemFromPointTopIndexAndScrolling) {
   SendMessageA(lb, WM_VSCROLL, SB_BOTTOM, 0);
   int top = static_cast<int>(SendMessageA(lb, LB_GETTOPINDEX, 0, 0));
   EXPECT_EQ(top, 30 - 100 / h);
-  SCROLLINFO si{sizeof si, SIF_ALL};
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
   GetScrollInfo(lb, SB_VERT, &si);
   EXPECT_EQ(si.nPos, top);
   // Keys move the selection and keep it in view.
@@ -196,10 +196,7 @@ TEST(ListBox, DoubleClickNotifies) {
   HWND p = make_parent();
   HWND lb = make_control(p, WC_LISTBOXA, "", LBS_NOTIFY, 5, 10, 10, 150, 100);
   add(lb, "a");
-  POINT pt{10, 5};
-  ClientToScreen(lb, &pt);
-  HbInputDoubleClick(VK_LBUTTON, pt.x, pt.y);
-  HbPumpMessages();
+  hbtest::double_click(lb, {10, 5});
   auto c = codes();
   EXPECT_NE(std::find(c.begin(), c.end(), LBN_DBLCLK), c.end());
   DestroyWindow(p);

@@ -18,7 +18,7 @@ TEST(ScrollBar, RangePositionAndPage) {
   EXPECT_EQ(SendMessageA(sb, SBM_GETPOS, 0, 0), 50);  // clamped
   SCROLLINFO si{sizeof si, SIF_PAGE | SIF_RANGE | SIF_POS, 0, 99, 10, 95, 0};
   SendMessageA(sb, SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(&si));
-  SCROLLINFO got{sizeof got, SIF_ALL};
+  SCROLLINFO got{sizeof got, SIF_ALL, 0, 0, 0, 0, 0};
   SendMessageA(sb, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(&got));
   EXPECT_EQ(got.nPos, 90);  // the last page starts at max - page + 1
   EXPECT_EQ(got.nPage, 10u);
@@ -34,18 +34,15 @@ TEST(ScrollBar, ClicksAndKeysTellTheParent) {
   HWND sb = make_control(p, WC_SCROLLBARA, "", SBS_VERT, 51, 10, 10, 17, 200);
   SendMessageA(sb, SBM_SETRANGE, 0, 100);
   SendMessageA(sb, SBM_SETPOS, 50, FALSE);
-  click_at(sb, 8, 3);
-  click_at(sb, 8, 196);
-  click_at(sb, 8, 30);
-  click_at(sb, 8, 180);
+  for (int y : {3, 196, 30, 180}) hbtest::click(sb, {8, y});
   SendMessageA(sb, WM_KEYDOWN, VK_HOME, 0);
   EXPECT_EQ(codes(WM_VSCROLL), (std::vector<int>{SB_LINEUP, SB_ENDSCROLL, SB_LINEDOWN, SB_ENDSCROLL, SB_PAGEUP,
                                                  SB_ENDSCROLL, SB_PAGEDOWN, SB_ENDSCROLL, SB_TOP, SB_ENDSCROLL}));
-  for (const auto& n : plog().notes) EXPECT_EQ(n.id, 51);
+  for (const auto& n : recording().received(WM_VSCROLL)) EXPECT_EQ(n.id, 51);
   HWND h = make_control(p, WC_SCROLLBARA, "", SBS_HORZ, 52, 50, 10, 200, 17);
   SendMessageA(h, SBM_SETRANGE, 0, 10);
-  plog().notes.clear();
-  click_at(h, 3, 8);
+  recording().clear();
+  hbtest::click(h, {3, 8});
   EXPECT_EQ(codes(WM_HSCROLL), (std::vector<int>{SB_LINEUP, SB_ENDSCROLL}));
   DestroyWindow(p);
 }

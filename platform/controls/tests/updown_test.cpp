@@ -59,10 +59,10 @@ TEST(UpDown, ClicksStepTowardsTheEndsAndTellTheParent) {
   HWND ud = make_control(p, UPDOWN_CLASSA, "", UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT, 64, 0, 0, 16, 22);
   SendMessageA(ud, UDM_SETRANGE32, 1, 366);
   SendMessageA(ud, UDM_SETPOS32, 0, 365);
-  click_at(ud, 8, 3);  // up
-  click_at(ud, 8, 3);  // up again: already at the top
+  hbtest::click(ud, {8, 3});  // up
+  hbtest::click(ud, {8, 3});  // up again: already at the top
   EXPECT_EQ(SendMessageA(ud, UDM_GETPOS32, 0, 0), 366);
-  click_at(ud, 8, 18);  // down
+  hbtest::click(ud, {8, 18});  // down
   EXPECT_EQ(text_of(edit), "365");
   EXPECT_EQ(codes(WM_VSCROLL), (std::vector<int>{SB_THUMBPOSITION, SB_ENDSCROLL, SB_ENDSCROLL, SB_THUMBPOSITION,
                                                  SB_ENDSCROLL}));

@@ -25,8 +25,8 @@ std::string run_helper(const std::string& args, int* rc) {
 }
 
 TEST(ClipboardAcrossProcesses, EditCopiesForAnotherProcessAndPastesWhatItPut) {
-  log() = dialog_log{};
-  HWND dlg = CreateDialogParamA(self(), MAKEINTRESOURCEA(IDD_SAMPLE), nullptr, recording_proc, 0);
+  recording().reset();
+  HWND dlg = CreateDialogParamA(self(), MAKEINTRESOURCEA(IDD_SAMPLE), nullptr, recording_dialog_proc, 0);
   ASSERT_NE(dlg, nullptr);
   HWND edit = GetDlgItem(dlg, IDC_NAME);
   SetWindowTextA(edit, "block 10.0.0.1");

@@ -10,7 +10,7 @@
 
 #include "dialog_ids.h"
 #include "dialog_test_util.h"
-#include "hb_test.h"
+#include "hb_pictures.h"
 
 using namespace dtest;
 
@@ -39,8 +39,8 @@ struct placed {
 class SampleDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    log() = dialog_log{};
-    dlg = CreateDialogParamA(self(), MAKEINTRESOURCEA(IDD_SAMPLE), nullptr, recording_proc, 1234);
+    recording().reset();
+    dlg = CreateDialogParamA(self(), MAKEINTRESOURCEA(IDD_SAMPLE), nullptr, recording_dialog_proc, 1234);
     ASSERT_NE(dlg, nullptr);
   }
   void TearDown() override { DestroyWindow(dlg); }
@@ -104,24 +104,29 @@ TEST_F(SampleDialog, DialogUnitsFollowTheFontsBaseUnits) {
 }
 
 TEST_F(SampleDialog, InitDialogOffersTheFirstTabStopAndTakesIt) {
-  EXPECT_EQ(log().init_lparam, 1234);
-  EXPECT_EQ(reinterpret_cast<HWND>(log().init_wparam), GetDlgItem(dlg, IDC_NAME));
+  const auto init = recording().received(WM_INITDIALOG, dlg);
+  ASSERT_EQ(init.size(), 1u);
+  EXPECT_EQ(init[0].lparam, 1234);
+  EXPECT_EQ(reinterpret_cast<HWND>(init[0].wparam), GetDlgItem(dlg, IDC_NAME));
   EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IDC_NAME));
 }
 
 TEST(Dialogs, InitDialogReturningFalseKeepsTheFocusItSet) {
-  log() = dialog_log{};
-  log().init_answer = FALSE;
-  log().on_init = [](HWND d) { SetFocus(GetDlgItem(d, IDCANCEL)); };
-  HWND dlg = CreateDialogParamA(self(), MAKEINTRESOURCEA(IDD_SAMPLE), nullptr, recording_proc, 0);
+  recording().reset();
+  recording().answer(WM_INITDIALOG, [](HWND d, UINT, WPARAM, LPARAM, LRESULT* result) {
+    SetFocus(GetDlgItem(d, IDCANCEL));
+    *result = FALSE;
+    return true;
+  });
+  HWND dlg = CreateDialogParamA(self(), MAKEINTRESOURCEA(IDD_SAMPLE), nullptr, recording_dialog_proc, 0);
   ASSERT_NE(dlg, nullptr);
   EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IDCANCEL));
   DestroyWindow(dlg);
 }
 
 TEST(Dialogs, TemplateWithoutFontUsesTheSystemBaseUnits) {
-  log() = dialog_log{};
-  HWND dlg = CreateDialogParamA(self(), MAKEINTRESOURCEA(IDD_PLAIN), nullptr, recording_proc, 0);
+  recording().reset();
+  HWND dlg = CreateDialogParamA(self(), MAKEINTRESOURCEA(IDD_PLAIN), nullptr, recording_dialog_proc, 0);
   ASSERT_NE(dlg, nullptr);
   LONG units = GetDialogBaseUnits();
   RECT client;
@@ -160,8 +165,8 @@ TEST(Dialogs, IndirectTemplateBuiltInMemory) {
   words[3] = 'o';
   words[4] = 0;
   words[5] = 0;  // no creation data
-  log() = dialog_log{};
-  HWND dlg = CreateDialogIndirectParamA(self(), t, nullptr, recording_proc, 0);
+  recording().reset();
+  HWND dlg = CreateDialogIndirectParamA(self(), t, nullptr, recording_dialog_proc, 0);
   ASSERT_NE(dlg, nullptr);
   HWND b = GetDlgItem(dlg, 77);
   ASSERT_NE(b, nullptr);
@@ -173,9 +178,9 @@ TEST(Dialogs, IndirectTemplateBuiltInMemory) {
 
 TEST(Dialogs, MissingTemplateFails) {
   SetLastError(0);
-  EXPECT_EQ(DialogBoxParamA(self(), MAKEINTRESOURCEA(999), nullptr, recording_proc, 0), -1);
+  EXPECT_EQ(DialogBoxParamA(self(), MAKEINTRESOURCEA(999), nullptr, recording_dialog_proc, 0), -1);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
-  EXPECT_EQ(CreateDialogParamA(self(), MAKEINTRESOURCEA(999), nullptr, recording_proc, 0), nullptr);
+  EXPECT_EQ(CreateDialogParamA(self(), MAKEINTRESOURCEA(999), nullptr, recording_dialog_proc, 0), nullptr);
 }
 
 LRESULT CALLBACK plain_proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
@@ -191,11 +196,11 @@ HWND make_owner() {
 }
 
 TEST(ModalLoop, OwnerIsDisabledUntilEndDialogReturnsItsResult) {
-  log() = dialog_log{};
+  recording().reset();
   HWND owner = make_owner();
   bool owner_was_enabled = true;
   HWND seen = nullptr;
-  scripted drive([&](HWND d, int step) {
+  modal_script drive([&](HWND d, int step) {
     seen = d;
     owner_was_enabled = IsWindowEnabled(owner);
     EXPECT_TRUE(IsWindowVisible(d));
@@ -204,7 +209,7 @@ TEST(ModalLoop, OwnerIsDisabledUntilEndDialogReturnsItsResult) {
     EndDialog(d, 42);
     return FALSE;
   });
-  EXPECT_EQ(DialogBoxParamA(self(), MAKEINTRESOURCEA(IDD_SAMPLE), owner, recording_proc, 0), 42);
+  EXPECT_EQ(DialogBoxParamA(self(), MAKEINTRESOURCEA(IDD_SAMPLE), owner, recording_dialog_proc, 0), 42);
   EXPECT_FALSE(owner_was_enabled);
   EXPECT_TRUE(IsWindowEnabled(owner));
   EXPECT_FALSE(IsWindow(seen));
@@ -213,9 +218,9 @@ TEST(ModalLoop, OwnerIsDisabledUntilEndDialogReturnsItsResult) {
 }
 
 TEST(ModalLoop, ScriptTypesAndClicksOk) {
-  log() = dialog_log{};
+  recording().reset();
   std::string typed;
-  scripted drive([&](HWND d, int step) {
+  modal_script drive([&](HWND d, int step) {
     if (step == 0) {
       HbInputText("abc");  // the focus is the name field
       return TRUE;
@@ -226,35 +231,35 @@ TEST(ModalLoop, ScriptTypesAndClicksOk) {
     HbInputClickWindow(GetDlgItem(d, IDOK), VK_LBUTTON);
     return FALSE;
   });
-  EXPECT_EQ(DialogBoxParamA(self(), MAKEINTRESOURCEA(IDD_SAMPLE), nullptr, recording_proc, 0), IDOK);
+  EXPECT_EQ(DialogBoxParamA(self(), MAKEINTRESOURCEA(IDD_SAMPLE), nullptr, recording_dialog_proc, 0), IDOK);
   EXPECT_EQ(typed, "abc");
 }
 
 TEST(ModalLoop, NestedModalDialogsEndInnermostFirst) {
-  log() = dialog_log{};
+  recording().reset();
   std::vector<INT_PTR> inner;
-  scripted drive([&](HWND d, int step) {
+  modal_script drive([&](HWND d, int step) {
     if (step == 0 && inner.empty()) {
       inner.push_back(-7);  // marks the outer dialog's first idle
-      inner.push_back(DialogBoxParamA(self(), MAKEINTRESOURCEA(IDD_PLAIN), d, recording_proc, 0));
+      inner.push_back(DialogBoxParamA(self(), MAKEINTRESOURCEA(IDD_PLAIN), d, recording_dialog_proc, 0));
       EndDialog(d, 5);
       return FALSE;
     }
     EndDialog(d, 9);  // the inner one
     return FALSE;
   });
-  EXPECT_EQ(DialogBoxParamA(self(), MAKEINTRESOURCEA(IDD_SAMPLE), nullptr, recording_proc, 0), 5);
+  EXPECT_EQ(DialogBoxParamA(self(), MAKEINTRESOURCEA(IDD_SAMPLE), nullptr, recording_dialog_proc, 0), 5);
   ASSERT_EQ(inner.size(), 2u);
   EXPECT_EQ(inner[1], 9);
 }
 
 TEST(ModalLoop, QuitMessageEndsTheLoopAndIsPostedAgain) {
-  log() = dialog_log{};
-  scripted drive([&](HWND, int) {
+  recording().reset();
+  modal_script drive([&](HWND, int) {
     PostQuitMessage(3);
     return FALSE;
   });
-  DialogBoxParamA(self(), MAKEINTRESOURCEA(IDD_PLAIN), nullptr, recording_proc, 0);
+  DialogBoxParamA(self(), MAKEINTRESOURCEA(IDD_PLAIN), nullptr, recording_dialog_proc, 0);
   MSG m;
   ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
@@ -272,7 +277,7 @@ INT_PTR CALLBACK ends_at_once(HWND dlg, UINT msg, WPARAM, LPARAM) {
 
 TEST(ModalLoop, EndDialogDuringInitDialogReturnsAtOnce) {
   int driven = 0;
-  scripted drive([&](HWND, int) {
+  modal_script drive([&](HWND, int) {
     ++driven;
     return FALSE;
   });
@@ -281,13 +286,13 @@ TEST(ModalLoop, EndDialogDuringInitDialogReturnsAtOnce) {
 }
 
 TEST(ModalLoop, CloseFromAnotherThreadCancels) {
-  log() = dialog_log{};
+  recording().reset();
   std::thread closer;
-  scripted drive([&](HWND d, int) {
+  modal_script drive([&](HWND d, int) {
     closer = std::thread([d] { PostMessageA(d, WM_CLOSE, 0, 0); });
     return FALSE;
   });
-  EXPECT_EQ(DialogBoxParamA(self(), MAKEINTRESOURCEA(IDD_SAMPLE), nullptr, recording_proc, 0), IDCANCEL);
+  EXPECT_EQ(DialogBoxParamA(self(), MAKEINTRESOURCEA(IDD_SAMPLE), nullptr, recording_dialog_proc, 0), IDCANCEL);
   closer.join();
 }
 
@@ -319,8 +324,8 @@ TEST(DefDlgProc, MessageResultsAndDefaultIds) {
 }
 
 TEST(DlgHelpers, TextsNumbersAndChecks) {
-  log() = dialog_log{};
-  HWND dlg = CreateDialogParamA(self(), MAKEINTRESOURCEA(IDD_SAMPLE), nullptr, recording_proc, 0);
+  recording().reset();
+  HWND dlg = CreateDialogParamA(self(), MAKEINTRESOURCEA(IDD_SAMPLE), nullptr, recording_dialog_proc, 0);
   ASSERT_NE(dlg, nullptr);
   struct int_case {
     const char* text;
@@ -356,9 +361,9 @@ TEST(DlgHelpers, TextsNumbersAndChecks) {
   DestroyWindow(dlg);
 }
 
-TEST(Pictures, SampleDialogIsSavedAsPng) {
-  log() = dialog_log{};
-  HWND dlg = CreateDialogParamA(self(), MAKEINTRESOURCEA(IDD_SAMPLE), nullptr, recording_proc, 0);
+TEST(Pictures, SampleDialog) {
+  recording().reset();
+  HWND dlg = CreateDialogParamA(self(), MAKEINTRESOURCEA(IDD_SAMPLE), nullptr, recording_dialog_proc, 0);
   ASSERT_NE(dlg, nullptr);
   SetDlgItemTextA(dlg, IDC_NAME, "Harbelt");
   CheckDlgButton(dlg, IDC_AGREE, BST_CHECKED);
@@ -367,14 +372,7 @@ TEST(Pictures, SampleDialogIsSavedAsPng) {
     SendDlgItemMessageA(dlg, IDC_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
   SendDlgItemMessageA(dlg, IDC_LIST, LB_SETCURSEL, 1, 0);
   ShowWindow(dlg, SW_SHOW);
-  HbPumpMessages();
-  std::string dir = hbtest::test_dir() + "/dialog_pictures";
-  CreateDirectoryA(dir.c_str(), nullptr);
-  std::string path = dir + "/sample_dialog.png";
-  ASSERT_TRUE(HbSaveWindowPicture(dlg, path.c_str()));
-  std::string png = hbtest::read_file(path);
-  ASSERT_GT(png.size(), 8u);
-  EXPECT_EQ(png.substr(1, 3), "PNG");
+  EXPECT_TRUE(hbtest::matches_reference(dlg, "sample_dialog"));
   DestroyWindow(dlg);
 }
 

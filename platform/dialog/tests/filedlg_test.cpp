@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dialog_test_util.h"
+#include "hb_pictures.h"
 #include "hb_test.h"
 
 using namespace dtest;
@@ -53,7 +54,7 @@ class FileDialog : public ::testing::Test {
 TEST_F(FileDialog, OpenListsTheFolderThroughTheFilterAndReturnsThePath) {
   std::vector<std::string> shown, all;
   std::string title;
-  scripted drive([&](HWND d, int) {
+  modal_script drive([&](HWND d, int) {
     char buf[64];
     GetWindowTextA(d, buf, sizeof buf);
     title = buf;
@@ -82,7 +83,7 @@ TEST_F(FileDialog, SaveAddsTheDefaultExtensionAndAsksBeforeReplacing) {
   ofn.lpstrTitle = "Export rules";
   std::vector<std::string> prompts;
   int answers = 0;
-  scripted drive([&](HWND d, int) {
+  modal_script drive([&](HWND d, int) {
     if (is_file_dialog(d)) {
       choose(d, "a");
       return TRUE;
@@ -104,7 +105,7 @@ TEST_F(FileDialog, SaveAddsTheDefaultExtensionAndAsksBeforeReplacing) {
 TEST_F(FileDialog, MissingFileIsRefusedAndCancelReturnsFalse) {
   ofn.Flags = OFN_FILEMUSTEXIST;
   int boxes = 0;
-  scripted drive([&](HWND d, int step) {
+  modal_script drive([&](HWND d, int step) {
     if (!is_file_dialog(d)) {
       ++boxes;
       EndDialog(d, IDOK);
@@ -122,7 +123,7 @@ TEST_F(FileDialog, MissingFileIsRefusedAndCancelReturnsFalse) {
 TEST_F(FileDialog, TypingAFolderNameOpensIt) {
   std::string shown_folder;
   std::vector<std::string> inside;
-  scripted drive([&](HWND d, int step) {
+  modal_script drive([&](HWND d, int step) {
     if (step == 0) {
       choose(d, "sub");
       return TRUE;
@@ -140,40 +141,31 @@ TEST_F(FileDialog, TypingAFolderNameOpensIt) {
   EXPECT_EQ(std::string(file), dir + "/sub/c.txt");
 }
 
-struct hook_log {
-  std::vector<UINT> codes;
-  LPARAM init = 0;
-  int refusals = 1;
-  HWND parent = nullptr;
-};
-hook_log& hlog() {
-  static hook_log h;
-  return h;
-}
-
-UINT_PTR CALLBACK hook_proc(HWND hook, UINT msg, WPARAM, LPARAM lparam) {
-  if (msg == WM_INITDIALOG) {
-    hlog().init = lparam;
-    hlog().parent = GetParent(hook);
-    return TRUE;
-  }
-  if (msg == WM_NOTIFY) {
-    auto* n = reinterpret_cast<OFNOTIFYA*>(lparam);
-    hlog().codes.push_back(n->hdr.code);
-    if (n->hdr.code == CDN_FILEOK && hlog().refusals-- > 0) {
-      SetWindowLongPtrA(hook, DWLP_MSGRESULT, 1);
-      return TRUE;
-    }
-  }
-  return 0;
+// The file dialog's hook: the kit's recorder, answering as the test asked.
+UINT_PTR CALLBACK hook_proc(HWND hook, UINT msg, WPARAM wparam, LPARAM lparam) {
+  LRESULT result = 0;
+  return recording().receive(hook, msg, wparam, lparam, &result) ? static_cast<UINT_PTR>(result) : 0;
 }
 
 TEST_F(FileDialog, HookGetsTheRecordAndNotificationsAndMayRefuse) {
-  hlog() = hook_log{};
+  recording().reset();
+  HWND hook_parent = nullptr;
+  recording().answer(WM_INITDIALOG, [&](HWND hook, UINT, WPARAM, LPARAM, LRESULT* result) {
+    hook_parent = GetParent(hook);
+    *result = TRUE;
+    return true;
+  });
+  int refusals = 1;
+  recording().answer(WM_NOTIFY, [&](HWND hook, UINT, WPARAM, LPARAM lparam, LRESULT* result) {
+    if (reinterpret_cast<NMHDR*>(lparam)->code != CDN_FILEOK || refusals-- <= 0) return false;
+    SetWindowLongPtrA(hook, DWLP_MSGRESULT, 1);
+    *result = TRUE;
+    return true;
+  });
   ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK;
   ofn.lpfnHook = hook_proc;
   HWND dialog = nullptr;
-  scripted drive([&](HWND d, int step) {
+  modal_script drive([&](HWND d, int step) {
     dialog = d;
     if (step == 0) {
       SendDlgItemMessageA(d, HB_FILEDLG_LIST, LB_SETCURSEL, 2, 0);
@@ -189,9 +181,13 @@ TEST_F(FileDialog, HookGetsTheRecordAndNotificationsAndMayRefuse) {
     return FALSE;
   });
   ASSERT_TRUE(GetOpenFileNameA(&ofn));
-  EXPECT_EQ(hlog().init, reinterpret_cast<LPARAM>(&ofn));
-  EXPECT_EQ(hlog().parent, dialog);
-  EXPECT_EQ(hlog().codes, (std::vector<UINT>{CDN_INITDONE, CDN_FOLDERCHANGE, CDN_SELCHANGE, CDN_FILEOK, CDN_FILEOK}));
+  const auto init = recording().received(WM_INITDIALOG);
+  ASSERT_EQ(init.size(), 1u);
+  EXPECT_EQ(init[0].lparam, reinterpret_cast<LPARAM>(&ofn));
+  EXPECT_EQ(hook_parent, dialog);
+  std::vector<UINT> codes;
+  for (const auto& n : recording().received(WM_NOTIFY)) codes.push_back(n.code);
+  EXPECT_EQ(codes, (std::vector<UINT>{CDN_INITDONE, CDN_FOLDERCHANGE, CDN_SELCHANGE, CDN_FILEOK, CDN_FILEOK}));
   EXPECT_EQ(std::string(file), dir + "/a.txt");
 }
 
@@ -203,7 +199,7 @@ TEST_F(FileDialog, RecordErrors) {
   char tiny[4] = {};
   ofn.lpstrFile = tiny;
   ofn.nMaxFile = sizeof tiny;
-  scripted drive([&](HWND d, int) {
+  modal_script drive([&](HWND d, int) {
     choose(d, "a.txt");
     return FALSE;
   });
@@ -215,18 +211,18 @@ TEST_F(FileDialog, RecordErrors) {
 }
 
 TEST_F(FileDialog, PictureOfTheOpenDialog) {
-  std::string path = hbtest::test_dir() + "/dialog_pictures";
-  CreateDirectoryA(path.c_str(), nullptr);
-  path += "/open_file.png";
-  bool saved = false;
-  scripted drive([&](HWND d, int) {
-    HbPumpMessages();
-    saved = HbSaveWindowPicture(d, path.c_str());
+  bool compared = false;
+  modal_script drive([&](HWND d, int) {
+    // The folder lies in this run's machine root, whose name changes from
+    // run to run: the picture shows a fixed name in its place.
+    SetDlgItemTextA(d, HB_FILEDLG_FOLDER, "/home/user/files");
+    EXPECT_TRUE(hbtest::matches_reference(d, "open_file"));
+    compared = true;
     EndDialog(d, IDCANCEL);
     return FALSE;
   });
   GetOpenFileNameA(&ofn);
-  EXPECT_TRUE(saved);
+  EXPECT_TRUE(compared);
 }
 
 }  // namespace

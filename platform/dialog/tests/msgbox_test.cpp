@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dialog_test_util.h"
-#include "hb_test.h"
+#include "hb_pictures.h"
 
 using namespace dtest;
 
@@ -41,7 +41,7 @@ TEST_P(BoxTypes, ShowTheirButtonsAndAnswerWithTheOneClicked) {
     std::vector<int> seen;
     int focus_id = 0;
     std::string text, caption;
-    scripted drive([&](HWND box, int) {
+    modal_script drive([&](HWND box, int) {
       seen = buttons_in(box);
       focus_id = GetDlgCtrlID(GetFocus());
       char buf[64];
@@ -96,7 +96,7 @@ TEST(MessageBoxDialog, EnterAnswersTheDefaultAndEscapeCancels) {
       {MB_YESNOCANCEL, 'N', IDNO},  // mnemonic "&No"
   };
   for (const auto& c : cases) {
-    scripted drive([&](HWND, int) {
+    modal_script drive([&](HWND, int) {
       HbInputKeyPress(c.key);
       return FALSE;
     });
@@ -106,7 +106,7 @@ TEST(MessageBoxDialog, EnterAnswersTheDefaultAndEscapeCancels) {
 
 TEST(MessageBoxDialog, EscapeDoesNothingWithoutACancelButton) {
   int steps = 0;
-  scripted drive([&](HWND box, int step) {
+  modal_script drive([&](HWND box, int step) {
     steps = step;
     if (step == 0) {
       HbInputKeyPress(VK_ESCAPE);
@@ -130,7 +130,7 @@ TEST(MessageBoxDialog, OwnerIsDisabledWhileTheBoxIsUp) {
   HWND owner = CreateWindowExA(0, "HbBoxOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
                                nullptr, nullptr, nullptr);
   bool enabled_during = true;
-  scripted drive([&](HWND box, int) {
+  modal_script drive([&](HWND box, int) {
     enabled_during = IsWindowEnabled(owner);
     EXPECT_EQ(GetWindow(box, GW_OWNER), owner);
     EndDialog(box, IDOK);
@@ -155,7 +155,7 @@ TEST(MessageBoxDialog, IndirectBoxHelpButtonCallsTheCallbackAndStaysUp) {
   p.dwStyle = MB_OKCANCEL | MB_HELP;
   p.dwContextHelpId = 4321;
   p.lpfnMsgBoxCallback = [](LPHELPINFO hi) { help_calls().push_back(hi->dwContextId); };
-  scripted drive([&](HWND box, int step) {
+  modal_script drive([&](HWND box, int step) {
     if (step == 0) {
       SendMessageA(GetDlgItem(box, IDHELP), BM_CLICK, 0, 0);
       return TRUE;
@@ -173,7 +173,7 @@ TEST(MessageBoxDialog, IndirectBoxHelpButtonCallsTheCallbackAndStaysUp) {
 TEST(MessageBoxDialog, TestHandlerStillAnswersHeadless) {
   HbSetMessageBoxHandler([](void*, HWND, LPCSTR, LPCSTR, UINT) { return IDRETRY; }, nullptr);
   bool dialog_seen = false;
-  scripted drive([&](HWND, int) {
+  modal_script drive([&](HWND, int) {
     dialog_seen = true;
     return FALSE;
   });
@@ -183,19 +183,16 @@ TEST(MessageBoxDialog, TestHandlerStillAnswersHeadless) {
 }
 
 TEST(MessageBoxDialog, PictureOfAWarning) {
-  std::string dir = hbtest::test_dir() + "/dialog_pictures";
-  CreateDirectoryA(dir.c_str(), nullptr);
-  std::string path = dir + "/message_box.png";
-  bool saved = false;
-  scripted drive([&](HWND box, int) {
-    HbPumpMessages();
-    saved = HbSaveWindowPicture(box, path.c_str());
+  bool compared = false;
+  modal_script drive([&](HWND box, int) {
+    EXPECT_TRUE(hbtest::matches_reference(box, "message_box"));
+    compared = true;
     EndDialog(box, IDOK);
     return FALSE;
   });
   MessageBoxA(nullptr, "The rule set could not be saved.\nTry again?", "Harbelt Firewall",
               MB_RETRYCANCEL | MB_ICONWARNING);
-  EXPECT_TRUE(saved);
+  EXPECT_TRUE(compared);
 }
 
 }  // namespace

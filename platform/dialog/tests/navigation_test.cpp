@@ -13,15 +13,15 @@ namespace {
 class Navigation : public ::testing::Test {
  protected:
   void SetUp() override {
-    log() = dialog_log{};
-    log().end_on_ok = false;
+    recording().reset();
+    keep_open_on_ok();
     HbResetInputState();
-    dlg = CreateDialogParamA(self(), MAKEINTRESOURCEA(IDD_SAMPLE), nullptr, recording_proc, 0);
+    dlg = CreateDialogParamA(self(), MAKEINTRESOURCEA(IDD_SAMPLE), nullptr, recording_dialog_proc, 0);
     ASSERT_NE(dlg, nullptr);
     ShowWindow(dlg, SW_SHOW);
     SetActiveWindow(dlg);
     SendMessageA(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(IDC_NAME)), TRUE);
-    pump_dialog(dlg);
+    hbtest::pump_dialog(dlg);
   }
   void TearDown() override { DestroyWindow(dlg); }
   HWND item(int id) { return GetDlgItem(dlg, id); }
@@ -34,22 +34,22 @@ TEST_F(Navigation, TabWalksTheTabStopsBothWays) {
   // carries the group's tab stop).
   const int forward[] = {IDC_AGREE, IDC_FAST, IDC_LIST, IDOK, IDCANCEL, IDC_NAME};
   for (int id : forward) {
-    press(dlg, VK_TAB);
+    hbtest::press_in_dialog(dlg, VK_TAB);
     EXPECT_EQ(focus_id(), id);
   }
   const int backward[] = {IDCANCEL, IDOK, IDC_LIST, IDC_FAST, IDC_AGREE, IDC_NAME};
   for (int id : backward) {
-    press(dlg, VK_TAB, true);
+    hbtest::press_in_dialog(dlg, VK_TAB, hbtest::with_shift);
     EXPECT_EQ(focus_id(), id);
   }
 }
 
 TEST_F(Navigation, ArrowsMoveInsideTheGroupAndCheckAutoRadios) {
   SendMessageA(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(IDC_FAST)), TRUE);
-  press(dlg, VK_DOWN);
+  hbtest::press_in_dialog(dlg, VK_DOWN);
   EXPECT_EQ(focus_id(), IDC_SLOW);
   EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_SLOW), static_cast<UINT>(BST_CHECKED));
-  press(dlg, VK_DOWN);  // wraps inside the group
+  hbtest::press_in_dialog(dlg, VK_DOWN);  // wraps inside the group
   EXPECT_EQ(focus_id(), IDC_FAST);
   EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_FAST), static_cast<UINT>(BST_CHECKED));
   EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_SLOW), static_cast<UINT>(BST_UNCHECKED));
@@ -70,10 +70,10 @@ class EnterAndEscape : public Navigation, public ::testing::WithParamInterface<k
 TEST_P(EnterAndEscape, SendTheRightCommand) {
   const auto& c = GetParam();
   SendMessageA(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(c.focus)), TRUE);
-  log().commands.clear();
-  press(dlg, c.vkey);
+  recording().clear();
+  hbtest::press_in_dialog(dlg, c.vkey);
   bool found = false;
-  for (const auto& cmd : log().commands)
+  for (const auto& cmd : recording().received(WM_COMMAND))
     if (cmd.id == c.command && cmd.code == BN_CLICKED) found = true;
   EXPECT_TRUE(found);
 }
@@ -97,30 +97,31 @@ TEST_F(Navigation, DefaultButtonFollowsTheFocusedPushButton) {
 
 TEST_F(Navigation, DisabledDefaultButtonIgnoresEnter) {
   EnableWindow(item(IDOK), FALSE);
-  log().commands.clear();
-  press(dlg, VK_RETURN);
-  EXPECT_TRUE(log().commands.empty());
+  recording().clear();
+  hbtest::press_in_dialog(dlg, VK_RETURN);
+  EXPECT_TRUE(recording().received(WM_COMMAND).empty());
 }
 
 TEST_F(Navigation, MnemonicsClickButtonsAndFocusTheControlAfterALabel) {
   SendMessageA(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(item(IDOK)), TRUE);
-  press(dlg, 'A', false, true);  // Alt+A: "&Agree"
+  hbtest::press_in_dialog(dlg, 'A', hbtest::with_alt);  // Alt+A: "&Agree"
   EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_AGREE), static_cast<UINT>(BST_CHECKED));
   EXPECT_EQ(focus_id(), IDC_AGREE);
-  press(dlg, 'S');  // plain letter where the focus takes no characters: "&Slow"
+  hbtest::press_in_dialog(dlg, 'S');  // plain letter where the focus takes no characters: "&Slow"
   EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_SLOW), static_cast<UINT>(BST_CHECKED));
-  press(dlg, 'N', false, true);  // the label "&Name:" hands the focus on
+  hbtest::press_in_dialog(dlg, 'N', hbtest::with_alt);  // the label "&Name:" hands the focus on
   EXPECT_EQ(focus_id(), IDC_NAME);
-  press(dlg, 'A');  // the edit takes characters itself
+  hbtest::press_in_dialog(dlg, 'A');  // the edit takes characters itself
   char buf[8];
   GetDlgItemTextA(dlg, IDC_NAME, buf, sizeof buf);
   EXPECT_STREQ(buf, "a");
 }
 
 TEST_F(Navigation, F1SendsHelpWithTheControlsContextIdUpToTheDialog) {
-  press(dlg, VK_F1);
-  ASSERT_EQ(log().helps.size(), 1u);
-  const HELPINFO& hi = log().helps[0];
+  hbtest::press_in_dialog(dlg, VK_F1);
+  const auto helps = recording().received(WM_HELP);
+  ASSERT_EQ(helps.size(), 1u);
+  const HELPINFO hi = helps[0].as<HELPINFO>();
   EXPECT_EQ(hi.iContextType, HELPINFO_WINDOW);
   EXPECT_EQ(hi.iCtrlId, IDC_NAME);
   EXPECT_EQ(hi.hItemHandle, item(IDC_NAME));
@@ -130,9 +131,10 @@ TEST_F(Navigation, F1SendsHelpWithTheControlsContextIdUpToTheDialog) {
 TEST_F(Navigation, ContextHelpModeAsksForHelpOnTheClickedControl) {
   SendMessageA(dlg, WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
   HbInputClickWindow(item(IDC_AGREE), VK_LBUTTON);
-  pump_dialog(dlg);
-  ASSERT_EQ(log().helps.size(), 1u);
-  EXPECT_EQ(log().helps[0].iCtrlId, IDC_AGREE);
+  hbtest::pump_dialog(dlg);
+  const auto helps = recording().received(WM_HELP);
+  ASSERT_EQ(helps.size(), 1u);
+  EXPECT_EQ(helps[0].as<HELPINFO>().iCtrlId, IDC_AGREE);
   EXPECT_EQ(IsDlgButtonChecked(dlg, IDC_AGREE), static_cast<UINT>(BST_UNCHECKED));  // the click was taken
 }
 
@@ -143,9 +145,9 @@ TEST(ControlParent, TabEntersTheChildrenOfAControlParent) {
   wc.lpfnWndProc = pane_proc;
   wc.lpszClassName = "HbTestPane";
   RegisterClassA(&wc);
-  log() = dialog_log{};
-  log().end_on_ok = false;
-  log().on_init = [](HWND d) {
+  recording().reset();
+  keep_open_on_ok();
+  recording().answer(WM_INITDIALOG, [](HWND d, UINT, WPARAM, LPARAM, LRESULT* result) {
     HWND pane = GetDlgItem(d, IDC_PANE);
     HWND e = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 2, 2, 80, 20, pane,
                              reinterpret_cast<HMENU>(IDC_INNER_EDIT), nullptr, nullptr);
@@ -155,35 +157,37 @@ TEST(ControlParent, TabEntersTheChildrenOfAControlParent) {
     // creation order, as the dialog manager does with its own controls.
     SetWindowPos(e, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetWindowPos(c, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  };
-  HWND dlg = CreateDialogParamA(self(), MAKEINTRESOURCEA(IDD_NESTED), nullptr, recording_proc, 0);
+    *result = TRUE;
+    return true;
+  });
+  HWND dlg = CreateDialogParamA(self(), MAKEINTRESOURCEA(IDD_NESTED), nullptr, recording_dialog_proc, 0);
   ASSERT_NE(dlg, nullptr);
   ShowWindow(dlg, SW_SHOW);
   SendMessageA(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dlg, IDC_NAME)), TRUE);
   const int order[] = {IDC_INNER_EDIT, IDC_INNER_CHECK, IDOK, IDC_NAME};
   for (int id : order) {
-    press(dlg, VK_TAB);
+    hbtest::press_in_dialog(dlg, VK_TAB);
     EXPECT_EQ(GetDlgCtrlID(GetFocus()), id);
   }
   DestroyWindow(dlg);
 }
 
 TEST(DialogCodes, MultiLineEditWithWantReturnTakesEnter) {
-  log() = dialog_log{};
-  log().end_on_ok = false;
-  HWND dlg = CreateDialogParamA(self(), MAKEINTRESOURCEA(IDD_INPUTS), nullptr, recording_proc, 0);
+  recording().reset();
+  keep_open_on_ok();
+  HWND dlg = CreateDialogParamA(self(), MAKEINTRESOURCEA(IDD_INPUTS), nullptr, recording_dialog_proc, 0);
   ASSERT_NE(dlg, nullptr);
   ShowWindow(dlg, SW_SHOW);
   SendMessageA(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dlg, IDC_NOTES)), TRUE);
   HbInputText("a");
-  pump_dialog(dlg);
-  press(dlg, VK_RETURN);
+  hbtest::pump_dialog(dlg);
+  hbtest::press_in_dialog(dlg, VK_RETURN);
   HbInputText("b");
-  pump_dialog(dlg);
+  hbtest::pump_dialog(dlg);
   char buf[16];
   GetDlgItemTextA(dlg, IDC_NOTES, buf, sizeof buf);
   EXPECT_STREQ(buf, "a\r\nb");
-  for (const auto& c : log().commands) EXPECT_NE(c.id, IDOK);
+  for (const auto& c : recording().received(WM_COMMAND)) EXPECT_NE(c.id, IDOK);
   DestroyWindow(dlg);
 }
 

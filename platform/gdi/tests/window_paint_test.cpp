@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hb_pictures.h"
 #include "hb_test.h"
 #include "surface_fixture.h"
 
@@ -61,25 +62,10 @@ void register_classes() {
   (void)done;
 }
 
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<uint32_t> px;
-  uint32_t at(int x, int y) const { return px[y * w + x] & 0xFFFFFF; }
-};
-
-Picture picture_of(HWND hwnd) {
-  std::string path = hbtest::make_temp_dir("pic") + "/window.png";
-  Picture p;
-  if (!HbSaveWindowPicture(hwnd, path.c_str())) return p;
-  HBITMAP b = HbLoadPicture(path.c_str());
-  DIBSECTION ds{};
-  GetObjectA(b, sizeof ds, &ds);
-  p.w = ds.dsBm.bmWidth;
-  p.h = ds.dsBm.bmHeight;
-  auto* bits = static_cast<uint32_t*>(ds.dsBm.bmBits);
-  p.px.assign(bits, bits + p.w * p.h);
-  DeleteObject(b);
-  return p;
+// A pixel of a window's picture as 0xRRGGBB, the form of the surface tests' colours.
+uint32_t rgb_at(const hbtest::picture& p, int x, int y) {
+  const COLORREF c = p.pixel(x, y);
+  return (static_cast<uint32_t>(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c);
 }
 
 class GdiWindow : public ::testing::Test {
@@ -101,16 +87,16 @@ TEST_F(GdiWindow, PaintFillsTheClientAreaOfThePicture) {
   HWND w = make("GdiPaintTest", WS_POPUP, 10, 10, 40, 30);
   UpdateWindow(w);
   HbPumpMessages();
-  Picture p = picture_of(w);
-  ASSERT_EQ(p.w, 40);
-  ASSERT_EQ(p.h, 30);
-  EXPECT_EQ(p.at(0, 0), kRed);
-  EXPECT_EQ(p.at(39, 29), kRed);
+  const hbtest::picture p = hbtest::picture_of(w);
+  ASSERT_EQ(p.width(), 40);
+  ASSERT_EQ(p.height(), 30);
+  EXPECT_EQ(rgb_at(p, 0, 0), kRed);
+  EXPECT_EQ(rgb_at(p, 39, 29), kRed);
   // Repainting after an invalidation shows the new colour.
   g_paint_colour = RGB(0, 0, 255);
   InvalidateRect(w, nullptr, TRUE);
   UpdateWindow(w);
-  EXPECT_EQ(picture_of(w).at(20, 15), kBlue);
+  EXPECT_EQ(rgb_at(hbtest::picture_of(w), 20, 15), kBlue);
   DestroyWindow(w);
   EXPECT_FALSE(HbSaveWindowPicture(w, (hbtest::make_temp_dir("gone") + "/x.png").c_str()));
 }
@@ -119,7 +105,7 @@ TEST_F(GdiWindow, BackgroundIsErasedWithTheClassBrush) {
   HWND w = make("GdiEraseTest", WS_POPUP, 0, 0, 20, 20);
   InvalidateRect(w, nullptr, TRUE);
   UpdateWindow(w);
-  EXPECT_EQ(picture_of(w).at(10, 10), 0xF0F0F0u);  // the default button face
+  EXPECT_EQ(rgb_at(hbtest::picture_of(w), 10, 10), 0xF0F0F0u);  // the default button face
   DestroyWindow(w);
 }
 
@@ -134,14 +120,14 @@ TEST_F(GdiWindow, ChildrenAreComposedInZOrderAndClippedToTheParent) {
   HWND above = make("GdiPaintTest", WS_CHILD, 20, 20, 60, 30, parent);
   UpdateWindow(above);
   HbPumpMessages();
-  Picture p = picture_of(parent);
-  ASSERT_EQ(p.w, 60);
-  EXPECT_EQ(p.at(5, 5), kRed);
-  EXPECT_EQ(p.at(15, 15), kGreen);
-  EXPECT_EQ(p.at(25, 25), kBlue);  // the upper sibling covers the lower one
-  EXPECT_EQ(p.at(59, 39), kBlue);
+  const hbtest::picture p = hbtest::picture_of(parent);
+  ASSERT_EQ(p.width(), 60);
+  EXPECT_EQ(rgb_at(p, 5, 5), kRed);
+  EXPECT_EQ(rgb_at(p, 15, 15), kGreen);
+  EXPECT_EQ(rgb_at(p, 25, 25), kBlue);  // the upper sibling covers the lower one
+  EXPECT_EQ(rgb_at(p, 59, 39), kBlue);
   ShowWindow(above, SW_HIDE);
-  EXPECT_EQ(picture_of(parent).at(25, 25), kGreen);
+  EXPECT_EQ(rgb_at(hbtest::picture_of(parent), 25, 25), kGreen);
   DestroyWindow(parent);
 }
 
@@ -157,9 +143,9 @@ TEST_F(GdiWindow, WindowDcsBalanceAndDrawOnTheWindow) {
     EXPECT_EQ(ReleaseDC(w, dc), 1);
   }
   EXPECT_EQ(HbGdiObjectCount(0), before);
-  Picture p = picture_of(w);
-  EXPECT_EQ(p.at(5, 0), kBlack);
-  EXPECT_EQ(p.at(5, 1), kRed);
+  const hbtest::picture p = hbtest::picture_of(w);
+  EXPECT_EQ(rgb_at(p, 5, 0), kBlack);
+  EXPECT_EQ(rgb_at(p, 5, 1), kRed);
   DestroyWindow(w);
 }
 
@@ -175,7 +161,7 @@ TEST_F(GdiWindow, ScrollWindowMovesPixelsAndInvalidatesTheRest) {
   ASSERT_TRUE(GetUpdateRect(w, &update, FALSE));
   EXPECT_EQ(update.top, 0);
   EXPECT_EQ(update.bottom, 5);
-  EXPECT_EQ(picture_of(w).at(10, 6), kBlack);
+  EXPECT_EQ(rgb_at(hbtest::picture_of(w), 10, 6), kBlack);
   DestroyWindow(w);
 }
 
@@ -216,11 +202,11 @@ TEST_F(GdiWindow, FramedWindowsShowBorderCaptionAndClientEdge) {
   POINT o{0, 0};
   ClientToScreen(w, &o);
   int cx = o.x - wr.left, cy = o.y - wr.top;
-  Picture p = picture_of(w);
-  ASSERT_EQ(p.w, 200);
-  EXPECT_EQ(p.at(cx + 5, cy + 5), kRed);       // client
-  EXPECT_EQ(p.at(cx - 2, cy + 5), 0xA0A0A0u);  // client edge: the button shadow
-  EXPECT_EQ(p.at(100, cx + 2), 0x99B4D1u);     // caption: the active caption colour
-  EXPECT_EQ(p.at(0, 50), 0xE3E3E3u);           // outer frame, light side
+  const hbtest::picture p = hbtest::picture_of(w);
+  ASSERT_EQ(p.width(), 200);
+  EXPECT_EQ(rgb_at(p, cx + 5, cy + 5), kRed);       // client
+  EXPECT_EQ(rgb_at(p, cx - 2, cy + 5), 0xA0A0A0u);  // client edge: the button shadow
+  EXPECT_EQ(rgb_at(p, 100, cx + 2), 0x99B4D1u);     // caption: the active caption colour
+  EXPECT_EQ(rgb_at(p, 0, 50), 0xE3E3E3u);           // outer frame, light side
   DestroyWindow(w);
 }

@@ -92,7 +92,9 @@ TEST_F(Geometry, HitTestTable) {
     LVHITTESTINFO h = hit(r.x, r.y, r.sub);
     EXPECT_EQ(h.iItem, r.item) << r.x << "," << r.y << " sub " << r.sub;
     EXPECT_EQ(h.flags, r.flags) << r.x << "," << r.y << " sub " << r.sub;
-    if (r.sub && r.item >= 0) EXPECT_EQ(h.iSubItem, r.subitem);
+    if (r.sub && r.item >= 0) {
+      EXPECT_EQ(h.iSubItem, r.subitem);
+    }
   }
   SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   EXPECT_EQ(hit(130, y1, false).iItem, 1);

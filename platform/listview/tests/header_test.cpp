@@ -20,24 +20,13 @@ class Header : public ::testing::Test {
     add_item(list, 0, "a");
     header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
     HbPumpMessages();
-    state().notes.clear();
+    recording().clear();
   }
   void TearDown() override { DestroyWindow(parent); }
-  void drag(int x1, int x2, int y = 5) {
-    POINT a = screen(header, x1, y), b = screen(header, x2, y);
-    HbInputMouseMove(a.x, a.y);
-    HbInputMouseButton(VK_LBUTTON, TRUE, a.x, a.y);
-    HbPumpMessages();
-    HbInputMouseMove((a.x + b.x) / 2, b.y);
-    HbPumpMessages();
-    HbInputMouseMove(b.x, b.y);
-    HbPumpMessages();
-    HbInputMouseButton(VK_LBUTTON, FALSE, b.x, b.y);
-    HbPumpMessages();
-  }
+  void drag(int x1, int x2, int y = 5) { hbtest::drag(header, {x1, y}, {x2, y}); }
   std::vector<UINT> header_codes() {
     std::vector<UINT> out;
-    for (auto& n : state().notes)
+    for (auto& n : recording().received(WM_NOTIFY))
       if (n.from == header && n.code != NM_CUSTOMDRAW) out.push_back(n.code);
     return out;
   }
@@ -107,6 +96,11 @@ TEST_F(Header, ItemsOrderAndLayout) {
 }
 
 TEST_F(Header, TrackingResizesTheColumnWithEveryStepTold) {
+  int changed_width = -1;  // the item of HDN_ITEMCHANGED is only there while it is sent
+  recording().answer_notification(HDN_ITEMCHANGEDA, [&](NMHDR* h, LRESULT*) {
+    if (auto* item = reinterpret_cast<NMHEADERA*>(h)->pitem) changed_width = item->cxy;
+    return false;
+  });
   drag(100, 150);
   EXPECT_EQ(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0), 150);
   EXPECT_EQ(subitem_rect(list, 0, 1, LVIR_BOUNDS).left, 150);
@@ -116,45 +110,41 @@ TEST_F(Header, TrackingResizesTheColumnWithEveryStepTold) {
   EXPECT_EQ(codes.back(), HDN_ENDTRACKA);
   EXPECT_NE(std::find(codes.begin(), codes.end(), HDN_TRACKA), codes.end());
   EXPECT_NE(std::find(codes.begin(), codes.end(), HDN_ITEMCHANGEDA), codes.end());
-  auto changed = notes_of(HDN_ITEMCHANGEDA);
-  EXPECT_EQ(changed.back().hd_item.cxy, 150);
+  EXPECT_EQ(changed_width, 150);
 }
 
 TEST_F(Header, TrackingRefusedByBeginTrack) {
-  state().answers[HDN_BEGINTRACKA] = [](NMHDR* h, LRESULT* r) {
+  recording().answer_notification(HDN_BEGINTRACKA, [](NMHDR* h, LRESULT* r) {
     *r = reinterpret_cast<NMHEADERA*>(h)->iItem == 0;  // the first column keeps its width
     return true;
-  };
+  });
   drag(100, 150);
   EXPECT_EQ(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0), 100);
   EXPECT_EQ(header_codes(), (std::vector<UINT>{HDN_BEGINTRACKA}));
-  state().notes.clear();
+  recording().clear();
   drag(160, 200);  // the divider of column 1 may still move
   EXPECT_EQ(SendMessageA(list, LVM_GETCOLUMNWIDTH, 1, 0), 100);
   // A refused change keeps the old width too.
-  state().answers[HDN_ITEMCHANGINGA] = [](NMHDR*, LRESULT* r) { return *r = TRUE, true; };
+  recording().answer_notification(HDN_ITEMCHANGINGA, [](NMHDR*, LRESULT* r) { return *r = TRUE, true; });
   EXPECT_FALSE(SendMessageA(list, LVM_SETCOLUMNWIDTH, 2, MAKELPARAM(10, 0)));
   EXPECT_EQ(SendMessageA(list, LVM_GETCOLUMNWIDTH, 2, 0), 80);
 }
 
 TEST_F(Header, CaptionClickBecomesColumnClick) {
-  POINT p = screen(header, 130, 5);
-  HbInputClick(VK_LBUTTON, p.x, p.y);
-  HbPumpMessages();
+  const POINT caption{130, 5};
+  hbtest::click(header, caption);
   EXPECT_EQ(notes_of(HDN_ITEMCLICKA).size(), 1u);
   auto col = notes_of(LVN_COLUMNCLICK);
   ASSERT_EQ(col.size(), 1u);
-  EXPECT_EQ(col[0].lv.iItem, -1);
-  EXPECT_EQ(col[0].lv.iSubItem, 1);
-  state().notes.clear();
-  HbInputClick(VK_RBUTTON, p.x, p.y);
-  HbPumpMessages();
+  EXPECT_EQ(col[0].as<NMLISTVIEW>().iItem, -1);
+  EXPECT_EQ(col[0].as<NMLISTVIEW>().iSubItem, 1);
+  recording().clear();
+  hbtest::click(header, caption, VK_RBUTTON);
   EXPECT_EQ(header_codes(), (std::vector<UINT>{static_cast<UINT>(NM_RCLICK)}));
   // No sort header: captions are not buttons.
-  state().notes.clear();
+  recording().clear();
   SetWindowLongPtrA(list, GWL_STYLE, GetWindowLongPtrA(list, GWL_STYLE) | LVS_NOSORTHEADER);
-  HbInputClick(VK_LBUTTON, p.x, p.y);
-  HbPumpMessages();
+  hbtest::click(header, caption);
   EXPECT_TRUE(notes_of(LVN_COLUMNCLICK).empty());
 }
 
@@ -163,28 +153,32 @@ TEST_F(Header, DraggingReordersOnlyWithHeaderDragDrop) {
   EXPECT_EQ(order(), (std::vector<int>{0, 1, 2}));
   EXPECT_TRUE(notes_of(HDN_ENDDRAG).empty());
   SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_HEADERDRAGDROP, LVS_EX_HEADERDRAGDROP);
-  state().answers[HDN_ENDDRAG] = [](NMHDR*, LRESULT* r) { return *r = TRUE, true; };  // refused
+  recording().answer_notification(HDN_ENDDRAG, [](NMHDR*, LRESULT* r) { return *r = TRUE, true; });  // refused
   drag(30, 230);
   EXPECT_EQ(notes_of(HDN_BEGINDRAG).size(), 1u);
   EXPECT_EQ(order(), (std::vector<int>{0, 1, 2}));
-  state().answers.clear();
-  state().notes.clear();
+  int dropped_at = -1;  // the item of HDN_ENDDRAG is only there while it is sent
+  recording().answer_notification(HDN_ENDDRAG, [&](NMHDR* h, LRESULT*) {
+    if (auto* item = reinterpret_cast<NMHEADERA*>(h)->pitem) dropped_at = item->iOrder;
+    return false;
+  });
+  recording().clear();
   drag(30, 230);
   auto end = notes_of(HDN_ENDDRAG);
   ASSERT_EQ(end.size(), 1u);
-  EXPECT_EQ(end[0].hd_item.iOrder, 2);
+  EXPECT_EQ(dropped_at, 2);
   EXPECT_EQ(order(), (std::vector<int>{1, 2, 0}));
   EXPECT_EQ(item_rect(list, 0, LVIR_LABEL).left, 140);  // column 0 now comes last
   EXPECT_TRUE(notes_of(LVN_COLUMNCLICK).empty());      // a drag is no click
 }
 
 TEST_F(Header, CustomDrawMaySkipAnItem) {
-  state().answers[NM_CUSTOMDRAW] = [&](NMHDR* h, LRESULT* r) {
+  recording().answer_notification(NM_CUSTOMDRAW, [&](NMHDR* h, LRESULT* r) {
     if (h->hwndFrom != header) return false;
     auto* cd = reinterpret_cast<NMCUSTOMDRAW*>(h);
     *r = cd->dwDrawStage == CDDS_PREPAINT ? CDRF_NOTIFYITEMDRAW : (cd->dwItemSpec == 1 ? CDRF_SKIPDEFAULT : 0);
     return true;
-  };
+  });
   repaint(header);
   RECT r1{}, r0{};
   SendMessageA(header, HDM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r1));

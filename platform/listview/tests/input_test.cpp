@@ -18,15 +18,13 @@ class Input : public ::testing::Test {
     add_column(list, 1, "Size", 60);
     for (int i = 0; i < 30; ++i) add_item(list, i, (std::string(1, static_cast<char>('a' + i % 26)) + "item" + std::to_string(i)).c_str(), i);
     HbPumpMessages();
-    state().notes.clear();
+    recording().clear();
   }
   void TearDown() override { DestroyWindow(parent); }
   // Clicks the middle of an item's label (or a sub-item).
   void click(int i, int sub = 0, UINT button = VK_LBUTTON) {
     RECT r = sub == 0 ? item_rect(list, i, LVIR_LABEL) : subitem_rect(list, i, sub, LVIR_BOUNDS);
-    POINT p = screen(list, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    HbInputClick(button, p.x, p.y);
-    HbPumpMessages();
+    hbtest::click(list, {(r.left + r.right) / 2, (r.top + r.bottom) / 2}, button);
   }
   void with_key(UINT vk, std::function<void()> fn) {
     HbInputKey(vk, TRUE);
@@ -69,9 +67,7 @@ TEST_F(Input, ClickCtrlClickShiftClick) {
   GetClientRect(list, &cr);
   SendMessageA(list, LVM_DELETEITEM, 29, 0);
   while (SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) > 5) SendMessageA(list, LVM_DELETEITEM, 5, 0);
-  POINT below = screen(list, 50, cr.bottom - 5);
-  HbInputClick(VK_LBUTTON, below.x, below.y);
-  HbPumpMessages();
+  hbtest::click(list, {50, cr.bottom - 5});
   EXPECT_TRUE(selected().empty());
 }
 
@@ -87,22 +83,20 @@ TEST_F(Input, ClickNotificationsCarryItemAndSubItem) {
   click(4, 1);
   auto clicks = notes_of(NM_CLICK);
   ASSERT_EQ(clicks.size(), 1u);
-  EXPECT_EQ(clicks[0].item, 4);
-  EXPECT_EQ(clicks[0].subitem, 1);
+  EXPECT_EQ(clicks[0].as<NMITEMACTIVATE>().iItem, 4);
+  EXPECT_EQ(clicks[0].as<NMITEMACTIVATE>().iSubItem, 1);
   RECT r = item_rect(list, 3, LVIR_LABEL);
-  POINT p = screen(list, r.left + 10, r.top + 5);
-  HbInputDoubleClick(VK_LBUTTON, p.x, p.y);
-  HbPumpMessages();
+  hbtest::double_click(list, {r.left + 10, r.top + 5});
   auto dbl = notes_of(NM_DBLCLK);
   ASSERT_EQ(dbl.size(), 1u);
-  EXPECT_EQ(dbl[0].item, 3);
-  state().messages.clear();
+  EXPECT_EQ(dbl[0].as<NMITEMACTIVATE>().iItem, 3);
+  recording().clear();
   click(6, 0, VK_RBUTTON);
   auto right = notes_of(NM_RCLICK);
   ASSERT_EQ(right.size(), 1u);
-  EXPECT_EQ(right[0].item, 6);
+  EXPECT_EQ(right[0].as<NMITEMACTIVATE>().iItem, 6);
   EXPECT_EQ(selected(), (std::vector<int>{6}));
-  EXPECT_EQ(state().messages, (std::vector<UINT>{WM_CONTEXTMENU}));
+  EXPECT_EQ(recording().count(WM_CONTEXTMENU, parent), 1u);
 }
 
 TEST_F(Input, KeyboardNavigationTable) {
@@ -159,20 +153,19 @@ TEST_F(Input, TypingFindsTheNextItemByPrefix) {
 TEST_F(Input, CheckBoxesByClickAndSpace) {
   SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_CHECKBOXES);
   click(1);
-  state().notes.clear();
+  recording().clear();
   RECT box = item_rect(list, 3, LVIR_ICON);  // without small images the state box ends where the icon starts
-  POINT p = screen(list, box.left - 8, (box.top + box.bottom) / 2);
-  HbInputClick(VK_LBUTTON, p.x, p.y);
-  HbPumpMessages();
+  const POINT in_box{box.left - 8, (box.top + box.bottom) / 2};
+  hbtest::click(list, in_box);
   EXPECT_EQ(ListView_GetCheckState(list, 3), 1u);
   EXPECT_EQ(selected(), (std::vector<int>{1}));  // the click on the box does not select
   auto changed = notes_of(LVN_ITEMCHANGED);
   ASSERT_EQ(changed.size(), 1u);
-  EXPECT_EQ(changed[0].lv.iItem, 3);
-  EXPECT_EQ(changed[0].lv.uNewState & LVIS_STATEIMAGEMASK, INDEXTOSTATEIMAGEMASK(2));
-  EXPECT_EQ(changed[0].lv.uOldState & LVIS_STATEIMAGEMASK, INDEXTOSTATEIMAGEMASK(1));
-  HbInputClick(VK_LBUTTON, p.x, p.y);
-  HbPumpMessages();
+  const auto change = changed[0].as<NMLISTVIEW>();
+  EXPECT_EQ(change.iItem, 3);
+  EXPECT_EQ(change.uNewState & LVIS_STATEIMAGEMASK, INDEXTOSTATEIMAGEMASK(2));
+  EXPECT_EQ(change.uOldState & LVIS_STATEIMAGEMASK, INDEXTOSTATEIMAGEMASK(1));
+  hbtest::click(list, in_box);
   EXPECT_EQ(ListView_GetCheckState(list, 3), 0u);
 
   // Space: the focused row decides, every selected row follows.

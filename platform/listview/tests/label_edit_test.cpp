@@ -21,12 +21,12 @@ class LabelEdit : public ::testing::Test {
     add_item(list, 0, "alpha", 10);
     add_item(list, 1, "beta", 11);
     HbPumpMessages();
-    state().answers[LVN_ENDLABELEDITA] = [this](NMHDR* h, LRESULT* r) {
+    recording().answer_notification(LVN_ENDLABELEDITA, [this](NMHDR* h, LRESULT* r) {
       auto* di = reinterpret_cast<NMLVDISPINFOA*>(h);
       ended = di->item.pszText ? std::optional<std::string>(di->item.pszText) : std::optional<std::string>("<null>");
       *r = accept;
       return true;
-    };
+    });
   }
   void TearDown() override {
     if (parent) DestroyWindow(parent);
@@ -75,7 +75,7 @@ TEST_F(LabelEdit, RefusedOrCancelledEditsKeepTheOldText) {
   press(VK_ESCAPE);
   EXPECT_EQ(ended, std::optional<std::string>("<null>"));
   EXPECT_EQ(get_text(list, 0, 0), "alpha");
-  state().answers[LVN_BEGINLABELEDITA] = [](NMHDR*, LRESULT* r) { return *r = TRUE, true; };
+  recording().answer_notification(LVN_BEGINLABELEDITA, [](NMHDR*, LRESULT* r) { return *r = TRUE, true; });
   EXPECT_FALSE(edit_item(0));
 }
 

@@ -116,7 +116,7 @@ TEST_F(Model, ItemsSubItemsAndDeleteColumnShiftsSubItems) {
 
 TEST_F(Model, TextCallbackAskedWithGetDispInfoAndKeptWithDiSetItem) {
   int asked = 0;
-  state().answers[LVN_GETDISPINFOA] = [&](NMHDR* h, LRESULT*) {
+  recording().answer_notification(LVN_GETDISPINFOA, [&](NMHDR* h, LRESULT*) {
     auto* di = reinterpret_cast<NMLVDISPINFOA*>(h);
     ++asked;
     if (di->item.mask & LVIF_TEXT) {
@@ -125,7 +125,7 @@ TEST_F(Model, TextCallbackAskedWithGetDispInfoAndKeptWithDiSetItem) {
       if (di->item.iSubItem == 2) di->item.mask |= LVIF_DI_SETITEM;
     }
     return false;
-  };
+  });
   LVITEMA it{};
   it.mask = LVIF_TEXT | LVIF_PARAM;
   it.pszText = LPSTR_TEXTCALLBACKA;
@@ -146,10 +146,10 @@ TEST_F(Model, TextCallbackAskedWithGetDispInfoAndKeptWithDiSetItem) {
 
 TEST_F(Model, ParentMayHandTheItsOwnBuffer) {
   static char own[] = "from the parent's buffer";
-  state().answers[LVN_GETDISPINFOA] = [&](NMHDR* h, LRESULT*) {
+  recording().answer_notification(LVN_GETDISPINFOA, [&](NMHDR* h, LRESULT*) {
     reinterpret_cast<NMLVDISPINFOA*>(h)->item.pszText = own;
     return false;
-  };
+  });
   LVITEMA it{};
   it.mask = LVIF_TEXT;
   it.pszText = LPSTR_TEXTCALLBACKA;
@@ -212,21 +212,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Model, ItemChangingMayRefuseAndChangedCarriesOldAndNewStates) {
   fill(3);
-  state().answers[LVN_ITEMCHANGING] = [](NMHDR* h, LRESULT* r) {
+  recording().answer_notification(LVN_ITEMCHANGING, [](NMHDR* h, LRESULT* r) {
     *r = reinterpret_cast<NMLISTVIEW*>(h)->iItem == 1;
     return true;
-  };
+  });
   set_state(list, 1, LVIS_SELECTED, LVIS_SELECTED);
   set_state(list, 2, LVIS_SELECTED, LVIS_SELECTED);
   EXPECT_EQ(get_state(list, 1, LVIS_SELECTED), 0u);
   EXPECT_EQ(get_state(list, 2, LVIS_SELECTED), static_cast<UINT>(LVIS_SELECTED));
   auto changed = notes_of(LVN_ITEMCHANGED);
   ASSERT_EQ(changed.size(), 1u);
-  EXPECT_EQ(changed[0].lv.iItem, 2);
-  EXPECT_EQ(changed[0].lv.uNewState, static_cast<UINT>(LVIS_SELECTED));
-  EXPECT_EQ(changed[0].lv.uOldState, 0u);
-  EXPECT_EQ(changed[0].lv.uChanged, static_cast<UINT>(LVIF_STATE));
-  EXPECT_EQ(changed[0].lv.lParam, 1002);
+  const auto change = changed[0].as<NMLISTVIEW>();
+  EXPECT_EQ(change.iItem, 2);
+  EXPECT_EQ(change.uNewState, static_cast<UINT>(LVIS_SELECTED));
+  EXPECT_EQ(change.uOldState, 0u);
+  EXPECT_EQ(change.uChanged, static_cast<UINT>(LVIF_STATE));
+  EXPECT_EQ(change.lParam, 1002);
 }
 
 TEST_F(Model, GetNextItemTable) {
@@ -256,31 +257,31 @@ TEST_F(Model, InsertAndDeleteKeepSelectionOnTheirItems) {
   EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 3);
   EXPECT_EQ(SendMessageA(list, LVM_GETSELECTIONMARK, 0, 0), 3);
   EXPECT_EQ(get_text(list, 3, 0), "item2");
-  state().notes.clear();
+  recording().clear();
   EXPECT_TRUE(SendMessageA(list, LVM_DELETEITEM, 3, 0));
   EXPECT_EQ(SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0), 0);
   EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), -1);
   auto del = notes_of(LVN_DELETEITEM);
   ASSERT_EQ(del.size(), 1u);
-  EXPECT_EQ(del[0].lv.lParam, 1002);
+  EXPECT_EQ(del[0].as<NMLISTVIEW>().lParam, 1002);
   EXPECT_FALSE(SendMessageA(list, LVM_DELETEITEM, 9, 0));
 }
 
 TEST_F(Model, DeleteAllSendsPerItemUnlessParentSaysNot) {
   fill(3);
-  state().notes.clear();
+  recording().clear();
   SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
   EXPECT_EQ(notes_of(LVN_DELETEALLITEMS).size(), 1u);
   EXPECT_EQ(notes_of(LVN_DELETEITEM).size(), 3u);
   fill(3);
-  state().notes.clear();
-  state().answers[LVN_DELETEALLITEMS] = [](NMHDR*, LRESULT* r) { return *r = TRUE, true; };
+  recording().clear();
+  recording().answer_notification(LVN_DELETEALLITEMS, [](NMHDR*, LRESULT* r) { return *r = TRUE, true; });
   SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
   EXPECT_EQ(notes_of(LVN_DELETEITEM).size(), 0u);
   EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 0);
   fill(2);
-  state().answers.clear();
-  state().notes.clear();
+  recording().answer_notification(LVN_DELETEALLITEMS, nullptr);
+  recording().clear();
   DestroyWindow(list);  // destruction deletes the items with their notifications
   EXPECT_EQ(notes_of(LVN_DELETEITEM).size(), 2u);
 }
@@ -343,11 +344,11 @@ TEST_F(Model, ExtendedStylesAndCheckBoxStateImages) {
 TEST_F(Model, CallbackMaskAsksParentForStateBits) {
   fill(2);
   SendMessageA(list, LVM_SETCALLBACKMASK, LVIS_CUT, 0);
-  state().answers[LVN_GETDISPINFOA] = [](NMHDR* h, LRESULT*) {
+  recording().answer_notification(LVN_GETDISPINFOA, [](NMHDR* h, LRESULT*) {
     auto* di = reinterpret_cast<NMLVDISPINFOA*>(h);
     if ((di->item.mask & LVIF_STATE) && di->item.iItem == 1) di->item.state = LVIS_CUT;
     return false;
-  };
+  });
   EXPECT_EQ(get_state(list, 0, LVIS_CUT), 0u);
   EXPECT_EQ(get_state(list, 1, LVIS_CUT), static_cast<UINT>(LVIS_CUT));
 }

@@ -14,21 +14,25 @@ namespace {
 constexpr int kRows = 10000000;
 constexpr int kColumns = 20;
 
+// The cell an LVN_GETDISPINFO asked for.
+int row_of(const message& n) { return n.as<NMLVDISPINFOA>().item.iItem; }
+int column_of(const message& n) { return n.as<NMLVDISPINFOA>().item.iSubItem; }
+
 class OwnerData : public ::testing::Test {
  protected:
   void SetUp() override {
     parent = make_parent(400, 300);
     list = make_list(parent, LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS);
     for (int c = 0; c < kColumns; ++c) add_column(list, c, ("C" + std::to_string(c)).c_str(), 60);
-    state().answers[LVN_GETDISPINFOA] = [](NMHDR* h, LRESULT*) {
+    recording().answer_notification(LVN_GETDISPINFOA, [](NMHDR* h, LRESULT*) {
       auto* di = reinterpret_cast<NMLVDISPINFOA*>(h);
       if (di->item.mask & LVIF_TEXT)
         snprintf(di->item.pszText, di->item.cchTextMax, "r%d c%d", di->item.iItem, di->item.iSubItem);
       return false;
-    };
+    });
     SendMessageA(list, LVM_SETITEMCOUNT, kRows, 0);
     HbPumpMessages();
-    state().notes.clear();
+    recording().clear();
   }
   void TearDown() override { DestroyWindow(parent); }
   int per_page() { return static_cast<int>(SendMessageA(list, LVM_GETCOUNTPERPAGE, 0, 0)); }
@@ -50,19 +54,19 @@ TEST_F(OwnerData, APageAsksOnlyForTheCellsShown) {
   EXPECT_LE(static_cast<int>(asked.size()), rows * columns);
   std::set<std::pair<int, int>> cells;
   for (auto& n : asked) {
-    EXPECT_GE(n.item, 0);
-    EXPECT_LT(n.item, rows);
-    EXPECT_LT(n.subitem, columns);
-    cells.insert({n.item, n.subitem});
+    EXPECT_GE(row_of(n), 0);
+    EXPECT_LT(row_of(n), rows);
+    EXPECT_LT(column_of(n), columns);
+    cells.insert({row_of(n), column_of(n)});
   }
   EXPECT_EQ(cells.size(), asked.size()) << "a cell was asked twice in one paint";
   auto hints = notes_of(LVN_ODCACHEHINT);
   ASSERT_EQ(hints.size(), 1u);
-  EXPECT_EQ(hints[0].hint.iFrom, 0);
-  EXPECT_GE(hints[0].hint.iTo, per_page() - 1);
-  EXPECT_LT(hints[0].hint.iTo, rows);
+  EXPECT_EQ(hints[0].as<NMLVCACHEHINT>().iFrom, 0);
+  EXPECT_GE(hints[0].as<NMLVCACHEHINT>().iTo, per_page() - 1);
+  EXPECT_LT(hints[0].as<NMLVCACHEHINT>().iTo, rows);
   // The same rows again: no second hint.
-  state().notes.clear();
+  recording().clear();
   repaint(list);
   EXPECT_EQ(notes_of(LVN_ODCACHEHINT).size(), 0u);
 }
@@ -70,24 +74,24 @@ TEST_F(OwnerData, APageAsksOnlyForTheCellsShown) {
 TEST_F(OwnerData, ScrollToTheEndAndPageThrough) {
   EXPECT_TRUE(SendMessageA(list, LVM_ENSUREVISIBLE, kRows - 1, FALSE));
   EXPECT_EQ(top(), kRows - per_page());
-  state().notes.clear();
+  recording().clear();
   repaint(list);
   auto asked = notes_of(LVN_GETDISPINFOA);
   ASSERT_FALSE(asked.empty());
-  for (auto& n : asked) EXPECT_GE(n.item, kRows - per_page() - 1);
+  for (auto& n : asked) EXPECT_GE(row_of(n), kRows - per_page() - 1);
   auto hints = notes_of(LVN_ODCACHEHINT);
   ASSERT_EQ(hints.size(), 1u);
-  EXPECT_EQ(hints[0].hint.iTo, kRows - 1);
+  EXPECT_EQ(hints[0].as<NMLVCACHEHINT>().iTo, kRows - 1);
   // Page Up by the scroll bar, and the keyboard from the top.
   SendMessageA(list, WM_VSCROLL, SB_PAGEUP, 0);
   EXPECT_EQ(top(), kRows - 2 * per_page());
-  state().notes.clear();
+  recording().clear();
   UpdateWindow(list);
   auto page = notes_of(LVN_GETDISPINFOA);
   ASSERT_FALSE(page.empty());
   for (auto& n : page) {
-    EXPECT_GE(n.item, top());
-    EXPECT_LE(n.item, top() + per_page());
+    EXPECT_GE(row_of(n), top());
+    EXPECT_LE(row_of(n), top() + per_page());
   }
   RECT cr{};
   GetClientRect(list, &cr);
@@ -113,7 +117,7 @@ TEST_F(OwnerData, RangesAndSelectAllAreToldOnce) {
   SetFocus(list);
   set_state(list, 2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   SendMessageA(list, LVM_SETSELECTIONMARK, 0, 2);
-  state().notes.clear();
+  recording().clear();
   HbInputKey(VK_SHIFT, TRUE);
   HbInputKeyPress(VK_DOWN);
   HbInputKeyPress(VK_DOWN);
@@ -123,16 +127,16 @@ TEST_F(OwnerData, RangesAndSelectAllAreToldOnce) {
   EXPECT_EQ(SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0), 4);
   auto od = notes_of(LVN_ODSTATECHANGED);
   ASSERT_FALSE(od.empty());
-  EXPECT_EQ(od.back().od.iFrom, 2);
-  EXPECT_EQ(od.back().od.iTo, 5);
-  EXPECT_EQ(od.back().od.uNewState, static_cast<UINT>(LVIS_SELECTED));
+  EXPECT_EQ(od.back().as<NMLVODSTATECHANGE>().iFrom, 2);
+  EXPECT_EQ(od.back().as<NMLVODSTATECHANGE>().iTo, 5);
+  EXPECT_EQ(od.back().as<NMLVODSTATECHANGE>().uNewState, static_cast<UINT>(LVIS_SELECTED));
 
-  state().notes.clear();
+  recording().clear();
   set_state(list, -1, LVIS_SELECTED, LVIS_SELECTED);
   EXPECT_EQ(SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0), kRows);
   auto changed = notes_of(LVN_ITEMCHANGED);
   ASSERT_EQ(changed.size(), 1u);
-  EXPECT_EQ(changed[0].lv.iItem, -1);
+  EXPECT_EQ(changed[0].as<NMLISTVIEW>().iItem, -1);
   EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, 777, LVNI_SELECTED), 778);
   EXPECT_EQ(get_state(list, kRows - 1, LVIS_SELECTED), static_cast<UINT>(LVIS_SELECTED));
   // A smaller count drops the selection beyond it.
@@ -143,11 +147,11 @@ TEST_F(OwnerData, RangesAndSelectAllAreToldOnce) {
 }
 
 TEST_F(OwnerData, TypingAsksTheParentToFind) {
-  state().answers[LVN_ODFINDITEMA] = [](NMHDR* h, LRESULT* r) {
+  recording().answer_notification(LVN_ODFINDITEMA, [](NMHDR* h, LRESULT* r) {
     auto* f = reinterpret_cast<NMLVFINDITEMA*>(h);
     *r = (f->lvfi.flags & LVFI_STRING) && std::string(f->lvfi.psz) == "k" ? 4242 : -1;
     return true;
-  };
+  });
   SetFocus(list);
   HbInputText("k");
   HbPumpMessages();
@@ -209,17 +213,17 @@ TEST_F(OwnerData, ALineScrollPaintsOnlyTheUncoveredRows) {
   set_state(list, 3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_GRIDLINES);
   repaint(list);
-  state().notes.clear();
+  recording().clear();
   SendMessageA(list, WM_VSCROLL, SB_LINEDOWN, 0);
   UpdateWindow(list);
   auto asked = notes_of(LVN_GETDISPINFOA);
   ASSERT_FALSE(asked.empty());
-  for (auto& n : asked) EXPECT_GE(n.item, top() + per_page() - 1);
+  for (auto& n : asked) EXPECT_GE(row_of(n), top() + per_page() - 1);
   auto scrolled = pixels(list);
   repaint(list);
   EXPECT_TRUE(scrolled == pixels(list)) << "the scrolled picture differs from a full repaint";
   // A page or more at once paints everything again.
-  state().notes.clear();
+  recording().clear();
   SendMessageA(list, WM_VSCROLL, SB_PAGEDOWN, 0);
   UpdateWindow(list);
   EXPECT_GT(static_cast<int>(notes_of(LVN_GETDISPINFOA).size()), per_page());

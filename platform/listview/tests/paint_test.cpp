@@ -1,10 +1,9 @@
 // Painting: the custom-draw cycle and its answers, selection colours, grid
-// lines, check boxes, and a picture of a report view to look at.
+// lines, check boxes, and a report view compared with its reference picture.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "hb_test.h"
 #include "lv_test_util.h"
 
 using namespace lvtest;
@@ -30,25 +29,25 @@ class Paint : public ::testing::Test {
     HbPumpMessages();
   }
   void TearDown() override { DestroyWindow(parent); }
-  std::vector<note> list_draws() {
-    std::vector<note> out;
-    for (auto& n : state().notes)
-      if (n.code == NM_CUSTOMDRAW && n.from == list) out.push_back(n);
+  std::vector<NMCUSTOMDRAW> list_draws() {
+    std::vector<NMCUSTOMDRAW> out;
+    for (auto& n : notes_of(NM_CUSTOMDRAW))
+      if (n.from == list) out.push_back(n.as<NMCUSTOMDRAW>());
     return out;
   }
   HWND parent = nullptr, list = nullptr;
 };
 
 TEST_F(Paint, WithoutAskingForItemsOnlyTheControlStageIsSent) {
-  state().notes.clear();
+  recording().clear();
   repaint(list);
   auto d = list_draws();
   ASSERT_EQ(d.size(), 1u);
-  EXPECT_EQ(d[0].stage, static_cast<DWORD>(CDDS_PREPAINT));
+  EXPECT_EQ(d[0].dwDrawStage, static_cast<DWORD>(CDDS_PREPAINT));
 }
 
 TEST_F(Paint, StagesFollowTheAnswers) {
-  state().answers[NM_CUSTOMDRAW] = [&](NMHDR* h, LRESULT* r) {
+  recording().answer_notification(NM_CUSTOMDRAW, [&](NMHDR* h, LRESULT* r) {
     if (h->hwndFrom != list) return false;
     auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(h);
     switch (cd->nmcd.dwDrawStage) {
@@ -58,11 +57,11 @@ TEST_F(Paint, StagesFollowTheAnswers) {
       default: *r = 0;
     }
     return true;
-  };
-  state().notes.clear();
+  });
+  recording().clear();
   repaint(list);
   std::vector<std::pair<DWORD, int>> got;
-  for (auto& n : list_draws()) got.push_back({n.stage, n.item});
+  for (auto& n : list_draws()) got.push_back({n.dwDrawStage, static_cast<int>(n.dwItemSpec)});
   std::vector<std::pair<DWORD, int>> want = {
       {CDDS_PREPAINT, 0},
       {CDDS_ITEMPREPAINT, 0},
@@ -80,7 +79,7 @@ TEST_F(Paint, StagesFollowTheAnswers) {
 }
 
 TEST_F(Paint, AnswersChangeColoursAndSkipDefaultDrawing) {
-  state().answers[NM_CUSTOMDRAW] = [&](NMHDR* h, LRESULT* r) {
+  recording().answer_notification(NM_CUSTOMDRAW, [&](NMHDR* h, LRESULT* r) {
     if (h->hwndFrom != list) return false;
     auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(h);
     *r = 0;
@@ -92,7 +91,7 @@ TEST_F(Paint, AnswersChangeColoursAndSkipDefaultDrawing) {
     }
     if (cd->nmcd.dwDrawStage == (CDDS_SUBITEM | CDDS_ITEMPREPAINT) && cd->iSubItem == 2) cd->clrText = kRed;
     return true;
-  };
+  });
   repaint(list);
   RECT row0 = item_rect(list, 0, LVIR_BOUNDS), row1 = item_rect(list, 1, LVIR_BOUNDS);
   RECT row2 = item_rect(list, 2, LVIR_BOUNDS);
@@ -226,7 +225,7 @@ int ink(HWND hwnd, const RECT& r) {
 TEST_F(Paint, NewFontAnswerDrawsTheItemInTheFontOfTheDc) {
   for (int i = 0; i < 3; ++i) set_text(list, i, 0, "Same text");
   HFONT bold = CreateFontA(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "DejaVu Sans");
-  state().answers[NM_CUSTOMDRAW] = [&](NMHDR* h, LRESULT* r) {
+  recording().answer_notification(NM_CUSTOMDRAW, [&](NMHDR* h, LRESULT* r) {
     if (h->hwndFrom != list) return false;
     auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(h);
     *r = 0;
@@ -236,7 +235,7 @@ TEST_F(Paint, NewFontAnswerDrawsTheItemInTheFontOfTheDc) {
       *r = CDRF_NEWFONT;
     }
     return true;
-  };
+  });
   repaint(list);
   int plain = ink(list, item_rect(list, 0, LVIR_LABEL));
   int heavy = ink(list, item_rect(list, 1, LVIR_LABEL));
@@ -287,16 +286,7 @@ TEST_F(Paint, PictureOfAReportViewWithGridLinesAndASortArrow) {
   SendMessageA(header, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&h0));
   RECT arrow_area{h0.left + 40, h0.top + 2, h0.right - 2, h0.bottom - 2};
   EXPECT_TRUE(has_color(header, arrow_area, GetSysColor(COLOR_BTNSHADOW)));
-  std::string path = hbtest::make_temp_dir("pic") + "/report.png";
-  ASSERT_TRUE(HbSaveWindowPicture(parent, path.c_str()));
-  HBITMAP bm = HbLoadPicture(path.c_str());
-  ASSERT_TRUE(bm);
-  BITMAP info{};
-  GetObjectA(bm, sizeof info, &info);
-  EXPECT_EQ(info.bmWidth, 400);
-  EXPECT_EQ(info.bmHeight, 300);
-  DeleteObject(bm);
-  if (const char* keep = std::getenv("HB_LISTVIEW_PICTURE")) HbSaveWindowPicture(parent, keep);
+  EXPECT_TRUE(hbtest::matches_reference(parent, "report_view"));
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ class Tips : public ::testing::Test {
   }
   std::vector<UINT> tip_codes() {
     std::vector<UINT> out;
-    for (auto& n : state().notes)
+    for (auto& n : recording().received(WM_NOTIFY))
       if (n.from == tip) out.push_back(n.code);
     return out;
   }
@@ -90,12 +90,12 @@ TEST_F(Tips, ShownAfterTheInitialDelayAndPoppedAfterTheAutoPopDelay) {
 
 TEST_F(Tips, CallbackTextComesFromTheToolsWindow) {
   add(7, RECT{0, 0, 100, 50}, LPSTR_TEXTCALLBACKA);
-  state().answers[TTN_GETDISPINFOA] = [](NMHDR* h, LRESULT*) {
+  recording().answer_notification(TTN_GETDISPINFOA, [](NMHDR* h, LRESULT*) {
     auto* di = reinterpret_cast<NMTTDISPINFOA*>(h);
     snprintf(di->szText, sizeof di->szText, "tool %d", static_cast<int>(h->idFrom));
     di->lpszText = di->szText;
     return false;
-  };
+  });
   SendMessageA(tip, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(100, 0));
   relay(WM_MOUSEMOVE, 5, 5);
   wait(100);
@@ -110,7 +110,7 @@ TEST_F(Tips, CallbackTextComesFromTheToolsWindow) {
   SendMessageA(tip, TTM_GETTEXTA, sizeof buf, reinterpret_cast<LPARAM>(&ti));
   EXPECT_STREQ(buf, "tool 7");
   // An empty answer shows nothing.
-  state().answers[TTN_GETDISPINFOA] = [](NMHDR*, LRESULT*) { return false; };
+  recording().answer_notification(TTN_GETDISPINFOA, [](NMHDR*, LRESULT*) { return false; });
   SendMessageA(tip, TTM_POP, 0, 0);
   relay(WM_MOUSEMOVE, 200, 200);
   relay(WM_MOUSEMOVE, 5, 5);
@@ -155,8 +155,8 @@ TEST_F(Tips, AnotherToolReshowsSoonerAndClicksHide) {
 }
 
 TEST_F(Tips, SubclassedToolSeesTheMouseByItself) {
-  HWND button = CreateWindowExA(0, "HbLvParent", "b", WS_CHILD | WS_VISIBLE, 50, 50, 80, 30, parent, nullptr, nullptr,
-                                nullptr);
+  HWND button = CreateWindowExA(0, hbtest::kRecordingParentClass, "b", WS_CHILD | WS_VISIBLE, 50, 50, 80, 30, parent,
+                                nullptr, nullptr, nullptr);
   TTTOOLINFOA ti{};
   ti.cbSize = sizeof ti;
   ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -164,9 +164,7 @@ TEST_F(Tips, SubclassedToolSeesTheMouseByItself) {
   ti.uId = reinterpret_cast<UINT_PTR>(button);
   ti.lpszText = const_cast<LPSTR>("a button");
   SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
-  POINT p = screen(button, 10, 10);
-  HbInputMouseMove(p.x, p.y);
-  HbPumpMessages();
+  hbtest::move_mouse(button, {10, 10});
   wait(GetDoubleClickTime());
   EXPECT_TRUE(IsWindowVisible(tip));
 }
@@ -180,17 +178,15 @@ TEST_F(Tips, ListViewInfoTipAsksTheParent) {
   HWND lv_tip = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETTOOLTIPS, 0, 0));
   ASSERT_TRUE(lv_tip);
   std::vector<std::pair<int, DWORD>> asked;
-  state().answers[LVN_GETINFOTIPA] = [&](NMHDR* h, LRESULT*) {
+  recording().answer_notification(LVN_GETINFOTIPA, [&](NMHDR* h, LRESULT*) {
     auto* it = reinterpret_cast<NMLVGETINFOTIPA*>(h);
     asked.push_back({it->iItem, it->dwFlags});
     if (it->iItem == 1) strncat(it->pszText, " (more)", static_cast<size_t>(it->cchTextMax) - strlen(it->pszText) - 1);
     return false;
-  };
+  });
   HbPumpMessages();
   RECT r = item_rect(list, 1, LVIR_LABEL);
-  POINT p = screen(list, r.left + 5, r.top + 5);
-  HbInputMouseMove(p.x, p.y);
-  HbPumpMessages();
+  hbtest::move_mouse(list, {r.left + 5, r.top + 5});
   wait(GetDoubleClickTime());
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0], (std::pair<int, DWORD>{1, 0}));  // folded: the text came filled in
@@ -205,9 +201,7 @@ TEST_F(Tips, ListViewInfoTipAsksTheParent) {
   EXPECT_STREQ(buf, "a text far too long for its column (more)");
   // Another row: the tip goes and comes back for it.
   RECT r0 = item_rect(list, 0, LVIR_LABEL);
-  p = screen(list, r0.left + 5, r0.top + 5);
-  HbInputMouseMove(p.x, p.y);
-  HbPumpMessages();
+  hbtest::move_mouse(list, {r0.left + 5, r0.top + 5});
   EXPECT_FALSE(IsWindowVisible(lv_tip));
   wait(GetDoubleClickTime());
   ASSERT_EQ(asked.size(), 3u);  // one more for the text, one for the new row
@@ -226,9 +220,7 @@ TEST_F(Tips, LabelTipShowsCutTextsOnly) {
   HbPumpMessages();
   auto hover = [&](int i) {
     RECT r = item_rect(list, i, LVIR_LABEL);
-    POINT p = screen(list, r.left + 5, r.top + 5);
-    HbInputMouseMove(p.x, p.y);
-    HbPumpMessages();
+    hbtest::move_mouse(list, {r.left + 5, r.top + 5});
     wait(GetDoubleClickTime());
   };
   hover(0);

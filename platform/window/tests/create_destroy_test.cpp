@@ -3,25 +3,24 @@
 #include <algorithm>
 #include <thread>
 
-#include "window_test_util.h"
+#include "hb_recording.h"
 
-using namespace wtest;
+using namespace hbtest;
 
 namespace {
 
 class CreateDestroy : public ::testing::Test {
  protected:
   void SetUp() override {
-    register_test_classes();
-    rec().clear();
-    rec().handlers.clear();
+    register_recording_classes();
+    recording().reset();
   }
 };
 
 TEST_F(CreateDestroy, CreationSendsMessagesInThePlatformOrder) {
   HWND w = make_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
   ASSERT_TRUE(w);
-  auto msgs = rec().messages(w);
+  auto msgs = recording().messages(w);
   std::vector<UINT> head(msgs.begin(), msgs.begin() + 6);
   EXPECT_EQ(head, (std::vector<UINT>{WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE}));
   // Shown after creation: WM_SHOWWINDOW, then the position change, then activation.
@@ -38,13 +37,13 @@ TEST_F(CreateDestroy, CreationSendsMessagesInThePlatformOrder) {
 
 TEST_F(CreateDestroy, ChildWindowGetsNoMinMaxAndNotifiesItsParent) {
   HWND parent = make_window(WS_OVERLAPPEDWINDOW);
-  rec().clear();
+  recording().clear();
   HWND child = make_window(WS_CHILD | WS_VISIBLE, parent, 42, "kid", 5, 5, 50, 20);
   ASSERT_TRUE(child);
-  auto msgs = rec().messages(child);
+  auto msgs = recording().messages(child);
   std::vector<UINT> head(msgs.begin(), msgs.begin() + 5);
   EXPECT_EQ(head, (std::vector<UINT>{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE}));
-  auto pm = rec().messages(parent);
+  auto pm = recording().messages(parent);
   ASSERT_FALSE(pm.empty());
   EXPECT_EQ(pm.front(), static_cast<UINT>(WM_PARENTNOTIFY));
   EXPECT_EQ(GetDlgItem(parent, 42), child);
@@ -59,10 +58,10 @@ TEST_F(CreateDestroy, DestroyGoesDestroyParentFirstThenFreesChildrenFirst) {
   HWND a = make_window(WS_CHILD, p, 1);
   HWND a1 = make_window(WS_CHILD, a, 2);
   HWND b = make_window(WS_CHILD, p, 3);
-  rec().clear();
+  recording().clear();
   ASSERT_TRUE(DestroyWindow(p));
   std::vector<std::pair<HWND, UINT>> seen;
-  for (auto& e : rec().log)
+  for (auto& e : recording().log())
     if (e.msg == WM_DESTROY || e.msg == WM_NCDESTROY) seen.push_back({e.hwnd, e.msg});
   // Siblings come in z-order: b (created last) is on top.
   std::vector<std::pair<HWND, UINT>> want{{p, WM_DESTROY},  {b, WM_DESTROY},    {a, WM_DESTROY},
@@ -73,15 +72,15 @@ TEST_F(CreateDestroy, DestroyGoesDestroyParentFirstThenFreesChildrenFirst) {
 }
 
 TEST_F(CreateDestroy, FailedCreationReturnsNull) {
-  rec().handlers[WM_NCCREATE] = [](HWND, UINT, WPARAM, LPARAM, LRESULT* r) { return *r = FALSE, true; };
+  recording().answer(WM_NCCREATE, [](HWND, UINT, WPARAM, LPARAM, LRESULT* r) { return *r = FALSE, true; });
   EXPECT_EQ(make_window(), nullptr);
-  rec().handlers.clear();
-  rec().handlers[WM_CREATE] = [](HWND, UINT, WPARAM, LPARAM, LRESULT* r) { return *r = -1, true; };
-  rec().clear();
+  recording().reset();
+  recording().answer(WM_CREATE, [](HWND, UINT, WPARAM, LPARAM, LRESULT* r) { return *r = -1, true; });
+  recording().clear();
   EXPECT_EQ(make_window(), nullptr);
-  auto msgs = rec().messages();
+  auto msgs = recording().messages();
   EXPECT_NE(std::find(msgs.begin(), msgs.end(), static_cast<UINT>(WM_NCDESTROY)), msgs.end());
-  rec().handlers.clear();
+  recording().reset();
   EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
 }
@@ -89,11 +88,11 @@ TEST_F(CreateDestroy, FailedCreationReturnsNull) {
 TEST_F(CreateDestroy, CreateParamsReachWmCreateAndTextIsStored) {
   int marker = 0;
   LPVOID seen = nullptr;
-  rec().handlers[WM_CREATE] = [&](HWND, UINT, WPARAM, LPARAM lp, LRESULT* r) {
+  recording().answer(WM_CREATE, [&](HWND, UINT, WPARAM, LPARAM lp, LRESULT* r) {
     seen = reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams;
     return *r = 0, true;
-  };
-  HWND w = CreateWindowExA(0, "HbTestWnd", "Hello", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, &marker);
+  });
+  HWND w = CreateWindowExA(0, kRecordingClass, "Hello", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, &marker);
   ASSERT_TRUE(w);
   EXPECT_EQ(seen, &marker);
   char buf[32];
@@ -105,14 +104,14 @@ TEST_F(CreateDestroy, CreateParamsReachWmCreateAndTextIsStored) {
   EXPECT_EQ(GetWindowTextLengthA(w), 5);
   EXPECT_EQ(FindWindowA("hbtestwnd", "OTHER"), w);  // without regard to case
   GetClassNameA(w, buf, sizeof buf);
-  EXPECT_STREQ(buf, "HbTestWnd");
+  EXPECT_STREQ(buf, kRecordingClass);
   DestroyWindow(w);
 }
 
 TEST_F(CreateDestroy, ClassesRegisterOnceAndKeepExtraBytes) {
   WNDCLASSA wc{};
-  wc.lpfnWndProc = record_proc;
-  wc.lpszClassName = "HbTestWnd";
+  wc.lpfnWndProc = recording_proc;
+  wc.lpszClassName = kRecordingClass;
   EXPECT_EQ(RegisterClassA(&wc), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
   wc.lpszClassName = "HbExtra";
@@ -139,13 +138,13 @@ TEST_F(CreateDestroy, CloseDestroysAndOwnedWindowsGoFirst) {
   HWND owned = make_window(WS_POPUP, owner);
   EXPECT_EQ(GetWindow(owned, GW_OWNER), owner);
   EXPECT_EQ(GetParent(owned), owner);  // a popup's parent is its owner
-  rec().clear();
+  recording().clear();
   SendMessageA(owner, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(owner));
   EXPECT_FALSE(IsWindow(owned));
-  auto msgs = rec().log;
+  auto msgs = recording().log();
   ASSERT_FALSE(msgs.empty());
-  auto first_destroy = std::find_if(msgs.begin(), msgs.end(), [](const logged& e) { return e.msg == WM_DESTROY; });
+  auto first_destroy = std::find_if(msgs.begin(), msgs.end(), [](const message& e) { return e.msg == WM_DESTROY; });
   ASSERT_NE(first_destroy, msgs.end());
   EXPECT_EQ(first_destroy->hwnd, owned);
 }
@@ -181,7 +180,7 @@ TEST_F(CreateDestroy, WindowsOfAThreadGoWhenItEnds) {
   HWND w = nullptr;
   std::thread([&] { w = make_window(); }).join();
   EXPECT_FALSE(IsWindow(w));
-  EXPECT_EQ(FindWindowA("HbTestWnd", "test"), nullptr);
+  EXPECT_EQ(FindWindowA(kRecordingClass, "test"), nullptr);
 }
 
 }  // namespace

@@ -9,11 +9,11 @@
 #include <thread>
 
 #include "hb_test.h"
-#include "window_test_util.h"
+#include "hb_recording.h"
 
 extern char** environ;
 
-using namespace wtest;
+using namespace hbtest;
 
 namespace {
 
@@ -82,9 +82,8 @@ class helper {
 class CrossProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-    register_test_classes();
-    rec().clear();
-    rec().handlers.clear();
+    register_recording_classes();
+    recording().reset();
   }
 };
 
@@ -145,11 +144,11 @@ TEST_F(CrossProcess, SenderServesCallsBackWhileItWaits) {
   HWND mine = make_window(WS_POPUP, nullptr, 0, "mine");
   helper h("reentrant");
   HWND other = h.hwnd();
-  rec().handlers[WM_USER + 3] = [other](HWND, UINT, WPARAM wp, LPARAM, LRESULT* r) {
+  recording().answer(WM_USER + 3, [other](HWND, UINT, WPARAM wp, LPARAM, LRESULT* r) {
     // A send nested inside the call-back, to the process that is waiting on us.
     *r = static_cast<LRESULT>(wp) * 2 + SendMessageA(other, WM_USER + 1, wp, 1);
     return true;
-  };
+  });
   EXPECT_EQ(SendMessageA(h.hwnd(), WM_USER + 2, reinterpret_cast<WPARAM>(mine), 0), 116);
   DestroyWindow(mine);
 }

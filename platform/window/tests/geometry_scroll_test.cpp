@@ -1,17 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "window_test_util.h"
+#include "hb_recording.h"
 
-using namespace wtest;
+using namespace hbtest;
 
 namespace {
 
 class GeometryScroll : public ::testing::Test {
  protected:
   void SetUp() override {
-    register_test_classes();
-    rec().clear();
-    rec().handlers.clear();
+    register_recording_classes();
+    recording().reset();
   }
 };
 
@@ -28,7 +27,8 @@ TEST_F(GeometryScroll, FrameAndCaptionMakeWindowAndClientDiffer) {
       {WS_POPUP, 0, 0, 0},
   };
   for (auto& r : rows) {
-    HWND w = CreateWindowExA(r.ex_style, "HbTestWnd", "", r.style, 10, 20, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    HWND w =
+        CreateWindowExA(r.ex_style, kRecordingClass, "", r.style, 10, 20, 300, 200, nullptr, nullptr, nullptr, nullptr);
     RECT wr, cr;
     GetWindowRect(w, &wr);
     GetClientRect(w, &cr);
@@ -77,16 +77,16 @@ TEST_F(GeometryScroll, SetWindowPosMovesResizesAndRestacks) {
   SetWindowPos(b, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   EXPECT_EQ(GetWindow(top, GW_CHILD), a);
   EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);
-  rec().clear();
+  recording().clear();
   MoveWindow(a, 5, 6, 70, 80, TRUE);
-  auto m = rec().messages(a);
+  auto m = recording().messages(a);
   EXPECT_EQ(m, (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}));
   RECT r;
   GetClientRect(a, &r);
   EXPECT_EQ(r.right, 70);
-  rec().clear();
+  recording().clear();
   MoveWindow(a, 5, 6, 70, 80, TRUE);  // no change: no WM_SIZE/WM_MOVE
-  m = rec().messages(a);
+  m = recording().messages(a);
   EXPECT_EQ(std::count(m.begin(), m.end(), static_cast<UINT>(WM_SIZE)), 0);
   EXPECT_EQ(std::count(m.begin(), m.end(), static_cast<UINT>(WM_MOVE)), 0);
   DestroyWindow(top);
@@ -96,9 +96,9 @@ TEST_F(GeometryScroll, ShowAndHideSendShowWindow) {
   HWND w = make_window(WS_POPUP);
   EXPECT_FALSE(ShowWindow(w, SW_SHOW));
   EXPECT_TRUE(IsWindowVisible(w));
-  rec().clear();
+  recording().clear();
   EXPECT_TRUE(ShowWindow(w, SW_HIDE));
-  auto m = rec().messages(w);
+  auto m = recording().messages(w);
   ASSERT_FALSE(m.empty());
   EXPECT_EQ(m.front(), static_cast<UINT>(WM_SHOWWINDOW));
   EXPECT_FALSE(IsWindowVisible(w));
@@ -113,10 +113,10 @@ TEST_F(GeometryScroll, ShowAndHideSendShowWindow) {
 TEST_F(GeometryScroll, ScrollBarAppearsAndShrinksTheClient) {
   HWND w = make_window(WS_POPUP, nullptr, 0, "s", 0, 0, 200, 100);
   std::vector<int> widths;
-  rec().handlers[WM_SIZE] = [&](HWND, UINT, WPARAM, LPARAM lp, LRESULT* r) {
+  recording().answer(WM_SIZE, [&](HWND, UINT, WPARAM, LPARAM lp, LRESULT* r) {
     widths.push_back(LOWORD(lp));
     return *r = 0, true;
-  };
+  });
   SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 500, 0};
   EXPECT_EQ(SetScrollInfo(w, SB_VERT, &si, TRUE), 90);  // clamped to max - page + 1
   EXPECT_TRUE(GetWindowLongPtrA(w, GWL_STYLE) & WS_VSCROLL);
@@ -188,9 +188,9 @@ TEST_F(GeometryScroll, EnumerationAndSearch) {
 namespace {
 
 TEST_F(GeometryScroll, DefaultPlacementOnlyForOverlappedWindows) {
-  HWND over = CreateWindowExA(0, "HbTestWnd", "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr,
+  HWND over = CreateWindowExA(0, kRecordingClass, "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr,
                               nullptr, nullptr, nullptr);
-  HWND popup = CreateWindowExA(0, "HbTestWnd", "", WS_POPUP, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr, nullptr,
+  HWND popup = CreateWindowExA(0, kRecordingClass, "", WS_POPUP, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr, nullptr,
                                nullptr, nullptr);
   RECT a, b;
   GetWindowRect(over, &a);

@@ -1,31 +1,28 @@
 #include <gtest/gtest.h>
 
-#include "window_test_util.h"
+#include "hb_recording.h"
 
-using namespace wtest;
+using namespace hbtest;
 
 namespace {
 
 class Input : public ::testing::Test {
  protected:
   void SetUp() override {
-    register_test_classes();
-    rec().clear();
-    rec().handlers.clear();
+    register_recording_classes();
+    recording().reset();
     HbResetInputState();
   }
-  static std::vector<logged> input_log(HWND w) {
-    std::vector<logged> out;
-    std::lock_guard<std::mutex> g(rec().m);
-    for (auto& e : rec().log) {
-      if (e.hwnd != w) continue;
+  static std::vector<message> input_log(HWND w) {
+    std::vector<message> out;
+    for (auto& e : recording().log(w)) {
       if ((e.msg >= WM_KEYFIRST && e.msg <= WM_KEYLAST) || (e.msg >= WM_MOUSEFIRST && e.msg <= WM_MOUSELAST) ||
           e.msg == WM_SETCURSOR || e.msg == WM_CONTEXTMENU || e.msg == WM_HELP)
         out.push_back(e);
     }
     return out;
   }
-  static std::vector<UINT> msgs(const std::vector<logged>& l) {
+  static std::vector<UINT> msgs(const std::vector<message>& l) {
     std::vector<UINT> out;
     for (auto& e : l) out.push_back(e.msg);
     return out;
@@ -36,11 +33,11 @@ TEST_F(Input, TypingGivesKeyDownCharKeyUpWithKeyState) {
   HWND w = make_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
   ASSERT_EQ(GetFocus(), w);
   SHORT shift_seen = 0;
-  rec().handlers[WM_CHAR] = [&](HWND, UINT, WPARAM, LPARAM, LRESULT* r) {
+  recording().answer(WM_CHAR, [&](HWND, UINT, WPARAM, LPARAM, LRESULT* r) {
     shift_seen = GetKeyState(VK_SHIFT);
     return *r = 0, true;
-  };
-  rec().clear();
+  });
+  recording().clear();
   HbInputText("aB");
   HbPumpMessages();
   auto log = input_log(w);
@@ -57,7 +54,7 @@ TEST_F(Input, TypingGivesKeyDownCharKeyUpWithKeyState) {
 
 TEST_F(Input, AltMakesSystemKeys) {
   HWND w = make_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
-  rec().clear();
+  recording().clear();
   HbInputKey(VK_MENU, TRUE);
   HbInputKeyPress('X');
   HbInputKey(VK_MENU, FALSE);
@@ -71,7 +68,7 @@ TEST_F(Input, ClickGoesToTheWindowUnderThePointWithCursorAndFlags) {
   HWND top = make_window(WS_POPUP | WS_VISIBLE, nullptr, 0, "top", 100, 100, 200, 200);
   HWND child = make_window(WS_CHILD | WS_VISIBLE, top, 7, "kid", 10, 10, 50, 50);
   HbPumpMessages();
-  rec().clear();
+  recording().clear();
   HbInputClick(VK_LBUTTON, 120, 130);  // 10,20 inside the child
   HbPumpMessages();
   auto log = input_log(child);
@@ -91,13 +88,13 @@ TEST_F(Input, RightClickBringsAContextMenuToTheParent) {
   HWND top = make_window(WS_POPUP | WS_VISIBLE, nullptr, 0, "top", 0, 0, 200, 200);
   HWND child = make_window(WS_CHILD | WS_VISIBLE, top, 7, "kid", 0, 0, 50, 50);
   HbPumpMessages();
-  rec().clear();
+  recording().clear();
   HbInputClick(VK_RBUTTON, 5, 6);
   HbPumpMessages();
   auto child_msgs = msgs(input_log(child));
   EXPECT_NE(std::find(child_msgs.begin(), child_msgs.end(), static_cast<UINT>(WM_CONTEXTMENU)), child_msgs.end());
   auto top_log = input_log(top);
-  auto it = std::find_if(top_log.begin(), top_log.end(), [](const logged& e) { return e.msg == WM_CONTEXTMENU; });
+  auto it = std::find_if(top_log.begin(), top_log.end(), [](const message& e) { return e.msg == WM_CONTEXTMENU; });
   ASSERT_NE(it, top_log.end());
   EXPECT_EQ(reinterpret_cast<HWND>(it->wparam), child);
   EXPECT_EQ(GET_X_LPARAM(it->lparam), 5);
@@ -107,9 +104,9 @@ TEST_F(Input, RightClickBringsAContextMenuToTheParent) {
 
 TEST_F(Input, DoubleClickNeedsTheClassStyle) {
   HWND plain = make_window(WS_POPUP | WS_VISIBLE, nullptr, 0, "plain", 0, 0, 100, 100);
-  HWND dbl = make_window(WS_POPUP | WS_VISIBLE, nullptr, 0, "dbl", 200, 0, 100, 100, "HbTestDbl");
+  HWND dbl = make_window(WS_POPUP | WS_VISIBLE, nullptr, 0, "dbl", 200, 0, 100, 100, kRecordingDoubleClickClass);
   HbPumpMessages();
-  rec().clear();
+  recording().clear();
   HbInputDoubleClick(VK_LBUTTON, 10, 10);
   HbInputDoubleClick(VK_LBUTTON, 210, 10);
   HbPumpMessages();
@@ -129,13 +126,13 @@ TEST_F(Input, CaptureTakesTheMouseAndWheelGoesToTheFocus) {
   HWND b = make_window(WS_POPUP | WS_VISIBLE, nullptr, 0, "b", 300, 0, 100, 100);
   HbPumpMessages();
   SetCapture(a);
-  rec().clear();
+  recording().clear();
   HbInputMouseMove(350, 50);
   HbInputWheel(-120, 350, 50);
   HbPumpMessages();
   auto la = input_log(a);
   ASSERT_FALSE(la.empty());
-  auto move = std::find_if(la.begin(), la.end(), [](const logged& e) { return e.msg == WM_MOUSEMOVE; });
+  auto move = std::find_if(la.begin(), la.end(), [](const message& e) { return e.msg == WM_MOUSEMOVE; });
   ASSERT_NE(move, la.end());
   EXPECT_EQ(GET_X_LPARAM(move->lparam), 350);  // client coordinates of a
   auto bm = msgs(input_log(b));
@@ -143,7 +140,7 @@ TEST_F(Input, CaptureTakesTheMouseAndWheelGoesToTheFocus) {
   ReleaseCapture();
   EXPECT_EQ(GetCapture(), nullptr);
   auto lb = input_log(b);
-  auto wheel = std::find_if(lb.begin(), lb.end(), [](const logged& e) { return e.msg == WM_MOUSEWHEEL; });
+  auto wheel = std::find_if(lb.begin(), lb.end(), [](const message& e) { return e.msg == WM_MOUSEWHEEL; });
   ASSERT_NE(wheel, lb.end());
   EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheel->wparam), -120);
   DestroyWindow(a);
@@ -156,13 +153,13 @@ TEST_F(Input, F1AsksForHelpUpTheParentChain) {
   SetFocus(child);
   int ctrl = 0;
   HWND item = nullptr;
-  rec().handlers[WM_HELP] = [&](HWND h, UINT, WPARAM, LPARAM lp, LRESULT* r) {
+  recording().answer(WM_HELP, [&](HWND h, UINT, WPARAM, LPARAM lp, LRESULT* r) {
     if (h != top) return false;
     auto* hi = reinterpret_cast<HELPINFO*>(lp);
     ctrl = hi->iCtrlId;
     item = static_cast<HWND>(hi->hItemHandle);
     return *r = TRUE, true;
-  };
+  });
   HbInputKeyPress(VK_F1);
   HbPumpMessages();
   EXPECT_EQ(ctrl, 33);
@@ -175,13 +172,13 @@ TEST_F(Input, FocusAndActivationMessages) {
   HWND edit = make_window(WS_CHILD | WS_VISIBLE, a, 1, "e", 0, 0, 20, 20);
   HWND b = make_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, 0, "b");
   EXPECT_EQ(GetActiveWindow(), b);
-  rec().clear();
+  recording().clear();
   EXPECT_EQ(SetFocus(edit), b);
   EXPECT_EQ(GetActiveWindow(), a);
   EXPECT_EQ(GetFocus(), edit);
-  auto bm = rec().messages(b);
+  auto bm = recording().messages(b);
   EXPECT_NE(std::find(bm.begin(), bm.end(), static_cast<UINT>(WM_KILLFOCUS)), bm.end());
-  auto em = rec().messages(edit);
+  auto em = recording().messages(edit);
   EXPECT_EQ(em, (std::vector<UINT>{WM_SETFOCUS}));
   DestroyWindow(a);  // focus and activation move on
   EXPECT_EQ(GetActiveWindow(), b);
@@ -224,12 +221,12 @@ namespace {
 TEST_F(Input, ATransparentChildLetsTheClickThrough) {
   HWND top = make_window(WS_POPUP | WS_VISIBLE, nullptr, 0, "top", 0, 0, 200, 200);
   HWND label = make_window(WS_CHILD | WS_VISIBLE, top, 5, "label", 0, 0, 50, 50);
-  rec().handlers[WM_NCHITTEST] = [label](HWND h, UINT, WPARAM, LPARAM, LRESULT* r) {
+  recording().answer(WM_NCHITTEST, [label](HWND h, UINT, WPARAM, LPARAM, LRESULT* r) {
     if (h != label) return false;
     return *r = HTTRANSPARENT, true;
-  };
+  });
   HbPumpMessages();
-  rec().clear();
+  recording().clear();
   HbInputClick(VK_LBUTTON, 10, 10);
   HbPumpMessages();
   auto t = msgs(input_log(top));

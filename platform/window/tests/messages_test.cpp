@@ -6,18 +6,17 @@
 #include <future>
 #include <thread>
 
-#include "window_test_util.h"
+#include "hb_recording.h"
 
-using namespace wtest;
+using namespace hbtest;
 
 namespace {
 
 class Messages : public ::testing::Test {
  protected:
   void SetUp() override {
-    register_test_classes();
-    rec().clear();
-    rec().handlers.clear();
+    register_recording_classes();
+    recording().reset();
   }
 };
 
@@ -95,10 +94,10 @@ TEST_F(Messages, PostToADestroyedWindowFails) {
 }
 
 TEST_F(Messages, SendToAnotherThreadWaitsForTheResult) {
-  rec().handlers[WM_USER + 1] = [](HWND, UINT, WPARAM wp, LPARAM lp, LRESULT* r) {
+  recording().answer(WM_USER + 1, [](HWND, UINT, WPARAM wp, LPARAM lp, LRESULT* r) {
     *r = static_cast<LRESULT>(wp) * 10 + lp + (InSendMessage() ? 1000 : 0);
     return true;
-  };
+  });
   window_thread worker;
   EXPECT_EQ(SendMessageA(worker.hwnd, WM_USER + 1, 4, 2), 1042);
   DWORD_PTR r = 0;
@@ -109,12 +108,12 @@ TEST_F(Messages, SendToAnotherThreadWaitsForTheResult) {
 
 TEST_F(Messages, SenderHandlesMessagesSentToItsThreadWhileItWaits) {
   HWND mine = make_window(WS_POPUP, nullptr, 0, "mine");
-  rec().handlers[WM_USER + 2] = [](HWND, UINT, WPARAM wp, LPARAM, LRESULT* r) {
+  recording().answer(WM_USER + 2, [](HWND, UINT, WPARAM wp, LPARAM, LRESULT* r) {
     // On the worker: call back into the sender's window before answering.
     *r = SendMessageA(reinterpret_cast<HWND>(wp), WM_USER + 3, 0, 0) + 1;
     return true;
-  };
-  rec().handlers[WM_USER + 3] = [](HWND, UINT, WPARAM, LPARAM, LRESULT* r) { return *r = 41, true; };
+  });
+  recording().answer(WM_USER + 3, [](HWND, UINT, WPARAM, LPARAM, LRESULT* r) { return *r = 41, true; });
   window_thread worker;
   EXPECT_EQ(SendMessageA(worker.hwnd, WM_USER + 2, reinterpret_cast<WPARAM>(mine), 0), 42);
   // With SMTO_BLOCK the sender does not serve the call-back: both time out.
@@ -129,12 +128,12 @@ TEST_F(Messages, TimeOutAgainstAHungThreadAndAbortIfHung) {
   std::mutex m;
   std::condition_variable cv;
   bool release = false;
-  rec().handlers[WM_USER + 4] = [&](HWND, UINT, WPARAM, LPARAM, LRESULT* r) {
+  recording().answer(WM_USER + 4, [&](HWND, UINT, WPARAM, LPARAM, LRESULT* r) {
     std::unique_lock<std::mutex> lk(m);
     cv.wait(lk, [&] { return release; });
     return *r = 1, true;
-  };
-  rec().handlers[WM_USER + 5] = [](HWND, UINT, WPARAM, LPARAM, LRESULT* r) { return *r = 5, true; };
+  });
+  recording().answer(WM_USER + 5, [](HWND, UINT, WPARAM, LPARAM, LRESULT* r) { return *r = 5, true; });
   window_thread worker;
   // Sent messages are handled in order: the worker hangs in the first one.
   SendNotifyMessageA(worker.hwnd, WM_USER + 4, 0, 0);
@@ -158,13 +157,13 @@ TEST_F(Messages, TimeOutAgainstAHungThreadAndAbortIfHung) {
 TEST_F(Messages, ReplyMessageReleasesTheSenderEarly) {
   std::promise<void> replied_seen;
   std::atomic<bool> go_on{false};
-  rec().handlers[WM_USER + 6] = [&](HWND, UINT, WPARAM, LPARAM, LRESULT* r) {
+  recording().answer(WM_USER + 6, [&](HWND, UINT, WPARAM, LPARAM, LRESULT* r) {
     EXPECT_TRUE(InSendMessage());
     ReplyMessage(77);
     EXPECT_TRUE(InSendMessageEx(nullptr) & ISMEX_REPLIED);
     while (!go_on) std::this_thread::yield();
     return *r = 1, true;
-  };
+  });
   window_thread worker;
   EXPECT_EQ(SendMessageA(worker.hwnd, WM_USER + 6, 0, 0), 77);
   go_on = true;
@@ -172,10 +171,10 @@ TEST_F(Messages, ReplyMessageReleasesTheSenderEarly) {
 
 TEST_F(Messages, SendNotifyDoesNotWait) {
   std::promise<WPARAM> got;
-  rec().handlers[WM_USER + 7] = [&](HWND, UINT, WPARAM wp, LPARAM, LRESULT* r) {
+  recording().answer(WM_USER + 7, [&](HWND, UINT, WPARAM wp, LPARAM, LRESULT* r) {
     got.set_value(wp);
     return *r = 0, true;
-  };
+  });
   window_thread worker;
   EXPECT_TRUE(SendNotifyMessageA(worker.hwnd, WM_USER + 7, 9, 0));
   EXPECT_EQ(got.get_future().get(), 9u);
@@ -241,11 +240,11 @@ TEST_F(Messages, BroadcastReachesEveryTopLevelWindow) {
   DWORD_PTR r = 0;
   EXPECT_TRUE(SendMessageTimeoutA(HWND_BROADCAST, WM_APP + 10, 0, 0, SMTO_NORMAL, 1000, &r));
   for (HWND h : {a, b}) {
-    auto m = rec().messages(h);
+    auto m = recording().messages(h);
     EXPECT_EQ(std::count(m.begin(), m.end(), static_cast<UINT>(WM_APP + 9)), 1);
     EXPECT_EQ(std::count(m.begin(), m.end(), static_cast<UINT>(WM_APP + 10)), 1);
   }
-  auto c = rec().messages(child);
+  auto c = recording().messages(child);
   EXPECT_EQ(std::count(c.begin(), c.end(), static_cast<UINT>(WM_APP + 9)), 0);
   DestroyWindow(a);
   DestroyWindow(b);

@@ -2,9 +2,9 @@
 
 #include <thread>
 
-#include "window_test_util.h"
+#include "hb_recording.h"
 
-using namespace wtest;
+using namespace hbtest;
 
 namespace {
 
@@ -27,7 +27,7 @@ TEST(MsgWait, AHandleOrAMessageEndsTheWait) {
 
 TEST(MsgWait, ATimerDueWithTheVirtualClockWakesIt) {
   HbClockSetVirtual(TRUE);
-  register_test_classes();
+  register_recording_classes();
   HWND w = make_window(WS_POPUP);
   SetTimer(w, 1, 500, nullptr);
   std::thread t([] {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "window_test_util.h"
+#include "hb_recording.h"
 
-using namespace wtest;
+using namespace hbtest;
 
 namespace {
 
@@ -27,21 +27,20 @@ LRESULT CALLBACK sub_b(HWND h, UINT m, WPARAM w, LPARAM l) {
 class SubclassHooks : public ::testing::Test {
  protected:
   void SetUp() override {
-    register_test_classes();
-    rec().clear();
-    rec().handlers.clear();
+    register_recording_classes();
+    recording().reset();
     g_trace.clear();
   }
 };
 
 TEST_F(SubclassHooks, SubclassChainRunsNewestFirstAndUnwinds) {
-  rec().handlers[WM_USER] = [](HWND, UINT, WPARAM, LPARAM, LRESULT* r) {
+  recording().answer(WM_USER, [](HWND, UINT, WPARAM, LPARAM, LRESULT* r) {
     g_trace.push_back("class");
     return *r = 10, true;
-  };
+  });
   HWND w = make_window(WS_POPUP);
   g_prev_a = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(sub_a)));
-  EXPECT_EQ(g_prev_a, record_proc);
+  EXPECT_EQ(g_prev_a, recording_proc);
   g_prev_b = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(sub_b)));
   EXPECT_EQ(g_prev_b, sub_a);
   EXPECT_EQ(SendMessageA(w, WM_USER, 0, 0), 11);
@@ -51,7 +50,7 @@ TEST_F(SubclassHooks, SubclassChainRunsNewestFirstAndUnwinds) {
   g_trace.clear();
   EXPECT_EQ(SendMessageA(w, WM_USER, 0, 0), 10);
   EXPECT_EQ(g_trace, (std::vector<std::string>{"class"}));
-  EXPECT_EQ(GetClassLongPtrA(w, GCLP_WNDPROC), reinterpret_cast<ULONG_PTR>(record_proc));
+  EXPECT_EQ(GetClassLongPtrA(w, GCLP_WNDPROC), reinterpret_cast<ULONG_PTR>(recording_proc));
   DestroyWindow(w);
 }
 
@@ -59,10 +58,10 @@ TEST_F(SubclassHooks, WindowWordsAndStyles) {
   HWND w = make_window(WS_POPUP);
   EXPECT_EQ(SetWindowLongPtrA(w, GWLP_USERDATA, 5), 0);
   EXPECT_EQ(GetWindowLongPtrA(w, GWLP_USERDATA), 5);
-  rec().clear();
+  recording().clear();
   LONG_PTR old = SetWindowLongPtrA(w, GWL_STYLE, WS_POPUP | WS_BORDER);
   EXPECT_EQ(static_cast<DWORD>(old) & WS_POPUP, static_cast<DWORD>(WS_POPUP));
-  EXPECT_EQ(rec().messages(w), (std::vector<UINT>{WM_STYLECHANGING, WM_STYLECHANGED}));
+  EXPECT_EQ(recording().messages(w), (std::vector<UINT>{WM_STYLECHANGING, WM_STYLECHANGED}));
   EXPECT_TRUE(GetWindowLongPtrA(w, GWL_STYLE) & WS_BORDER);
   DestroyWindow(w);
 }

@@ -4,24 +4,23 @@
 #include <future>
 #include <thread>
 
-#include "window_test_util.h"
+#include "hb_recording.h"
 
-using namespace wtest;
+using namespace hbtest;
 
 namespace {
 
 class TimersPaint : public ::testing::Test {
  protected:
   void SetUp() override {
-    register_test_classes();
-    rec().clear();
-    rec().handlers.clear();
+    register_recording_classes();
+    recording().reset();
     HbClockSetVirtual(TRUE);
   }
   void TearDown() override { HbClockSetVirtual(FALSE); }
 
   static int count(HWND w, UINT msg) {
-    auto m = rec().messages(w);
+    auto m = recording().messages(w);
     return static_cast<int>(std::count(m.begin(), m.end(), msg));
   }
 };
@@ -89,7 +88,7 @@ TEST_F(TimersPaint, AdvancingTheClockWakesAWaitingLoop) {
 TEST_F(TimersPaint, PaintComesOnlyWhenInvalidAndTheQueueIsOtherwiseEmpty) {
   HWND w = make_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
   HbPumpMessages();
-  rec().clear();
+  recording().clear();
   InvalidateRect(w, nullptr, TRUE);
   PostMessageA(w, WM_USER, 0, 0);
   MSG m;
@@ -122,7 +121,7 @@ TEST_F(TimersPaint, UpdateRegionGrowsShrinksAndIsSentByUpdateWindow) {
   InvalidateRect(w, &outside, FALSE);  // clipped away: nothing to paint
   EXPECT_FALSE(GetUpdateRect(w, &u, FALSE));
   InvalidateRgn(w, nullptr, TRUE);
-  rec().clear();
+  recording().clear();
   UpdateWindow(w);  // sent at once, not queued
   EXPECT_EQ(count(w, WM_PAINT), 1);
   EXPECT_FALSE(GetUpdateRect(w, &u, FALSE));
@@ -133,7 +132,7 @@ TEST_F(TimersPaint, EraseHappensOnceForAnInvalidationThatAsksForIt) {
   HWND w = make_window(WS_POPUP | WS_VISIBLE, nullptr, 0, "e", 0, 0, 50, 50);
   HbPumpMessages();
   InvalidateRect(w, nullptr, FALSE);
-  rec().clear();
+  recording().clear();
   HbPumpMessages();
   EXPECT_EQ(count(w, WM_ERASEBKGND), 0);
   InvalidateRect(w, nullptr, TRUE);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "hb_pictures.h"
 #include "hb_test.h"
 #include "htmlhelp.h"
 
@@ -17,9 +18,9 @@ struct help_library {
   help_library() {
     module = LoadLibraryA((hbtest::out_dir() + "/hhctrl.ocx").c_str());
     if (!module) return;
-    html_help = reinterpret_cast<HB_HTMLHELPA>(GetProcAddress(module, "HtmlHelpA"));
-    count = reinterpret_cast<HB_HTMLHELPCOUNT>(GetProcAddress(module, "HbHtmlHelpCount"));
-    get = reinterpret_cast<HB_HTMLHELPGET>(GetProcAddress(module, "HbHtmlHelpGet"));
+    html_help = reinterpret_cast<HB_HTMLHELPA>(reinterpret_cast<void*>(GetProcAddress(module, "HtmlHelpA")));
+    count = reinterpret_cast<HB_HTMLHELPCOUNT>(reinterpret_cast<void*>(GetProcAddress(module, "HbHtmlHelpCount")));
+    get = reinterpret_cast<HB_HTMLHELPGET>(reinterpret_cast<void*>(GetProcAddress(module, "HbHtmlHelpGet")));
   }
 };
 
@@ -51,8 +52,7 @@ TEST(HtmlHelp, TextPopupIsRecordedAndShown) {
   EXPECT_STREQ(call.font, "DejaVu Sans, 8, 1");
   EXPECT_EQ(call.pt.x, 100);
   EXPECT_EQ(call.window, shown);
-  std::string png = hbtest::test_dir() + "/hhctrl_popup.png";
-  EXPECT_TRUE(HbSaveWindowPicture(shown, png.c_str()));
+  EXPECT_TRUE(hbtest::matches_reference(shown, "help_popup"));
   // A click closes it.
   HbInputClickWindow(shown, VK_LBUTTON);
   HbPumpMessages();
