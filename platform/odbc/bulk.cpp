@@ -136,16 +136,22 @@ bool bound_bookmark(Stmt* s, uint32_t& bm) {
   return true;
 }
 
-// Runs the change; result is the new rowid (add) or the rows changed.
+// Runs the change; result is the new rowid (add) or the rows changed. One
+// row's change is never interrupted: it may share its transaction with
+// earlier ones.
 SQLRETURN step(Stmt* s, sqlite3_stmt* st, bool add, sqlite3_int64& result) {
-  std::lock_guard<std::mutex> guard(s->dbc->lock);
+  Dbc* dbc = s->dbc;
+  std::lock_guard<std::mutex> guard(dbc->lock);
+  bool interruptible = false;
+  if (SQLRETURN r = begin_change_locked(dbc, s->diag, false, interruptible); r != SQL_SUCCESS) return r;
   s->executing = true;
   int rc = sqlite3_step(st);
   s->executing = false;
+  if (rc == SQLITE_DONE) result = add ? sqlite3_last_insert_rowid(dbc->db) : sqlite3_changes(dbc->db);
+  SQLRETURN r = rc == SQLITE_DONE ? SQL_SUCCESS : sqlite_error(s->diag, dbc->db, rc);
   sqlite3_reset(st);
-  if (rc != SQLITE_DONE) return sqlite_error(s->diag, s->dbc->db, rc);
-  result = add ? sqlite3_last_insert_rowid(s->dbc->db) : sqlite3_changes(s->dbc->db);
-  return SQL_SUCCESS;
+  end_change_locked(dbc);
+  return r;
 }
 
 SQLRETURN add_row(Stmt* s) {
@@ -199,7 +205,7 @@ SQLRETURN SQL_API SQLBulkOperations(SQLHSTMT h, SQLSMALLINT op) {
   if (s->cursor == CursorKind::none) return s->diag.add("24000", 0, "Invalid cursor state");
   if (s->cursor != CursorKind::keyset)
     return s->diag.add("HYC00", 0, "Bulk operations need a keyset cursor over one table");
-  if (s->concurrency == SQL_CONCUR_READ_ONLY)
+  if (s->concurrency == SQL_CONCUR_READ_ONLY || s->conn != s->dbc->db)
     return s->diag.add("HY092", 0, "The cursor is read-only");
   switch (op) {
     case SQL_ADD: return add_row(s);

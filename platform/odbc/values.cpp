@@ -124,6 +124,32 @@ long octet_length_of(AccessType t) {
   }
 }
 
+long column_size_of(AccessType t) {
+  switch (t) {
+    case AccessType::counter:
+    case AccessType::integer: return 10;
+    case AccessType::byte: return 3;
+    case AccessType::smallint: return 5;
+    case AccessType::datetime: return 19;  // yyyy-mm-dd hh:mm:ss
+    case AccessType::double_: return 15;
+    case AccessType::guid: return 36;
+    default: return octet_length_of(t);
+  }
+}
+
+long display_size_of(AccessType t) {
+  switch (t) {
+    case AccessType::counter:
+    case AccessType::integer: return 11;  // a sign and ten digits
+    case AccessType::byte: return 3;
+    case AccessType::smallint: return 6;
+    case AccessType::datetime: return 19;
+    case AccessType::double_: return 24;  // -d.dddddddddddddddde-ddd
+    case AccessType::guid: return 38;     // in braces
+    default: return octet_length_of(t);
+  }
+}
+
 double double_of(const Value& v) {
   switch (v.type) {
     case SQLITE_INTEGER: return static_cast<double>(v.i);

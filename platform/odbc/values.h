@@ -41,6 +41,10 @@ AccessType access_type_of(const std::string& declared, bool pk);
 const char* access_type_name(AccessType t);
 short sql_type_of(AccessType t);
 long octet_length_of(AccessType t);
+// ODBC's column size (digits, characters) and the characters the text form
+// of a value may take.
+long column_size_of(AccessType t);
+long display_size_of(AccessType t);
 
 // The raw bytes Access gives for a value of the column type (SQL_C_BINARY).
 std::string raw_bytes(AccessType t, const Value& v);
