@@ -225,12 +225,12 @@ SQLRETURN fetch(Stmt* s, SQLSMALLINT orientation, SQLLEN offset) {
   if (s->rows_fetched_ptr) *s->rows_fetched_ptr = 1;
   if (s->row_status_ptr) *s->row_status_ptr = s->current_deleted ? SQL_ROW_DELETED : SQL_ROW_SUCCESS;
   if (s->current_deleted) return SQL_SUCCESS;
-  for (auto& [col, b] : s->bindings) {
+  const bool all = s->bindings.each([&](int col, const Binding& b) {
     SQLRETURN r = put_value(s, col, b.c_type, b.target, b.length, b.indicator, nullptr);
-    if (r == SQL_ERROR) return r;
     if (r == SQL_SUCCESS_WITH_INFO) rc = r;
-  }
-  return rc;
+    return r != SQL_ERROR;
+  });
+  return all ? rc : SQL_ERROR;
 }
 
 }  // namespace
@@ -279,7 +279,7 @@ SQLRETURN SQL_API SQLBindCol(SQLHSTMT h, SQLUSMALLINT col, SQLSMALLINT type, SQL
     return SQL_SUCCESS;
   }
   if (size < 0) return s->diag.add("HY090", 0, "Invalid string or buffer length");
-  s->bindings[col] = Binding{type, target, size, ind};
+  s->bindings.set(col, Binding{type, target, size, ind});
   return SQL_SUCCESS;
 }
 

@@ -71,6 +71,9 @@ struct OpenOptions {
 };
 
 using Clock = std::chrono::steady_clock;
+// The same clock read to the kernel's tick, for the age of a group: cheaper
+// than a full reading on every change.
+Clock::time_point coarse_now();
 
 // A group of held-back changes is committed at this age: well inside the
 // 50 ms that a lazy writer may lose, even when a thread runs late.
@@ -122,9 +125,36 @@ enum class CursorKind { none, forward, static_rows, keyset };
 
 struct Binding {
   SQLSMALLINT c_type = SQL_C_DEFAULT;
-  SQLPOINTER target = nullptr;
+  SQLPOINTER target = nullptr;  // null: not bound
   SQLLEN length = 0;
   SQLLEN* indicator = nullptr;
+};
+
+// The bound columns by number (0 is the bookmark), walked in column order;
+// binding the same columns again for every record allocates nothing.
+class Bindings {
+ public:
+  void set(int col, const Binding& b) {
+    if (static_cast<size_t>(col) >= slots_.size()) slots_.resize(static_cast<size_t>(col) + 1);
+    slots_[static_cast<size_t>(col)] = b;
+  }
+  void erase(int col) {
+    if (static_cast<size_t>(col) < slots_.size()) slots_[static_cast<size_t>(col)] = Binding{};
+  }
+  void clear() { slots_.assign(slots_.size(), Binding{}); }
+  const Binding* find(int col) const {
+    return static_cast<size_t>(col) < slots_.size() && slots_[static_cast<size_t>(col)].target
+               ? &slots_[static_cast<size_t>(col)] : nullptr;
+  }
+  template <typename F>
+  bool each(F f) const {  // stops when f returns false
+    for (size_t col = 0; col < slots_.size(); ++col)
+      if (slots_[col].target && !f(static_cast<int>(col), slots_[col])) return false;
+    return true;
+  }
+
+ private:
+  std::vector<Binding> slots_;
 };
 
 struct Stmt : Handle {
@@ -170,11 +200,14 @@ struct Stmt : Handle {
   bool getdata_offset_done = false;  // the whole value was handed out
 
   SQLLEN row_count = -1;
-  std::map<int, Binding> bindings;  // column 0 is the bookmark
+  Bindings bindings;
 
-  // The last bulk statement, kept prepared while its column set repeats.
-  std::string bulk_key;
+  // The last bulk statement, kept prepared while its operation and column
+  // set repeat.
+  char bulk_op = 0;
+  std::vector<int> bulk_columns;
   sqlite3_stmt* bulk_stmt = nullptr;
+  std::vector<int> bulk_scratch;  // the columns of the operation at hand
 
   // Interruption: SQLCancel and the query time-out, seen by the progress
   // handler of the connection while this statement steps.
@@ -238,7 +271,10 @@ int authorize_dialect(void*, int action, const char*, const char*, const char*, 
 void harden_connection(sqlite3* db);
 
 // transactions.cpp: grouped and explicit commits. The _locked functions run
-// with dbc->lock held.
+// with dbc->lock held. start_committer enters a connection into this
+// process's list of connections (see commit_held_back) and, with
+// SafeTransactions=0, starts the thread that commits its groups;
+// stop_committer takes it out again and ends the thread.
 void start_committer(Dbc* dbc);
 void stop_committer(Dbc* dbc);
 // Before a change on db: commits a group that is old enough (or any group when

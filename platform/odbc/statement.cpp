@@ -189,7 +189,8 @@ void close_cursor(Stmt* s) {
   sqlite3_finalize(s->bulk_stmt);
   s->live = s->row_stmt = s->bulk_stmt = nullptr;
   s->conn = nullptr;
-  s->bulk_key.clear();
+  s->bulk_op = 0;
+  s->bulk_columns.clear();
   s->rows.clear();
   s->keys.clear();
   s->deleted.clear();

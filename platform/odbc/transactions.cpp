@@ -1,6 +1,8 @@
 // Commits: each statement by itself (SafeTransactions=1), held-back changes
 // committed in groups (SafeTransactions=0), and explicit transactions in
 // manual-commit mode (SQL_AUTOCOMMIT off, then SQLEndTran).
+#include <time.h>
+
 #include <algorithm>
 
 #include "driver.h"
@@ -47,6 +49,12 @@ struct OpenConnections {
 OpenConnections open_connections;
 
 }  // namespace
+
+Clock::time_point coarse_now() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return Clock::time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
+}
 
 void start_committer(Dbc* dbc) {
   {
@@ -114,7 +122,7 @@ SQLRETURN begin_change_locked(Dbc* dbc, Diagnostics& d, bool alone, bool& interr
     interruptible = true;
     return SQL_SUCCESS;
   }
-  const Clock::time_point now = Clock::now();
+  const Clock::time_point now = coarse_now();
   if (dbc->group_open && (alone || now - dbc->group_start >= dbc->lazy_age)) commit_group_locked(dbc, nullptr);
   interruptible = !dbc->group_open;
   if (!dbc->group_open) dbc->group_start = now;

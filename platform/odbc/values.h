@@ -59,6 +59,8 @@ sqlite3_int64 int_of(const Value& v);
 // GUID text "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" and its 16 bytes in the
 // Windows layout (first three groups little-endian).
 std::optional<std::string> guid_bytes_from_text(const std::string& text);
+constexpr int kGuidTextLength = 38;
+void guid_text_from_bytes(const unsigned char* b, char (&text)[kGuidTextLength]);
 std::string guid_text_from_bytes(const unsigned char* b);
 
 }  // namespace hbaccess
