@@ -10,7 +10,7 @@
 namespace hbaccess {
 namespace {
 
-enum class Tok { space, comment, word, number, string, dquote, bracket, backtick, date, guid, punct };
+enum class Tok { space, comment, word, number, string, dquote, bracket, backtick, date, guid, punct, raw };
 
 struct Token {
   Tok kind;
@@ -283,6 +283,27 @@ std::string sqlite_type(const std::string& access_type, const std::string& size)
 
 bool is_counter_type(const Token& t) { return is_word(t, "autoincrement") || is_word(t, "counter"); }
 
+// Removes "[constraint name] primary key" from a column's constraints.
+void drop_primary_key(std::vector<Token>& t) {
+  for (size_t i = next_sig(t, 0); i < t.size(); i = next_sig(t, i + 1)) {
+    size_t start = i;
+    if (is_word(t[i], "constraint")) i = next_sig(t, next_sig(t, i + 1) + 1);
+    if (i >= t.size() || !is_word(t[i], "primary")) {
+      i = start;
+      continue;
+    }
+    size_t key = next_sig(t, i + 1);
+    if (key >= t.size() || !is_word(t[key], "key")) {
+      i = start;
+      continue;
+    }
+    size_t end = key + 1;
+    if (end < t.size() && t[end].kind == Tok::space) ++end;
+    t.erase(t.begin() + static_cast<long>(start), t.begin() + static_cast<long>(end));
+    return;
+  }
+}
+
 // One column definition: name, type (with an optional size), then the rest.
 bool column_definition(const std::vector<Token>& t, size_t from, size_t to, bool allow_counter,
                        std::string& out, std::string& error) {
@@ -303,6 +324,10 @@ bool column_definition(const std::vector<Token>& t, size_t from, size_t to, bool
   if (is_counter_type(t[type])) {
     if (!allow_counter) { error = "Cannot add an AUTOINCREMENT field to a table"; return false; }
     out += "INTEGER PRIMARY KEY AUTOINCREMENT";
+    // The counter is the key already: a "primary key" of its own says it again.
+    std::vector<Token> tail(t.begin() + static_cast<long>(rest), t.begin() + static_cast<long>(to));
+    drop_primary_key(tail);
+    return rewrite_expression(tail, 0, tail.size(), out, error);
   } else if (t[type].kind == Tok::word) {
     out += sqlite_type(t[type].text, size);
   } else {
@@ -392,6 +417,62 @@ bool rewrite_alter_table(const std::vector<Token>& t, size_t name, std::vector<s
   return true;
 }
 
+// The end of the select that starts at from: the parenthesis that closes
+// it, or the end of the statement. false when a union joins another select.
+bool select_scope_end(const std::vector<Token>& t, size_t from, size_t& end) {
+  int depth = 0;
+  for (size_t i = from; i < t.size(); ++i) {
+    if (t[i].text == "(") ++depth;
+    else if (t[i].text == ")" && --depth < 0) { end = i; return true; }
+    else if (depth == 0 && (is_word(t[i], "union") || is_word(t[i], "intersect") || is_word(t[i], "except")))
+      return false;
+  }
+  end = t.size();
+  return true;
+}
+
+// SELECT [DISTINCT] TOP n [PERCENT] ...: the first n rows (or n percent of
+// them, rounded up) through LIMIT. Selects are taken from the last one back,
+// so a select whose rows are copied into a percent count holds no TOP.
+bool rewrite_top(std::vector<Token>& t, std::string& error) {
+  for (size_t i = t.size(); i-- > 0;) {
+    if (!is_word(t[i], "select")) continue;
+    size_t top = next_sig(t, i + 1);
+    if (top < t.size() && (is_word(t[top], "distinct") || is_word(t[top], "all"))) top = next_sig(t, top + 1);
+    if (top >= t.size() || !is_word(t[top], "top")) continue;
+    const size_t count = next_sig(t, top + 1);
+    if (count >= t.size() || t[count].kind != Tok::number) { error = "Syntax error in TOP clause"; return false; }
+    size_t last = count;
+    const size_t p = next_sig(t, count + 1);
+    const bool percent = p < t.size() && is_word(t[p], "percent");
+    if (percent) last = p;
+    double n = 0;
+    const std::string digits = t[count].text;
+    auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (parsed.ec != std::errc() || parsed.ptr != digits.data() + digits.size() || n < 0 ||
+        (!percent && digits.find_first_not_of("0123456789") != std::string::npos)) {
+      error = "Syntax error in TOP clause";
+      return false;
+    }
+    size_t erase_end = last + 1;
+    if (erase_end < t.size() && t[erase_end].kind == Tok::space) ++erase_end;
+    t.erase(t.begin() + static_cast<long>(top), t.begin() + static_cast<long>(erase_end));
+    size_t end;
+    if (!select_scope_end(t, i, end)) { error = "TOP is not supported in a UNION query"; return false; }
+    std::vector<Token> limit;
+    if (!percent) {
+      limit.push_back({Tok::raw, " LIMIT " + digits});
+    } else {
+      limit.push_back({Tok::raw, " LIMIT (SELECT CAST(p AS INTEGER) + (p > CAST(p AS INTEGER)) FROM (SELECT count(*) * " +
+                                     digits + " / 100.0 AS p FROM ("});
+      limit.insert(limit.end(), t.begin() + static_cast<long>(i), t.begin() + static_cast<long>(end));
+      limit.push_back({Tok::raw, ")))"});
+    }
+    t.insert(t.begin() + static_cast<long>(end), limit.begin(), limit.end());
+  }
+  return true;
+}
+
 }  // namespace
 
 bool rewrite_access_sql(const std::string& access, std::vector<std::string>& out,
@@ -433,6 +514,7 @@ bool rewrite_access_sql(const std::string& access, std::vector<std::string>& out
     t.erase(t.begin() + static_cast<long>(k0) + 1, t.begin() + static_cast<long>(k2));
     t.insert(t.begin() + static_cast<long>(k0) + 1, Token{Tok::space, " "});
   }
+  if (!rewrite_top(t, error)) return false;
   std::string s;
   if (!rewrite_expression(t, 0, t.size(), s, error)) return false;
   out.push_back(s);
@@ -483,6 +565,60 @@ std::optional<SelectShape> single_table_select(const std::string& sql) {
   shape.table = unquote(t[name]);
   shape.after_from = join(t, from + 1, t.size());
   return shape;
+}
+
+std::optional<MinMaxColumns> min_max_columns(const std::string& sql) {
+  std::vector<Token> t;
+  std::string error;
+  if (!tokenize(sql, t, error)) return std::nullopt;
+  size_t sel = next_sig(t, 0);
+  if (sel >= t.size() || !is_word(t[sel], "select")) return std::nullopt;
+  size_t first = next_sig(t, sel + 1);
+  if (first < t.size() && (is_word(t[first], "distinct") || is_word(t[first], "all"))) ++first;
+  int depth = 0;
+  size_t from = t.size();
+  for (size_t i = first; i < t.size() && from == t.size(); ++i) {
+    if (t[i].text == "(") ++depth;
+    else if (t[i].text == ")") --depth;
+    else if (depth == 0 && is_word(t[i], "from")) from = i;
+  }
+  MinMaxColumns out;
+  for (auto [a, b] : split_commas(t, first, from)) {
+    std::vector<size_t> sig;
+    for (size_t i = a; i < b; ++i)
+      if (significant(t[i])) sig.push_back(i);
+    if (sig.empty() || t[sig.back()].text == "*") return std::nullopt;  // a star hides the columns
+    // min ( [table .] column ) [[as] label]
+    std::string column;
+    if (sig.size() >= 4 && (is_word(t[sig[0]], "min") || is_word(t[sig[0]], "max")) && t[sig[1]].text == "(") {
+      size_t k = 2;
+      if (sig.size() >= 6 && t[sig[3]].text == ".") k = 4;
+      if (k + 1 < sig.size() && t[sig[k + 1]].text == ")" && t[sig[k]].kind != Tok::number &&
+          t[sig[k]].kind != Tok::string && t[sig[k]].kind != Tok::punct) {
+        const size_t rest = sig.size() - (k + 2);
+        const bool label = rest == 0 || (rest == 1 && t[sig[k + 2]].kind != Tok::punct) ||
+                           (rest == 2 && is_word(t[sig[k + 2]], "as"));
+        if (label) column = unquote(t[sig[k]]);
+      }
+    }
+    out.columns.push_back(column);
+  }
+  // The tables named by the FROM clause, before its first condition.
+  static const char* stop[] = {"where", "group", "having", "order", "limit", "union", "intersect", "except"};
+  bool expect_table = true;
+  depth = 0;
+  for (size_t i = from + 1; i < t.size(); ++i) {
+    if (t[i].text == "(") { ++depth; continue; }
+    if (t[i].text == ")") { --depth; continue; }
+    if (depth != 0 || !significant(t[i])) continue;
+    if (std::any_of(std::begin(stop), std::end(stop), [&](const char* w) { return is_word(t[i], w); })) break;
+    if (t[i].text == "," || is_word(t[i], "join")) { expect_table = true; continue; }
+    if (expect_table && t[i].kind != Tok::punct) {
+      out.tables.push_back(unquote(t[i]));
+      expect_table = false;
+    }
+  }
+  return out;
 }
 
 }  // namespace hbaccess

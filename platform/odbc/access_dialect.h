@@ -23,4 +23,14 @@ struct SelectShape {
 };
 std::optional<SelectShape> single_table_select(const std::string& sqlite_sql);
 
+// For each result column of a select, the column that a min() or max() of it
+// reads ("" for any other item), and the tables its FROM clause names; so an
+// aggregate of a date column can be typed as a date. nullopt for a statement
+// that is not a select, or a select list with a star.
+struct MinMaxColumns {
+  std::vector<std::string> columns;
+  std::vector<std::string> tables;
+};
+std::optional<MinMaxColumns> min_max_columns(const std::string& sqlite_sql);
+
 }  // namespace hbaccess

@@ -17,11 +17,19 @@ std::string quote_name(const std::string& name) {
   return s + "\"";
 }
 
-// The value a bound buffer holds, for a column of type t.
-bool input_value(Stmt* s, const Binding& b, AccessType t, Value& out) {
+template <typename T>
+T read_as(const void* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Binds parameter index to the value of the bound buffer, for a column of type
+// t. Texts and blobs are bound where they lie: the statement runs before the
+// call returns.
+bool bind_input(Stmt* s, sqlite3_stmt* st, int index, const Binding& b, AccessType t) {
   SQLLEN len = b.indicator ? *b.indicator : (b.c_type == SQL_C_CHAR ? SQL_NTS : b.length);
-  out = Value{};
-  if (len == SQL_NULL_DATA) return true;
+  if (len == SQL_NULL_DATA) return sqlite3_bind_null(st, index), true;
   const void* p = b.target;
   auto bad_length = [&] {
     s->diag.add("HY090", 0, "Invalid string or buffer length");
@@ -31,58 +39,72 @@ bool input_value(Stmt* s, const Binding& b, AccessType t, Value& out) {
     case SQL_C_DEFAULT:
     case SQL_C_BINARY: {
       if (len < 0) return bad_length();
-      auto v = value_from_raw(t, p, static_cast<size_t>(len));
-      if (!v) return bad_length();
-      out = *v;
-      return true;
+      const auto n = static_cast<size_t>(len);
+      switch (t) {
+        case AccessType::byte:
+          return n < 1 ? bad_length() : (sqlite3_bind_int(st, index, read_as<uint8_t>(p)), true);
+        case AccessType::smallint:
+          return n < 2 ? bad_length() : (sqlite3_bind_int(st, index, read_as<int16_t>(p)), true);
+        case AccessType::counter:
+        case AccessType::integer:
+          return n < 4 ? bad_length() : (sqlite3_bind_int(st, index, read_as<int32_t>(p)), true);
+        case AccessType::datetime:
+        case AccessType::double_:
+          return n < 8 ? bad_length() : (sqlite3_bind_double(st, index, read_as<double>(p)), true);
+        case AccessType::guid: {
+          if (n < 16) return bad_length();
+          char text[kGuidTextLength];
+          guid_text_from_bytes(static_cast<const unsigned char*>(p), text);
+          return sqlite3_bind_text(st, index, text, kGuidTextLength, SQLITE_TRANSIENT), true;
+        }
+        case AccessType::longbinary:
+        case AccessType::expression:
+          return sqlite3_bind_blob(st, index, n ? p : "", static_cast<int>(n), SQLITE_STATIC), true;
+        default: return sqlite3_bind_text(st, index, static_cast<const char*>(p), static_cast<int>(n), SQLITE_STATIC), true;
+      }
     }
-    case SQL_C_CHAR: {
+    case SQL_C_CHAR:
       if (len == SQL_NTS) len = static_cast<SQLLEN>(std::strlen(static_cast<const char*>(p)));
       if (len < 0) return bad_length();
-      out.type = SQLITE_TEXT;
-      out.bytes.assign(static_cast<const char*>(p), static_cast<size_t>(len));
-      return true;
-    }
+      return sqlite3_bind_text(st, index, static_cast<const char*>(p), static_cast<int>(len), SQLITE_STATIC), true;
     case SQL_C_LONG:
-    case SQL_C_SLONG: { int32_t v; std::memcpy(&v, p, 4); out.type = SQLITE_INTEGER; out.i = v; return true; }
-    case SQL_C_ULONG: { uint32_t v; std::memcpy(&v, p, 4); out.type = SQLITE_INTEGER; out.i = v; return true; }
+    case SQL_C_SLONG: return sqlite3_bind_int64(st, index, read_as<int32_t>(p)), true;
+    case SQL_C_ULONG: return sqlite3_bind_int64(st, index, read_as<uint32_t>(p)), true;
     case SQL_C_SHORT:
-    case SQL_C_SSHORT: { int16_t v; std::memcpy(&v, p, 2); out.type = SQLITE_INTEGER; out.i = v; return true; }
-    case SQL_C_USHORT: { uint16_t v; std::memcpy(&v, p, 2); out.type = SQLITE_INTEGER; out.i = v; return true; }
-    case SQL_C_UTINYINT: { uint8_t v; std::memcpy(&v, p, 1); out.type = SQLITE_INTEGER; out.i = v; return true; }
+    case SQL_C_SSHORT: return sqlite3_bind_int64(st, index, read_as<int16_t>(p)), true;
+    case SQL_C_USHORT: return sqlite3_bind_int64(st, index, read_as<uint16_t>(p)), true;
+    case SQL_C_UTINYINT: return sqlite3_bind_int64(st, index, read_as<uint8_t>(p)), true;
     case SQL_C_TINYINT:
-    case SQL_C_STINYINT: { int8_t v; std::memcpy(&v, p, 1); out.type = SQLITE_INTEGER; out.i = v; return true; }
+    case SQL_C_STINYINT: return sqlite3_bind_int64(st, index, read_as<int8_t>(p)), true;
     case SQL_C_SBIGINT:
-    case SQL_C_UBIGINT: { int64_t v; std::memcpy(&v, p, 8); out.type = SQLITE_INTEGER; out.i = v; return true; }
-    case SQL_C_DOUBLE: { std::memcpy(&out.d, p, 8); out.type = SQLITE_FLOAT; return true; }
+    case SQL_C_UBIGINT: return sqlite3_bind_int64(st, index, read_as<int64_t>(p)), true;
+    case SQL_C_DOUBLE: return sqlite3_bind_double(st, index, read_as<double>(p)), true;
     default:
       s->diag.add("HY003", 0, "Program type out of range");
       return false;
   }
 }
 
-// The bound data columns that take part (not ignored, base column known).
-bool bound_columns(Stmt* s, std::vector<int>& cols) {
-  for (auto& [col, b] : s->bindings) {
-    if (col == 0) continue;
-    if (b.indicator && *b.indicator == SQL_COLUMN_IGNORE) continue;
+// The bound data columns that take part (not ignored, base column known), in s->bulk_scratch.
+bool bound_columns(Stmt* s) {
+  s->bulk_scratch.clear();
+  return s->bindings.each([&](int col, const Binding& b) {
+    if (col == 0 || (b.indicator && *b.indicator == SQL_COLUMN_IGNORE)) return true;
     if (static_cast<size_t>(col) > s->columns.size() || s->columns[col - 1].base_column.empty()) {
       s->diag.add("HY000", 0, "Column " + std::to_string(col) + " cannot be updated");
       return false;
     }
-    cols.push_back(col);
-  }
-  return true;
+    s->bulk_scratch.push_back(col);
+    return true;
+  });
 }
 
-// Prepares (or reuses) the statement for this operation and column set.
-sqlite3_stmt* bulk_statement(Stmt* s, char op, const std::vector<int>& cols) {
-  std::string key(1, op);
-  for (int c : cols) key += "," + std::to_string(c);
-  if (s->bulk_stmt && s->bulk_key == key) {
+// Prepares (or reuses) the statement for this operation and the columns in s->bulk_scratch.
+sqlite3_stmt* bulk_statement(Stmt* s, char op) {
+  const std::vector<int>& cols = s->bulk_scratch;
+  if (s->bulk_stmt && s->bulk_op == op && s->bulk_columns == cols) {
     sqlite3_reset(s->bulk_stmt);
-    sqlite3_clear_bindings(s->bulk_stmt);
-    return s->bulk_stmt;
+    return s->bulk_stmt;  // every parameter is bound again
   }
   sqlite3_finalize(s->bulk_stmt);
   s->bulk_stmt = nullptr;
@@ -112,47 +134,50 @@ sqlite3_stmt* bulk_statement(Stmt* s, char op, const std::vector<int>& cols) {
     s->bulk_stmt = nullptr;
     return nullptr;
   }
-  s->bulk_key = key;
+  s->bulk_op = op;
+  s->bulk_columns = cols;
   return s->bulk_stmt;
 }
 
-bool bind_columns(Stmt* s, sqlite3_stmt* st, const std::vector<int>& cols) {
+bool bind_columns(Stmt* s, sqlite3_stmt* st) {
   int index = 1;
-  for (int c : cols) {
-    Value v;
-    if (!input_value(s, s->bindings[c], s->columns[c - 1].type, v)) return false;
-    bind_value(st, index++, v);
-  }
+  for (int c : s->bulk_scratch)
+    if (!bind_input(s, st, index++, *s->bindings.find(c), s->columns[c - 1].type)) return false;
   return true;
 }
 
 bool bound_bookmark(Stmt* s, uint32_t& bm) {
-  auto f = s->bindings.find(0);
-  if (f == s->bindings.end() || !f->second.target) {
+  const Binding* b = s->bindings.find(0);
+  if (!b) {
     s->diag.add("HY111", 0, "Invalid bookmark value");
     return false;
   }
-  std::memcpy(&bm, f->second.target, 4);
+  std::memcpy(&bm, b->target, 4);
   return true;
 }
 
-// Runs the change; result is the new rowid (add) or the rows changed.
+// Runs the change; result is the new rowid (add) or the rows changed. One
+// row's change is never interrupted: it may share its transaction with
+// earlier ones.
 SQLRETURN step(Stmt* s, sqlite3_stmt* st, bool add, sqlite3_int64& result) {
-  std::lock_guard<std::mutex> guard(s->dbc->lock);
+  Dbc* dbc = s->dbc;
+  std::lock_guard<std::mutex> guard(dbc->lock);
+  bool interruptible = false;
+  if (SQLRETURN r = begin_change_locked(dbc, s->diag, false, interruptible); r != SQL_SUCCESS) return r;
   s->executing = true;
   int rc = sqlite3_step(st);
   s->executing = false;
+  if (rc == SQLITE_DONE) result = add ? sqlite3_last_insert_rowid(dbc->db) : sqlite3_changes(dbc->db);
+  SQLRETURN r = rc == SQLITE_DONE ? SQL_SUCCESS : sqlite_error(s->diag, dbc->db, rc);
   sqlite3_reset(st);
-  if (rc != SQLITE_DONE) return sqlite_error(s->diag, s->dbc->db, rc);
-  result = add ? sqlite3_last_insert_rowid(s->dbc->db) : sqlite3_changes(s->dbc->db);
-  return SQL_SUCCESS;
+  end_change_locked(dbc);
+  return r;
 }
 
 SQLRETURN add_row(Stmt* s) {
-  std::vector<int> cols;
-  if (!bound_columns(s, cols)) return SQL_ERROR;
-  sqlite3_stmt* st = bulk_statement(s, 'A', cols);
-  if (!st || !bind_columns(s, st, cols)) return SQL_ERROR;
+  if (!bound_columns(s)) return SQL_ERROR;
+  sqlite3_stmt* st = bulk_statement(s, 'A');
+  if (!st || !bind_columns(s, st)) return SQL_ERROR;
   sqlite3_int64 id = 0;
   if (SQLRETURN rc = step(s, st, true, id); rc != SQL_SUCCESS) return rc;
   if (id <= 0 || id > UINT32_MAX) return s->diag.add("HY000", 0, "Record number out of the bookmark range");
@@ -161,10 +186,10 @@ SQLRETURN add_row(Stmt* s) {
   s->deleted.push_back(0);
   if (!s->key_index.empty()) s->key_index.emplace(id, s->keys.size() - 1);
   s->row_count = 1;
-  if (auto f = s->bindings.find(0); f != s->bindings.end() && f->second.target) {
+  if (const Binding* b = s->bindings.find(0)) {
     const uint32_t bm = static_cast<uint32_t>(id);
-    std::memcpy(f->second.target, &bm, 4);
-    if (f->second.indicator) *f->second.indicator = 4;
+    std::memcpy(b->target, &bm, 4);
+    if (b->indicator) *b->indicator = 4;
   }
   return SQL_SUCCESS;
 }
@@ -172,12 +197,12 @@ SQLRETURN add_row(Stmt* s) {
 SQLRETURN change_row(Stmt* s, bool remove) {
   uint32_t bm;
   if (!bound_bookmark(s, bm)) return SQL_ERROR;
-  std::vector<int> cols;
-  if (!remove && !bound_columns(s, cols)) return SQL_ERROR;
-  if (!remove && cols.empty()) return SQL_SUCCESS;
-  sqlite3_stmt* st = bulk_statement(s, remove ? 'D' : 'U', cols);
-  if (!st || !bind_columns(s, st, cols)) return SQL_ERROR;
-  sqlite3_bind_int64(st, static_cast<int>(cols.size()) + 1, bm);
+  s->bulk_scratch.clear();
+  if (!remove && !bound_columns(s)) return SQL_ERROR;
+  if (!remove && s->bulk_scratch.empty()) return SQL_SUCCESS;
+  sqlite3_stmt* st = bulk_statement(s, remove ? 'D' : 'U');
+  if (!st || !bind_columns(s, st)) return SQL_ERROR;
+  sqlite3_bind_int64(st, static_cast<int>(s->bulk_scratch.size()) + 1, bm);
   sqlite3_int64 changed = 0;
   if (SQLRETURN rc = step(s, st, false, changed); rc != SQL_SUCCESS) return rc;
   if (changed == 0)
@@ -199,7 +224,7 @@ SQLRETURN SQL_API SQLBulkOperations(SQLHSTMT h, SQLSMALLINT op) {
   if (s->cursor == CursorKind::none) return s->diag.add("24000", 0, "Invalid cursor state");
   if (s->cursor != CursorKind::keyset)
     return s->diag.add("HYC00", 0, "Bulk operations need a keyset cursor over one table");
-  if (s->concurrency == SQL_CONCUR_READ_ONLY)
+  if (s->concurrency == SQL_CONCUR_READ_ONLY || s->conn != s->dbc->db)
     return s->diag.add("HY092", 0, "The cursor is read-only");
   switch (op) {
     case SQL_ADD: return add_row(s);

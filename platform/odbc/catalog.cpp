@@ -42,6 +42,7 @@ void set_columns(Stmt* s, std::initializer_list<std::pair<const char*, AccessTyp
     s->columns.push_back(c);
   }
   s->cursor = s->executed_kind = CursorKind::static_rows;
+  s->conn = s->dbc->db;
   s->position = -1;
 }
 
@@ -64,6 +65,7 @@ SQLRETURN query(Stmt* s, const char* sql, std::initializer_list<const char*> arg
     Internal() { driver_query = true; }
     ~Internal() { driver_query = false; }
   } internal;
+  commit_held_back(s->dbc, false);
   int rc = sqlite3_prepare_v2(s->dbc->db, sql, -1, &st, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(st);

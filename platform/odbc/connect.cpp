@@ -22,10 +22,12 @@ int exec(sqlite3* db, const std::string& sql) {
   return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
+}  // namespace
+
 // Statements through ODBC stay within what Access offers: no attaching or
 // writing other files (ATTACH, VACUUM INTO) and no changing the settings the
 // data source chose (PRAGMA).
-int deny_outside_dialect(void*, int action, const char*, const char*, const char*, const char*) {
+int authorize_dialect(void*, int action, const char*, const char*, const char*, const char*) {
   if (driver_query) return SQLITE_OK;
   switch (action) {
     case SQLITE_ATTACH:
@@ -35,7 +37,12 @@ int deny_outside_dialect(void*, int action, const char*, const char*, const char
   }
 }
 
-}  // namespace
+void harden_connection(sqlite3* db) {
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  // fts3_tokenizer() would hand out a process address.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
+  sqlite3_progress_handler(db, 1000, interrupt_check, nullptr);
+}
 
 int open_database(const std::string& path, const OpenOptions& opt, sqlite3** out,
                   std::string* error) {
@@ -61,6 +68,7 @@ int open_database(const std::string& path, const OpenOptions& opt, sqlite3** out
   if (rc != SQLITE_OK) return fail(rc);
   sqlite3_extended_result_codes(db, 0);
   sqlite3_busy_timeout(db, 5000);
+  harden_connection(db);
   if (opt.exclusive && (rc = exec(db, "PRAGMA locking_mode=EXCLUSIVE")) != SQLITE_OK) return fail(rc);
   // Reading the schema is what tells a foreign or damaged file.
   if ((rc = exec(db, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return fail(rc);
@@ -94,10 +102,13 @@ SQLRETURN SQL_API SQLConnect(SQLHDBC h, SQLCHAR* dsn, SQLSMALLINT dsn_len, SQLCH
   std::string error;
   int rc = open_database(path, opt, &dbc->db, &error);
   if (rc != SQLITE_OK) return sqlite_error_text(dbc->diag, rc, error, true);
-  sqlite3_db_config(dbc->db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-  sqlite3_set_authorizer(dbc->db, deny_outside_dialect, nullptr);
+  sqlite3_set_authorizer(dbc->db, authorize_dialect, nullptr);
   dbc->dsn = name;
   dbc->path = path;
+  dbc->options = opt;
+  dbc->group_open = false;
+  dbc->manual_changes = false;
+  start_committer(dbc);
   return SQL_SUCCESS;
 }
 
@@ -106,7 +117,16 @@ SQLRETURN SQL_API SQLDisconnect(SQLHDBC h) {
   if (!dbc || dbc->kind != HandleKind::dbc) return SQL_INVALID_HANDLE;
   dbc->diag.clear();
   if (!dbc->db) return dbc->diag.add("08003", 0, "Connection not open");
-  for (Stmt* s : dbc->statements) release_statement(s);
+  {
+    std::lock_guard<std::mutex> guard(dbc->lock);
+    if (!dbc->autocommit && dbc->manual_changes)
+      return dbc->diag.add("25000", 0, "Invalid transaction state");
+    for (Stmt* s : dbc->statements) release_statement(s);
+    // Held-back changes are committed at once.
+    commit_group_locked(dbc, nullptr);
+  }
+  stop_committer(dbc);
+  close_read_connections(dbc);
   sqlite3_close_v2(dbc->db);
   dbc->db = nullptr;
   return SQL_SUCCESS;

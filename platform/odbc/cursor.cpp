@@ -130,8 +130,15 @@ SQLRETURN load_row(Stmt* s, long index) {
     return SQL_SUCCESS;
   }
   sqlite3_stmt* st = s->row_stmt;
+  // A read-only keyset reads its rows on a second connection: changes held
+  // back until now are committed first, so a row changed a moment ago is read as it is.
+  if (s->conn != s->dbc->db) commit_held_back(s->dbc, true);
   sqlite3_bind_int64(st, 1, s->keys[index]);
-  int rc = sqlite3_step(st);
+  int rc;
+  {
+    Stepping stepping(s, true);
+    rc = sqlite3_step(st);
+  }
   if (rc == SQLITE_ROW) {
     s->current.resize(s->columns.size());
     for (size_t i = 0; i < s->columns.size(); ++i) s->current[i] = column_value(st, static_cast<int>(i));
@@ -143,7 +150,7 @@ SQLRETURN load_row(Stmt* s, long index) {
   sqlite3_reset(st);
   if (rc != SQLITE_OK) {
     s->has_current = false;
-    return sqlite_error(s->diag, s->dbc->db, rc);
+    return step_error(s, s->conn, rc);
   }
   return SQL_SUCCESS;
 }
@@ -161,15 +168,20 @@ SQLRETURN fetch(Stmt* s, SQLSMALLINT orientation, SQLLEN offset) {
   s->getdata_offset = 0;
   s->getdata_offset_done = false;
   SQLRETURN rc = SQL_SUCCESS;
+  arm_statement(s);
   if (s->cursor == CursorKind::forward) {
     if (orientation != SQL_FETCH_NEXT) return s->diag.add("HY106", 0, "Fetch type out of range");
-    s->executing = true;
-    int step = sqlite3_step(s->live);
-    s->executing = false;
+    int step;
+    {
+      Stepping stepping(s, true);
+      s->executing = true;
+      step = sqlite3_step(s->live);
+      s->executing = false;
+    }
     if (step == SQLITE_DONE) return no_row(s);
     if (step != SQLITE_ROW) {
       s->has_current = false;
-      return sqlite_error(s->diag, s->dbc->db, step);
+      return step_error(s, s->conn, step);
     }
     s->current.resize(s->columns.size());
     for (size_t i = 0; i < s->columns.size(); ++i) s->current[i] = column_value(s->live, static_cast<int>(i));
@@ -213,12 +225,12 @@ SQLRETURN fetch(Stmt* s, SQLSMALLINT orientation, SQLLEN offset) {
   if (s->rows_fetched_ptr) *s->rows_fetched_ptr = 1;
   if (s->row_status_ptr) *s->row_status_ptr = s->current_deleted ? SQL_ROW_DELETED : SQL_ROW_SUCCESS;
   if (s->current_deleted) return SQL_SUCCESS;
-  for (auto& [col, b] : s->bindings) {
+  const bool all = s->bindings.each([&](int col, const Binding& b) {
     SQLRETURN r = put_value(s, col, b.c_type, b.target, b.length, b.indicator, nullptr);
-    if (r == SQL_ERROR) return r;
     if (r == SQL_SUCCESS_WITH_INFO) rc = r;
-  }
-  return rc;
+    return r != SQL_ERROR;
+  });
+  return all ? rc : SQL_ERROR;
 }
 
 }  // namespace
@@ -267,7 +279,7 @@ SQLRETURN SQL_API SQLBindCol(SQLHSTMT h, SQLUSMALLINT col, SQLSMALLINT type, SQL
     return SQL_SUCCESS;
   }
   if (size < 0) return s->diag.add("HY090", 0, "Invalid string or buffer length");
-  s->bindings[col] = Binding{type, target, size, ind};
+  s->bindings.set(col, Binding{type, target, size, ind});
   return SQL_SUCCESS;
 }
 
@@ -310,7 +322,11 @@ SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT h, SQLINTEGER attr, SQLPOINTER value, 
     case SQL_ATTR_MAX_ROWS:
     case SQL_ATTR_MAX_LENGTH:
       return v == 0 ? SQL_SUCCESS : changed();
-    case SQL_ATTR_QUERY_TIMEOUT:
+    case SQL_ATTR_QUERY_TIMEOUT: s->query_timeout = v; return SQL_SUCCESS;
+    case SQL_ATTR_HB_RESTRICTED_READ:
+      if (v > 1) return s->diag.add("HY024", 0, "Invalid attribute value");
+      s->restricted = v == 1;
+      return SQL_SUCCESS;
     case SQL_ATTR_NOSCAN:
     case SQL_ATTR_RETRIEVE_DATA:
     case SQL_ATTR_CURSOR_SCROLLABLE:
@@ -345,9 +361,10 @@ SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT h, SQLINTEGER attr, SQLPOINTER value, 
     case SQL_ATTR_ROW_ARRAY_SIZE:
     case SQL_ROWSET_SIZE: v = 1; break;
     case SQL_ATTR_ROW_NUMBER: v = s->has_current ? static_cast<SQLULEN>(s->position + 1) : 0; break;
+    case SQL_ATTR_QUERY_TIMEOUT: v = s->query_timeout; break;
+    case SQL_ATTR_HB_RESTRICTED_READ: v = s->restricted ? 1 : 0; break;
     case SQL_ATTR_MAX_ROWS:
     case SQL_ATTR_MAX_LENGTH:
-    case SQL_ATTR_QUERY_TIMEOUT:
     case SQL_ATTR_ROW_BIND_TYPE: v = 0; break;
     case SQL_ATTR_NOSCAN: v = SQL_NOSCAN_ON; break;
     case SQL_ATTR_RETRIEVE_DATA: v = SQL_RD_ON; break;

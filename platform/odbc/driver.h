@@ -13,13 +13,18 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "hbaccess.h"
 #include "values.h"
 
 namespace hbaccess {
@@ -47,32 +52,109 @@ struct Handle {
   Diagnostics diag;
 };
 
+struct Dbc;
+
 struct Env : Handle {
   Env() : Handle(HandleKind::env) {}
   SQLINTEGER odbc_version = SQL_OV_ODBC3;
+  std::mutex lock;
+  std::vector<Dbc*> connections;  // for SQLEndTran on the environment
 };
 
 struct Stmt;
 
+// Opens the database file with the data source's options.
+struct OpenOptions {
+  bool safe_transactions = false;
+  int max_buffer_kb = 0;
+  bool exclusive = false;
+};
+
+using Clock = std::chrono::steady_clock;
+// The same clock read to the kernel's tick, for the age of a group: cheaper
+// than a full reading on every change.
+Clock::time_point coarse_now();
+
+// A group of held-back changes is committed at this age: well inside the
+// 50 ms that a lazy writer may lose, even when a thread runs late.
+constexpr int kLazyCommitDefaultMs = 20;
+
+// The names of the ordinary tables a restricted statement may read, kept for
+// the authorizer of the restricted connection. Read and changed only while
+// that connection's own mutex is held.
+struct CaseLess {
+  bool operator()(const std::string& a, const std::string& b) const;
+};
+using TableNames = std::set<std::string, CaseLess>;
+
 struct Dbc : Handle {
   explicit Dbc(Env* e) : Handle(HandleKind::dbc), env(e) {}
   Env* env;
-  sqlite3* db = nullptr;
+  sqlite3* db = nullptr;  // every change, and reads that may change
   std::string dsn;
   std::string path;
-  // Guards the statement list and keeps a change and its count (or new
-  // rowid) together when several threads share the connection.
+  OpenOptions options;
+  // Guards the statement list, the transaction state below and every change
+  // on db, and keeps a change and its count (or new rowid) together when
+  // several threads share the connection.
   std::mutex lock;
   std::vector<Stmt*> statements;
+
+  // Transactions. With SafeTransactions=0 the changes of consecutive
+  // statements are held in one open transaction (a group) and committed
+  // together once the group is lazy_age old, by the next statement or by the
+  // committer thread; readers, SQLEndTran and a disconnect commit at once.
+  bool autocommit = true;
+  bool manual_changes = false;  // manual-commit mode: the transaction holds changes
+  std::atomic<bool> group_open{false};  // a lazy group holds changes
+  Clock::time_point group_start;
+  Clock::duration lazy_age = std::chrono::milliseconds(kLazyCommitDefaultMs);
+  std::condition_variable committer_wake;
+  std::thread committer;
+  bool committer_stop = false;
+
+  // Second connections of the same file for read-only statements (their own
+  // WAL snapshot, so a long read never holds up db), opened at first use.
+  std::mutex readers_lock;
+  sqlite3* reader = nullptr;
+  sqlite3* restricted = nullptr;
+  TableNames readable_tables;  // for the restricted connection's authorizer
 };
 
 enum class CursorKind { none, forward, static_rows, keyset };
 
 struct Binding {
   SQLSMALLINT c_type = SQL_C_DEFAULT;
-  SQLPOINTER target = nullptr;
+  SQLPOINTER target = nullptr;  // null: not bound
   SQLLEN length = 0;
   SQLLEN* indicator = nullptr;
+};
+
+// The bound columns by number (0 is the bookmark), walked in column order;
+// binding the same columns again for every record allocates nothing.
+class Bindings {
+ public:
+  void set(int col, const Binding& b) {
+    if (static_cast<size_t>(col) >= slots_.size()) slots_.resize(static_cast<size_t>(col) + 1);
+    slots_[static_cast<size_t>(col)] = b;
+  }
+  void erase(int col) {
+    if (static_cast<size_t>(col) < slots_.size()) slots_[static_cast<size_t>(col)] = Binding{};
+  }
+  void clear() { slots_.assign(slots_.size(), Binding{}); }
+  const Binding* find(int col) const {
+    return static_cast<size_t>(col) < slots_.size() && slots_[static_cast<size_t>(col)].target
+               ? &slots_[static_cast<size_t>(col)] : nullptr;
+  }
+  template <typename F>
+  bool each(F f) const {  // stops when f returns false
+    for (size_t col = 0; col < slots_.size(); ++col)
+      if (slots_[col].target && !f(static_cast<int>(col), slots_[col])) return false;
+    return true;
+  }
+
+ private:
+  std::vector<Binding> slots_;
 };
 
 struct Stmt : Handle {
@@ -86,6 +168,8 @@ struct Stmt : Handle {
   SQLPOINTER fetch_bookmark_ptr = nullptr;
   SQLULEN* rows_fetched_ptr = nullptr;
   SQLUSMALLINT* row_status_ptr = nullptr;
+  SQLULEN query_timeout = 0;  // seconds, 0: none
+  bool restricted = false;    // SQL_ATTR_HB_RESTRICTED_READ
 
   // The statement as SQLite runs it (one or more statements from one text).
   std::vector<std::string> sql;
@@ -93,6 +177,7 @@ struct Stmt : Handle {
   std::vector<ColumnInfo> prepared_columns;
 
   // The open result.
+  sqlite3* conn = nullptr;  // the connection it runs on: db, reader or restricted
   CursorKind cursor = CursorKind::none;
   CursorKind executed_kind = CursorKind::none;  // the kind the cursor really has
   std::vector<ColumnInfo> columns;
@@ -115,14 +200,47 @@ struct Stmt : Handle {
   bool getdata_offset_done = false;  // the whole value was handed out
 
   SQLLEN row_count = -1;
-  std::map<int, Binding> bindings;  // column 0 is the bookmark
+  Bindings bindings;
 
-  // The last bulk statement, kept prepared while its column set repeats.
-  std::string bulk_key;
+  // The last bulk statement, kept prepared while its operation and column
+  // set repeat.
+  char bulk_op = 0;
+  std::vector<int> bulk_columns;
   sqlite3_stmt* bulk_stmt = nullptr;
+  std::vector<int> bulk_scratch;  // the columns of the operation at hand
 
+  // Interruption: SQLCancel and the query time-out, seen by the progress
+  // handler of the connection while this statement steps.
   std::atomic<bool> executing{false};
+  std::atomic<bool> cancel_requested{false};
+  bool has_deadline = false;
+  Clock::time_point deadline;
+  bool timed_out = false;
 };
+
+// Marks the statement that steps on this thread, for the progress handler:
+// an interruptible one ends when it is cancelled or its time is up. A change
+// is interruptible only while it is alone in its transaction, since SQLite
+// rolls the whole transaction back when it interrupts a change.
+struct Stepping {
+  Stepping(Stmt* s, bool interruptible);
+  ~Stepping();
+  Stepping(const Stepping&) = delete;
+  Stepping& operator=(const Stepping&) = delete;
+  Stmt* stmt;
+  bool interruptible;
+  Stepping* outer;
+};
+// Starts a call that runs the statement: clears an old cancel and sets the
+// deadline from the query time-out.
+void arm_statement(Stmt* s);
+// The error of an interrupted statement: HYT00 when its time was up, else HY008.
+SQLRETURN interrupted_error(Stmt* s);
+// The error of a failed step of s on db (interruptions as above).
+SQLRETURN step_error(Stmt* s, sqlite3* db, int rc);
+// SQLite's progress handler on every connection: 1 ends the statement that
+// steps on this thread.
+int interrupt_check(void*);
 
 // Index in the result of the row a bookmark names; -1 when none.
 long bookmark_index(Stmt* s, uint32_t bookmark);
@@ -143,15 +261,51 @@ SQLRETURN put_string(Diagnostics& d, const std::string& v, SQLCHAR* out, SQLSMAL
                      SQLSMALLINT* len);
 std::string arg_string(const SQLCHAR* s, SQLINTEGER len);
 
-// Opens the database file with the data source's options.
-struct OpenOptions {
-  bool safe_transactions = false;
-  int max_buffer_kb = 0;
-  bool exclusive = false;
-};
 int open_database(const std::string& path, const OpenOptions& opt, sqlite3** out,
                   std::string* error);
 void register_functions(sqlite3* db);
+// The authorizer of statements through ODBC: no ATTACH, DETACH or PRAGMA.
+int authorize_dialect(void*, int action, const char*, const char*, const char*, const char*);
+// Settings every connection the driver opens gets: defensive mode, no FTS3
+// tokenizer pointers, the interrupting progress handler.
+void harden_connection(sqlite3* db);
+
+// transactions.cpp: grouped and explicit commits. The _locked functions run
+// with dbc->lock held. start_committer enters a connection into this
+// process's list of connections (see commit_held_back) and, with
+// SafeTransactions=0, starts the thread that commits its groups;
+// stop_committer takes it out again and ends the thread.
+void start_committer(Dbc* dbc);
+void stop_committer(Dbc* dbc);
+// Before a change on db: commits a group that is old enough (or any group when
+// alone is set, so the change can be interrupted by itself) and opens the
+// transaction the change joins. interruptible tells whether it may be.
+SQLRETURN begin_change_locked(Dbc* dbc, Diagnostics& d, bool alone, bool& interruptible);
+// After the change (successful or not).
+void end_change_locked(Dbc* dbc);
+// Before a read on db in manual-commit mode: the transaction it belongs to.
+SQLRETURN begin_read_locked(Dbc* dbc, Diagnostics& d);
+// Commits the open group now; false with the error in d when that fails.
+bool commit_group_locked(Dbc* dbc, Diagnostics* d);
+// Commits the open group, if any, taking the lock.
+void commit_group(Dbc* dbc);
+// Before a statement of dbc: commits the groups that the other connections of
+// this process to the same file hold back (and dbc's own when own is set), so
+// the statement sees every change made before it started. Called without any
+// connection's lock held.
+void commit_held_back(Dbc* dbc, bool own);
+SQLRETURN end_transaction(Dbc* dbc, SQLSMALLINT completion);
+SQLRETURN set_autocommit(Dbc* dbc, bool on);
+
+// read_connections.cpp: the connection a statement runs on.
+enum class Route { main, reader, restricted };
+Route route_of(Stmt* s);
+// The reader or restricted connection, opened at first use; null with the
+// error in d when it cannot be opened.
+sqlite3* read_connection(Dbc* dbc, Route route, Diagnostics& d);
+// Renews the restricted connection's list of readable tables.
+void refresh_readable_tables(Dbc* dbc);
+void close_read_connections(Dbc* dbc);
 
 // Set while the driver prepares its own catalogue queries on this thread,
 // which read SQLite's pragma tables.

@@ -37,7 +37,10 @@ SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE* o
     case SQL_HANDLE_DBC: {
       Env* env = as<Env>(input, HandleKind::env);
       if (!env) return SQL_INVALID_HANDLE;
-      *output = new Dbc(env);
+      auto* dbc = new Dbc(env);
+      std::lock_guard<std::mutex> guard(env->lock);
+      env->connections.push_back(dbc);
+      *output = dbc;
       return SQL_SUCCESS;
     }
     case SQL_HANDLE_STMT: {
@@ -67,6 +70,11 @@ SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle) {
       Dbc* dbc = as<Dbc>(handle, HandleKind::dbc);
       if (!dbc) return SQL_INVALID_HANDLE;
       if (dbc->db) return dbc->diag.add("HY010", 0, "Function sequence error");
+      {
+        std::lock_guard<std::mutex> guard(dbc->env->lock);
+        auto& list = dbc->env->connections;
+        list.erase(std::remove(list.begin(), list.end(), dbc), list.end());
+      }
       delete dbc;
       return SQL_SUCCESS;
     }
@@ -126,9 +134,18 @@ SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC h, SQLINTEGER attr, SQLPOINTER value
   const auto v = reinterpret_cast<SQLULEN>(value);
   switch (attr) {
     case SQL_ATTR_AUTOCOMMIT:
-      if (v != SQL_AUTOCOMMIT_ON)
-        return dbc->diag.add("HYC00", 0, "Optional feature not implemented");
+      if (v != SQL_AUTOCOMMIT_ON && v != SQL_AUTOCOMMIT_OFF)
+        return dbc->diag.add("HY024", 0, "Invalid attribute value");
+      return set_autocommit(dbc, v == SQL_AUTOCOMMIT_ON);
+    case SQL_ATTR_HB_LAZY_COMMIT_MS: {
+      if (v > 3600000) return dbc->diag.add("HY024", 0, "Invalid attribute value");
+      {
+        std::lock_guard<std::mutex> guard(dbc->lock);
+        dbc->lazy_age = std::chrono::milliseconds(v);
+      }
+      dbc->committer_wake.notify_all();
       return SQL_SUCCESS;
+    }
     case SQL_NOSCAN:  // braces are read by the dialect whatever this says
     case SQL_ATTR_LOGIN_TIMEOUT:
     case SQL_ATTR_CONNECTION_TIMEOUT:
@@ -150,7 +167,10 @@ SQLRETURN SQL_API SQLGetConnectAttr(SQLHDBC h, SQLINTEGER attr, SQLPOINTER value
   dbc->diag.clear();
   SQLUINTEGER v = 0;
   switch (attr) {
-    case SQL_ATTR_AUTOCOMMIT: v = SQL_AUTOCOMMIT_ON; break;
+    case SQL_ATTR_AUTOCOMMIT: v = dbc->autocommit ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF; break;
+    case SQL_ATTR_HB_LAZY_COMMIT_MS:
+      v = static_cast<SQLUINTEGER>(std::chrono::duration_cast<std::chrono::milliseconds>(dbc->lazy_age).count());
+      break;
     case SQL_ATTR_ACCESS_MODE: v = SQL_MODE_READ_WRITE; break;
     case SQL_ATTR_CONNECTION_DEAD: v = dbc->db ? SQL_CD_FALSE : SQL_CD_TRUE; break;
     case SQL_ATTR_TXN_ISOLATION: v = SQL_TXN_SERIALIZABLE; break;
@@ -196,7 +216,7 @@ SQLRETURN SQL_API SQLGetInfo(SQLHDBC h, SQLUSMALLINT type, SQLPOINTER out, SQLSM
     case SQL_MULT_RESULT_SETS: return info_string(d, "N", out, size, len);
     case SQL_NEED_LONG_DATA_LEN: return info_string(d, "N", out, size, len);
     case SQL_ODBC_VER: return info_string(d, "03.51", out, size, len);
-    case SQL_TXN_CAPABLE: return info_number<SQLUSMALLINT>(SQL_TC_NONE, out, len);
+    case SQL_TXN_CAPABLE: return info_number<SQLUSMALLINT>(SQL_TC_ALL, out, len);
     case SQL_CURSOR_COMMIT_BEHAVIOR:
     case SQL_CURSOR_ROLLBACK_BEHAVIOR: return info_number<SQLUSMALLINT>(SQL_CB_PRESERVE, out, len);
     case SQL_MAX_CONCURRENT_ACTIVITIES:
@@ -255,9 +275,20 @@ SQLRETURN SQL_API SQLGetInfo(SQLHDBC h, SQLUSMALLINT type, SQLPOINTER out, SQLSM
   }
 }
 
-SQLRETURN SQL_API SQLEndTran(SQLSMALLINT type, SQLHANDLE h, SQLSMALLINT) {
-  // Every statement commits by itself.
-  if (type == SQL_HANDLE_ENV) return as<Env>(h, HandleKind::env) ? SQL_SUCCESS : SQL_INVALID_HANDLE;
-  if (type == SQL_HANDLE_DBC) return as<Dbc>(h, HandleKind::dbc) ? SQL_SUCCESS : SQL_INVALID_HANDLE;
-  return SQL_ERROR;
+SQLRETURN SQL_API SQLEndTran(SQLSMALLINT type, SQLHANDLE h, SQLSMALLINT completion) {
+  if (completion != SQL_COMMIT && completion != SQL_ROLLBACK) return SQL_ERROR;
+  if (type == SQL_HANDLE_DBC) {
+    Dbc* dbc = as<Dbc>(h, HandleKind::dbc);
+    return dbc ? end_transaction(dbc, completion) : SQL_INVALID_HANDLE;
+  }
+  if (type != SQL_HANDLE_ENV) return SQL_ERROR;
+  Env* env = as<Env>(h, HandleKind::env);
+  if (!env) return SQL_INVALID_HANDLE;
+  env->diag.clear();
+  std::lock_guard<std::mutex> guard(env->lock);
+  SQLRETURN result = SQL_SUCCESS;
+  for (Dbc* dbc : env->connections)
+    if (dbc->db && end_transaction(dbc, completion) != SQL_SUCCESS) result = SQL_ERROR;
+  if (result != SQL_SUCCESS) env->diag.add("25S01", 0, "Transaction state unknown");
+  return result;
 }

@@ -97,8 +97,10 @@ bool create_db(const std::string& path) {
     return fail(ODBC_ERROR_CREATE_DSN_FAILED, "Cannot create file '" + path + "': " + std::strerror(errno));
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  if (rc == SQLITE_OK)
+  if (rc == SQLITE_OK) {
+    harden_connection(db);
     rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  }
   std::string detail = db ? sqlite3_errmsg(db) : "";
   sqlite3_close(db);
   if (rc != SQLITE_OK) {
@@ -161,6 +163,7 @@ bool rebuild(sqlite3* src, const std::string& target, std::string& error) {
     sqlite3_close(dst);
     return false;
   }
+  harden_connection(dst);
   sqlite3_exec(dst, "PRAGMA journal_mode=WAL; BEGIN", nullptr, nullptr, nullptr);
   std::vector<std::pair<std::string, std::string>> tables;  // name, sql
   std::vector<std::string> indexes;

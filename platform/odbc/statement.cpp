@@ -22,9 +22,25 @@ std::string first_word(const std::string& sql) {
   return w;
 }
 
-std::vector<ColumnInfo> describe(sqlite3* db, sqlite3_stmt* st) {
+// The type of a column that is the min() or max() of a column: a date stays a date.
+AccessType aggregate_type(sqlite3* db, const MinMaxColumns& m, size_t i) {
+  if (i >= m.columns.size() || m.columns[i].empty()) return AccessType::expression;
+  for (const auto& table : m.tables) {
+    const char* decl = nullptr;
+    if (sqlite3_table_column_metadata(db, nullptr, table.c_str(), m.columns[i].c_str(), &decl, nullptr,
+                                      nullptr, nullptr, nullptr) == SQLITE_OK) {
+      const AccessType t = access_type_of(decl ? decl : "", false);
+      return t == AccessType::datetime ? t : AccessType::expression;
+    }
+  }
+  return AccessType::expression;
+}
+
+std::vector<ColumnInfo> describe(sqlite3* db, sqlite3_stmt* st, const std::string& sql) {
   std::vector<ColumnInfo> cols;
   const int n = sqlite3_column_count(st);
+  std::optional<MinMaxColumns> aggregates;
+  bool aggregates_read = false;
   for (int i = 0; i < n; ++i) {
     ColumnInfo c;
     c.name = sqlite3_column_name(st, i) ? sqlite3_column_name(st, i) : "";
@@ -38,14 +54,22 @@ std::vector<ColumnInfo> describe(sqlite3* db, sqlite3_stmt* st) {
       sqlite3_table_column_metadata(db, sqlite3_column_database_name(st, i), table, origin, &decl,
                                     nullptr, nullptr, nullptr, &autoinc);
       c.type = access_type_of(decl ? decl : "", autoinc != 0);
+    } else {
+      if (!aggregates_read) {
+        aggregates = min_max_columns(sql);
+        aggregates_read = true;
+      }
+      if (aggregates && aggregates->columns.size() == static_cast<size_t>(n))
+        c.type = aggregate_type(db, *aggregates, static_cast<size_t>(i));
     }
     cols.push_back(c);
   }
   return cols;
 }
 
-// Steps a statement to its end; cancel interrupts it through SQLCancel.
-int run_to_end(Stmt* s, sqlite3_stmt* st) {
+// Steps a statement to its end; SQLCancel and the time-out end it when it may be interrupted.
+int run_to_end(Stmt* s, sqlite3_stmt* st, bool interruptible) {
+  Stepping stepping(s, interruptible);
   s->executing = true;
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
@@ -56,21 +80,58 @@ int run_to_end(Stmt* s, sqlite3_stmt* st) {
 // Several statements from one text (a multi-column alter table) all apply or none.
 SQLRETURN run_group(Stmt* s, const std::vector<std::string>& sql) {
   sqlite3* db = s->dbc->db;
+  s->conn = db;
   std::lock_guard<std::mutex> guard(s->dbc->lock);
+  bool interruptible = true;
+  if (SQLRETURN r = begin_change_locked(s->dbc, s->diag, true, interruptible); r != SQL_SUCCESS) return r;
   sqlite3_exec(db, "SAVEPOINT hb_group", nullptr, nullptr, nullptr);
+  SQLRETURN result = SQL_SUCCESS;
   for (const auto& text : sql) {
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db, text.c_str(), static_cast<int>(text.size()), &st, nullptr);
-    if (rc == SQLITE_OK) rc = run_to_end(s, st);
+    if (rc == SQLITE_OK) rc = run_to_end(s, st, interruptible);
     if (rc != SQLITE_DONE) {
-      sqlite_error(s->diag, db, rc);
+      step_error(s, db, rc);
       sqlite3_finalize(st);
       sqlite3_exec(db, "ROLLBACK TO hb_group; RELEASE hb_group", nullptr, nullptr, nullptr);
-      return SQL_ERROR;
+      result = SQL_ERROR;
+      break;
     }
     sqlite3_finalize(st);
   }
-  sqlite3_exec(db, "RELEASE hb_group", nullptr, nullptr, nullptr);
+  if (result == SQL_SUCCESS) sqlite3_exec(db, "RELEASE hb_group", nullptr, nullptr, nullptr);
+  end_change_locked(s->dbc);
+  return result;
+}
+
+// A change: runs to its end inside the transaction its connection keeps.
+SQLRETURN run_change(Stmt* s, sqlite3_stmt* st, const std::string& sql) {
+  sqlite3* db = s->dbc->db;
+  std::unique_lock<std::mutex> guard(s->dbc->lock);
+  bool interruptible = true;
+  // A change with a time limit must be able to end alone.
+  SQLRETURN r = begin_change_locked(s->dbc, s->diag, s->query_timeout > 0, interruptible);
+  if (r != SQL_SUCCESS) {
+    sqlite3_finalize(st);
+    return r;
+  }
+  const int rc = run_to_end(s, st, interruptible);
+  if (rc != SQLITE_DONE) {
+    r = step_error(s, db, rc);
+    sqlite3_finalize(st);
+    end_change_locked(s->dbc);
+    return r;
+  }
+  sqlite3_finalize(st);
+  const SQLLEN changes = sqlite3_changes(db);
+  end_change_locked(s->dbc);
+  guard.unlock();
+  const std::string verb = first_word(sql);
+  if (verb == "insert" || verb == "update" || verb == "delete" || verb == "replace") {
+    s->row_count = changes;
+    // Only a searched update or delete that touched nothing says "no data".
+    if (s->row_count == 0 && (verb == "update" || verb == "delete")) return SQL_NO_DATA;
+  }
   return SQL_SUCCESS;
 }
 
@@ -84,7 +145,7 @@ bool open_keyset(Stmt* s, const std::string& sql) {
   if (!shape) return false;
   for (const auto& c : s->columns)
     if (c.table.empty() || !same_name(c.table, shape->table)) return false;
-  sqlite3* db = s->dbc->db;
+  sqlite3* db = s->conn;
   const std::string keys_sql = "SELECT rowid FROM " + shape->after_from;
   const std::string row_sql =
       "SELECT " + shape->select_list + " FROM " + shape->table_part + " WHERE rowid=?";
@@ -99,6 +160,7 @@ bool open_keyset(Stmt* s, const std::string& sql) {
     s->row_stmt = nullptr;
     return false;
   }
+  Stepping stepping(s, true);
   s->executing = true;
   int rc;
   sqlite3_int64 last = 0;
@@ -110,7 +172,7 @@ bool open_keyset(Stmt* s, const std::string& sql) {
   }
   s->executing = false;
   if (rc != SQLITE_DONE) {
-    sqlite_error(s->diag, db, rc);
+    step_error(s, db, rc);
     s->keys.clear();
   }
   sqlite3_finalize(keys);
@@ -126,7 +188,9 @@ void close_cursor(Stmt* s) {
   sqlite3_finalize(s->row_stmt);
   sqlite3_finalize(s->bulk_stmt);
   s->live = s->row_stmt = s->bulk_stmt = nullptr;
-  s->bulk_key.clear();
+  s->conn = nullptr;
+  s->bulk_op = 0;
+  s->bulk_columns.clear();
   s->rows.clear();
   s->keys.clear();
   s->deleted.clear();
@@ -149,6 +213,75 @@ void release_statement(Stmt* s) {
   s->prepared_columns.clear();
 }
 
+namespace {
+
+// The connection a statement runs on, ready for it: a read-only statement
+// first commits what its ODBC connection (and any other of this process)
+// holds back, so it sees every change made before it started.
+sqlite3* connection_for(Stmt* s, Route route) {
+  commit_held_back(s->dbc, route != Route::main);
+  if (route == Route::main) return s->dbc->db;
+  sqlite3* conn = read_connection(s->dbc, route, s->diag);
+  if (!conn) return nullptr;
+  if (route == Route::restricted) refresh_readable_tables(s->dbc);
+  return conn;
+}
+
+SQLRETURN refused(Stmt* s) { return s->diag.add("42000", -1, "not authorized"); }
+
+// Prepares the statement on the connection its route names; a text that
+// turns out to change something goes to the main connection.
+SQLRETURN prepare_routed(Stmt* s, const std::string& sql, sqlite3_stmt** out) {
+  *out = nullptr;
+  const Route route = route_of(s);
+  sqlite3* db = connection_for(s, route);
+  if (!db) return SQL_ERROR;
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr);
+  if (rc == SQLITE_OK && st && !sqlite3_stmt_readonly(st) && route != Route::main) {
+    sqlite3_finalize(st);
+    st = nullptr;
+    if (route == Route::restricted) return refused(s);
+    db = s->dbc->db;
+    rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr);
+  }
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return sqlite_error(s->diag, db, rc);
+  }
+  if (!st) return s->diag.add("42000", -3500, "Invalid SQL statement");
+  s->conn = db;
+  *out = st;
+  return SQL_SUCCESS;
+}
+
+// Reads every row now: static cursors, and keysets that name no single table's rows.
+SQLRETURN read_snapshot(Stmt* s, sqlite3_stmt* st) {
+  int rc;
+  {
+    Stepping stepping(s, true);
+    s->executing = true;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      Row row;
+      row.reserve(s->columns.size());
+      for (size_t i = 0; i < s->columns.size(); ++i) row.push_back(column_value(st, static_cast<int>(i)));
+      s->rows.push_back(std::move(row));
+    }
+    s->executing = false;
+  }
+  if (rc != SQLITE_DONE) {
+    SQLRETURN r = step_error(s, s->conn, rc);
+    sqlite3_finalize(st);
+    close_cursor(s);
+    return r;
+  }
+  sqlite3_finalize(st);
+  s->cursor = s->executed_kind = CursorKind::static_rows;
+  return SQL_SUCCESS;
+}
+
+}  // namespace
+
 SQLRETURN prepare_text(Stmt* s, const std::string& text) {
   s->prepared = false;
   s->sql.clear();
@@ -159,14 +292,16 @@ SQLRETURN prepare_text(Stmt* s, const std::string& text) {
   if (!rewrite_access_sql(text, s->sql, error)) return s->diag.add("42000", -3500, error);
   s->prepared_columns.clear();
   if (s->sql.size() == 1) {
+    sqlite3* db = connection_for(s, s->restricted ? Route::restricted : Route::main);
+    if (!db) return SQL_ERROR;
     sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(s->dbc->db, s->sql[0].c_str(), -1, &st, nullptr);
+    int rc = sqlite3_prepare_v2(db, s->sql[0].c_str(), -1, &st, nullptr);
     if (rc != SQLITE_OK) {
       sqlite3_finalize(st);
-      return sqlite_error(s->diag, s->dbc->db, rc);
+      return sqlite_error(s->diag, db, rc);
     }
     if (!st) return s->diag.add("42000", -3500, "Invalid SQL statement");
-    s->prepared_columns = describe(s->dbc->db, st);
+    s->prepared_columns = describe(db, st, s->sql[0]);
     sqlite3_finalize(st);
   }
   s->prepared = true;
@@ -176,34 +311,26 @@ SQLRETURN prepare_text(Stmt* s, const std::string& text) {
 SQLRETURN execute_prepared(Stmt* s) {
   close_cursor(s);
   s->row_count = -1;
-  sqlite3* db = s->dbc->db;
-  if (s->sql.size() > 1) return run_group(s, s->sql);
+  arm_statement(s);
+  if (s->sql.size() > 1) return s->restricted ? refused(s) : run_group(s, s->sql);
   const std::string& sql = s->sql[0];
   sqlite3_stmt* st = nullptr;
-  int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr);
-  if (rc != SQLITE_OK) {
-    sqlite3_finalize(st);
-    return sqlite_error(s->diag, db, rc);
-  }
-  if (!st) return s->diag.add("42000", -3500, "Invalid SQL statement");
-
+  if (SQLRETURN r = prepare_routed(s, sql, &st); r != SQL_SUCCESS) return r;
   if (sqlite3_column_count(st) == 0) {
-    std::unique_lock<std::mutex> guard(s->dbc->lock);
-    rc = run_to_end(s, st);
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) return sqlite_error(s->diag, db, rc);
-    const SQLLEN changes = sqlite3_changes(db);
-    guard.unlock();
-    const std::string verb = first_word(sql);
-    if (verb == "insert" || verb == "update" || verb == "delete" || verb == "replace") {
-      s->row_count = changes;
-      // Only a searched update or delete that touched nothing says "no data".
-      if (s->row_count == 0 && (verb == "update" || verb == "delete")) return SQL_NO_DATA;
-    }
-    return SQL_SUCCESS;
+    if (s->conn == s->dbc->db) return run_change(s, st, sql);
+    sqlite3_finalize(st);  // nothing to read: not for a read-only connection
+    return refused(s);
   }
 
-  s->columns = describe(db, st);
+  sqlite3* db = s->conn;
+  if (db == s->dbc->db && !s->dbc->autocommit) {
+    std::lock_guard<std::mutex> guard(s->dbc->lock);
+    if (SQLRETURN r = begin_read_locked(s->dbc, s->diag); r != SQL_SUCCESS) {
+      sqlite3_finalize(st);
+      return r;
+    }
+  }
+  s->columns = describe(db, st, sql);
   s->position = -1;
   if (s->cursor_type == SQL_CURSOR_KEYSET_DRIVEN) {
     if (open_keyset(s, sql)) {
@@ -221,23 +348,7 @@ SQLRETURN execute_prepared(Stmt* s) {
     s->cursor = s->executed_kind = CursorKind::forward;
     return SQL_SUCCESS;
   }
-  // Static, and keyset requests that name no single table's rows: a snapshot.
-  s->executing = true;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    Row row;
-    row.reserve(s->columns.size());
-    for (size_t i = 0; i < s->columns.size(); ++i) row.push_back(column_value(st, static_cast<int>(i)));
-    s->rows.push_back(std::move(row));
-  }
-  s->executing = false;
-  sqlite3_finalize(st);
-  if (rc != SQLITE_DONE) {
-    SQLRETURN r = sqlite_error(s->diag, db, rc);
-    close_cursor(s);
-    return r;
-  }
-  s->cursor = s->executed_kind = CursorKind::static_rows;
-  return SQL_SUCCESS;
+  return read_snapshot(s, st);
 }
 
 }  // namespace hbaccess
@@ -327,7 +438,7 @@ SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT h, SQLUSMALLINT col, SQLCHAR* name, SQ
   if (col > cols.size()) return s->diag.add("07009", 0, "Invalid descriptor index");
   const ColumnInfo& c = cols[col - 1];
   if (type) *type = sql_type_of(c.type);
-  if (column_size) *column_size = static_cast<SQLULEN>(octet_length_of(c.type));
+  if (column_size) *column_size = static_cast<SQLULEN>(column_size_of(c.type));
   if (digits) *digits = 0;
   if (nullable) *nullable = c.type == AccessType::counter ? SQL_NO_NULLS : SQL_NULLABLE;
   return put_string(s->diag, c.name, name, size, name_len);
@@ -375,9 +486,9 @@ SQLRETURN SQL_API SQLColAttribute(SQLHSTMT h, SQLUSMALLINT col, SQLUSMALLINT fie
     case SQL_DESC_OCTET_LENGTH:
     case SQL_DESC_LENGTH:
     case SQL_COLUMN_LENGTH:
-    case SQL_COLUMN_PRECISION:
-    case SQL_DESC_PRECISION:
-    case SQL_DESC_DISPLAY_SIZE: return num(octet_length_of(c->type));
+    case SQL_DESC_PRECISION: return num(octet_length_of(c->type));
+    case SQL_COLUMN_PRECISION: return num(column_size_of(c->type));
+    case SQL_DESC_DISPLAY_SIZE: return num(display_size_of(c->type));
     case SQL_DESC_TYPE:
     case SQL_DESC_CONCISE_TYPE: return num(sql_type_of(c->type));
     case SQL_DESC_SCALE:
@@ -421,12 +532,12 @@ SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT h) {
   return SQL_SUCCESS;
 }
 
-// Called from another thread while the statement runs: only SQLite's own
-// interrupt is touched here, never the statement's state.
+// Called from another thread while the statement runs: only its cancel flag
+// is touched here, which the progress handler reads while it steps.
 SQLRETURN SQL_API SQLCancel(SQLHSTMT h) {
   Stmt* s = stmt_of(h);
   if (!s) return SQL_INVALID_HANDLE;
-  if (s->executing && s->dbc->db) sqlite3_interrupt(s->dbc->db);
+  if (s->executing) s->cancel_requested = true;
   return SQL_SUCCESS;
 }
 

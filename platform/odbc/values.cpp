@@ -124,6 +124,32 @@ long octet_length_of(AccessType t) {
   }
 }
 
+long column_size_of(AccessType t) {
+  switch (t) {
+    case AccessType::counter:
+    case AccessType::integer: return 10;
+    case AccessType::byte: return 3;
+    case AccessType::smallint: return 5;
+    case AccessType::datetime: return 19;  // yyyy-mm-dd hh:mm:ss
+    case AccessType::double_: return 15;
+    case AccessType::guid: return 36;
+    default: return octet_length_of(t);
+  }
+}
+
+long display_size_of(AccessType t) {
+  switch (t) {
+    case AccessType::counter:
+    case AccessType::integer: return 11;  // a sign and ten digits
+    case AccessType::byte: return 3;
+    case AccessType::smallint: return 6;
+    case AccessType::datetime: return 19;
+    case AccessType::double_: return 24;  // -d.dddddddddddddddde-ddd
+    case AccessType::guid: return 38;     // in braces
+    default: return octet_length_of(t);
+  }
+}
+
 double double_of(const Value& v) {
   switch (v.type) {
     case SQLITE_INTEGER: return static_cast<double>(v.i);
@@ -272,13 +298,24 @@ std::optional<std::string> guid_bytes_from_text(const std::string& text) {
   return std::string(reinterpret_cast<char*>(out), 16);
 }
 
+void guid_text_from_bytes(const unsigned char* b, char (&text)[kGuidTextLength]) {
+  // Data1, Data2 and Data3 little-endian, then the eight bytes in order.
+  static const int order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+  static const char hex[] = "0123456789ABCDEF";
+  char* out = text;
+  *out++ = '{';
+  for (int i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) *out++ = '-';
+    *out++ = hex[b[order[i]] >> 4];
+    *out++ = hex[b[order[i]] & 15];
+  }
+  *out = '}';
+}
+
 std::string guid_text_from_bytes(const unsigned char* b) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf,
-                "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                b[3], b[2], b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11],
-                b[12], b[13], b[14], b[15]);
-  return buf;
+  char text[kGuidTextLength];
+  guid_text_from_bytes(b, text);
+  return std::string(text, kGuidTextLength);
 }
 
 }  // namespace hbaccess

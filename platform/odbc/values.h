@@ -41,6 +41,10 @@ AccessType access_type_of(const std::string& declared, bool pk);
 const char* access_type_name(AccessType t);
 short sql_type_of(AccessType t);
 long octet_length_of(AccessType t);
+// ODBC's column size (digits, characters) and the characters the text form
+// of a value may take.
+long column_size_of(AccessType t);
+long display_size_of(AccessType t);
 
 // The raw bytes Access gives for a value of the column type (SQL_C_BINARY).
 std::string raw_bytes(AccessType t, const Value& v);
@@ -55,6 +59,8 @@ sqlite3_int64 int_of(const Value& v);
 // GUID text "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" and its 16 bytes in the
 // Windows layout (first three groups little-endian).
 std::optional<std::string> guid_bytes_from_text(const std::string& text);
+constexpr int kGuidTextLength = 38;
+void guid_text_from_bytes(const unsigned char* b, char (&text)[kGuidTextLength]);
 std::string guid_text_from_bytes(const unsigned char* b);
 
 }  // namespace hbaccess

@@ -262,6 +262,14 @@ TEST_F(Cursor, AggregatesFallBackToAStaticCursor) {
   SQLBIGINT sum = 0;
   ASSERT_EQ(SQLGetData(s, 1, SQL_C_SBIGINT, &sum, 8, nullptr), SQL_SUCCESS);
   EXPECT_EQ(sum, 123);
+  // min() and max() of a date column are dates: eight bytes, also for a
+  // whole day, which SQLite keeps as an integer.
+  ASSERT_EQ(open(kAll), SQL_SUCCESS);
+  add({{5, bytes(38000.0)}});
+  ASSERT_EQ(open("select max(fld_5_11), min(fld_4_6) from log1"), SQL_SUCCESS);
+  ASSERT_EQ(SQLFetchScroll(s, SQL_FETCH_FIRST, 0), SQL_SUCCESS);
+  EXPECT_EQ(raw(1), bytes(38000.0));
+  EXPECT_EQ(raw(2), bytes<int32_t>(5));
   // A dynamic cursor is not offered: keyset instead, said with 01S02.
   SQLFreeHandle(SQL_HANDLE_STMT, s);
   s = new_stmt();

@@ -67,6 +67,20 @@ const Pair kPairs[] = {
      {"select * from t where  ( fld_3_12 like '_0A0B0C0D-1111-2222-3333-444455556666_' ESCAPE '\\' ) "}},
     {"delete from t where fld_2_11 <> null and CDate(fld_2_11) <= CDate(38000.500000)",
      {"delete from t where fld_2_11 IS NOT NULL and hb_cdate(fld_2_11) <= hb_cdate(38000.500000)"}},
+    // A counter declared the key is the one key.
+    {"create table t9 (id counter primary key, a text)",
+     {"CREATE TABLE t9 (id INTEGER PRIMARY KEY AUTOINCREMENT, a VARCHAR(255))"}},
+    {"create table t9 (id autoincrement constraint pk primary key not null, a text)",
+     {"CREATE TABLE t9 (id INTEGER PRIMARY KEY AUTOINCREMENT not null, a VARCHAR(255))"}},
+    // TOP n and TOP n PERCENT, also in a subquery.
+    {"select top 3 a from t order by a desc", {"select a from t order by a desc LIMIT 3"}},
+    {"SELECT DISTINCT TOP 2 a FROM t", {"SELECT DISTINCT a FROM t LIMIT 2"}},
+    {"select * from t where a in (select top 1 b from u order by b)",
+     {"select * from t where a in (select b from u order by b LIMIT 1)"}},
+    {"select top 10 percent a from t where a > 1",
+     {"select a from t where a > 1 LIMIT (SELECT CAST(p AS INTEGER) + (p > CAST(p AS INTEGER)) FROM "
+      "(SELECT count(*) * 10 / 100.0 AS p FROM (select a from t where a > 1)))"}},
+    {"select top 1 a from t where d < #7/14/2005 12:00:00#", {"select a from t where d < 38547.5 LIMIT 1"}},
 };
 
 TEST(AccessDialect, RewritesEachStatementForm) {
@@ -87,6 +101,9 @@ TEST(AccessDialect, RefusesMalformedInput) {
       "create table t",                           // no columns
       "alter table t add a autoincrement",        // SQLite cannot add a key column
       "select {fn now()}",                        // escapes other than GUIDs
+      "select top x a from t",                    // TOP without a count
+      "select top 2.5 a from t",                  // a fraction of a row
+      "select top 2 a from t union select b from u",
       "",
   };
   for (const char* sql : bad) {
@@ -119,6 +136,17 @@ TEST(AccessDialect, SingleTableSelectShape) {
                            "select a from (select a from t)", "select a from t union select a from u",
                            "update t set a = 1"})
     EXPECT_FALSE(hbaccess::single_table_select(many)) << many;
+}
+
+TEST(AccessDialect, MinMaxColumnsOfASelect) {
+  auto m = hbaccess::min_max_columns(
+      "select max(fld_5_11), MIN ( t.d ) as first, count(*), min(a) b, min(a + 1) from log1 t "
+      "join u on t.a = u.a, [v w] where a > 1");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->columns, (std::vector<std::string>{"fld_5_11", "d", "", "a", ""}));
+  EXPECT_EQ(m->tables, (std::vector<std::string>{"log1", "u", "v w"}));
+  EXPECT_FALSE(hbaccess::min_max_columns("select *, max(d) from t"));
+  EXPECT_FALSE(hbaccess::min_max_columns("delete from t"));
 }
 
 }  // namespace

@@ -36,12 +36,12 @@ bool compact_db(const std::string& path, const std::string& target) {
 
 bool repair_db(const std::string& path) { return config("REPAIR_DB=\"" + path + "\"$$"); }
 
-bool add_data_source(const std::string& path) {
+bool add_data_source(const std::string& path, bool safe_transactions) {
   std::string folder = path.substr(0, path.rfind('/'));
   return config(std::string("DSN=") + kDsn + "$ DESCRIPTION=Harbelt Database$ DBQ=" + path +
                 "$ Exclusive=0$ Threads=5$ MaxScanRows=100$ FIL=MicrosoftAccess$ "
-                "ExtendedAnsiSQL=0$ SafeTransactions=0$ DEFAULTDIR=" + folder +
-                "$ MaxBufferSize=1024$$");
+                "ExtendedAnsiSQL=0$ SafeTransactions=" + (safe_transactions ? "1" : "0") +
+                "$ DEFAULTDIR=" + folder + "$ MaxBufferSize=1024$$");
 }
 
 std::string diag(SQLSMALLINT type, SQLHANDLE h, SQLINTEGER* native, std::string* state) {
@@ -67,6 +67,10 @@ void Odbc::SetUp() {
 }
 
 void Odbc::TearDown() {
+  for (SQLHDBC other : others) {
+    SQLDisconnect(other);
+    SQLFreeHandle(SQL_HANDLE_DBC, other);
+  }
   if (connected) SQLDisconnect(dbc);
   if (dbc) SQLFreeHandle(SQL_HANDLE_DBC, dbc);
   if (env) SQLFreeHandle(SQL_HANDLE_ENV, env);
@@ -77,6 +81,16 @@ SQLRETURN Odbc::connect() {
                             (SQLCHAR*)"", SQL_NTS);
   connected = SQL_SUCCEEDED(rc);
   return rc;
+}
+
+SQLHDBC Odbc::connect_another() {
+  SQLHDBC other = nullptr;
+  EXPECT_EQ(SQLAllocHandle(SQL_HANDLE_DBC, env, &other), SQL_SUCCESS);
+  EXPECT_EQ(SQLConnect(other, (SQLCHAR*)kDsn, SQL_NTS, (SQLCHAR*)"Admin", SQL_NTS, (SQLCHAR*)"", SQL_NTS),
+            SQL_SUCCESS)
+      << diag(SQL_HANDLE_DBC, other);
+  others.push_back(other);
+  return other;
 }
 
 void Odbc::open_new_database() {

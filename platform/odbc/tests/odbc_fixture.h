@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace odbctest {
 
@@ -21,8 +22,9 @@ std::string installer_error();
 bool create_db(const std::string& path);
 bool compact_db(const std::string& path, const std::string& target);
 bool repair_db(const std::string& path);
-// The data source as the engine adds it (blank after each NUL).
-bool add_data_source(const std::string& path);
+// The data source as the engine adds it (blank after each NUL), with
+// SafeTransactions=0 unless safe_transactions.
+bool add_data_source(const std::string& path, bool safe_transactions = false);
 // "state(native) message" of the handle's first record.
 std::string diag(SQLSMALLINT type, SQLHANDLE h, SQLINTEGER* native = nullptr,
                  std::string* state = nullptr);
@@ -34,6 +36,8 @@ class Odbc : public ::testing::Test {
   // Creates the file, adds the data source and connects.
   void open_new_database();
   SQLRETURN connect();
+  // Another connection to the same data source, disconnected and freed by TearDown.
+  SQLHDBC connect_another();
   SQLHSTMT new_stmt();
   // Runs a statement on a fresh handle; the handle is freed.
   SQLRETURN exec(const std::string& sql);
@@ -46,6 +50,7 @@ class Odbc : public ::testing::Test {
   SQLHENV env = nullptr;
   SQLHDBC dbc = nullptr;
   bool connected = false;
+  std::vector<SQLHDBC> others;
 };
 
 }  // namespace odbctest

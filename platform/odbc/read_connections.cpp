@@ -1,0 +1,131 @@
+// Second connections of the database file for statements that only read: the
+// reader, and the restricted connection for statements whose text comes from
+// another process. WAL gives each its own snapshot, so a long read on one of
+// them never holds up the changes on the connection's own.
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "driver.h"
+
+namespace hbaccess {
+
+bool CaseLess::operator()(const std::string& a, const std::string& b) const {
+  return strcasecmp(a.c_str(), b.c_str()) < 0;
+}
+
+namespace {
+
+// The functions the Access dialect offers, under the names it rewrites them to.
+bool dialect_function(const char* name) {
+  static const char* const allowed[] = {
+      "hb_now", "hb_date", "hb_datevalue", "hb_cdate", "hb_cstr", "hb_clng", "hb_int", "length", "upper",
+      "lower",  "iif",     "like",         "count",    "sum",     "avg",     "min",    "max",    "abs", "round"};
+  return std::any_of(std::begin(allowed), std::end(allowed),
+                     [&](const char* f) { return strcasecmp(f, name) == 0; });
+}
+
+// Only reading the ordinary tables of the main database, directly (not
+// through a view), with the dialect's functions; nothing else.
+int authorize_restricted(void* context, int action, const char* a, const char* b, const char* database,
+                         const char* view) {
+  if (driver_query) return SQLITE_OK;
+  const auto* dbc = static_cast<const Dbc*>(context);
+  switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_RECURSIVE: return SQLITE_OK;
+    case SQLITE_READ:
+      return a && database && std::strcmp(database, "main") == 0 && !view && dbc->readable_tables.count(a)
+                 ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_FUNCTION: return b && dialect_function(b) ? SQLITE_OK : SQLITE_DENY;
+    default: return SQLITE_DENY;
+  }
+}
+
+bool starts_a_query(const std::string& sql) {
+  size_t a = sql.find_first_not_of(" \t\r\n(");
+  if (a == std::string::npos) return false;
+  size_t b = a;
+  while (b < sql.size() && std::isalpha(static_cast<unsigned char>(sql[b]))) ++b;
+  const std::string word = sql.substr(a, b - a);
+  return strcasecmp(word.c_str(), "select") == 0 || strcasecmp(word.c_str(), "with") == 0;
+}
+
+int open_second(const Dbc* dbc, bool restricted, sqlite3** out, std::string& error) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(dbc->path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close(db);
+    return rc;
+  }
+  sqlite3_extended_result_codes(db, 0);
+  sqlite3_busy_timeout(db, 5000);
+  harden_connection(db);
+  sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+  if (dbc->options.max_buffer_kb > 0)
+    sqlite3_exec(db, ("PRAGMA cache_size=-" + std::to_string(dbc->options.max_buffer_kb)).c_str(), nullptr,
+                 nullptr, nullptr);
+  register_functions(db);
+  if (restricted) sqlite3_set_authorizer(db, authorize_restricted, const_cast<Dbc*>(dbc));
+  else sqlite3_set_authorizer(db, authorize_dialect, nullptr);
+  *out = db;
+  return SQLITE_OK;
+}
+
+}  // namespace
+
+Route route_of(Stmt* s) {
+  if (s->restricted) return Route::restricted;
+  const Dbc* dbc = s->dbc;
+  // A transaction of the caller's own must see its changes; an exclusive
+  // file has no room for a second connection.
+  if (s->concurrency != SQL_CONCUR_READ_ONLY || !dbc->autocommit || dbc->options.exclusive ||
+      s->sql.size() != 1 || !starts_a_query(s->sql[0]))
+    return Route::main;
+  return Route::reader;
+}
+
+sqlite3* read_connection(Dbc* dbc, Route route, Diagnostics& d) {
+  std::lock_guard<std::mutex> guard(dbc->readers_lock);
+  sqlite3*& slot = route == Route::restricted ? dbc->restricted : dbc->reader;
+  if (slot) return slot;
+  std::string error;
+  if (int rc = open_second(dbc, route == Route::restricted, &slot, error); rc != SQLITE_OK) {
+    sqlite_error_text(d, rc, error);
+    return nullptr;
+  }
+  return slot;
+}
+
+void refresh_readable_tables(Dbc* dbc) {
+  sqlite3* db = dbc->restricted;
+  if (!db) return;
+  // The authorizer reads the list while SQLite holds this mutex.
+  sqlite3_mutex_enter(sqlite3_db_mutex(db));
+  TableNames names;
+  sqlite3_stmt* st = nullptr;
+  driver_query = true;
+  if (sqlite3_prepare_v2(db,
+                         "SELECT name FROM sqlite_master WHERE type = 'table' "
+                         "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+                         -1, &st, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(st) == SQLITE_ROW)
+      names.insert(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  }
+  sqlite3_finalize(st);
+  driver_query = false;
+  dbc->readable_tables.swap(names);
+  sqlite3_mutex_leave(sqlite3_db_mutex(db));
+}
+
+void close_read_connections(Dbc* dbc) {
+  std::lock_guard<std::mutex> guard(dbc->readers_lock);
+  sqlite3_close_v2(dbc->reader);
+  sqlite3_close_v2(dbc->restricted);
+  dbc->reader = dbc->restricted = nullptr;
+}
+
+}  // namespace hbaccess

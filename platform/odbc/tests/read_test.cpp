@@ -1,0 +1,269 @@
+// Reads that never hold up the writes of their connection: the query
+// time-out, read-only statements on a connection of their own, and the
+// restricted read mode for statements whose text comes from another process.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "hbaccess.h"
+#include "odbc_fixture.h"
+
+using namespace odbctest;
+
+namespace {
+
+// Never ends by itself.
+const char* kEndless =
+    "select (with recursive c(x) as (select 1 union all select x + 1 from c) select count(*) from c)";
+
+// Cancels a statement that is still running after a long time, so a test of
+// something that fails to end fails instead of hanging.
+class Watchdog {
+ public:
+  explicit Watchdog(SQLHSTMT s) : thread_([this, s] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!cv_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; })) {
+        fired_ = true;
+        while (!done_) {
+          SQLCancel(s);
+          cv_.wait_for(lock, std::chrono::milliseconds(10), [this] { return done_; });
+        }
+      }
+    }) {}
+  ~Watchdog() { dismiss(); }
+  void dismiss() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    cv_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  bool fired() const { return fired_; }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool done_ = false;
+  std::atomic<bool> fired_{false};
+  std::thread thread_;
+};
+
+class Reads : public Odbc {
+ protected:
+  void SetUp() override {
+    Odbc::SetUp();
+    open_new_database();
+    ASSERT_EQ(exec("create table t( k counter primary key, a integer, b text(20) )"), SQL_SUCCESS) << last_message;
+    for (int i = 1; i <= 3; ++i)
+      ASSERT_EQ(exec("insert into t (a, b) values (" + std::to_string(i) + ", 'x" + std::to_string(i) + "')"),
+                SQL_SUCCESS);
+    ASSERT_EQ(exec("create view v as select a from t"), SQL_SUCCESS) << last_message;
+  }
+  // A statement set up as the engine opens its record sets.
+  SQLHSTMT record_set(SQLULEN concurrency, bool restricted = false, SQLULEN timeout = 0) {
+    SQLHSTMT s = new_stmt();
+    SQLSetStmtAttr(s, SQL_ATTR_CURSOR_TYPE, (SQLPOINTER)SQL_CURSOR_KEYSET_DRIVEN, SQL_IS_INTEGER);
+    SQLSetStmtAttr(s, SQL_ATTR_CONCURRENCY, (SQLPOINTER)concurrency, SQL_IS_INTEGER);
+    SQLSetStmtAttr(s, SQL_ATTR_USE_BOOKMARKS, (SQLPOINTER)SQL_UB_ON, SQL_IS_INTEGER);
+    if (restricted) {
+      EXPECT_EQ(SQLSetStmtAttr(s, SQL_ATTR_HB_RESTRICTED_READ, (SQLPOINTER)1, SQL_IS_UINTEGER), SQL_SUCCESS);
+    }
+    if (timeout) {
+      EXPECT_EQ(SQLSetStmtAttr(s, SQL_ATTR_QUERY_TIMEOUT, (SQLPOINTER)timeout, SQL_IS_UINTEGER), SQL_SUCCESS);
+    }
+    return s;
+  }
+  long count() {
+    SQLHSTMT s = new_stmt();
+    SQLINTEGER n = -1;
+    SQLLEN ind = 0;
+    if (SQLExecDirect(s, (SQLCHAR*)"select count(*) from t", SQL_NTS) != SQL_SUCCESS || SQLFetch(s) != SQL_SUCCESS ||
+        SQLGetData(s, 1, SQL_C_SLONG, &n, 0, &ind) != SQL_SUCCESS)
+      ADD_FAILURE() << diag(SQL_HANDLE_STMT, s);
+    SQLFreeHandle(SQL_HANDLE_STMT, s);
+    return n;
+  }
+};
+
+TEST_F(Reads, AStatementPastItsTimeLimitFailsWithHYT00) {
+  struct Case {
+    const char* name;
+    SQLULEN cursor;
+    const char* sql;
+  };
+  const Case cases[] = {
+      {"keyset read", SQL_CURSOR_KEYSET_DRIVEN,
+       "select k from t where a < (with recursive c(x) as (select 1 union all select x + 1 from c) "
+       "select count(*) from c)"},
+      {"static read", SQL_CURSOR_STATIC, kEndless},
+      {"change", SQL_CURSOR_FORWARD_ONLY,
+       "insert into t (a) select x from (with recursive c(x) as (select 1 union all select x + 1 from c) "
+       "select x from c)"},
+  };
+  for (const auto& c : cases) {
+    SQLHSTMT s = record_set(SQL_CONCUR_READ_ONLY, false, 1);
+    SQLSetStmtAttr(s, SQL_ATTR_CURSOR_TYPE, (SQLPOINTER)c.cursor, SQL_IS_INTEGER);
+    SQLULEN timeout = 0;
+    SQLGetStmtAttr(s, SQL_ATTR_QUERY_TIMEOUT, &timeout, 0, nullptr);
+    EXPECT_EQ(timeout, 1u);
+    Watchdog watchdog(s);
+    EXPECT_EQ(SQLExecDirect(s, (SQLCHAR*)c.sql, SQL_NTS), SQL_ERROR) << c.name;
+    watchdog.dismiss();
+    std::string state;
+    diag(SQL_HANDLE_STMT, s, nullptr, &state);
+    EXPECT_EQ(state, "HYT00") << c.name;
+    EXPECT_FALSE(watchdog.fired()) << c.name;
+    SQLFreeHandle(SQL_HANDLE_STMT, s);
+  }
+  EXPECT_EQ(count(), 3);  // the change took only itself back
+}
+
+// A change held back in a group is not taken down by a later change that
+// runs out of time.
+TEST_F(Reads, AChangeOutOfTimeLeavesEarlierHeldBackChanges) {
+  ASSERT_EQ(SQLSetConnectAttr(dbc, SQL_ATTR_HB_LAZY_COMMIT_MS, (SQLPOINTER)3600000, SQL_IS_UINTEGER), SQL_SUCCESS);
+  ASSERT_EQ(exec("insert into t (a) values (4)"), SQL_SUCCESS);
+  SQLHSTMT s = record_set(SQL_CONCUR_LOCK, false, 1);
+  SQLSetStmtAttr(s, SQL_ATTR_CURSOR_TYPE, (SQLPOINTER)SQL_CURSOR_FORWARD_ONLY, SQL_IS_INTEGER);
+  Watchdog watchdog(s);
+  EXPECT_EQ(SQLExecDirect(s, (SQLCHAR*)"delete from t where a < (with recursive c(x) as (select 1 union all "
+                                      "select x + 1 from c) select count(*) from c)",
+                          SQL_NTS),
+            SQL_ERROR);
+  watchdog.dismiss();
+  SQLFreeHandle(SQL_HANDLE_STMT, s);
+  SQLHDBC other = connect_another();
+  SQLHSTMT o = nullptr;
+  SQLAllocHandle(SQL_HANDLE_STMT, other, &o);
+  ASSERT_EQ(SQLExecDirect(o, (SQLCHAR*)"select count(*) from t", SQL_NTS), SQL_SUCCESS);
+  ASSERT_EQ(SQLFetch(o), SQL_SUCCESS);
+  SQLINTEGER n = 0;
+  SQLGetData(o, 1, SQL_C_SLONG, &n, 0, nullptr);
+  EXPECT_EQ(n, 4);
+  SQLFreeHandle(SQL_HANDLE_STMT, o);
+}
+
+// The engine's writer and a long read-only statement on the same ODBC
+// connection, from two threads: the writes go on while the read runs.
+TEST_F(Reads, AReadOnlyStatementNeverHoldsUpTheWrites) {
+  SQLHSTMT reader = record_set(SQL_CONCUR_READ_ONLY);
+  std::mutex m;
+  std::condition_variable cv;
+  bool started = false, ended = false;
+  SQLRETURN read_rc = SQL_SUCCESS;
+  std::string read_state;
+  std::thread read([&] {
+    {
+      std::lock_guard<std::mutex> lock(m);
+      started = true;
+    }
+    cv.notify_all();
+    read_rc = SQLExecDirect(reader, (SQLCHAR*)kEndless, SQL_NTS);
+    diag(SQL_HANDLE_STMT, reader, nullptr, &read_state);
+    std::lock_guard<std::mutex> lock(m);
+    ended = true;
+  });
+  {
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return started; });
+  }
+  Watchdog watchdog(reader);  // frees the writes if the read holds them up
+  SQLHSTMT writer = record_set(SQL_CONCUR_LOCK);
+  ASSERT_EQ(SQLExecDirect(writer, (SQLCHAR*)"select k, a, b from t where 1 = 0", SQL_NTS), SQL_SUCCESS);
+  SQLINTEGER a = 0;
+  SQLLEN len = 4;
+  SQLBindCol(writer, 2, SQL_C_SLONG, &a, 4, &len);
+  for (a = 100; a < 300; ++a) ASSERT_EQ(SQLBulkOperations(writer, SQL_ADD), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, writer);
+  EXPECT_EQ(exec("update t set b = 'y' where a = 1"), SQL_SUCCESS);
+  EXPECT_FALSE(watchdog.fired());
+  {
+    std::lock_guard<std::mutex> lock(m);
+    EXPECT_FALSE(ended);  // the endless read still runs
+  }
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(m);
+      if (ended) break;
+    }
+    SQLCancel(reader);
+    std::this_thread::yield();
+  }
+  read.join();
+  watchdog.dismiss();
+  EXPECT_EQ(read_rc, SQL_ERROR);
+  EXPECT_TRUE(read_state.empty() || read_state == "HY008") << read_state;
+  SQLFreeHandle(SQL_HANDLE_STMT, writer);
+  SQLFreeHandle(SQL_HANDLE_STMT, reader);
+  EXPECT_EQ(count(), 203);
+}
+
+TEST_F(Reads, RestrictedStatementsReadOnlyTheTablesWithTheDialectsFunctions) {
+  const char* allowed[] = {
+      "select k, a, b from t where a = 2",
+      "select count(*), max(a), min(b), sum(a), avg(a) from t",
+      "select iif(a > 1, 'x', 'y'), CStr(a), CLng(a), Int(a), Len(b), UCase(b), LCase(b) from t where b like 'x*'",
+      "select k from t where a in (select a from t where k > 1) and Now() > DateValue(#1/1/2000#)",
+      "select top 2 a from t order by a desc",
+  };
+  for (const char* sql : allowed) {
+    SQLHSTMT s = record_set(SQL_CONCUR_READ_ONLY, true, 2);
+    EXPECT_EQ(SQLExecDirect(s, (SQLCHAR*)sql, SQL_NTS), SQL_SUCCESS) << sql << ": " << diag(SQL_HANDLE_STMT, s);
+    EXPECT_EQ(SQLFetchScroll(s, SQL_FETCH_FIRST, 0), SQL_SUCCESS) << sql;
+    SQLFreeHandle(SQL_HANDLE_STMT, s);
+  }
+  const char* refused[] = {
+      "select * from sqlite_master",
+      "select count(*) from sqlite_master",
+      "select name from sqlite_schema",
+      "select * from sqlite_sequence",
+      "select * from pragma_table_info('t')",
+      "select * from dbstat",
+      "select a from v",
+      "select fts3_tokenizer('simple')",
+      "select hex(b) from t",
+      "select randomblob(1000000000)",
+      "select load_extension('x')",
+      "insert into t (a) values (9)",
+      "update t set a = 9",
+      "delete from t",
+      "create table u( a integer )",
+      "drop table t",
+      "alter table t add c integer,d integer",
+      "pragma user_version",
+      "attach 'other.db' as other",
+  };
+  for (const char* sql : refused) {
+    SQLHSTMT s = record_set(SQL_CONCUR_READ_ONLY, true, 2);
+    EXPECT_EQ(SQLExecDirect(s, (SQLCHAR*)sql, SQL_NTS), SQL_ERROR) << sql;
+    std::string state;
+    diag(SQL_HANDLE_STMT, s, nullptr, &state);
+    EXPECT_EQ(state, "42000") << sql << ": " << diag(SQL_HANDLE_STMT, s);
+    SQLFreeHandle(SQL_HANDLE_STMT, s);
+  }
+  EXPECT_EQ(count(), 3);
+  // The same texts without the mode read as before.
+  SQLHSTMT s = record_set(SQL_CONCUR_READ_ONLY);
+  EXPECT_EQ(SQLExecDirect(s, (SQLCHAR*)"select a from v", SQL_NTS), SQL_SUCCESS);
+  SQLFreeHandle(SQL_HANDLE_STMT, s);
+}
+
+// fts3_tokenizer() with one argument would give the address of SQLite's
+// tokenizer module.
+TEST_F(Reads, NoStatementGetsATokenizerAddress) {
+  for (SQLULEN concurrency : {SQL_CONCUR_LOCK, SQL_CONCUR_READ_ONLY}) {
+    SQLHSTMT s = new_stmt();
+    SQLSetStmtAttr(s, SQL_ATTR_CONCURRENCY, (SQLPOINTER)concurrency, SQL_IS_INTEGER);
+    ASSERT_EQ(SQLExecDirect(s, (SQLCHAR*)"select fts3_tokenizer('simple')", SQL_NTS), SQL_SUCCESS);
+    ASSERT_EQ(SQLFetch(s), SQL_SUCCESS);
+    char buf[16];
+    SQLLEN ind = 0;
+    ASSERT_EQ(SQLGetData(s, 1, SQL_C_BINARY, buf, sizeof buf, &ind), SQL_SUCCESS);
+    EXPECT_EQ(ind, SQL_NULL_DATA);
+    SQLFreeHandle(SQL_HANDLE_STMT, s);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// Commits: each statement by itself (SafeTransactions=1), held-back changes
+// committed in groups (SafeTransactions=0), and explicit transactions in
+// manual-commit mode (SQL_AUTOCOMMIT off, then SQLEndTran).
+#include <time.h>
+
+#include <algorithm>
+
+#include "driver.h"
+
+namespace hbaccess {
+namespace {
+
+bool lazy(const Dbc* dbc) { return !dbc->options.safe_transactions && dbc->autocommit; }
+
+int run(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+// Commits the group once it is lazy_age old; a failed commit is tried again
+// one age later.
+void committer_loop(Dbc* dbc) {
+  std::unique_lock<std::mutex> guard(dbc->lock);
+  while (!dbc->committer_stop) {
+    if (!dbc->group_open) {
+      dbc->committer_wake.wait(guard);
+      continue;
+    }
+    const Clock::time_point due = dbc->group_start + dbc->lazy_age;
+    if (Clock::now() < due) {
+      dbc->committer_wake.wait_until(guard, due);
+      continue;
+    }
+    if (!commit_group_locked(dbc, nullptr)) dbc->group_start = Clock::now();
+  }
+}
+
+// A program that ends without disconnecting still has its held-back changes
+// committed (a killed one loses them: that is the lazy writer's bargain).
+struct OpenConnections {
+  std::mutex lock;
+  std::vector<Dbc*> list;
+  ~OpenConnections() {
+    std::lock_guard<std::mutex> guard(lock);
+    for (Dbc* dbc : list) {
+      if (!dbc->lock.try_lock()) continue;  // busy in another thread: it goes on without us
+      commit_group_locked(dbc, nullptr);
+      dbc->lock.unlock();
+    }
+  }
+};
+OpenConnections open_connections;
+
+}  // namespace
+
+Clock::time_point coarse_now() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return Clock::time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
+}
+
+void start_committer(Dbc* dbc) {
+  {
+    std::lock_guard<std::mutex> guard(open_connections.lock);
+    open_connections.list.push_back(dbc);
+  }
+  if (dbc->options.safe_transactions) return;
+  dbc->committer_stop = false;
+  dbc->committer = std::thread(committer_loop, dbc);
+}
+
+void stop_committer(Dbc* dbc) {
+  {
+    std::lock_guard<std::mutex> guard(open_connections.lock);
+    auto& list = open_connections.list;
+    list.erase(std::remove(list.begin(), list.end(), dbc), list.end());
+  }
+  if (!dbc->committer.joinable()) return;
+  {
+    std::lock_guard<std::mutex> guard(dbc->lock);
+    dbc->committer_stop = true;
+  }
+  dbc->committer_wake.notify_all();
+  dbc->committer.join();
+}
+
+bool commit_group_locked(Dbc* dbc, Diagnostics* d) {
+  if (!dbc->group_open) return true;
+  const int rc = run(dbc->db, "COMMIT");
+  if (rc != SQLITE_OK) {
+    if (d) sqlite_error(*d, dbc->db, rc);
+    // An I/O error may have rolled the group back: then nothing is open.
+    if (sqlite3_get_autocommit(dbc->db)) dbc->group_open = false;
+    return false;
+  }
+  dbc->group_open = false;
+  return true;
+}
+
+void commit_group(Dbc* dbc) {
+  if (!dbc->group_open.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> guard(dbc->lock);
+  commit_group_locked(dbc, nullptr);
+}
+
+void commit_held_back(Dbc* dbc, bool own) {
+  std::lock_guard<std::mutex> guard(open_connections.lock);
+  for (Dbc* other : open_connections.list)
+    if ((own || other != dbc) && other->group_open.load(std::memory_order_acquire) && other->path == dbc->path)
+      commit_group(other);
+}
+
+SQLRETURN begin_change_locked(Dbc* dbc, Diagnostics& d, bool alone, bool& interruptible) {
+  sqlite3* db = dbc->db;
+  if (!dbc->autocommit) {
+    // The caller's transaction may hold earlier changes: a change in it runs
+    // to its end rather than take them down with it.
+    interruptible = false;
+    if (sqlite3_get_autocommit(db)) {
+      if (int rc = run(db, "BEGIN IMMEDIATE"); rc != SQLITE_OK) return sqlite_error(d, db, rc);
+    }
+    return SQL_SUCCESS;
+  }
+  if (!lazy(dbc)) {
+    interruptible = true;
+    return SQL_SUCCESS;
+  }
+  const Clock::time_point now = coarse_now();
+  if (dbc->group_open && (alone || now - dbc->group_start >= dbc->lazy_age)) commit_group_locked(dbc, nullptr);
+  interruptible = !dbc->group_open;
+  if (!dbc->group_open) dbc->group_start = now;
+  if (sqlite3_get_autocommit(db)) {
+    if (int rc = run(db, "BEGIN IMMEDIATE"); rc != SQLITE_OK) return sqlite_error(d, db, rc);
+  }
+  return SQL_SUCCESS;
+}
+
+void end_change_locked(Dbc* dbc) {
+  if (!dbc->autocommit) {
+    dbc->manual_changes = true;
+    return;
+  }
+  if (!lazy(dbc)) return;
+  // An error that rolled the transaction back took the group with it.
+  if (sqlite3_get_autocommit(dbc->db)) {
+    dbc->group_open = false;
+    return;
+  }
+  if (!dbc->group_open) {
+    dbc->group_open = true;
+    dbc->committer_wake.notify_one();
+  }
+}
+
+SQLRETURN begin_read_locked(Dbc* dbc, Diagnostics& d) {
+  if (dbc->autocommit || !sqlite3_get_autocommit(dbc->db)) return SQL_SUCCESS;
+  if (int rc = run(dbc->db, "BEGIN"); rc != SQLITE_OK) return sqlite_error(d, dbc->db, rc);
+  return SQL_SUCCESS;
+}
+
+SQLRETURN end_transaction(Dbc* dbc, SQLSMALLINT completion) {
+  std::lock_guard<std::mutex> guard(dbc->lock);
+  dbc->diag.clear();
+  if (!dbc->db) return dbc->diag.add("08003", 0, "Connection not open");
+  // In auto-commit mode every statement is committed already as far as the
+  // caller knows: a held-back group is committed now, whatever was asked.
+  if (dbc->autocommit) return commit_group_locked(dbc, &dbc->diag) ? SQL_SUCCESS : SQL_ERROR;
+  dbc->manual_changes = false;
+  if (sqlite3_get_autocommit(dbc->db)) return SQL_SUCCESS;
+  const int rc = run(dbc->db, completion == SQL_COMMIT ? "COMMIT" : "ROLLBACK");
+  if (rc != SQLITE_OK) return sqlite_error(dbc->diag, dbc->db, rc);
+  return SQL_SUCCESS;
+}
+
+SQLRETURN set_autocommit(Dbc* dbc, bool on) {
+  std::lock_guard<std::mutex> guard(dbc->lock);
+  if (on == dbc->autocommit) return SQL_SUCCESS;
+  if (dbc->db) {
+    if (on) {
+      // Turning auto-commit on commits the transaction that is open.
+      if (!sqlite3_get_autocommit(dbc->db)) {
+        if (int rc = run(dbc->db, "COMMIT"); rc != SQLITE_OK) return sqlite_error(dbc->diag, dbc->db, rc);
+      }
+      dbc->manual_changes = false;
+    } else if (!commit_group_locked(dbc, &dbc->diag)) {
+      return SQL_ERROR;
+    }
+  }
+  dbc->autocommit = on;
+  return SQL_SUCCESS;
+}
+
+}  // namespace hbaccess
