@@ -1,0 +1,11 @@
+// Resource and control ids of the class library's test program.
+#pragma once
+
+#define IDD_DDX 300
+#define IDD_PICTURE 301
+#define IDD_MODELESS 302
+
+#define IDC_NAME 1001
+#define IDC_CITY 1002
+#define IDC_LIST 1003
+#define IDC_MISSING 1099
