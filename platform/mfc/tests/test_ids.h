@@ -9,3 +9,7 @@
 #define IDC_CITY 1002
 #define IDC_LIST 1003
 #define IDC_MISSING 1099
+
+#define IDS_TEST_TEXT 400
+#define IDS_LONG_TEXT 401  // 300 characters
+#define IDS_MISSING 499
