@@ -3,7 +3,7 @@
 
 #define IDD_DDX 300
 #define IDD_PICTURE 301
-#define IDD_MODELESS 302
+#define IDD_MISSING 399
 
 #define IDC_NAME 1001
 #define IDC_CITY 1002
