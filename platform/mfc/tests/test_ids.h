@@ -13,3 +13,5 @@
 #define IDS_TEST_TEXT 400
 #define IDS_LONG_TEXT 401  // 300 characters
 #define IDS_MISSING 499
+
+#define IDB_SWATCH 500  // two 4 x 4 images, magenta corners
