@@ -51,10 +51,21 @@ const AFX_MSGMAP* PASCAL CCmdTarget::GetThisMessageMap() {
 const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
 
 const AFX_MSGMAP_ENTRY* CCmdTarget::FindWindowMessageEntry(UINT nMessage) const {
-  for (const AFX_MSGMAP* map = GetMessageMap(); map; map = base_of(map))
+  const AFX_MSGMAP* first = GetMessageMap();
+  // Maps are constant tables: the thread remembers its answers.
+  auto key = reinterpret_cast<uintptr_t>(first) >> 4;
+  hbmfc::map_cache_slot& slot = hbmfc::this_thread().map_cache[(key ^ (nMessage * 0x9E3779B1u)) % hbmfc::kMapCacheSlots];
+  unsigned generation = hbmfc::map_generation();
+  if (slot.map == first && slot.message == nMessage && slot.generation == generation) return slot.entry;
+  const AFX_MSGMAP_ENTRY* found = nullptr;
+  for (const AFX_MSGMAP* map = first; map && !found; map = base_of(map))
     for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != AfxSig_end; ++e)
-      if (e->nMessage == nMessage && !is_command_entry(*e)) return e;
-  return nullptr;
+      if (e->nMessage == nMessage && !is_command_entry(*e)) {
+        found = e;
+        break;
+      }
+  slot = {first, nMessage, generation, found};
+  return found;
 }
 
 BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {

@@ -82,16 +82,23 @@ OBJECT* temporary(handle_map<HANDLE_T, OBJECT>& map, HANDLE_T handle, MAKE make)
 
 }  // namespace
 
-CWnd* permanent_window(HWND hwnd) {
+CWnd* permanent_window(thread_state& t, HWND hwnd) {
+  if (hwnd == t.found_hwnd && hwnd) return t.found_wnd;
   auto& windows = maps().windows;
   auto it = windows.find(hwnd);
-  return it == windows.end() ? nullptr : it->second;
+  CWnd* wnd = it == windows.end() ? nullptr : it->second;
+  t.found_hwnd = hwnd;
+  t.found_wnd = wnd;
+  return wnd;
 }
+
+CWnd* permanent_window(HWND hwnd) { return permanent_window(this_thread(), hwnd); }
 
 void add_permanent_window(HWND hwnd, CWnd* wnd) {
   ensure_thread_hook();
   thread_maps& m = maps();
   m.windows[hwnd] = wnd;
+  this_thread().found_hwnd = nullptr;
   // A temporary object of the handle is no longer handed out.
   auto it = m.temp_windows.find(hwnd);
   if (it != m.temp_windows.end()) {
@@ -101,7 +108,10 @@ void add_permanent_window(HWND hwnd, CWnd* wnd) {
   }
 }
 
-void remove_permanent_window(HWND hwnd) { maps().windows.erase(hwnd); }
+void remove_permanent_window(HWND hwnd) {
+  maps().windows.erase(hwnd);
+  this_thread().found_hwnd = nullptr;
+}
 
 CWnd* temporary_window(HWND hwnd) {
   return temporary(maps().temp_windows, hwnd, [hwnd] {

@@ -8,6 +8,7 @@
 namespace hbmfc {
 
 CWnd* permanent_window(HWND hwnd);
+CWnd* permanent_window(thread_state& t, HWND hwnd);
 void add_permanent_window(HWND hwnd, CWnd* wnd);
 void remove_permanent_window(HWND hwnd);
 

@@ -1,5 +1,6 @@
 // Module states: the process's own, the thread's current one, the scope
 // guard that switches it, the functions that read it, and module start-up.
+#include <atomic>
 #include <string>
 
 #include "mfc_internal.h"
@@ -44,6 +45,14 @@ thread_state& this_thread() {
   return t;
 }
 
+namespace {
+std::atomic<unsigned> g_map_generation{1};
+}  // namespace
+
+unsigned map_generation() { return g_map_generation.load(std::memory_order_acquire); }
+
+void forget_message_maps() { g_map_generation.fetch_add(1, std::memory_order_acq_rel); }
+
 LPCTSTR app_name_of(AFX_MODULE_STATE* state) {
   if (state->m_pCurrentWinApp && state->m_pCurrentWinApp->m_pszAppName) return state->m_pCurrentWinApp->m_pszAppName;
   return state->m_lpszCurrentAppName ? state->m_lpszCurrentAppName : "";
@@ -70,6 +79,8 @@ BOOL module_dll_main(AFX_MODULE_STATE* state, HINSTANCE instance, DWORD reason) 
     return ok;
   }
   if (reason == DLL_PROCESS_DETACH) {
+    // The module's message maps go with it.
+    forget_message_maps();
     AFX_MANAGE_STATE(state);
     // The loader also detaches a module whose start-up failed: the
     // application cleans up either way.

@@ -26,6 +26,7 @@ void finish_nc_destroy(CWnd* wnd);
 
 // Runs the window's procedure for one message under its module state.
 LRESULT call_wnd_proc(CWnd* wnd, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT call_wnd_proc(thread_state& t, CWnd* wnd, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
 // The child's object handles a message its parent reflects; FALSE when the
 // child has no object or did not handle it.

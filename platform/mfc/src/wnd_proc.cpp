@@ -42,18 +42,20 @@ void restore_procedure(CWnd* wnd) {
 // The message being handled, restored on every way out.
 class last_message_scope {
  public:
-  last_message_scope(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) : saved_(this_thread().last_msg) {
-    MSG& m = this_thread().last_msg;
+  last_message_scope(thread_state& t, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+      : thread_(t), saved_(t.last_msg) {
+    MSG& m = t.last_msg;
     m.hwnd = hwnd;
     m.message = message;
     m.wParam = wparam;
     m.lParam = lparam;
   }
-  ~last_message_scope() { this_thread().last_msg = saved_; }
+  ~last_message_scope() { thread_.last_msg = saved_; }
   last_message_scope(const last_message_scope&) = delete;
   last_message_scope& operator=(const last_message_scope&) = delete;
 
  private:
+  thread_state& thread_;
   MSG saved_;
 };
 
@@ -91,8 +93,12 @@ void finish_nc_destroy(CWnd* wnd) {
 }
 
 LRESULT call_wnd_proc(CWnd* wnd, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  state_scope state(wnd->m_pModuleState);
-  last_message_scope last(hwnd, message, wparam, lparam);
+  return call_wnd_proc(this_thread(), wnd, hwnd, message, wparam, lparam);
+}
+
+LRESULT call_wnd_proc(thread_state& t, CWnd* wnd, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  state_scope state(t, wnd->m_pModuleState);
+  last_message_scope last(t, hwnd, message, wparam, lparam);
   LRESULT result = 0;
   try {
     result = wnd->WindowProc(message, wparam, lparam);
@@ -102,7 +108,7 @@ LRESULT call_wnd_proc(CWnd* wnd, HWND hwnd, UINT message, WPARAM wparam, LPARAM 
   }
   // A WM_NCDESTROY handler that did not pass the message to CWnd's leaves
   // the object attached: let go of the window now.
-  if (message == WM_NCDESTROY && permanent_window(hwnd) == wnd) finish_nc_destroy(wnd);
+  if (message == WM_NCDESTROY && permanent_window(t, hwnd) == wnd) finish_nc_destroy(wnd);
   return result;
 }
 
@@ -111,9 +117,10 @@ LRESULT call_wnd_proc(CWnd* wnd, HWND hwnd, UINT message, WPARAM wparam, LPARAM 
 using namespace hbmfc;
 
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
-  CWnd* wnd = permanent_window(hWnd);
+  thread_state& t = this_thread();
+  CWnd* wnd = permanent_window(t, hWnd);
   if (!wnd) return DefWindowProcA(hWnd, nMsg, wParam, lParam);
-  return call_wnd_proc(wnd, hWnd, nMsg, wParam, lParam);
+  return call_wnd_proc(t, wnd, hWnd, nMsg, wParam, lParam);
 }
 
 IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
