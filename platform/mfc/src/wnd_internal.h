@@ -8,8 +8,6 @@
 struct hbmfc_wnd_access {
   static WNDPROC& super(CWnd* w) { return w->m_pfnSuper; }
   static void post_nc_destroy(CWnd* w) { w->PostNcDestroy(); }
-  static BOOL on_wnd_msg(CWnd* w, UINT m, WPARAM wp, LPARAM lp, LRESULT* r) { return w->OnWndMsg(m, wp, lp, r); }
-  static void do_data_exchange(CWnd* w, CDataExchange* dx) { w->DoDataExchange(dx); }
 };
 
 namespace hbmfc {

@@ -88,18 +88,16 @@ class AFX_CLASS_EXPORT CCmdTarget : public CObject {
   static const AFX_MSGMAP* PASCAL GetThisMessageMap(); \
   virtual const AFX_MSGMAP* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                        \
   const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
-  const AFX_MSGMAP* PASCAL theClass::GetThisMessageMap() {                      \
-    typedef theClass ThisClass;                                                 \
-    typedef baseClass TheBaseClass;                                             \
+  const AFX_MSGMAP* PASCAL theClass::GetThisMessageMap() {                          \
+    typedef theClass ThisClass;                                                     \
+    typedef baseClass TheBaseClass;                                                 \
     static const AFX_MSGMAP_ENTRY _messageEntries[] = {
-#define END_MESSAGE_MAP()                                                   \
-  {0, 0, 0, 0, AfxSig_end, (AFX_PMSG)0}                                     \
-  }                                                                         \
-  ;                                                                         \
+#define END_MESSAGE_MAP()                                                                    \
+  {0, 0, 0, 0, AfxSig_end, nullptr}};                                                        \
   static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]}; \
-  return &messageMap;                                                       \
+  return &messageMap;                                                                        \
   }
 
 namespace hbmfc {
@@ -114,59 +112,52 @@ template <class PMF>
 inline PMF from_pmsg(AFX_PMSG pmsg) {
   return std::bit_cast<PMF>(pmsg);
 }
+// Member functions of the function type F.
+template <class F>
+using cmd_member = F CCmdTarget::*;
+template <class F>
+using wnd_member = F CWnd::*;
 }  // namespace hbmfc
 
 // A member function of ThisClass as the entry's handler, checked against the
 // signature the entry calls it with.
-#define AFX_WND_HANDLER(type, member) hbmfc::to_pmsg(static_cast<type>(&ThisClass::member))
-#define AFX_CMD_HANDLER(type, member) hbmfc::to_pmsg(static_cast<type>(&ThisClass::member))
+#define AFX_HANDLER(type, member) hbmfc::to_pmsg(static_cast<type>(&ThisClass::member))
 
-// Commands and control notifications (WM_COMMAND).
-#define ON_COMMAND(id, memberFxn) \
-  {WM_COMMAND, CN_COMMAND, (WORD)(id), (WORD)(id), AfxSig_cmd_v, AFX_CMD_HANDLER(void (AFX_MSG_CALL CCmdTarget::*)(void), memberFxn)},
+// Commands and control notifications (WM_COMMAND), command updates and
+// reflected notifications.
+#define AFX_CMD_ENTRY(message, code, id, sig, type, member) \
+  {message, (UINT)(code), (WORD)(id), (WORD)(id), sig, AFX_HANDLER(hbmfc::cmd_member<type>, member)},
+#define ON_COMMAND(id, memberFxn) AFX_CMD_ENTRY(WM_COMMAND, CN_COMMAND, id, AfxSig_cmd_v, void(), memberFxn)
 #define ON_CONTROL(wNotifyCode, id, memberFxn) \
-  {WM_COMMAND, (WORD)(wNotifyCode), (WORD)(id), (WORD)(id), AfxSig_cmd_v, AFX_CMD_HANDLER(void (AFX_MSG_CALL CCmdTarget::*)(void), memberFxn)},
+  AFX_CMD_ENTRY(WM_COMMAND, (WORD)(wNotifyCode), id, AfxSig_cmd_v, void(), memberFxn)
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
 #define ON_LBN_SELCHANGE(id, memberFxn) ON_CONTROL(LBN_SELCHANGE, id, memberFxn)
 #define ON_LBN_DBLCLK(id, memberFxn) ON_CONTROL(LBN_DBLCLK, id, memberFxn)
 #define ON_EN_SETFOCUS(id, memberFxn) ON_CONTROL(EN_SETFOCUS, id, memberFxn)
 #define ON_EN_KILLFOCUS(id, memberFxn) ON_CONTROL(EN_KILLFOCUS, id, memberFxn)
-#define ON_UPDATE_COMMAND_UI(id, memberFxn)                                    \
-  {WM_COMMAND, CN_UPDATE_COMMAND_UI, (WORD)(id), (WORD)(id), AfxSig_cmd_ui, \
-   AFX_CMD_HANDLER(void (AFX_MSG_CALL CCmdTarget::*)(CCmdUI*), memberFxn)},
+#define ON_UPDATE_COMMAND_UI(id, memberFxn) \
+  AFX_CMD_ENTRY(WM_COMMAND, CN_UPDATE_COMMAND_UI, id, AfxSig_cmd_ui, void(CCmdUI*), memberFxn)
 // A WM_NOTIFY that the parent reflects back to this control.
-#define ON_NOTIFY_REFLECT(wNotifyCode, memberFxn)                                  \
-  {WM_NOTIFY + WM_REFLECT_BASE, (WORD)(int)(wNotifyCode), 0, 0, AfxSig_notify_v, \
-   AFX_CMD_HANDLER(void (AFX_MSG_CALL CCmdTarget::*)(NMHDR*, LRESULT*), memberFxn)},
+#define ON_NOTIFY_REFLECT(wNotifyCode, memberFxn)                                                 \
+  AFX_CMD_ENTRY(WM_NOTIFY + WM_REFLECT_BASE, (WORD)(int)(wNotifyCode), 0, AfxSig_notify_v, \
+                void(NMHDR*, LRESULT*), memberFxn)
 
-// Window messages.
-#define ON_MESSAGE(message, memberFxn) \
-  {message, 0, 0, 0, AfxSig_l_w_l, AFX_WND_HANDLER(LRESULT (AFX_MSG_CALL CWnd::*)(WPARAM, LPARAM), memberFxn)},
-#define ON_WM_CREATE() \
-  {WM_CREATE, 0, 0, 0, AfxSig_i_CREATESTRUCT, AFX_WND_HANDLER(int (AFX_MSG_CALL CWnd::*)(LPCREATESTRUCT), OnCreate)},
-#define ON_WM_DESTROY() {WM_DESTROY, 0, 0, 0, AfxSig_v_v, AFX_WND_HANDLER(void (AFX_MSG_CALL CWnd::*)(void), OnDestroy)},
-#define ON_WM_NCDESTROY() \
-  {WM_NCDESTROY, 0, 0, 0, AfxSig_v_v, AFX_WND_HANDLER(void (AFX_MSG_CALL CWnd::*)(void), OnNcDestroy)},
-#define ON_WM_SIZE() {WM_SIZE, 0, 0, 0, AfxSig_v_u_i_i, AFX_WND_HANDLER(void (AFX_MSG_CALL CWnd::*)(UINT, int, int), OnSize)},
-#define ON_WM_PAINT() {WM_PAINT, 0, 0, 0, AfxSig_v_v, AFX_WND_HANDLER(void (AFX_MSG_CALL CWnd::*)(void), OnPaint)},
-#define ON_WM_ERASEBKGND() \
-  {WM_ERASEBKGND, 0, 0, 0, AfxSig_b_DC, AFX_WND_HANDLER(BOOL (AFX_MSG_CALL CWnd::*)(CDC*), OnEraseBkgnd)},
-#define ON_WM_ENABLE() {WM_ENABLE, 0, 0, 0, AfxSig_v_b, AFX_WND_HANDLER(void (AFX_MSG_CALL CWnd::*)(BOOL), OnEnable)},
-#define ON_WM_SETFOCUS() \
-  {WM_SETFOCUS, 0, 0, 0, AfxSig_v_W, AFX_WND_HANDLER(void (AFX_MSG_CALL CWnd::*)(CWnd*), OnSetFocus)},
-#define ON_WM_KILLFOCUS() \
-  {WM_KILLFOCUS, 0, 0, 0, AfxSig_v_W, AFX_WND_HANDLER(void (AFX_MSG_CALL CWnd::*)(CWnd*), OnKillFocus)},
-#define ON_WM_CHAR() \
-  {WM_CHAR, 0, 0, 0, AfxSig_v_u_u_u, AFX_WND_HANDLER(void (AFX_MSG_CALL CWnd::*)(UINT, UINT, UINT), OnChar)},
-#define ON_WM_KEYDOWN() \
-  {WM_KEYDOWN, 0, 0, 0, AfxSig_v_u_u_u, AFX_WND_HANDLER(void (AFX_MSG_CALL CWnd::*)(UINT, UINT, UINT), OnKeyDown)},
-#define ON_WM_LBUTTONDOWN() \
-  {WM_LBUTTONDOWN, 0, 0, 0, AfxSig_v_u_p, AFX_WND_HANDLER(void (AFX_MSG_CALL CWnd::*)(UINT, CPoint), OnLButtonDown)},
-#define ON_WM_LBUTTONDBLCLK()                         \
-  {WM_LBUTTONDBLCLK, 0, 0, 0, AfxSig_v_u_p,           \
-   AFX_WND_HANDLER(void (AFX_MSG_CALL CWnd::*)(UINT, CPoint), OnLButtonDblClk)},
-#define ON_WM_SETCURSOR()                             \
-  {WM_SETCURSOR, 0, 0, 0, AfxSig_b_W_u_u,             \
-   AFX_WND_HANDLER(BOOL (AFX_MSG_CALL CWnd::*)(CWnd*, UINT, UINT), OnSetCursor)},
-#define ON_WM_HELPINFO() \
-  {WM_HELP, 0, 0, 0, AfxSig_b_HELPINFO, AFX_WND_HANDLER(BOOL (AFX_MSG_CALL CWnd::*)(HELPINFO*), OnHelpInfo)},
+// Window messages: the handler has the name and signature of CWnd's default.
+#define AFX_WM_ENTRY(message, sig, type, member) {message, 0, 0, 0, sig, AFX_HANDLER(hbmfc::wnd_member<type>, member)},
+#define ON_MESSAGE(message, memberFxn) AFX_WM_ENTRY(message, AfxSig_l_w_l, LRESULT(WPARAM, LPARAM), memberFxn)
+#define ON_WM_CREATE() AFX_WM_ENTRY(WM_CREATE, AfxSig_i_CREATESTRUCT, int(LPCREATESTRUCT), OnCreate)
+#define ON_WM_DESTROY() AFX_WM_ENTRY(WM_DESTROY, AfxSig_v_v, void(void), OnDestroy)
+#define ON_WM_NCDESTROY() AFX_WM_ENTRY(WM_NCDESTROY, AfxSig_v_v, void(void), OnNcDestroy)
+#define ON_WM_SIZE() AFX_WM_ENTRY(WM_SIZE, AfxSig_v_u_i_i, void(UINT, int, int), OnSize)
+#define ON_WM_PAINT() AFX_WM_ENTRY(WM_PAINT, AfxSig_v_v, void(void), OnPaint)
+#define ON_WM_ERASEBKGND() AFX_WM_ENTRY(WM_ERASEBKGND, AfxSig_b_DC, BOOL(CDC*), OnEraseBkgnd)
+#define ON_WM_ENABLE() AFX_WM_ENTRY(WM_ENABLE, AfxSig_v_b, void(BOOL), OnEnable)
+#define ON_WM_SETFOCUS() AFX_WM_ENTRY(WM_SETFOCUS, AfxSig_v_W, void(CWnd*), OnSetFocus)
+#define ON_WM_KILLFOCUS() AFX_WM_ENTRY(WM_KILLFOCUS, AfxSig_v_W, void(CWnd*), OnKillFocus)
+#define ON_WM_CHAR() AFX_WM_ENTRY(WM_CHAR, AfxSig_v_u_u_u, void(UINT, UINT, UINT), OnChar)
+#define ON_WM_KEYDOWN() AFX_WM_ENTRY(WM_KEYDOWN, AfxSig_v_u_u_u, void(UINT, UINT, UINT), OnKeyDown)
+#define ON_WM_LBUTTONDOWN() AFX_WM_ENTRY(WM_LBUTTONDOWN, AfxSig_v_u_p, void(UINT, CPoint), OnLButtonDown)
+#define ON_WM_LBUTTONDBLCLK() \
+  AFX_WM_ENTRY(WM_LBUTTONDBLCLK, AfxSig_v_u_p, void(UINT, CPoint), OnLButtonDblClk)
+#define ON_WM_SETCURSOR() AFX_WM_ENTRY(WM_SETCURSOR, AfxSig_b_W_u_u, BOOL(CWnd*, UINT, UINT), OnSetCursor)
+#define ON_WM_HELPINFO() AFX_WM_ENTRY(WM_HELP, AfxSig_b_HELPINFO, BOOL(HELPINFO*), OnHelpInfo)
