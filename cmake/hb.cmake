@@ -89,3 +89,11 @@ function(hb_add_bench target)
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
     BUILD_RPATH "${HB_OUT_DIR}")
 endfunction()
+
+# hb_mfc_module(<target>)
+#   Makes a module an MFC module: it links the class library (libhbmfc.so,
+#   <afxwin.h> and the other headers) and carries its own module state and the
+#   DllMain that starts its application object (platform/mfc/README.md).
+function(hb_mfc_module target)
+  target_link_libraries(${target} PRIVATE hbmfc hbmfc_module)
+endfunction()

@@ -1,0 +1,46 @@
+// CImageList: an image list object over the platform's image lists.
+#include "handle_maps.h"
+
+using namespace hbmfc;
+
+IMPLEMENT_DYNAMIC(CImageList, CObject)
+
+CImageList::CImageList() : m_hImageList(nullptr) {}
+
+CImageList::~CImageList() { DeleteImageList(); }
+
+CImageList* PASCAL CImageList::FromHandle(HIMAGELIST hImageList) { return temporary_image_list(hImageList); }
+
+HIMAGELIST CImageList::GetSafeHandle() const { return is_null_object(this) ? nullptr : m_hImageList; }
+
+BOOL CImageList::Attach(HIMAGELIST hImageList) {
+  if (!hImageList || m_hImageList) return FALSE;
+  m_hImageList = hImageList;
+  return TRUE;
+}
+
+HIMAGELIST CImageList::Detach() {
+  HIMAGELIST list = m_hImageList;
+  m_hImageList = nullptr;
+  return list;
+}
+
+BOOL CImageList::DeleteImageList() {
+  if (!m_hImageList) return FALSE;
+  return ImageList_Destroy(Detach());
+}
+
+BOOL CImageList::Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow) {
+  if (m_hImageList) return FALSE;
+  return Attach(ImageList_Create(cx, cy, nFlags, nInitial, nGrow));
+}
+
+int CImageList::Add(CBitmap* pbmImage, COLORREF crMask) {
+  if (!m_hImageList || !pbmImage) return -1;
+  return ImageList_AddMasked(m_hImageList, static_cast<HBITMAP>(pbmImage->GetSafeHandle()), crMask);
+}
+
+BOOL CImageList::Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle) {
+  if (!m_hImageList || !pDC) return FALSE;
+  return ImageList_Draw(m_hImageList, nImage, pDC->GetSafeHdc(), pt.x, pt.y, nStyle);
+}

@@ -1,0 +1,86 @@
+// What the library's parts share inside: the thread's state (current
+// module, the message being handled, frames in which temporary objects stay
+// alive) and small helpers.
+#pragma once
+
+#include <afxwin.h>
+#include <afxcmn.h>
+
+namespace hbmfc {
+
+// The process's own module state: no application, the program's instance.
+AFX_MODULE_STATE& process_state();
+
+// A remembered answer of the message-map search: the entry of a map for a
+// window message (NULL: none).
+struct map_cache_slot {
+  const AFX_MSGMAP* map = nullptr;
+  UINT message = 0;
+  unsigned generation = 0;
+  const AFX_MSGMAP_ENTRY* entry = nullptr;
+};
+constexpr size_t kMapCacheSlots = 64;
+
+struct thread_state {
+  AFX_MODULE_STATE* current = nullptr;  // NULL: the process's state
+  int frames = 0;                       // MFC code running on this thread
+  bool own_modal_loop = false;          // RunModalLoop pre-translates itself
+  bool platform_filter = false;         // pre-translating inside the platform's modal loop
+  MSG last_msg{};                       // the message AfxWndProc is handling
+  HWND found_hwnd = nullptr;            // the window whose object was looked up last
+  CWnd* found_wnd = nullptr;
+  map_cache_slot map_cache[kMapCacheSlots];
+};
+thread_state& this_thread();
+
+// Changes whenever maps may have gone (a module was unloaded): remembered
+// answers of older generations no longer count.
+unsigned map_generation();
+void forget_message_maps();
+
+// Library code runs inside a frame: temporary objects live at least as long
+// as the outermost frame of the thread.
+class frame {
+ public:
+  frame() : thread_(this_thread()) { ++thread_.frames; }
+  explicit frame(thread_state& t) : thread_(t) { ++thread_.frames; }
+  ~frame() { --thread_.frames; }
+  frame(const frame&) = delete;
+  frame& operator=(const frame&) = delete;
+
+ private:
+  thread_state& thread_;
+};
+
+// A module state made current for a scope (inside a frame).
+class state_scope {
+ public:
+  explicit state_scope(AFX_MODULE_STATE* state) : state_scope(this_thread(), state) {}
+  state_scope(thread_state& t, AFX_MODULE_STATE* state) : thread_(t), frame_(t), prev_(t.current) {
+    t.current = state;
+  }
+  ~state_scope() { thread_.current = prev_; }
+  state_scope(const state_scope&) = delete;
+  state_scope& operator=(const state_scope&) = delete;
+
+ private:
+  thread_state& thread_;
+  frame frame_;
+  AFX_MODULE_STATE* prev_;
+};
+
+// True for an object reached through a NULL pointer (the library's "safe"
+// accessors answer NULL then); hidden from the optimiser, which may
+// otherwise assume that this is never NULL.
+inline bool is_null_object(const void* self) {
+  asm("" : "+r"(self));
+  return self == nullptr;
+}
+
+// The application name that titles message boxes under a state.
+LPCTSTR app_name_of(AFX_MODULE_STATE* state);
+
+// Module start-up, called by each module's DllMain.
+AFX_API BOOL module_dll_main(AFX_MODULE_STATE* state, HINSTANCE instance, DWORD reason);
+
+}  // namespace hbmfc

@@ -1,0 +1,13 @@
+// AfxMessageBox: message boxes titled with the current application's name.
+#include "mfc_internal.h"
+
+int AFXAPI AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
+  hbmfc::frame f;
+  return ::MessageBoxA(::GetActiveWindow(), lpszText ? lpszText : "", hbmfc::app_name_of(AfxGetModuleState()), nType);
+}
+
+int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
+  CString text;
+  text.LoadString(nIDPrompt);
+  return AfxMessageBox(text, nType, nIDHelp == static_cast<UINT>(-1) ? nIDPrompt : nIDHelp);
+}

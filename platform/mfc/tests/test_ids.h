@@ -1,0 +1,17 @@
+// Resource and control ids of the class library's test program.
+#pragma once
+
+#define IDD_DDX 300
+#define IDD_PICTURE 301
+#define IDD_MISSING 399
+
+#define IDC_NAME 1001
+#define IDC_CITY 1002
+#define IDC_LIST 1003
+#define IDC_MISSING 1099
+
+#define IDS_TEST_TEXT 400
+#define IDS_LONG_TEXT 401  // 300 characters
+#define IDS_MISSING 499
+
+#define IDB_SWATCH 500  // two 4 x 4 images, magenta corners
