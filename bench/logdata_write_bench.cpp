@@ -1,4 +1,4 @@
-// bench-libs: logdata_core base sqlite3
+// bench-libs: logdata_internals base sqlite3
 // Log records written through the engine's record set (add_new, set_field,
 // update) over the driver manager and the Access driver, with the data source
 // as the engine adds it (SafeTransactions=0: grouped commits), side by side
@@ -14,9 +14,9 @@
 
 #include "base/trace_log.h"
 #include "bench_root.h"
-#include "database.h"
-#include "engine_files.h"
-#include "harbelt_log.h"
+#include "connection/database.h"
+#include "module/engine_testing.h"
+#include "interfaces/harbelt_log.h"
 
 namespace {
 
