@@ -182,13 +182,13 @@ class AFX_CLASS_EXPORT CString {
   int Compare(LPCTSTR lpsz) const;
   int CompareNoCase(LPCTSTR lpsz) const;
 
-  // Comparing through the text pointer would compare addresses: use Compare.
-  friend bool operator==(const CString&, const CString&) = delete;
-  friend bool operator==(const CString&, LPCTSTR) = delete;
-  friend bool operator==(LPCTSTR, const CString&) = delete;
-  friend bool operator!=(const CString&, const CString&) = delete;
-  friend bool operator!=(const CString&, LPCTSTR) = delete;
-  friend bool operator!=(LPCTSTR, const CString&) = delete;
+  // Comparison operators compare the texts, as the library's do.
+  friend bool operator==(const CString& a, const CString& b) { return a.Compare(b) == 0; }
+  friend bool operator==(const CString& a, LPCTSTR b) { return a.Compare(b) == 0; }
+  friend bool operator==(LPCTSTR a, const CString& b) { return b.Compare(a) == 0; }
+  friend bool operator!=(const CString& a, const CString& b) { return !(a == b); }
+  friend bool operator!=(const CString& a, LPCTSTR b) { return !(a == b); }
+  friend bool operator!=(LPCTSTR a, const CString& b) { return !(b == a); }
 
  private:
   void Assign(LPCTSTR lpch, int nLength);

@@ -76,6 +76,8 @@ TEST(CStrings, CompareAndCompareNoCase) {
     CString s(c.a);
     EXPECT_EQ(sign(s.Compare(c.b)), c.compare) << c.a << " vs " << c.b;
     EXPECT_EQ(sign(s.CompareNoCase(c.b)), c.compare_no_case) << c.a << " vs " << c.b;
+    EXPECT_EQ(s == c.b, c.compare == 0) << c.a << " == " << c.b;
+    EXPECT_EQ(CString(c.b) != s, c.compare != 0) << c.b << " != " << c.a;
   }
   EXPECT_EQ(sign(CString("x").Compare(nullptr)), 1);
 }
