@@ -2,7 +2,11 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/control_base.cpp
   ${CMAKE_CURRENT_LIST_DIR}/static.cpp
   ${CMAKE_CURRENT_LIST_DIR}/button.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/edit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/edit_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/edit_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/edit_paint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/edit_input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/edit_proc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/listbox_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/listbox_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/listbox_paint.cpp
