@@ -29,7 +29,6 @@ template <class T>
 T* wparam_as(WPARAM wp) {
   return reinterpret_cast<T*>(wp);
 }
-inline HWND lparam_window(LPARAM lp) { return reinterpret_cast<HWND>(lp); }
 // WM_SETFONT: the font, and whether to redraw at once.
 inline HFONT wparam_font(WPARAM wp) { return reinterpret_cast<HFONT>(wp); }
 inline bool lparam_redraw(LPARAM lp) { return LOWORD(lp) != 0; }
