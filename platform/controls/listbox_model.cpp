@@ -11,9 +11,9 @@
 namespace hb::ctl::listbox {
 namespace {
 
-int compare(list_state& s, const item& a, int b_index) {
+// The list's style `st` is read once for the whole search.
+int compare(list_state& s, DWORD st, const item& a, int b_index) {
   const item& b = item_at(s, b_index);
-  DWORD st = style(s);
   if (has_strings(st)) return strcasecmp(a.text.c_str(), b.text.c_str());
   COMPAREITEMSTRUCT ci{ctl_type(s), ctl_id(s), s.hwnd, static_cast<UINT>(-1), a.data,
                        static_cast<UINT>(b_index), b.data, 0};
@@ -50,7 +50,7 @@ int insert(list_state& s, int at, LPARAM value, bool sorted) {
     int lo = 0, hi = count(s);
     while (lo < hi) {
       int mid = lo + (hi - lo) / 2;
-      if (compare(s, it, mid) >= 0) lo = mid + 1;
+      if (compare(s, st, it, mid) >= 0) lo = mid + 1;
       else hi = mid;
     }
     at = lo;
