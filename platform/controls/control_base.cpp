@@ -5,12 +5,6 @@
 
 namespace hb::ctl {
 
-void notify(HWND hwnd, UINT code, HWND target) {
-  HWND to = target ? target : GetParent(hwnd);
-  if (!to) return;
-  SendMessageA(to, WM_COMMAND, MAKEWPARAM(id_of(hwnd), code), reinterpret_cast<LPARAM>(hwnd));
-}
-
 HBRUSH control_brush(HWND hwnd, HDC dc, UINT msg) {
   HWND parent = GetParent(hwnd);
   HBRUSH b = parent ? reinterpret_cast<HBRUSH>(SendMessageA(parent, msg, reinterpret_cast<WPARAM>(dc),
@@ -50,6 +44,15 @@ int font_height(HFONT font) {
   SelectObject(dc, old);
   DeleteDC(dc);
   return tm.tmHeight > 0 ? tm.tmHeight : 13;
+}
+
+LRESULT paint_message(HWND hwnd, UINT msg, void (*paint)(HWND, HDC)) {
+  if (msg == WM_ERASEBKGND) return 1;
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  paint(hwnd, dc);
+  EndPaint(hwnd, &ps);
+  return 0;
 }
 
 namespace {

@@ -480,7 +480,8 @@ bool set_order(header& h, int count, const int* order) {
   return true;
 }
 
-LRESULT dispatch(header& h, UINT msg, WPARAM wp, LPARAM lp) {
+// The HDM_ messages.
+LRESULT hdm(header& h, UINT msg, WPARAM wp, LPARAM lp) {
   HWND hwnd = h.hwnd;
   switch (msg) {
     case HDM_GETITEMCOUNT:
@@ -554,6 +555,13 @@ LRESULT dispatch(header& h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case HDM_GETBITMAPMARGIN:
       return h.bitmap_margin;
+  }
+  return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+LRESULT dispatch(header& h, UINT msg, WPARAM wp, LPARAM lp) {
+  HWND hwnd = h.hwnd;
+  switch (msg) {
     case WM_SETFONT:
       h.font = reinterpret_cast<HFONT>(wp);
       h.height = 0;
@@ -602,7 +610,7 @@ LRESULT dispatch(header& h, UINT msg, WPARAM wp, LPARAM lp) {
       return TRUE;
     }
   }
-  return DefWindowProcA(hwnd, msg, wp, lp);
+  return hdm(h, msg, wp, lp);
 }
 
 }  // namespace

@@ -69,38 +69,10 @@ LRESULT on_header_notify(listview& lv, WPARAM wp, NMHDR* hdr) {
   return r;
 }
 
-LRESULT lvm(listview& lv, UINT msg, WPARAM wp, LPARAM lp) {
+// The LVM_ messages of the view: item places, hit tests, scrolling and
+// redrawing.
+LRESULT lvm_view(listview& lv, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case LVM_GETBKCOLOR: return lv.bk_color;
-    case LVM_SETBKCOLOR: lv.bk_color = static_cast<COLORREF>(lp); InvalidateRect(lv.hwnd, nullptr, TRUE); return TRUE;
-    case LVM_GETTEXTCOLOR: return lv.text_color;
-    case LVM_SETTEXTCOLOR: lv.text_color = static_cast<COLORREF>(lp); InvalidateRect(lv.hwnd, nullptr, TRUE); return TRUE;
-    case LVM_GETTEXTBKCOLOR: return lv.text_bk_color;
-    case LVM_SETTEXTBKCOLOR: lv.text_bk_color = static_cast<COLORREF>(lp); InvalidateRect(lv.hwnd, nullptr, TRUE); return TRUE;
-    case LVM_GETIMAGELIST: return wp <= LVSIL_STATE ? reinterpret_cast<LRESULT>(lv.images[wp]) : 0;
-    case LVM_SETIMAGELIST: {
-      if (wp > LVSIL_STATE) return 0;
-      HIMAGELIST old = lv.images[wp];
-      if (wp == LVSIL_STATE && lv.own_state_images) {
-        ImageList_Destroy(old);
-        old = nullptr;
-        lv.own_state_images = false;
-      }
-      lv.images[wp] = reinterpret_cast<HIMAGELIST>(lp);
-      layout(lv);
-      InvalidateRect(lv.hwnd, nullptr, TRUE);
-      return reinterpret_cast<LRESULT>(old);
-    }
-    case LVM_GETITEMCOUNT: return count(lv);
-    case LVM_GETITEMA: return get_item(lv, reinterpret_cast<LVITEMA*>(lp));
-    case LVM_SETITEMA: return set_item(lv, reinterpret_cast<const LVITEMA*>(lp));
-    case LVM_INSERTITEMA: return insert_item(lv, reinterpret_cast<const LVITEMA*>(lp));
-    case LVM_DELETEITEM: return delete_item(lv, static_cast<int>(wp));
-    case LVM_DELETEALLITEMS: return delete_all(lv, false);
-    case LVM_GETCALLBACKMASK: return lv.callback_mask;
-    case LVM_SETCALLBACKMASK: lv.callback_mask = static_cast<UINT>(wp); return TRUE;
-    case LVM_GETNEXTITEM: return next_item(lv, static_cast<int>(wp), LOWORD(lp));
-    case LVM_FINDITEMA: return find_item(lv, static_cast<int>(wp), reinterpret_cast<const LVFINDINFOA*>(lp));
     case LVM_GETITEMRECT: {
       auto* r = reinterpret_cast<RECT*>(lp);
       if (!r || !valid(lv, static_cast<int>(wp))) return FALSE;
@@ -139,20 +111,6 @@ LRESULT lvm(listview& lv, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case LVM_UPDATE: invalidate_item(lv, static_cast<int>(wp)); return TRUE;
     case LVM_ARRANGE: InvalidateRect(lv.hwnd, nullptr, TRUE); return TRUE;
-    case LVM_EDITLABELA:
-      if (static_cast<int>(wp) == -1) {
-        end_label_edit(lv, true);
-        return 0;
-      }
-      return reinterpret_cast<LRESULT>(edit_label(lv, static_cast<int>(wp)));
-    case LVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(lv.edit);
-    case LVM_GETCOLUMNA: return get_column(lv, static_cast<int>(wp), reinterpret_cast<LVCOLUMNA*>(lp));
-    case LVM_SETCOLUMNA: return set_column(lv, static_cast<int>(wp), reinterpret_cast<const LVCOLUMNA*>(lp));
-    case LVM_INSERTCOLUMNA: return insert_column(lv, static_cast<int>(wp), reinterpret_cast<const LVCOLUMNA*>(lp));
-    case LVM_DELETECOLUMN: return delete_column(lv, static_cast<int>(wp));
-    case LVM_GETCOLUMNWIDTH: return column_width(lv, static_cast<int>(wp));
-    case LVM_SETCOLUMNWIDTH: return set_column_width(lv, static_cast<int>(wp), static_cast<SHORT>(LOWORD(lp)));
-    case LVM_GETHEADER: return reinterpret_cast<LRESULT>(lv.header);
     case LVM_GETVIEWRECT: {
       // Only the icon views have one: the cells of every item, from the first.
       auto* r = reinterpret_cast<RECT*>(lp);
@@ -188,6 +146,56 @@ LRESULT lvm(listview& lv, UINT msg, WPARAM wp, LPARAM lp) {
       *p = POINT{-b.left, -b.top};
       return TRUE;
     }
+  }
+  return 0;  // the wide forms and the rest: not served by this layer
+}
+
+LRESULT lvm(listview& lv, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case LVM_GETBKCOLOR: return lv.bk_color;
+    case LVM_SETBKCOLOR: lv.bk_color = static_cast<COLORREF>(lp); InvalidateRect(lv.hwnd, nullptr, TRUE); return TRUE;
+    case LVM_GETTEXTCOLOR: return lv.text_color;
+    case LVM_SETTEXTCOLOR: lv.text_color = static_cast<COLORREF>(lp); InvalidateRect(lv.hwnd, nullptr, TRUE); return TRUE;
+    case LVM_GETTEXTBKCOLOR: return lv.text_bk_color;
+    case LVM_SETTEXTBKCOLOR: lv.text_bk_color = static_cast<COLORREF>(lp); InvalidateRect(lv.hwnd, nullptr, TRUE); return TRUE;
+    case LVM_GETIMAGELIST: return wp <= LVSIL_STATE ? reinterpret_cast<LRESULT>(lv.images[wp]) : 0;
+    case LVM_SETIMAGELIST: {
+      if (wp > LVSIL_STATE) return 0;
+      HIMAGELIST old = lv.images[wp];
+      if (wp == LVSIL_STATE && lv.own_state_images) {
+        ImageList_Destroy(old);
+        old = nullptr;
+        lv.own_state_images = false;
+      }
+      lv.images[wp] = reinterpret_cast<HIMAGELIST>(lp);
+      layout(lv);
+      InvalidateRect(lv.hwnd, nullptr, TRUE);
+      return reinterpret_cast<LRESULT>(old);
+    }
+    case LVM_GETITEMCOUNT: return count(lv);
+    case LVM_GETITEMA: return get_item(lv, reinterpret_cast<LVITEMA*>(lp));
+    case LVM_SETITEMA: return set_item(lv, reinterpret_cast<const LVITEMA*>(lp));
+    case LVM_INSERTITEMA: return insert_item(lv, reinterpret_cast<const LVITEMA*>(lp));
+    case LVM_DELETEITEM: return delete_item(lv, static_cast<int>(wp));
+    case LVM_DELETEALLITEMS: return delete_all(lv, false);
+    case LVM_GETCALLBACKMASK: return lv.callback_mask;
+    case LVM_SETCALLBACKMASK: lv.callback_mask = static_cast<UINT>(wp); return TRUE;
+    case LVM_GETNEXTITEM: return next_item(lv, static_cast<int>(wp), LOWORD(lp));
+    case LVM_FINDITEMA: return find_item(lv, static_cast<int>(wp), reinterpret_cast<const LVFINDINFOA*>(lp));
+    case LVM_EDITLABELA:
+      if (static_cast<int>(wp) == -1) {
+        end_label_edit(lv, true);
+        return 0;
+      }
+      return reinterpret_cast<LRESULT>(edit_label(lv, static_cast<int>(wp)));
+    case LVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(lv.edit);
+    case LVM_GETCOLUMNA: return get_column(lv, static_cast<int>(wp), reinterpret_cast<LVCOLUMNA*>(lp));
+    case LVM_SETCOLUMNA: return set_column(lv, static_cast<int>(wp), reinterpret_cast<const LVCOLUMNA*>(lp));
+    case LVM_INSERTCOLUMNA: return insert_column(lv, static_cast<int>(wp), reinterpret_cast<const LVCOLUMNA*>(lp));
+    case LVM_DELETECOLUMN: return delete_column(lv, static_cast<int>(wp));
+    case LVM_GETCOLUMNWIDTH: return column_width(lv, static_cast<int>(wp));
+    case LVM_SETCOLUMNWIDTH: return set_column_width(lv, static_cast<int>(wp), static_cast<SHORT>(LOWORD(lp)));
+    case LVM_GETHEADER: return reinterpret_cast<LRESULT>(lv.header);
     case LVM_SETITEMSTATE: {
       auto* in = reinterpret_cast<const LVITEMA*>(lp);
       return in ? set_item_state(lv, static_cast<int>(wp), in->state, in->stateMask) : FALSE;
@@ -232,7 +240,56 @@ LRESULT lvm(listview& lv, UINT msg, WPARAM wp, LPARAM lp) {
       return reinterpret_cast<LRESULT>(old);
     }
   }
-  return 0;  // the wide forms and the rest: not served by this layer
+  return lvm_view(lv, msg, wp, lp);
+}
+
+// Scrolling, mouse and key messages.
+LRESULT input_message(listview& lv, UINT msg, WPARAM wp, LPARAM lp) {
+  HWND hwnd = lv.hwnd;
+  switch (msg) {
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      if (!lp) on_scroll(lv, msg == WM_VSCROLL ? SB_VERT : SB_HORZ, wp);
+      return 0;
+    case WM_MOUSEWHEEL:
+      on_wheel(lv, wp);
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+      relay_to_tips(lv, msg, wp, lp);
+      on_button_down(lv, msg, wp, lp);
+      return 0;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+      if (msg == WM_LBUTTONUP && on_thumb_drag(lv, msg, lp)) return 0;
+      relay_to_tips(lv, msg, wp, lp);
+      on_button_up(lv, msg, wp, lp);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (on_thumb_drag(lv, msg, lp)) return 0;
+      relay_to_tips(lv, msg, wp, lp);
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (reinterpret_cast<HWND>(lp) != hwnd) {
+        lv.left_down = false;
+        on_thumb_drag(lv, msg, lp);
+      }
+      return 0;
+    case WM_KEYDOWN:
+      on_key_down(lv, wp, lp);
+      return 0;
+    case WM_CHAR:
+      on_char(lv, wp);
+      return 0;
+    case WM_NCLBUTTONDOWN:
+      if (wp == HTVSCROLL || wp == HTHSCROLL) {
+        on_nc_button_down(lv, wp, lp);
+        return 0;
+      }
+      break;
+  }
+  return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
 LRESULT dispatch(listview& lv, UINT msg, WPARAM wp, LPARAM lp) {
@@ -306,47 +363,6 @@ LRESULT dispatch(listview& lv, UINT msg, WPARAM wp, LPARAM lp) {
       return reinterpret_cast<LRESULT>(lv.font);
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_VSCROLL:
-    case WM_HSCROLL:
-      if (!lp) on_scroll(lv, msg == WM_VSCROLL ? SB_VERT : SB_HORZ, wp);
-      return 0;
-    case WM_MOUSEWHEEL:
-      on_wheel(lv, wp);
-      return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-      relay_to_tips(lv, msg, wp, lp);
-      on_button_down(lv, msg, wp, lp);
-      return 0;
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
-      if (msg == WM_LBUTTONUP && on_thumb_drag(lv, msg, lp)) return 0;
-      relay_to_tips(lv, msg, wp, lp);
-      on_button_up(lv, msg, wp, lp);
-      return 0;
-    case WM_MOUSEMOVE:
-      if (on_thumb_drag(lv, msg, lp)) return 0;
-      relay_to_tips(lv, msg, wp, lp);
-      return 0;
-    case WM_CAPTURECHANGED:
-      if (reinterpret_cast<HWND>(lp) != hwnd) {
-        lv.left_down = false;
-        on_thumb_drag(lv, msg, lp);
-      }
-      return 0;
-    case WM_KEYDOWN:
-      on_key_down(lv, wp, lp);
-      return 0;
-    case WM_CHAR:
-      on_char(lv, wp);
-      return 0;
-    case WM_NCLBUTTONDOWN:
-      if (wp == HTVSCROLL || wp == HTHSCROLL) {
-        on_nc_button_down(lv, wp, lp);
-        return 0;
-      }
-      break;
     case WM_TIMER:
       on_edit_timer(lv);
       return 0;
@@ -373,7 +389,7 @@ LRESULT dispatch(listview& lv, UINT msg, WPARAM wp, LPARAM lp) {
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
   }
-  return DefWindowProcA(hwnd, msg, wp, lp);
+  return input_message(lv, msg, wp, lp);
 }
 
 }  // namespace

@@ -308,29 +308,11 @@ void paint(tooltip& t) {
   EndPaint(t.hwnd, &ps);
 }
 
-LRESULT dispatch(tooltip& t, UINT msg, WPARAM wp, LPARAM lp) {
+// The messages of the tool list: adding, changing and removing tools,
+// their texts, relaying mouse messages and hit tests.
+LRESULT tool_message(tooltip& t, UINT msg, WPARAM wp, LPARAM lp) {
   HWND hwnd = t.hwnd;
   switch (msg) {
-    case TTM_ACTIVATE:
-      t.active = wp != 0;
-      if (!t.active) hide(t);
-      return 0;
-    case TTM_SETDELAYTIME: {
-      int ms = static_cast<SHORT>(LOWORD(lp));
-      switch (wp) {
-        case TTDT_AUTOMATIC:
-          t.delay_initial = ms;
-          t.delay_autopop = ms < 0 ? -1 : ms * 10;
-          t.delay_reshow = ms < 0 ? -1 : ms / 5;
-          break;
-        case TTDT_INITIAL: t.delay_initial = ms; break;
-        case TTDT_AUTOPOP: t.delay_autopop = ms; break;
-        case TTDT_RESHOW: t.delay_reshow = ms; break;
-      }
-      return 0;
-    }
-    case TTM_GETDELAYTIME:
-      return delay(t, static_cast<int>(wp));
     case TTM_ADDTOOLA: {
       auto* ti = reinterpret_cast<const TTTOOLINFOA*>(lp);
       if (!ti || ti->cbSize < TTTOOLINFOA_V1_SIZE) return FALSE;
@@ -423,6 +405,33 @@ LRESULT dispatch(tooltip& t, UINT msg, WPARAM wp, LPARAM lp) {
       fill_info(t.tools[static_cast<size_t>(at)], &hi->ti);
       return TRUE;
     }
+  }
+  return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+LRESULT dispatch(tooltip& t, UINT msg, WPARAM wp, LPARAM lp) {
+  HWND hwnd = t.hwnd;
+  switch (msg) {
+    case TTM_ACTIVATE:
+      t.active = wp != 0;
+      if (!t.active) hide(t);
+      return 0;
+    case TTM_SETDELAYTIME: {
+      int ms = static_cast<SHORT>(LOWORD(lp));
+      switch (wp) {
+        case TTDT_AUTOMATIC:
+          t.delay_initial = ms;
+          t.delay_autopop = ms < 0 ? -1 : ms * 10;
+          t.delay_reshow = ms < 0 ? -1 : ms / 5;
+          break;
+        case TTDT_INITIAL: t.delay_initial = ms; break;
+        case TTDT_AUTOPOP: t.delay_autopop = ms; break;
+        case TTDT_RESHOW: t.delay_reshow = ms; break;
+      }
+      return 0;
+    }
+    case TTM_GETDELAYTIME:
+      return delay(t, static_cast<int>(wp));
     case TTM_TRACKACTIVATE: {
       auto* ti = reinterpret_cast<const TTTOOLINFOA*>(lp);
       if (wp) {
@@ -502,7 +511,7 @@ LRESULT dispatch(tooltip& t, UINT msg, WPARAM wp, LPARAM lp) {
       SetCursor(LoadCursorA(nullptr, IDC_ARROW));
       return TRUE;
   }
-  return DefWindowProcA(hwnd, msg, wp, lp);
+  return tool_message(t, msg, wp, lp);
 }
 
 }  // namespace
