@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <hb_testing.h>
 
 extern "C" const char* HbRootPath(void);
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <hb_platform_ext.h>
+
 #include "base/string.h"
 
 namespace {

@@ -1,7 +1,9 @@
 #include "base/module.h"
 
+#include <commctrl.h>
+#include <hb_platform_ext.h>
+
 #include "base/string.h"
-#include "win/commctrl.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 #include <atomic>
 #include <cstring>
 
+#include <hb_platform_ext.h>
+
 #include "base/string.h"
 #include "base/trace_log.h"
 

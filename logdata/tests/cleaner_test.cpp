@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <win/testing.h>
+#include <hb_testing.h>
 
 #include "db_cleaner.h"
 #include "engine_fixture.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <windows.h>
+#include <hb_testing.h>
 
 #include "../res/resource_ids.h"
 #include "cleanup_dialogs.h"

@@ -1,3 +1,5 @@
+#include <hb_testing.h>
+
 #include "engine_fixture.h"
 
 #include <sys/stat.h>

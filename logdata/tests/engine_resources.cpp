@@ -1,3 +1,5 @@
+#include <hb_testing.h>
+
 #include "engine_resources.h"
 
 #include <filesystem>
@@ -52,7 +54,7 @@ int answer_ok(void*, HWND, LPCSTR, LPCSTR, UINT) { return IDOK; }
 }  // namespace
 
 dialog_driver::dialog_driver(std::function<bool(HWND, int)> act) : act_(std::move(act)) {
-  HbMessageBoxClear();
+  HbTestReset(HB_RESET_MESSAGE_BOXES);
   HbSetMessageBoxHandler(answer_ok, nullptr);
   HbSetDialogHandler(drive_step, &act_);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <hb_testing.h>
 
 #include "../res/resource_ids.h"
 #include "engine_fixture.h"

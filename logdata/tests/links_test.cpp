@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <hb_testing.h>
+
 #include "engine_fixture.h"
 #include "hb_test.h"
 #include "odbc_text.h"
@@ -157,7 +159,7 @@ TEST_F(LinksTest, DamagedPageAsksForRepairOnce) {
   for (size_t i = 12288; i < bytes.size() - 4096; ++i) bytes[i] = static_cast<char>(0xA5);
   ASSERT_TRUE(hbtest::write_file(db_path(), bytes));
   open();
-  HbMessageBoxClear();
+  HbTestReset(HB_RESET_MESSAGE_BOXES);
   set_ini("Repair", "ErrorDetect", "0");
   EXPECT_EQ(count_records(db->connection(), "big"), 0u);
   EXPECT_EQ(db->execute_sql("update big set fld_3_9 = 'a'"), 1);

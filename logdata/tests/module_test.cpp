@@ -8,6 +8,7 @@
 #include <string>
 
 #include <windows.h>
+#include <hb_testing.h>
 
 #include "engine_ids.h"
 #include "harbelt_data.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <hb_testing.h>
 
 #include "editor_box.h"
 #include "engine_resources.h"

@@ -5,7 +5,5 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/edit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/listbox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/combobox.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/comboboxex.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scrollbar.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/updown.cpp
 )

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gdi/weak_user.h"
+#include <hb_testing.h>
+
+#include "gdi/window_services.h"
 
 namespace hb::gdi {
 namespace {
@@ -18,7 +20,6 @@ Profile& profile() {
   static Profile p;
   return p;
 }
-
 
 HGDIOBJ default_bitmap() {
   static HGDIOBJ h = [] {
@@ -33,8 +34,8 @@ HGDIOBJ default_bitmap() {
 // The screen's size from the window manager; asked before the drawing lock
 // is taken, as the window manager may draw while it holds its own lock.
 SIZE screen_size() {
-  int w = &::GetSystemMetrics ? ::GetSystemMetrics(SM_CXSCREEN) : 0;
-  int h = &::GetSystemMetrics ? ::GetSystemMetrics(SM_CYSCREEN) : 0;
+  int w = wm().GetSystemMetrics ? wm().GetSystemMetrics(SM_CXSCREEN) : 0;
+  int h = wm().GetSystemMetrics ? wm().GetSystemMetrics(SM_CYSCREEN) : 0;
   if (w <= 0 || h <= 0) return SIZE{1280, 1024};
   return SIZE{w, h};
 }

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include <hb_platform_ext.h>
+
 #include "script_keys.h"
 
 namespace {

@@ -2,10 +2,11 @@
 #include <cstdio>
 #include <string>
 
+#include <windows.h>
+
 #include "base/module.h"
 #include "base/trace_log.h"
 #include "ui/dlg_impl.h"
-#include "win/dialog.h"
 
 namespace {
 

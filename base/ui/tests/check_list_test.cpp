@@ -4,12 +4,13 @@
 #include <vector>
 
 #include <windows.h>
+#include <commctrl.h>
+#include <hb_testing.h>
 
 #include "base/module.h"
 #include "ui/check_list_ctrl.h"
 #include "check_list_fill.h"
 #include "ui_test_ids.h"
-#include "win/commctrl.h"
 
 namespace {
 

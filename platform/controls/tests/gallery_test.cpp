@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <hb_testing.h>
+
 #include "control_test_util.h"
 #include "hb_test.h"
 

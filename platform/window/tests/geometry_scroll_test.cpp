@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <hb_testing.h>
+
 #include "window_test_util.h"
 
 using namespace wtest;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <hb_testing.h>
+
 #include "window_test_util.h"
 
 using namespace wtest;
@@ -12,7 +14,7 @@ class Input : public ::testing::Test {
     register_test_classes();
     rec().clear();
     rec().handlers.clear();
-    HbResetInputState();
+    HbTestReset(HB_RESET_INPUT);
   }
   static std::vector<logged> input_log(HWND w) {
     std::vector<logged> out;

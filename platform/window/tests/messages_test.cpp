@@ -6,6 +6,8 @@
 #include <future>
 #include <thread>
 
+#include <hb_testing.h>
+
 #include "window_test_util.h"
 
 using namespace wtest;

@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include <hb_testing.h>
+
 #include "window_test_util.h"
 
 using namespace wtest;

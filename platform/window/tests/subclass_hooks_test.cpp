@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <hb_testing.h>
+
 #include "window_test_util.h"
 
 using namespace wtest;

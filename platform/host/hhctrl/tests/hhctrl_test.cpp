@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <hb_testing.h>
+
 #include "hb_test.h"
 #include "htmlhelp.h"
 
