@@ -98,7 +98,7 @@ int copy_text(const std::string& text, LPSTR buffer, int size) {
 
 namespace hb {
 
-// The classes exist as soon as the library is loaded, as they do once the
+// The classes exist from the platform attach on, as they do once the
 // platform's control library is mapped.
 void commctrl_attach() {
   cc::register_classes();

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "windows.h"
+#include <windows.h>
+#include <commctrl.h>
 #include <hb_testing.h>
-#include "win/commctrl.h"  // not yet part of windows.h
 
 namespace lvtest {
 

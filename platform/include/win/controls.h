@@ -1,8 +1,7 @@
 // The standard controls: static, button, edit, list box, combo box and
-// scroll bar. Each is a window class registered for every
-// module when the layer loads; they paint in the classic look and notify
-// their parents with WM_COMMAND (and WM_DRAWITEM / WM_MEASUREITEM when
-// owner-drawn).
+// scroll bar. Each is a window class registered for every module at the
+// platform attach; they paint in the classic look and notify their parents
+// with WM_COMMAND (and WM_DRAWITEM / WM_MEASUREITEM when owner-drawn).
 #pragma once
 
 #include "win/types.h"

@@ -1,6 +1,6 @@
 // The dialog manager (dialogs from templates, the modal loop, keyboard
 // navigation), message boxes as dialogs and the file dialogs. Tests drive
-// modal dialogs through HbSetDialogHandler.
+// modal dialogs through HbSetDialogHandler (<hb_testing.h>).
 #pragma once
 
 #include "win/types.h"
