@@ -147,12 +147,10 @@ int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR src, int cc
   if (is_utf8_page(CodePage)) {
     if (CodePage == CP_UTF8 && (lpDefaultChar || lpUsedDefaultChar)) return fail(ERROR_INVALID_PARAMETER, 0);
     if (CodePage == CP_UTF8 && (dwFlags & ~DWORD(WC_ERR_INVALID_CHARS))) return fail(ERROR_INVALID_FLAGS_, 0);
-    for (size_t i = 0; i < n; ++i) {
-      char32_t c = src[i];
-      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && src[i + 1] >= 0xDC00 && src[i + 1] <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (src[i + 1] - 0xDC00);
-        ++i;
-      } else if (c >= 0xD800 && c <= 0xDFFF) {
+    for (size_t i = 0; i < n;) {
+      char32_t c;
+      i += utf16_decode(src + i, n - i, c);
+      if (c >= 0xD800 && c <= 0xDFFF) {
         if (strict) return fail(ERROR_NO_UNICODE_TRANSLATION, 0);
         c = 0xFFFD;
       }

@@ -53,17 +53,23 @@ void utf16_append(std::u16string& out, char32_t cp) {
   }
 }
 
+size_t utf16_decode(const char16_t* s, size_t n, char32_t& cp) {
+  char32_t c = s[0];
+  if (c >= 0xD800 && c <= 0xDBFF && n > 1 && s[1] >= 0xDC00 && s[1] <= 0xDFFF) {
+    cp = 0x10000 + ((c - 0xD800) << 10) + (s[1] - 0xDC00);
+    return 2;
+  }
+  cp = c;
+  return 1;
+}
+
 std::string narrow(std::u16string_view s) {
   std::string out;
   out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    char32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
+  for (size_t i = 0; i < s.size();) {
+    char32_t c;
+    i += utf16_decode(s.data() + i, s.size() - i, c);
+    if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
     utf8_append(out, c);
   }
   return out;

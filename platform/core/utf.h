@@ -13,6 +13,9 @@ namespace hb {
 // for an invalid sequence (cp then undefined).
 size_t utf8_decode(const unsigned char* s, size_t n, char32_t& cp);
 void utf8_append(std::string& out, char32_t cp);
+// Decodes one code point at s (n units left, n > 0): a surrogate pair or one
+// unit, an unpaired surrogate as itself; returns the units read.
+size_t utf16_decode(const char16_t* s, size_t n, char32_t& cp);
 // Appends one code point as one unit or a surrogate pair.
 void utf16_append(std::u16string& out, char32_t cp);
 
