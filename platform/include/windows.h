@@ -2,7 +2,8 @@
 // call it (kernel, user, drawing, registry, profiles, COM and OLE
 // Automation, dialogs, the standard controls, resources and menus). The
 // common controls are in <commctrl.h>, HTML Help in <htmlhelp.h>, ODBC in
-// <sql.h> and <sqlext.h>; the layer's own interface for tests and tools is
+// <sql.h>, <sqlext.h> and <odbcinst.h>; the few extensions system code calls
+// in <hb_platform_ext.h>; the layer's own interface for tests and tools is
 // <hb_testing.h>. The headers under win/ are this header's parts.
 #pragma once
 
