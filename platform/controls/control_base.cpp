@@ -1,7 +1,7 @@
-// Shared helpers of the controls and the registration of their classes
-// when the layer loads.
+// Shared helpers of the controls and the registration of their classes at
+// the platform attach.
+#include "attach/attach.h"
 #include "controls/control_base.h"
-#include "win/commctrl.h"
 
 namespace hb::ctl {
 
@@ -55,24 +55,21 @@ LRESULT paint_message(HWND hwnd, UINT msg, void (*paint)(HWND, HDC)) {
   return 0;
 }
 
-namespace {
+}  // namespace hb::ctl
+
+namespace hb {
 
 // The standard classes exist for every module from the start, as the
 // platform's own do.
-struct registration {
-  registration() {
-    register_control_class(WC_STATICA, static_proc, CS_DBLCLKS | CS_PARENTDC);
-    register_control_class(WC_BUTTONA, button_proc, CS_DBLCLKS | CS_PARENTDC);
-    register_control_class(WC_EDITA, edit_proc, CS_DBLCLKS | CS_PARENTDC, LoadCursorA(nullptr, IDC_IBEAM));
-    register_control_class(WC_LISTBOXA, listbox_proc, CS_DBLCLKS | CS_PARENTDC);
-    register_control_class(WC_COMBOLBOXA, listbox_proc, CS_DBLCLKS | CS_SAVEBITS);
-    register_control_class(WC_COMBOBOXA, combobox_proc, CS_DBLCLKS | CS_PARENTDC);
-    register_control_class(WC_COMBOBOXEXA, comboboxex_proc, CS_DBLCLKS);
-    register_control_class(WC_SCROLLBARA, scrollbar_proc, CS_DBLCLKS | CS_PARENTDC);
-    register_control_class(UPDOWN_CLASSA, updown_proc, CS_DBLCLKS);
-  }
-};
-const registration registered;
+void controls_attach() {
+  using namespace ctl;
+  register_control_class(WC_STATICA, static_proc, CS_DBLCLKS | CS_PARENTDC);
+  register_control_class(WC_BUTTONA, button_proc, CS_DBLCLKS | CS_PARENTDC);
+  register_control_class(WC_EDITA, edit_proc, CS_DBLCLKS | CS_PARENTDC, LoadCursorA(nullptr, IDC_IBEAM));
+  register_control_class(WC_LISTBOXA, listbox_proc, CS_DBLCLKS | CS_PARENTDC);
+  register_control_class(WC_COMBOLBOXA, listbox_proc, CS_DBLCLKS | CS_SAVEBITS);
+  register_control_class(WC_COMBOBOXA, combobox_proc, CS_DBLCLKS | CS_PARENTDC);
+  register_control_class(WC_SCROLLBARA, scrollbar_proc, CS_DBLCLKS | CS_PARENTDC);
+}
 
-}  // namespace
-}  // namespace hb::ctl
+}  // namespace hb

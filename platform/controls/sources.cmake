@@ -17,7 +17,5 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/combobox_paint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/combobox_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/combobox_proc.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/comboboxex.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scrollbar.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/updown.cpp
 )
