@@ -6,11 +6,20 @@
 #include <cstring>
 #include <vector>
 
+#include "commctrl/common.h"
 #include "controls/control_base.h"
 #include "win/commctrl.h"
 
-namespace hb::ctl {
+namespace hb::cc {
 namespace {
+
+// The standard controls' helpers.
+using ctl::attach;
+using ctl::detach;
+using ctl::font_height;
+using ctl::font_or_default;
+using ctl::notify;
+using ctl::state;
 
 constexpr int kInnerId = 1001;
 constexpr int kIndentPixels = 10;
@@ -210,4 +219,4 @@ LRESULT CALLBACK comboboxex_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpar
   return DefWindowProcA(hwnd, msg, wparam, lparam);
 }
 
-}  // namespace hb::ctl
+}  // namespace hb::cc

@@ -102,8 +102,8 @@ namespace hb {
 // platform's control library is mapped.
 void commctrl_attach() {
   cc::register_classes();
-  ctl::register_control_class(WC_COMBOBOXEXA, ctl::comboboxex_proc, CS_DBLCLKS);
-  ctl::register_control_class(UPDOWN_CLASSA, ctl::updown_proc, CS_DBLCLKS);
+  ctl::register_control_class(WC_COMBOBOXEXA, cc::comboboxex_proc, CS_DBLCLKS);
+  ctl::register_control_class(UPDOWN_CLASSA, cc::updown_proc, CS_DBLCLKS);
 }
 
 }  // namespace hb

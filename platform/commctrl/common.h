@@ -38,6 +38,8 @@ int copy_text(const std::string& text, LPSTR buffer, int size);
 LRESULT CALLBACK listview_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK header_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK tooltip_proc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK comboboxex_proc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK updown_proc(HWND, UINT, WPARAM, LPARAM);
 
 // Private messages between the controls.
 constexpr UINT kLvRelayout = LVM_FIRST + 0xF0;  // header order/widths changed

@@ -9,7 +9,7 @@
 #include "commctrl/common.h"
 #include "commctrl/range_set.h"
 
-namespace hb::lv {
+namespace hb::cc::lv {
 
 struct subitem {
   std::string text;
@@ -169,4 +169,4 @@ LRESULT on_tip_notify(listview& lv, NMHDR* hdr);
 HWND edit_label(listview& lv, int i);
 void end_label_edit(listview& lv, bool cancel);
 
-}  // namespace hb::lv
+}  // namespace hb::cc::lv

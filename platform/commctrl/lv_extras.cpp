@@ -6,7 +6,7 @@
 
 #include "commctrl/listview.h"
 
-namespace hb::lv {
+namespace hb::cc::lv {
 namespace {
 
 constexpr DWORD kEsAutoHScroll = 0x0080;
@@ -227,4 +227,4 @@ void end_label_edit(listview& lv, bool cancel) {
   invalidate_item(lv, i);
 }
 
-}  // namespace hb::lv
+}  // namespace hb::cc::lv

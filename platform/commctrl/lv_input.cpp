@@ -5,7 +5,7 @@
 
 #include "commctrl/listview.h"
 
-namespace hb::lv {
+namespace hb::cc::lv {
 namespace {
 
 constexpr UINT_PTR kEditTimer = 42;
@@ -316,4 +316,4 @@ bool on_thumb_drag(listview& lv, UINT msg, LPARAM lp) {
   return true;
 }
 
-}  // namespace hb::lv
+}  // namespace hb::cc::lv

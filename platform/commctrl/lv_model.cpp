@@ -10,7 +10,7 @@
 #include "commctrl/header.h"
 #include "commctrl/listview.h"
 
-namespace hb::lv {
+namespace hb::cc::lv {
 namespace {
 
 constexpr UINT kViewStates = LVIS_SELECTED | LVIS_FOCUSED;
@@ -645,4 +645,4 @@ void send_item_notify(listview& lv, UINT code, int i, int sub, POINT at) {
   cc::notify(lv.hwnd, &nm.hdr, code);
 }
 
-}  // namespace hb::lv
+}  // namespace hb::cc::lv

@@ -6,7 +6,7 @@
 
 #include "commctrl/listview.h"
 
-namespace hb::lv {
+namespace hb::cc::lv {
 namespace {
 
 bool intersects(const RECT& a, const RECT& b) {
@@ -253,4 +253,4 @@ void paint(listview& lv, HDC hdc, const RECT& update) {
   SelectObject(hdc, old_font);
 }
 
-}  // namespace hb::lv
+}  // namespace hb::cc::lv

@@ -4,7 +4,7 @@
 
 #include "commctrl/listview.h"
 
-namespace hb::lv {
+namespace hb::cc::lv {
 
 listview* get(HWND hwnd) { return hwnd ? reinterpret_cast<listview*>(GetWindowLongPtrA(hwnd, 0)) : nullptr; }
 DWORD style(const listview& lv) { return static_cast<DWORD>(GetWindowLongPtrA(lv.hwnd, GWL_STYLE)); }
@@ -393,26 +393,26 @@ LRESULT dispatch(listview& lv, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 }  // namespace
-}  // namespace hb::lv
+}  // namespace hb::cc::lv
 
 namespace hb::cc {
 
 LRESULT CALLBACK listview_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  using hb::lv::listview;
+  using hb::cc::lv::listview;
   if (msg == WM_NCCREATE) {
     auto* lv = new listview;  // owned by the window; freed on WM_NCDESTROY
     lv->hwnd = hwnd;
     SetWindowLongPtrA(hwnd, 0, reinterpret_cast<LONG_PTR>(lv));
     return DefWindowProcA(hwnd, msg, wp, lp);
   }
-  listview* lv = hb::lv::get(hwnd);
+  listview* lv = hb::cc::lv::get(hwnd);
   if (!lv) return DefWindowProcA(hwnd, msg, wp, lp);
   if (msg == WM_NCDESTROY) {
     SetWindowLongPtrA(hwnd, 0, 0);
     delete lv;
     return DefWindowProcA(hwnd, msg, wp, lp);
   }
-  return hb::lv::dispatch(*lv, msg, wp, lp);
+  return hb::cc::lv::dispatch(*lv, msg, wp, lp);
 }
 
 }  // namespace hb::cc

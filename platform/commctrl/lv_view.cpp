@@ -8,7 +8,7 @@
 #include "commctrl/header.h"
 #include "commctrl/listview.h"
 
-namespace hb::lv {
+namespace hb::cc::lv {
 namespace {
 
 constexpr int kIconCellWidth = 75;
@@ -458,4 +458,4 @@ void visible_rows(const listview& lv, int* first, int* last) {
   *last = std::min(n - 1, *first + lines * per - 1);
 }
 
-}  // namespace hb::lv
+}  // namespace hb::cc::lv

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <map>
 
-namespace hb::lv {
+namespace hb::cc::lv {
 
 class range_set {
  public:
@@ -132,4 +132,4 @@ class range_set {
   int64_t count_ = 0;
 };
 
-}  // namespace hb::lv
+}  // namespace hb::cc::lv

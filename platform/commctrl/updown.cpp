@@ -5,11 +5,20 @@
 #include <cstdio>
 #include <string>
 
+#include "commctrl/common.h"
 #include "controls/control_base.h"
 #include "win/commctrl.h"
 
-namespace hb::ctl {
+namespace hb::cc {
 namespace {
+
+// The standard controls' helpers.
+using ctl::attach;
+using ctl::detach;
+using ctl::id_of;
+using ctl::state;
+using ctl::style_of;
+using ctl::window_text;
 
 struct updown_state {
   // The platform's default range runs "up" from 100 to 0.
@@ -229,4 +238,4 @@ LRESULT CALLBACK updown_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
-}  // namespace hb::ctl
+}  // namespace hb::cc

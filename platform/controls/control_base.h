@@ -54,9 +54,7 @@ LRESULT CALLBACK button_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK edit_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK listbox_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK combobox_proc(HWND, UINT, WPARAM, LPARAM);
-LRESULT CALLBACK comboboxex_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK scrollbar_proc(HWND, UINT, WPARAM, LPARAM);
-LRESULT CALLBACK updown_proc(HWND, UINT, WPARAM, LPARAM);
 
 // The list box of a combo box sends its notifications and owner-draw
 // requests to the combo box (its "notify target") instead of its parent.

@@ -11,7 +11,7 @@
 
 namespace {
 
-struct Tables {
+struct accel_tables {
   std::mutex lock;
   std::unordered_map<HACCEL, std::vector<ACCEL>> by_handle;
   // A loaded table is shared: loading the same resource gives the same handle.
@@ -25,8 +25,8 @@ struct Tables {
   }
 };
 
-Tables& tables() {
-  static Tables* t = new Tables;
+accel_tables& tables() {
+  static accel_tables* t = new accel_tables;
   return *t;
 }
 
@@ -37,7 +37,7 @@ bool key_down(int vkey) { return GetKeyState(vkey) < 0; }
 HACCEL WINAPI LoadAcceleratorsA(HINSTANCE hInstance, LPCSTR lpTableName) {
   auto f = hb::res::find_resource(hInstance, RT_ACCELERATOR, lpTableName);
   if (!f) return nullptr;
-  Tables& t = tables();
+  accel_tables& t = tables();
   std::lock_guard g(t.lock);
   auto it = t.loaded.find(f->data());
   if (it != t.loaded.end() && t.by_handle.count(it->second)) return it->second;
@@ -63,13 +63,13 @@ HACCEL WINAPI CreateAcceleratorTableA(LPACCEL paccel, int cAccel) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  Tables& t = tables();
+  accel_tables& t = tables();
   std::lock_guard g(t.lock);
   return t.add(std::vector<ACCEL>(paccel, paccel + cAccel));
 }
 
 int WINAPI CopyAcceleratorTableA(HACCEL hAccelSrc, LPACCEL lpAccelDst, int cAccelEntries) {
-  Tables& t = tables();
+  accel_tables& t = tables();
   std::lock_guard g(t.lock);
   auto it = t.by_handle.find(hAccelSrc);
   if (it == t.by_handle.end()) {
@@ -84,7 +84,7 @@ int WINAPI CopyAcceleratorTableA(HACCEL hAccelSrc, LPACCEL lpAccelDst, int cAcce
 }
 
 BOOL WINAPI DestroyAcceleratorTable(HACCEL hAccel) {
-  Tables& t = tables();
+  accel_tables& t = tables();
   std::lock_guard g(t.lock);
   if (!t.by_handle.erase(hAccel)) {
     SetLastError(ERROR_INVALID_ACCEL_HANDLE);
@@ -107,7 +107,7 @@ int WINAPI TranslateAcceleratorA(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg) {
   if (!key && !character) return 0;
   std::vector<ACCEL> entries;
   {
-    Tables& t = tables();
+    accel_tables& t = tables();
     std::lock_guard g(t.lock);
     auto it = t.by_handle.find(hAccTable);
     if (it == t.by_handle.end()) {

@@ -4,10 +4,10 @@
 #include "menu/menu_model.h"
 #include "win/kernel.h"
 
-using hb::res::ItemRef;
-using hb::res::Menu;
-using hb::res::MenuItem;
-using hb::res::MenuTable;
+using hb::menu::item_ref;
+using hb::menu::menu_data;
+using hb::menu::menu_item;
+using hb::menu::menu_table;
 
 namespace {
 
@@ -15,8 +15,8 @@ constexpr UINT kStateFlags = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE | 
 constexpr UINT kTypeFlags = MF_MENUBARBREAK | MF_MENUBREAK | MF_RIGHTJUSTIFY;
 
 // An item as AppendMenuA, InsertMenuA and ModifyMenuA describe it.
-MenuItem classic_item(UINT flags, UINT_PTR id, LPCSTR content) {
-  MenuItem it;
+menu_item classic_item(UINT flags, UINT_PTR id, LPCSTR content) {
+  menu_item it;
   it.type = flags & kTypeFlags;
   it.state = flags & kStateFlags;
   if (flags & MF_SEPARATOR) {
@@ -35,7 +35,7 @@ MenuItem classic_item(UINT flags, UINT_PTR id, LPCSTR content) {
   return it;
 }
 
-bool valid_submenu(MenuTable& t, const MenuItem& it) {
+bool valid_submenu(menu_table& t, const menu_item& it) {
   if (!it.submenu || t.find(it.submenu)) return true;
   SetLastError(ERROR_INVALID_MENU_HANDLE);
   return false;
@@ -43,8 +43,8 @@ bool valid_submenu(MenuTable& t, const MenuItem& it) {
 
 // Where an item goes in before the one named; the end when none is named
 // by position (as -1 asks).
-std::optional<std::pair<Menu*, size_t>> insertion_point(MenuTable& t, HMENU h, UINT item, bool by_position) {
-  Menu* m = hb::res::menu_or_error(t, h);
+std::optional<std::pair<menu_data*, size_t>> insertion_point(menu_table& t, HMENU h, UINT item, bool by_position) {
+  menu_data* m = hb::menu::menu_or_error(t, h);
   if (!m) return std::nullopt;
   if (by_position) return std::make_pair(m, std::min<size_t>(item, m->items.size()));
   if (auto r = t.locate(h, item, false)) return std::make_pair(r->menu, r->index);
@@ -52,15 +52,15 @@ std::optional<std::pair<Menu*, size_t>> insertion_point(MenuTable& t, HMENU h, U
   return std::nullopt;
 }
 
-std::optional<ItemRef> item_or_error(MenuTable& t, HMENU h, UINT item, bool by_position) {
-  if (!hb::res::menu_or_error(t, h)) return std::nullopt;
+std::optional<item_ref> item_or_error(menu_table& t, HMENU h, UINT item, bool by_position) {
+  if (!hb::menu::menu_or_error(t, h)) return std::nullopt;
   auto r = t.locate(h, item, by_position);
   if (!r) SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
   return r;
 }
 
 // The fields of MENUITEMINFOA that the mask names.
-void apply_info(MenuItem& it, const MENUITEMINFOA& mi) {
+void apply_info(menu_item& it, const MENUITEMINFOA& mi) {
   if (mi.fMask & (MIIM_FTYPE | MIIM_TYPE)) it.type = mi.fType;
   if (mi.fMask & MIIM_TYPE) {
     if (mi.fType & MFT_BITMAP) it.bitmap = reinterpret_cast<HBITMAP>(mi.dwTypeData);
@@ -95,33 +95,33 @@ int copy_text(const std::string& text, LPSTR out, size_t room) {
 }
 
 // MF_ state bits as GetMenuState and the check/enable functions give them.
-UINT classic_state(const MenuItem& it) {
+UINT classic_state(const menu_item& it) {
   UINT s = (it.state & kStateFlags) | (it.type & (kTypeFlags | MFT_SEPARATOR | MFT_BITMAP | MFT_OWNERDRAW));
   return s;
 }
 
 }  // namespace
 
-HMENU WINAPI CreateMenu(void) { return MenuTable::get().create(); }
+HMENU WINAPI CreateMenu(void) { return menu_table::get().create(); }
 
-HMENU WINAPI CreatePopupMenu(void) { return MenuTable::get().create(); }
+HMENU WINAPI CreatePopupMenu(void) { return menu_table::get().create(); }
 
 BOOL WINAPI DestroyMenu(HMENU hMenu) {
-  if (MenuTable::get().destroy(hMenu)) return TRUE;
+  if (menu_table::get().destroy(hMenu)) return TRUE;
   SetLastError(ERROR_INVALID_MENU_HANDLE);
   return FALSE;
 }
 
-BOOL WINAPI IsMenu(HMENU hMenu) { return MenuTable::get().find(hMenu) != nullptr; }
+BOOL WINAPI IsMenu(HMENU hMenu) { return menu_table::get().find(hMenu) != nullptr; }
 
 BOOL WINAPI AppendMenuA(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCSTR lpNewItem) {
   return InsertMenuA(hMenu, static_cast<UINT>(-1), uFlags | MF_BYPOSITION, uIDNewItem, lpNewItem);
 }
 
 BOOL WINAPI InsertMenuA(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, LPCSTR lpNewItem) {
-  MenuTable& t = MenuTable::get();
+  menu_table& t = menu_table::get();
   std::lock_guard g(t.lock());
-  MenuItem it = classic_item(uFlags, uIDNewItem, lpNewItem);
+  menu_item it = classic_item(uFlags, uIDNewItem, lpNewItem);
   if (!valid_submenu(t, it)) return FALSE;
   auto at = insertion_point(t, hMenu, uPosition, (uFlags & MF_BYPOSITION) != 0);
   if (!at) return FALSE;
@@ -134,9 +134,9 @@ BOOL WINAPI InsertMenuItemA(HMENU hmenu, UINT item, BOOL fByPosition, LPCMENUITE
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  MenuTable& t = MenuTable::get();
+  menu_table& t = menu_table::get();
   std::lock_guard g(t.lock());
-  MenuItem it;
+  menu_item it;
   apply_info(it, *lpmi);
   if (!valid_submenu(t, it)) return FALSE;
   auto at = insertion_point(t, hmenu, item, fByPosition != FALSE);
@@ -146,13 +146,13 @@ BOOL WINAPI InsertMenuItemA(HMENU hmenu, UINT item, BOOL fByPosition, LPCMENUITE
 }
 
 BOOL WINAPI ModifyMenuA(HMENU hMnu, UINT uPosition, UINT uFlags, UINT_PTR uIDNewItem, LPCSTR lpNewItem) {
-  MenuTable& t = MenuTable::get();
+  menu_table& t = menu_table::get();
   std::lock_guard g(t.lock());
   auto r = item_or_error(t, hMnu, uPosition, (uFlags & MF_BYPOSITION) != 0);
   if (!r) return FALSE;
-  MenuItem it = classic_item(uFlags, uIDNewItem, lpNewItem);
+  menu_item it = classic_item(uFlags, uIDNewItem, lpNewItem);
   if (!valid_submenu(t, it)) return FALSE;
-  MenuItem& old = r->item();
+  menu_item& old = r->item();
   // A pop-up that is replaced by another item is destroyed with it.
   if (old.submenu && old.submenu != it.submenu) t.destroy(old.submenu);
   it.data = (uFlags & MF_OWNERDRAW) ? it.data : old.data;
@@ -161,7 +161,7 @@ BOOL WINAPI ModifyMenuA(HMENU hMnu, UINT uPosition, UINT uFlags, UINT_PTR uIDNew
 }
 
 static BOOL remove_item(HMENU hMenu, UINT uPosition, UINT uFlags, bool destroy_submenu) {
-  MenuTable& t = MenuTable::get();
+  menu_table& t = menu_table::get();
   std::lock_guard g(t.lock());
   auto r = item_or_error(t, hMenu, uPosition, (uFlags & MF_BYPOSITION) != 0);
   if (!r) return FALSE;
@@ -176,14 +176,14 @@ BOOL WINAPI DeleteMenu(HMENU hMenu, UINT uPosition, UINT uFlags) { return remove
 BOOL WINAPI RemoveMenu(HMENU hMenu, UINT uPosition, UINT uFlags) { return remove_item(hMenu, uPosition, uFlags, false); }
 
 int WINAPI GetMenuItemCount(HMENU hMenu) {
-  MenuTable& t = MenuTable::get();
+  menu_table& t = menu_table::get();
   std::lock_guard g(t.lock());
-  Menu* m = hb::res::menu_or_error(t, hMenu);
+  menu_data* m = hb::menu::menu_or_error(t, hMenu);
   return m ? static_cast<int>(m->items.size()) : -1;
 }
 
 UINT WINAPI GetMenuItemID(HMENU hMenu, int nPos) {
-  MenuTable& t = MenuTable::get();
+  menu_table& t = menu_table::get();
   std::lock_guard g(t.lock());
   auto r = nPos < 0 ? std::nullopt : t.locate(hMenu, static_cast<UINT>(nPos), true);
   if (!r || r->item().submenu) return static_cast<UINT>(-1);
@@ -191,7 +191,7 @@ UINT WINAPI GetMenuItemID(HMENU hMenu, int nPos) {
 }
 
 HMENU WINAPI GetSubMenu(HMENU hMenu, int nPos) {
-  MenuTable& t = MenuTable::get();
+  menu_table& t = menu_table::get();
   std::lock_guard g(t.lock());
   auto r = nPos < 0 ? std::nullopt : t.locate(hMenu, static_cast<UINT>(nPos), true);
   return r ? r->item().submenu : nullptr;
@@ -202,11 +202,11 @@ BOOL WINAPI GetMenuItemInfoA(HMENU hmenu, UINT item, BOOL fByPosition, LPMENUITE
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  MenuTable& t = MenuTable::get();
+  menu_table& t = menu_table::get();
   std::lock_guard g(t.lock());
   auto r = item_or_error(t, hmenu, item, fByPosition != FALSE);
   if (!r) return FALSE;
-  const MenuItem& it = r->item();
+  const menu_item& it = r->item();
   UINT mask = lpmii->fMask;
   if (mask & (MIIM_FTYPE | MIIM_TYPE)) lpmii->fType = it.type;
   if (mask & MIIM_STATE) lpmii->fState = it.state;
@@ -234,11 +234,11 @@ BOOL WINAPI SetMenuItemInfoA(HMENU hmenu, UINT item, BOOL fByPositon, LPCMENUITE
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  MenuTable& t = MenuTable::get();
+  menu_table& t = menu_table::get();
   std::lock_guard g(t.lock());
   auto r = item_or_error(t, hmenu, item, fByPositon != FALSE);
   if (!r) return FALSE;
-  MenuItem changed = r->item();
+  menu_item changed = r->item();
   apply_info(changed, *lpmii);
   if (!valid_submenu(t, changed)) return FALSE;
   r->item() = std::move(changed);
@@ -246,47 +246,47 @@ BOOL WINAPI SetMenuItemInfoA(HMENU hmenu, UINT item, BOOL fByPositon, LPCMENUITE
 }
 
 int WINAPI GetMenuStringA(HMENU hMenu, UINT uIDItem, LPSTR lpString, int cchMax, UINT flags) {
-  MenuTable& t = MenuTable::get();
+  menu_table& t = menu_table::get();
   std::lock_guard g(t.lock());
   auto r = item_or_error(t, hMenu, uIDItem, (flags & MF_BYPOSITION) != 0);
   if (lpString && cchMax > 0) lpString[0] = '\0';
   if (!r) return 0;
-  const MenuItem& it = r->item();
+  const menu_item& it = r->item();
   if (it.type & (MFT_SEPARATOR | MFT_BITMAP | MFT_OWNERDRAW)) return 0;
   return copy_text(it.text, lpString, cchMax > 0 ? static_cast<size_t>(cchMax) : 0);
 }
 
 DWORD WINAPI CheckMenuItem(HMENU hMenu, UINT uIDCheckItem, UINT uCheck) {
-  MenuTable& t = MenuTable::get();
+  menu_table& t = menu_table::get();
   std::lock_guard g(t.lock());
   auto r = item_or_error(t, hMenu, uIDCheckItem, (uCheck & MF_BYPOSITION) != 0);
   if (!r) return static_cast<DWORD>(-1);
-  MenuItem& it = r->item();
+  menu_item& it = r->item();
   DWORD before = it.state & MF_CHECKED;
   it.state = (it.state & ~MF_CHECKED) | (uCheck & MF_CHECKED);
   return before;
 }
 
 BOOL WINAPI EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable) {
-  MenuTable& t = MenuTable::get();
+  menu_table& t = menu_table::get();
   std::lock_guard g(t.lock());
   auto r = item_or_error(t, hMenu, uIDEnableItem, (uEnable & MF_BYPOSITION) != 0);
   if (!r) return -1;
-  MenuItem& it = r->item();
+  menu_item& it = r->item();
   BOOL before = static_cast<BOOL>(it.state & (MF_GRAYED | MF_DISABLED));
   it.state = (it.state & ~(MF_GRAYED | MF_DISABLED)) | (uEnable & (MF_GRAYED | MF_DISABLED));
   return before;
 }
 
 UINT WINAPI GetMenuState(HMENU hMenu, UINT uId, UINT uFlags) {
-  MenuTable& t = MenuTable::get();
+  menu_table& t = menu_table::get();
   std::lock_guard g(t.lock());
   auto r = item_or_error(t, hMenu, uId, (uFlags & MF_BYPOSITION) != 0);
   if (!r) return static_cast<UINT>(-1);
-  const MenuItem& it = r->item();
+  const menu_item& it = r->item();
   UINT state = classic_state(it);
   if (it.submenu) {
-    Menu* sub = t.find(it.submenu);
+    menu_data* sub = t.find(it.submenu);
     UINT count = sub ? static_cast<UINT>(sub->items.size()) : 0;
     return (count << 8) | (state & 0xFF) | MF_POPUP;
   }

@@ -18,9 +18,9 @@
 #define ERROR_CHILD_WINDOW_NOMENU 1436L
 #endif
 
-namespace hb::res {
+namespace hb::menu {
 
-struct MenuItem {
+struct menu_item {
   UINT type = MFT_STRING;  // MFT_ flags
   UINT state = 0;          // MFS_ flags
   UINT id = 0;
@@ -30,35 +30,35 @@ struct MenuItem {
   HBITMAP bitmap = nullptr, checked = nullptr, unchecked = nullptr;
 };
 
-struct Menu {
-  std::vector<MenuItem> items;
+struct menu_data {
+  std::vector<menu_item> items;
 };
 
-struct ItemRef {
-  Menu* menu;
+struct item_ref {
+  menu_data* menu;
   size_t index;
-  MenuItem& item() const { return menu->items[index]; }
+  menu_item& item() const { return menu->items[index]; }
 };
 
-class MenuTable {
+class menu_table {
  public:
-  static MenuTable& get();
+  static menu_table& get();
 
   std::recursive_mutex& lock() { return lock_; }
   HMENU create();
-  Menu* find(HMENU h);
+  menu_data* find(HMENU h);
   // Removes the menu and, unless keep_submenus, every menu it opens.
   bool destroy(HMENU h);
   // By position in this menu, or by command anywhere below it (depth first).
-  std::optional<ItemRef> locate(HMENU h, UINT item, bool by_position);
+  std::optional<item_ref> locate(HMENU h, UINT item, bool by_position);
 
  private:
   std::recursive_mutex lock_;
-  std::unordered_map<HMENU, Menu> menus_;
+  std::unordered_map<HMENU, menu_data> menus_;
   uintptr_t next_ = 0;
 };
 
 // Sets the last error when the menu handle is not one of ours.
-Menu* menu_or_error(MenuTable& t, HMENU h);
+menu_data* menu_or_error(menu_table& t, HMENU h);
 
-}  // namespace hb::res
+}  // namespace hb::menu

@@ -10,21 +10,21 @@
 
 namespace {
 
-using hb::res::MenuItem;
-using hb::res::MenuTable;
+using hb::menu::menu_item;
+using hb::menu::menu_table;
 
-class TemplateReader {
+class template_reader {
  public:
-  TemplateReader(const uint8_t* start, size_t size) : start_(start), size_(size) {}
+  template_reader(const uint8_t* start, size_t size) : start_(start), size_(size) {}
 
   HMENU read() {
     WORD version = word();
     WORD offset = word();
     if (version > 1) return fail();
     pos_ += offset;  // header beyond the two words (the extended help id)
-    HMENU menu = MenuTable::get().create();
+    HMENU menu = menu_table::get().create();
     if (!(version == 0 ? standard_list(menu) : extended_list(menu))) {
-      MenuTable::get().destroy(menu);
+      menu_table::get().destroy(menu);
       return fail();
     }
     return menu;
@@ -59,8 +59,8 @@ class TemplateReader {
   }
   void align4() { pos_ = (pos_ + 3) & ~size_t{3}; }
 
-  void add(HMENU menu, MenuItem item) {
-    MenuTable& t = MenuTable::get();
+  void add(HMENU menu, menu_item item) {
+    menu_table& t = menu_table::get();
     std::lock_guard g(t.lock());
     if (auto* m = t.find(menu)) m->items.push_back(std::move(item));
   }
@@ -68,7 +68,7 @@ class TemplateReader {
   bool standard_list(HMENU menu) {
     for (int guard = 0; ok_ && guard < 65536; ++guard) {
       WORD flags = word();
-      MenuItem it;
+      menu_item it;
       bool popup = flags & MF_POPUP;
       if (!popup) it.id = word();
       if (!(flags & (MF_SEPARATOR | MF_OWNERDRAW | MF_BITMAP))) it.text = text();
@@ -77,7 +77,7 @@ class TemplateReader {
       // "MENUITEM SEPARATOR" is written as an empty item without a command.
       if (!popup && it.id == 0 && it.text.empty()) it.type |= MFT_SEPARATOR;
       if (popup) {
-        it.submenu = MenuTable::get().create();
+        it.submenu = menu_table::get().create();
         add(menu, it);
         if (!standard_list(it.submenu)) return false;
       } else {
@@ -91,7 +91,7 @@ class TemplateReader {
   bool extended_list(HMENU menu) {
     for (int guard = 0; ok_ && guard < 65536; ++guard) {
       align4();
-      MenuItem it;
+      menu_item it;
       it.type = dword();
       it.state = dword();
       it.id = dword();
@@ -100,7 +100,7 @@ class TemplateReader {
       align4();
       if (res_info & 0x01) {
         dword();  // help id
-        it.submenu = MenuTable::get().create();
+        it.submenu = menu_table::get().create();
         add(menu, it);
         if (!extended_list(it.submenu)) return false;
       } else {
@@ -124,11 +124,11 @@ HMENU WINAPI LoadMenuIndirectA(const MENUTEMPLATEA* lpMenuTemplate) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return TemplateReader(static_cast<const uint8_t*>(lpMenuTemplate), std::numeric_limits<size_t>::max() / 2).read();
+  return template_reader(static_cast<const uint8_t*>(lpMenuTemplate), std::numeric_limits<size_t>::max() / 2).read();
 }
 
 HMENU WINAPI LoadMenuA(HINSTANCE hInstance, LPCSTR lpMenuName) {
   auto f = hb::res::find_resource(hInstance, RT_MENU, lpMenuName);
   if (!f) return nullptr;
-  return TemplateReader(f->data(), f->size()).read();
+  return template_reader(f->data(), f->size()).read();
 }

@@ -8,31 +8,31 @@
 
 namespace {
 
-struct Handler {
+struct popup_handler {
   std::mutex lock;
   HB_TRACKPOPUPPROC proc = nullptr;
   LPVOID context = nullptr;
 };
 
-Handler& handler() {
-  static Handler* h = new Handler;
+popup_handler& handler() {
+  static popup_handler* h = new popup_handler;
   return *h;
 }
 
 // An enabled command item of the pop-up or of a menu it opens.
 bool enabled_command(HMENU menu, UINT id) {
-  hb::res::MenuTable& t = hb::res::MenuTable::get();
+  hb::menu::menu_table& t = hb::menu::menu_table::get();
   std::lock_guard g(t.lock());
   auto r = t.locate(menu, id, false);
   if (!r) return false;
-  const hb::res::MenuItem& it = r->item();
+  const hb::menu::menu_item& it = r->item();
   return !it.submenu && !(it.type & MFT_SEPARATOR) && !(it.state & (MF_GRAYED | MF_DISABLED));
 }
 
 }  // namespace
 
 void HbSetTrackPopupMenuHandler(HB_TRACKPOPUPPROC proc, LPVOID context) {
-  Handler& h = handler();
+  popup_handler& h = handler();
   std::lock_guard g(h.lock);
   h.proc = proc;
   h.context = context;
@@ -52,7 +52,7 @@ BOOL WINAPI TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, 
   HB_TRACKPOPUPPROC proc;
   LPVOID context;
   {
-    Handler& h = handler();
+    popup_handler& h = handler();
     std::lock_guard g(h.lock);
     proc = h.proc;
     context = h.context;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
-namespace hbaccess {
+namespace hb::odbc {
 namespace {
 
 // Days from 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
@@ -119,4 +119,4 @@ double date_number_now() {
                      tm.tm_sec);
 }
 
-}  // namespace hbaccess
+}  // namespace hb::odbc

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace hbaccess {
+namespace hb::odbc {
 
 // Days since 30 December 1899 for a civil date and time of day.
 double date_number(int year, int month, int day, int hour = 0, int minute = 0,
@@ -16,4 +16,4 @@ std::string format_access_date(double days);
 // The local time now.
 double date_number_now();
 
-}  // namespace hbaccess
+}  // namespace hb::odbc

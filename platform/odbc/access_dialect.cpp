@@ -7,7 +7,7 @@
 
 #include "access_dates.h"
 
-namespace hbaccess {
+namespace hb::odbc {
 namespace {
 
 enum class Tok { space, comment, word, number, string, dquote, bracket, backtick, date, guid, punct, raw };
@@ -621,4 +621,4 @@ std::optional<MinMaxColumns> min_max_columns(const std::string& sql) {
   return out;
 }
 
-}  // namespace hbaccess
+}  // namespace hb::odbc

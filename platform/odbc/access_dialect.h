@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace hbaccess {
+namespace hb::odbc {
 
 // Rewrites one Access statement into the SQLite statements that do the same
 // (a multi-column alter table becomes one statement per column). On malformed
@@ -33,4 +33,4 @@ struct MinMaxColumns {
 };
 std::optional<MinMaxColumns> min_max_columns(const std::string& sqlite_sql);
 
-}  // namespace hbaccess
+}  // namespace hb::odbc

@@ -4,7 +4,7 @@
 
 #include "driver.h"
 
-using namespace hbaccess;
+using namespace hb::odbc;
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "driver.h"
 
-using namespace hbaccess;
+using namespace hb::odbc;
 
 namespace {
 

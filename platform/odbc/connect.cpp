@@ -6,7 +6,7 @@
 
 #include "driver.h"
 
-namespace hbaccess {
+namespace hb::odbc {
 
 thread_local bool driver_query = false;
 
@@ -81,9 +81,9 @@ int open_database(const std::string& path, const OpenOptions& opt, sqlite3** out
   return SQLITE_OK;
 }
 
-}  // namespace hbaccess
+}  // namespace hb::odbc
 
-using namespace hbaccess;
+using namespace hb::odbc;
 
 SQLRETURN SQL_API SQLConnect(SQLHDBC h, SQLCHAR* dsn, SQLSMALLINT dsn_len, SQLCHAR*, SQLSMALLINT,
                              SQLCHAR*, SQLSMALLINT) {

@@ -4,7 +4,7 @@
 
 #include "driver.h"
 
-using namespace hbaccess;
+using namespace hb::odbc;
 
 namespace {
 
@@ -25,7 +25,7 @@ uint32_t current_bookmark(const Stmt* s) {
 
 }  // namespace
 
-long hbaccess::bookmark_index(Stmt* s, uint32_t bm) {
+long hb::odbc::bookmark_index(Stmt* s, uint32_t bm) {
   if (bm == 0) return -1;
   if (s->cursor != CursorKind::keyset) return bm <= s->rows.size() ? static_cast<long>(bm) - 1 : -1;
   if (s->keys_sorted) {

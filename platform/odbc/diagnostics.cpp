@@ -21,7 +21,7 @@
 
 #include "driver.h"
 
-namespace hbaccess {
+namespace hb::odbc {
 
 SQLRETURN Diagnostics::add(const std::string& state, SQLINTEGER native, const std::string& text,
                            SQLRETURN rc) {
@@ -108,9 +108,9 @@ Diagnostics* diagnostics_of(SQLSMALLINT type, SQLHANDLE h) {
 }
 
 }  // namespace
-}  // namespace hbaccess
+}  // namespace hb::odbc
 
-using namespace hbaccess;
+using namespace hb::odbc;
 
 SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT rec,
                                 SQLCHAR* state, SQLINTEGER* native, SQLCHAR* message,

@@ -27,7 +27,7 @@
 #include "hbaccess.h"
 #include "values.h"
 
-namespace hbaccess {
+namespace hb::odbc {
 
 struct DiagRecord {
   std::string state;
@@ -314,4 +314,4 @@ extern thread_local bool driver_query;
 // The longest statement text the driver accepts.
 constexpr size_t kMaxStatementBytes = 65535;
 
-}  // namespace hbaccess
+}  // namespace hb::odbc

@@ -2,7 +2,7 @@
 // time-out, both seen by SQLite's progress handler while the statement steps.
 #include "driver.h"
 
-namespace hbaccess {
+namespace hb::odbc {
 namespace {
 
 thread_local Stepping* stepping = nullptr;
@@ -44,4 +44,4 @@ SQLRETURN step_error(Stmt* s, sqlite3* db, int rc) {
   return sqlite_error(s->diag, db, rc);
 }
 
-}  // namespace hbaccess
+}  // namespace hb::odbc

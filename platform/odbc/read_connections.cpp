@@ -10,7 +10,7 @@
 
 #include "driver.h"
 
-namespace hbaccess {
+namespace hb::odbc {
 
 bool CaseLess::operator()(const std::string& a, const std::string& b) const {
   return strcasecmp(a.c_str(), b.c_str()) < 0;
@@ -128,4 +128,4 @@ void close_read_connections(Dbc* dbc) {
   dbc->reader = dbc->restricted = nullptr;
 }
 
-}  // namespace hbaccess
+}  // namespace hb::odbc

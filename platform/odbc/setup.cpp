@@ -13,7 +13,7 @@
 
 #include "driver.h"
 
-namespace hbaccess {
+namespace hb::odbc {
 namespace {
 
 using Attributes = std::vector<std::pair<std::string, std::string>>;
@@ -283,9 +283,9 @@ bool write_data_source(WORD request, const char* driver, const Attributes& attrs
 }
 
 }  // namespace
-}  // namespace hbaccess
+}  // namespace hb::odbc
 
-using namespace hbaccess;
+using namespace hb::odbc;
 
 BOOL INSTAPI ConfigDSN(HWND, WORD request, LPCSTR driver, LPCSTR attributes) {
   Attributes attrs = parse_attributes(attributes);

@@ -4,7 +4,7 @@
 #include "access_dates.h"
 #include "driver.h"
 
-namespace hbaccess {
+namespace hb::odbc {
 namespace {
 
 // A date number from a number, or from a date text; nullopt otherwise.
@@ -75,4 +75,4 @@ void register_functions(sqlite3* db) {
   sqlite3_create_function(db, "hb_int", 1, det, nullptr, int_part, nullptr, nullptr);
 }
 
-}  // namespace hbaccess
+}  // namespace hb::odbc

@@ -8,7 +8,7 @@
 #include "access_dialect.h"
 #include "driver.h"
 
-namespace hbaccess {
+namespace hb::odbc {
 
 namespace {
 
@@ -351,9 +351,9 @@ SQLRETURN execute_prepared(Stmt* s) {
   return read_snapshot(s, st);
 }
 
-}  // namespace hbaccess
+}  // namespace hb::odbc
 
-using namespace hbaccess;
+using namespace hb::odbc;
 
 namespace {
 Stmt* stmt_of(SQLHSTMT h) {

@@ -7,7 +7,7 @@
 
 #include "driver.h"
 
-namespace hbaccess {
+namespace hb::odbc {
 namespace {
 
 bool lazy(const Dbc* dbc) { return !dbc->options.safe_transactions && dbc->autocommit; }
@@ -187,4 +187,4 @@ SQLRETURN set_autocommit(Dbc* dbc, bool on) {
   return SQL_SUCCESS;
 }
 
-}  // namespace hbaccess
+}  // namespace hb::odbc

@@ -11,7 +11,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
-namespace hbaccess {
+namespace hb::odbc {
 
 Value value_from_sqlite(sqlite3_value* v) {
   Value out;
@@ -318,4 +318,4 @@ std::string guid_text_from_bytes(const unsigned char* b) {
   return std::string(text, kGuidTextLength);
 }
 
-}  // namespace hbaccess
+}  // namespace hb::odbc

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace hbaccess {
+namespace hb::odbc {
 
 enum class AccessType {
   counter, byte, smallint, integer, datetime, guid, longchar, longbinary,
@@ -63,4 +63,4 @@ constexpr int kGuidTextLength = 38;
 void guid_text_from_bytes(const unsigned char* b, char (&text)[kGuidTextLength]);
 std::string guid_text_from_bytes(const unsigned char* b);
 
-}  // namespace hbaccess
+}  // namespace hb::odbc

@@ -183,9 +183,9 @@ HCURSOR module_cursor(HINSTANCE instance, LPCSTR name) {
 }  // namespace
 
 void resources_attach() {
-  resource_services s;
+  win::resource_services s;
   s.load_module_cursor = module_cursor;
-  install_resource_services(s);
+  win::install_resource_services(s);
 }
 
 }  // namespace hb

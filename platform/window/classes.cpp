@@ -8,7 +8,7 @@
 #include "window/internal.h"
 #include "window/shared_windows.h"
 
-namespace hb {
+namespace hb::win {
 namespace {
 
 struct class_table {
@@ -28,20 +28,17 @@ bool name_matches(const wnd_class& c, LPCSTR name) {
 ATOM register_class(const WNDCLASSEXA& wc) {
   if (!wc.lpszClassName || !wc.lpfnWndProc || wc.cbClsExtra < 0 || wc.cbWndExtra < 0 ||
       wc.cbClsExtra > 40000 || wc.cbWndExtra > 40000) {
-    set_error(ERROR_INVALID_PARAMETER);
-    return 0;
+    return fail(ERROR_INVALID_PARAMETER, 0);
   }
   if (IS_INTRESOURCE(wc.lpszClassName)) {
-    set_error(ERROR_INVALID_PARAMETER);
-    return 0;
+    return fail(ERROR_INVALID_PARAMETER, 0);
   }
   user_guard g(user_lock());
   bool global = (wc.style & CS_GLOBALCLASS) != 0;
   for (auto& c : classes().classes) {
     bool c_global = (c->style & CS_GLOBALCLASS) != 0;
     if (name_matches(*c, wc.lpszClassName) && (global || c_global || c->instance == wc.hInstance)) {
-      set_error(ERROR_CLASS_ALREADY_EXISTS);
-      return 0;
+      return fail(ERROR_CLASS_ALREADY_EXISTS, 0);
     }
   }
   auto c = std::make_shared<wnd_class>();
@@ -101,12 +98,13 @@ std::shared_ptr<wnd_class> find_class_locked(LPCSTR name, HINSTANCE instance) {
   return global ? global : any;
 }
 
-}  // namespace hb
+}  // namespace hb::win
 
 using namespace hb;
+using namespace hb::win;
 
 ATOM RegisterClassA(const WNDCLASSA* wc) {
-  if (!wc) return hb::set_error(ERROR_INVALID_PARAMETER), ATOM(0);
+  if (!wc) return fail(ERROR_INVALID_PARAMETER, ATOM(0));
   WNDCLASSEXA ex{};
   ex.cbSize = sizeof ex;
   ex.style = wc->style;
@@ -123,7 +121,7 @@ ATOM RegisterClassA(const WNDCLASSA* wc) {
 }
 
 ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
-  if (!wc || wc->cbSize != sizeof(WNDCLASSEXA)) return hb::set_error(ERROR_INVALID_PARAMETER), ATOM(0);
+  if (!wc || wc->cbSize != sizeof(WNDCLASSEXA)) return fail(ERROR_INVALID_PARAMETER, ATOM(0));
   return register_class(*wc);
 }
 
@@ -134,25 +132,24 @@ BOOL UnregisterClassA(LPCSTR class_name, HINSTANCE instance) {
     auto& c = **it;
     if (!name_matches(c, class_name)) continue;
     if (!(c.style & CS_GLOBALCLASS) && c.instance != instance) continue;
-    if (c.windows > 0) return set_error(ERROR_CLASS_HAS_WINDOWS), FALSE;
+    if (c.windows > 0) return fail(ERROR_CLASS_HAS_WINDOWS, FALSE);
     list.erase(it);
     return TRUE;
   }
-  set_error(ERROR_CLASS_DOES_NOT_EXIST);
-  return FALSE;
+  return fail(ERROR_CLASS_DOES_NOT_EXIST, FALSE);
 }
 
 BOOL GetClassInfoExA(HINSTANCE instance, LPCSTR class_name, LPWNDCLASSEXA wc) {
-  if (!wc) return set_error(ERROR_INVALID_PARAMETER), FALSE;
+  if (!wc) return fail(ERROR_INVALID_PARAMETER, FALSE);
   user_guard g(user_lock());
   auto c = find_class_locked(class_name, instance);
-  if (!c) return set_error(ERROR_CLASS_DOES_NOT_EXIST), FALSE;
+  if (!c) return fail(ERROR_CLASS_DOES_NOT_EXIST, FALSE);
   fill_info(*c, wc);
   return c->atom;
 }
 
 BOOL GetClassInfoA(HINSTANCE instance, LPCSTR class_name, LPWNDCLASSA wc) {
-  if (!wc) return set_error(ERROR_INVALID_PARAMETER), FALSE;
+  if (!wc) return fail(ERROR_INVALID_PARAMETER, FALSE);
   WNDCLASSEXA ex{};
   BOOL r = GetClassInfoExA(instance, class_name, &ex);
   if (!r) return FALSE;
@@ -172,11 +169,11 @@ BOOL GetClassInfoA(HINSTANCE instance, LPCSTR class_name, LPWNDCLASSA wc) {
 ULONG_PTR GetClassLongPtrA(HWND hwnd, int index) {
   user_guard g(user_lock());
   auto w = find_window_locked(hwnd);
-  if (!w) return set_error(ERROR_INVALID_WINDOW_HANDLE), 0;
+  if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, 0);
   auto& c = *w->cls;
   if (index >= 0) {
     if (static_cast<size_t>(index) + sizeof(ULONG_PTR) > c.extra.size())
-      return set_error(ERROR_INVALID_INDEX), 0;
+      return fail(ERROR_INVALID_INDEX, 0);
     ULONG_PTR v;
     std::memcpy(&v, c.extra.data() + index, sizeof v);
     return v;
@@ -194,17 +191,16 @@ ULONG_PTR GetClassLongPtrA(HWND hwnd, int index) {
     case GCL_STYLE: return c.style;
     case GCW_ATOM: return c.atom;
   }
-  set_error(ERROR_INVALID_INDEX);
-  return 0;
+  return fail(ERROR_INVALID_INDEX, 0);
 }
 
 DWORD GetClassLongA(HWND hwnd, int index) {
   if (index >= 0) {
     user_guard g(user_lock());
     auto w = find_window_locked(hwnd);
-    if (!w) return set_error(ERROR_INVALID_WINDOW_HANDLE), 0;
+    if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, 0);
     auto& c = *w->cls;
-    if (static_cast<size_t>(index) + sizeof(DWORD) > c.extra.size()) return set_error(ERROR_INVALID_INDEX), 0;
+    if (static_cast<size_t>(index) + sizeof(DWORD) > c.extra.size()) return fail(ERROR_INVALID_INDEX, 0);
     DWORD v;
     std::memcpy(&v, c.extra.data() + index, sizeof v);
     return v;
@@ -215,11 +211,11 @@ DWORD GetClassLongA(HWND hwnd, int index) {
 ULONG_PTR SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value) {
   user_guard g(user_lock());
   auto w = find_window_locked(hwnd);
-  if (!w) return set_error(ERROR_INVALID_WINDOW_HANDLE), 0;
+  if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, 0);
   auto& c = *w->cls;
   ULONG_PTR old = 0;
   if (index >= 0) {
-    if (static_cast<size_t>(index) + sizeof(LONG_PTR) > c.extra.size()) return set_error(ERROR_INVALID_INDEX), 0;
+    if (static_cast<size_t>(index) + sizeof(LONG_PTR) > c.extra.size()) return fail(ERROR_INVALID_INDEX, 0);
     std::memcpy(&old, c.extra.data() + index, sizeof old);
     std::memcpy(c.extra.data() + index, &value, sizeof value);
     return old;
@@ -250,18 +246,17 @@ ULONG_PTR SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value) {
       c.style = static_cast<UINT>(value);
       return old;
   }
-  set_error(ERROR_INVALID_INDEX);
-  return 0;
+  return fail(ERROR_INVALID_INDEX, 0);
 }
 
 int GetClassNameA(HWND hwnd, LPSTR buffer, int size) {
-  if (!buffer || size <= 0) return set_error(ERROR_INVALID_PARAMETER), 0;
+  if (!buffer || size <= 0) return fail(ERROR_INVALID_PARAMETER, 0);
   std::string name;
   if (auto w = find_window(hwnd)) {
     name = w->cls->name;
   } else {
     window_record r;
-    if (!shared_window_get(HbHwndToU32(hwnd), &r)) return set_error(ERROR_INVALID_WINDOW_HANDLE), 0;
+    if (!shared_window_get(HbHwndToU32(hwnd), &r)) return fail(ERROR_INVALID_WINDOW_HANDLE, 0);
     name = r.class_name;
   }
   int n = static_cast<int>(std::min<size_t>(name.size(), static_cast<size_t>(size - 1)));

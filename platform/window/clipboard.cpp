@@ -16,7 +16,7 @@
 #include "win/global.h"
 #include "window/internal.h"
 
-namespace hb {
+namespace hb::win {
 namespace {
 
 namespace fs = std::filesystem;
@@ -57,15 +57,16 @@ void free_blocks(std::vector<HGLOBAL>& blocks) {
 bool open_by_me(const clipboard_state& c) { return c.lock_fd >= 0 && c.open_tid == this_tid(); }
 
 }  // namespace
-}  // namespace hb
+}  // namespace hb::win
 
 using namespace hb;
+using namespace hb::win;
 
 BOOL OpenClipboard(HWND owner) {
   auto& c = clip();
   std::lock_guard<std::mutex> g(c.m);
   if (c.lock_fd >= 0) {
-    if (c.open_tid != this_tid()) return set_error(ERROR_ACCESS_DENIED), FALSE;
+    if (c.open_tid != this_tid()) return fail(ERROR_ACCESS_DENIED, FALSE);
     c.open_window = owner;
     return TRUE;
   }
@@ -73,10 +74,10 @@ BOOL OpenClipboard(HWND owner) {
   fs::create_directories(folder(), ec);
   ::chmod(folder().c_str(), 0700);
   int fd = ::open((folder() + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return set_error(ERROR_ACCESS_DENIED), FALSE;
+  if (fd < 0) return fail(ERROR_ACCESS_DENIED, FALSE);
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {  // another process has it open
     ::close(fd);
-    return set_error(ERROR_ACCESS_DENIED), FALSE;
+    return fail(ERROR_ACCESS_DENIED, FALSE);
   }
   c.lock_fd = fd;
   c.open_tid = this_tid();
@@ -88,7 +89,7 @@ BOOL OpenClipboard(HWND owner) {
 BOOL CloseClipboard(void) {
   auto& c = clip();
   std::lock_guard<std::mutex> g(c.m);
-  if (!open_by_me(c)) return set_error(ERROR_CLIPBOARD_NOT_OPEN), FALSE;
+  if (!open_by_me(c)) return fail(ERROR_CLIPBOARD_NOT_OPEN, FALSE);
   ::flock(c.lock_fd, LOCK_UN);
   ::close(c.lock_fd);
   c.lock_fd = -1;
@@ -100,7 +101,7 @@ BOOL CloseClipboard(void) {
 BOOL EmptyClipboard(void) {
   auto& c = clip();
   std::lock_guard<std::mutex> g(c.m);
-  if (!open_by_me(c)) return set_error(ERROR_CLIPBOARD_NOT_OPEN), FALSE;
+  if (!open_by_me(c)) return fail(ERROR_CLIPBOARD_NOT_OPEN, FALSE);
   for (UINT f : formats()) ::unlink(format_path(f).c_str());
   free_blocks(c.given);
   return TRUE;
@@ -109,11 +110,11 @@ BOOL EmptyClipboard(void) {
 HANDLE SetClipboardData(UINT format, HANDLE data) {
   auto& c = clip();
   std::lock_guard<std::mutex> g(c.m);
-  if (!open_by_me(c)) return set_error(ERROR_CLIPBOARD_NOT_OPEN), nullptr;
-  if (!data || !format) return set_error(ERROR_INVALID_PARAMETER), nullptr;  // no delayed rendering
+  if (!open_by_me(c)) return fail(ERROR_CLIPBOARD_NOT_OPEN, nullptr);
+  if (!data || !format) return fail(ERROR_INVALID_PARAMETER, nullptr);  // no delayed rendering
   SIZE_T size = GlobalSize(data);
   const void* bytes = GlobalLock(data);
-  if (!bytes && size) return set_error(ERROR_INVALID_HANDLE), nullptr;
+  if (!bytes && size) return fail(ERROR_INVALID_HANDLE, nullptr);
   std::string tmp = format_path(format) + ".tmp";
   bool ok;
   {
@@ -124,7 +125,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
   GlobalUnlock(data);
   if (!ok || ::rename(tmp.c_str(), format_path(format).c_str()) != 0) {
     ::unlink(tmp.c_str());
-    return set_error(ERROR_WRITE_FAULT), nullptr;
+    return fail(ERROR_WRITE_FAULT, nullptr);
   }
   c.given.push_back(data);
   return data;
@@ -133,7 +134,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
 HANDLE GetClipboardData(UINT format) {
   auto& c = clip();
   std::lock_guard<std::mutex> g(c.m);
-  if (!open_by_me(c)) return set_error(ERROR_CLIPBOARD_NOT_OPEN), nullptr;
+  if (!open_by_me(c)) return fail(ERROR_CLIPBOARD_NOT_OPEN, nullptr);
   std::ifstream f(format_path(format), std::ios::binary);
   if (!f) return nullptr;
   std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -155,11 +156,10 @@ BOOL IsClipboardFormatAvailable(UINT format) {
 int CountClipboardFormats(void) { return static_cast<int>(formats().size()); }
 
 UINT EnumClipboardFormats(UINT format) {
-  if (!open_by_me(clip())) return set_error(ERROR_CLIPBOARD_NOT_OPEN), 0;
+  if (!open_by_me(clip())) return fail(ERROR_CLIPBOARD_NOT_OPEN, 0);
   for (UINT f : formats())
     if (f > format) return f;
-  set_error(ERROR_SUCCESS);
-  return 0;
+  return fail(ERROR_SUCCESS, 0);
 }
 
 HWND GetOpenClipboardWindow(void) {

@@ -5,7 +5,7 @@
 #include "window/ipc.h"
 #include "window/shared_windows.h"
 
-namespace hb {
+namespace hb::win {
 namespace {
 
 int g_cascade = 0;
@@ -164,9 +164,10 @@ HWND send_creation_messages(const window_ptr& w, CREATESTRUCTA& cs, DWORD style)
 }
 
 }  // namespace
-}  // namespace hb
+}  // namespace hb::win
 
 using namespace hb;
+using namespace hb::win;
 
 HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
@@ -177,17 +178,17 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
   {
     user_guard g(user_lock());
     w->cls = find_class_locked(class_name, instance);
-    if (!w->cls) return set_error(ERROR_CANNOT_FIND_WND_CLASS), nullptr;
+    if (!w->cls) return fail(ERROR_CANNOT_FIND_WND_CLASS, nullptr);
     if (parent) {
       auto p = find_window_locked(parent);
-      if (!p) return set_error(ERROR_INVALID_WINDOW_HANDLE), nullptr;
+      if (!p) return fail(ERROR_INVALID_WINDOW_HANDLE, nullptr);
       if (!(style & WS_CHILD)) {
         // A non-child window with a "parent" is owned by that window's top level.
         w->owner = toplevel_of_locked(parent);
         parent = nullptr;
       }
     } else if (style & WS_CHILD) {
-      return set_error(kErrorChildWithoutParent), nullptr;
+      return fail(kErrorChildWithoutParent, nullptr);
     }
     w->cls->windows++;
   }
@@ -195,7 +196,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
   if (!handle) {
     user_guard g(user_lock());
     w->cls->windows--;
-    return set_error(ERROR_NOT_ENOUGH_MEMORY), nullptr;
+    return fail(ERROR_NOT_ENOUGH_MEMORY, nullptr);
   }
   w->handle = handle;
   w->proc = w->cls->proc;
@@ -238,8 +239,8 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
 
 BOOL DestroyWindow(HWND hwnd) {
   window_ptr w = find_window(hwnd);
-  if (!w || w->destroyed) return set_error(ERROR_INVALID_WINDOW_HANDLE), FALSE;
-  if (w->tid != this_tid()) return set_error(ERROR_ACCESS_DENIED), FALSE;
+  if (!w || w->destroyed) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
+  if (w->tid != this_tid()) return fail(ERROR_ACCESS_DENIED, FALSE);
   {
     user_guard g(user_lock());
     if (w->destroying) return TRUE;

@@ -6,7 +6,7 @@
 #include "window/internal.h"
 #include "window/shared_windows.h"
 
-namespace hb {
+namespace hb::win {
 namespace {
 
 constexpr UINT kWmKeyF1 = 0x004D;  // the platform's internal "F1 pressed"
@@ -155,9 +155,10 @@ void window_pos_changed(HWND hwnd, const WINDOWPOS* wp) {
 
 LRESULT default_hit_test(HWND hwnd, LPARAM lparam) { return hit_test(hwnd, lparam); }
 
-}  // namespace hb
+}  // namespace hb::win
 
 using namespace hb;
+using namespace hb::win;
 
 LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {

@@ -5,7 +5,7 @@
 
 #include "window/internal.h"
 
-namespace hb {
+namespace hb::win {
 namespace {
 
 std::atomic<HWND> g_foreground{nullptr};
@@ -91,9 +91,10 @@ void clear_tracked_leave() {
   g_track_leave = nullptr;
 }
 
-}  // namespace hb
+}  // namespace hb::win
 
 using namespace hb;
+using namespace hb::win;
 
 HWND SetFocus(HWND hwnd) {
   const queue_ptr& q = current_queue();
@@ -107,8 +108,8 @@ HWND SetFocus(HWND hwnd) {
     return old;
   }
   auto w = find_window(hwnd);
-  if (!w) return set_error(ERROR_INVALID_WINDOW_HANDLE), nullptr;
-  if (w->tid != this_tid()) return set_error(ERROR_ACCESS_DENIED), nullptr;
+  if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, nullptr);
+  if (w->tid != this_tid()) return fail(ERROR_ACCESS_DENIED, nullptr);
   HWND top;
   {
     user_guard g(user_lock());
@@ -131,8 +132,8 @@ HWND SetActiveWindow(HWND hwnd) {
   HWND old = q->active;
   if (hwnd) {
     auto w = find_window(hwnd);
-    if (!w) return set_error(ERROR_INVALID_WINDOW_HANDLE), nullptr;
-    if (w->tid != this_tid()) return set_error(ERROR_ACCESS_DENIED), nullptr;
+    if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, nullptr);
+    if (w->tid != this_tid()) return fail(ERROR_ACCESS_DENIED, nullptr);
     user_guard g(user_lock());
     hwnd = toplevel_of_locked(hwnd);
   }
@@ -164,7 +165,7 @@ HWND GetForegroundWindow(void) {
 HWND SetCapture(HWND hwnd) {
   const queue_ptr& q = current_queue();
   HWND old = q->capture;
-  if (hwnd && !find_window(hwnd)) return set_error(ERROR_INVALID_WINDOW_HANDLE), nullptr;
+  if (hwnd && !find_window(hwnd)) return fail(ERROR_INVALID_WINDOW_HANDLE, nullptr);
   q->capture = hwnd;
   if (old && old != hwnd) SendMessageA(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
   return old;
@@ -181,7 +182,7 @@ BOOL ReleaseCapture(void) {
 HWND GetCapture(void) { return current_queue()->capture; }
 
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track) {
-  if (!track || track->cbSize != sizeof(TRACKMOUSEEVENT)) return set_error(ERROR_INVALID_PARAMETER), FALSE;
+  if (!track || track->cbSize != sizeof(TRACKMOUSEEVENT)) return fail(ERROR_INVALID_PARAMETER, FALSE);
   std::lock_guard<std::mutex> g(g_track_m);
   if (track->dwFlags & TME_QUERY) {
     track->dwFlags = g_track_leave ? TME_LEAVE : 0;

@@ -8,7 +8,7 @@
 #include "window/window_events.h"
 #include "win/gdi.h"
 
-namespace hb {
+namespace hb::win {
 namespace {
 
 resource_services& resources() {
@@ -65,6 +65,10 @@ LRESULT gdi_default_control_color(HDC dc, UINT msg) {
 
 void install_resource_services(const resource_services& services) { resources() = services; }
 
+}  // namespace hb::win
+
+namespace hb {
+
 void window_attach() {
   gdi::window_services s;
   s.GetClientRect = GetClientRect;
@@ -84,9 +88,9 @@ void window_attach() {
   s.GetSystemMetrics = GetSystemMetrics;
   s.GetWindowThreadProcessId = GetWindowThreadProcessId;
   s.SetWindowPos = SetWindowPos;
-  s.add_window_destroy_listener = listen_for_destroy;
-  s.window_needs_erase = window_needs_erase;
-  s.window_erased = window_erased;
+  s.add_window_destroy_listener = win::listen_for_destroy;
+  s.window_needs_erase = win::window_needs_erase;
+  s.window_erased = win::window_erased;
   gdi::install_window_services(s);
 }
 

@@ -5,7 +5,7 @@
 #include "window/internal.h"
 #include "window/shared_windows.h"
 
-namespace hb {
+namespace hb::win {
 
 RECT nonclient_insets(DWORD style, DWORD ex_style, bool menu) {
   RECT r{0, 0, 0, 0};
@@ -129,32 +129,33 @@ void invalidate_all(HWND hwnd) { RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALI
 
 }  // namespace
 
-}  // namespace hb
+}  // namespace hb::win
 
 using namespace hb;
+using namespace hb::win;
 
 BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
-  if (!rect) return set_error(ERROR_INVALID_PARAMETER), FALSE;
+  if (!rect) return fail(ERROR_INVALID_PARAMETER, FALSE);
   if (hwnd == desktop_window()) return *rect = {0, 0, screen_width(), screen_height()}, TRUE;
   user_guard g(user_lock());
   auto w = find_window_locked(hwnd);
-  if (!w) return set_error(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+  if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
   *rect = screen_window_rect_locked(*w);
   return TRUE;
 }
 
 BOOL GetClientRect(HWND hwnd, LPRECT rect) {
-  if (!rect) return set_error(ERROR_INVALID_PARAMETER), FALSE;
+  if (!rect) return fail(ERROR_INVALID_PARAMETER, FALSE);
   if (hwnd == desktop_window()) return *rect = {0, 0, screen_width(), screen_height()}, TRUE;
   user_guard g(user_lock());
   auto w = find_window_locked(hwnd);
-  if (!w) return set_error(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+  if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
   *rect = {0, 0, std::max<LONG>(w->client.right - w->client.left, 0), std::max<LONG>(w->client.bottom - w->client.top, 0)};
   return TRUE;
 }
 
 BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD ex_style) {
-  if (!rect) return set_error(ERROR_INVALID_PARAMETER), FALSE;
+  if (!rect) return fail(ERROR_INVALID_PARAMETER, FALSE);
   RECT in = nonclient_insets(style, ex_style, menu != FALSE);
   rect->left -= in.left;
   rect->top -= in.top;
@@ -169,7 +170,7 @@ BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
   if (!point) return FALSE;
   user_guard g(user_lock());
   auto w = find_window_locked(hwnd);
-  if (!w) return set_error(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+  if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
   POINT o = client_origin_locked(*w);
   point->x += o.x;
   point->y += o.y;
@@ -180,7 +181,7 @@ BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
   if (!point) return FALSE;
   user_guard g(user_lock());
   auto w = find_window_locked(hwnd);
-  if (!w) return set_error(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+  if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
   POINT o = client_origin_locked(*w);
   point->x -= o.x;
   point->y -= o.y;
@@ -194,12 +195,12 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
   if (to == desktop_window()) to = nullptr;
   if (from) {
     auto w = find_window_locked(from);
-    if (!w) return set_error(ERROR_INVALID_WINDOW_HANDLE), 0;
+    if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, 0);
     of = client_origin_locked(*w);
   }
   if (to) {
     auto w = find_window_locked(to);
-    if (!w) return set_error(ERROR_INVALID_WINDOW_HANDLE), 0;
+    if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, 0);
     ot = client_origin_locked(*w);
   }
   LONG dx = of.x - ot.x, dy = of.y - ot.y;
@@ -277,7 +278,7 @@ BOOL IsZoomed(HWND hwnd) {
 
 BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
   auto w = find_window(hwnd);
-  if (!w) return set_error(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+  if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
   WINDOWPOS wp{hwnd, after, x, y, cx, cy, flags};
   RECT old_rect, old_client;
   bool was_visible;
@@ -352,7 +353,7 @@ BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 
 
 BOOL ShowWindow(HWND hwnd, int cmd) {
   auto w = find_window(hwnd);
-  if (!w) return set_error(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+  if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
   bool was_visible = (w->style & WS_VISIBLE) != 0;
   bool child = (w->style & WS_CHILD) != 0;
   UINT swp = SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE;
@@ -417,10 +418,10 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
 }
 
 BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
-  if (!placement) return set_error(ERROR_INVALID_PARAMETER), FALSE;
+  if (!placement) return fail(ERROR_INVALID_PARAMETER, FALSE);
   user_guard g(user_lock());
   auto w = find_window_locked(hwnd);
-  if (!w) return set_error(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+  if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
   placement->length = sizeof(WINDOWPLACEMENT);
   placement->flags = 0;
   placement->showCmd = (w->style & WS_MINIMIZE)   ? SW_SHOWMINIMIZED

@@ -10,7 +10,7 @@
 #include "window/internal.h"
 #include "window/window_events.h"
 
-namespace hb {
+namespace hb::win {
 namespace {
 
 struct window_map {
@@ -106,4 +106,4 @@ void notify_window_destroyed(HWND hwnd) {
   for (auto& fn : fns) fn(hwnd);
 }
 
-}  // namespace hb
+}  // namespace hb::win

@@ -6,7 +6,7 @@
 
 #include "window/internal.h"
 
-namespace hb {
+namespace hb::win {
 namespace {
 
 constexpr int kHookKinds = 16;  // WH_MSGFILTER (-1) .. WH_MOUSE_LL (14)
@@ -73,12 +73,13 @@ LRESULT call_hooks(int id, int code, WPARAM wparam, LPARAM lparam) {
   return r;
 }
 
-}  // namespace hb
+}  // namespace hb::win
 
 using namespace hb;
+using namespace hb::win;
 
 HHOOK SetWindowsHookExA(int id, HOOKPROC fn, HINSTANCE module, DWORD thread_id) {
-  if (!fn || id < -1 || id >= kHookKinds - 1) return set_error(ERROR_INVALID_PARAMETER), nullptr;
+  if (!fn || id < -1 || id >= kHookKinds - 1) return fail(ERROR_INVALID_PARAMETER, nullptr);
   auto& t = hooks();
   std::lock_guard<std::mutex> g(t.m);
   HHOOK h = reinterpret_cast<HHOOK>(t.next++);
@@ -91,7 +92,7 @@ BOOL UnhookWindowsHookEx(HHOOK h) {
   auto& t = hooks();
   std::lock_guard<std::mutex> g(t.m);
   auto it = std::find_if(t.hooks.begin(), t.hooks.end(), [&](const hook& k) { return k.handle == h; });
-  if (it == t.hooks.end()) return set_error(ERROR_INVALID_HOOK_HANDLE), FALSE;
+  if (it == t.hooks.end()) return fail(ERROR_INVALID_HOOK_HANDLE, FALSE);
   count_of(it->id)--;
   t.hooks.erase(it);
   return TRUE;

@@ -11,7 +11,7 @@
 #include "window/internal.h"
 #include "window/keys.h"
 
-namespace hb {
+namespace hb::win {
 namespace {
 
 constexpr int kPumpLimit = 100000;  // a window that never validates must not hang a test
@@ -151,9 +151,10 @@ HWND find_in(HWND parent, LPCSTR cls, LPCSTR text, int id, bool by_id) {
 }
 
 }  // namespace
-}  // namespace hb
+}  // namespace hb::win
 
 using namespace hb;
+using namespace hb::win;
 
 void HbInputKey(UINT vkey, BOOL down) {
   vkey &= 0xFF;
@@ -259,6 +260,6 @@ void HbSetHungTimeout(DWORD ms) { set_hung_threshold(ms); }
 
 namespace hb {
 
-void window_reset_input() { reset_input_state(); }
+void window_reset_input() { win::reset_input_state(); }
 
 }  // namespace hb

@@ -7,7 +7,7 @@
 #include "window/internal.h"
 #include "window/keys.h"
 
-namespace hb {
+namespace hb::win {
 namespace {
 
 constexpr UINT kWmKeyF1 = 0x004D;
@@ -112,9 +112,10 @@ void post_front(const MSG& m) {
   q->cv.notify_all();
 }
 
-}  // namespace hb
+}  // namespace hb::win
 
 using namespace hb;
+using namespace hb::win;
 
 SHORT GetKeyState(int vkey) {
   if (t_has_keys) {
@@ -164,8 +165,7 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
   if (IS_INTRESOURCE(name) && is_standard_cursor(reinterpret_cast<uintptr_t>(name)))
     return standard_cursor(reinterpret_cast<uintptr_t>(name));
   if (HCURSOR c = load_module_cursor(instance, name)) return c;
-  set_error(ERROR_RESOURCE_NAME_NOT_FOUND);
-  return nullptr;
+  return fail(ERROR_RESOURCE_NAME_NOT_FOUND, nullptr);
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
@@ -292,7 +292,7 @@ BOOL SystemParametersInfoA(UINT action, UINT uparam, PVOID pvparam, UINT winini)
     case SPI_GETNONCLIENTMETRICS: {
       auto* m = static_cast<NONCLIENTMETRICSA*>(pvparam);
       if (!m || m->cbSize != sizeof(NONCLIENTMETRICSA) || (uparam && uparam != sizeof(NONCLIENTMETRICSA)))
-        return set_error(ERROR_INVALID_PARAMETER), FALSE;
+        return fail(ERROR_INVALID_PARAMETER, FALSE);
       m->iBorderWidth = 1;
       m->iScrollWidth = kScrollBar;
       m->iScrollHeight = kScrollBar;
@@ -330,6 +330,5 @@ BOOL SystemParametersInfoA(UINT action, UINT uparam, PVOID pvparam, UINT winini)
       *static_cast<BOOL*>(pvparam) = FALSE;
       return TRUE;
   }
-  set_error(ERROR_INVALID_PARAMETER);
-  return FALSE;
+  return fail(ERROR_INVALID_PARAMETER, FALSE);
 }

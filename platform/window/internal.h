@@ -22,7 +22,7 @@
 #include "core/last_error.h"
 #include "win/user.h"
 
-namespace hb {
+namespace hb::win {
 
 std::recursive_mutex& user_lock();
 
@@ -33,8 +33,6 @@ using user_guard = std::lock_guard<std::recursive_mutex>;
 
 int32_t this_tid();
 int32_t this_pid();
-// The thread's last error, as every part of the layer sets it.
-inline void set_error(DWORD code) { set_last_error(code); }
 uint64_t real_ms();  // monotonic, for time-outs that ignore the virtual clock
 
 struct wnd_class {
@@ -289,4 +287,4 @@ void set_screen_size(int w, int h);
 void set_cursor_pos(POINT p);
 void reset_input_state();
 
-}  // namespace hb
+}  // namespace hb::win

@@ -19,7 +19,7 @@
 #include "core/clock.h"
 #include "core/root.h"
 
-namespace hb {
+namespace hb::win {
 namespace {
 
 enum : uint32_t { kSend = 1, kNotify = 2, kPost = 3, kPostThread = 4, kReply = 5 };
@@ -434,7 +434,7 @@ bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lpara
   ipc_start();  // call-backs to this thread arrive through this process's endpoint
   const queue_ptr& q = current_queue();
   int fd = thread_connection(target.pid);
-  if (fd < 0) return set_error(ERROR_INVALID_WINDOW_HANDLE), false;
+  if (fd < 0) return fail(ERROR_INVALID_WINDOW_HANDLE, false);
   frame f{};
   f.kind = kSend;
   f.flags = flags;
@@ -445,7 +445,7 @@ bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lpara
   f.lparam = lparam;
   if (!write_all(fd, f)) {
     forget_connection(target.pid);
-    return set_error(ERROR_INVALID_WINDOW_HANDLE), false;
+    return fail(ERROR_INVALID_WINDOW_HANDLE, false);
   }
   if (t_links.wake_fd < 0) t_links.wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   bool serve = !(flags & SMTO_BLOCK);
@@ -502,19 +502,19 @@ bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lpara
   q->waiting--;
   q->last_check_ms = real_ms();
   t_links.active.pop_back();
-  if (error) return set_error(error), false;
+  if (error) return fail(error, false);
   if (answer.flags != kOk)
-    return set_error(answer.flags == kHung       ? ERROR_TIMEOUT
-                     : answer.flags == kRefused ? ERROR_INVALID_PARAMETER
-                                                : ERROR_INVALID_WINDOW_HANDLE),
-           false;
+    return fail(answer.flags == kHung       ? ERROR_TIMEOUT
+                : answer.flags == kRefused ? ERROR_INVALID_PARAMETER
+                                           : ERROR_INVALID_WINDOW_HANDLE,
+                false);
   if (result) *result = static_cast<LRESULT>(answer.lparam);
   return true;
 }
 
 bool ipc_post(int32_t pid, uint32_t hwnd, int32_t tid, UINT msg, WPARAM wparam, LPARAM lparam, bool notify) {
   conn_ptr c = connect_to(pid);
-  if (!c) return set_error(hwnd ? ERROR_INVALID_WINDOW_HANDLE : kErrorInvalidThreadId), false;
+  if (!c) return fail(hwnd ? ERROR_INVALID_WINDOW_HANDLE : kErrorInvalidThreadId, false);
   frame f{};
   f.kind = notify ? kNotify : hwnd ? kPost : kPostThread;
   f.hwnd = hwnd;
@@ -524,9 +524,9 @@ bool ipc_post(int32_t pid, uint32_t hwnd, int32_t tid, UINT msg, WPARAM wparam, 
   f.lparam = lparam;
   if (!write_frame(*c, f)) {
     drop_connection(c->fd);
-    return set_error(ERROR_INVALID_WINDOW_HANDLE), false;
+    return fail(ERROR_INVALID_WINDOW_HANDLE, false);
   }
   return true;
 }
 
-}  // namespace hb
+}  // namespace hb::win

@@ -8,7 +8,7 @@
 #include "window/internal.h"
 #include "window/shared_windows.h"
 
-namespace hb {
+namespace hb::win {
 
 // Starts this process's endpoint (once).
 void ipc_start();
@@ -22,4 +22,4 @@ bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lpara
 // window; thread messages name a thread id and no window.
 bool ipc_post(int32_t pid, uint32_t hwnd, int32_t tid, UINT msg, WPARAM wparam, LPARAM lparam, bool notify);
 
-}  // namespace hb
+}  // namespace hb::win

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace hb {
+namespace hb::win {
 namespace {
 
 struct oem_key {
@@ -74,4 +74,4 @@ bool char_to_key(char ch, UINT* vkey, bool* shift) {
   return false;
 }
 
-}  // namespace hb
+}  // namespace hb::win

@@ -8,7 +8,7 @@
 #include "core/wait.h"
 #include "window/internal.h"
 
-namespace hb {
+namespace hb::win {
 namespace {
 
 bool queue_has(DWORD mask) { return (GetQueueStatus(mask) & 0xFFFF) != 0; }
@@ -27,9 +27,10 @@ DWORD until_next_timer(const queue_ptr& q) {
 }
 
 }  // namespace
-}  // namespace hb
+}  // namespace hb::win
 
 using namespace hb;
+using namespace hb::win;
 
 DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD timeout_ms, DWORD wake_mask, DWORD flags) {
   const queue_ptr& q = current_queue();

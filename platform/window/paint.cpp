@@ -5,7 +5,7 @@
 #include "window/internal.h"
 #include "window/window_events.h"
 
-namespace hb {
+namespace hb::win {
 namespace {
 
 RECT client_box_locked(const window& w) { return {0, 0, w.client.right - w.client.left, w.client.bottom - w.client.top}; }
@@ -113,9 +113,10 @@ void window_erased(HWND hwnd) {
   if (auto w = find_window_locked(hwnd)) w->erase_pending = false;
 }
 
-}  // namespace hb
+}  // namespace hb::win
 
 using namespace hb;
+using namespace hb::win;
 
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
   if (!hwnd) {
@@ -127,7 +128,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     for (HWND h : tops) RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     return TRUE;
   }
-  if (!find_window(hwnd)) return set_error(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+  if (!find_window(hwnd)) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
   invalidate(hwnd, rect, erase != FALSE);
   return TRUE;
 }
@@ -141,7 +142,7 @@ BOOL InvalidateRgn(HWND hwnd, HRGN region, BOOL erase) {
 
 BOOL ValidateRect(HWND hwnd, const RECT* rect) {
   if (!hwnd) return InvalidateRect(nullptr, nullptr, TRUE);
-  if (!find_window(hwnd)) return set_error(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+  if (!find_window(hwnd)) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
   validate(hwnd, rect);
   return TRUE;
 }
@@ -151,7 +152,7 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
   {
     user_guard g(user_lock());
     auto w = find_window_locked(hwnd);
-    if (!w) return set_error(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+    if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
     has = w->has_update;
     if (rect) *rect = has ? w->update : RECT{0, 0, 0, 0};
   }
@@ -163,14 +164,14 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
 }
 
 BOOL UpdateWindow(HWND hwnd) {
-  if (!find_window(hwnd)) return set_error(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+  if (!find_window(hwnd)) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
   update_now(hwnd);
   return TRUE;
 }
 
 BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
   if (!hwnd) hwnd = nullptr;
-  if (hwnd && !find_window(hwnd)) return set_error(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+  if (hwnd && !find_window(hwnd)) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
   if (!hwnd) return InvalidateRect(nullptr, nullptr, TRUE);
   RECT box;
   const RECT* area = rect;

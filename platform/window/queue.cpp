@@ -8,7 +8,7 @@
 #include "window/ipc.h"
 #include "window/shared_windows.h"
 
-namespace hb {
+namespace hb::win {
 namespace {
 
 constexpr size_t kMaxPosted = 10000;  // the platform's per-queue quota
@@ -202,8 +202,7 @@ bool post_to_queue(const queue_ptr& q, const queued_message& qm) {
     std::lock_guard<std::mutex> g(q->m);
     if (!q->alive) return false;
     if (q->posted.size() >= kMaxPosted) {
-      set_error(ERROR_NOT_ENOUGH_QUOTA);
-      return false;
+      return fail(ERROR_NOT_ENOUGH_QUOTA, false);
     }
     q->posted.push_back(qm);
     ++q->generation;
@@ -391,20 +390,21 @@ uint64_t queue_generation(const queue_ptr& q) {
 
 void set_hung_threshold(uint64_t ms) { g_hung_ms = ms; }
 
-}  // namespace hb
+}  // namespace hb::win
 
 using namespace hb;
+using namespace hb::win;
 
 BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT lo, UINT hi, UINT flags) {
-  if (!msg) return set_error(ERROR_INVALID_PARAMETER), FALSE;
+  if (!msg) return fail(ERROR_INVALID_PARAMETER, FALSE);
   auto& q = current_queue();
   return peek_once(q, msg, hwnd, lo, hi, flags) ? TRUE : FALSE;
 }
 
 BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT lo, UINT hi) {
-  if (!msg) return set_error(ERROR_INVALID_PARAMETER), -1;
+  if (!msg) return fail(ERROR_INVALID_PARAMETER, -1);
   if (hwnd && hwnd != reinterpret_cast<HWND>(static_cast<intptr_t>(-1)) && !IsWindow(hwnd))
-    return set_error(ERROR_INVALID_WINDOW_HANDLE), -1;
+    return fail(ERROR_INVALID_WINDOW_HANDLE, -1);
   auto& q = current_queue();
   for (;;) {
     uint64_t gen = queue_generation(q);
@@ -499,7 +499,7 @@ LRESULT DispatchMessageA(const MSG* msg) {
   }
   if (!msg->hwnd) return 0;
   auto w = find_window(msg->hwnd);
-  if (!w) return set_error(ERROR_INVALID_WINDOW_HANDLE), 0;
-  if (w->tid != this_tid()) return set_error(ERROR_WINDOW_OF_OTHER_THREAD), 0;
+  if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, 0);
+  if (w->tid != this_tid()) return fail(ERROR_WINDOW_OF_OTHER_THREAD, 0);
   return call_window_proc(msg->hwnd, msg->message, msg->wParam, msg->lParam, true);
 }

@@ -13,7 +13,7 @@
 #include "core/root.h"
 #include "window/internal.h"
 
-namespace hb {
+namespace hb::win {
 namespace {
 
 constexpr UINT kFirst = 0xC000;
@@ -71,14 +71,15 @@ UINT lookup_or_add(const std::string& name) {
 }
 
 }  // namespace
-}  // namespace hb
+}  // namespace hb::win
 
 using namespace hb;
+using namespace hb::win;
 
 UINT RegisterWindowMessageA(LPCSTR name) {
-  if (!name || !*name) return set_error(ERROR_INVALID_PARAMETER), 0;
+  if (!name || !*name) return fail(ERROR_INVALID_PARAMETER, 0);
   std::string s(name);
-  if (s.find('\n') != std::string::npos || s.size() > 255) return set_error(ERROR_INVALID_PARAMETER), 0;
+  if (s.find('\n') != std::string::npos || s.size() > 255) return fail(ERROR_INVALID_PARAMETER, 0);
   std::string key = lower(s);
   auto& c = names();
   {
@@ -87,7 +88,7 @@ UINT RegisterWindowMessageA(LPCSTR name) {
     if (it != c.by_name.end()) return it->second;
   }
   UINT n = lookup_or_add(s);
-  if (!n) return set_error(ERROR_NOT_ENOUGH_MEMORY), 0;
+  if (!n) return fail(ERROR_NOT_ENOUGH_MEMORY, 0);
   std::lock_guard<std::mutex> g(c.m);
   c.by_name[key] = n;
   return n;

@@ -6,7 +6,7 @@
 
 #include "win/user.h"
 
-namespace hb {
+namespace hb::win {
 
 struct resource_services {
   HCURSOR (*load_module_cursor)(HINSTANCE instance, LPCSTR name) = nullptr;
@@ -14,4 +14,4 @@ struct resource_services {
 
 void install_resource_services(const resource_services& services);
 
-}  // namespace hb
+}  // namespace hb::win

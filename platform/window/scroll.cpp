@@ -6,7 +6,7 @@
 #include "window/internal.h"
 #include "window/shared_windows.h"
 
-namespace hb {
+namespace hb::win {
 namespace {
 
 DWORD bar_style(int bar) { return bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL; }
@@ -45,14 +45,15 @@ void show_bars(HWND hwnd, DWORD which, bool show) {
 }
 
 }  // namespace
-}  // namespace hb
+}  // namespace hb::win
 
 using namespace hb;
+using namespace hb::win;
 
 int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
-  if (!info || (bar != SB_HORZ && bar != SB_VERT)) return set_error(ERROR_INVALID_PARAMETER), 0;
+  if (!info || (bar != SB_HORZ && bar != SB_VERT)) return fail(ERROR_INVALID_PARAMETER, 0);
   auto w = find_window(hwnd);
-  if (!w) return set_error(ERROR_INVALID_WINDOW_HANDLE), 0;
+  if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, 0);
   int pos;
   bool visible_now, want;
   {
@@ -74,10 +75,10 @@ int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
 }
 
 BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info) {
-  if (!info || (bar != SB_HORZ && bar != SB_VERT)) return set_error(ERROR_INVALID_PARAMETER), FALSE;
+  if (!info || (bar != SB_HORZ && bar != SB_VERT)) return fail(ERROR_INVALID_PARAMETER, FALSE);
   user_guard g(user_lock());
   auto w = find_window_locked(hwnd);
-  if (!w) return set_error(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+  if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
   const scroll_bar& b = bar_of(*w, bar);
   if (info->fMask & SIF_RANGE) {
     info->nMin = b.min;
@@ -91,7 +92,7 @@ BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info) {
 
 BOOL SetScrollRange(HWND hwnd, int bar, int min_pos, int max_pos, BOOL redraw) {
   SCROLLINFO si{sizeof si, SIF_RANGE, min_pos, max_pos, 0, 0, 0};
-  if (!find_window(hwnd)) return set_error(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+  if (!find_window(hwnd)) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
   SetScrollInfo(hwnd, bar, &si, redraw);
   return TRUE;
 }
@@ -119,9 +120,9 @@ int GetScrollPos(HWND hwnd, int bar) {
 }
 
 BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
-  if (!find_window(hwnd)) return set_error(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+  if (!find_window(hwnd)) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
   DWORD which = bar == SB_BOTH ? (WS_HSCROLL | WS_VSCROLL) : bar == SB_VERT ? WS_VSCROLL : bar == SB_HORZ ? WS_HSCROLL : 0;
-  if (!which) return set_error(ERROR_INVALID_PARAMETER), FALSE;
+  if (!which) return fail(ERROR_INVALID_PARAMETER, FALSE);
   show_bars(hwnd, which, show != FALSE);
   return TRUE;
 }
@@ -129,7 +130,7 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
 BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows) {
   user_guard g(user_lock());
   auto w = find_window_locked(hwnd);
-  if (!w) return set_error(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+  if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
   if (bar == SB_HORZ || bar == SB_BOTH) w->hbar.disabled_arrows = arrows;
   if (bar == SB_VERT || bar == SB_BOTH) w->vbar.disabled_arrows = arrows;
   return TRUE;

@@ -8,7 +8,7 @@
 #include "window/ipc.h"
 #include "window/shared_windows.h"
 
-namespace hb {
+namespace hb::win {
 namespace {
 
 bool is_broadcast(HWND hwnd) { return hwnd == HWND_BROADCAST; }
@@ -18,28 +18,28 @@ bool is_broadcast(HWND hwnd) { return hwnd == HWND_BROADCAST; }
 bool send_one(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags, UINT timeout_ms,
               LRESULT* result) {
   if (auto w = find_window(hwnd)) {
-    if (w->destroyed) return set_error(ERROR_INVALID_WINDOW_HANDLE), false;
+    if (w->destroyed) return fail(ERROR_INVALID_WINDOW_HANDLE, false);
     if (w->tid == this_tid()) {
       LRESULT r = call_window_proc(hwnd, msg, wparam, lparam, false, true);
       if (result) *result = r;
       return true;
     }
     queue_ptr q = w->queue;
-    if ((flags & SMTO_ABORTIFHUNG) && queue_hung(*q)) return set_error(ERROR_TIMEOUT), false;
+    if ((flags & SMTO_ABORTIFHUNG) && queue_hung(*q)) return fail(ERROR_TIMEOUT, false);
     auto sm = std::make_shared<sent_message>();
     sm->hwnd = hwnd;
     sm->msg = msg;
     sm->wparam = wparam;
     sm->lparam = lparam;
     sm->sender = current_queue();
-    if (!deliver_sent(q, sm)) return set_error(ERROR_INVALID_WINDOW_HANDLE), false;
+    if (!deliver_sent(q, sm)) return fail(ERROR_INVALID_WINDOW_HANDLE, false);
     if (!wait_for_reply(sm, flags, timeout_ms)) return false;
-    if (sm->failed) return set_error(ERROR_INVALID_WINDOW_HANDLE), false;
+    if (sm->failed) return fail(ERROR_INVALID_WINDOW_HANDLE, false);
     if (result) *result = sm->result;
     return true;
   }
   window_record r;
-  if (!shared_window_get(HbHwndToU32(hwnd), &r)) return set_error(ERROR_INVALID_WINDOW_HANDLE), false;
+  if (!shared_window_get(HbHwndToU32(hwnd), &r)) return fail(ERROR_INVALID_WINDOW_HANDLE, false);
   return ipc_send(r, msg, wparam, lparam, flags, timeout_ms, result);
 }
 
@@ -51,7 +51,7 @@ std::vector<HWND> broadcast_targets() {
 
 bool post_one(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (auto w = find_window(hwnd)) {
-    if (w->destroyed) return set_error(ERROR_INVALID_WINDOW_HANDLE), false;
+    if (w->destroyed) return fail(ERROR_INVALID_WINDOW_HANDLE, false);
     queued_message qm;
     qm.msg.hwnd = hwnd;
     qm.msg.message = msg;
@@ -62,7 +62,7 @@ bool post_one(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     return post_to_queue(w->queue, qm);
   }
   window_record r;
-  if (!shared_window_get(HbHwndToU32(hwnd), &r)) return set_error(ERROR_INVALID_WINDOW_HANDLE), false;
+  if (!shared_window_get(HbHwndToU32(hwnd), &r)) return fail(ERROR_INVALID_WINDOW_HANDLE, false);
   return ipc_post(r.pid, r.handle, 0, msg, wparam, lparam, false);
 }
 
@@ -100,8 +100,7 @@ bool wait_for_reply(const sent_ptr& sm, UINT flags, UINT timeout_ms) {
       if (now >= deadline) {
         q->waiting--;
         lk.unlock();
-        set_error(ERROR_TIMEOUT);
-        return false;
+        return fail(ERROR_TIMEOUT, false);
       }
       q->cv.wait_for(lk, std::chrono::milliseconds(deadline - now));
     } else {
@@ -128,9 +127,10 @@ LRESULT call_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, bool
   return proc ? proc(hwnd, msg, wparam, lparam) : 0;
 }
 
-}  // namespace hb
+}  // namespace hb::win
 
 using namespace hb;
+using namespace hb::win;
 
 LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (is_broadcast(hwnd)) {
@@ -157,7 +157,7 @@ LRESULT SendMessageTimeoutA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, U
 }
 
 BOOL SendNotifyMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (carries_pointers(msg)) return set_error(kErrorMessageSyncOnly), FALSE;
+  if (carries_pointers(msg)) return fail(kErrorMessageSyncOnly, FALSE);
   std::vector<HWND> targets = is_broadcast(hwnd) ? broadcast_targets() : std::vector<HWND>{hwnd};
   BOOL ok = TRUE;
   for (HWND h : targets) {
@@ -177,7 +177,7 @@ BOOL SendNotifyMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     }
     window_record r;
     if (!shared_window_get(HbHwndToU32(h), &r)) {
-      set_error(ERROR_INVALID_WINDOW_HANDLE);
+      set_last_error(ERROR_INVALID_WINDOW_HANDLE);
       ok = FALSE;
       continue;
     }
@@ -187,7 +187,7 @@ BOOL SendNotifyMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
 }
 
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (carries_pointers(msg)) return set_error(kErrorMessageSyncOnly), FALSE;
+  if (carries_pointers(msg)) return fail(kErrorMessageSyncOnly, FALSE);
   if (!hwnd) return PostThreadMessageA(static_cast<DWORD>(this_tid()), msg, wparam, lparam);
   if (is_broadcast(hwnd)) {
     for (HWND h : broadcast_targets()) post_one(h, msg, wparam, lparam);
@@ -197,7 +197,7 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
 }
 
 BOOL PostThreadMessageA(DWORD thread_id, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (carries_pointers(msg)) return set_error(kErrorMessageSyncOnly), FALSE;
+  if (carries_pointers(msg)) return fail(kErrorMessageSyncOnly, FALSE);
   int32_t tid = static_cast<int32_t>(thread_id);
   if (tid == this_tid()) current_queue();
   if (queue_ptr q = queue_of_thread(tid)) {
@@ -213,13 +213,13 @@ BOOL PostThreadMessageA(DWORD thread_id, UINT msg, WPARAM wparam, LPARAM lparam)
   char path[64];
   std::snprintf(path, sizeof path, "/proc/%d/status", tid);
   FILE* f = std::fopen(path, "re");
-  if (!f) return set_error(kErrorInvalidThreadId), FALSE;
+  if (!f) return fail(kErrorInvalidThreadId, FALSE);
   char line[256];
   int32_t pid = 0;
   while (std::fgets(line, sizeof line, f))
     if (std::sscanf(line, "Tgid: %d", &pid) == 1) break;
   std::fclose(f);
-  if (pid <= 0 || pid == this_pid()) return set_error(kErrorInvalidThreadId), FALSE;
+  if (pid <= 0 || pid == this_pid()) return fail(kErrorInvalidThreadId, FALSE);
   return ipc_post(pid, 0, tid, msg, wparam, lparam, false) ? TRUE : FALSE;
 }
 

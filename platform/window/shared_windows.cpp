@@ -17,7 +17,7 @@
 #include "core/root.h"
 #include "window/internal.h"
 
-namespace hb {
+namespace hb::win {
 namespace {
 
 constexpr uint32_t kMagic = 0x48424B57;  // "HBWK"
@@ -303,4 +303,4 @@ void shared_window_free_all_of_process() {
     if (t.slots[i].handle && t.slots[i].pid == me) clear_slot(t.slots[i]);
 }
 
-}  // namespace hb
+}  // namespace hb::win

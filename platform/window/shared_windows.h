@@ -12,7 +12,7 @@
 
 #include "win/user.h"
 
-namespace hb {
+namespace hb::win {
 
 constexpr uint32_t kWindowSlots = 16384;
 constexpr uint32_t kParentMessageOnly = 0xFFFFFFFDu;
@@ -50,4 +50,4 @@ void shared_window_free_all_of_process();
 
 bool process_alive(int32_t pid);
 
-}  // namespace hb
+}  // namespace hb::win

@@ -6,6 +6,7 @@
 #include "window/internal.h"
 
 using namespace hb;
+using namespace hb::win;
 
 namespace {
 constexpr UINT kMinimumElapse = 10;  // USER_TIMER_MINIMUM
@@ -15,8 +16,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms, TIMERPROC fn) {
   queue_ptr q;
   if (hwnd) {
     auto w = find_window(hwnd);
-    if (!w) return set_error(ERROR_INVALID_WINDOW_HANDLE), 0;
-    if (w->tid != this_tid()) return set_error(ERROR_ACCESS_DENIED), 0;
+    if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, 0);
+    if (w->tid != this_tid()) return fail(ERROR_ACCESS_DENIED, 0);
     q = w->queue;
   } else {
     q = current_queue();
@@ -52,7 +53,7 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
   queue_ptr q;
   if (hwnd) {
     auto w = find_window(hwnd);
-    if (!w) return set_error(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+    if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
     q = w->queue;
   } else {
     q = current_queue();
@@ -63,6 +64,6 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
   std::erase_if(q->posted, [&](const queued_message& m) {
     return m.msg.hwnd == hwnd && m.msg.message == WM_TIMER && m.msg.wParam == id;
   });
-  if (q->timers.size() == before) return set_error(ERROR_INVALID_PARAMETER), FALSE;
+  if (q->timers.size() == before) return fail(ERROR_INVALID_PARAMETER, FALSE);
   return TRUE;
 }

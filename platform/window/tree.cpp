@@ -8,7 +8,7 @@
 #include "window/internal.h"
 #include "window/shared_windows.h"
 
-namespace hb {
+namespace hb::win {
 namespace {
 
 bool text_matches(LPCSTR want, const std::string& have) {
@@ -44,9 +44,10 @@ bool enum_children(HWND parent, WNDENUMPROC fn, LPARAM param) {
 
 HWND desktop_window() { return HbU32ToHwnd(kDesktopHandle); }
 
-}  // namespace hb
+}  // namespace hb::win
 
 using namespace hb;
+using namespace hb::win;
 
 BOOL IsWindow(HWND hwnd) {
   if (!hwnd) return FALSE;
@@ -64,7 +65,7 @@ HWND GetParent(HWND hwnd) {
     return (w->style & WS_POPUP) ? w->owner : nullptr;
   }
   window_record r;
-  if (!shared_window_get(HbHwndToU32(hwnd), &r)) return set_error(ERROR_INVALID_WINDOW_HANDLE), nullptr;
+  if (!shared_window_get(HbHwndToU32(hwnd), &r)) return fail(ERROR_INVALID_WINDOW_HANDLE, nullptr);
   if (r.parent && r.parent != kParentMessageOnly) return HbU32ToHwnd(r.parent);
   return (r.style & WS_POPUP) ? HbU32ToHwnd(r.owner) : nullptr;
 }
@@ -97,16 +98,16 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
 
 HWND SetParent(HWND hwnd, HWND new_parent) {
   auto w = find_window(hwnd);
-  if (!w) return set_error(ERROR_INVALID_WINDOW_HANDLE), nullptr;
+  if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, nullptr);
   if (new_parent == desktop_window()) new_parent = nullptr;
   HWND old;
   {
     user_guard g(user_lock());
     if (new_parent) {
       auto p = find_window_locked(new_parent);
-      if (!p) return set_error(ERROR_INVALID_WINDOW_HANDLE), nullptr;
+      if (!p) return fail(ERROR_INVALID_WINDOW_HANDLE, nullptr);
       for (auto a = p; a; a = a->parent ? find_window_locked(a->parent) : nullptr)
-        if (a->hwnd() == hwnd) return set_error(ERROR_INVALID_PARAMETER), nullptr;  // a cycle
+        if (a->hwnd() == hwnd) return fail(ERROR_INVALID_PARAMETER, nullptr);  // a cycle
     }
     old = w->parent;
     if (old) {
@@ -135,7 +136,7 @@ HWND GetWindow(HWND hwnd, UINT cmd) {
       auto all = shared_toplevel_windows();
       return all.empty() ? nullptr : HbU32ToHwnd(all.front().handle);
     }
-    return set_error(ERROR_INVALID_WINDOW_HANDLE), nullptr;
+    return fail(ERROR_INVALID_WINDOW_HANDLE, nullptr);
   }
   user_guard g(user_lock());
   switch (cmd) {
@@ -164,8 +165,7 @@ HWND GetWindow(HWND hwnd, UINT cmd) {
     case GW_ENABLEDPOPUP:
       return nullptr;
   }
-  set_error(ERROR_INVALID_PARAMETER);
-  return nullptr;
+  return fail(ERROR_INVALID_PARAMETER, nullptr);
 }
 
 HWND GetTopWindow(HWND hwnd) { return GetWindow(hwnd ? hwnd : desktop_window(), GW_CHILD); }
@@ -183,18 +183,17 @@ BOOL IsChild(HWND parent, HWND hwnd) {
 HWND GetDlgItem(HWND dialog, int id) {
   user_guard g(user_lock());
   auto d = find_window_locked(dialog);
-  if (!d) return set_error(ERROR_INVALID_WINDOW_HANDLE), nullptr;
+  if (!d) return fail(ERROR_INVALID_WINDOW_HANDLE, nullptr);
   for (HWND c : d->children) {
     auto w = find_window_locked(c);
     if (w && static_cast<int>(w->id) == id) return c;
   }
-  set_error(1421);  // ERROR_CONTROL_ID_NOT_FOUND
-  return nullptr;
+  return fail(1421, nullptr);  // ERROR_CONTROL_ID_NOT_FOUND
 }
 
 int GetDlgCtrlID(HWND hwnd) {
   auto w = find_window(hwnd);
-  if (!w) return set_error(ERROR_INVALID_WINDOW_HANDLE), 0;
+  if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, 0);
   return (w->style & WS_CHILD) ? static_cast<int>(w->id) : 0;
 }
 
@@ -259,7 +258,7 @@ DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD process_id) {
     return static_cast<DWORD>(w->tid);
   }
   window_record r;
-  if (!shared_window_get(HbHwndToU32(hwnd), &r)) return set_error(ERROR_INVALID_WINDOW_HANDLE), 0;
+  if (!shared_window_get(HbHwndToU32(hwnd), &r)) return fail(ERROR_INVALID_WINDOW_HANDLE, 0);
   if (process_id) *process_id = static_cast<DWORD>(r.pid);
   return static_cast<DWORD>(r.tid);
 }
@@ -273,7 +272,7 @@ BOOL IsWindowEnabled(HWND hwnd) {
 
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
   auto w = find_window(hwnd);
-  if (!w) return set_error(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+  if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
   bool was_disabled;
   {
     user_guard g(user_lock());

@@ -7,7 +7,7 @@
 
 #include "win/types.h"
 
-namespace hb {
+namespace hb::win {
 
 using window_destroy_listener = std::function<void(HWND)>;
 
@@ -22,4 +22,4 @@ void remove_window_destroy_listener(int id);
 bool window_needs_erase(HWND hwnd);
 void window_erased(HWND hwnd);
 
-}  // namespace hb
+}  // namespace hb::win

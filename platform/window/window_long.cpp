@@ -8,7 +8,7 @@
 #include "window/internal.h"
 #include "window/shared_windows.h"
 
-namespace hb {
+namespace hb::win {
 namespace {
 
 std::string prop_key(LPCSTR name) {
@@ -47,9 +47,10 @@ LONG_PTR set_style(HWND hwnd, int index, LONG_PTR value) {
 
 }  // namespace
 
-}  // namespace hb
+}  // namespace hb::win
 
 using namespace hb;
+using namespace hb::win;
 
 LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
   user_guard g(user_lock());
@@ -60,13 +61,13 @@ LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
       if (index == GWL_STYLE) return static_cast<LONG_PTR>(r.style);
       if (index == GWL_EXSTYLE) return static_cast<LONG_PTR>(r.ex_style);
       if (index == GWLP_ID) return r.id;
-      return set_error(ERROR_ACCESS_DENIED), 0;
+      return fail(ERROR_ACCESS_DENIED, 0);
     }
-    return set_error(ERROR_INVALID_WINDOW_HANDLE), 0;
+    return fail(ERROR_INVALID_WINDOW_HANDLE, 0);
   }
   if (index >= 0) {
     LONG_PTR v = 0;
-    if (!extra_bytes(*w, index, &v, sizeof v, false)) return set_error(ERROR_INVALID_INDEX), 0;
+    if (!extra_bytes(*w, index, &v, sizeof v, false)) return fail(ERROR_INVALID_INDEX, 0);
     return v;
   }
   switch (index) {
@@ -78,15 +79,14 @@ LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
     case GWLP_USERDATA: return w->user_data;
     case GWLP_ID: return w->id;
   }
-  set_error(ERROR_INVALID_INDEX);
-  return 0;
+  return fail(ERROR_INVALID_INDEX, 0);
 }
 
 LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
   auto w = find_window(hwnd);
   if (!w) {
-    if (IsWindow(hwnd)) return set_error(ERROR_ACCESS_DENIED), 0;
-    return set_error(ERROR_INVALID_WINDOW_HANDLE), 0;
+    if (IsWindow(hwnd)) return fail(ERROR_ACCESS_DENIED, 0);
+    return fail(ERROR_INVALID_WINDOW_HANDLE, 0);
   }
   if (index == GWL_STYLE || index == GWL_EXSTYLE) return set_style(hwnd, index, value);
   if (index == GWLP_ID && !(w->style & WS_CHILD)) {
@@ -104,7 +104,7 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
   user_guard g(user_lock());
   LONG_PTR old = 0;
   if (index >= 0) {
-    if (!extra_bytes(*w, index, &old, sizeof old, false)) return set_error(ERROR_INVALID_INDEX), 0;
+    if (!extra_bytes(*w, index, &old, sizeof old, false)) return fail(ERROR_INVALID_INDEX, 0);
     extra_bytes(*w, index, &value, sizeof value, true);
     return old;
   }
@@ -118,7 +118,7 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
       w->instance = reinterpret_cast<HINSTANCE>(value);
       return old;
     case GWLP_HWNDPARENT:
-      if (w->style & WS_CHILD) return set_error(ERROR_INVALID_PARAMETER), 0;
+      if (w->style & WS_CHILD) return fail(ERROR_INVALID_PARAMETER, 0);
       old = reinterpret_cast<LONG_PTR>(w->owner);
       w->owner = reinterpret_cast<HWND>(value);
       shared_window_set_tree(w->handle, 0, HbHwndToU32(w->owner), 0);
@@ -134,17 +134,16 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
         shared_window_set_tree(w->handle, HbHwndToU32(w->parent), HbHwndToU32(w->owner), static_cast<int32_t>(value));
       return old;
   }
-  set_error(ERROR_INVALID_INDEX);
-  return 0;
+  return fail(ERROR_INVALID_INDEX, 0);
 }
 
 LONG GetWindowLongA(HWND hwnd, int index) {
   if (index >= 0) {
     user_guard g(user_lock());
     auto w = find_window_locked(hwnd);
-    if (!w) return set_error(ERROR_INVALID_WINDOW_HANDLE), 0;
+    if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, 0);
     LONG v = 0;
-    if (!extra_bytes(*w, index, &v, sizeof v, false)) return set_error(ERROR_INVALID_INDEX), 0;
+    if (!extra_bytes(*w, index, &v, sizeof v, false)) return fail(ERROR_INVALID_INDEX, 0);
     return v;
   }
   return static_cast<LONG>(GetWindowLongPtrA(hwnd, index));
@@ -154,9 +153,9 @@ LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
   if (index >= 0) {
     user_guard g(user_lock());
     auto w = find_window_locked(hwnd);
-    if (!w) return set_error(ERROR_INVALID_WINDOW_HANDLE), 0;
+    if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, 0);
     LONG old = 0;
-    if (!extra_bytes(*w, index, &old, sizeof old, false)) return set_error(ERROR_INVALID_INDEX), 0;
+    if (!extra_bytes(*w, index, &old, sizeof old, false)) return fail(ERROR_INVALID_INDEX, 0);
     extra_bytes(*w, index, &value, sizeof value, true);
     return old;
   }
@@ -164,10 +163,10 @@ LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
 }
 
 BOOL SetPropA(HWND hwnd, LPCSTR name, HANDLE data) {
-  if (!name) return set_error(ERROR_INVALID_PARAMETER), FALSE;
+  if (!name) return fail(ERROR_INVALID_PARAMETER, FALSE);
   user_guard g(user_lock());
   auto w = find_window_locked(hwnd);
-  if (!w) return set_error(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+  if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
   w->props[prop_key(name)] = data;
   return TRUE;
 }
@@ -208,7 +207,7 @@ int GetWindowTextA(HWND hwnd, LPSTR buffer, int size) {
     window_record r;
     if (!shared_window_get(HbHwndToU32(hwnd), &r)) {
       buffer[0] = 0;
-      return set_error(ERROR_INVALID_WINDOW_HANDLE), 0;
+      return fail(ERROR_INVALID_WINDOW_HANDLE, 0);
     }
     text = r.text;
   }
@@ -226,14 +225,14 @@ int GetWindowTextLengthA(HWND hwnd) {
     return static_cast<int>(w->text.size());
   }
   window_record r;
-  if (!shared_window_get(HbHwndToU32(hwnd), &r)) return set_error(ERROR_INVALID_WINDOW_HANDLE), 0;
+  if (!shared_window_get(HbHwndToU32(hwnd), &r)) return fail(ERROR_INVALID_WINDOW_HANDLE, 0);
   return static_cast<int>(r.text.size());
 }
 
 BOOL SetWindowTextA(HWND hwnd, LPCSTR text) {
   if (!find_window(hwnd)) {
-    if (IsWindow(hwnd)) return set_error(ERROR_ACCESS_DENIED), FALSE;
-    return set_error(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+    if (IsWindow(hwnd)) return fail(ERROR_ACCESS_DENIED, FALSE);
+    return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
   }
   return SendMessageA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-using hb::lv::range_set;
+using hb::cc::lv::range_set;
 
 std::vector<std::pair<int, int>> ranges(const range_set& s) { return {s.ranges().begin(), s.ranges().end()}; }
 

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace hbmfc {
+namespace hb::mfc {
 
 // The arrays' common behaviour over contiguous storage, so that GetData()
 // hands out a plain C array as callers expect.
@@ -59,27 +59,27 @@ class AFX_CLASS_EXPORT array_of {
   std::vector<TYPE> m_data;
 };
 
-}  // namespace hbmfc
+}  // namespace hb::mfc
 
-class AFX_CLASS_EXPORT CStringArray : public CObject, public hbmfc::array_of<CString, LPCTSTR> {
+class AFX_CLASS_EXPORT CStringArray : public CObject, public hb::mfc::array_of<CString, LPCTSTR> {
   DECLARE_DYNAMIC(CStringArray)
  public:
   CStringArray() = default;
 };
 
-class AFX_CLASS_EXPORT CUIntArray : public CObject, public hbmfc::array_of<UINT, UINT> {
+class AFX_CLASS_EXPORT CUIntArray : public CObject, public hb::mfc::array_of<UINT, UINT> {
   DECLARE_DYNAMIC(CUIntArray)
  public:
   CUIntArray() = default;
 };
 
-class AFX_CLASS_EXPORT CDWordArray : public CObject, public hbmfc::array_of<DWORD, DWORD> {
+class AFX_CLASS_EXPORT CDWordArray : public CObject, public hb::mfc::array_of<DWORD, DWORD> {
   DECLARE_DYNAMIC(CDWordArray)
  public:
   CDWordArray() = default;
 };
 
-class AFX_CLASS_EXPORT CPtrArray : public CObject, public hbmfc::array_of<void*, void*> {
+class AFX_CLASS_EXPORT CPtrArray : public CObject, public hb::mfc::array_of<void*, void*> {
   DECLARE_DYNAMIC(CPtrArray)
  public:
   CPtrArray() = default;

@@ -19,7 +19,7 @@ BOOL call_command_handler(CCmdTarget* target, const AFX_MSGMAP_ENTRY& e, void* p
       return TRUE;
     case AfxSig_cmd_ui: {
       auto* ui = static_cast<CCmdUI*>(pExtra);
-      auto fn = hbmfc::from_pmsg<void (CCmdTarget::*)(CCmdUI*)>(e.pfn);
+      auto fn = hb::mfc::from_pmsg<void (CCmdTarget::*)(CCmdUI*)>(e.pfn);
       ui->m_bContinueRouting = FALSE;
       (target->*fn)(ui);
       return !ui->m_bContinueRouting;
@@ -27,7 +27,7 @@ BOOL call_command_handler(CCmdTarget* target, const AFX_MSGMAP_ENTRY& e, void* p
     case AfxSig_notify_v: {
       auto* notify = static_cast<AFX_NOTIFY*>(pExtra);
       LRESULT ignored = 0;
-      auto fn = hbmfc::from_pmsg<void (CCmdTarget::*)(NMHDR*, LRESULT*)>(e.pfn);
+      auto fn = hb::mfc::from_pmsg<void (CCmdTarget::*)(NMHDR*, LRESULT*)>(e.pfn);
       (target->*fn)(notify ? notify->pNMHDR : nullptr, notify && notify->pResult ? notify->pResult : &ignored);
       return TRUE;
     }
@@ -54,8 +54,8 @@ const AFX_MSGMAP_ENTRY* CCmdTarget::FindWindowMessageEntry(UINT nMessage) const 
   const AFX_MSGMAP* first = GetMessageMap();
   // Maps are constant tables: the thread remembers its answers.
   auto key = reinterpret_cast<uintptr_t>(first) >> 4;
-  hbmfc::map_cache_slot& slot = hbmfc::this_thread().map_cache[(key ^ (nMessage * 0x9E3779B1u)) % hbmfc::kMapCacheSlots];
-  unsigned generation = hbmfc::map_generation();
+  hb::mfc::map_cache_slot& slot = hb::mfc::this_thread().map_cache[(key ^ (nMessage * 0x9E3779B1u)) % hb::mfc::kMapCacheSlots];
+  unsigned generation = hb::mfc::map_generation();
   if (slot.map == first && slot.message == nMessage && slot.generation == generation) return slot.entry;
   const AFX_MSGMAP_ENTRY* found = nullptr;
   for (const AFX_MSGMAP* map = first; map && !found; map = base_of(map))

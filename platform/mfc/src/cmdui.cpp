@@ -1,7 +1,7 @@
 // Menus as command updating needs them, and CCmdUI.
 #include "handle_maps.h"
 
-using namespace hbmfc;
+using namespace hb::mfc;
 
 IMPLEMENT_DYNAMIC(CMenu, CObject)
 

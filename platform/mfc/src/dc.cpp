@@ -2,7 +2,7 @@
 // window.
 #include "handle_maps.h"
 
-using namespace hbmfc;
+using namespace hb::mfc;
 
 IMPLEMENT_DYNAMIC(CDC, CObject)
 IMPLEMENT_DYNAMIC(CPaintDC, CDC)

@@ -1,7 +1,7 @@
 // Data exchange between a window's members and its controls.
 #include "wnd_internal.h"
 
-using namespace hbmfc;
+using namespace hb::mfc;
 
 CDataExchange::CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
     : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd), m_hWndLastControl(nullptr), m_bEditLastControl(FALSE) {}

@@ -2,7 +2,7 @@
 // with the object owning the window from its first message.
 #include "wnd_internal.h"
 
-using namespace hbmfc;
+using namespace hb::mfc;
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 

@@ -2,7 +2,7 @@
 // and regions.
 #include "handle_maps.h"
 
-using namespace hbmfc;
+using namespace hb::mfc;
 
 IMPLEMENT_DYNAMIC(CGdiObject, CObject)
 IMPLEMENT_DYNAMIC(CPen, CGdiObject)

@@ -7,7 +7,7 @@
 
 #include "modal_filter.h"
 
-namespace hbmfc {
+namespace hb::mfc {
 namespace {
 
 template <class HANDLE_T, class OBJECT>
@@ -162,6 +162,6 @@ void ensure_thread_hook() {
   if (!m.hook) m.hook = SetWindowsHookExA(WH_GETMESSAGE, get_message_hook, nullptr, GetCurrentThreadId());
 }
 
-}  // namespace hbmfc
+}  // namespace hb::mfc
 
-int AFXAPI HbMfcTemporaryObjectCount() { return static_cast<int>(hbmfc::maps().temporaries()); }
+int AFXAPI HbMfcTemporaryObjectCount() { return static_cast<int>(hb::mfc::maps().temporaries()); }

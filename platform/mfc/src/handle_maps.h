@@ -5,7 +5,7 @@
 
 #include "mfc_internal.h"
 
-namespace hbmfc {
+namespace hb::mfc {
 
 CWnd* permanent_window(HWND hwnd);
 CWnd* permanent_window(thread_state& t, HWND hwnd);
@@ -27,7 +27,7 @@ void free_temporaries();
 // inside the platform's modal loops.
 void ensure_thread_hook();
 
-}  // namespace hbmfc
+}  // namespace hb::mfc
 
 // Tests: the number of temporary objects the calling thread holds.
 AFX_API int AFXAPI HbMfcTemporaryObjectCount();

@@ -1,7 +1,7 @@
 // CImageList: an image list object over the platform's image lists.
 #include "handle_maps.h"
 
-using namespace hbmfc;
+using namespace hb::mfc;
 
 IMPLEMENT_DYNAMIC(CImageList, CObject)
 

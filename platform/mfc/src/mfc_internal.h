@@ -6,7 +6,7 @@
 #include <afxwin.h>
 #include <afxcmn.h>
 
-namespace hbmfc {
+namespace hb::mfc {
 
 // The process's own module state: no application, the program's instance.
 AFX_MODULE_STATE& process_state();
@@ -83,4 +83,4 @@ LPCTSTR app_name_of(AFX_MODULE_STATE* state);
 // Module start-up, called by each module's DllMain.
 AFX_API BOOL module_dll_main(AFX_MODULE_STATE* state, HINSTANCE instance, DWORD reason);
 
-}  // namespace hbmfc
+}  // namespace hb::mfc

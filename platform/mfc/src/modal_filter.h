@@ -4,10 +4,10 @@
 
 #include "mfc_internal.h"
 
-namespace hbmfc {
+namespace hb::mfc {
 
 // Offers msg to the objects from its window up to dialog; a message one of
 // them took becomes WM_NULL, which the loop passes over.
 void filter_in_platform_modal_loop(MSG* msg, HWND dialog);
 
-}  // namespace hbmfc
+}  // namespace hb::mfc

@@ -5,7 +5,7 @@
 
 #include "mfc_internal.h"
 
-namespace hbmfc {
+namespace hb::mfc {
 namespace {
 
 // The file name of a module without its folder and extension.
@@ -96,9 +96,9 @@ BOOL module_dll_main(AFX_MODULE_STATE* state, HINSTANCE instance, DWORD reason) 
   return TRUE;
 }
 
-}  // namespace hbmfc
+}  // namespace hb::mfc
 
-using namespace hbmfc;
+using namespace hb::mfc;
 
 AFX_MODULE_STATE::AFX_MODULE_STATE(BOOL bDLL)
     : m_pCurrentWinApp(nullptr),

@@ -2,8 +2,8 @@
 #include "mfc_internal.h"
 
 int AFXAPI AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
-  hbmfc::frame f;
-  return ::MessageBoxA(::GetActiveWindow(), lpszText ? lpszText : "", hbmfc::app_name_of(AfxGetModuleState()), nType);
+  hb::mfc::frame f;
+  return ::MessageBoxA(::GetActiveWindow(), lpszText ? lpszText : "", hb::mfc::app_name_of(AfxGetModuleState()), nType);
 }
 
 int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {

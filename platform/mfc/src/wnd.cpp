@@ -1,7 +1,7 @@
 // CWnd's thin wrappers over the window functions.
 #include "wnd_internal.h"
 
-using namespace hbmfc;
+using namespace hb::mfc;
 
 CWnd* CWnd::GetDlgItem(int nID) const { return FromHandle(::GetDlgItem(m_hWnd, nID)); }
 

@@ -2,7 +2,7 @@
 // window's first message (WM_NCCREATE) on.
 #include "wnd_internal.h"
 
-namespace hbmfc {
+namespace hb::mfc {
 namespace {
 
 // The class of windows created without a class name.
@@ -34,9 +34,9 @@ HWND safe_owner(CWnd* parent) {
 
 DLGPROC dialog_proc() { return object_dialog_proc; }
 
-}  // namespace hbmfc
+}  // namespace hb::mfc
 
-using namespace hbmfc;
+using namespace hb::mfc;
 
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, int x, int y,
                     int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam) {

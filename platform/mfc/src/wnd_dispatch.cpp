@@ -3,12 +3,12 @@
 // handlers that pass a message on.
 #include "wnd_internal.h"
 
-namespace hbmfc {
+namespace hb::mfc {
 namespace {
 
 template <class FN>
 FN as(AFX_PMSG pfn) {
-  return hbmfc::from_pmsg<FN>(pfn);
+  return hb::mfc::from_pmsg<FN>(pfn);
 }
 
 // Calls a window-message handler with the message's parameters unpacked as
@@ -78,9 +78,9 @@ BOOL reflect_to_child(HWND child, UINT message, WPARAM wparam, LPARAM lparam, LR
   return wnd->OnChildNotify(message, wparam, lparam, result ? result : &ignored);
 }
 
-}  // namespace hbmfc
+}  // namespace hb::mfc
 
-using namespace hbmfc;
+using namespace hb::mfc;
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   LRESULT ignored = 0;

@@ -5,12 +5,12 @@
 
 #include "handle_maps.h"
 
-struct hbmfc_wnd_access {
+namespace hb::mfc {
+
+struct wnd_access {
   static WNDPROC& super(CWnd* w) { return w->m_pfnSuper; }
   static void post_nc_destroy(CWnd* w) { w->PostNcDestroy(); }
 };
-
-namespace hbmfc {
 
 // The next window this thread creates (its WM_NCCREATE) is taken over by
 // wnd; unhook_window_create() answers whether that happened.
@@ -33,9 +33,9 @@ BOOL reflect_to_child(HWND child, UINT message, WPARAM wparam, LPARAM lparam, LR
 // The top-level window that owns dialogs run over parent (NULL: none).
 HWND safe_owner(CWnd* parent);
 
-}  // namespace hbmfc
+}  // namespace hb::mfc
 
-namespace hbmfc {
+namespace hb::mfc {
 // The dialog procedure the library's dialogs are created with.
 DLGPROC dialog_proc();
-}  // namespace hbmfc
+}  // namespace hb::mfc

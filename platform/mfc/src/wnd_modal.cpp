@@ -7,7 +7,7 @@
 #define MSGF_DIALOGBOX 0
 #endif
 
-namespace hbmfc {
+namespace hb::mfc {
 namespace {
 
 // Offers the message to the objects from its window up to stop (included).
@@ -45,9 +45,9 @@ void filter_in_platform_modal_loop(MSG* msg, HWND dialog) {
   }
 }
 
-}  // namespace hbmfc
+}  // namespace hb::mfc
 
-using namespace hbmfc;
+using namespace hb::mfc;
 
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 

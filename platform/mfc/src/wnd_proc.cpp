@@ -5,7 +5,7 @@
 
 #include "wnd_internal.h"
 
-namespace hbmfc {
+namespace hb::mfc {
 namespace {
 
 struct create_hook_state {
@@ -33,7 +33,7 @@ WNDPROC proc_of(HWND hwnd) { return reinterpret_cast<WNDPROC>(GetWindowLongPtrA(
 
 // Puts the window's own procedure back when AfxWndProc still stands in front.
 void restore_procedure(CWnd* wnd) {
-  WNDPROC& super = hbmfc_wnd_access::super(wnd);
+  WNDPROC& super = wnd_access::super(wnd);
   if (super && wnd->m_hWnd && proc_of(wnd->m_hWnd) == AfxWndProc)
     SetWindowLongPtrA(wnd->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(super));
   super = nullptr;
@@ -82,14 +82,14 @@ void attach_and_subclass(CWnd* wnd, HWND hwnd) {
   wnd->Attach(hwnd);
   WNDPROC old = proc_of(hwnd);
   if (old == AfxWndProc) return;
-  hbmfc_wnd_access::super(wnd) = old;
+  wnd_access::super(wnd) = old;
   SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AfxWndProc));
 }
 
 void finish_nc_destroy(CWnd* wnd) {
   restore_procedure(wnd);
   wnd->Detach();
-  hbmfc_wnd_access::post_nc_destroy(wnd);  // may delete the object
+  wnd_access::post_nc_destroy(wnd);  // may delete the object
 }
 
 LRESULT call_wnd_proc(CWnd* wnd, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -112,9 +112,9 @@ LRESULT call_wnd_proc(thread_state& t, CWnd* wnd, HWND hwnd, UINT message, WPARA
   return result;
 }
 
-}  // namespace hbmfc
+}  // namespace hb::mfc
 
-using namespace hbmfc;
+using namespace hb::mfc;
 
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   thread_state& t = this_thread();

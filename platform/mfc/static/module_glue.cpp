@@ -8,5 +8,5 @@ AFX_MODULE_STATE* AFXAPI AfxGetStaticModuleState() {
 }
 
 extern "C" __attribute__((visibility("default"))) BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  return hbmfc::module_dll_main(AfxGetStaticModuleState(), instance, reason);
+  return hb::mfc::module_dll_main(AfxGetStaticModuleState(), instance, reason);
 }

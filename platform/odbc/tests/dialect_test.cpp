@@ -4,7 +4,7 @@
 #include "access_dates.h"
 #include "access_dialect.h"
 
-using hbaccess::rewrite_access_sql;
+using hb::odbc::rewrite_access_sql;
 
 namespace {
 
@@ -115,38 +115,38 @@ TEST(AccessDialect, RefusesMalformedInput) {
 }
 
 TEST(AccessDialect, DateLiteralsAndTexts) {
-  EXPECT_EQ(hbaccess::parse_access_date("7/14/2005 12:0:0"), 38547.5);
-  EXPECT_EQ(hbaccess::parse_access_date("2005-07-14 12:00"), 38547.5);
-  EXPECT_EQ(hbaccess::parse_access_date("12/30/1899"), 0.0);
-  EXPECT_EQ(hbaccess::parse_access_date("2/29/2001"), std::nullopt);
-  EXPECT_EQ(hbaccess::parse_access_date("1/1/2000 25:00"), std::nullopt);
-  EXPECT_EQ(hbaccess::format_access_date(38547.5), "2005-07-14 12:00:00");
+  EXPECT_EQ(hb::odbc::parse_access_date("7/14/2005 12:0:0"), 38547.5);
+  EXPECT_EQ(hb::odbc::parse_access_date("2005-07-14 12:00"), 38547.5);
+  EXPECT_EQ(hb::odbc::parse_access_date("12/30/1899"), 0.0);
+  EXPECT_EQ(hb::odbc::parse_access_date("2/29/2001"), std::nullopt);
+  EXPECT_EQ(hb::odbc::parse_access_date("1/1/2000 25:00"), std::nullopt);
+  EXPECT_EQ(hb::odbc::format_access_date(38547.5), "2005-07-14 12:00:00");
 }
 
 TEST(AccessDialect, SingleTableSelectShape) {
-  auto shape = hbaccess::single_table_select("select a, b from log_t x where a > 1 order by b");
+  auto shape = hb::odbc::single_table_select("select a, b from log_t x where a > 1 order by b");
   ASSERT_TRUE(shape);
   EXPECT_EQ(shape->select_list, "a, b");
   EXPECT_EQ(shape->table_part, "log_t x");
   EXPECT_EQ(shape->table, "log_t");
   EXPECT_EQ(shape->after_from, " log_t x where a > 1 order by b");
-  EXPECT_TRUE(hbaccess::single_table_select("select * from [t 1] where a in (select b from u)"));
+  EXPECT_TRUE(hb::odbc::single_table_select("select * from [t 1] where a in (select b from u)"));
   for (const char* many : {"select distinct a from t", "select a from t, u",
                            "select a from t join u on t.a = u.a", "select a from t group by a",
                            "select a from (select a from t)", "select a from t union select a from u",
                            "update t set a = 1"})
-    EXPECT_FALSE(hbaccess::single_table_select(many)) << many;
+    EXPECT_FALSE(hb::odbc::single_table_select(many)) << many;
 }
 
 TEST(AccessDialect, MinMaxColumnsOfASelect) {
-  auto m = hbaccess::min_max_columns(
+  auto m = hb::odbc::min_max_columns(
       "select max(fld_5_11), MIN ( t.d ) as first, count(*), min(a) b, min(a + 1) from log1 t "
       "join u on t.a = u.a, [v w] where a > 1");
   ASSERT_TRUE(m);
   EXPECT_EQ(m->columns, (std::vector<std::string>{"fld_5_11", "d", "", "a", ""}));
   EXPECT_EQ(m->tables, (std::vector<std::string>{"log1", "u", "v w"}));
-  EXPECT_FALSE(hbaccess::min_max_columns("select *, max(d) from t"));
-  EXPECT_FALSE(hbaccess::min_max_columns("delete from t"));
+  EXPECT_FALSE(hb::odbc::min_max_columns("select *, max(d) from t"));
+  EXPECT_FALSE(hb::odbc::min_max_columns("delete from t"));
 }
 
 }  // namespace

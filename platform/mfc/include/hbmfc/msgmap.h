@@ -100,7 +100,7 @@ class AFX_CLASS_EXPORT CCmdTarget : public CObject {
   return &messageMap;                                                                        \
   }
 
-namespace hbmfc {
+namespace hb::mfc {
 // A handler of any signature stored as the entry's AFX_PMSG; the entry's
 // signature turns it back into its own type before the call.
 template <class PMF>
@@ -117,16 +117,16 @@ template <class F>
 using cmd_member = F CCmdTarget::*;
 template <class F>
 using wnd_member = F CWnd::*;
-}  // namespace hbmfc
+}  // namespace hb::mfc
 
 // A member function of ThisClass as the entry's handler, checked against the
 // signature the entry calls it with.
-#define AFX_HANDLER(type, member) hbmfc::to_pmsg(static_cast<type>(&ThisClass::member))
+#define AFX_HANDLER(type, member) ::hb::mfc::to_pmsg(static_cast<type>(&ThisClass::member))
 
 // Commands and control notifications (WM_COMMAND), command updates and
 // reflected notifications.
 #define AFX_CMD_ENTRY(message, code, id, sig, type, member) \
-  {message, (UINT)(code), (WORD)(id), (WORD)(id), sig, AFX_HANDLER(hbmfc::cmd_member<type>, member)},
+  {message, (UINT)(code), (WORD)(id), (WORD)(id), sig, AFX_HANDLER(::hb::mfc::cmd_member<type>, member)},
 #define ON_COMMAND(id, memberFxn) AFX_CMD_ENTRY(WM_COMMAND, CN_COMMAND, id, AfxSig_cmd_v, void(), memberFxn)
 #define ON_CONTROL(wNotifyCode, id, memberFxn) \
   AFX_CMD_ENTRY(WM_COMMAND, (WORD)(wNotifyCode), id, AfxSig_cmd_v, void(), memberFxn)
@@ -143,7 +143,7 @@ using wnd_member = F CWnd::*;
                 void(NMHDR*, LRESULT*), memberFxn)
 
 // Window messages: the handler has the name and signature of CWnd's default.
-#define AFX_WM_ENTRY(message, sig, type, member) {message, 0, 0, 0, sig, AFX_HANDLER(hbmfc::wnd_member<type>, member)},
+#define AFX_WM_ENTRY(message, sig, type, member) {message, 0, 0, 0, sig, AFX_HANDLER(::hb::mfc::wnd_member<type>, member)},
 #define ON_MESSAGE(message, memberFxn) AFX_WM_ENTRY(message, AfxSig_l_w_l, LRESULT(WPARAM, LPARAM), memberFxn)
 #define ON_WM_CREATE() AFX_WM_ENTRY(WM_CREATE, AfxSig_i_CREATESTRUCT, int(LPCREATESTRUCT), OnCreate)
 #define ON_WM_DESTROY() AFX_WM_ENTRY(WM_DESTROY, AfxSig_v_v, void(void), OnDestroy)

@@ -7,6 +7,9 @@ class CDataExchange;
 class CFont;
 class CRgn;
 struct CCreateContext;  // document/view creation: not part of this library
+namespace hb::mfc {
+struct wnd_access;
+}  // namespace hb::mfc
 
 // Flags of m_nFlags.
 #define WF_MODALLOOP 0x0008
@@ -182,7 +185,7 @@ class AFX_CLASS_EXPORT CWnd : public CCmdTarget {
   WNDPROC m_pfnSuper;
 
  private:
-  friend struct hbmfc_wnd_access;
+  friend struct hb::mfc::wnd_access;
 };
 
 // The window procedure of every CWnd object.
