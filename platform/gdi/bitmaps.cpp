@@ -7,14 +7,14 @@
 
 namespace hb::gdi {
 
-HBITMAP new_bitmap(std::unique_ptr<Surface> surf, bool dib) {
-  auto b = std::make_unique<BitmapObj>();
+HBITMAP new_bitmap(std::unique_ptr<surface> surf, bool dib) {
+  auto b = std::make_unique<bitmap_obj>();
   b->surf = std::move(surf);
   b->dib = dib;
   return static_cast<HBITMAP>(add(std::move(b)));
 }
 
-void convert_surface(const Surface& src, Surface& dst, const Mapping& m) {
+void convert_surface(const surface& src, surface& dst, const color_mapping& m) {
   if (src.bpp == dst.bpp && src.width == dst.width && src.height == dst.height &&
       (src.bpp > 8 || src.palette.size() == dst.palette.size())) {
     if (src.bpp <= 8) dst.palette = src.palette;
@@ -46,9 +46,9 @@ WINBASEAPI HBITMAP WINAPI CreateBitmap(int w, int h, UINT planes, UINT bpp, cons
     set_last_error(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  Guard g(lock());
-  if (w == 0 || h == 0) return static_cast<HBITMAP>(new_bitmap(Surface::make(1, 1, 1, true), false));
-  auto s = Surface::make(w, h, static_cast<int>(bpp), true);
+  gdi_guard g(lock());
+  if (w == 0 || h == 0) return static_cast<HBITMAP>(new_bitmap(surface::make(1, 1, 1, true), false));
+  auto s = surface::make(w, h, static_cast<int>(bpp), true);
   if (bits) {
     // Device-dependent rows are padded to 2 bytes.
     int src_stride = ((w * static_cast<int>(bpp) + 15) / 16) * 2;
@@ -64,8 +64,8 @@ WINBASEAPI HBITMAP WINAPI CreateBitmapIndirect(const BITMAP* bm) {
 }
 
 WINBASEAPI HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
   if (!d || cx < 0 || cy < 0) {
     set_last_error(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -79,13 +79,13 @@ WINBASEAPI HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int cx, int cy) {
   // nothing was selected), as on the platform.
   int bpp = screen_bpp();
   if (d->memory) {
-    Surface* s = dc_surface(d);
+    surface* s = dc_surface(d);
     bpp = s ? s->bpp : 1;
   }
   if (bpp == 16 || bpp == 24) bpp = 32;
-  auto s = Surface::make(cx, cy, bpp, true);
+  auto s = surface::make(cx, cy, bpp, true);
   if (bpp <= 8 && d->memory)
-    if (Surface* cur = dc_surface(d)) s->palette = cur->palette;
+    if (surface* cur = dc_surface(d)) s->palette = cur->palette;
   return new_bitmap(std::move(s), false);
 }
 
@@ -104,9 +104,9 @@ WINBASEAPI HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT 
     if (ppv) *ppv = nullptr;
     return nullptr;
   }
-  Guard g(lock());
+  gdi_guard g(lock());
   int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-  auto s = Surface::make(h.biWidth, height, h.biBitCount, h.biHeight < 0);
+  auto s = surface::make(h.biWidth, height, h.biBitCount, h.biHeight < 0);
   if (h.biBitCount <= 8 && usage == DIB_RGB_COLORS) {
     size_t n = h.biClrUsed ? std::min<size_t>(h.biClrUsed, 1u << h.biBitCount) : (1u << h.biBitCount);
     const auto* colors = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const uint8_t*>(bmi) + h.biSize);
@@ -121,7 +121,7 @@ WINBASEAPI HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT 
 WINBASEAPI HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih, DWORD init, const VOID* bits,
                                          const BITMAPINFO* bmi, UINT usage) {
   if (!pbmih) return nullptr;
-  Guard g(lock());
+  gdi_guard g(lock());
   int h = pbmih->biHeight < 0 ? -pbmih->biHeight : pbmih->biHeight;
   // A device-dependent bitmap of the screen's depth (or mono for a mono DIB).
   int bpp = pbmih->biBitCount == 1 ? 1 : screen_bpp() < 16 ? screen_bpp() : 32;
@@ -133,14 +133,14 @@ WINBASEAPI HBITMAP WINAPI CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* pbmih,
 namespace {
 
 // Fills the header (and colour table) that GetDIBits reports for a surface.
-void describe(const Surface& s, BITMAPINFO* bmi) {
+void describe(const surface& s, BITMAPINFO* bmi) {
   BITMAPINFOHEADER& h = bmi->bmiHeader;
   h.biWidth = s.width;
   h.biHeight = s.height;
   h.biPlanes = 1;
   h.biBitCount = static_cast<WORD>(s.bpp);
   h.biCompression = BI_RGB;
-  h.biSizeImage = static_cast<DWORD>(Surface::stride_for(s.width, s.bpp) * s.height);
+  h.biSizeImage = static_cast<DWORD>(surface::stride_for(s.width, s.bpp) * s.height);
   h.biClrUsed = 0;
   h.biClrImportant = 0;
 }
@@ -149,13 +149,13 @@ void describe(const Surface& s, BITMAPINFO* bmi) {
 
 WINBASEAPI int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO bmi,
                                 UINT usage) {
-  Guard g(lock());
-  BitmapObj* b = bitmap(hbm);
+  gdi_guard g(lock());
+  bitmap_obj* b = bitmap(hbm);
   if (!b || !bmi || !dc(hdc)) {
     set_last_error(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  const Surface& src = *b->surf;
+  const surface& src = *b->surf;
   BITMAPINFOHEADER& h = bmi->bmiHeader;
   if (h.biBitCount == 0) {
     describe(src, bmi);
@@ -165,7 +165,7 @@ WINBASEAPI int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LP
   if (h.biWidth <= 0) h.biWidth = src.width;
   int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
   if (height == 0) height = h.biHeight = src.height;
-  h.biSizeImage = static_cast<DWORD>(Surface::stride_for(h.biWidth, h.biBitCount) * height);
+  h.biSizeImage = static_cast<DWORD>(surface::stride_for(h.biWidth, h.biBitCount) * height);
   RGBQUAD* colors = reinterpret_cast<RGBQUAD*>(reinterpret_cast<uint8_t*>(bmi) + h.biSize);
   std::vector<RGBQUAD> pal;
   if (h.biBitCount <= 8) {
@@ -174,7 +174,7 @@ WINBASEAPI int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LP
     if (usage == DIB_RGB_COLORS) std::memcpy(colors, pal.data(), pal.size() * sizeof(RGBQUAD));
   }
   if (!bits) return static_cast<int>(src.height);
-  auto dst = Surface::view(bmi, bits);
+  auto dst = surface::view(bmi, bits);
   if (!dst) return 0;
   dst->palette = pal;
   // Scan lines count from the bottom of the bitmap.
@@ -198,14 +198,14 @@ WINBASEAPI int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LP
 
 WINBASEAPI int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, const VOID* bits,
                                 const BITMAPINFO* bmi, UINT usage) {
-  Guard g(lock());
-  BitmapObj* b = bitmap(hbm);
-  auto src = Surface::view(bmi, bits);
+  gdi_guard g(lock());
+  bitmap_obj* b = bitmap(hbm);
+  auto src = surface::view(bmi, bits);
   if (!b || !src) {
     set_last_error(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  Surface& dst = *b->surf;
+  surface& dst = *b->surf;
   int copied = 0;
   for (UINT i = 0; i < lines; ++i) {
     int scan = static_cast<int>(start + i);
@@ -223,10 +223,10 @@ WINBASEAPI int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, co
 }
 
 WINBASEAPI LONG WINAPI GetBitmapBits(HBITMAP hbm, LONG cb, LPVOID out) {
-  Guard g(lock());
-  BitmapObj* b = bitmap(hbm);
+  gdi_guard g(lock());
+  bitmap_obj* b = bitmap(hbm);
   if (!b || !out) return 0;
-  const Surface& s = *b->surf;
+  const surface& s = *b->surf;
   int stride = ((s.width * s.bpp + 15) / 16) * 2;
   LONG n = 0;
   for (int y = 0; y < s.height && n + stride <= cb; ++y, n += stride)
@@ -235,10 +235,10 @@ WINBASEAPI LONG WINAPI GetBitmapBits(HBITMAP hbm, LONG cb, LPVOID out) {
 }
 
 WINBASEAPI LONG WINAPI SetBitmapBits(HBITMAP hbm, DWORD cb, const VOID* in) {
-  Guard g(lock());
-  BitmapObj* b = bitmap(hbm);
+  gdi_guard g(lock());
+  bitmap_obj* b = bitmap(hbm);
   if (!b || !in) return 0;
-  Surface& s = *b->surf;
+  surface& s = *b->surf;
   int stride = ((s.width * s.bpp + 15) / 16) * 2;
   LONG n = 0;
   for (int y = 0; y < s.height && n + stride <= static_cast<LONG>(cb); ++y, n += stride)
@@ -247,9 +247,9 @@ WINBASEAPI LONG WINAPI SetBitmapBits(HBITMAP hbm, DWORD cb, const VOID* in) {
 }
 
 WINBASEAPI UINT WINAPI GetDIBColorTable(HDC hdc, UINT first, UINT count, RGBQUAD* out) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
-  BitmapObj* b = d ? bitmap(d->st.bitmap) : nullptr;
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
+  bitmap_obj* b = d ? bitmap(d->st.bitmap) : nullptr;
   if (!b || !b->dib || b->surf->bpp > 8 || !out) return 0;
   UINT n = 0;
   for (UINT i = first; i < b->surf->palette.size() && n < count; ++i) out[n++] = b->surf->palette[i];
@@ -257,9 +257,9 @@ WINBASEAPI UINT WINAPI GetDIBColorTable(HDC hdc, UINT first, UINT count, RGBQUAD
 }
 
 WINBASEAPI UINT WINAPI SetDIBColorTable(HDC hdc, UINT first, UINT count, const RGBQUAD* in) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
-  BitmapObj* b = d ? bitmap(d->st.bitmap) : nullptr;
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
+  bitmap_obj* b = d ? bitmap(d->st.bitmap) : nullptr;
   if (!b || !b->dib || b->surf->bpp > 8 || !in) return 0;
   UINT n = 0;
   for (UINT i = first; i < b->surf->palette.size() && n < count; ++i) b->surf->palette[i] = in[n++];

@@ -13,9 +13,9 @@ namespace {
 bool rop_uses_source(uint8_t r) { return ((r >> 2) & 0x33) != (r & 0x33); }
 bool rop_uses_pattern(uint8_t r) { return ((r >> 4) & 0x0F) != (r & 0x0F); }
 
-Mapping mapping_for(const Target& dst, DcObj* src_dc, const Surface& src) {
-  Mapping m;
-  BitmapObj* b = src_dc && src_dc->memory ? bitmap(src_dc->st.bitmap) : nullptr;
+color_mapping mapping_for(const draw_target& dst, dc_obj* src_dc, const surface& src) {
+  color_mapping m;
+  bitmap_obj* b = src_dc && src_dc->memory ? bitmap(src_dc->st.bitmap) : nullptr;
   m.src_mono_ddb = src.bpp == 1 && (!b || !b->dib);
   m.mono0 = argb_from_colorref(dst.dc->st.text);
   m.mono1 = argb_from_colorref(dst.dc->st.bk);
@@ -28,8 +28,8 @@ Mapping mapping_for(const Target& dst, DcObj* src_dc, const Surface& src) {
 // source; write(dx, dy, value) stores it. Nearest sampling, or box averaging
 // for HALFTONE shrinking.
 template <class Write>
-void stretch(const Target& t, RECT d, const Surface& src, int sx0, int sy0, int sw, int sh, int dw, int dh,
-             const Mapping& m, bool average, Write write) {
+void stretch(const draw_target& t, RECT d, const surface& src, int sx0, int sy0, int sw, int sh, int dw, int dh,
+             const color_mapping& m, bool average, Write write) {
   if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return;
   for (const RECT& c : t.clip) {
     RECT x = intersect(d, c);
@@ -73,12 +73,12 @@ void stretch(const Target& t, RECT d, const Surface& src, int sx0, int sy0, int 
   }
 }
 
-BOOL do_blit(HDC hdst, int x, int y, int w, int h, DcObj* src_dc, const Surface* src_surf, int sx, int sy, int sw,
+BOOL do_blit(HDC hdst, int x, int y, int w, int h, dc_obj* src_dc, const surface* src_surf, int sx, int sy, int sw,
              int sh, DWORD rop, bool allow_stretch) {
-  Target t;
+  draw_target t;
   if (!make_target(hdst, t)) return FALSE;
   uint8_t code = static_cast<uint8_t>(rop >> 16);
-  BrushObj* br = current_brush(t.dc);
+  brush_obj* br = current_brush(t.dc);
   if (!rop_uses_source(code)) {
     fill_surface_rect(t, t.to_surface(RECT{x, y, x + w, y + h}), br, code);
     return TRUE;
@@ -99,15 +99,15 @@ BOOL do_blit(HDC hdst, int x, int y, int w, int h, DcObj* src_dc, const Surface*
   }
   POINT ds = t.to_surface(x, y);
   RECT d{ds.x, ds.y, ds.x + w, ds.y + h};
-  Mapping m = mapping_for(t, src_dc, *src_surf);
+  color_mapping m = mapping_for(t, src_dc, *src_surf);
   // Blits within one surface read from a copy so overlapping areas move intact.
-  std::unique_ptr<Surface> copy;
-  const Surface* src = src_surf;
+  std::unique_ptr<surface> copy;
+  const surface* src = src_surf;
   if (src_surf == t.surf) {
     copy = src_surf->clone();
     src = copy.get();
   }
-  Surface& dst = *t.surf;
+  surface& dst = *t.surf;
   bool halftone = t.dc->st.stretch_mode == HALFTONE;
   if (code == 0xCC && src->bpp == 32 && dst.bpp == 32 && sw == w && sh == h) {
     for (const RECT& c : t.clip) {
@@ -135,10 +135,10 @@ BOOL do_blit(HDC hdst, int x, int y, int w, int h, DcObj* src_dc, const Surface*
   return TRUE;
 }
 
-bool source_of(HDC hsrc, DcObj*& d, Surface*& s, int& x, int& y) {
+bool source_of(HDC hsrc, dc_obj*& d, surface*& s, int& x, int& y) {
   d = dc(hsrc);
   if (!d) return false;
-  Target st;
+  draw_target st;
   if (!make_target(hsrc, st)) return false;
   s = st.surf;
   POINT p = st.to_surface(x, y);
@@ -150,26 +150,26 @@ bool source_of(HDC hsrc, DcObj*& d, Surface*& s, int& x, int& y) {
 }  // namespace
 
 WINBASEAPI BOOL WINAPI BitBlt(HDC hdc, int x, int y, int cx, int cy, HDC hsrc, int x1, int y1, DWORD rop) {
-  Guard g(lock());
-  DcObj* sd = nullptr;
-  Surface* ss = nullptr;
+  gdi_guard g(lock());
+  dc_obj* sd = nullptr;
+  surface* ss = nullptr;
   if (rop_uses_source(static_cast<uint8_t>(rop >> 16)) && !source_of(hsrc, sd, ss, x1, y1)) return FALSE;
   return do_blit(hdc, x, y, cx, cy, sd, ss, x1, y1, cx, cy, rop, false);
 }
 
 WINBASEAPI BOOL WINAPI StretchBlt(HDC hdc, int x, int y, int w, int h, HDC hsrc, int xs, int ys, int ws, int hs,
                                   DWORD rop) {
-  Guard g(lock());
-  DcObj* sd = nullptr;
-  Surface* ss = nullptr;
+  gdi_guard g(lock());
+  dc_obj* sd = nullptr;
+  surface* ss = nullptr;
   if (rop_uses_source(static_cast<uint8_t>(rop >> 16)) && !source_of(hsrc, sd, ss, xs, ys)) return FALSE;
   return do_blit(hdc, x, y, w, h, sd, ss, xs, ys, ws, hs, rop, true);
 }
 
 WINBASEAPI int WINAPI StretchDIBits(HDC hdc, int x, int y, int w, int h, int xs, int ys, int ws, int hs,
                                     const VOID* bits, const BITMAPINFO* bmi, UINT usage, DWORD rop) {
-  Guard g(lock());
-  auto src = Surface::view(bmi, bits);
+  gdi_guard g(lock());
+  auto src = surface::view(bmi, bits);
   if (!src) return 0;
   // DIB source coordinates count rows from the bottom.
   int top = src->height - ys - hs;
@@ -179,8 +179,8 @@ WINBASEAPI int WINAPI StretchDIBits(HDC hdc, int x, int y, int w, int h, int xs,
 
 WINBASEAPI int WINAPI SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h, int xs, int ys, UINT start,
                                         UINT lines, const VOID* bits, const BITMAPINFO* bmi, UINT usage) {
-  Guard g(lock());
-  auto src = Surface::view(bmi, bits);
+  gdi_guard g(lock());
+  auto src = surface::view(bmi, bits);
   if (!src) return 0;
   // DIB rows count from the bottom.
   int top = src->height - ys - static_cast<int>(h);
@@ -192,20 +192,20 @@ WINBASEAPI int WINAPI SetDIBitsToDevice(HDC hdc, int x, int y, DWORD w, DWORD h,
 
 WINBASEAPI BOOL WINAPI MaskBlt(HDC hdc, int x, int y, int w, int h, HDC hsrc, int xs, int ys, HBITMAP hmask,
                                int xm, int ym, DWORD rop) {
-  Guard g(lock());
-  BitmapObj* mask = bitmap(hmask);
+  gdi_guard g(lock());
+  bitmap_obj* mask = bitmap(hmask);
   if (!mask) return BitBlt(hdc, x, y, w, h, hsrc, xs, ys, (rop & 0x00FFFFFF));
   if (mask->surf->bpp != 1) return FALSE;
-  Target t;
-  DcObj* sd = nullptr;
-  Surface* ss = nullptr;
+  draw_target t;
+  dc_obj* sd = nullptr;
+  surface* ss = nullptr;
   if (!make_target(hdc, t)) return FALSE;
   uint8_t fore = static_cast<uint8_t>(rop >> 16), back = static_cast<uint8_t>(rop >> 24);
   bool need_src = rop_uses_source(fore) || rop_uses_source(back);
   if (need_src && !source_of(hsrc, sd, ss, xs, ys)) return FALSE;
-  BrushObj* br = current_brush(t.dc);
+  brush_obj* br = current_brush(t.dc);
   POINT ds = t.to_surface(x, y);
-  Mapping m = ss ? mapping_for(t, sd, *ss) : Mapping{};
+  color_mapping m = ss ? mapping_for(t, sd, *ss) : color_mapping{};
   for (int yy = 0; yy < h; ++yy)
     for (int xx = 0; xx < w; ++xx) {
       int dx = ds.x + xx, dy = ds.y + yy;
@@ -225,23 +225,23 @@ WINBASEAPI BOOL WINAPI MaskBlt(HDC hdc, int x, int y, int w, int h, HDC hsrc, in
 
 WINBASEAPI BOOL WINAPI TransparentBlt(HDC hdc, int x, int y, int w, int h, HDC hsrc, int xs, int ys, int ws, int hs,
                                       UINT transparent) {
-  Guard g(lock());
-  Target t;
-  DcObj* sd = nullptr;
-  Surface* ss = nullptr;
+  gdi_guard g(lock());
+  draw_target t;
+  dc_obj* sd = nullptr;
+  surface* ss = nullptr;
   if (w <= 0 || h <= 0 || ws <= 0 || hs <= 0) return FALSE;
   if (!make_target(hdc, t) || !source_of(hsrc, sd, ss, xs, ys)) return FALSE;
   POINT ds = t.to_surface(x, y);
   RECT d{ds.x, ds.y, ds.x + w, ds.y + h};
-  std::unique_ptr<Surface> copy;
-  const Surface* src = ss;
+  std::unique_ptr<surface> copy;
+  const surface* src = ss;
   if (ss == t.surf) {
     copy = ss->clone();
     src = copy.get();
   }
   uint32_t key = argb_from_colorref(transparent) & 0xFFFFFF;
   // The key is compared with the source's own colours, before any mapping.
-  Mapping own;
+  color_mapping own;
   stretch(t, d, *src, xs, ys, ws, hs, w, h, own, false, [&](int dx, int dy, uint32_t v) {
     if ((v & 0xFFFFFF) == key) return;
     t.surf->set(dx, dy, v & 0xFFFFFF);
@@ -251,10 +251,10 @@ WINBASEAPI BOOL WINAPI TransparentBlt(HDC hdc, int x, int y, int w, int h, HDC h
 
 WINBASEAPI BOOL WINAPI AlphaBlend(HDC hdc, int x, int y, int w, int h, HDC hsrc, int xs, int ys, int ws, int hs,
                                   BLENDFUNCTION f) {
-  Guard g(lock());
-  Target t;
-  DcObj* sd = nullptr;
-  Surface* ss = nullptr;
+  gdi_guard g(lock());
+  draw_target t;
+  dc_obj* sd = nullptr;
+  surface* ss = nullptr;
   if (w < 0 || h < 0 || ws < 0 || hs < 0 || f.BlendOp != AC_SRC_OVER) {
     set_last_error(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -269,14 +269,14 @@ WINBASEAPI BOOL WINAPI AlphaBlend(HDC hdc, int x, int y, int w, int h, HDC hsrc,
   uint32_t sca = f.SourceConstantAlpha;
   POINT ds = t.to_surface(x, y);
   RECT d{ds.x, ds.y, ds.x + w, ds.y + h};
-  Mapping m = mapping_for(t, sd, *ss);
-  std::unique_ptr<Surface> copy;
-  const Surface* src = ss;
+  color_mapping m = mapping_for(t, sd, *ss);
+  std::unique_ptr<surface> copy;
+  const surface* src = ss;
   if (ss == t.surf) {
     copy = ss->clone();
     src = copy.get();
   }
-  Surface& dst = *t.surf;
+  surface& dst = *t.surf;
   auto blend = [&](int dx, int dy, uint32_t v) {
     uint32_t sa = per_pixel ? (v >> 24) : 255;
     sa = (sa * sca + 127) / 255;  // effective source alpha
@@ -337,8 +337,8 @@ WINBASEAPI BOOL WINAPI AlphaBlend(HDC hdc, int x, int y, int w, int h, HDC hsrc,
 }
 
 WINBASEAPI BOOL WINAPI GradientFill(HDC hdc, PTRIVERTEX v, ULONG nv, PVOID mesh, ULONG nm, ULONG mode) {
-  Guard g(lock());
-  Target t;
+  gdi_guard g(lock());
+  draw_target t;
   if (!v || !mesh || !make_target(hdc, t)) return FALSE;
   auto colour = [](double r, double g2, double b) {
     auto c = [](double x) { return static_cast<uint32_t>(std::clamp(x / 256.0, 0.0, 255.0)); };
@@ -373,7 +373,7 @@ WINBASEAPI BOOL WINAPI GradientFill(HDC hdc, PTRIVERTEX v, ULONG nv, PVOID mesh,
       for (int k = 0; k < 3; ++k) s[k] = t.to_surface(p[k]->x, p[k]->y);
       double den = static_cast<double>(s[1].y - s[2].y) * (s[0].x - s[2].x) + static_cast<double>(s[2].x - s[1].x) * (s[0].y - s[2].y);
       if (den == 0) continue;
-      Region area = Region::polygon(s, 3, ALTERNATE, t.bounds.top, t.bounds.bottom);
+      band_region area = band_region::polygon(s, 3, ALTERNATE, t.bounds.top, t.bounds.bottom);
       for (const RECT& r : area.rects())
         for (int yy = r.top; yy < r.bottom; ++yy)
           for (int xx = r.left; xx < r.right; ++xx) {
@@ -396,8 +396,8 @@ WINBASEAPI BOOL WINAPI GradientFill(HDC hdc, PTRIVERTEX v, ULONG nv, PVOID mesh,
 // uncovered area in logical coordinates.
 WINBASEAPI BOOL WINAPI ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update,
                                 LPRECT update_rect) {
-  Guard g(lock());
-  Target t;
+  gdi_guard g(lock());
+  draw_target t;
   if (!make_target(hdc, t)) return FALSE;
   RECT area;
   if (scroll) {
@@ -413,8 +413,8 @@ WINBASEAPI BOOL WINAPI ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, con
     int sx = dest.left - dx, sy = dest.top - dy;
     BitBlt(hdc, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, hdc, sx, sy, SRCCOPY);
   }
-  Region uncovered = Region::combine(Region(limit), Region(dest), RGN_DIFF);
-  if (RegionObj* r = region(update)) r->rgn = uncovered;
+  band_region uncovered = band_region::combine(band_region(limit), band_region(dest), RGN_DIFF);
+  if (region_obj* r = region(update)) r->rgn = uncovered;
   if (update_rect) *update_rect = uncovered.box();
   return TRUE;
 }

@@ -12,19 +12,19 @@
 namespace hb::gdi {
 namespace {
 
-struct Profile {
+struct dc_profile {
   int bpp = 32;
   int logpixels = 96;
 };
-Profile& profile() {
-  static Profile p;
+dc_profile& profile() {
+  static dc_profile p;
   return p;
 }
 
 HGDIOBJ default_bitmap() {
   static HGDIOBJ h = [] {
-    auto b = std::make_unique<BitmapObj>();
-    b->surf = Surface::make(1, 1, 1, false);
+    auto b = std::make_unique<bitmap_obj>();
+    b->surf = surface::make(1, 1, 1, false);
     b->stock = true;
     return add(std::move(b));
   }();
@@ -41,10 +41,10 @@ SIZE screen_size() {
 }
 
 // The screen surface follows the screen's size.
-std::shared_ptr<Surface> screen_surface(SIZE size) {
-  static std::shared_ptr<Surface> s;
+std::shared_ptr<surface> screen_surface(SIZE size) {
+  static std::shared_ptr<surface> s;
   if (!s || s->width != size.cx || s->height != size.cy)
-    s = std::shared_ptr<Surface>(Surface::make(size.cx, size.cy, 32, true).release());
+    s = std::shared_ptr<surface>(surface::make(size.cx, size.cy, 32, true).release());
   return s;
 }
 
@@ -53,50 +53,50 @@ std::shared_ptr<Surface> screen_surface(SIZE size) {
 int screen_bpp() { return profile().bpp; }
 int screen_logpixels() { return profile().logpixels; }
 
-RECT Target::to_surface(const RECT& r) const {
+RECT draw_target::to_surface(const RECT& r) const {
   POINT a = to_surface(r.left, r.top), b = to_surface(r.right, r.bottom);
   return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
-Surface* dc_surface(DcObj* d) {
+surface* dc_surface(dc_obj* d) {
   if (d->window_surface) return d->window_surface.get();
-  BitmapObj* b = find_as<BitmapObj>(d->st.bitmap, Kind::Bitmap);
+  bitmap_obj* b = find_as<bitmap_obj>(d->st.bitmap, object_kind::Bitmap);
   return b ? b->surf.get() : nullptr;
 }
 
-bool make_target(HDC hdc, Target& t) {
-  DcObj* d = dc(hdc);
+bool make_target(HDC hdc, draw_target& t) {
+  dc_obj* d = dc(hdc);
   if (!d) return false;
   t.dc = d;
   t.surf = dc_surface(d);
   if (!t.surf) return false;
   t.org = d->origin;
-  Region vis(RECT{0, 0, t.surf->width, t.surf->height});
-  if (d->sys_clip) vis = Region::combine(vis, *d->sys_clip, RGN_AND);
+  band_region vis(RECT{0, 0, t.surf->width, t.surf->height});
+  if (d->sys_clip) vis = band_region::combine(vis, *d->sys_clip, RGN_AND);
   if (d->st.clip) {
-    Region c = *d->st.clip;
+    band_region c = *d->st.clip;
     c.offset(d->origin.x, d->origin.y);
-    vis = Region::combine(vis, c, RGN_AND);
+    vis = band_region::combine(vis, c, RGN_AND);
   }
   t.clip = vis.rects();
   t.bounds = vis.box();
   return true;
 }
 
-BrushObj* current_brush(DcObj* d) {
-  BrushObj* b = find_as<BrushObj>(d->st.brush, Kind::Brush);
+brush_obj* current_brush(dc_obj* d) {
+  brush_obj* b = find_as<brush_obj>(d->st.brush, object_kind::Brush);
   if (b && d->st.brush == stock(DC_BRUSH)) b->color = d->st.dc_brush;
   return b;
 }
 
-PenObj* current_pen(DcObj* d) {
-  PenObj* p = find_as<PenObj>(d->st.pen, Kind::Pen);
+pen_obj* current_pen(dc_obj* d) {
+  pen_obj* p = find_as<pen_obj>(d->st.pen, object_kind::Pen);
   if (p && d->st.pen == stock(DC_PEN)) p->color = d->st.dc_pen;
   return p;
 }
 
-std::unique_ptr<DcObj> new_dc() {
-  auto d = std::make_unique<DcObj>();
+std::unique_ptr<dc_obj> new_dc() {
+  auto d = std::make_unique<dc_obj>();
   d->st.brush = stock(WHITE_BRUSH);
   d->st.pen = stock(BLACK_PEN);
   d->st.font = stock(SYSTEM_FONT);
@@ -105,13 +105,13 @@ std::unique_ptr<DcObj> new_dc() {
 }
 
 void free_dc(HDC h) {
-  DcObj* d = dc(h);
+  dc_obj* d = dc(h);
   if (!d) return;
   std::vector<HGDIOBJ> held;
-  auto collect = [&held](const DcState& s) { held.insert(held.end(), {s.bitmap, s.brush, s.pen, s.font}); };
+  auto collect = [&held](const dc_state& s) { held.insert(held.end(), {s.bitmap, s.brush, s.pen, s.font}); };
   collect(d->st);
   for (auto& s : d->saved) collect(s);
-  if (BitmapObj* b = find_as<BitmapObj>(d->st.bitmap, Kind::Bitmap)) b->selected_in = nullptr;
+  if (bitmap_obj* b = find_as<bitmap_obj>(d->st.bitmap, object_kind::Bitmap)) b->selected_in = nullptr;
   remove(h);
   for (HGDIOBJ o : held) unref(o);
 }
@@ -127,17 +127,17 @@ HDC screen_dc(SIZE size) {
 using namespace hb::gdi;
 
 WINBASEAPI void HbGdiSetScreenProfile(int bits_per_pixel, int logpixels) {
-  Guard g(lock());
+  gdi_guard g(lock());
   if (bits_per_pixel > 0) profile().bpp = bits_per_pixel;
   if (logpixels > 0) {
     profile().logpixels = logpixels;
     // The GUI font stays 8 points at any resolution.
-    if (FontObj* f = font(stock(DEFAULT_GUI_FONT))) f->lf.lfHeight = -((8 * logpixels + 36) / 72);
+    if (font_obj* f = font(stock(DEFAULT_GUI_FONT))) f->lf.lfHeight = -((8 * logpixels + 36) / 72);
   }
 }
 
 WINBASEAPI HDC WINAPI CreateCompatibleDC(HDC hdc) {
-  Guard g(lock());
+  gdi_guard g(lock());
   if (hdc && !dc(hdc)) {
     set_last_error(ERROR_INVALID_HANDLE);
     return nullptr;
@@ -153,13 +153,13 @@ WINBASEAPI HDC WINAPI CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR port, const
     return nullptr;
   }
   SIZE size = screen_size();
-  Guard g(lock());
+  gdi_guard g(lock());
   return screen_dc(size);
 }
 
 WINBASEAPI BOOL WINAPI DeleteDC(HDC hdc) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
   if (!d || d->hwnd) {
     set_last_error(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -169,31 +169,31 @@ WINBASEAPI BOOL WINAPI DeleteDC(HDC hdc) {
 }
 
 WINBASEAPI HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
-  Object* o = find(h);
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
+  gdi_object* o = find(h);
   if (!d || !o || o->delete_pending) {
     set_last_error(ERROR_INVALID_HANDLE);
     return nullptr;
   }
   HGDIOBJ old = nullptr;
   switch (o->kind) {
-    case Kind::Bitmap: {
-      auto* b = static_cast<BitmapObj*>(o);
+    case object_kind::Bitmap: {
+      auto* b = static_cast<bitmap_obj*>(o);
       if (!d->memory) return nullptr;
       if (b->selected_in && b->selected_in != hdc) return nullptr;
       old = d->st.bitmap;
-      if (BitmapObj* ob = find_as<BitmapObj>(old, Kind::Bitmap)) ob->selected_in = nullptr;
+      if (bitmap_obj* ob = find_as<bitmap_obj>(old, object_kind::Bitmap)) ob->selected_in = nullptr;
       if (!b->stock) b->selected_in = hdc;
       d->st.bitmap = h;
       d->st.clip.reset();  // a new bitmap resets the clip to its bounds
       break;
     }
-    case Kind::Brush: old = d->st.brush; d->st.brush = h; break;
-    case Kind::Pen: old = d->st.pen; d->st.pen = h; break;
-    case Kind::Font: old = d->st.font; d->st.font = h; break;
-    case Kind::Region: {
-      auto* r = static_cast<RegionObj*>(o);
+    case object_kind::Brush: old = d->st.brush; d->st.brush = h; break;
+    case object_kind::Pen: old = d->st.pen; d->st.pen = h; break;
+    case object_kind::Font: old = d->st.font; d->st.font = h; break;
+    case object_kind::Region: {
+      auto* r = static_cast<region_obj*>(o);
       d->st.clip = r->rgn;
       return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(r->rgn.kind()));
     }
@@ -204,8 +204,8 @@ WINBASEAPI HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
 }
 
 WINBASEAPI HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
   if (!d) return nullptr;
   switch (type) {
     case OBJ_BITMAP: return d->st.bitmap;
@@ -217,26 +217,26 @@ WINBASEAPI HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type) {
 }
 
 WINBASEAPI int WINAPI SaveDC(HDC hdc) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
   if (!d) return 0;
   d->saved.push_back(d->st);
   return static_cast<int>(d->saved.size());
 }
 
 WINBASEAPI BOOL WINAPI RestoreDC(HDC hdc, int n) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
   if (!d) return FALSE;
   int count = static_cast<int>(d->saved.size());
   int index = n < 0 ? count + n : n - 1;  // -1 = the latest
   if (index < 0 || index >= count) return FALSE;
-  DcState old = d->st;
+  dc_state old = d->st;
   d->st = d->saved[index];
   d->saved.resize(index);
   if (old.bitmap != d->st.bitmap) {
-    if (BitmapObj* b = find_as<BitmapObj>(old.bitmap, Kind::Bitmap)) b->selected_in = nullptr;
-    if (BitmapObj* b = find_as<BitmapObj>(d->st.bitmap, Kind::Bitmap); b && !b->stock) b->selected_in = hdc;
+    if (bitmap_obj* b = find_as<bitmap_obj>(old.bitmap, object_kind::Bitmap)) b->selected_in = nullptr;
+    if (bitmap_obj* b = find_as<bitmap_obj>(d->st.bitmap, object_kind::Bitmap); b && !b->stock) b->selected_in = hdc;
   }
   for (HGDIOBJ h : {old.bitmap, old.brush, old.pen, old.font}) unref(h);
   return TRUE;
@@ -244,10 +244,10 @@ WINBASEAPI BOOL WINAPI RestoreDC(HDC hdc, int n) {
 
 WINBASEAPI int WINAPI GetDeviceCaps(HDC hdc, int index) {
   SIZE screen_px = screen_size();
-  Guard g(lock());
-  DcObj* d = dc(hdc);
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
   if (!d) return 0;
-  Surface* s = dc_surface(d);
+  surface* s = dc_surface(d);
   bool screen = !d->memory;
   int bpp = screen ? screen_bpp() : (s ? s->bpp : 1);
   switch (index) {
@@ -282,9 +282,9 @@ namespace {
 // One attribute of a DC's state: the setter returns the old value, the
 // getter the current one; a handle that is no DC gives `none`.
 template <class T>
-T set_attribute(HDC hdc, T DcState::*field, T value, T none) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
+T set_attribute(HDC hdc, T dc_state::*field, T value, T none) {
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
   if (!d) return none;
   T old = d->st.*field;
   d->st.*field = value;
@@ -292,9 +292,9 @@ T set_attribute(HDC hdc, T DcState::*field, T value, T none) {
 }
 
 template <class T>
-T get_attribute(HDC hdc, T DcState::*field, T none) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
+T get_attribute(HDC hdc, T dc_state::*field, T none) {
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
   return d ? d->st.*field : none;
 }
 
@@ -302,8 +302,8 @@ T get_attribute(HDC hdc, T DcState::*field, T none) {
 
 // stored: the value kept for the argument v (colours keep their RGB bits).
 #define HB_DC_ATTR(type, Set, Get, field, none, stored)                                                      \
-  WINBASEAPI type WINAPI Set(HDC hdc, type v) { return set_attribute<type>(hdc, &DcState::field, stored, none); } \
-  WINBASEAPI type WINAPI Get(HDC hdc) { return get_attribute<type>(hdc, &DcState::field, none); }
+  WINBASEAPI type WINAPI Set(HDC hdc, type v) { return set_attribute<type>(hdc, &dc_state::field, stored, none); } \
+  WINBASEAPI type WINAPI Get(HDC hdc) { return get_attribute<type>(hdc, &dc_state::field, none); }
 
 HB_DC_ATTR(COLORREF, SetTextColor, GetTextColor, text, CLR_INVALID, v & 0xFFFFFF)
 HB_DC_ATTR(COLORREF, SetBkColor, GetBkColor, bk, CLR_INVALID, v & 0xFFFFFF)
@@ -314,8 +314,8 @@ HB_DC_ATTR(UINT, SetTextAlign, GetTextAlign, text_align, 0, v)
 HB_DC_ATTR(int, SetGraphicsMode, GetGraphicsMode, graphics_mode, 0, v)
 
 WINBASEAPI int WINAPI SetPolyFillMode(HDC hdc, int mode) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
   if (!d || (mode != ALTERNATE && mode != WINDING)) return 0;
   int old = d->st.poly_fill;
   d->st.poly_fill = mode;
@@ -323,8 +323,8 @@ WINBASEAPI int WINAPI SetPolyFillMode(HDC hdc, int mode) {
 }
 
 WINBASEAPI int WINAPI SetMapMode(HDC hdc, int mode) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
   // Only MM_TEXT: the system draws in pixels.
   if (!d || mode != MM_TEXT) return 0;
   return MM_TEXT;
@@ -332,15 +332,15 @@ WINBASEAPI int WINAPI SetMapMode(HDC hdc, int mode) {
 WINBASEAPI int WINAPI GetMapMode(HDC hdc) { return dc(hdc) ? MM_TEXT : 0; }
 
 WINBASEAPI COLORREF WINAPI SetDCBrushColor(HDC hdc, COLORREF c) {
-  return set_attribute<COLORREF>(hdc, &DcState::dc_brush, c & 0xFFFFFF, CLR_INVALID);
+  return set_attribute<COLORREF>(hdc, &dc_state::dc_brush, c & 0xFFFFFF, CLR_INVALID);
 }
 WINBASEAPI COLORREF WINAPI SetDCPenColor(HDC hdc, COLORREF c) {
-  return set_attribute<COLORREF>(hdc, &DcState::dc_pen, c & 0xFFFFFF, CLR_INVALID);
+  return set_attribute<COLORREF>(hdc, &dc_state::dc_pen, c & 0xFFFFFF, CLR_INVALID);
 }
 
 WINBASEAPI BOOL WINAPI SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
   if (!d) return FALSE;
   if (lppt) *lppt = d->st.brush_org;
   d->st.brush_org = POINT{x, y};
@@ -348,9 +348,9 @@ WINBASEAPI BOOL WINAPI SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
 }
 
 namespace {
-BOOL set_point(HDC hdc, POINT DcState::*field, int x, int y, LPPOINT old, bool relative) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
+BOOL set_point(HDC hdc, POINT dc_state::*field, int x, int y, LPPOINT old, bool relative) {
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
   if (!d) return FALSE;
   POINT& p = d->st.*field;
   if (old) *old = p;
@@ -362,27 +362,27 @@ BOOL set_point(HDC hdc, POINT DcState::*field, int x, int y, LPPOINT old, bool r
   }
   return TRUE;
 }
-BOOL get_point(HDC hdc, POINT DcState::*field, LPPOINT out) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
+BOOL get_point(HDC hdc, POINT dc_state::*field, LPPOINT out) {
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
   if (!d || !out) return FALSE;
   *out = d->st.*field;
   return TRUE;
 }
 }  // namespace
 
-WINBASEAPI BOOL WINAPI SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT p) { return set_point(hdc, &DcState::window_org, x, y, p, false); }
-WINBASEAPI BOOL WINAPI OffsetWindowOrgEx(HDC hdc, int x, int y, LPPOINT p) { return set_point(hdc, &DcState::window_org, x, y, p, true); }
-WINBASEAPI BOOL WINAPI GetWindowOrgEx(HDC hdc, LPPOINT p) { return get_point(hdc, &DcState::window_org, p); }
-WINBASEAPI BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT p) { return set_point(hdc, &DcState::viewport_org, x, y, p, false); }
-WINBASEAPI BOOL WINAPI OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT p) { return set_point(hdc, &DcState::viewport_org, x, y, p, true); }
-WINBASEAPI BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT p) { return get_point(hdc, &DcState::viewport_org, p); }
-WINBASEAPI BOOL WINAPI GetCurrentPositionEx(HDC hdc, LPPOINT p) { return get_point(hdc, &DcState::pos, p); }
+WINBASEAPI BOOL WINAPI SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT p) { return set_point(hdc, &dc_state::window_org, x, y, p, false); }
+WINBASEAPI BOOL WINAPI OffsetWindowOrgEx(HDC hdc, int x, int y, LPPOINT p) { return set_point(hdc, &dc_state::window_org, x, y, p, true); }
+WINBASEAPI BOOL WINAPI GetWindowOrgEx(HDC hdc, LPPOINT p) { return get_point(hdc, &dc_state::window_org, p); }
+WINBASEAPI BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT p) { return set_point(hdc, &dc_state::viewport_org, x, y, p, false); }
+WINBASEAPI BOOL WINAPI OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT p) { return set_point(hdc, &dc_state::viewport_org, x, y, p, true); }
+WINBASEAPI BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT p) { return get_point(hdc, &dc_state::viewport_org, p); }
+WINBASEAPI BOOL WINAPI GetCurrentPositionEx(HDC hdc, LPPOINT p) { return get_point(hdc, &dc_state::pos, p); }
 
 // Only the identity transform: the system never rotates or scales.
 WINBASEAPI BOOL WINAPI SetWorldTransform(HDC hdc, const XFORM* x) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
   if (!d || !x || d->st.graphics_mode != GM_ADVANCED) return FALSE;
   return x->eM11 == 1 && x->eM22 == 1 && x->eM12 == 0 && x->eM21 == 0 && x->eDx == 0 && x->eDy == 0;
 }
@@ -397,8 +397,8 @@ WINBASEAPI BOOL WINAPI ModifyWorldTransform(HDC hdc, const XFORM* x, DWORD mode)
 }
 
 WINBASEAPI BOOL WINAPI LPtoDP(HDC hdc, LPPOINT pts, int c) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
   if (!d || (c && !pts)) return FALSE;
   for (int i = 0; i < c; ++i) {
     pts[i].x += d->st.viewport_org.x - d->st.window_org.x;
@@ -407,8 +407,8 @@ WINBASEAPI BOOL WINAPI LPtoDP(HDC hdc, LPPOINT pts, int c) {
   return TRUE;
 }
 WINBASEAPI BOOL WINAPI DPtoLP(HDC hdc, LPPOINT pts, int c) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
   if (!d || (c && !pts)) return FALSE;
   for (int i = 0; i < c; ++i) {
     pts[i].x -= d->st.viewport_org.x - d->st.window_org.x;
@@ -420,48 +420,48 @@ WINBASEAPI BOOL WINAPI DPtoLP(HDC hdc, LPPOINT pts, int c) {
 // --- Clipping (the clip region is kept in device coordinates) ---------------
 
 namespace {
-RECT logical_to_device(DcObj* d, int l, int t, int r, int b) {
+RECT logical_to_device(dc_obj* d, int l, int t, int r, int b) {
   int dx = d->st.viewport_org.x - d->st.window_org.x, dy = d->st.viewport_org.y - d->st.window_org.y;
   return RECT{std::min(l, r) + dx, std::min(t, b) + dy, std::max(l, r) + dx, std::max(t, b) + dy};
 }
 // The area drawing can reach, in device coordinates, before any clip region.
-Region device_area(DcObj* d) {
-  Surface* s = dc_surface(d);
-  Region r(RECT{0, 0, s ? s->width : 0, s ? s->height : 0});
-  if (d->sys_clip) r = Region::combine(r, *d->sys_clip, RGN_AND);
+band_region device_area(dc_obj* d) {
+  surface* s = dc_surface(d);
+  band_region r(RECT{0, 0, s ? s->width : 0, s ? s->height : 0});
+  if (d->sys_clip) r = band_region::combine(r, *d->sys_clip, RGN_AND);
   r.offset(-d->origin.x, -d->origin.y);
   return r;
 }
-int clip_result(DcObj* d) {
-  Region vis = device_area(d);
-  if (d->st.clip) vis = Region::combine(vis, *d->st.clip, RGN_AND);
+int clip_result(dc_obj* d) {
+  band_region vis = device_area(d);
+  if (d->st.clip) vis = band_region::combine(vis, *d->st.clip, RGN_AND);
   return vis.kind();
 }
 }  // namespace
 
 WINBASEAPI int WINAPI IntersectClipRect(HDC hdc, int l, int t, int r, int b) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
   if (!d) return ERROR;
-  Region rect(logical_to_device(d, l, t, r, b));
-  d->st.clip = Region::combine(d->st.clip ? *d->st.clip : device_area(d), rect, RGN_AND);
+  band_region rect(logical_to_device(d, l, t, r, b));
+  d->st.clip = band_region::combine(d->st.clip ? *d->st.clip : device_area(d), rect, RGN_AND);
   return clip_result(d);
 }
 
 WINBASEAPI int WINAPI ExcludeClipRect(HDC hdc, int l, int t, int r, int b) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
   if (!d) return ERROR;
-  Region rect(logical_to_device(d, l, t, r, b));
-  d->st.clip = Region::combine(d->st.clip ? *d->st.clip : device_area(d), rect, RGN_DIFF);
+  band_region rect(logical_to_device(d, l, t, r, b));
+  d->st.clip = band_region::combine(d->st.clip ? *d->st.clip : device_area(d), rect, RGN_DIFF);
   return clip_result(d);
 }
 
 WINBASEAPI int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
   if (!d) return ERROR;
-  RegionObj* r = region(hrgn);
+  region_obj* r = region(hrgn);
   if (!r) {
     if (mode != RGN_COPY || hrgn) return ERROR;
     d->st.clip.reset();
@@ -470,26 +470,26 @@ WINBASEAPI int WINAPI ExtSelectClipRgn(HDC hdc, HRGN hrgn, int mode) {
   if (mode == RGN_COPY)
     d->st.clip = r->rgn;
   else
-    d->st.clip = Region::combine(d->st.clip ? *d->st.clip : device_area(d), r->rgn, mode);
+    d->st.clip = band_region::combine(d->st.clip ? *d->st.clip : device_area(d), r->rgn, mode);
   return clip_result(d);
 }
 
 WINBASEAPI int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn) { return ExtSelectClipRgn(hdc, hrgn, RGN_COPY); }
 
 WINBASEAPI int WINAPI OffsetClipRgn(HDC hdc, int x, int y) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
   if (!d) return ERROR;
   if (d->st.clip) d->st.clip->offset(x, y);
   return clip_result(d);
 }
 
 WINBASEAPI int WINAPI GetClipBox(HDC hdc, LPRECT rc) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
   if (!d || !rc) return ERROR;
-  Region vis = device_area(d);
-  if (d->st.clip) vis = Region::combine(vis, *d->st.clip, RGN_AND);
+  band_region vis = device_area(d);
+  if (d->st.clip) vis = band_region::combine(vis, *d->st.clip, RGN_AND);
   *rc = vis.box();
   int dx = d->st.viewport_org.x - d->st.window_org.x, dy = d->st.viewport_org.y - d->st.window_org.y;
   rc->left -= dx;
@@ -500,9 +500,9 @@ WINBASEAPI int WINAPI GetClipBox(HDC hdc, LPRECT rc) {
 }
 
 WINBASEAPI int WINAPI GetClipRgn(HDC hdc, HRGN hrgn) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
-  RegionObj* r = region(hrgn);
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
+  region_obj* r = region(hrgn);
   if (!d || !r) return -1;
   if (!d->st.clip) return 0;
   r->rgn = *d->st.clip;
@@ -510,16 +510,16 @@ WINBASEAPI int WINAPI GetClipRgn(HDC hdc, HRGN hrgn) {
 }
 
 WINBASEAPI BOOL WINAPI PtVisible(HDC hdc, int x, int y) {
-  Guard g(lock());
-  Target t;
+  gdi_guard g(lock());
+  draw_target t;
   if (!make_target(hdc, t)) return FALSE;
   POINT p = t.to_surface(x, y);
   return t.visible(p.x, p.y);
 }
 
 WINBASEAPI BOOL WINAPI RectVisible(HDC hdc, const RECT* rc) {
-  Guard g(lock());
-  Target t;
+  gdi_guard g(lock());
+  draw_target t;
   if (!rc || !make_target(hdc, t)) return FALSE;
   RECT s = t.to_surface(*rc);
   for (auto& c : t.clip)

@@ -8,9 +8,9 @@
 
 namespace hb::gdi {
 
-struct Target {
-  DcObj* dc = nullptr;
-  Surface* surf = nullptr;
+struct draw_target {
+  dc_obj* dc = nullptr;
+  surface* surf = nullptr;
   POINT org{0, 0};          // device (0, 0) on the surface
   std::vector<RECT> clip;   // visible rectangles, surface coordinates
   RECT bounds{0, 0, 0, 0};  // union of clip
@@ -24,7 +24,7 @@ struct Target {
   }
   // Logical point to surface point.
   POINT to_surface(int x, int y) const {
-    const DcState& s = dc->st;
+    const dc_state& s = dc->st;
     return POINT{x - s.window_org.x + s.viewport_org.x + org.x, y - s.window_org.y + s.viewport_org.y + org.y};
   }
   // Logical rectangle to surface rectangle (normalised).
@@ -32,13 +32,13 @@ struct Target {
 };
 
 // Fills t for dc; false when the handle is not a DC.
-bool make_target(HDC hdc, Target& t);
-Surface* dc_surface(DcObj* d);
+bool make_target(HDC hdc, draw_target& t);
+surface* dc_surface(dc_obj* d);
 // The object currently selected (resolving DC_BRUSH/DC_PEN to the DC colour).
-BrushObj* current_brush(DcObj* d);
-PenObj* current_pen(DcObj* d);
+brush_obj* current_brush(dc_obj* d);
+pen_obj* current_pen(dc_obj* d);
 // A new DC record (not yet in the table) with the default selections.
-std::unique_ptr<DcObj> new_dc();
+std::unique_ptr<dc_obj> new_dc();
 // Releases a DC's selections and frees it.
 void free_dc(HDC h);
 

@@ -8,7 +8,7 @@ using namespace hb::gdi;
 
 namespace {
 
-struct Line {
+struct text_line {
   std::u32string text;
   std::vector<size_t> underline;  // indexes of prefixed characters
 };
@@ -33,7 +33,7 @@ std::u32string strip_prefixes(const std::u32string& in, std::vector<size_t>& mar
   return out;
 }
 
-std::u32string expand_tabs(const std::u32string& s, SizedFace& f, UINT fmt) {
+std::u32string expand_tabs(const std::u32string& s, sized_face& f, UINT fmt) {
   if (!(fmt & DT_EXPANDTABS)) return s;
   std::u32string out;
   int tab = 8 * f.ave_width;
@@ -56,12 +56,12 @@ std::u32string expand_tabs(const std::u32string& s, SizedFace& f, UINT fmt) {
 // Breaks one paragraph into lines no wider than max_w, between words; a
 // word wider than a line is broken within (edit-control behaviour) or
 // left whole.
-void wrap(const Line& para, SizedFace& f, int max_w, bool break_words, std::vector<Line>& out) {
+void wrap(const text_line& para, sized_face& f, int max_w, bool break_words, std::vector<text_line>& out) {
   const std::u32string& s = para.text;
   size_t start = 0;
   while (true) {
     if (start >= s.size()) {
-      if (start == 0) out.push_back(Line{});
+      if (start == 0) out.push_back(text_line{});
       break;
     }
     int w = 0;
@@ -87,7 +87,7 @@ void wrap(const Line& para, SizedFace& f, int max_w, bool break_words, std::vect
     // Trailing blanks of a broken line take no room.
     size_t trimmed = end;
     while (trimmed > start && s[trimmed - 1] == U' ' && next < s.size()) --trimmed;
-    Line l;
+    text_line l;
     l.text = s.substr(start, trimmed - start);
     for (size_t u : para.underline)
       if (u >= start && u < trimmed) l.underline.push_back(u - start);
@@ -99,7 +99,7 @@ void wrap(const Line& para, SizedFace& f, int max_w, bool break_words, std::vect
 }
 
 // The longest prefix of s that fits in w with "..." after it.
-std::u32string end_ellipsis(const std::u32string& s, SizedFace& f, int w) {
+std::u32string end_ellipsis(const std::u32string& s, sized_face& f, int w) {
   int ew = f.width_of(kEllipsis);
   std::u32string out;
   int used = 0;
@@ -114,7 +114,7 @@ std::u32string end_ellipsis(const std::u32string& s, SizedFace& f, int w) {
 
 // Keeps the text after the last path separator and as much as fits of the
 // part before it, with "..." between.
-std::u32string path_ellipsis(const std::u32string& s, SizedFace& f, int w) {
+std::u32string path_ellipsis(const std::u32string& s, sized_face& f, int w) {
   size_t sep = s.find_last_of(U"\\/");
   if (sep == std::u32string::npos) return end_ellipsis(s, f, w);
   std::u32string tail = s.substr(sep);
@@ -134,11 +134,11 @@ std::u32string path_ellipsis(const std::u32string& s, SizedFace& f, int w) {
 }  // namespace
 
 WINBASEAPI int WINAPI DrawTextA(HDC hdc, LPCSTR str, int cch, LPRECT rc, UINT fmt) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
   if (!d || !rc || (!str && cch != 0)) return 0;
   if (cch < 0) cch = static_cast<int>(std::strlen(str));
-  SizedFace& f = dc_face(d);
+  sized_face& f = dc_face(d);
   int line_h = f.height + ((fmt & DT_EXTERNALLEADING) ? f.external_leading : 0);
   std::u32string text = decode_utf8(str, cch);
   std::vector<size_t> marks;
@@ -146,15 +146,15 @@ WINBASEAPI int WINAPI DrawTextA(HDC hdc, LPCSTR str, int cch, LPRECT rc, UINT fm
   if (fmt & DT_HIDEPREFIX) marks.clear();
 
   // Paragraphs (single line: line breaks are not honoured).
-  std::vector<Line> paras;
+  std::vector<text_line> paras;
   {
-    Line cur;
+    text_line cur;
     for (size_t i = 0; i < text.size(); ++i) {
       char32_t c = text[i];
       bool brk = c == U'\n' || c == U'\r';
       if (brk && !(fmt & DT_SINGLELINE)) {
         paras.push_back(std::move(cur));
-        cur = Line{};
+        cur = text_line{};
         if (c == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') ++i;
         continue;
       }
@@ -165,12 +165,12 @@ WINBASEAPI int WINAPI DrawTextA(HDC hdc, LPCSTR str, int cch, LPRECT rc, UINT fm
     }
     if (!cur.text.empty() || paras.empty() || !text.empty()) paras.push_back(std::move(cur));
   }
-  for (Line& p : paras) p.text = expand_tabs(p.text, f, fmt);
+  for (text_line& p : paras) p.text = expand_tabs(p.text, f, fmt);
 
   int width = rc->right - rc->left;
-  std::vector<Line> lines;
+  std::vector<text_line> lines;
   bool wrapping = (fmt & DT_WORDBREAK) && !(fmt & DT_SINGLELINE);
-  for (const Line& p : paras) {
+  for (const text_line& p : paras) {
     if (wrapping)
       wrap(p, f, width, (fmt & DT_EDITCONTROL) != 0, lines);
     else
@@ -181,7 +181,7 @@ WINBASEAPI int WINAPI DrawTextA(HDC hdc, LPCSTR str, int cch, LPRECT rc, UINT fm
   // Ellipses shorten lines that do not fit.
   bool modified = false;
   if (fmt & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) {
-    for (Line& l : lines) {
+    for (text_line& l : lines) {
       if (f.width_of(l.text) <= width) continue;
       l.text = (fmt & DT_PATH_ELLIPSIS) ? path_ellipsis(l.text, f, width) : end_ellipsis(l.text, f, width);
       l.underline.clear();
@@ -194,7 +194,7 @@ WINBASEAPI int WINAPI DrawTextA(HDC hdc, LPCSTR str, int cch, LPRECT rc, UINT fm
   }
 
   int max_w = 0;
-  for (Line& l : lines) max_w = std::max(max_w, f.width_of(l.text));
+  for (text_line& l : lines) max_w = std::max(max_w, f.width_of(l.text));
   int total_h = static_cast<int>(lines.size()) * line_h;
 
   if (fmt & DT_CALCRECT) {
@@ -203,7 +203,7 @@ WINBASEAPI int WINAPI DrawTextA(HDC hdc, LPCSTR str, int cch, LPRECT rc, UINT fm
     return total_h;
   }
 
-  Target t;
+  draw_target t;
   if (!make_target(hdc, t)) return 0;
   int y = rc->top;
   if (fmt & DT_SINGLELINE) {
@@ -214,7 +214,7 @@ WINBASEAPI int WINAPI DrawTextA(HDC hdc, LPCSTR str, int cch, LPRECT rc, UINT fm
   }
   RECT clip_s = t.to_surface(*rc);
   bool clip = !(fmt & DT_NOCLIP);
-  for (const Line& l : lines) {
+  for (const text_line& l : lines) {
     // An edit control does not show a partly visible last line.
     if ((fmt & DT_EDITCONTROL) && y + line_h > rc->bottom && y != rc->top) break;
     int w = f.width_of(l.text);

@@ -6,11 +6,11 @@ using namespace hb::gdi;
 
 namespace {
 
-void hline(const Target& t, int x0, int x1, int y, COLORREF c) { solid_rect(t, RECT{x0, y, x1, y + 1}, argb_from_colorref(c)); }
-void vline(const Target& t, int x, int y0, int y1, COLORREF c) { solid_rect(t, RECT{x, y0, x + 1, y1}, argb_from_colorref(c)); }
+void hline(const draw_target& t, int x0, int x1, int y, COLORREF c) { solid_rect(t, RECT{x0, y, x1, y + 1}, argb_from_colorref(c)); }
+void vline(const draw_target& t, int x, int y0, int y1, COLORREF c) { solid_rect(t, RECT{x, y0, x + 1, y1}, argb_from_colorref(c)); }
 
 // One ring of an edge: light on the top-left, dark on the bottom-right.
-void ring(const Target& t, RECT& r, COLORREF tl, COLORREF br, UINT flags) {
+void ring(const draw_target& t, RECT& r, COLORREF tl, COLORREF br, UINT flags) {
   if (flags & BF_TOP) hline(t, r.left, r.right, r.top, tl);
   if (flags & BF_LEFT) vline(t, r.left, r.top, r.bottom, tl);
   if (flags & BF_BOTTOM) hline(t, r.left, r.right, r.bottom - 1, br);
@@ -24,8 +24,8 @@ void ring(const Target& t, RECT& r, COLORREF tl, COLORREF br, UINT flags) {
 }  // namespace
 
 WINBASEAPI BOOL WINAPI DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT flags) {
-  Guard g(lock());
-  Target t;
+  gdi_guard g(lock());
+  draw_target t;
   if (!qrc || !make_target(hdc, t)) return FALSE;
   RECT r = t.to_surface(*qrc);
   COLORREF light = GetSysColor(COLOR_3DLIGHT), hi = GetSysColor(COLOR_BTNHIGHLIGHT);
@@ -54,7 +54,7 @@ WINBASEAPI BOOL WINAPI DrawEdge(HDC hdc, LPRECT qrc, UINT edge, UINT flags) {
 
 namespace {
 
-void draw_check(const Target& t, RECT r, UINT state) {
+void draw_check(const draw_target& t, RECT r, UINT state) {
   // A square box of the smaller side, sunken, with the mark in it.
   int side = std::min(r.right - r.left, r.bottom - r.top);
   RECT b{r.left, r.top + (r.bottom - r.top - side) / 2, r.left + side, r.top + (r.bottom - r.top - side) / 2 + side};
@@ -83,7 +83,7 @@ void draw_check(const Target& t, RECT r, UINT state) {
   }
 }
 
-void draw_radio(const Target& t, RECT r, UINT state) {
+void draw_radio(const draw_target& t, RECT r, UINT state) {
   int side = std::min(r.right - r.left, r.bottom - r.top);
   double c = (side - 1) / 2.0;
   int ox = r.left, oy = r.top + (r.bottom - r.top - side) / 2;
@@ -106,7 +106,7 @@ void draw_radio(const Target& t, RECT r, UINT state) {
     }
 }
 
-void draw_push(const Target& t, RECT r, UINT state) {
+void draw_push(const draw_target& t, RECT r, UINT state) {
   RECT in = r;
   if (state & DFCS_PUSHED) {
     ring(t, in, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT), BF_RECT);
@@ -118,7 +118,7 @@ void draw_push(const Target& t, RECT r, UINT state) {
   solid_rect(t, in, argb_from_colorref(GetSysColor(COLOR_BTNFACE)));
 }
 
-void draw_arrow(const Target& t, RECT r, UINT state) {
+void draw_arrow(const draw_target& t, RECT r, UINT state) {
   draw_push(t, r, state & ~DFCS_CHECKED);
   int w = r.right - r.left, h = r.bottom - r.top;
   int size = std::max(2, std::min(w, h) / 4);
@@ -140,8 +140,8 @@ void draw_arrow(const Target& t, RECT r, UINT state) {
 }  // namespace
 
 WINBASEAPI BOOL WINAPI DrawFrameControl(HDC hdc, LPRECT rc, UINT type, UINT state) {
-  Guard g(lock());
-  Target t;
+  gdi_guard g(lock());
+  draw_target t;
   if (!rc || !make_target(hdc, t)) return FALSE;
   RECT r = t.to_surface(*rc);
   switch (type) {

@@ -20,62 +20,62 @@
 namespace hb::gdi {
 namespace {
 
-enum class Family { Sans, Mono, Serif };
+enum class font_family { Sans, Mono, Serif };
 
-struct FaceEntry {
+struct face_entry {
   const char* name;
-  Family family;
+  font_family family;
 };
 
-const FaceEntry kFaces[] = {
-    {"MS Shell Dlg", Family::Sans},   {"MS Shell Dlg 2", Family::Sans},   {"MS Sans Serif", Family::Sans},
-    {"Microsoft Sans Serif", Family::Sans}, {"Tahoma", Family::Sans},    {"Segoe UI", Family::Sans},
-    {"Arial", Family::Sans},          {"Verdana", Family::Sans},          {"Helvetica", Family::Sans},
-    {"System", Family::Sans},         {"Trebuchet MS", Family::Sans},     {"DejaVu Sans", Family::Sans},
-    {"Courier", Family::Mono},        {"Courier New", Family::Mono},      {"Lucida Console", Family::Mono},
-    {"Consolas", Family::Mono},       {"Fixedsys", Family::Mono},         {"Terminal", Family::Mono},
-    {"DejaVu Sans Mono", Family::Mono}, {"Times New Roman", Family::Serif}, {"Times", Family::Serif},
-    {"MS Serif", Family::Serif},      {"Georgia", Family::Serif},         {"DejaVu Serif", Family::Serif},
+const face_entry kFaces[] = {
+    {"MS Shell Dlg", font_family::Sans},   {"MS Shell Dlg 2", font_family::Sans},   {"MS Sans Serif", font_family::Sans},
+    {"Microsoft Sans Serif", font_family::Sans}, {"Tahoma", font_family::Sans},    {"Segoe UI", font_family::Sans},
+    {"Arial", font_family::Sans},          {"Verdana", font_family::Sans},          {"Helvetica", font_family::Sans},
+    {"System", font_family::Sans},         {"Trebuchet MS", font_family::Sans},     {"DejaVu Sans", font_family::Sans},
+    {"Courier", font_family::Mono},        {"Courier New", font_family::Mono},      {"Lucida Console", font_family::Mono},
+    {"Consolas", font_family::Mono},       {"Fixedsys", font_family::Mono},         {"Terminal", font_family::Mono},
+    {"DejaVu Sans Mono", font_family::Mono}, {"Times New Roman", font_family::Serif}, {"Times", font_family::Serif},
+    {"MS Serif", font_family::Serif},      {"Georgia", font_family::Serif},         {"DejaVu Serif", font_family::Serif},
 };
 
 const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
 
-const FaceEntry* lookup(const char* name) {
-  for (const FaceEntry& e : kFaces)
+const face_entry* lookup(const char* name) {
+  for (const face_entry& e : kFaces)
     if (strcasecmp(e.name, name) == 0) return &e;
   return nullptr;
 }
 
-Family family_for(const LOGFONTA& lf) {
-  if (const FaceEntry* e = lookup(lf.lfFaceName)) return e->family;
-  if ((lf.lfPitchAndFamily & 3) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN) return Family::Mono;
-  if ((lf.lfPitchAndFamily & 0xF0) == FF_ROMAN) return Family::Serif;
-  return Family::Sans;
+font_family family_for(const LOGFONTA& lf) {
+  if (const face_entry* e = lookup(lf.lfFaceName)) return e->family;
+  if ((lf.lfPitchAndFamily & 3) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN) return font_family::Mono;
+  if ((lf.lfPitchAndFamily & 0xF0) == FF_ROMAN) return font_family::Serif;
+  return font_family::Sans;
 }
 
-std::string file_for(Family f, bool bold, bool italic) {
-  std::string base = f == Family::Mono ? "DejaVuSansMono" : f == Family::Serif ? "DejaVuSerif" : "DejaVuSans";
+std::string file_for(font_family f, bool bold, bool italic) {
+  std::string base = f == font_family::Mono ? "DejaVuSansMono" : f == font_family::Serif ? "DejaVuSerif" : "DejaVuSans";
   std::string style;
   if (bold) style += "Bold";
-  if (italic) style += f == Family::Serif ? "Italic" : "Oblique";
+  if (italic) style += f == font_family::Serif ? "Italic" : "Oblique";
   return std::string(kFontDir) + base + (style.empty() ? "" : "-" + style) + ".ttf";
 }
 
-const char* family_name(Family f) {
-  return f == Family::Mono ? "DejaVu Sans Mono" : f == Family::Serif ? "DejaVu Serif" : "DejaVu Sans";
+const char* family_name(font_family f) {
+  return f == font_family::Mono ? "DejaVu Sans Mono" : f == font_family::Serif ? "DejaVu Serif" : "DejaVu Sans";
 }
 
-struct Cache {
+struct face_cache {
   FT_Library lib = nullptr;
   std::map<std::string, std::vector<uint8_t>> files;
-  std::map<std::string, std::unique_ptr<SizedFace>> faces;
+  std::map<std::string, std::unique_ptr<sized_face>> faces;
   int file_loads = 0;
   int sized_loads = 0;
 };
 
-Cache& cache() {
-  static Cache* c = [] {
-    auto* c = new Cache;
+face_cache& cache() {
+  static face_cache* c = [] {
+    auto* c = new face_cache;
     FT_Init_FreeType(&c->lib);
     return c;
   }();
@@ -83,7 +83,7 @@ Cache& cache() {
 }
 
 const std::vector<uint8_t>* font_file(const std::string& path) {
-  Cache& c = cache();
+  face_cache& c = cache();
   auto it = c.files.find(path);
   if (it != c.files.end()) return it->second.empty() ? nullptr : &it->second;
   std::ifstream in(path, std::ios::binary);
@@ -98,10 +98,10 @@ int scale(int units, int em, int upem) { return static_cast<int>(std::lround(sta
 
 }  // namespace
 
-const Glyph& SizedFace::glyph(char32_t c) {
+const glyph_image& sized_face::glyph(char32_t c) {
   auto it = glyphs.find(c);
   if (it != glyphs.end()) return it->second;
-  Glyph g;
+  glyph_image g;
   auto ft = static_cast<FT_Face>(face);
   // Control characters (tabs not expanded, stray line breaks) take no room.
   if (ft && c >= 0x20 && c != 0x7F) {
@@ -127,15 +127,15 @@ const Glyph& SizedFace::glyph(char32_t c) {
   return glyphs.emplace(c, std::move(g)).first->second;
 }
 
-int SizedFace::width_of(const std::u32string& s) {
+int sized_face::width_of(const std::u32string& s) {
   int w = 0;
   for (char32_t c : s) w += glyph(c).advance;
   return w;
 }
 
-SizedFace& face_for(const LOGFONTA& lf) {
-  Cache& c = cache();
-  Family fam = family_for(lf);
+sized_face& face_for(const LOGFONTA& lf) {
+  face_cache& c = cache();
+  font_family fam = family_for(lf);
   bool bold = lf.lfWeight >= 600;
   bool italic = lf.lfItalic != 0;
   bool mono = lf.lfQuality == NONANTIALIASED_QUALITY;
@@ -148,7 +148,7 @@ SizedFace& face_for(const LOGFONTA& lf) {
   std::string probe_key = path + "#probe";
   auto probe = c.faces.find(probe_key);
   if (probe == c.faces.end() && bytes) {
-    auto p = std::make_unique<SizedFace>();
+    auto p = std::make_unique<sized_face>();
     FT_Face pf = nullptr;
     if (FT_New_Memory_Face(c.lib, bytes->data(), static_cast<FT_Long>(bytes->size()), 0, &pf) == 0) p->face = pf;
     probe = c.faces.emplace(probe_key, std::move(p)).first;
@@ -170,13 +170,13 @@ SizedFace& face_for(const LOGFONTA& lf) {
     em = 13;
   std::string key = path + "#" + std::to_string(em) + (mono ? "m" : "a");
   auto it = c.faces.find(key);
-  SizedFace* sf;
+  sized_face* sf;
   if (it == c.faces.end()) {
-    auto f = std::make_unique<SizedFace>();
+    auto f = std::make_unique<sized_face>();
     f->family = family_name(fam);
     f->em = em;
     f->mono = mono;
-    f->fixed_pitch = fam == Family::Mono;
+    f->fixed_pitch = fam == font_family::Mono;
     if (bytes && FT_New_Memory_Face(c.lib, bytes->data(), static_cast<FT_Long>(bytes->size()), 0, &ft) == 0) {
       ++c.sized_loads;
       FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(em));
@@ -211,19 +211,19 @@ SizedFace& face_for(const LOGFONTA& lf) {
 }
 
 std::string face_name_for(const LOGFONTA& lf) {
-  if (const FaceEntry* e = lookup(lf.lfFaceName)) return e->name;
+  if (const face_entry* e = lookup(lf.lfFaceName)) return e->name;
   return family_name(family_for(lf));
 }
 
 std::vector<std::string> known_faces() {
   std::vector<std::string> v;
-  for (const FaceEntry& e : kFaces) v.emplace_back(e.name);
+  for (const face_entry& e : kFaces) v.emplace_back(e.name);
   return v;
 }
 
 bool face_known(const char* name) { return lookup(name) != nullptr; }
 
-void fill_textmetric(SizedFace& f, TEXTMETRICA& tm) {
+void fill_textmetric(sized_face& f, TEXTMETRICA& tm) {
   tm = TEXTMETRICA{};
   tm.tmHeight = f.height;
   tm.tmAscent = f.ascent;
@@ -274,11 +274,11 @@ std::string encode_utf8(const std::u32string& s) {
 }  // namespace hb::gdi
 
 WINBASEAPI int HbGdiFontFileLoads(void) {
-  hb::gdi::Guard g(hb::gdi::lock());
+  hb::gdi::gdi_guard g(hb::gdi::lock());
   return hb::gdi::cache().file_loads;
 }
 
 WINBASEAPI int HbGdiSizedFaceLoads(void) {
-  hb::gdi::Guard g(hb::gdi::lock());
+  hb::gdi::gdi_guard g(hb::gdi::lock());
   return hb::gdi::cache().sized_loads;
 }

@@ -12,7 +12,7 @@
 
 namespace hb::gdi {
 
-struct Glyph {
+struct glyph_image {
   int advance = 0;  // pixels
   int left = 0;     // bitmap offset from the pen position
   int top = 0;      // bitmap top above the baseline
@@ -20,7 +20,7 @@ struct Glyph {
   std::vector<uint8_t> coverage;  // width * rows, 0..255
 };
 
-struct SizedFace {
+struct sized_face {
   std::string family;  // "DejaVu Sans", ...
   int em = 0;
   int ascent = 0, descent = 0, height = 0;
@@ -32,14 +32,14 @@ struct SizedFace {
   int strikeout_pos = 3;                           // above the baseline
   void* face = nullptr;                            // FT_Face
   bool mono = false;
-  std::unordered_map<char32_t, Glyph> glyphs;
+  std::unordered_map<char32_t, glyph_image> glyphs;
 
-  const Glyph& glyph(char32_t c);
+  const glyph_image& glyph(char32_t c);
   int width_of(const std::u32string& s);
 };
 
 // The sized face for a LOGFONT (underline and strike-out taken from it).
-SizedFace& face_for(const LOGFONTA& lf);
+sized_face& face_for(const LOGFONTA& lf);
 // The face name GetTextFaceA reports for a LOGFONT.
 std::string face_name_for(const LOGFONTA& lf);
 // Face names the table knows (EnumFontFamiliesExA), in table order.
@@ -50,6 +50,6 @@ bool face_known(const char* name);
 std::u32string decode_utf8(const char* s, int n, std::vector<int>* byte_starts = nullptr);
 std::string encode_utf8(const std::u32string& s);
 
-void fill_textmetric(SizedFace& f, TEXTMETRICA& tm);
+void fill_textmetric(sized_face& f, TEXTMETRICA& tm);
 
 }  // namespace hb::gdi

@@ -12,8 +12,8 @@
 
 namespace hb::gdi {
 
-std::unique_ptr<Surface> to_argb(const Surface& src, int w, int h) {
-  auto s = Surface::make(w, h, 32, true);
+std::unique_ptr<surface> to_argb(const surface& src, int w, int h) {
+  auto s = surface::make(w, h, 32, true);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       int sx = x * src.width / w, sy = y * src.height / h;
@@ -24,8 +24,8 @@ std::unique_ptr<Surface> to_argb(const Surface& src, int w, int h) {
   return s;
 }
 
-std::unique_ptr<Surface> to_mask(const Surface& src, int w, int h) {
-  auto s = Surface::make(w, h, 1, true);
+std::unique_ptr<surface> to_mask(const surface& src, int w, int h) {
+  auto s = surface::make(w, h, 1, true);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       int sx = x * src.width / w, sy = y * src.height / h;
@@ -37,7 +37,7 @@ std::unique_ptr<Surface> to_mask(const Surface& src, int w, int h) {
   return s;
 }
 
-bool has_alpha(const Surface& s) {
+bool has_alpha(const surface& s) {
   if (s.bpp != 32) return false;
   for (int y = 0; y < s.height; ++y) {
     const uint8_t* r = s.row(y);
@@ -47,8 +47,8 @@ bool has_alpha(const Surface& s) {
   return false;
 }
 
-HICON new_icon(std::unique_ptr<Surface> color, std::unique_ptr<Surface> mask, bool is_icon, DWORD hx, DWORD hy) {
-  auto o = std::make_unique<IconObj>();
+HICON new_icon(std::unique_ptr<surface> color, std::unique_ptr<surface> mask, bool is_icon, DWORD hx, DWORD hy) {
+  auto o = std::make_unique<icon_obj>();
   o->color = std::move(color);
   o->mask = std::move(mask);
   o->is_icon = is_icon;
@@ -57,10 +57,10 @@ HICON new_icon(std::unique_ptr<Surface> color, std::unique_ptr<Surface> mask, bo
   return static_cast<HICON>(add(std::move(o)));
 }
 
-void draw_masked(const Target& t, RECT d, const Surface& color, const Surface* mask, bool use_alpha) {
+void draw_masked(const draw_target& t, RECT d, const surface& color, const surface* mask, bool use_alpha) {
   int w = d.right - d.left, h = d.bottom - d.top;
   if (w <= 0 || h <= 0) return;
-  Surface& dst = *t.surf;
+  surface& dst = *t.surf;
   for (const RECT& c : t.clip) {
     RECT r = intersect(d, c);
     for (int y = r.top; y < r.bottom; ++y)
@@ -104,7 +104,7 @@ HICON icon_from_png(const BYTE* bits, DWORD size, bool is_icon, DWORD hx, DWORD 
     png_image_free(&img);
     return nullptr;
   }
-  auto full = Surface::make(static_cast<int>(img.width), static_cast<int>(img.height), 32, true);
+  auto full = surface::make(static_cast<int>(img.width), static_cast<int>(img.height), 32, true);
   if (!png_image_finish_read(&img, nullptr, full->bits, full->stride, nullptr)) {
     png_image_free(&img);
     set_last_error(ERROR_INVALID_DATA);
@@ -112,7 +112,7 @@ HICON icon_from_png(const BYTE* bits, DWORD size, bool is_icon, DWORD hx, DWORD 
   }
   int w = cx ? cx : full->width, h = cy ? cy : full->height;
   auto colour = to_argb(*full, w, h);
-  auto mask = Surface::make(w, h, 1, true);
+  auto mask = surface::make(w, h, 1, true);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) mask->set_index(x, y, (colour->get(x, y) >> 24) == 0 ? 1 : 0);
   return new_icon(std::move(colour), std::move(mask), is_icon, hx, hy);
@@ -132,7 +132,7 @@ WINBASEAPI HICON WINAPI CreateIconFromResourceEx(PBYTE bits, DWORD size, BOOL is
     return nullptr;
   }
   int default_size = default_icon_size();
-  Guard g(lock());
+  gdi_guard g(lock());
   DWORD hx = 0, hy = 0;
   if (!is_icon) {
     if (size < 4 + sizeof(BITMAPINFOHEADER)) return nullptr;
@@ -153,8 +153,8 @@ WINBASEAPI HICON WINAPI CreateIconFromResourceEx(PBYTE bits, DWORD size, BOOL is
   int w = h.biWidth, ih = h.biHeight / 2;
   int bpp = h.biBitCount;
   size_t colors = bpp <= 8 ? (h.biClrUsed ? h.biClrUsed : (1u << bpp)) : 0;
-  size_t xor_size = static_cast<size_t>(Surface::stride_for(w, bpp)) * ih;
-  size_t and_size = static_cast<size_t>(Surface::stride_for(w, 1)) * ih;
+  size_t xor_size = static_cast<size_t>(surface::stride_for(w, bpp)) * ih;
+  size_t and_size = static_cast<size_t>(surface::stride_for(w, 1)) * ih;
   size_t need = h.biSize + colors * 4 + xor_size + and_size;
   if (need > size && !(bpp == 32 && h.biSize + xor_size <= size)) {
     set_last_error(ERROR_INVALID_DATA);
@@ -165,10 +165,10 @@ WINBASEAPI HICON WINAPI CreateIconFromResourceEx(PBYTE bits, DWORD size, BOOL is
   std::memcpy(info.data(), bits, info.size());
   auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
   bi->bmiHeader.biHeight = ih;
-  auto xr = Surface::view(bi, bits + info.size());
+  auto xr = surface::view(bi, bits + info.size());
   if (!xr) return nullptr;
   // The mask rows follow (may be missing for 32-bit images).
-  std::unique_ptr<Surface> mask_view;
+  std::unique_ptr<surface> mask_view;
   std::vector<uint8_t> zero_mask;
   struct {
     BITMAPINFOHEADER hdr;
@@ -185,7 +185,7 @@ WINBASEAPI HICON WINAPI CreateIconFromResourceEx(PBYTE bits, DWORD size, BOOL is
     zero_mask.assign(and_size, 0);
     and_bits = zero_mask.data();
   }
-  mask_view = Surface::view(reinterpret_cast<BITMAPINFO*>(&mi), and_bits);
+  mask_view = surface::view(reinterpret_cast<BITMAPINFO*>(&mi), and_bits);
   if (cx == 0) cx = (flags & LR_DEFAULTSIZE) ? default_size : w;
   if (cy == 0) cy = (flags & LR_DEFAULTSIZE) ? default_size : ih;
   auto color = to_argb(*xr, cx, cy);
@@ -199,14 +199,14 @@ WINBASEAPI HICON WINAPI CreateIconFromResource(PBYTE bits, DWORD size, BOOL is_i
 
 WINBASEAPI HICON WINAPI CreateIconIndirect(PICONINFO ii) {
   if (!ii) return nullptr;
-  Guard g(lock());
-  BitmapObj* mask = bitmap(ii->hbmMask);
-  BitmapObj* color = bitmap(ii->hbmColor);
+  gdi_guard g(lock());
+  bitmap_obj* mask = bitmap(ii->hbmMask);
+  bitmap_obj* color = bitmap(ii->hbmColor);
   if (!mask) {
     set_last_error(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  std::unique_ptr<Surface> c, m;
+  std::unique_ptr<surface> c, m;
   if (color) {
     int w = color->surf->width, h = color->surf->height;
     c = to_argb(*color->surf, w, h);
@@ -215,8 +215,8 @@ WINBASEAPI HICON WINAPI CreateIconIndirect(PICONINFO ii) {
     // A monochrome icon: the mask holds the AND half above the XOR half.
     int w = mask->surf->width, h = mask->surf->height / 2;
     if (h <= 0) return nullptr;
-    c = Surface::make(w, h, 32, true);
-    m = Surface::make(w, h, 1, true);
+    c = surface::make(w, h, 32, true);
+    m = surface::make(w, h, 1, true);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         m->set_index(x, y, mask->surf->get(x, y) & 1);
@@ -227,8 +227,8 @@ WINBASEAPI HICON WINAPI CreateIconIndirect(PICONINFO ii) {
 }
 
 WINBASEAPI BOOL WINAPI GetIconInfo(HICON h, PICONINFO ii) {
-  Guard g(lock());
-  IconObj* o = icon(h);
+  gdi_guard g(lock());
+  icon_obj* o = icon(h);
   if (!o || !ii) {
     set_last_error(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -242,8 +242,8 @@ WINBASEAPI BOOL WINAPI GetIconInfo(HICON h, PICONINFO ii) {
 }
 
 WINBASEAPI HICON WINAPI CopyIcon(HICON h) {
-  Guard g(lock());
-  IconObj* o = icon(h);
+  gdi_guard g(lock());
+  icon_obj* o = icon(h);
   if (!o) {
     set_last_error(ERROR_INVALID_HANDLE);
     return nullptr;
@@ -252,7 +252,7 @@ WINBASEAPI HICON WINAPI CopyIcon(HICON h) {
 }
 
 WINBASEAPI BOOL WINAPI DestroyIcon(HICON h) {
-  Guard g(lock());
+  gdi_guard g(lock());
   if (!icon(h)) {
     set_last_error(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -264,9 +264,9 @@ WINBASEAPI BOOL WINAPI DestroyIcon(HICON h) {
 WINBASEAPI BOOL WINAPI DrawIconEx(HDC hdc, int x, int y, HICON h, int cx, int cy, UINT step, HBRUSH flicker,
                                   UINT flags) {
   int default_size = default_icon_size();
-  Guard g(lock());
-  IconObj* o = icon(h);
-  Target t;
+  gdi_guard g(lock());
+  icon_obj* o = icon(h);
+  draw_target t;
   if (!o || !make_target(hdc, t)) return FALSE;
   if (cx == 0) cx = (flags & DI_DEFAULTSIZE) ? default_size : o->color->width;
   if (cy == 0) cy = (flags & DI_DEFAULTSIZE) ? default_size : o->color->height;
@@ -291,15 +291,15 @@ WINBASEAPI BOOL WINAPI DrawIcon(HDC hdc, int x, int y, HICON h) {
 }
 
 WINBASEAPI HANDLE WINAPI CopyImage(HANDLE h, UINT type, int cx, int cy, UINT flags) {
-  Guard g(lock());
+  gdi_guard g(lock());
   if (type == IMAGE_BITMAP) {
-    BitmapObj* b = bitmap(h);
+    bitmap_obj* b = bitmap(h);
     if (!b) {
       set_last_error(ERROR_INVALID_HANDLE);
       return nullptr;
     }
     int w = cx ? cx : b->surf->width, hh = cy ? cy : b->surf->height;
-    std::unique_ptr<Surface> s;
+    std::unique_ptr<surface> s;
     bool dib = b->dib;
     if (flags & LR_CREATEDIBSECTION) dib = true;
     if (w == b->surf->width && hh == b->surf->height) {
@@ -310,8 +310,8 @@ WINBASEAPI HANDLE WINAPI CopyImage(HANDLE h, UINT type, int cx, int cy, UINT fla
       s = to_argb(*b->surf, w, hh);
     }
     if (flags & LR_MONOCHROME && s->bpp != 1) {
-      auto m = Surface::make(w, hh, 1, s->top_down);
-      Mapping map;
+      auto m = surface::make(w, hh, 1, s->top_down);
+      color_mapping map;
       map.mono_bk = 0xFFFFFF;
       convert_surface(*s, *m, map);
       s = std::move(m);
@@ -321,7 +321,7 @@ WINBASEAPI HANDLE WINAPI CopyImage(HANDLE h, UINT type, int cx, int cy, UINT fla
     return out;
   }
   if (type == IMAGE_ICON || type == IMAGE_CURSOR) {
-    IconObj* o = icon(h);
+    icon_obj* o = icon(h);
     if (!o) {
       set_last_error(ERROR_INVALID_HANDLE);
       return nullptr;

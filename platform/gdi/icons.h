@@ -7,13 +7,13 @@ namespace hb::gdi {
 
 // Copies any bitmap into a new 32-bit top-down surface of w x h (stretched
 // by nearest sampling when the sizes differ); alpha kept from 32-bit sources.
-std::unique_ptr<Surface> to_argb(const Surface& src, int w, int h);
+std::unique_ptr<surface> to_argb(const surface& src, int w, int h);
 // Same for a mask: 1 bit per pixel.
-std::unique_ptr<Surface> to_mask(const Surface& src, int w, int h);
-bool has_alpha(const Surface& argb);
-HICON new_icon(std::unique_ptr<Surface> color, std::unique_ptr<Surface> mask, bool is_icon, DWORD hx, DWORD hy);
+std::unique_ptr<surface> to_mask(const surface& src, int w, int h);
+bool has_alpha(const surface& argb);
+HICON new_icon(std::unique_ptr<surface> color, std::unique_ptr<surface> mask, bool is_icon, DWORD hx, DWORD hy);
 // Draws an image with its mask or alpha at a surface rectangle of a target.
-struct Target;
-void draw_masked(const Target& t, RECT dst, const Surface& color, const Surface* mask, bool use_alpha);
+struct draw_target;
+void draw_masked(const draw_target& t, RECT dst, const surface& color, const surface* mask, bool use_alpha);
 
 }  // namespace hb::gdi

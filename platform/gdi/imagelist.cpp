@@ -11,12 +11,12 @@ struct _IMAGELIST {
   UINT flags = 0;
   int grow = 4;
   COLORREF bk = CLR_NONE;
-  struct Image {
-    std::unique_ptr<hb::gdi::Surface> color;  // 32-bit, alpha kept for ILC_COLOR32
-    std::unique_ptr<hb::gdi::Surface> mask;   // 1 = transparent
+  struct list_image {
+    std::unique_ptr<hb::gdi::surface> color;  // 32-bit, alpha kept for ILC_COLOR32
+    std::unique_ptr<hb::gdi::surface> mask;   // 1 = transparent
     bool alpha = false;
   };
-  std::vector<Image> images;
+  std::vector<list_image> images;
 };
 
 using namespace hb::gdi;
@@ -39,13 +39,13 @@ bool valid(HIMAGELIST h) {
 bool color32(const _IMAGELIST* l) { return (l->flags & 0xFE) == ILC_COLOR32; }
 
 // Cuts a strip bitmap into images of the list's size and appends them.
-int add_strip(HIMAGELIST l, const Surface& img, const Surface* mask, bool masked_by_colour, uint32_t key) {
+int add_strip(HIMAGELIST l, const surface& img, const surface* mask, bool masked_by_colour, uint32_t key) {
   int n = std::max(1, img.width / l->cx);
   int first = static_cast<int>(l->images.size());
   for (int i = 0; i < n; ++i) {
-    _IMAGELIST::Image im;
-    im.color = Surface::make(l->cx, l->cy, 32, true);
-    im.mask = Surface::make(l->cx, l->cy, 1, true);
+    _IMAGELIST::list_image im;
+    im.color = surface::make(l->cx, l->cy, 32, true);
+    im.mask = surface::make(l->cx, l->cy, 1, true);
     for (int y = 0; y < l->cy; ++y)
       for (int x = 0; x < l->cx; ++x) {
         int sx = i * l->cx + x;
@@ -96,17 +96,17 @@ WINBASEAPI BOOL WINAPI ImageList_Destroy(HIMAGELIST h) {
 
 WINBASEAPI int WINAPI ImageList_Add(HIMAGELIST h, HBITMAP image, HBITMAP mask) {
   if (!valid(h)) return -1;
-  Guard g(lock());
-  BitmapObj* b = bitmap(image);
+  gdi_guard g(lock());
+  bitmap_obj* b = bitmap(image);
   if (!b) return -1;
-  BitmapObj* m = (h->flags & ILC_MASK) ? bitmap(mask) : nullptr;
+  bitmap_obj* m = (h->flags & ILC_MASK) ? bitmap(mask) : nullptr;
   return add_strip(h, *b->surf, m ? m->surf.get() : nullptr, false, 0);
 }
 
 WINBASEAPI int WINAPI ImageList_AddMasked(HIMAGELIST h, HBITMAP image, COLORREF key) {
   if (!valid(h)) return -1;
-  Guard g(lock());
-  BitmapObj* b = bitmap(image);
+  gdi_guard g(lock());
+  bitmap_obj* b = bitmap(image);
   if (!b) return -1;
   uint32_t k = key == CLR_DEFAULT ? (b->surf->get(0, 0) & 0xFFFFFF) : argb_from_colorref(key);
   return add_strip(h, *b->surf, nullptr, (h->flags & ILC_MASK) != 0, k);
@@ -114,10 +114,10 @@ WINBASEAPI int WINAPI ImageList_AddMasked(HIMAGELIST h, HBITMAP image, COLORREF 
 
 WINBASEAPI int WINAPI ImageList_ReplaceIcon(HIMAGELIST h, int i, HICON hicon) {
   if (!valid(h)) return -1;
-  Guard g(lock());
-  IconObj* o = icon(hicon);
+  gdi_guard g(lock());
+  icon_obj* o = icon(hicon);
   if (!o || i < -1 || i >= static_cast<int>(h->images.size())) return -1;
-  _IMAGELIST::Image im;
+  _IMAGELIST::list_image im;
   im.color = to_argb(*o->color, h->cx, h->cy);
   im.mask = to_mask(*o->mask, h->cx, h->cy);
   if (!color32(h)) {
@@ -135,11 +135,11 @@ WINBASEAPI int WINAPI ImageList_ReplaceIcon(HIMAGELIST h, int i, HICON hicon) {
 
 WINBASEAPI BOOL WINAPI ImageList_Replace(HIMAGELIST h, int i, HBITMAP image, HBITMAP mask) {
   if (!valid(h)) return FALSE;
-  Guard g(lock());
-  BitmapObj* b = bitmap(image);
+  gdi_guard g(lock());
+  bitmap_obj* b = bitmap(image);
   if (!b || i < 0 || i >= static_cast<int>(h->images.size())) return FALSE;
-  BitmapObj* m = bitmap(mask);
-  std::vector<_IMAGELIST::Image> saved;
+  bitmap_obj* m = bitmap(mask);
+  std::vector<_IMAGELIST::list_image> saved;
   add_strip(h, *b->surf, m ? m->surf.get() : nullptr, false, 0);
   h->images[i] = std::move(h->images.back());
   h->images.resize(h->images.size() - std::max(1, b->surf->width / h->cx));
@@ -148,7 +148,7 @@ WINBASEAPI BOOL WINAPI ImageList_Replace(HIMAGELIST h, int i, HBITMAP image, HBI
 
 WINBASEAPI BOOL WINAPI ImageList_Remove(HIMAGELIST h, int i) {
   if (!valid(h)) return FALSE;
-  Guard g(lock());
+  gdi_guard g(lock());
   if (i == -1) {
     h->images.clear();
     return TRUE;
@@ -161,10 +161,10 @@ WINBASEAPI BOOL WINAPI ImageList_Remove(HIMAGELIST h, int i) {
 WINBASEAPI BOOL WINAPI ImageList_DrawEx(HIMAGELIST h, int i, HDC hdc, int x, int y, int dx, int dy, COLORREF bk,
                                         COLORREF fg, UINT style) {
   if (!valid(h)) return FALSE;
-  Guard g(lock());
-  Target t;
+  gdi_guard g(lock());
+  draw_target t;
   if (i < 0 || i >= static_cast<int>(h->images.size()) || !make_target(hdc, t)) return FALSE;
-  const _IMAGELIST::Image& im = h->images[i];
+  const _IMAGELIST::list_image& im = h->images[i];
   int w = dx > 0 ? std::min(dx, h->cx) : h->cx, hh = dy > 0 ? std::min(dy, h->cy) : h->cy;
   POINT p = t.to_surface(x, y);
   if (bk == CLR_DEFAULT) bk = h->bk;
@@ -173,7 +173,7 @@ WINBASEAPI BOOL WINAPI ImageList_DrawEx(HIMAGELIST h, int i, HDC hdc, int x, int
   COLORREF blend_to = fg == CLR_DEFAULT || fg == CLR_NONE ? GetSysColor(COLOR_HIGHLIGHT) : fg;
   int blend = (style & ILD_BLEND50) ? 128 : (style & ILD_BLEND25) ? 64 : 0;
   if (fg == CLR_NONE) blend = 0;
-  Surface& dst = *t.surf;
+  surface& dst = *t.surf;
   for (int yy = 0; yy < hh; ++yy)
     for (int xx = 0; xx < w; ++xx) {
       int sx = p.x + xx, sy = p.y + yy;
@@ -227,7 +227,7 @@ WINBASEAPI BOOL WINAPI ImageList_GetIconSize(HIMAGELIST h, int* cx, int* cy) {
 
 WINBASEAPI BOOL WINAPI ImageList_SetIconSize(HIMAGELIST h, int cx, int cy) {
   if (!valid(h) || cx <= 0 || cy <= 0) return FALSE;
-  Guard g(lock());
+  gdi_guard g(lock());
   h->cx = cx;
   h->cy = cy;
   h->images.clear();  // the platform removes every image
@@ -236,13 +236,13 @@ WINBASEAPI BOOL WINAPI ImageList_SetIconSize(HIMAGELIST h, int cx, int cy) {
 
 WINBASEAPI int WINAPI ImageList_GetImageCount(HIMAGELIST h) {
   if (!valid(h)) return 0;
-  Guard g(lock());
+  gdi_guard g(lock());
   return static_cast<int>(h->images.size());
 }
 
 WINBASEAPI COLORREF WINAPI ImageList_SetBkColor(HIMAGELIST h, COLORREF c) {
   if (!valid(h)) return CLR_NONE;
-  Guard g(lock());
+  gdi_guard g(lock());
   COLORREF old = h->bk;
   h->bk = c;
   return old;
@@ -250,14 +250,14 @@ WINBASEAPI COLORREF WINAPI ImageList_SetBkColor(HIMAGELIST h, COLORREF c) {
 
 WINBASEAPI COLORREF WINAPI ImageList_GetBkColor(HIMAGELIST h) {
   if (!valid(h)) return CLR_NONE;
-  Guard g(lock());
+  gdi_guard g(lock());
   return h->bk;
 }
 
 WINBASEAPI HICON WINAPI ImageList_GetIcon(HIMAGELIST h, int i, UINT flags) {
   if (!valid(h)) return nullptr;
-  Guard g(lock());
+  gdi_guard g(lock());
   if (i < 0 || i >= static_cast<int>(h->images.size())) return nullptr;
-  const _IMAGELIST::Image& im = h->images[i];
+  const _IMAGELIST::list_image& im = h->images[i];
   return new_icon(im.color->clone(), im.mask->clone(), true, 0, 0);
 }

@@ -11,7 +11,7 @@
 
 namespace hb::gdi {
 
-void paint_nonclient(HWND hwnd, const WindowGeometry& geo) {
+void paint_nonclient(HWND hwnd, const window_rects& geo) {
   if (!wm().GetWindowLongPtrA) return;
   RECT c = geo.client;
   int w = geo.window.right - geo.window.left, h = geo.window.bottom - geo.window.top;
@@ -26,8 +26,8 @@ void paint_nonclient(HWND hwnd, const WindowGeometry& geo) {
   HDC hdc = GetWindowDC(hwnd);
   if (!hdc) return;
   {
-    Guard g(lock());
-    Target t;
+    gdi_guard g(lock());
+    draw_target t;
     if (make_target(hdc, t)) {
       int edge = (ex & WS_EX_CLIENTEDGE) ? 2 : 0;
       int stat = (ex & WS_EX_STATICEDGE) ? 1 : 0;
@@ -61,7 +61,7 @@ void paint_nonclient(HWND hwnd, const WindowGeometry& geo) {
         lf.lfHeight = -12;
         lf.lfWeight = FW_BOLD;
         std::strcpy(lf.lfFaceName, "Segoe UI");
-        SizedFace& f = face_for(lf);
+        sized_face& f = face_for(lf);
         COLORREF saved = t.dc->st.text;
         t.dc->st.text = GetSysColor(COLOR_CAPTIONTEXT);
         std::u32string text = decode_utf8(title, static_cast<int>(std::strlen(title)));

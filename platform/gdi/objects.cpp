@@ -8,15 +8,15 @@
 namespace hb::gdi {
 namespace {
 
-struct Table {
-  std::unordered_map<uintptr_t, std::unique_ptr<Object>> objects;
+struct object_table {
+  std::unordered_map<uintptr_t, std::unique_ptr<gdi_object>> objects;
   uintptr_t next = 0x10000;
   std::map<int, HGDIOBJ> stock;
   HGDIOBJ sys_brushes[31] = {};
 };
 
-Table& table() {
-  static Table* t = new Table;  // outlives every static destructor that may free objects
+object_table& table() {
+  static object_table* t = new object_table;  // outlives every static destructor that may free objects
   return *t;
 }
 
@@ -27,16 +27,16 @@ std::recursive_mutex& lock() {
   return *m;
 }
 
-HGDIOBJ add(std::unique_ptr<Object> obj) {
-  Table& t = table();
+HGDIOBJ add(std::unique_ptr<gdi_object> obj) {
+  object_table& t = table();
   uintptr_t h = t.next;
   t.next += 4;
   t.objects.emplace(h, std::move(obj));
   return reinterpret_cast<HGDIOBJ>(h);
 }
 
-Object* find(HGDIOBJ h) {
-  Table& t = table();
+gdi_object* find(HGDIOBJ h) {
+  object_table& t = table();
   auto it = t.objects.find(reinterpret_cast<uintptr_t>(h));
   return it == t.objects.end() ? nullptr : it->second.get();
 }
@@ -45,9 +45,9 @@ bool remove(HGDIOBJ h) { return table().objects.erase(reinterpret_cast<uintptr_t
 
 bool selected_anywhere(HGDIOBJ h) {
   for (auto& [key, obj] : table().objects) {
-    if (obj->kind != Kind::DC) continue;
-    auto* d = static_cast<DcObj*>(obj.get());
-    auto holds = [h](const DcState& s) { return s.bitmap == h || s.brush == h || s.pen == h || s.font == h; };
+    if (obj->kind != object_kind::DC) continue;
+    auto* d = static_cast<dc_obj*>(obj.get());
+    auto holds = [h](const dc_state& s) { return s.bitmap == h || s.brush == h || s.pen == h || s.font == h; };
     if (holds(d->st)) return true;
     for (auto& s : d->saved)
       if (holds(s)) return true;
@@ -56,7 +56,7 @@ bool selected_anywhere(HGDIOBJ h) {
 }
 
 void unref(HGDIOBJ h) {
-  Object* o = find(h);
+  gdi_object* o = find(h);
   if (o && o->delete_pending && !selected_anywhere(h)) remove(h);
 }
 
@@ -65,7 +65,7 @@ void unref(HGDIOBJ h) {
 namespace {
 
 HGDIOBJ make_stock_brush(UINT style, COLORREF c) {
-  auto b = std::make_unique<BrushObj>();
+  auto b = std::make_unique<brush_obj>();
   b->style = style;
   b->color = c;
   b->stock = true;
@@ -73,7 +73,7 @@ HGDIOBJ make_stock_brush(UINT style, COLORREF c) {
 }
 
 HGDIOBJ make_stock_pen(UINT style, COLORREF c) {
-  auto p = std::make_unique<PenObj>();
+  auto p = std::make_unique<pen_obj>();
   p->style = style;
   p->color = c;
   p->stock = true;
@@ -81,7 +81,7 @@ HGDIOBJ make_stock_pen(UINT style, COLORREF c) {
 }
 
 HGDIOBJ make_stock_font(const char* face, int height, int weight, BYTE pitch) {
-  auto f = std::make_unique<FontObj>();
+  auto f = std::make_unique<font_obj>();
   f->lf.lfHeight = height;
   f->lf.lfWeight = weight;
   f->lf.lfPitchAndFamily = pitch;
@@ -94,7 +94,7 @@ HGDIOBJ make_stock_font(const char* face, int height, int weight, BYTE pitch) {
 }  // namespace
 
 HGDIOBJ stock(int id) {
-  Table& t = table();
+  object_table& t = table();
   auto it = t.stock.find(id);
   if (it != t.stock.end()) return it->second;
   HGDIOBJ h = nullptr;
@@ -127,7 +127,7 @@ HGDIOBJ stock(int id) {
 // Each system colour brush is a fixed object whose colour follows the table.
 HBRUSH sys_color_brush(int index) {
   if (index < 0 || index > 30) return nullptr;
-  Table& t = table();
+  object_table& t = table();
   if (!t.sys_brushes[index]) t.sys_brushes[index] = make_stock_brush(BS_SOLID, 0);
   return static_cast<HBRUSH>(t.sys_brushes[index]);
 }
@@ -138,13 +138,13 @@ int count_live(UINT type) {
     if (obj->stock) continue;
     UINT t = 0;
     switch (obj->kind) {
-      case Kind::Bitmap: t = OBJ_BITMAP; break;
-      case Kind::Brush: t = OBJ_BRUSH; break;
-      case Kind::Pen: t = static_cast<PenObj*>(obj.get())->ext ? OBJ_EXTPEN : OBJ_PEN; break;
-      case Kind::Font: t = OBJ_FONT; break;
-      case Kind::Region: t = OBJ_REGION; break;
-      case Kind::Icon: t = HbGdiIconType(); break;
-      case Kind::DC: t = static_cast<DcObj*>(obj.get())->memory ? OBJ_MEMDC : OBJ_DC; break;
+      case object_kind::Bitmap: t = OBJ_BITMAP; break;
+      case object_kind::Brush: t = OBJ_BRUSH; break;
+      case object_kind::Pen: t = static_cast<pen_obj*>(obj.get())->ext ? OBJ_EXTPEN : OBJ_PEN; break;
+      case object_kind::Font: t = OBJ_FONT; break;
+      case object_kind::Region: t = OBJ_REGION; break;
+      case object_kind::Icon: t = HbGdiIconType(); break;
+      case object_kind::DC: t = static_cast<dc_obj*>(obj.get())->memory ? OBJ_MEMDC : OBJ_DC; break;
     }
     if (type == 0 || type == t) ++n;
   }
@@ -156,7 +156,7 @@ int count_live(UINT type) {
 using namespace hb::gdi;
 
 WINBASEAPI int HbGdiObjectCount(UINT type) {
-  Guard g(lock());
+  gdi_guard g(lock());
   return count_live(type);
 }
 
@@ -164,39 +164,39 @@ WINBASEAPI int HbGdiObjectCount(UINT type) {
 WINBASEAPI UINT HbGdiIconType(void) { return 0x100; }
 
 WINBASEAPI HGDIOBJ WINAPI GetStockObject(int i) {
-  Guard g(lock());
+  gdi_guard g(lock());
   return stock(i);
 }
 
 WINBASEAPI DWORD WINAPI GetObjectType(HGDIOBJ h) {
-  Guard g(lock());
-  Object* o = find(h);
+  gdi_guard g(lock());
+  gdi_object* o = find(h);
   if (!o || o->delete_pending) {
     set_last_error(ERROR_INVALID_HANDLE);
     return 0;
   }
   switch (o->kind) {
-    case Kind::Bitmap: return OBJ_BITMAP;
-    case Kind::Brush: return OBJ_BRUSH;
-    case Kind::Pen: return static_cast<PenObj*>(o)->ext ? OBJ_EXTPEN : OBJ_PEN;
-    case Kind::Font: return OBJ_FONT;
-    case Kind::Region: return OBJ_REGION;
-    case Kind::DC: return static_cast<DcObj*>(o)->memory ? OBJ_MEMDC : OBJ_DC;
-    case Kind::Icon: return 0;
+    case object_kind::Bitmap: return OBJ_BITMAP;
+    case object_kind::Brush: return OBJ_BRUSH;
+    case object_kind::Pen: return static_cast<pen_obj*>(o)->ext ? OBJ_EXTPEN : OBJ_PEN;
+    case object_kind::Font: return OBJ_FONT;
+    case object_kind::Region: return OBJ_REGION;
+    case object_kind::DC: return static_cast<dc_obj*>(o)->memory ? OBJ_MEMDC : OBJ_DC;
+    case object_kind::Icon: return 0;
   }
   return 0;
 }
 
 WINBASEAPI BOOL WINAPI DeleteObject(HGDIOBJ h) {
-  Guard g(lock());
-  Object* o = find(h);
-  if (!o || o->kind == Kind::DC || o->kind == Kind::Icon) {
+  gdi_guard g(lock());
+  gdi_object* o = find(h);
+  if (!o || o->kind == object_kind::DC || o->kind == object_kind::Icon) {
     set_last_error(ERROR_INVALID_HANDLE);
     return FALSE;
   }
   if (o->stock) return TRUE;
   if (o->delete_pending) return TRUE;
-  if (o->kind == Kind::Bitmap && static_cast<BitmapObj*>(o)->selected_in) {
+  if (o->kind == object_kind::Bitmap && static_cast<bitmap_obj*>(o)->selected_in) {
     // A bitmap in a memory DC stays until it is selected out.
     return FALSE;
   }
@@ -209,8 +209,8 @@ WINBASEAPI BOOL WINAPI DeleteObject(HGDIOBJ h) {
 }
 
 WINBASEAPI int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
-  Guard g(lock());
-  Object* o = find(h);
+  gdi_guard g(lock());
+  gdi_object* o = find(h);
   if (!o || o->delete_pending) {
     set_last_error(ERROR_INVALID_HANDLE);
     return 0;
@@ -223,9 +223,9 @@ WINBASEAPI int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
     return n;
   };
   switch (o->kind) {
-    case Kind::Bitmap: {
-      auto* b = static_cast<BitmapObj*>(o);
-      const Surface& s = *b->surf;
+    case object_kind::Bitmap: {
+      auto* b = static_cast<bitmap_obj*>(o);
+      const surface& s = *b->surf;
       DIBSECTION ds{};
       ds.dsBm.bmType = 0;
       ds.dsBm.bmWidth = s.width;
@@ -247,17 +247,17 @@ WINBASEAPI int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
       }
       return give(&ds.dsBm, sizeof(BITMAP));
     }
-    case Kind::Brush: {
-      auto* b = static_cast<BrushObj*>(o);
+    case object_kind::Brush: {
+      auto* b = static_cast<brush_obj*>(o);
       LOGBRUSH lb{b->style, b->color, b->hatch};
       return give(&lb, sizeof(lb));
     }
-    case Kind::Pen: {
-      auto* p = static_cast<PenObj*>(o);
+    case object_kind::Pen: {
+      auto* p = static_cast<pen_obj*>(o);
       LOGPEN lp{p->style, POINT{p->width, 0}, p->color};
       return give(&lp, sizeof(lp));
     }
-    case Kind::Font: return give(&static_cast<FontObj*>(o)->lf, sizeof(LOGFONTA));
+    case object_kind::Font: return give(&static_cast<font_obj*>(o)->lf, sizeof(LOGFONTA));
     default: set_last_error(ERROR_INVALID_HANDLE); return 0;
   }
 }
@@ -265,16 +265,16 @@ WINBASEAPI int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
 // --- Brushes and pens --------------------------------------------------------
 
 WINBASEAPI HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
-  Guard g(lock());
-  auto b = std::make_unique<BrushObj>();
+  gdi_guard g(lock());
+  auto b = std::make_unique<brush_obj>();
   b->color = color & 0xFFFFFF;
   return static_cast<HBRUSH>(add(std::move(b)));
 }
 
 WINBASEAPI HBRUSH WINAPI CreateHatchBrush(int iHatch, COLORREF color) {
   if (iHatch < HS_HORIZONTAL || iHatch > HS_DIAGCROSS) return nullptr;
-  Guard g(lock());
-  auto b = std::make_unique<BrushObj>();
+  gdi_guard g(lock());
+  auto b = std::make_unique<brush_obj>();
   b->style = BS_HATCHED;
   b->color = color & 0xFFFFFF;
   b->hatch = static_cast<ULONG_PTR>(iHatch);
@@ -282,13 +282,13 @@ WINBASEAPI HBRUSH WINAPI CreateHatchBrush(int iHatch, COLORREF color) {
 }
 
 WINBASEAPI HBRUSH WINAPI CreatePatternBrush(HBITMAP hbm) {
-  Guard g(lock());
-  BitmapObj* src = bitmap(hbm);
+  gdi_guard g(lock());
+  bitmap_obj* src = bitmap(hbm);
   if (!src) {
     set_last_error(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  auto b = std::make_unique<BrushObj>();
+  auto b = std::make_unique<brush_obj>();
   b->style = BS_PATTERN;
   b->pattern = src->surf->clone();
   b->pattern_mono = src->surf->bpp == 1 && !src->dib;
@@ -303,8 +303,8 @@ WINBASEAPI HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* plb) {
     case BS_HATCHED: return CreateHatchBrush(static_cast<int>(plb->lbHatch), plb->lbColor);
     case BS_PATTERN: return CreatePatternBrush(reinterpret_cast<HBITMAP>(plb->lbHatch));
     case BS_NULL: {
-      Guard g(lock());
-      auto b = std::make_unique<BrushObj>();
+      gdi_guard g(lock());
+      auto b = std::make_unique<brush_obj>();
       b->style = BS_NULL;
       return static_cast<HBRUSH>(add(std::move(b)));
     }
@@ -314,8 +314,8 @@ WINBASEAPI HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* plb) {
 
 WINBASEAPI HPEN WINAPI CreatePen(int iStyle, int cWidth, COLORREF color) {
   if ((iStyle & PS_STYLE_MASK) > PS_ALTERNATE) return nullptr;
-  Guard g(lock());
-  auto p = std::make_unique<PenObj>();
+  gdi_guard g(lock());
+  auto p = std::make_unique<pen_obj>();
   p->style = static_cast<UINT>(iStyle) & PS_STYLE_MASK;
   p->width = cWidth < 1 ? 1 : cWidth;
   // Wide pens draw solid, as the platform's cosmetic styles apply to width 1 only.
@@ -332,8 +332,8 @@ WINBASEAPI HPEN WINAPI CreatePenIndirect(const LOGPEN* plpen) {
 WINBASEAPI HPEN WINAPI ExtCreatePen(DWORD iPenStyle, DWORD cWidth, const LOGBRUSH* plbrush, DWORD cStyle,
                                     const DWORD* pstyle) {
   if (!plbrush) return nullptr;
-  Guard g(lock());
-  auto p = std::make_unique<PenObj>();
+  gdi_guard g(lock());
+  auto p = std::make_unique<pen_obj>();
   p->style = iPenStyle & PS_STYLE_MASK;
   p->width = cWidth < 1 ? 1 : static_cast<int>(cWidth);
   p->color = plbrush->lbStyle == BS_NULL ? 0 : plbrush->lbColor & 0xFFFFFF;

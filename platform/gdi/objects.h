@@ -15,60 +15,60 @@
 
 namespace hb::gdi {
 
-enum class Kind { Bitmap, Brush, Pen, Font, Region, Icon, DC };
+enum class object_kind { Bitmap, Brush, Pen, Font, Region, Icon, DC };
 
-struct Object {
-  explicit Object(Kind k) : kind(k) {}
-  virtual ~Object() = default;
-  Kind kind;
+struct gdi_object {
+  explicit gdi_object(object_kind k) : kind(k) {}
+  virtual ~gdi_object() = default;
+  object_kind kind;
   bool stock = false;           // never freed, never counted
   bool delete_pending = false;  // deleted while selected: freed when deselected
 };
 
-struct BitmapObj : Object {
-  BitmapObj() : Object(Kind::Bitmap) {}
-  std::unique_ptr<Surface> surf;
+struct bitmap_obj : gdi_object {
+  bitmap_obj() : gdi_object(object_kind::Bitmap) {}
+  std::unique_ptr<surface> surf;
   bool dib = false;  // a DIB section (GetObject fills DIBSECTION, palette used for mono)
   HDC selected_in = nullptr;
 };
 
-struct BrushObj : Object {
-  BrushObj() : Object(Kind::Brush) {}
+struct brush_obj : gdi_object {
+  brush_obj() : gdi_object(object_kind::Brush) {}
   UINT style = BS_SOLID;
   COLORREF color = 0;
   ULONG_PTR hatch = 0;
-  std::unique_ptr<Surface> pattern;  // BS_PATTERN / BS_DIBPATTERN
+  std::unique_ptr<surface> pattern;  // BS_PATTERN / BS_DIBPATTERN
   bool pattern_mono = false;         // mono DDB pattern: 0 = text colour, 1 = back colour
 };
 
-struct PenObj : Object {
-  PenObj() : Object(Kind::Pen) {}
+struct pen_obj : gdi_object {
+  pen_obj() : gdi_object(object_kind::Pen) {}
   UINT style = PS_SOLID;
   int width = 1;
   COLORREF color = 0;
   bool ext = false;
 };
 
-struct FontObj : Object {
-  FontObj() : Object(Kind::Font) {}
+struct font_obj : gdi_object {
+  font_obj() : gdi_object(object_kind::Font) {}
   LOGFONTA lf{};
 };
 
-struct RegionObj : Object {
-  RegionObj() : Object(Kind::Region) {}
-  Region rgn;
+struct region_obj : gdi_object {
+  region_obj() : gdi_object(object_kind::Region) {}
+  band_region rgn;
 };
 
-struct IconObj : Object {
-  IconObj() : Object(Kind::Icon) {}
+struct icon_obj : gdi_object {
+  icon_obj() : gdi_object(object_kind::Icon) {}
   bool is_icon = true;
   DWORD hot_x = 0, hot_y = 0;
-  std::unique_ptr<Surface> color;  // null for a monochrome icon (mask holds both halves)
-  std::unique_ptr<Surface> mask;   // 1 bit per pixel
+  std::unique_ptr<surface> color;  // null for a monochrome icon (mask holds both halves)
+  std::unique_ptr<surface> mask;   // 1 bit per pixel
 };
 
 // What GetDC / BeginPaint / CreateCompatibleDC draw on.
-struct DcState {
+struct dc_state {
   HGDIOBJ bitmap = nullptr;
   HGDIOBJ brush = nullptr;
   HGDIOBJ pen = nullptr;
@@ -88,41 +88,41 @@ struct DcState {
   POINT brush_org{0, 0};
   COLORREF dc_brush = 0xFFFFFF;
   COLORREF dc_pen = 0;
-  std::optional<Region> clip;  // device coordinates relative to the DC's origin
+  std::optional<band_region> clip;  // device coordinates relative to the DC's origin
 };
 
-struct DcObj : Object {
-  DcObj() : Object(Kind::DC) {}
+struct dc_obj : gdi_object {
+  dc_obj() : gdi_object(object_kind::DC) {}
   bool memory = false;       // CreateCompatibleDC
   HWND hwnd = nullptr;       // window DCs
   bool whole_window = false;  // GetWindowDC
   bool paint = false;        // BeginPaint
   // Window and screen DCs draw on a shared surface; memory DCs on the
   // selected bitmap's.
-  std::shared_ptr<Surface> window_surface;
+  std::shared_ptr<surface> window_surface;
   POINT origin{0, 0};              // where device (0, 0) lies on the surface
-  std::optional<Region> sys_clip;  // surface coordinates (visible area, update area)
-  DcState st;
-  std::vector<DcState> saved;
+  std::optional<band_region> sys_clip;  // surface coordinates (visible area, update area)
+  dc_state st;
+  std::vector<dc_state> saved;
 };
 
 std::recursive_mutex& lock();
-using Guard = std::lock_guard<std::recursive_mutex>;
+using gdi_guard = std::lock_guard<std::recursive_mutex>;
 
-HGDIOBJ add(std::unique_ptr<Object> obj);
-Object* find(HGDIOBJ h);
+HGDIOBJ add(std::unique_ptr<gdi_object> obj);
+gdi_object* find(HGDIOBJ h);
 template <class T>
-T* find_as(HGDIOBJ h, Kind k) {
-  Object* o = find(h);
+T* find_as(HGDIOBJ h, object_kind k) {
+  gdi_object* o = find(h);
   return o && o->kind == k && !o->delete_pending ? static_cast<T*>(o) : nullptr;
 }
-inline BitmapObj* bitmap(HGDIOBJ h) { return find_as<BitmapObj>(h, Kind::Bitmap); }
-inline BrushObj* brush(HGDIOBJ h) { return find_as<BrushObj>(h, Kind::Brush); }
-inline PenObj* pen(HGDIOBJ h) { return find_as<PenObj>(h, Kind::Pen); }
-inline FontObj* font(HGDIOBJ h) { return find_as<FontObj>(h, Kind::Font); }
-inline RegionObj* region(HGDIOBJ h) { return find_as<RegionObj>(h, Kind::Region); }
-inline IconObj* icon(HGDIOBJ h) { return find_as<IconObj>(h, Kind::Icon); }
-inline DcObj* dc(HDC h) { return find_as<DcObj>(h, Kind::DC); }
+inline bitmap_obj* bitmap(HGDIOBJ h) { return find_as<bitmap_obj>(h, object_kind::Bitmap); }
+inline brush_obj* brush(HGDIOBJ h) { return find_as<brush_obj>(h, object_kind::Brush); }
+inline pen_obj* pen(HGDIOBJ h) { return find_as<pen_obj>(h, object_kind::Pen); }
+inline font_obj* font(HGDIOBJ h) { return find_as<font_obj>(h, object_kind::Font); }
+inline region_obj* region(HGDIOBJ h) { return find_as<region_obj>(h, object_kind::Region); }
+inline icon_obj* icon(HGDIOBJ h) { return find_as<icon_obj>(h, object_kind::Icon); }
+inline dc_obj* dc(HDC h) { return find_as<dc_obj>(h, object_kind::DC); }
 // Frees an object (no checks). Returns false for unknown handles.
 bool remove(HGDIOBJ h);
 // Called when a handle leaves a DC slot: frees it when a delete was waiting.

@@ -17,7 +17,7 @@
 
 namespace hb::gdi {
 
-bool write_png(const Surface& s, const std::string& path, bool keep_alpha) {
+bool write_png(const surface& s, const std::string& path, bool keep_alpha) {
   std::vector<uint8_t> px(static_cast<size_t>(s.width) * s.height * 4);
   for (int y = 0; y < s.height; ++y)
     for (int x = 0; x < s.width; ++x) {
@@ -38,18 +38,18 @@ bool write_png(const Surface& s, const std::string& path, bool keep_alpha) {
 namespace {
 
 // A window's tree with its geometry, read before the drawing lock is taken.
-struct Node {
+struct png_node {
   HWND hwnd = nullptr;
-  WindowGeometry geo;
-  std::vector<Node> children;  // bottom of the z-order first
+  window_rects geo;
+  std::vector<png_node> children;  // bottom of the z-order first
 };
 
 bool visible_style(HWND h) {
   return !wm().GetWindowLongPtrA || (wm().GetWindowLongPtrA(h, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
-Node read_tree(HWND h) {
-  Node n;
+png_node read_tree(HWND h) {
+  png_node n;
   n.hwnd = h;
   n.geo = window_geometry(h);
   if (!wm().GetWindow) return n;
@@ -61,7 +61,7 @@ Node read_tree(HWND h) {
 }
 
 // Draws the node onto dst at (ox, oy), within the clip rectangle.
-void compose(const Node& n, Surface& dst, int ox, int oy, RECT clip) {
+void compose(const png_node& n, surface& dst, int ox, int oy, RECT clip) {
   auto s = existing_window_surface(n.hwnd);
   int w = n.geo.window.right - n.geo.window.left, h = n.geo.window.bottom - n.geo.window.top;
   for (int y = std::max<int>(oy, clip.top); y < std::min<int>(oy + h, clip.bottom); ++y)
@@ -72,7 +72,7 @@ void compose(const Node& n, Surface& dst, int ox, int oy, RECT clip) {
   // Children are clipped to this window's client area.
   RECT client{ox + n.geo.client.left, oy + n.geo.client.top, ox + n.geo.client.right, oy + n.geo.client.bottom};
   RECT child_clip = intersect(clip, client);
-  for (const Node& c : n.children) {
+  for (const png_node& c : n.children) {
     int cx = ox + (c.geo.window.left - n.geo.window.left);
     int cy = oy + (c.geo.window.top - n.geo.window.top);
     compose(c, dst, cx, cy, child_clip);
@@ -109,12 +109,12 @@ std::string dump_name(HWND top) {
 }
 
 bool save_window(HWND hwnd, const std::string& path) {
-  Node tree = read_tree(hwnd);
+  png_node tree = read_tree(hwnd);
   if (!tree.geo.ok) return false;
   int w = std::clamp<int>(tree.geo.window.right - tree.geo.window.left, 1, 8192);
   int h = std::clamp<int>(tree.geo.window.bottom - tree.geo.window.top, 1, 8192);
-  Guard g(lock());
-  auto out = Surface::make(w, h, 32, true);
+  gdi_guard g(lock());
+  auto out = surface::make(w, h, 32, true);
   compose(tree, *out, 0, 0, RECT{0, 0, w, h});
   return write_png(*out, path, false);
 }
@@ -147,8 +147,8 @@ WINBASEAPI BOOL HbSaveWindowPicture(HWND hwnd, LPCSTR path) {
 
 WINBASEAPI BOOL HbSaveBitmapPicture(HBITMAP hbm, LPCSTR path) {
   if (!path) return FALSE;
-  Guard g(lock());
-  BitmapObj* b = bitmap(hbm);
+  gdi_guard g(lock());
+  bitmap_obj* b = bitmap(hbm);
   if (!b) return FALSE;
   return write_png(*b->surf, path, has_alpha(*b->surf)) ? TRUE : FALSE;
 }
@@ -159,8 +159,8 @@ WINBASEAPI HBITMAP HbLoadPicture(LPCSTR path) {
   img.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&img, path)) return nullptr;
   img.format = PNG_FORMAT_BGRA;
-  Guard g(lock());
-  auto s = Surface::make(static_cast<int>(img.width), static_cast<int>(img.height), 32, true);
+  gdi_guard g(lock());
+  auto s = surface::make(static_cast<int>(img.width), static_cast<int>(img.height), 32, true);
   if (!png_image_finish_read(&img, nullptr, s->bits, s->stride, nullptr)) {
     png_image_free(&img);
     return nullptr;

@@ -52,9 +52,9 @@ const uint8_t kHatch[6][8] = {
 int wrap(int v, int n) { return ((v % n) + n) % n; }
 }  // namespace
 
-bool brush_at(const Target& t, const BrushObj* b, int sx, int sy, uint32_t& out) {
+bool brush_at(const draw_target& t, const brush_obj* b, int sx, int sy, uint32_t& out) {
   if (!b) return false;
-  const DcState& st = t.dc->st;
+  const dc_state& st = t.dc->st;
   int dx = sx - t.org.x - st.brush_org.x, dy = sy - t.org.y - st.brush_org.y;
   switch (b->style) {
     case BS_SOLID: out = argb_from_colorref(b->color); return true;
@@ -71,7 +71,7 @@ bool brush_at(const Target& t, const BrushObj* b, int sx, int sy, uint32_t& out)
     case BS_PATTERN:
     case BS_DIBPATTERN:
     case BS_DIBPATTERNPT: {
-      const Surface& p = *b->pattern;
+      const surface& p = *b->pattern;
       if (p.width <= 0 || p.height <= 0) return false;
       int px = wrap(dx, p.width), py = wrap(dy, p.height);
       if (b->pattern_mono) {
@@ -85,8 +85,8 @@ bool brush_at(const Target& t, const BrushObj* b, int sx, int sy, uint32_t& out)
   }
 }
 
-void solid_rect(const Target& t, RECT r, uint32_t argb) {
-  Surface& s = *t.surf;
+void solid_rect(const draw_target& t, RECT r, uint32_t argb) {
+  surface& s = *t.surf;
   for (const RECT& c : t.clip) {
     RECT x = intersect(r, c);
     if (rect_empty(x)) continue;
@@ -103,14 +103,14 @@ void solid_rect(const Target& t, RECT r, uint32_t argb) {
   }
 }
 
-void fill_surface_rect(const Target& t, RECT r, const BrushObj* b, uint8_t rop) {
+void fill_surface_rect(const draw_target& t, RECT r, const brush_obj* b, uint8_t rop) {
   if (!b) return;
   if (b->style == BS_SOLID && rop == 0xF0) {
     solid_rect(t, r, argb_from_colorref(b->color));
     return;
   }
   if (rop == 0xF0 && b->style == BS_NULL) return;
-  Surface& s = *t.surf;
+  surface& s = *t.surf;
   bool uses_pattern = ((rop >> 4) & 0x0F) != (rop & 0x0F);
   for (const RECT& c : t.clip) {
     RECT x = intersect(r, c);
@@ -125,7 +125,7 @@ void fill_surface_rect(const Target& t, RECT r, const BrushObj* b, uint8_t rop) 
   }
 }
 
-void fill_device_region(const Target& t, const Region& rgn, const BrushObj* b, uint8_t rop) {
+void fill_device_region(const draw_target& t, const band_region& rgn, const brush_obj* b, uint8_t rop) {
   for (RECT r : rgn.rects()) {
     r.left += t.org.x;
     r.right += t.org.x;
@@ -135,7 +135,7 @@ void fill_device_region(const Target& t, const Region& rgn, const BrushObj* b, u
   }
 }
 
-void plot(const Target& t, int sx, int sy, uint32_t argb) {
+void plot(const draw_target& t, int sx, int sy, uint32_t argb) {
   if (!t.visible(sx, sy)) return;
   int mode = t.dc->st.rop2;
   if (mode == R2_COPYPEN) {

@@ -13,15 +13,15 @@ uint32_t rop2(int mode, uint32_t p, uint32_t d);
 
 // The brush colour (argb) at surface point (sx, sy); false for a null brush
 // or a transparent pixel of a hatch in TRANSPARENT mode.
-bool brush_at(const Target& t, const BrushObj* b, int sx, int sy, uint32_t& out);
+bool brush_at(const draw_target& t, const brush_obj* b, int sx, int sy, uint32_t& out);
 
 // Fills a surface rectangle with a brush through a ROP3 code (PATCOPY etc.).
-void fill_surface_rect(const Target& t, RECT r, const BrushObj* b, uint8_t rop = 0xF0);
+void fill_surface_rect(const draw_target& t, RECT r, const brush_obj* b, uint8_t rop = 0xF0);
 // Fills every rectangle of a region given in device coordinates.
-void fill_device_region(const Target& t, const Region& rgn, const BrushObj* b, uint8_t rop = 0xF0);
+void fill_device_region(const draw_target& t, const band_region& rgn, const brush_obj* b, uint8_t rop = 0xF0);
 // A pen pixel at a surface point, through the DC's mix mode.
-void plot(const Target& t, int sx, int sy, uint32_t argb);
+void plot(const draw_target& t, int sx, int sy, uint32_t argb);
 // Writes one colour over a surface rectangle (clipped; alpha kept 0 in 32 bits).
-void solid_rect(const Target& t, RECT r, uint32_t argb);
+void solid_rect(const draw_target& t, RECT r, uint32_t argb);
 
 }  // namespace hb::gdi

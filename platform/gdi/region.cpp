@@ -6,29 +6,29 @@
 namespace hb::gdi {
 namespace {
 
-using Spans = std::vector<std::pair<int, int>>;
+using span_list = std::vector<std::pair<int, int>>;
 
 // The x spans of a region inside the band that starts at y.
-Spans spans_at(const std::vector<RECT>& rects, int y) {
-  Spans s;
+span_list spans_at(const std::vector<RECT>& rects, int y) {
+  span_list s;
   for (const RECT& r : rects)
     if (r.top <= y && y < r.bottom) s.emplace_back(r.left, r.right);
   std::sort(s.begin(), s.end());
   return s;
 }
 
-Spans combine_spans(const Spans& a, const Spans& b, int mode) {
+span_list combine_spans(const span_list& a, const span_list& b, int mode) {
   std::vector<int> xs;
   for (auto& p : a) xs.insert(xs.end(), {p.first, p.second});
   for (auto& p : b) xs.insert(xs.end(), {p.first, p.second});
   std::sort(xs.begin(), xs.end());
   xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-  auto inside = [](const Spans& s, int x) {
+  auto inside = [](const span_list& s, int x) {
     for (auto& p : s)
       if (p.first <= x && x < p.second) return true;
     return false;
   };
-  Spans out;
+  span_list out;
   for (size_t i = 0; i + 1 < xs.size(); ++i) {
     bool ia = inside(a, xs[i]), ib = inside(b, xs[i]);
     bool on = mode == RGN_AND ? (ia && ib) : mode == RGN_OR ? (ia || ib) : mode == RGN_XOR ? (ia != ib) : (ia && !ib);
@@ -43,15 +43,15 @@ Spans combine_spans(const Spans& a, const Spans& b, int mode) {
 
 }  // namespace
 
-void Region::set_rect(const RECT& r) {
+void band_region::set_rect(const RECT& r) {
   rects_.clear();
   RECT n{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)};
   if (!rect_empty(n)) rects_.push_back(n);
 }
 
 // Rows are (top y, spans) in increasing y; a row lasts until the next one.
-Region Region::from_rows(std::vector<std::pair<int, Spans>>& rows) {
-  Region out;
+band_region band_region::from_rows(std::vector<std::pair<int, span_list>>& rows) {
+  band_region out;
   for (size_t i = 0; i + 1 < rows.size(); ++i) {
     int top = rows[i].first, bottom = rows[i + 1].first;
     // Merge with the band above when its spans are identical.
@@ -66,24 +66,24 @@ Region Region::from_rows(std::vector<std::pair<int, Spans>>& rows) {
   return out;
 }
 
-Region Region::combine(const Region& a, const Region& b, int mode) {
+band_region band_region::combine(const band_region& a, const band_region& b, int mode) {
   std::vector<int> ys;
   for (auto& r : a.rects_) ys.insert(ys.end(), {r.top, r.bottom});
   for (auto& r : b.rects_) ys.insert(ys.end(), {r.top, r.bottom});
   std::sort(ys.begin(), ys.end());
   ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
-  std::vector<std::pair<int, Spans>> rows;
+  std::vector<std::pair<int, span_list>> rows;
   for (size_t i = 0; i < ys.size(); ++i) {
-    Spans s = i + 1 < ys.size() ? combine_spans(spans_at(a.rects_, ys[i]), spans_at(b.rects_, ys[i]), mode) : Spans{};
+    span_list s = i + 1 < ys.size() ? combine_spans(spans_at(a.rects_, ys[i]), spans_at(b.rects_, ys[i]), mode) : span_list{};
     if (!rows.empty() && rows.back().second.empty() && s.empty()) continue;
     rows.emplace_back(ys[i], std::move(s));
   }
   return from_rows(rows);
 }
 
-Region Region::polygon(const POINT* pts, int count, int fill_mode, int ylo, int yhi) {
-  std::vector<std::pair<int, Spans>> rows;
-  if (count < 3) return Region();
+band_region band_region::polygon(const POINT* pts, int count, int fill_mode, int ylo, int yhi) {
+  std::vector<std::pair<int, span_list>> rows;
+  if (count < 3) return band_region();
   int ymin = pts[0].y, ymax = pts[0].y;
   for (int i = 1; i < count; ++i) {
     ymin = std::min<int>(ymin, pts[i].y);
@@ -91,7 +91,7 @@ Region Region::polygon(const POINT* pts, int count, int fill_mode, int ylo, int 
   }
   ymin = std::max(ymin, ylo);
   ymax = std::min(ymax, yhi - 1);
-  if (ymin > ymax) return Region();
+  if (ymin > ymax) return band_region();
   for (int y = ymin; y <= ymax; ++y) {
     double cy = y + 0.5;
     std::vector<std::pair<double, int>> cross;  // x, winding direction
@@ -106,7 +106,7 @@ Region Region::polygon(const POINT* pts, int count, int fill_mode, int ylo, int 
       }
     }
     std::sort(cross.begin(), cross.end());
-    Spans spans;
+    span_list spans;
     int wind = 0;
     for (size_t i = 0; i + 1 < cross.size(); ++i) {
       wind += cross[i].second;
@@ -123,11 +123,11 @@ Region Region::polygon(const POINT* pts, int count, int fill_mode, int ylo, int 
     if (!rows.empty() && rows.back().second.empty() && spans.empty()) continue;
     rows.emplace_back(y, std::move(spans));
   }
-  rows.emplace_back(ymax + 1, Spans{});
+  rows.emplace_back(ymax + 1, span_list{});
   return from_rows(rows);
 }
 
-RECT Region::box() const {
+RECT band_region::box() const {
   if (rects_.empty()) return RECT{0, 0, 0, 0};
   RECT b = rects_[0];
   for (auto& r : rects_) {
@@ -139,23 +139,23 @@ RECT Region::box() const {
   return b;
 }
 
-int Region::kind() const {
+int band_region::kind() const {
   return rects_.empty() ? NULLREGION : rects_.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
-bool Region::contains(int x, int y) const {
+bool band_region::contains(int x, int y) const {
   for (auto& r : rects_)
     if (r.left <= x && x < r.right && r.top <= y && y < r.bottom) return true;
   return false;
 }
 
-bool Region::intersects(const RECT& q) const {
+bool band_region::intersects(const RECT& q) const {
   for (auto& r : rects_)
     if (!rect_empty(intersect(r, q))) return true;
   return false;
 }
 
-void Region::offset(int dx, int dy) {
+void band_region::offset(int dx, int dy) {
   for (auto& r : rects_) {
     r.left += dx;
     r.right += dx;

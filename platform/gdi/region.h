@@ -9,15 +9,15 @@
 
 namespace hb::gdi {
 
-class Region {
+class band_region {
  public:
-  Region() = default;
-  explicit Region(const RECT& r) { set_rect(r); }
+  band_region() = default;
+  explicit band_region(const RECT& r) { set_rect(r); }
 
   void set_rect(const RECT& r);
   void clear() { rects_.clear(); }
   // Rows outside [ylo, yhi) are left out (drawing passes its visible band).
-  static Region polygon(const POINT* pts, int count, int fill_mode, int ylo = -(1 << 27), int yhi = 1 << 27);
+  static band_region polygon(const POINT* pts, int count, int fill_mode, int ylo = -(1 << 27), int yhi = 1 << 27);
 
   bool empty() const { return rects_.empty(); }
   const std::vector<RECT>& rects() const { return rects_; }
@@ -29,15 +29,15 @@ class Region {
   void offset(int dx, int dy);
 
   // mode is RGN_AND, RGN_OR, RGN_XOR or RGN_DIFF.
-  static Region combine(const Region& a, const Region& b, int mode);
-  bool operator==(const Region& o) const {
+  static band_region combine(const band_region& a, const band_region& b, int mode);
+  bool operator==(const band_region& o) const {
     return std::equal(rects_.begin(), rects_.end(), o.rects_.begin(), o.rects_.end(), [](const RECT& a, const RECT& b) {
       return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
     });
   }
 
  private:
-  static Region from_rows(std::vector<std::pair<int, std::vector<std::pair<int, int>>>>& rows);
+  static band_region from_rows(std::vector<std::pair<int, std::vector<std::pair<int, int>>>>& rows);
   std::vector<RECT> rects_;
 };
 

@@ -23,7 +23,7 @@ const std::vector<int>& dash_pattern(UINT style) {
   }
 }
 
-void pen_point(const Target& t, const PenObj* p, int x, int y, uint32_t c) {
+void pen_point(const draw_target& t, const pen_obj* p, int x, int y, uint32_t c) {
   if (p->width <= 1) {
     plot(t, x, y, c);
     return;
@@ -34,7 +34,7 @@ void pen_point(const Target& t, const PenObj* p, int x, int y, uint32_t c) {
 }
 
 // Bresenham from a to b (surface points), the last point excluded.
-void draw_line(const Target& t, const PenObj* p, POINT a, POINT b) {
+void draw_line(const draw_target& t, const pen_obj* p, POINT a, POINT b) {
   if (!p || p->style == PS_NULL) return;
   // Lines that miss the visible area draw nothing; very long ones start
   // where they enter it (keeping their dash phase).
@@ -103,31 +103,31 @@ void draw_line(const Target& t, const PenObj* p, POINT a, POINT b) {
   }
 }
 
-void fill_polygon(const Target& t, const std::vector<POINT>& surf_pts, const BrushObj* b, int mode) {
+void fill_polygon(const draw_target& t, const std::vector<POINT>& surf_pts, const brush_obj* b, int mode) {
   if (!b || b->style == BS_NULL || surf_pts.size() < 3) return;
-  Region r = Region::polygon(surf_pts.data(), static_cast<int>(surf_pts.size()), mode, t.bounds.top, t.bounds.bottom);
+  band_region r = band_region::polygon(surf_pts.data(), static_cast<int>(surf_pts.size()), mode, t.bounds.top, t.bounds.bottom);
   for (const RECT& rc : r.rects()) fill_surface_rect(t, rc, b);
 }
 
 }  // namespace
 
 WINBASEAPI int WINAPI FillRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
-  Guard g(lock());
-  Target t;
+  gdi_guard g(lock());
+  draw_target t;
   if (!rc || !make_target(hdc, t)) return 0;
   // A brush argument below 32 is a system colour index + 1.
   uintptr_t v = reinterpret_cast<uintptr_t>(hbr);
-  BrushObj* b = v > 0 && v <= 31 ? brush(sys_color_brush(static_cast<int>(v - 1))) : brush(hbr);
+  brush_obj* b = v > 0 && v <= 31 ? brush(sys_color_brush(static_cast<int>(v - 1))) : brush(hbr);
   if (!b) return 0;
   fill_surface_rect(t, t.to_surface(*rc), b);
   return 1;
 }
 
 WINBASEAPI int WINAPI FrameRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
-  Guard g(lock());
-  Target t;
+  gdi_guard g(lock());
+  draw_target t;
   if (!rc || !make_target(hdc, t)) return 0;
-  BrushObj* b = brush(hbr);
+  brush_obj* b = brush(hbr);
   if (!b) return 0;
   RECT r = t.to_surface(*rc);
   if (rect_empty(r)) return 1;
@@ -139,8 +139,8 @@ WINBASEAPI int WINAPI FrameRect(HDC hdc, const RECT* rc, HBRUSH hbr) {
 }
 
 WINBASEAPI BOOL WINAPI InvertRect(HDC hdc, const RECT* rc) {
-  Guard g(lock());
-  Target t;
+  gdi_guard g(lock());
+  draw_target t;
   if (!rc || !make_target(hdc, t)) return FALSE;
   fill_surface_rect(t, t.to_surface(*rc), brush(stock(BLACK_BRUSH)), 0x55);
   return TRUE;
@@ -149,8 +149,8 @@ WINBASEAPI BOOL WINAPI InvertRect(HDC hdc, const RECT* rc) {
 // A dotted frame drawn by inverting every other pixel: drawing it twice
 // restores what was there.
 WINBASEAPI BOOL WINAPI DrawFocusRect(HDC hdc, const RECT* rc) {
-  Guard g(lock());
-  Target t;
+  gdi_guard g(lock());
+  draw_target t;
   if (!rc || !make_target(hdc, t)) return FALSE;
   RECT r = t.to_surface(*rc);
   if (rect_empty(r)) return TRUE;
@@ -169,11 +169,11 @@ WINBASEAPI BOOL WINAPI DrawFocusRect(HDC hdc, const RECT* rc) {
 }
 
 WINBASEAPI BOOL WINAPI Rectangle(HDC hdc, int l, int tp, int r, int b) {
-  Guard g(lock());
-  Target t;
+  gdi_guard g(lock());
+  draw_target t;
   if (!make_target(hdc, t)) return FALSE;
   RECT s = t.to_surface(RECT{l, tp, r, b});
-  PenObj* p = current_pen(t.dc);
+  pen_obj* p = current_pen(t.dc);
   bool has_pen = p && p->style != PS_NULL;
   int w = has_pen ? p->width : 0;
   if (has_pen && p->style == PS_INSIDEFRAME && w > 1) {
@@ -182,7 +182,7 @@ WINBASEAPI BOOL WINAPI Rectangle(HDC hdc, int l, int tp, int r, int b) {
     s.right -= (w - 1) / 2;
     s.bottom -= (w - 1) / 2;
   }
-  BrushObj* br = current_brush(t.dc);
+  brush_obj* br = current_brush(t.dc);
   if (has_pen) {
     fill_surface_rect(t, RECT{s.left + 1, s.top + 1, s.right - 1, s.bottom - 1}, br);
     std::vector<POINT> pts{{s.left, s.top}, {s.right - 1, s.top}, {s.right - 1, s.bottom - 1}, {s.left, s.bottom - 1}, {s.left, s.top}};
@@ -199,8 +199,8 @@ WINBASEAPI BOOL WINAPI RoundRect(HDC hdc, int l, int tp, int r, int b, int w, in
 }
 
 WINBASEAPI BOOL WINAPI Ellipse(HDC hdc, int l, int tp, int r, int b) {
-  Guard g(lock());
-  Target t;
+  gdi_guard g(lock());
+  draw_target t;
   if (!make_target(hdc, t)) return FALSE;
   RECT s = t.to_surface(RECT{l, tp, r, b});
   double cx = (s.left + s.right - 1) / 2.0, cy = (s.top + s.bottom - 1) / 2.0;
@@ -212,14 +212,14 @@ WINBASEAPI BOOL WINAPI Ellipse(HDC hdc, int l, int tp, int r, int b) {
     pts.push_back(POINT{static_cast<LONG>(cx + rx * __builtin_cos(a) + 0.5), static_cast<LONG>(cy + ry * __builtin_sin(a) + 0.5)});
   }
   fill_polygon(t, pts, current_brush(t.dc), WINDING);
-  PenObj* p = current_pen(t.dc);
+  pen_obj* p = current_pen(t.dc);
   for (int i = 0; i < n; ++i) draw_line(t, p, pts[i], pts[(i + 1) % n]);
   return TRUE;
 }
 
 WINBASEAPI BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
   if (!d) return FALSE;
   if (old) *old = d->st.pos;
   d->st.pos = POINT{x, y};
@@ -227,8 +227,8 @@ WINBASEAPI BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT old) {
 }
 
 WINBASEAPI BOOL WINAPI LineTo(HDC hdc, int x, int y) {
-  Guard g(lock());
-  Target t;
+  gdi_guard g(lock());
+  draw_target t;
   if (!make_target(hdc, t)) return FALSE;
   draw_line(t, current_pen(t.dc), t.to_surface(t.dc->st.pos.x, t.dc->st.pos.y), t.to_surface(x, y));
   t.dc->st.pos = POINT{x, y};
@@ -236,36 +236,36 @@ WINBASEAPI BOOL WINAPI LineTo(HDC hdc, int x, int y) {
 }
 
 WINBASEAPI BOOL WINAPI Polyline(HDC hdc, const POINT* pts, int n) {
-  Guard g(lock());
-  Target t;
+  gdi_guard g(lock());
+  draw_target t;
   if (!pts || n < 2 || !make_target(hdc, t)) return FALSE;
-  PenObj* p = current_pen(t.dc);
+  pen_obj* p = current_pen(t.dc);
   for (int i = 0; i + 1 < n; ++i) draw_line(t, p, t.to_surface(pts[i].x, pts[i].y), t.to_surface(pts[i + 1].x, pts[i + 1].y));
   return TRUE;
 }
 
 WINBASEAPI BOOL WINAPI PolylineTo(HDC hdc, const POINT* pts, DWORD n) {
-  Guard g(lock());
+  gdi_guard g(lock());
   for (DWORD i = 0; i < n; ++i)
     if (!LineTo(hdc, pts[i].x, pts[i].y)) return FALSE;
   return TRUE;
 }
 
 WINBASEAPI BOOL WINAPI Polygon(HDC hdc, const POINT* pts, int n) {
-  Guard g(lock());
-  Target t;
+  gdi_guard g(lock());
+  draw_target t;
   if (!pts || n < 2 || !make_target(hdc, t)) return FALSE;
   std::vector<POINT> s;
   for (int i = 0; i < n; ++i) s.push_back(t.to_surface(pts[i].x, pts[i].y));
   fill_polygon(t, s, current_brush(t.dc), t.dc->st.poly_fill);
-  PenObj* p = current_pen(t.dc);
+  pen_obj* p = current_pen(t.dc);
   for (int i = 0; i < n; ++i) draw_line(t, p, s[i], s[(i + 1) % n]);
   return TRUE;
 }
 
 WINBASEAPI COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF c) {
-  Guard g(lock());
-  Target t;
+  gdi_guard g(lock());
+  draw_target t;
   if (!make_target(hdc, t)) return CLR_INVALID;
   POINT p = t.to_surface(x, y);
   if (!t.visible(p.x, p.y)) return CLR_INVALID;
@@ -276,8 +276,8 @@ WINBASEAPI COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF c) {
 WINBASEAPI BOOL WINAPI SetPixelV(HDC hdc, int x, int y, COLORREF c) { return SetPixel(hdc, x, y, c) != CLR_INVALID; }
 
 WINBASEAPI COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
-  Guard g(lock());
-  Target t;
+  gdi_guard g(lock());
+  draw_target t;
   if (!make_target(hdc, t)) return CLR_INVALID;
   POINT p = t.to_surface(x, y);
   if (!t.visible(p.x, p.y)) return CLR_INVALID;
@@ -285,8 +285,8 @@ WINBASEAPI COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
 }
 
 WINBASEAPI BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
-  Guard g(lock());
-  Target t;
+  gdi_guard g(lock());
+  draw_target t;
   if (!make_target(hdc, t)) return FALSE;
   fill_surface_rect(t, t.to_surface(RECT{x, y, x + w, y + h}), current_brush(t.dc), static_cast<uint8_t>(rop >> 16));
   return TRUE;
@@ -295,16 +295,16 @@ WINBASEAPI BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
 // --- Regions -------------------------------------------------------------------
 
 namespace {
-HRGN new_region(Region r) {
-  auto o = std::make_unique<RegionObj>();
+HRGN new_region(band_region r) {
+  auto o = std::make_unique<region_obj>();
   o->rgn = std::move(r);
   return static_cast<HRGN>(add(std::move(o)));
 }
 }  // namespace
 
 WINBASEAPI HRGN WINAPI CreateRectRgn(int x1, int y1, int x2, int y2) {
-  Guard g(lock());
-  return new_region(Region(RECT{x1, y1, x2, y2}));
+  gdi_guard g(lock());
+  return new_region(band_region(RECT{x1, y1, x2, y2}));
 }
 
 WINBASEAPI HRGN WINAPI CreateRectRgnIndirect(const RECT* rc) {
@@ -314,98 +314,98 @@ WINBASEAPI HRGN WINAPI CreateRectRgnIndirect(const RECT* rc) {
 
 WINBASEAPI HRGN WINAPI CreatePolygonRgn(const POINT* pts, int n, int mode) {
   if (!pts || n < 0) return nullptr;
-  Guard g(lock());
-  return new_region(Region::polygon(pts, n, mode));
+  gdi_guard g(lock());
+  return new_region(band_region::polygon(pts, n, mode));
 }
 
 WINBASEAPI BOOL WINAPI SetRectRgn(HRGN h, int l, int t, int r, int b) {
-  Guard g(lock());
-  RegionObj* o = region(h);
+  gdi_guard g(lock());
+  region_obj* o = region(h);
   if (!o) return FALSE;
   o->rgn.set_rect(RECT{l, t, r, b});
   return TRUE;
 }
 
 WINBASEAPI int WINAPI CombineRgn(HRGN dst, HRGN src1, HRGN src2, int mode) {
-  Guard g(lock());
-  RegionObj* d = region(dst);
-  RegionObj* a = region(src1);
+  gdi_guard g(lock());
+  region_obj* d = region(dst);
+  region_obj* a = region(src1);
   if (!d || !a || mode < RGN_AND || mode > RGN_COPY) return ERROR;
   if (mode == RGN_COPY) {
     d->rgn = a->rgn;
     return d->rgn.kind();
   }
-  RegionObj* b = region(src2);
+  region_obj* b = region(src2);
   if (!b) return ERROR;
-  d->rgn = Region::combine(a->rgn, b->rgn, mode);
+  d->rgn = band_region::combine(a->rgn, b->rgn, mode);
   return d->rgn.kind();
 }
 
 WINBASEAPI int WINAPI OffsetRgn(HRGN h, int x, int y) {
-  Guard g(lock());
-  RegionObj* o = region(h);
+  gdi_guard g(lock());
+  region_obj* o = region(h);
   if (!o) return ERROR;
   o->rgn.offset(x, y);
   return o->rgn.kind();
 }
 
 WINBASEAPI int WINAPI GetRgnBox(HRGN h, LPRECT rc) {
-  Guard g(lock());
-  RegionObj* o = region(h);
+  gdi_guard g(lock());
+  region_obj* o = region(h);
   if (!o || !rc) return ERROR;
   *rc = o->rgn.box();
   return o->rgn.kind();
 }
 
 WINBASEAPI BOOL WINAPI PtInRegion(HRGN h, int x, int y) {
-  Guard g(lock());
-  RegionObj* o = region(h);
+  gdi_guard g(lock());
+  region_obj* o = region(h);
   return o && o->rgn.contains(x, y);
 }
 
 WINBASEAPI BOOL WINAPI RectInRegion(HRGN h, const RECT* rc) {
-  Guard g(lock());
-  RegionObj* o = region(h);
+  gdi_guard g(lock());
+  region_obj* o = region(h);
   return o && rc && o->rgn.intersects(*rc);
 }
 
 WINBASEAPI BOOL WINAPI EqualRgn(HRGN h1, HRGN h2) {
-  Guard g(lock());
-  RegionObj* a = region(h1);
-  RegionObj* b = region(h2);
+  gdi_guard g(lock());
+  region_obj* a = region(h1);
+  region_obj* b = region(h2);
   if (!a || !b) return ERROR;
-  return Region::combine(a->rgn, b->rgn, RGN_XOR).empty();
+  return band_region::combine(a->rgn, b->rgn, RGN_XOR).empty();
 }
 
 namespace {
 // Region rectangles from logical to device coordinates.
-Region region_to_device(const Target& t, const Region& r) {
-  Region d = r;
+band_region region_to_device(const draw_target& t, const band_region& r) {
+  band_region d = r;
   d.offset(t.dc->st.viewport_org.x - t.dc->st.window_org.x, t.dc->st.viewport_org.y - t.dc->st.window_org.y);
   return d;
 }
 }  // namespace
 
 WINBASEAPI BOOL WINAPI FillRgn(HDC hdc, HRGN h, HBRUSH hbr) {
-  Guard g(lock());
-  Target t;
-  RegionObj* o = region(h);
-  BrushObj* b = brush(hbr);
+  gdi_guard g(lock());
+  draw_target t;
+  region_obj* o = region(h);
+  brush_obj* b = brush(hbr);
   if (!o || !b || !make_target(hdc, t)) return FALSE;
   fill_device_region(t, region_to_device(t, o->rgn), b);
   return TRUE;
 }
 
 WINBASEAPI BOOL WINAPI PaintRgn(HDC hdc, HRGN h) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
   return d && FillRgn(hdc, h, static_cast<HBRUSH>(d->st.brush));
 }
 
 WINBASEAPI BOOL WINAPI InvertRgn(HDC hdc, HRGN h) {
-  Guard g(lock());
-  Target t;
-  RegionObj* o = region(h);
+  gdi_guard g(lock());
+  draw_target t;
+  region_obj* o = region(h);
   if (!o || !make_target(hdc, t)) return FALSE;
   fill_device_region(t, region_to_device(t, o->rgn), brush(stock(BLACK_BRUSH)), 0x55);
   return TRUE;
@@ -413,22 +413,22 @@ WINBASEAPI BOOL WINAPI InvertRgn(HDC hdc, HRGN h) {
 
 // The frame is the region less the region shrunk by w and h on every side.
 WINBASEAPI BOOL WINAPI FrameRgn(HDC hdc, HRGN h, HBRUSH hbr, int w, int hh) {
-  Guard g(lock());
-  Target t;
-  RegionObj* o = region(h);
-  BrushObj* b = brush(hbr);
+  gdi_guard g(lock());
+  draw_target t;
+  region_obj* o = region(h);
+  brush_obj* b = brush(hbr);
   if (!o || !b || !make_target(hdc, t)) return FALSE;
-  Region inner = o->rgn;
+  band_region inner = o->rgn;
   for (int dx : {-w, w}) {
-    Region moved = o->rgn;
+    band_region moved = o->rgn;
     moved.offset(dx, 0);
-    inner = Region::combine(inner, moved, RGN_AND);
+    inner = band_region::combine(inner, moved, RGN_AND);
   }
   for (int dy : {-hh, hh}) {
-    Region moved = o->rgn;
+    band_region moved = o->rgn;
     moved.offset(0, dy);
-    inner = Region::combine(inner, moved, RGN_AND);
+    inner = band_region::combine(inner, moved, RGN_AND);
   }
-  fill_device_region(t, region_to_device(t, Region::combine(o->rgn, inner, RGN_DIFF)), b);
+  fill_device_region(t, region_to_device(t, band_region::combine(o->rgn, inner, RGN_DIFF)), b);
   return TRUE;
 }

@@ -30,8 +30,8 @@ std::vector<RGBQUAD> default_palette(int bpp) {
   return pal;
 }
 
-std::unique_ptr<Surface> Surface::make(int width, int height, int bpp, bool top_down) {
-  auto s = std::make_unique<Surface>();
+std::unique_ptr<surface> surface::make(int width, int height, int bpp, bool top_down) {
+  auto s = std::make_unique<surface>();
   s->width = width;
   s->height = height;
   s->bpp = bpp;
@@ -43,8 +43,8 @@ std::unique_ptr<Surface> Surface::make(int width, int height, int bpp, bool top_
   return s;
 }
 
-std::unique_ptr<Surface> Surface::clone() const {
-  auto s = std::make_unique<Surface>();
+std::unique_ptr<surface> surface::clone() const {
+  auto s = std::make_unique<surface>();
   s->width = width;
   s->height = height;
   s->top_down = top_down;
@@ -56,14 +56,14 @@ std::unique_ptr<Surface> Surface::clone() const {
   return s;
 }
 
-std::unique_ptr<Surface> Surface::view(const BITMAPINFO* bmi, const void* bits) {
+std::unique_ptr<surface> surface::view(const BITMAPINFO* bmi, const void* bits) {
   if (!bmi || !bits) return nullptr;
   const BITMAPINFOHEADER& h = bmi->bmiHeader;
   if (h.biWidth <= 0 || h.biHeight == 0 || h.biPlanes != 1) return nullptr;
   if (h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS) return nullptr;
   int bpp = h.biBitCount;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
-  auto s = std::make_unique<Surface>();
+  auto s = std::make_unique<surface>();
   s->width = h.biWidth;
   s->height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
   s->top_down = h.biHeight < 0;
@@ -79,7 +79,7 @@ std::unique_ptr<Surface> Surface::view(const BITMAPINFO* bmi, const void* bits) 
   return s;
 }
 
-uint32_t Surface::get_index(int x, int y) const {
+uint32_t surface::get_index(int x, int y) const {
   const uint8_t* r = row(y);
   switch (bpp) {
     case 1: return (r[x >> 3] >> (7 - (x & 7))) & 1;
@@ -95,7 +95,7 @@ uint32_t Surface::get_index(int x, int y) const {
   }
 }
 
-void Surface::set_index(int x, int y, uint32_t v) {
+void surface::set_index(int x, int y, uint32_t v) {
   uint8_t* r = row(y);
   switch (bpp) {
     case 1: {
@@ -122,7 +122,7 @@ void Surface::set_index(int x, int y, uint32_t v) {
   }
 }
 
-uint32_t Surface::nearest_index(uint32_t argb) const {
+uint32_t surface::nearest_index(uint32_t argb) const {
   int r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
   uint32_t best = 0;
   int best_d = 1 << 30;
@@ -138,7 +138,7 @@ uint32_t Surface::nearest_index(uint32_t argb) const {
   return best;
 }
 
-uint32_t Surface::get(int x, int y) const {
+uint32_t surface::get(int x, int y) const {
   uint32_t v = get_index(x, y);
   switch (bpp) {
     case 32: return v;
@@ -155,7 +155,7 @@ uint32_t Surface::get(int x, int y) const {
   }
 }
 
-void Surface::set(int x, int y, uint32_t argb) {
+void surface::set(int x, int y, uint32_t argb) {
   switch (bpp) {
     case 32: set_index(x, y, argb); break;
     case 24: set_index(x, y, argb & 0xFFFFFF); break;

@@ -19,15 +19,15 @@ inline COLORREF colorref_from_argb(uint32_t p) {
   return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
 }
 
-struct Surface {
-  Surface() = default;
-  Surface(const Surface&) = delete;
-  Surface& operator=(const Surface&) = delete;
+struct surface {
+  surface() = default;
+  surface(const surface&) = delete;
+  surface& operator=(const surface&) = delete;
   // A copy holding its own pixels (also of a view over caller memory).
-  std::unique_ptr<Surface> clone() const;
+  std::unique_ptr<surface> clone() const;
   // A surface over caller memory laid out as a DIB; palette from the header.
   // Null when the header is not one the platform can draw from.
-  static std::unique_ptr<Surface> view(const BITMAPINFO* bmi, const void* bits);
+  static std::unique_ptr<surface> view(const BITMAPINFO* bmi, const void* bits);
 
   int width = 0;
   int height = 0;        // always positive
@@ -40,7 +40,7 @@ struct Surface {
 
   static int stride_for(int width, int bpp) { return ((width * bpp + 31) / 32) * 4; }
   // A zeroed surface; a default grey-scale/mono palette for low depths.
-  static std::unique_ptr<Surface> make(int width, int height, int bpp, bool top_down);
+  static std::unique_ptr<surface> make(int width, int height, int bpp, bool top_down);
 
   uint8_t* row(int y) { return bits + static_cast<size_t>(top_down ? y : height - 1 - y) * stride; }
   const uint8_t* row(int y) const {

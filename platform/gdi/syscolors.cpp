@@ -31,7 +31,7 @@ COLORREF* table() {
 }
 
 void sync_brush(int i) {
-  if (BrushObj* b = brush(sys_color_brush(i))) b->color = table()[i];
+  if (brush_obj* b = brush(sys_color_brush(i))) b->color = table()[i];
 }
 
 // The colour table belongs to this process: only its own windows hear of a change.
@@ -45,13 +45,13 @@ BOOL CALLBACK collect_own_top_level(HWND hwnd, LPARAM p) {
 }  // namespace
 
 WINBASEAPI DWORD WINAPI GetSysColor(int i) {
-  Guard g(lock());
+  gdi_guard g(lock());
   if (i < 0 || i > 30) return 0;
   return table()[i];
 }
 
 WINBASEAPI HBRUSH WINAPI GetSysColorBrush(int i) {
-  Guard g(lock());
+  gdi_guard g(lock());
   if (i < 0 || i > 30) return nullptr;
   sync_brush(i);
   return sys_color_brush(i);
@@ -60,7 +60,7 @@ WINBASEAPI HBRUSH WINAPI GetSysColorBrush(int i) {
 WINBASEAPI BOOL WINAPI SetSysColors(int n, const INT* which, const COLORREF* values) {
   if (n < 0 || (n && (!which || !values))) return FALSE;
   {
-    Guard g(lock());
+    gdi_guard g(lock());
     for (int k = 0; k < n; ++k) {
       if (which[k] < 0 || which[k] > 30) continue;
       table()[which[k]] = values[k] & 0xFFFFFF;
@@ -77,7 +77,7 @@ WINBASEAPI BOOL WINAPI SetSysColors(int n, const INT* which, const COLORREF* val
 }
 
 void hb::gdi_reset_system_colors() {
-  Guard g(lock());
+  gdi_guard g(lock());
   for (int i = 0; i < 31; ++i) {
     table()[i] = kDefaults[i];
     sync_brush(i);

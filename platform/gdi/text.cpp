@@ -7,18 +7,18 @@
 
 namespace hb::gdi {
 
-SizedFace& dc_face(DcObj* d) {
-  FontObj* f = font(d->st.font);
+sized_face& dc_face(dc_obj* d) {
+  font_obj* f = font(d->st.font);
   if (!f) f = font(stock(SYSTEM_FONT));
   return face_for(f->lf);
 }
 
 namespace {
 
-void blend_pixel(const Target& t, int x, int y, uint32_t colour, uint8_t a, const RECT* clip) {
+void blend_pixel(const draw_target& t, int x, int y, uint32_t colour, uint8_t a, const RECT* clip) {
   if (!a || !t.visible(x, y)) return;
   if (clip && (x < clip->left || x >= clip->right || y < clip->top || y >= clip->bottom)) return;
-  Surface& s = *t.surf;
+  surface& s = *t.surf;
   if (a == 255) {
     s.set(x, y, colour);
     return;
@@ -32,21 +32,21 @@ void blend_pixel(const Target& t, int x, int y, uint32_t colour, uint8_t a, cons
   s.set(x, y, out);
 }
 
-void line_under(const Target& t, int x0, int x1, int y, int thick, uint32_t colour, const RECT* clip) {
+void line_under(const draw_target& t, int x0, int x1, int y, int thick, uint32_t colour, const RECT* clip) {
   for (int k = 0; k < thick; ++k)
     for (int x = x0; x < x1; ++x) blend_pixel(t, x, y + k, colour, 255, clip);
 }
 
 }  // namespace
 
-int draw_run(const Target& t, SizedFace& f, int sx, int top, const std::u32string& text,
+int draw_run(const draw_target& t, sized_face& f, int sx, int top, const std::u32string& text,
              const std::vector<int>* advances, const std::vector<size_t>* underline_at, const RECT* clip,
              bool glyphs) {
   uint32_t colour = argb_from_colorref(t.dc->st.text);
   int baseline = top + f.ascent;
   int x = sx;
   for (size_t i = 0; i < text.size(); ++i) {
-    const Glyph& g = f.glyph(text[i]);
+    const glyph_image& g = f.glyph(text[i]);
     int gx = x + g.left, gy = baseline - g.top;
     for (int yy = 0; glyphs && yy < g.rows; ++yy)
       for (int xx = 0; xx < g.width; ++xx)
@@ -71,8 +71,8 @@ WINBASEAPI HFONT WINAPI CreateFontIndirectA(const LOGFONTA* lf) {
     set_last_error(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  Guard g(lock());
-  auto f = std::make_unique<FontObj>();
+  gdi_guard g(lock());
+  auto f = std::make_unique<font_obj>();
   f->lf = *lf;
   f->lf.lfFaceName[LF_FACESIZE - 1] = 0;
   return static_cast<HFONT>(add(std::move(f)));
@@ -100,8 +100,8 @@ WINBASEAPI HFONT WINAPI CreateFontA(int h, int w, int esc, int orient, int weigh
 }
 
 WINBASEAPI BOOL WINAPI GetTextMetricsA(HDC hdc, LPTEXTMETRICA tm) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
   if (!d || !tm) return FALSE;
   fill_textmetric(dc_face(d), *tm);
   return TRUE;
@@ -109,10 +109,10 @@ WINBASEAPI BOOL WINAPI GetTextMetricsA(HDC hdc, LPTEXTMETRICA tm) {
 
 WINBASEAPI BOOL WINAPI GetTextExtentExPointA(HDC hdc, LPCSTR s, int n, int max_extent, LPINT fit, LPINT dx,
                                              LPSIZE size) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
   if (!d || (n > 0 && !s) || n < 0) return FALSE;
-  SizedFace& f = dc_face(d);
+  sized_face& f = dc_face(d);
   std::vector<int> starts;
   std::u32string text = decode_utf8(s, n, &starts);
   int w = 0, fitted = 0;
@@ -136,10 +136,10 @@ WINBASEAPI BOOL WINAPI GetTextExtentPoint32A(HDC hdc, LPCSTR s, int n, LPSIZE si
 }
 
 WINBASEAPI int WINAPI GetTextFaceA(HDC hdc, int c, LPSTR name) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
   if (!d) return 0;
-  FontObj* f = font(d->st.font);
+  font_obj* f = font(d->st.font);
   std::string face = face_name_for(f ? f->lf : LOGFONTA{});
   if (!name) return static_cast<int>(face.size()) + 1;
   if (c <= 0) return 0;
@@ -151,11 +151,11 @@ WINBASEAPI int WINAPI GetTextFaceA(HDC hdc, int c, LPSTR name) {
 
 WINBASEAPI BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rc, LPCSTR s, UINT n,
                                    const INT* lpdx) {
-  Guard g(lock());
-  Target t;
+  gdi_guard g(lock());
+  draw_target t;
   if (!make_target(hdc, t) || (n && !s)) return FALSE;
-  DcObj* d = t.dc;
-  SizedFace& f = dc_face(d);
+  dc_obj* d = t.dc;
+  sized_face& f = dc_face(d);
   std::vector<int> starts;
   std::u32string text = decode_utf8(s, static_cast<int>(n), &starts);
   std::vector<int> adv;
@@ -198,7 +198,7 @@ WINBASEAPI int WINAPI EnumFontFamiliesExA(HDC hdc, LPLOGFONTA want, FONTENUMPROC
   if (!proc || !want) return 0;
   std::vector<std::string> names;
   {
-    Guard g(lock());
+    gdi_guard g(lock());
     if (!dc(hdc)) return 0;
     if (want->lfFaceName[0] == 0)
       names = known_faces();
@@ -219,7 +219,7 @@ WINBASEAPI int WINAPI EnumFontFamiliesExA(HDC hdc, LPLOGFONTA want, FONTENUMPROC
     std::strncpy(reinterpret_cast<char*>(elf.elfScript), "Western", LF_FACESIZE - 1);
     NEWTEXTMETRICEXA ntm{};
     {
-      Guard g(lock());
+      gdi_guard g(lock());
       TEXTMETRICA tm;
       fill_textmetric(face_for(lf), tm);
       std::memcpy(&ntm.ntmTm, &tm, sizeof(tm));

@@ -12,8 +12,8 @@
 namespace hb::gdi {
 namespace {
 
-std::map<HWND, std::shared_ptr<Surface>>& surfaces() {
-  static auto* m = new std::map<HWND, std::shared_ptr<Surface>>;
+std::map<HWND, std::shared_ptr<surface>>& surfaces() {
+  static auto* m = new std::map<HWND, std::shared_ptr<surface>>;
   return *m;
 }
 
@@ -21,7 +21,7 @@ void listen_for_destroy() {
   static bool done = [] {
     if (wm().add_window_destroy_listener)
       wm().add_window_destroy_listener([](HWND h) {
-        Guard g(lock());
+        gdi_guard g(lock());
         surfaces().erase(h);
       });
     return true;
@@ -33,8 +33,8 @@ bool have_window_manager() { return wm().GetWindowRect && wm().GetClientRect && 
 
 }  // namespace
 
-WindowGeometry window_geometry(HWND hwnd) {
-  WindowGeometry g;
+window_rects window_geometry(HWND hwnd) {
+  window_rects g;
   if (!hwnd || !have_window_manager()) return g;
   RECT wr, cr;
   if (!wm().GetWindowRect(hwnd, &wr) || !wm().GetClientRect(hwnd, &cr)) return g;
@@ -46,12 +46,12 @@ WindowGeometry window_geometry(HWND hwnd) {
   return g;
 }
 
-std::shared_ptr<Surface> existing_window_surface(HWND hwnd) {
+std::shared_ptr<surface> existing_window_surface(HWND hwnd) {
   auto it = surfaces().find(hwnd);
   return it == surfaces().end() ? nullptr : it->second;
 }
 
-std::shared_ptr<Surface> window_surface(HWND hwnd, const WindowGeometry& g) {
+std::shared_ptr<surface> window_surface(HWND hwnd, const window_rects& g) {
   listen_for_destroy();
   // Surfaces stop at a size no screen shows, whatever size a window claims.
   const int kMaxSide = 8192;
@@ -59,7 +59,7 @@ std::shared_ptr<Surface> window_surface(HWND hwnd, const WindowGeometry& g) {
   int h = std::clamp<int>(g.window.bottom - g.window.top, 1, kMaxSide);
   auto& slot = surfaces()[hwnd];
   if (slot && slot->width == w && slot->height == h) return slot;
-  std::shared_ptr<Surface> s(Surface::make(w, h, 32, true).release());
+  std::shared_ptr<surface> s(surface::make(w, h, 32, true).release());
   if (slot) {
     // A resized window keeps what it showed at the top left.
     for (int y = 0; y < std::min(h, slot->height); ++y)
@@ -77,32 +77,32 @@ namespace {
 
 HDC make_window_dc(HWND hwnd, bool whole, const RECT* clip_client) {
   if (!hwnd) {
-    Guard g(lock());
+    gdi_guard g(lock());
     return CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
   }
-  WindowGeometry geo = window_geometry(hwnd);
+  window_rects geo = window_geometry(hwnd);
   if (!geo.ok) {
     set_last_error(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
-  Guard g(lock());
+  gdi_guard g(lock());
   auto d = new_dc();
   d->hwnd = hwnd;
   d->whole_window = whole;
   d->window_surface = window_surface(hwnd, geo);
   if (whole) {
     d->origin = POINT{0, 0};
-    d->sys_clip = Region(RECT{0, 0, d->window_surface->width, d->window_surface->height});
+    d->sys_clip = band_region(RECT{0, 0, d->window_surface->width, d->window_surface->height});
   } else {
     d->origin = POINT{geo.client.left, geo.client.top};
-    Region vis(geo.client);
+    band_region vis(geo.client);
     if (clip_client) {
       RECT c = *clip_client;
       c.left += geo.client.left;
       c.right += geo.client.left;
       c.top += geo.client.top;
       c.bottom += geo.client.top;
-      vis = Region::combine(vis, Region(c), RGN_AND);
+      vis = band_region::combine(vis, band_region(c), RGN_AND);
     }
     d->sys_clip = vis;
   }
@@ -117,29 +117,29 @@ WINBASEAPI HDC WINAPI GetWindowDC(HWND hwnd) { return make_window_dc(hwnd, true,
 WINBASEAPI HDC WINAPI GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
   HDC hdc = make_window_dc(hwnd, (flags & DCX_WINDOW) != 0, nullptr);
   if (hdc && clip && (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN))) {
-    Guard g(lock());
-    DcObj* d = dc(hdc);
-    RegionObj* r = region(clip);
+    gdi_guard g(lock());
+    dc_obj* d = dc(hdc);
+    region_obj* r = region(clip);
     if (d && r && d->sys_clip) {
-      Region rg = r->rgn;
+      band_region rg = r->rgn;
       rg.offset(d->origin.x, d->origin.y);
-      d->sys_clip = Region::combine(*d->sys_clip, rg, (flags & DCX_INTERSECTRGN) ? RGN_AND : RGN_DIFF);
+      d->sys_clip = band_region::combine(*d->sys_clip, rg, (flags & DCX_INTERSECTRGN) ? RGN_AND : RGN_DIFF);
     }
   }
   return hdc;
 }
 
 WINBASEAPI int WINAPI ReleaseDC(HWND hwnd, HDC hdc) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
   if (!d || d->memory) return 0;
   free_dc(hdc);
   return 1;
 }
 
 WINBASEAPI HWND WINAPI WindowFromDC(HDC hdc) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
+  gdi_guard g(lock());
+  dc_obj* d = dc(hdc);
   return d ? d->hwnd : nullptr;
 }
 
@@ -153,8 +153,8 @@ WINBASEAPI HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
   HDC hdc = make_window_dc(hwnd, false, &update);
   if (!hdc) return nullptr;
   {
-    Guard g(lock());
-    if (DcObj* d = dc(hdc)) d->paint = true;
+    gdi_guard g(lock());
+    if (dc_obj* d = dc(hdc)) d->paint = true;
   }
   // The update area is valid from here on; the background is erased first.
   if (wm().ValidateRect) wm().ValidateRect(hwnd, nullptr);

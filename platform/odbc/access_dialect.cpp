@@ -10,10 +10,10 @@
 namespace hb::odbc {
 namespace {
 
-enum class Tok { space, comment, word, number, string, dquote, bracket, backtick, date, guid, punct, raw };
+enum class token_kind { space, comment, word, number, string, dquote, bracket, backtick, date, guid, punct, raw };
 
-struct Token {
-  Tok kind;
+struct token {
+  token_kind kind;
   std::string text;
 };
 
@@ -61,66 +61,66 @@ bool guid_literal(const std::string& s, size_t& i, std::string& guid) {
   return true;
 }
 
-bool tokenize(const std::string& s, std::vector<Token>& out, std::string& error) {
+bool tokenize(const std::string& s, std::vector<token>& out, std::string& error) {
   size_t i = 0;
   while (i < s.size()) {
     const size_t start = i;
     const char c = s[i];
-    Tok kind;
+    token_kind kind;
     if (std::isspace(static_cast<unsigned char>(c))) {
       while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-      kind = Tok::space;
+      kind = token_kind::space;
     } else if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
       while (i < s.size() && s[i] != '\n') ++i;
-      kind = Tok::comment;
+      kind = token_kind::comment;
     } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
       size_t end = s.find("*/", i + 2);
       if (end == std::string::npos) { error = "Unterminated comment"; return false; }
       i = end + 2;
-      kind = Tok::comment;
+      kind = token_kind::comment;
     } else if (c == '\'' || c == '"' || c == '[' || c == '`' || c == '#') {
       const char close = c == '[' ? ']' : c;
       if (!quoted(s, i, close)) {
         error = std::string("Unterminated ") + (c == '#' ? "date literal" : "quoted text");
         return false;
       }
-      kind = c == '\'' ? Tok::string : c == '"' ? Tok::dquote : c == '[' ? Tok::bracket
-             : c == '`' ? Tok::backtick : Tok::date;
+      kind = c == '\'' ? token_kind::string : c == '"' ? token_kind::dquote : c == '[' ? token_kind::bracket
+             : c == '`' ? token_kind::backtick : token_kind::date;
     } else if (c == '{') {
       std::string guid;
       if (!guid_literal(s, i, guid)) { error = "Malformed escape in braces"; return false; }
-      out.push_back({Tok::guid, guid});
+      out.push_back({token_kind::guid, guid});
       continue;
     } else if (std::isdigit(static_cast<unsigned char>(c)) ||
                (c == '.' && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
       while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '.')) ++i;
-      kind = Tok::number;
+      kind = token_kind::number;
     } else if (is_word_char(c)) {
       while (i < s.size() && is_word_char(s[i])) ++i;
-      kind = Tok::word;
+      kind = token_kind::word;
     } else {
       static const char* pairs[] = {"<>", "<=", ">=", "!=", "||", "=="};
       i += 1;
       for (const char* p : pairs)
         if (s.compare(start, 2, p) == 0) { i = start + 2; break; }
-      kind = Tok::punct;
+      kind = token_kind::punct;
     }
     out.push_back({kind, s.substr(start, i - start)});
   }
   return true;
 }
 
-bool significant(const Token& t) { return t.kind != Tok::space && t.kind != Tok::comment; }
+bool significant(const token& t) { return t.kind != token_kind::space && t.kind != token_kind::comment; }
 
-bool is_word(const Token& t, const char* w) { return t.kind == Tok::word && lower(t.text) == w; }
+bool is_word(const token& t, const char* w) { return t.kind == token_kind::word && lower(t.text) == w; }
 
 // Index of the next significant token at or after i (tokens.size() when none).
-size_t next_sig(const std::vector<Token>& t, size_t i) {
+size_t next_sig(const std::vector<token>& t, size_t i) {
   while (i < t.size() && !significant(t[i])) ++i;
   return i;
 }
 
-std::string join(const std::vector<Token>& t, size_t from, size_t to) {
+std::string join(const std::vector<token>& t, size_t from, size_t to) {
   std::string s;
   for (size_t i = from; i < to && i < t.size(); ++i) s += t[i].text;
   return s;
@@ -133,8 +133,8 @@ std::string trim(const std::string& s) {
   return s.substr(a, b - a + 1);
 }
 
-std::string unquote(const Token& t) {
-  if (t.kind == Tok::bracket || t.kind == Tok::dquote || t.kind == Tok::backtick)
+std::string unquote(const token& t) {
+  if (t.kind == token_kind::bracket || t.kind == token_kind::dquote || t.kind == token_kind::backtick)
     return t.text.substr(1, t.text.size() - 2);
   return t.text;
 }
@@ -149,7 +149,7 @@ std::string single_quoted(const std::string& body) {
 }
 
 // Body of a quoted token, with doubled quotes undone.
-std::string string_body(const Token& t) {
+std::string string_body(const token& t) {
   const char q = t.text[0];
   std::string body;
   for (size_t i = 1; i + 1 < t.text.size(); ++i) {
@@ -189,29 +189,29 @@ const std::map<std::string, std::string>& function_names() {
 }
 
 // Expressions: literals, operators and functions of the dialect.
-bool rewrite_expression(const std::vector<Token>& t, size_t from, size_t to, std::string& out,
+bool rewrite_expression(const std::vector<token>& t, size_t from, size_t to, std::string& out,
                         std::string& error) {
   for (size_t i = from; i < to; ++i) {
-    const Token& tok = t[i];
+    const token& tok = t[i];
     switch (tok.kind) {
-      case Tok::date: {
+      case token_kind::date: {
         auto d = parse_access_date(tok.text.substr(1, tok.text.size() - 2));
         if (!d) { error = "Syntax error in date in query expression " + tok.text; return false; }
         out += number_text(*d);
         continue;
       }
-      case Tok::dquote: out += single_quoted(string_body(tok)); continue;
-      case Tok::guid: {
+      case token_kind::dquote: out += single_quoted(string_body(tok)); continue;
+      case token_kind::guid: {
         std::string g = tok.text;
         for (auto& c : g) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         out += single_quoted(g);
         continue;
       }
-      case Tok::word: {
+      case token_kind::word: {
         const std::string w = lower(tok.text);
         size_t n = next_sig(t, i + 1);
         if (w == "mod") { out += "%"; continue; }
-        if (w == "like" && n < to && (t[n].kind == Tok::string || t[n].kind == Tok::dquote)) {
+        if (w == "like" && n < to && (t[n].kind == token_kind::string || t[n].kind == token_kind::dquote)) {
           out += tok.text + join(t, i + 1, n) + single_quoted(like_pattern(string_body(t[n]))) +
                  " ESCAPE '\\'";
           i = n;
@@ -224,7 +224,7 @@ bool rewrite_expression(const std::vector<Token>& t, size_t from, size_t to, std
         out += tok.text;
         continue;
       }
-      case Tok::punct: {
+      case token_kind::punct: {
         size_t n = next_sig(t, i + 1);
         if ((tok.text == "<>" || tok.text == "!=" || tok.text == "=") && n < to &&
             is_word(t[n], "null")) {
@@ -243,7 +243,7 @@ bool rewrite_expression(const std::vector<Token>& t, size_t from, size_t to, std
 }
 
 // Splits [from, to) at top-level commas.
-std::vector<std::pair<size_t, size_t>> split_commas(const std::vector<Token>& t, size_t from,
+std::vector<std::pair<size_t, size_t>> split_commas(const std::vector<token>& t, size_t from,
                                                     size_t to) {
   std::vector<std::pair<size_t, size_t>> parts;
   int depth = 0;
@@ -281,10 +281,10 @@ std::string sqlite_type(const std::string& access_type, const std::string& size)
   return f == types.end() ? access_type : f->second;
 }
 
-bool is_counter_type(const Token& t) { return is_word(t, "autoincrement") || is_word(t, "counter"); }
+bool is_counter_type(const token& t) { return is_word(t, "autoincrement") || is_word(t, "counter"); }
 
 // Removes "[constraint name] primary key" from a column's constraints.
-void drop_primary_key(std::vector<Token>& t) {
+void drop_primary_key(std::vector<token>& t) {
   for (size_t i = next_sig(t, 0); i < t.size(); i = next_sig(t, i + 1)) {
     size_t start = i;
     if (is_word(t[i], "constraint")) i = next_sig(t, next_sig(t, i + 1) + 1);
@@ -298,14 +298,14 @@ void drop_primary_key(std::vector<Token>& t) {
       continue;
     }
     size_t end = key + 1;
-    if (end < t.size() && t[end].kind == Tok::space) ++end;
+    if (end < t.size() && t[end].kind == token_kind::space) ++end;
     t.erase(t.begin() + static_cast<long>(start), t.begin() + static_cast<long>(end));
     return;
   }
 }
 
 // One column definition: name, type (with an optional size), then the rest.
-bool column_definition(const std::vector<Token>& t, size_t from, size_t to, bool allow_counter,
+bool column_definition(const std::vector<token>& t, size_t from, size_t to, bool allow_counter,
                        std::string& out, std::string& error) {
   size_t name = next_sig(t, from);
   size_t type = next_sig(t, name + 1);
@@ -325,10 +325,10 @@ bool column_definition(const std::vector<Token>& t, size_t from, size_t to, bool
     if (!allow_counter) { error = "Cannot add an AUTOINCREMENT field to a table"; return false; }
     out += "INTEGER PRIMARY KEY AUTOINCREMENT";
     // The counter is the key already: a "primary key" of its own says it again.
-    std::vector<Token> tail(t.begin() + static_cast<long>(rest), t.begin() + static_cast<long>(to));
+    std::vector<token> tail(t.begin() + static_cast<long>(rest), t.begin() + static_cast<long>(to));
     drop_primary_key(tail);
     return rewrite_expression(tail, 0, tail.size(), out, error);
-  } else if (t[type].kind == Tok::word) {
+  } else if (t[type].kind == token_kind::word) {
     out += sqlite_type(t[type].text, size);
   } else {
     error = "Syntax error in field definition";
@@ -339,7 +339,7 @@ bool column_definition(const std::vector<Token>& t, size_t from, size_t to, bool
 
 // CREATE TABLE name ( items ): types mapped; the counter column becomes the
 // rowid alias, so a table-level primary key on it is dropped.
-bool rewrite_create_table(const std::vector<Token>& t, size_t name, std::string& out,
+bool rewrite_create_table(const std::vector<token>& t, size_t name, std::string& out,
                           std::string& error) {
   size_t open = next_sig(t, name + 1);
   size_t close = t.size();
@@ -391,7 +391,7 @@ bool rewrite_create_table(const std::vector<Token>& t, size_t name, std::string&
 }
 
 // ALTER TABLE name ADD a t, b t / DROP a, b: one SQLite statement per column.
-bool rewrite_alter_table(const std::vector<Token>& t, size_t name, std::vector<std::string>& out,
+bool rewrite_alter_table(const std::vector<token>& t, size_t name, std::vector<std::string>& out,
                          std::string& error) {
   size_t verb = next_sig(t, name + 1);
   if (verb >= t.size()) { error = "Syntax error in ALTER TABLE statement"; return false; }
@@ -419,7 +419,7 @@ bool rewrite_alter_table(const std::vector<Token>& t, size_t name, std::vector<s
 
 // The end of the select that starts at from: the parenthesis that closes
 // it, or the end of the statement. false when a union joins another select.
-bool select_scope_end(const std::vector<Token>& t, size_t from, size_t& end) {
+bool select_scope_end(const std::vector<token>& t, size_t from, size_t& end) {
   int depth = 0;
   for (size_t i = from; i < t.size(); ++i) {
     if (t[i].text == "(") ++depth;
@@ -434,14 +434,14 @@ bool select_scope_end(const std::vector<Token>& t, size_t from, size_t& end) {
 // SELECT [DISTINCT] TOP n [PERCENT] ...: the first n rows (or n percent of
 // them, rounded up) through LIMIT. Selects are taken from the last one back,
 // so a select whose rows are copied into a percent count holds no TOP.
-bool rewrite_top(std::vector<Token>& t, std::string& error) {
+bool rewrite_top(std::vector<token>& t, std::string& error) {
   for (size_t i = t.size(); i-- > 0;) {
     if (!is_word(t[i], "select")) continue;
     size_t top = next_sig(t, i + 1);
     if (top < t.size() && (is_word(t[top], "distinct") || is_word(t[top], "all"))) top = next_sig(t, top + 1);
     if (top >= t.size() || !is_word(t[top], "top")) continue;
     const size_t count = next_sig(t, top + 1);
-    if (count >= t.size() || t[count].kind != Tok::number) { error = "Syntax error in TOP clause"; return false; }
+    if (count >= t.size() || t[count].kind != token_kind::number) { error = "Syntax error in TOP clause"; return false; }
     size_t last = count;
     const size_t p = next_sig(t, count + 1);
     const bool percent = p < t.size() && is_word(t[p], "percent");
@@ -455,18 +455,18 @@ bool rewrite_top(std::vector<Token>& t, std::string& error) {
       return false;
     }
     size_t erase_end = last + 1;
-    if (erase_end < t.size() && t[erase_end].kind == Tok::space) ++erase_end;
+    if (erase_end < t.size() && t[erase_end].kind == token_kind::space) ++erase_end;
     t.erase(t.begin() + static_cast<long>(top), t.begin() + static_cast<long>(erase_end));
     size_t end;
     if (!select_scope_end(t, i, end)) { error = "TOP is not supported in a UNION query"; return false; }
-    std::vector<Token> limit;
+    std::vector<token> limit;
     if (!percent) {
-      limit.push_back({Tok::raw, " LIMIT " + digits});
+      limit.push_back({token_kind::raw, " LIMIT " + digits});
     } else {
-      limit.push_back({Tok::raw, " LIMIT (SELECT CAST(p AS INTEGER) + (p > CAST(p AS INTEGER)) FROM (SELECT count(*) * " +
+      limit.push_back({token_kind::raw, " LIMIT (SELECT CAST(p AS INTEGER) + (p > CAST(p AS INTEGER)) FROM (SELECT count(*) * " +
                                      digits + " / 100.0 AS p FROM ("});
       limit.insert(limit.end(), t.begin() + static_cast<long>(i), t.begin() + static_cast<long>(end));
-      limit.push_back({Tok::raw, ")))"});
+      limit.push_back({token_kind::raw, ")))"});
     }
     t.insert(t.begin() + static_cast<long>(end), limit.begin(), limit.end());
   }
@@ -478,13 +478,13 @@ bool rewrite_top(std::vector<Token>& t, std::string& error) {
 bool rewrite_access_sql(const std::string& access, std::vector<std::string>& out,
                         std::string& error) {
   out.clear();
-  std::vector<Token> t;
+  std::vector<token> t;
   if (!tokenize(access, t, error)) return false;
   // One statement per call: a trailing semicolon is tolerated, a second statement is not.
   size_t end = t.size();
   while (end > 0 && !significant(t[end - 1])) --end;
   if (end > 0 && t[end - 1].text == ";") t.resize(end - 1);
-  for (const Token& tok : t)
+  for (const token& tok : t)
     if (tok.text == ";") { error = "Characters found after end of SQL statement"; return false; }
 
   size_t k0 = next_sig(t, 0);
@@ -512,7 +512,7 @@ bool rewrite_access_sql(const std::string& access, std::vector<std::string>& out
   }
   if (word_at(k0, "delete") && k1 < t.size() && t[k1].text == "*" && word_at(k2, "from")) {
     t.erase(t.begin() + static_cast<long>(k0) + 1, t.begin() + static_cast<long>(k2));
-    t.insert(t.begin() + static_cast<long>(k0) + 1, Token{Tok::space, " "});
+    t.insert(t.begin() + static_cast<long>(k0) + 1, token{token_kind::space, " "});
   }
   if (!rewrite_top(t, error)) return false;
   std::string s;
@@ -521,8 +521,8 @@ bool rewrite_access_sql(const std::string& access, std::vector<std::string>& out
   return true;
 }
 
-std::optional<SelectShape> single_table_select(const std::string& sql) {
-  std::vector<Token> t;
+std::optional<select_shape> single_table_select(const std::string& sql) {
+  std::vector<token> t;
   std::string error;
   if (!tokenize(sql, t, error)) return std::nullopt;
   size_t sel = next_sig(t, 0);
@@ -559,7 +559,7 @@ std::optional<SelectShape> single_table_select(const std::string& sql) {
   }
   size_t name = next_sig(t, from + 1);
   if (name >= table_end) return std::nullopt;
-  SelectShape shape;
+  select_shape shape;
   shape.select_list = trim(join(t, sel + 1, from));
   shape.table_part = trim(join(t, from + 1, table_end));
   shape.table = unquote(t[name]);
@@ -567,8 +567,8 @@ std::optional<SelectShape> single_table_select(const std::string& sql) {
   return shape;
 }
 
-std::optional<MinMaxColumns> min_max_columns(const std::string& sql) {
-  std::vector<Token> t;
+std::optional<min_max_shape> min_max_columns(const std::string& sql) {
+  std::vector<token> t;
   std::string error;
   if (!tokenize(sql, t, error)) return std::nullopt;
   size_t sel = next_sig(t, 0);
@@ -582,7 +582,7 @@ std::optional<MinMaxColumns> min_max_columns(const std::string& sql) {
     else if (t[i].text == ")") --depth;
     else if (depth == 0 && is_word(t[i], "from")) from = i;
   }
-  MinMaxColumns out;
+  min_max_shape out;
   for (auto [a, b] : split_commas(t, first, from)) {
     std::vector<size_t> sig;
     for (size_t i = a; i < b; ++i)
@@ -593,10 +593,10 @@ std::optional<MinMaxColumns> min_max_columns(const std::string& sql) {
     if (sig.size() >= 4 && (is_word(t[sig[0]], "min") || is_word(t[sig[0]], "max")) && t[sig[1]].text == "(") {
       size_t k = 2;
       if (sig.size() >= 6 && t[sig[3]].text == ".") k = 4;
-      if (k + 1 < sig.size() && t[sig[k + 1]].text == ")" && t[sig[k]].kind != Tok::number &&
-          t[sig[k]].kind != Tok::string && t[sig[k]].kind != Tok::punct) {
+      if (k + 1 < sig.size() && t[sig[k + 1]].text == ")" && t[sig[k]].kind != token_kind::number &&
+          t[sig[k]].kind != token_kind::string && t[sig[k]].kind != token_kind::punct) {
         const size_t rest = sig.size() - (k + 2);
-        const bool label = rest == 0 || (rest == 1 && t[sig[k + 2]].kind != Tok::punct) ||
+        const bool label = rest == 0 || (rest == 1 && t[sig[k + 2]].kind != token_kind::punct) ||
                            (rest == 2 && is_word(t[sig[k + 2]], "as"));
         if (label) column = unquote(t[sig[k]]);
       }
@@ -613,7 +613,7 @@ std::optional<MinMaxColumns> min_max_columns(const std::string& sql) {
     if (depth != 0 || !significant(t[i])) continue;
     if (std::any_of(std::begin(stop), std::end(stop), [&](const char* w) { return is_word(t[i], w); })) break;
     if (t[i].text == "," || is_word(t[i], "join")) { expect_table = true; continue; }
-    if (expect_table && t[i].kind != Tok::punct) {
+    if (expect_table && t[i].kind != token_kind::punct) {
       out.tables.push_back(unquote(t[i]));
       expect_table = false;
     }

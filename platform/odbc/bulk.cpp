@@ -27,7 +27,7 @@ T read_as(const void* p) {
 // Binds parameter index to the value of the bound buffer, for a column of type
 // t. Texts and blobs are bound where they lie: the statement runs before the
 // call returns.
-bool bind_input(Stmt* s, sqlite3_stmt* st, int index, const Binding& b, AccessType t) {
+bool bind_input(stmt_handle* s, sqlite3_stmt* st, int index, const column_binding& b, access_type t) {
   SQLLEN len = b.indicator ? *b.indicator : (b.c_type == SQL_C_CHAR ? SQL_NTS : b.length);
   if (len == SQL_NULL_DATA) return sqlite3_bind_null(st, index), true;
   const void* p = b.target;
@@ -41,24 +41,24 @@ bool bind_input(Stmt* s, sqlite3_stmt* st, int index, const Binding& b, AccessTy
       if (len < 0) return bad_length();
       const auto n = static_cast<size_t>(len);
       switch (t) {
-        case AccessType::byte:
+        case access_type::byte:
           return n < 1 ? bad_length() : (sqlite3_bind_int(st, index, read_as<uint8_t>(p)), true);
-        case AccessType::smallint:
+        case access_type::smallint:
           return n < 2 ? bad_length() : (sqlite3_bind_int(st, index, read_as<int16_t>(p)), true);
-        case AccessType::counter:
-        case AccessType::integer:
+        case access_type::counter:
+        case access_type::integer:
           return n < 4 ? bad_length() : (sqlite3_bind_int(st, index, read_as<int32_t>(p)), true);
-        case AccessType::datetime:
-        case AccessType::double_:
+        case access_type::datetime:
+        case access_type::double_:
           return n < 8 ? bad_length() : (sqlite3_bind_double(st, index, read_as<double>(p)), true);
-        case AccessType::guid: {
+        case access_type::guid: {
           if (n < 16) return bad_length();
           char text[kGuidTextLength];
           guid_text_from_bytes(static_cast<const unsigned char*>(p), text);
           return sqlite3_bind_text(st, index, text, kGuidTextLength, SQLITE_TRANSIENT), true;
         }
-        case AccessType::longbinary:
-        case AccessType::expression:
+        case access_type::longbinary:
+        case access_type::expression:
           return sqlite3_bind_blob(st, index, n ? p : "", static_cast<int>(n), SQLITE_STATIC), true;
         default: return sqlite3_bind_text(st, index, static_cast<const char*>(p), static_cast<int>(n), SQLITE_STATIC), true;
       }
@@ -86,9 +86,9 @@ bool bind_input(Stmt* s, sqlite3_stmt* st, int index, const Binding& b, AccessTy
 }
 
 // The bound data columns that take part (not ignored, base column known), in s->bulk_scratch.
-bool bound_columns(Stmt* s) {
+bool bound_columns(stmt_handle* s) {
   s->bulk_scratch.clear();
-  return s->bindings.each([&](int col, const Binding& b) {
+  return s->bindings.each([&](int col, const column_binding& b) {
     if (col == 0 || (b.indicator && *b.indicator == SQL_COLUMN_IGNORE)) return true;
     if (static_cast<size_t>(col) > s->columns.size() || s->columns[col - 1].base_column.empty()) {
       s->diag.add("HY000", 0, "Column " + std::to_string(col) + " cannot be updated");
@@ -100,7 +100,7 @@ bool bound_columns(Stmt* s) {
 }
 
 // Prepares (or reuses) the statement for this operation and the columns in s->bulk_scratch.
-sqlite3_stmt* bulk_statement(Stmt* s, char op) {
+sqlite3_stmt* bulk_statement(stmt_handle* s, char op) {
   const std::vector<int>& cols = s->bulk_scratch;
   if (s->bulk_stmt && s->bulk_op == op && s->bulk_columns == cols) {
     sqlite3_reset(s->bulk_stmt);
@@ -139,15 +139,15 @@ sqlite3_stmt* bulk_statement(Stmt* s, char op) {
   return s->bulk_stmt;
 }
 
-bool bind_columns(Stmt* s, sqlite3_stmt* st) {
+bool bind_columns(stmt_handle* s, sqlite3_stmt* st) {
   int index = 1;
   for (int c : s->bulk_scratch)
     if (!bind_input(s, st, index++, *s->bindings.find(c), s->columns[c - 1].type)) return false;
   return true;
 }
 
-bool bound_bookmark(Stmt* s, uint32_t& bm) {
-  const Binding* b = s->bindings.find(0);
+bool bound_bookmark(stmt_handle* s, uint32_t& bm) {
+  const column_binding* b = s->bindings.find(0);
   if (!b) {
     s->diag.add("HY111", 0, "Invalid bookmark value");
     return false;
@@ -159,8 +159,8 @@ bool bound_bookmark(Stmt* s, uint32_t& bm) {
 // Runs the change; result is the new rowid (add) or the rows changed. One
 // row's change is never interrupted: it may share its transaction with
 // earlier ones.
-SQLRETURN step(Stmt* s, sqlite3_stmt* st, bool add, sqlite3_int64& result) {
-  Dbc* dbc = s->dbc;
+SQLRETURN step(stmt_handle* s, sqlite3_stmt* st, bool add, sqlite3_int64& result) {
+  dbc_handle* dbc = s->dbc;
   std::lock_guard<std::mutex> guard(dbc->lock);
   bool interruptible = false;
   if (SQLRETURN r = begin_change_locked(dbc, s->diag, false, interruptible); r != SQL_SUCCESS) return r;
@@ -174,7 +174,7 @@ SQLRETURN step(Stmt* s, sqlite3_stmt* st, bool add, sqlite3_int64& result) {
   return r;
 }
 
-SQLRETURN add_row(Stmt* s) {
+SQLRETURN add_row(stmt_handle* s) {
   if (!bound_columns(s)) return SQL_ERROR;
   sqlite3_stmt* st = bulk_statement(s, 'A');
   if (!st || !bind_columns(s, st)) return SQL_ERROR;
@@ -186,7 +186,7 @@ SQLRETURN add_row(Stmt* s) {
   s->deleted.push_back(0);
   if (!s->key_index.empty()) s->key_index.emplace(id, s->keys.size() - 1);
   s->row_count = 1;
-  if (const Binding* b = s->bindings.find(0)) {
+  if (const column_binding* b = s->bindings.find(0)) {
     const uint32_t bm = static_cast<uint32_t>(id);
     std::memcpy(b->target, &bm, 4);
     if (b->indicator) *b->indicator = 4;
@@ -194,7 +194,7 @@ SQLRETURN add_row(Stmt* s) {
   return SQL_SUCCESS;
 }
 
-SQLRETURN change_row(Stmt* s, bool remove) {
+SQLRETURN change_row(stmt_handle* s, bool remove) {
   uint32_t bm;
   if (!bound_bookmark(s, bm)) return SQL_ERROR;
   s->bulk_scratch.clear();
@@ -217,12 +217,12 @@ SQLRETURN change_row(Stmt* s, bool remove) {
 }  // namespace
 
 SQLRETURN SQL_API SQLBulkOperations(SQLHSTMT h, SQLSMALLINT op) {
-  auto* handle = static_cast<Handle*>(h);
-  if (!handle || handle->kind != HandleKind::stmt) return SQL_INVALID_HANDLE;
-  auto* s = static_cast<Stmt*>(handle);
+  auto* handle = static_cast<handle_base*>(h);
+  if (!handle || handle->kind != handle_kind::stmt) return SQL_INVALID_HANDLE;
+  auto* s = static_cast<stmt_handle*>(handle);
   s->diag.clear();
-  if (s->cursor == CursorKind::none) return s->diag.add("24000", 0, "Invalid cursor state");
-  if (s->cursor != CursorKind::keyset)
+  if (s->cursor == cursor_kind::none) return s->diag.add("24000", 0, "Invalid cursor state");
+  if (s->cursor != cursor_kind::keyset)
     return s->diag.add("HYC00", 0, "Bulk operations need a keyset cursor over one table");
   if (s->concurrency == SQL_CONCUR_READ_ONLY || s->conn != s->dbc->db)
     return s->diag.add("HY092", 0, "The cursor is read-only");

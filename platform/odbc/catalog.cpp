@@ -11,44 +11,44 @@ using namespace hb::odbc;
 
 namespace {
 
-Stmt* stmt_of(SQLHSTMT h) {
-  auto* handle = static_cast<Handle*>(h);
-  return handle && handle->kind == HandleKind::stmt ? static_cast<Stmt*>(handle) : nullptr;
+stmt_handle* stmt_of(SQLHSTMT h) {
+  auto* handle = static_cast<handle_base*>(h);
+  return handle && handle->kind == handle_kind::stmt ? static_cast<stmt_handle*>(handle) : nullptr;
 }
 
-Value text(const std::string& s) {
-  Value v;
+cell_value text(const std::string& s) {
+  cell_value v;
   v.type = SQLITE_TEXT;
   v.bytes = s;
   return v;
 }
 
-Value number(sqlite3_int64 i) {
-  Value v;
+cell_value number(sqlite3_int64 i) {
+  cell_value v;
   v.type = SQLITE_INTEGER;
   v.i = i;
   return v;
 }
 
-Value null() { return Value{}; }
+cell_value null() { return cell_value{}; }
 
 // Result columns: name and whether it is a number (INTEGER/SMALLINT) or text.
-void set_columns(Stmt* s, std::initializer_list<std::pair<const char*, AccessType>> cols) {
+void set_columns(stmt_handle* s, std::initializer_list<std::pair<const char*, access_type>> cols) {
   close_cursor(s);
   for (auto& [name, type] : cols) {
-    ColumnInfo c;
+    column_info c;
     c.name = name;
     c.type = type;
     s->columns.push_back(c);
   }
-  s->cursor = s->executed_kind = CursorKind::static_rows;
+  s->cursor = s->executed_kind = cursor_kind::static_rows;
   s->conn = s->dbc->db;
   s->position = -1;
 }
 
-constexpr AccessType T = AccessType::text;
-constexpr AccessType S = AccessType::smallint;
-constexpr AccessType I = AccessType::integer;
+constexpr access_type T = access_type::text;
+constexpr access_type S = access_type::smallint;
+constexpr access_type I = access_type::integer;
 
 // The catalogue argument: null or SQL_NTS text.
 const char* arg(SQLCHAR* s, SQLSMALLINT len, std::string& keep) {
@@ -57,13 +57,13 @@ const char* arg(SQLCHAR* s, SQLSMALLINT len, std::string& keep) {
   return keep.c_str();
 }
 
-SQLRETURN query(Stmt* s, const char* sql, std::initializer_list<const char*> args,
+SQLRETURN query(stmt_handle* s, const char* sql, std::initializer_list<const char*> args,
                 const std::function<void(sqlite3_stmt*)>& each) {
   sqlite3_stmt* st = nullptr;
   // Pragma tables are read inside the steps as well as at prepare.
-  struct Internal {
-    Internal() { driver_query = true; }
-    ~Internal() { driver_query = false; }
+  struct internal_table {
+    internal_table() { driver_query = true; }
+    ~internal_table() { driver_query = false; }
   } internal;
   commit_held_back(s->dbc, false);
   int rc = sqlite3_prepare_v2(s->dbc->db, sql, -1, &st, nullptr);
@@ -114,7 +114,7 @@ bool type_wanted(const std::string& types, const std::string& type) {
 SQLRETURN SQL_API SQLTables(SQLHSTMT h, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT,
                             SQLCHAR* table, SQLSMALLINT table_len, SQLCHAR* type,
                             SQLSMALLINT type_len) {
-  Stmt* s = stmt_of(h);
+  stmt_handle* s = stmt_of(h);
   if (!s) return SQL_INVALID_HANDLE;
   s->diag.clear();
   std::string t_keep;
@@ -132,7 +132,7 @@ SQLRETURN SQL_API SQLTables(SQLHSTMT h, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMAL
 SQLRETURN SQL_API SQLColumns(SQLHSTMT h, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT,
                              SQLCHAR* table, SQLSMALLINT table_len, SQLCHAR* column,
                              SQLSMALLINT column_len) {
-  Stmt* s = stmt_of(h);
+  stmt_handle* s = stmt_of(h);
   if (!s) return SQL_INVALID_HANDLE;
   s->diag.clear();
   std::string t_keep, c_keep;
@@ -158,15 +158,15 @@ SQLRETURN SQL_API SQLColumns(SQLHSTMT h, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMA
           int autoinc = 0;
           sqlite3_table_column_metadata(s->dbc->db, nullptr, name.c_str(), col.c_str(), nullptr,
                                         nullptr, nullptr, nullptr, &autoinc);
-          const AccessType t = access_type_of(col_text(st, 1), autoinc != 0);
-          const bool not_null = sqlite3_column_int(st, 3) != 0 || t == AccessType::counter;
+          const access_type t = access_type_of(col_text(st, 1), autoinc != 0);
+          const bool not_null = sqlite3_column_int(st, 3) != 0 || t == access_type::counter;
           const short sql_type = sql_type_of(t);
-          const bool is_text = t == AccessType::text || t == AccessType::longchar;
+          const bool is_text = t == access_type::text || t == access_type::longchar;
           s->rows.push_back(
               {null(), null(), text(name), text(col), number(sql_type), text(access_type_name(t)),
                number(octet_length_of(t)), number(octet_length_of(t)), null(),
-               t == AccessType::double_ || is_text || t == AccessType::guid ||
-                       t == AccessType::longbinary || t == AccessType::datetime
+               t == access_type::double_ || is_text || t == access_type::guid ||
+                       t == access_type::longbinary || t == access_type::datetime
                    ? null() : number(10),
                number(not_null ? SQL_NO_NULLS : SQL_NULLABLE), null(),
                sqlite3_column_type(st, 4) == SQLITE_NULL ? null() : text(col_text(st, 4)),
@@ -183,16 +183,16 @@ SQLRETURN SQL_API SQLColumns(SQLHSTMT h, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMA
 SQLRETURN SQL_API SQLStatistics(SQLHSTMT h, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT,
                                 SQLCHAR* table, SQLSMALLINT table_len, SQLUSMALLINT unique,
                                 SQLUSMALLINT) {
-  Stmt* s = stmt_of(h);
+  stmt_handle* s = stmt_of(h);
   if (!s) return SQL_INVALID_HANDLE;
   s->diag.clear();
   if (!table) return s->diag.add("HY009", 0, "Invalid use of null pointer");
   const std::string name = arg_string(table, table_len);
-  struct Index {
+  struct index_info {
     std::string name;
     bool unique;
   };
-  std::vector<Index> indexes;
+  std::vector<index_info> indexes;
   if (SQLRETURN rc = query(s,
                            "SELECT name, \"unique\" FROM pragma_index_list(?1) "
                            "WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
@@ -202,7 +202,7 @@ SQLRETURN SQL_API SQLStatistics(SQLHSTMT h, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQL
                            });
       rc != SQL_SUCCESS)
     return rc;
-  std::sort(indexes.begin(), indexes.end(), [](const Index& a, const Index& b) {
+  std::sort(indexes.begin(), indexes.end(), [](const index_info& a, const index_info& b) {
     return a.unique != b.unique ? a.unique : a.name < b.name;
   });
   set_columns(s, {{"TABLE_CAT", T}, {"TABLE_SCHEM", T}, {"TABLE_NAME", T}, {"NON_UNIQUE", S},

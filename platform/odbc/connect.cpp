@@ -44,7 +44,7 @@ void harden_connection(sqlite3* db) {
   sqlite3_progress_handler(db, 1000, interrupt_check, nullptr);
 }
 
-int open_database(const std::string& path, const OpenOptions& opt, sqlite3** out,
+int open_database(const std::string& path, const open_options& opt, sqlite3** out,
                   std::string* error) {
   *out = nullptr;
   struct stat st{};
@@ -87,14 +87,14 @@ using namespace hb::odbc;
 
 SQLRETURN SQL_API SQLConnect(SQLHDBC h, SQLCHAR* dsn, SQLSMALLINT dsn_len, SQLCHAR*, SQLSMALLINT,
                              SQLCHAR*, SQLSMALLINT) {
-  auto* dbc = static_cast<Dbc*>(static_cast<Handle*>(h));
-  if (!dbc || dbc->kind != HandleKind::dbc) return SQL_INVALID_HANDLE;
+  auto* dbc = static_cast<dbc_handle*>(static_cast<handle_base*>(h));
+  if (!dbc || dbc->kind != handle_kind::dbc) return SQL_INVALID_HANDLE;
   dbc->diag.clear();
   if (dbc->db) return dbc->diag.add("08002", 0, "Connection name in use");
   const std::string name = arg_string(dsn, dsn_len);
   if (name.empty() || name.size() > SQL_MAX_DSN_LENGTH)
     return dbc->diag.add("IM002", 0, "Data source name not found");
-  OpenOptions opt;
+  open_options opt;
   const std::string path = dsn_value(name, "DBQ", "");
   opt.safe_transactions = std::atoi(dsn_value(name, "SafeTransactions", "0").c_str()) != 0;
   opt.max_buffer_kb = std::atoi(dsn_value(name, "MaxBufferSize", "0").c_str());
@@ -113,15 +113,15 @@ SQLRETURN SQL_API SQLConnect(SQLHDBC h, SQLCHAR* dsn, SQLSMALLINT dsn_len, SQLCH
 }
 
 SQLRETURN SQL_API SQLDisconnect(SQLHDBC h) {
-  auto* dbc = static_cast<Dbc*>(static_cast<Handle*>(h));
-  if (!dbc || dbc->kind != HandleKind::dbc) return SQL_INVALID_HANDLE;
+  auto* dbc = static_cast<dbc_handle*>(static_cast<handle_base*>(h));
+  if (!dbc || dbc->kind != handle_kind::dbc) return SQL_INVALID_HANDLE;
   dbc->diag.clear();
   if (!dbc->db) return dbc->diag.add("08003", 0, "Connection not open");
   {
     std::lock_guard<std::mutex> guard(dbc->lock);
     if (!dbc->autocommit && dbc->manual_changes)
       return dbc->diag.add("25000", 0, "Invalid transaction state");
-    for (Stmt* s : dbc->statements) release_statement(s);
+    for (stmt_handle* s : dbc->statements) release_statement(s);
     // Held-back changes are committed at once.
     commit_group_locked(dbc, nullptr);
   }

@@ -8,26 +8,26 @@ using namespace hb::odbc;
 
 namespace {
 
-Stmt* stmt_of(SQLHSTMT h) {
-  auto* handle = static_cast<Handle*>(h);
-  return handle && handle->kind == HandleKind::stmt ? static_cast<Stmt*>(handle) : nullptr;
+stmt_handle* stmt_of(SQLHSTMT h) {
+  auto* handle = static_cast<handle_base*>(h);
+  return handle && handle->kind == handle_kind::stmt ? static_cast<stmt_handle*>(handle) : nullptr;
 }
 
-long row_total(const Stmt* s) {
-  return static_cast<long>(s->cursor == CursorKind::keyset ? s->keys.size() : s->rows.size());
+long row_total(const stmt_handle* s) {
+  return static_cast<long>(s->cursor == cursor_kind::keyset ? s->keys.size() : s->rows.size());
 }
 
 // Bookmarks are rowids on a keyset and row numbers from 1 on a snapshot.
-uint32_t current_bookmark(const Stmt* s) {
-  if (s->cursor == CursorKind::keyset) return static_cast<uint32_t>(s->keys[s->position]);
+uint32_t current_bookmark(const stmt_handle* s) {
+  if (s->cursor == cursor_kind::keyset) return static_cast<uint32_t>(s->keys[s->position]);
   return static_cast<uint32_t>(s->position + 1);
 }
 
 }  // namespace
 
-long hb::odbc::bookmark_index(Stmt* s, uint32_t bm) {
+long hb::odbc::bookmark_index(stmt_handle* s, uint32_t bm) {
   if (bm == 0) return -1;
-  if (s->cursor != CursorKind::keyset) return bm <= s->rows.size() ? static_cast<long>(bm) - 1 : -1;
+  if (s->cursor != cursor_kind::keyset) return bm <= s->rows.size() ? static_cast<long>(bm) - 1 : -1;
   if (s->keys_sorted) {
     auto it = std::lower_bound(s->keys.begin(), s->keys.end(), static_cast<sqlite3_int64>(bm));
     return it != s->keys.end() && *it == bm ? it - s->keys.begin() : -1;
@@ -42,7 +42,7 @@ long hb::odbc::bookmark_index(Stmt* s, uint32_t bm) {
 
 namespace {
 
-SQLRETURN put_bookmark(Stmt* s, SQLSMALLINT type, SQLPOINTER target, SQLLEN size, SQLLEN* ind) {
+SQLRETURN put_bookmark(stmt_handle* s, SQLSMALLINT type, SQLPOINTER target, SQLLEN size, SQLLEN* ind) {
   if (s->use_bookmarks == SQL_UB_OFF) return s->diag.add("07009", 0, "Invalid descriptor index");
   if (!s->has_current) return s->diag.add("24000", 0, "Invalid cursor state");
   const uint64_t bm = current_bookmark(s);
@@ -63,7 +63,7 @@ SQLRETURN put_fixed(T v, SQLPOINTER target, SQLLEN* ind) {
 
 // Copies bytes from the piece offset; reports the remaining length and 01004
 // when the buffer is short, so the caller can read on.
-SQLRETURN put_piece(Stmt* s, const std::string& bytes, bool nul, SQLPOINTER target, SQLLEN size,
+SQLRETURN put_piece(stmt_handle* s, const std::string& bytes, bool nul, SQLPOINTER target, SQLLEN size,
                     SQLLEN* ind, size_t* offset) {
   const size_t start = offset ? *offset : 0;
   const size_t remaining = bytes.size() - std::min(start, bytes.size());
@@ -81,20 +81,20 @@ SQLRETURN put_piece(Stmt* s, const std::string& bytes, bool nul, SQLPOINTER targ
 
 // One value of the current row in the C type asked for. offset is the piece
 // position for SQLGetData, null for bound columns.
-SQLRETURN put_value(Stmt* s, int col, SQLSMALLINT type, SQLPOINTER target, SQLLEN size,
+SQLRETURN put_value(stmt_handle* s, int col, SQLSMALLINT type, SQLPOINTER target, SQLLEN size,
                     SQLLEN* ind, size_t* offset) {
   if (col == 0) return put_bookmark(s, type, target, size, ind);
   if (!s->has_current || s->current_deleted) return s->diag.add("24000", 0, "Invalid cursor state");
   if (col < 0 || static_cast<size_t>(col) > s->current.size())
     return s->diag.add("07009", 0, "Invalid descriptor index");
-  const Value& v = s->current[col - 1];
-  const AccessType t = s->columns[col - 1].type;
+  const cell_value& v = s->current[col - 1];
+  const access_type t = s->columns[col - 1].type;
   if (v.type == SQLITE_NULL) {
     if (!ind) return s->diag.add("22002", 0, "Indicator variable required but not supplied");
     *ind = SQL_NULL_DATA;
     return SQL_SUCCESS;
   }
-  if (type == SQL_C_DEFAULT) type = (t == AccessType::longbinary) ? SQL_C_BINARY : SQL_C_CHAR;
+  if (type == SQL_C_DEFAULT) type = (t == access_type::longbinary) ? SQL_C_BINARY : SQL_C_CHAR;
   switch (type) {
     case SQL_C_BINARY: return put_piece(s, raw_bytes(t, v), false, target, size, ind, offset);
     case SQL_C_CHAR: return put_piece(s, text_of(t, v), true, target, size, ind, offset);
@@ -117,11 +117,11 @@ SQLRETURN put_value(Stmt* s, int col, SQLSMALLINT type, SQLPOINTER target, SQLLE
 }
 
 // Reads the row at index into current; a keyset row gone from the table is deleted.
-SQLRETURN load_row(Stmt* s, long index) {
+SQLRETURN load_row(stmt_handle* s, long index) {
   s->position = index;
   s->has_current = true;
   s->current_deleted = false;
-  if (s->cursor == CursorKind::static_rows) {
+  if (s->cursor == cursor_kind::static_rows) {
     s->current = s->rows[index];
     return SQL_SUCCESS;
   }
@@ -136,7 +136,7 @@ SQLRETURN load_row(Stmt* s, long index) {
   sqlite3_bind_int64(st, 1, s->keys[index]);
   int rc;
   {
-    Stepping stepping(s, true);
+    step_scope stepping(s, true);
     rc = sqlite3_step(st);
   }
   if (rc == SQLITE_ROW) {
@@ -155,25 +155,25 @@ SQLRETURN load_row(Stmt* s, long index) {
   return SQL_SUCCESS;
 }
 
-SQLRETURN no_row(Stmt* s) {
+SQLRETURN no_row(stmt_handle* s) {
   s->has_current = false;
   if (s->rows_fetched_ptr) *s->rows_fetched_ptr = 0;
   return SQL_NO_DATA;
 }
 
-SQLRETURN fetch(Stmt* s, SQLSMALLINT orientation, SQLLEN offset) {
+SQLRETURN fetch(stmt_handle* s, SQLSMALLINT orientation, SQLLEN offset) {
   s->diag.clear();
-  if (s->cursor == CursorKind::none) return s->diag.add("24000", 0, "Invalid cursor state");
+  if (s->cursor == cursor_kind::none) return s->diag.add("24000", 0, "Invalid cursor state");
   s->getdata_column = -1;
   s->getdata_offset = 0;
   s->getdata_offset_done = false;
   SQLRETURN rc = SQL_SUCCESS;
   arm_statement(s);
-  if (s->cursor == CursorKind::forward) {
+  if (s->cursor == cursor_kind::forward) {
     if (orientation != SQL_FETCH_NEXT) return s->diag.add("HY106", 0, "Fetch type out of range");
     int step;
     {
-      Stepping stepping(s, true);
+      step_scope stepping(s, true);
       s->executing = true;
       step = sqlite3_step(s->live);
       s->executing = false;
@@ -225,7 +225,7 @@ SQLRETURN fetch(Stmt* s, SQLSMALLINT orientation, SQLLEN offset) {
   if (s->rows_fetched_ptr) *s->rows_fetched_ptr = 1;
   if (s->row_status_ptr) *s->row_status_ptr = s->current_deleted ? SQL_ROW_DELETED : SQL_ROW_SUCCESS;
   if (s->current_deleted) return SQL_SUCCESS;
-  const bool all = s->bindings.each([&](int col, const Binding& b) {
+  const bool all = s->bindings.each([&](int col, const column_binding& b) {
     SQLRETURN r = put_value(s, col, b.c_type, b.target, b.length, b.indicator, nullptr);
     if (r == SQL_SUCCESS_WITH_INFO) rc = r;
     return r != SQL_ERROR;
@@ -236,23 +236,23 @@ SQLRETURN fetch(Stmt* s, SQLSMALLINT orientation, SQLLEN offset) {
 }  // namespace
 
 SQLRETURN SQL_API SQLFetch(SQLHSTMT h) {
-  Stmt* s = stmt_of(h);
+  stmt_handle* s = stmt_of(h);
   if (!s) return SQL_INVALID_HANDLE;
   return fetch(s, SQL_FETCH_NEXT, 0);
 }
 
 SQLRETURN SQL_API SQLFetchScroll(SQLHSTMT h, SQLSMALLINT orientation, SQLLEN offset) {
-  Stmt* s = stmt_of(h);
+  stmt_handle* s = stmt_of(h);
   if (!s) return SQL_INVALID_HANDLE;
   return fetch(s, orientation, offset);
 }
 
 SQLRETURN SQL_API SQLGetData(SQLHSTMT h, SQLUSMALLINT col, SQLSMALLINT type, SQLPOINTER target,
                              SQLLEN size, SQLLEN* ind) {
-  Stmt* s = stmt_of(h);
+  stmt_handle* s = stmt_of(h);
   if (!s) return SQL_INVALID_HANDLE;
   s->diag.clear();
-  if (s->cursor == CursorKind::none) return s->diag.add("24000", 0, "Invalid cursor state");
+  if (s->cursor == cursor_kind::none) return s->diag.add("24000", 0, "Invalid cursor state");
   if (col == 0) return put_bookmark(s, type, target, size, ind);
   if (s->getdata_column != col) {
     s->getdata_column = col;
@@ -269,7 +269,7 @@ SQLRETURN SQL_API SQLGetData(SQLHSTMT h, SQLUSMALLINT col, SQLSMALLINT type, SQL
 
 SQLRETURN SQL_API SQLBindCol(SQLHSTMT h, SQLUSMALLINT col, SQLSMALLINT type, SQLPOINTER target,
                              SQLLEN size, SQLLEN* ind) {
-  Stmt* s = stmt_of(h);
+  stmt_handle* s = stmt_of(h);
   if (!s) return SQL_INVALID_HANDLE;
   s->diag.clear();
   if (col == 0 && s->use_bookmarks == SQL_UB_OFF)
@@ -279,12 +279,12 @@ SQLRETURN SQL_API SQLBindCol(SQLHSTMT h, SQLUSMALLINT col, SQLSMALLINT type, SQL
     return SQL_SUCCESS;
   }
   if (size < 0) return s->diag.add("HY090", 0, "Invalid string or buffer length");
-  s->bindings.set(col, Binding{type, target, size, ind});
+  s->bindings.set(col, column_binding{type, target, size, ind});
   return SQL_SUCCESS;
 }
 
 SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT h, SQLINTEGER attr, SQLPOINTER value, SQLINTEGER) {
-  Stmt* s = stmt_of(h);
+  stmt_handle* s = stmt_of(h);
   if (!s) return SQL_INVALID_HANDLE;
   s->diag.clear();
   const auto v = reinterpret_cast<SQLULEN>(value);
@@ -341,15 +341,15 @@ SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT h, SQLINTEGER attr, SQLPOINTER value, 
 
 SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT h, SQLINTEGER attr, SQLPOINTER value, SQLINTEGER,
                                  SQLINTEGER* len) {
-  Stmt* s = stmt_of(h);
+  stmt_handle* s = stmt_of(h);
   if (!s) return SQL_INVALID_HANDLE;
   s->diag.clear();
   SQLULEN v = 0;
   switch (attr) {
     case SQL_ATTR_CURSOR_TYPE:
-      v = s->executed_kind == CursorKind::static_rows ? SQL_CURSOR_STATIC
-          : s->executed_kind == CursorKind::keyset    ? SQL_CURSOR_KEYSET_DRIVEN
-          : s->executed_kind == CursorKind::forward   ? SQL_CURSOR_FORWARD_ONLY
+      v = s->executed_kind == cursor_kind::static_rows ? SQL_CURSOR_STATIC
+          : s->executed_kind == cursor_kind::keyset    ? SQL_CURSOR_KEYSET_DRIVEN
+          : s->executed_kind == cursor_kind::forward   ? SQL_CURSOR_FORWARD_ONLY
                                                       : s->cursor_type;
       break;
     case SQL_ATTR_CONCURRENCY: v = s->concurrency; break;

@@ -23,7 +23,7 @@
 
 namespace hb::odbc {
 
-SQLRETURN Diagnostics::add(const std::string& state, SQLINTEGER native, const std::string& text,
+SQLRETURN diag_list::add(const std::string& state, SQLINTEGER native, const std::string& text,
                            SQLRETURN rc) {
   records.push_back({state, native, "[Harbelt][ODBC Access Driver] " + text});
   return_code = rc;
@@ -32,12 +32,12 @@ SQLRETURN Diagnostics::add(const std::string& state, SQLINTEGER native, const st
 
 namespace {
 
-struct Mapped {
+struct mapped_state {
   const char* state;
   SQLINTEGER native;
 };
 
-Mapped map_sqlite(int rc, const std::string& text, bool at_connect) {
+mapped_state map_sqlite(int rc, const std::string& text, bool at_connect) {
   switch (rc & 0xff) {
     case SQLITE_NOTADB: return {"HY000", at_connect ? -1028 : -1605};
     case SQLITE_CORRUPT: return {"HY000", at_connect ? -1206 : -1605};
@@ -59,8 +59,8 @@ Mapped map_sqlite(int rc, const std::string& text, bool at_connect) {
 
 }  // namespace
 
-SQLRETURN sqlite_error_text(Diagnostics& d, int rc, const std::string& text, bool at_connect) {
-  Mapped m = map_sqlite(rc, text, at_connect);
+SQLRETURN sqlite_error_text(diag_list& d, int rc, const std::string& text, bool at_connect) {
+  mapped_state m = map_sqlite(rc, text, at_connect);
   std::string message = text;
   if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
     message = "Unrecognized database format or damaged file (" + text + ")";
@@ -68,7 +68,7 @@ SQLRETURN sqlite_error_text(Diagnostics& d, int rc, const std::string& text, boo
   return d.add(m.state, m.native, message);
 }
 
-SQLRETURN sqlite_error(Diagnostics& d, sqlite3* db, int rc, bool at_connect) {
+SQLRETURN sqlite_error(diag_list& d, sqlite3* db, int rc, bool at_connect) {
   std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   return sqlite_error_text(d, rc, text, at_connect);
 }
@@ -80,7 +80,7 @@ std::string arg_string(const SQLCHAR* s, SQLINTEGER len) {
   return std::string(reinterpret_cast<const char*>(s), static_cast<size_t>(len));
 }
 
-SQLRETURN put_string(Diagnostics& d, const std::string& v, SQLCHAR* out, SQLSMALLINT size,
+SQLRETURN put_string(diag_list& d, const std::string& v, SQLCHAR* out, SQLSMALLINT size,
                      SQLSMALLINT* len) {
   if (len) *len = static_cast<SQLSMALLINT>(v.size());
   if (!out) return SQL_SUCCESS;  // the caller asks for the length only
@@ -96,12 +96,12 @@ SQLRETURN put_string(Diagnostics& d, const std::string& v, SQLCHAR* out, SQLSMAL
 
 namespace {
 
-Diagnostics* diagnostics_of(SQLSMALLINT type, SQLHANDLE h) {
+diag_list* diagnostics_of(SQLSMALLINT type, SQLHANDLE h) {
   if (!h) return nullptr;
-  auto* handle = static_cast<Handle*>(h);
-  const HandleKind want = type == SQL_HANDLE_ENV ? HandleKind::env
-                          : type == SQL_HANDLE_DBC ? HandleKind::dbc
-                          : type == SQL_HANDLE_STMT ? HandleKind::stmt : HandleKind::env;
+  auto* handle = static_cast<handle_base*>(h);
+  const handle_kind want = type == SQL_HANDLE_ENV ? handle_kind::env
+                          : type == SQL_HANDLE_DBC ? handle_kind::dbc
+                          : type == SQL_HANDLE_STMT ? handle_kind::stmt : handle_kind::env;
   if (type != SQL_HANDLE_ENV && type != SQL_HANDLE_DBC && type != SQL_HANDLE_STMT) return nullptr;
   if (handle->kind != want) return nullptr;
   return &handle->diag;
@@ -115,14 +115,14 @@ using namespace hb::odbc;
 SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT rec,
                                 SQLCHAR* state, SQLINTEGER* native, SQLCHAR* message,
                                 SQLSMALLINT size, SQLSMALLINT* length) {
-  Diagnostics* d = diagnostics_of(type, handle);
+  diag_list* d = diagnostics_of(type, handle);
   if (!d) return SQL_INVALID_HANDLE;
   if (rec < 1) return SQL_ERROR;
   if (static_cast<size_t>(rec) > d->records.size()) return SQL_NO_DATA;
-  const DiagRecord& r = d->records[rec - 1];
+  const diag_record& r = d->records[rec - 1];
   if (state) std::memcpy(state, r.state.c_str(), 6);
   if (native) *native = r.native;
-  Diagnostics scratch;
+  diag_list scratch;
   SQLRETURN rc = put_string(scratch, r.message, message, size, length);
   return rc;
 }
@@ -130,9 +130,9 @@ SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT 
 SQLRETURN SQL_API SQLGetDiagField(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT rec,
                                   SQLSMALLINT field, SQLPOINTER info, SQLSMALLINT size,
                                   SQLSMALLINT* length) {
-  Diagnostics* d = diagnostics_of(type, handle);
+  diag_list* d = diagnostics_of(type, handle);
   if (!d) return SQL_INVALID_HANDLE;
-  Diagnostics scratch;
+  diag_list scratch;
   switch (field) {
     case SQL_DIAG_NUMBER:
       if (info) *static_cast<SQLINTEGER*>(info) = static_cast<SQLINTEGER>(d->records.size());
@@ -153,7 +153,7 @@ SQLRETURN SQL_API SQLGetDiagField(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLIN
   }
   if (rec < 1) return SQL_ERROR;
   if (static_cast<size_t>(rec) > d->records.size()) return SQL_NO_DATA;
-  const DiagRecord& r = d->records[rec - 1];
+  const diag_record& r = d->records[rec - 1];
   switch (field) {
     case SQL_DIAG_SQLSTATE:
       return put_string(scratch, r.state, static_cast<SQLCHAR*>(info), size, length);
@@ -187,7 +187,7 @@ SQLRETURN SQL_API SQLError(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLCHAR* sta
   // ODBC 2 reads records destructively, newest handle first.
   SQLSMALLINT type = stmt ? SQL_HANDLE_STMT : dbc ? SQL_HANDLE_DBC : SQL_HANDLE_ENV;
   SQLHANDLE h = stmt ? stmt : dbc ? dbc : env;
-  Diagnostics* d = diagnostics_of(type, h);
+  diag_list* d = diagnostics_of(type, h);
   if (!d) return SQL_INVALID_HANDLE;
   if (d->records.empty()) return SQL_NO_DATA;
   SQLRETURN rc = SQLGetDiagRec(type, h, 1, state, native, message, size, length);

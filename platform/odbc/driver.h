@@ -29,14 +29,14 @@
 
 namespace hb::odbc {
 
-struct DiagRecord {
+struct diag_record {
   std::string state;
   SQLINTEGER native = 0;
   std::string message;
 };
 
-struct Diagnostics {
-  std::vector<DiagRecord> records;
+struct diag_list {
+  std::vector<diag_record> records;
   SQLRETURN return_code = SQL_SUCCESS;
   void clear() { records.clear(); return_code = SQL_SUCCESS; }
   // Adds a record; returns rc so callers can `return diag.add(...)`.
@@ -44,36 +44,36 @@ struct Diagnostics {
                 SQLRETURN rc = SQL_ERROR);
 };
 
-enum class HandleKind { env, dbc, stmt };
+enum class handle_kind { env, dbc, stmt };
 
-struct Handle {
-  explicit Handle(HandleKind k) : kind(k) {}
-  HandleKind kind;
-  Diagnostics diag;
+struct handle_base {
+  explicit handle_base(handle_kind k) : kind(k) {}
+  handle_kind kind;
+  diag_list diag;
 };
 
-struct Dbc;
+struct dbc_handle;
 
-struct Env : Handle {
-  Env() : Handle(HandleKind::env) {}
+struct env_handle : handle_base {
+  env_handle() : handle_base(handle_kind::env) {}
   SQLINTEGER odbc_version = SQL_OV_ODBC3;
   std::mutex lock;
-  std::vector<Dbc*> connections;  // for SQLEndTran on the environment
+  std::vector<dbc_handle*> connections;  // for SQLEndTran on the environment
 };
 
-struct Stmt;
+struct stmt_handle;
 
 // Opens the database file with the data source's options.
-struct OpenOptions {
+struct open_options {
   bool safe_transactions = false;
   int max_buffer_kb = 0;
   bool exclusive = false;
 };
 
-using Clock = std::chrono::steady_clock;
+using clock_type = std::chrono::steady_clock;
 // The same clock read to the kernel's tick, for the age of a group: cheaper
 // than a full reading on every change.
-Clock::time_point coarse_now();
+clock_type::time_point coarse_now();
 
 // A group of held-back changes is committed at this age: well inside the
 // 50 ms that a lazy writer may lose, even when a thread runs late.
@@ -82,23 +82,23 @@ constexpr int kLazyCommitDefaultMs = 20;
 // The names of the ordinary tables a restricted statement may read, kept for
 // the authorizer of the restricted connection. Read and changed only while
 // that connection's own mutex is held.
-struct CaseLess {
+struct case_less {
   bool operator()(const std::string& a, const std::string& b) const;
 };
-using TableNames = std::set<std::string, CaseLess>;
+using table_name_set = std::set<std::string, case_less>;
 
-struct Dbc : Handle {
-  explicit Dbc(Env* e) : Handle(HandleKind::dbc), env(e) {}
-  Env* env;
+struct dbc_handle : handle_base {
+  explicit dbc_handle(env_handle* e) : handle_base(handle_kind::dbc), env(e) {}
+  env_handle* env;
   sqlite3* db = nullptr;  // every change, and reads that may change
   std::string dsn;
   std::string path;
-  OpenOptions options;
+  open_options options;
   // Guards the statement list, the transaction state below and every change
   // on db, and keeps a change and its count (or new rowid) together when
   // several threads share the connection.
   std::mutex lock;
-  std::vector<Stmt*> statements;
+  std::vector<stmt_handle*> statements;
 
   // Transactions. With SafeTransactions=0 the changes of consecutive
   // statements are held in one open transaction (a group) and committed
@@ -107,8 +107,8 @@ struct Dbc : Handle {
   bool autocommit = true;
   bool manual_changes = false;  // manual-commit mode: the transaction holds changes
   std::atomic<bool> group_open{false};  // a lazy group holds changes
-  Clock::time_point group_start;
-  Clock::duration lazy_age = std::chrono::milliseconds(kLazyCommitDefaultMs);
+  clock_type::time_point group_start;
+  clock_type::duration lazy_age = std::chrono::milliseconds(kLazyCommitDefaultMs);
   std::condition_variable committer_wake;
   std::thread committer;
   bool committer_stop = false;
@@ -118,12 +118,12 @@ struct Dbc : Handle {
   std::mutex readers_lock;
   sqlite3* reader = nullptr;
   sqlite3* restricted = nullptr;
-  TableNames readable_tables;  // for the restricted connection's authorizer
+  table_name_set readable_tables;  // for the restricted connection's authorizer
 };
 
-enum class CursorKind { none, forward, static_rows, keyset };
+enum class cursor_kind { none, forward, static_rows, keyset };
 
-struct Binding {
+struct column_binding {
   SQLSMALLINT c_type = SQL_C_DEFAULT;
   SQLPOINTER target = nullptr;  // null: not bound
   SQLLEN length = 0;
@@ -132,17 +132,17 @@ struct Binding {
 
 // The bound columns by number (0 is the bookmark), walked in column order;
 // binding the same columns again for every record allocates nothing.
-class Bindings {
+class binding_set {
  public:
-  void set(int col, const Binding& b) {
+  void set(int col, const column_binding& b) {
     if (static_cast<size_t>(col) >= slots_.size()) slots_.resize(static_cast<size_t>(col) + 1);
     slots_[static_cast<size_t>(col)] = b;
   }
   void erase(int col) {
-    if (static_cast<size_t>(col) < slots_.size()) slots_[static_cast<size_t>(col)] = Binding{};
+    if (static_cast<size_t>(col) < slots_.size()) slots_[static_cast<size_t>(col)] = column_binding{};
   }
-  void clear() { slots_.assign(slots_.size(), Binding{}); }
-  const Binding* find(int col) const {
+  void clear() { slots_.assign(slots_.size(), column_binding{}); }
+  const column_binding* find(int col) const {
     return static_cast<size_t>(col) < slots_.size() && slots_[static_cast<size_t>(col)].target
                ? &slots_[static_cast<size_t>(col)] : nullptr;
   }
@@ -154,12 +154,12 @@ class Bindings {
   }
 
  private:
-  std::vector<Binding> slots_;
+  std::vector<column_binding> slots_;
 };
 
-struct Stmt : Handle {
-  explicit Stmt(Dbc* d) : Handle(HandleKind::stmt), dbc(d) {}
-  Dbc* dbc;
+struct stmt_handle : handle_base {
+  explicit stmt_handle(dbc_handle* d) : handle_base(handle_kind::stmt), dbc(d) {}
+  dbc_handle* dbc;
 
   // Attributes.
   SQLULEN cursor_type = SQL_CURSOR_FORWARD_ONLY;
@@ -174,15 +174,15 @@ struct Stmt : Handle {
   // The statement as SQLite runs it (one or more statements from one text).
   std::vector<std::string> sql;
   bool prepared = false;
-  std::vector<ColumnInfo> prepared_columns;
+  std::vector<column_info> prepared_columns;
 
   // The open result.
   sqlite3* conn = nullptr;  // the connection it runs on: db, reader or restricted
-  CursorKind cursor = CursorKind::none;
-  CursorKind executed_kind = CursorKind::none;  // the kind the cursor really has
-  std::vector<ColumnInfo> columns;
+  cursor_kind cursor = cursor_kind::none;
+  cursor_kind executed_kind = cursor_kind::none;  // the kind the cursor really has
+  std::vector<column_info> columns;
   sqlite3_stmt* live = nullptr;                  // forward-only stepping
-  std::vector<Row> rows;                         // static
+  std::vector<value_row> rows;                         // static
   std::vector<sqlite3_int64> keys;               // keyset, in result order
   std::vector<char> deleted;                     // keyset rows deleted through us
   bool keys_sorted = true;
@@ -190,7 +190,7 @@ struct Stmt : Handle {
   std::string table;                             // keyset's base table
   sqlite3_stmt* row_stmt = nullptr;              // keyset row by rowid
   long position = -1;                            // -1 before the first row
-  Row current;
+  value_row current;
   bool has_current = false;
   bool current_deleted = false;
 
@@ -200,7 +200,7 @@ struct Stmt : Handle {
   bool getdata_offset_done = false;  // the whole value was handed out
 
   SQLLEN row_count = -1;
-  Bindings bindings;
+  binding_set bindings;
 
   // The last bulk statement, kept prepared while its operation and column
   // set repeat.
@@ -214,7 +214,7 @@ struct Stmt : Handle {
   std::atomic<bool> executing{false};
   std::atomic<bool> cancel_requested{false};
   bool has_deadline = false;
-  Clock::time_point deadline;
+  clock_type::time_point deadline;
   bool timed_out = false;
 };
 
@@ -222,46 +222,46 @@ struct Stmt : Handle {
 // an interruptible one ends when it is cancelled or its time is up. A change
 // is interruptible only while it is alone in its transaction, since SQLite
 // rolls the whole transaction back when it interrupts a change.
-struct Stepping {
-  Stepping(Stmt* s, bool interruptible);
-  ~Stepping();
-  Stepping(const Stepping&) = delete;
-  Stepping& operator=(const Stepping&) = delete;
-  Stmt* stmt;
+struct step_scope {
+  step_scope(stmt_handle* s, bool interruptible);
+  ~step_scope();
+  step_scope(const step_scope&) = delete;
+  step_scope& operator=(const step_scope&) = delete;
+  stmt_handle* stmt;
   bool interruptible;
-  Stepping* outer;
+  step_scope* outer;
 };
 // Starts a call that runs the statement: clears an old cancel and sets the
 // deadline from the query time-out.
-void arm_statement(Stmt* s);
+void arm_statement(stmt_handle* s);
 // The error of an interrupted statement: HYT00 when its time was up, else HY008.
-SQLRETURN interrupted_error(Stmt* s);
+SQLRETURN interrupted_error(stmt_handle* s);
 // The error of a failed step of s on db (interruptions as above).
-SQLRETURN step_error(Stmt* s, sqlite3* db, int rc);
+SQLRETURN step_error(stmt_handle* s, sqlite3* db, int rc);
 // SQLite's progress handler on every connection: 1 ends the statement that
 // steps on this thread.
 int interrupt_check(void*);
 
 // Index in the result of the row a bookmark names; -1 when none.
-long bookmark_index(Stmt* s, uint32_t bookmark);
+long bookmark_index(stmt_handle* s, uint32_t bookmark);
 
 // Closes the open result (cursor, prepared per-row statements).
-void close_cursor(Stmt* s);
+void close_cursor(stmt_handle* s);
 // Frees everything SQLite-side the statement holds.
-void release_statement(Stmt* s);
+void release_statement(stmt_handle* s);
 
 // Error from SQLite on a connection, mapped to an Access SQLSTATE and native
 // code (see diagnostics.cpp). at_connect selects the connect-time codes.
-SQLRETURN sqlite_error(Diagnostics& d, sqlite3* db, int rc, bool at_connect = false);
-SQLRETURN sqlite_error_text(Diagnostics& d, int rc, const std::string& text,
+SQLRETURN sqlite_error(diag_list& d, sqlite3* db, int rc, bool at_connect = false);
+SQLRETURN sqlite_error_text(diag_list& d, int rc, const std::string& text,
                             bool at_connect = false);
 
 // Output helpers: copy a string into an ODBC output buffer (01004 on truncation).
-SQLRETURN put_string(Diagnostics& d, const std::string& v, SQLCHAR* out, SQLSMALLINT size,
+SQLRETURN put_string(diag_list& d, const std::string& v, SQLCHAR* out, SQLSMALLINT size,
                      SQLSMALLINT* len);
 std::string arg_string(const SQLCHAR* s, SQLINTEGER len);
 
-int open_database(const std::string& path, const OpenOptions& opt, sqlite3** out,
+int open_database(const std::string& path, const open_options& opt, sqlite3** out,
                   std::string* error);
 void register_functions(sqlite3* db);
 // The authorizer of statements through ODBC: no ATTACH, DETACH or PRAGMA.
@@ -275,37 +275,37 @@ void harden_connection(sqlite3* db);
 // process's list of connections (see commit_held_back) and, with
 // SafeTransactions=0, starts the thread that commits its groups;
 // stop_committer takes it out again and ends the thread.
-void start_committer(Dbc* dbc);
-void stop_committer(Dbc* dbc);
+void start_committer(dbc_handle* dbc);
+void stop_committer(dbc_handle* dbc);
 // Before a change on db: commits a group that is old enough (or any group when
 // alone is set, so the change can be interrupted by itself) and opens the
 // transaction the change joins. interruptible tells whether it may be.
-SQLRETURN begin_change_locked(Dbc* dbc, Diagnostics& d, bool alone, bool& interruptible);
+SQLRETURN begin_change_locked(dbc_handle* dbc, diag_list& d, bool alone, bool& interruptible);
 // After the change (successful or not).
-void end_change_locked(Dbc* dbc);
+void end_change_locked(dbc_handle* dbc);
 // Before a read on db in manual-commit mode: the transaction it belongs to.
-SQLRETURN begin_read_locked(Dbc* dbc, Diagnostics& d);
+SQLRETURN begin_read_locked(dbc_handle* dbc, diag_list& d);
 // Commits the open group now; false with the error in d when that fails.
-bool commit_group_locked(Dbc* dbc, Diagnostics* d);
+bool commit_group_locked(dbc_handle* dbc, diag_list* d);
 // Commits the open group, if any, taking the lock.
-void commit_group(Dbc* dbc);
+void commit_group(dbc_handle* dbc);
 // Before a statement of dbc: commits the groups that the other connections of
 // this process to the same file hold back (and dbc's own when own is set), so
 // the statement sees every change made before it started. Called without any
 // connection's lock held.
-void commit_held_back(Dbc* dbc, bool own);
-SQLRETURN end_transaction(Dbc* dbc, SQLSMALLINT completion);
-SQLRETURN set_autocommit(Dbc* dbc, bool on);
+void commit_held_back(dbc_handle* dbc, bool own);
+SQLRETURN end_transaction(dbc_handle* dbc, SQLSMALLINT completion);
+SQLRETURN set_autocommit(dbc_handle* dbc, bool on);
 
 // read_connections.cpp: the connection a statement runs on.
-enum class Route { main, reader, restricted };
-Route route_of(Stmt* s);
+enum class route_kind { main, reader, restricted };
+route_kind route_of(stmt_handle* s);
 // The reader or restricted connection, opened at first use; null with the
 // error in d when it cannot be opened.
-sqlite3* read_connection(Dbc* dbc, Route route, Diagnostics& d);
+sqlite3* read_connection(dbc_handle* dbc, route_kind route, diag_list& d);
 // Renews the restricted connection's list of readable tables.
-void refresh_readable_tables(Dbc* dbc);
-void close_read_connections(Dbc* dbc);
+void refresh_readable_tables(dbc_handle* dbc);
+void close_read_connections(dbc_handle* dbc);
 
 // Set while the driver prepares its own catalogue queries on this thread,
 // which read SQLite's pragma tables.

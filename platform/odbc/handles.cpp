@@ -9,12 +9,12 @@ using namespace hb::odbc;
 namespace {
 
 template <typename T>
-T* as(SQLHANDLE h, HandleKind kind) {
-  auto* handle = static_cast<Handle*>(h);
+T* as(SQLHANDLE h, handle_kind kind) {
+  auto* handle = static_cast<handle_base*>(h);
   return handle && handle->kind == kind ? static_cast<T*>(handle) : nullptr;
 }
 
-SQLRETURN info_string(Diagnostics& d, const std::string& v, SQLPOINTER out, SQLSMALLINT size,
+SQLRETURN info_string(diag_list& d, const std::string& v, SQLPOINTER out, SQLSMALLINT size,
                       SQLSMALLINT* len) {
   return put_string(d, v, static_cast<SQLCHAR*>(out), size, len);
 }
@@ -32,23 +32,23 @@ SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE* o
   if (!output) return SQL_ERROR;
   switch (type) {
     case SQL_HANDLE_ENV:
-      *output = new Env();
+      *output = new env_handle();
       return SQL_SUCCESS;
     case SQL_HANDLE_DBC: {
-      Env* env = as<Env>(input, HandleKind::env);
+      env_handle* env = as<env_handle>(input, handle_kind::env);
       if (!env) return SQL_INVALID_HANDLE;
-      auto* dbc = new Dbc(env);
+      auto* dbc = new dbc_handle(env);
       std::lock_guard<std::mutex> guard(env->lock);
       env->connections.push_back(dbc);
       *output = dbc;
       return SQL_SUCCESS;
     }
     case SQL_HANDLE_STMT: {
-      Dbc* dbc = as<Dbc>(input, HandleKind::dbc);
+      dbc_handle* dbc = as<dbc_handle>(input, handle_kind::dbc);
       if (!dbc) return SQL_INVALID_HANDLE;
       dbc->diag.clear();
       if (!dbc->db) return dbc->diag.add("08003", 0, "Connection not open");
-      auto* s = new Stmt(dbc);
+      auto* s = new stmt_handle(dbc);
       std::lock_guard<std::mutex> guard(dbc->lock);
       dbc->statements.push_back(s);
       *output = s;
@@ -61,13 +61,13 @@ SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE* o
 SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle) {
   switch (type) {
     case SQL_HANDLE_ENV: {
-      Env* env = as<Env>(handle, HandleKind::env);
+      env_handle* env = as<env_handle>(handle, handle_kind::env);
       if (!env) return SQL_INVALID_HANDLE;
       delete env;
       return SQL_SUCCESS;
     }
     case SQL_HANDLE_DBC: {
-      Dbc* dbc = as<Dbc>(handle, HandleKind::dbc);
+      dbc_handle* dbc = as<dbc_handle>(handle, handle_kind::dbc);
       if (!dbc) return SQL_INVALID_HANDLE;
       if (dbc->db) return dbc->diag.add("HY010", 0, "Function sequence error");
       {
@@ -79,7 +79,7 @@ SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle) {
       return SQL_SUCCESS;
     }
     case SQL_HANDLE_STMT: {
-      Stmt* s = as<Stmt>(handle, HandleKind::stmt);
+      stmt_handle* s = as<stmt_handle>(handle, handle_kind::stmt);
       if (!s) return SQL_INVALID_HANDLE;
       release_statement(s);
       {
@@ -95,7 +95,7 @@ SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle) {
 }
 
 SQLRETURN SQL_API SQLSetEnvAttr(SQLHENV h, SQLINTEGER attr, SQLPOINTER value, SQLINTEGER) {
-  Env* env = as<Env>(h, HandleKind::env);
+  env_handle* env = as<env_handle>(h, handle_kind::env);
   if (!env) return SQL_INVALID_HANDLE;
   env->diag.clear();
   switch (attr) {
@@ -112,7 +112,7 @@ SQLRETURN SQL_API SQLSetEnvAttr(SQLHENV h, SQLINTEGER attr, SQLPOINTER value, SQ
 
 SQLRETURN SQL_API SQLGetEnvAttr(SQLHENV h, SQLINTEGER attr, SQLPOINTER value, SQLINTEGER,
                                 SQLINTEGER* len) {
-  Env* env = as<Env>(h, HandleKind::env);
+  env_handle* env = as<env_handle>(h, handle_kind::env);
   if (!env) return SQL_INVALID_HANDLE;
   env->diag.clear();
   SQLINTEGER v = 0;
@@ -128,7 +128,7 @@ SQLRETURN SQL_API SQLGetEnvAttr(SQLHENV h, SQLINTEGER attr, SQLPOINTER value, SQ
 }
 
 SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC h, SQLINTEGER attr, SQLPOINTER value, SQLINTEGER) {
-  Dbc* dbc = as<Dbc>(h, HandleKind::dbc);
+  dbc_handle* dbc = as<dbc_handle>(h, handle_kind::dbc);
   if (!dbc) return SQL_INVALID_HANDLE;
   dbc->diag.clear();
   const auto v = reinterpret_cast<SQLULEN>(value);
@@ -162,7 +162,7 @@ SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC h, SQLINTEGER attr, SQLPOINTER value
 
 SQLRETURN SQL_API SQLGetConnectAttr(SQLHDBC h, SQLINTEGER attr, SQLPOINTER value, SQLINTEGER,
                                     SQLINTEGER* len) {
-  Dbc* dbc = as<Dbc>(h, HandleKind::dbc);
+  dbc_handle* dbc = as<dbc_handle>(h, handle_kind::dbc);
   if (!dbc) return SQL_INVALID_HANDLE;
   dbc->diag.clear();
   SQLUINTEGER v = 0;
@@ -189,10 +189,10 @@ SQLRETURN SQL_API SQLSetConnectOption(SQLHDBC h, SQLUSMALLINT option, SQLULEN va
 
 SQLRETURN SQL_API SQLGetInfo(SQLHDBC h, SQLUSMALLINT type, SQLPOINTER out, SQLSMALLINT size,
                              SQLSMALLINT* len) {
-  Dbc* dbc = as<Dbc>(h, HandleKind::dbc);
+  dbc_handle* dbc = as<dbc_handle>(h, handle_kind::dbc);
   if (!dbc) return SQL_INVALID_HANDLE;
   dbc->diag.clear();
-  Diagnostics& d = dbc->diag;
+  diag_list& d = dbc->diag;
   switch (type) {
     case SQL_DRIVER_NAME: return info_string(d, "libhbaccess.so", out, size, len);
     // Above 4.0.4403.2, the oldest Access driver the engine accepts.
@@ -278,16 +278,16 @@ SQLRETURN SQL_API SQLGetInfo(SQLHDBC h, SQLUSMALLINT type, SQLPOINTER out, SQLSM
 SQLRETURN SQL_API SQLEndTran(SQLSMALLINT type, SQLHANDLE h, SQLSMALLINT completion) {
   if (completion != SQL_COMMIT && completion != SQL_ROLLBACK) return SQL_ERROR;
   if (type == SQL_HANDLE_DBC) {
-    Dbc* dbc = as<Dbc>(h, HandleKind::dbc);
+    dbc_handle* dbc = as<dbc_handle>(h, handle_kind::dbc);
     return dbc ? end_transaction(dbc, completion) : SQL_INVALID_HANDLE;
   }
   if (type != SQL_HANDLE_ENV) return SQL_ERROR;
-  Env* env = as<Env>(h, HandleKind::env);
+  env_handle* env = as<env_handle>(h, handle_kind::env);
   if (!env) return SQL_INVALID_HANDLE;
   env->diag.clear();
   std::lock_guard<std::mutex> guard(env->lock);
   SQLRETURN result = SQL_SUCCESS;
-  for (Dbc* dbc : env->connections)
+  for (dbc_handle* dbc : env->connections)
     if (dbc->db && end_transaction(dbc, completion) != SQL_SUCCESS) result = SQL_ERROR;
   if (result != SQL_SUCCESS) env->diag.add("25S01", 0, "Transaction state unknown");
   return result;

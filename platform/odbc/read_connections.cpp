@@ -12,7 +12,7 @@
 
 namespace hb::odbc {
 
-bool CaseLess::operator()(const std::string& a, const std::string& b) const {
+bool case_less::operator()(const std::string& a, const std::string& b) const {
   return strcasecmp(a.c_str(), b.c_str()) < 0;
 }
 
@@ -32,7 +32,7 @@ bool dialect_function(const char* name) {
 int authorize_restricted(void* context, int action, const char* a, const char* b, const char* database,
                          const char* view) {
   if (driver_query) return SQLITE_OK;
-  const auto* dbc = static_cast<const Dbc*>(context);
+  const auto* dbc = static_cast<const dbc_handle*>(context);
   switch (action) {
     case SQLITE_SELECT:
     case SQLITE_RECURSIVE: return SQLITE_OK;
@@ -53,7 +53,7 @@ bool starts_a_query(const std::string& sql) {
   return strcasecmp(word.c_str(), "select") == 0 || strcasecmp(word.c_str(), "with") == 0;
 }
 
-int open_second(const Dbc* dbc, bool restricted, sqlite3** out, std::string& error) {
+int open_second(const dbc_handle* dbc, bool restricted, sqlite3** out, std::string& error) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(dbc->path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK) {
@@ -69,7 +69,7 @@ int open_second(const Dbc* dbc, bool restricted, sqlite3** out, std::string& err
     sqlite3_exec(db, ("PRAGMA cache_size=-" + std::to_string(dbc->options.max_buffer_kb)).c_str(), nullptr,
                  nullptr, nullptr);
   register_functions(db);
-  if (restricted) sqlite3_set_authorizer(db, authorize_restricted, const_cast<Dbc*>(dbc));
+  if (restricted) sqlite3_set_authorizer(db, authorize_restricted, const_cast<dbc_handle*>(dbc));
   else sqlite3_set_authorizer(db, authorize_dialect, nullptr);
   *out = db;
   return SQLITE_OK;
@@ -77,35 +77,35 @@ int open_second(const Dbc* dbc, bool restricted, sqlite3** out, std::string& err
 
 }  // namespace
 
-Route route_of(Stmt* s) {
-  if (s->restricted) return Route::restricted;
-  const Dbc* dbc = s->dbc;
+route_kind route_of(stmt_handle* s) {
+  if (s->restricted) return route_kind::restricted;
+  const dbc_handle* dbc = s->dbc;
   // A transaction of the caller's own must see its changes; an exclusive
   // file has no room for a second connection.
   if (s->concurrency != SQL_CONCUR_READ_ONLY || !dbc->autocommit || dbc->options.exclusive ||
       s->sql.size() != 1 || !starts_a_query(s->sql[0]))
-    return Route::main;
-  return Route::reader;
+    return route_kind::main;
+  return route_kind::reader;
 }
 
-sqlite3* read_connection(Dbc* dbc, Route route, Diagnostics& d) {
+sqlite3* read_connection(dbc_handle* dbc, route_kind route, diag_list& d) {
   std::lock_guard<std::mutex> guard(dbc->readers_lock);
-  sqlite3*& slot = route == Route::restricted ? dbc->restricted : dbc->reader;
+  sqlite3*& slot = route == route_kind::restricted ? dbc->restricted : dbc->reader;
   if (slot) return slot;
   std::string error;
-  if (int rc = open_second(dbc, route == Route::restricted, &slot, error); rc != SQLITE_OK) {
+  if (int rc = open_second(dbc, route == route_kind::restricted, &slot, error); rc != SQLITE_OK) {
     sqlite_error_text(d, rc, error);
     return nullptr;
   }
   return slot;
 }
 
-void refresh_readable_tables(Dbc* dbc) {
+void refresh_readable_tables(dbc_handle* dbc) {
   sqlite3* db = dbc->restricted;
   if (!db) return;
   // The authorizer reads the list while SQLite holds this mutex.
   sqlite3_mutex_enter(sqlite3_db_mutex(db));
-  TableNames names;
+  table_name_set names;
   sqlite3_stmt* st = nullptr;
   driver_query = true;
   if (sqlite3_prepare_v2(db,
@@ -121,7 +121,7 @@ void refresh_readable_tables(Dbc* dbc) {
   sqlite3_mutex_leave(sqlite3_db_mutex(db));
 }
 
-void close_read_connections(Dbc* dbc) {
+void close_read_connections(dbc_handle* dbc) {
   std::lock_guard<std::mutex> guard(dbc->readers_lock);
   sqlite3_close_v2(dbc->reader);
   sqlite3_close_v2(dbc->restricted);

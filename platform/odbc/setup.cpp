@@ -16,7 +16,7 @@
 namespace hb::odbc {
 namespace {
 
-using Attributes = std::vector<std::pair<std::string, std::string>>;
+using attribute_list = std::vector<std::pair<std::string, std::string>>;
 
 std::string trim(const std::string& s, const char* set = " \t") {
   size_t a = s.find_first_not_of(set);
@@ -31,8 +31,8 @@ std::string upper(std::string s) {
 
 // "key=value\0key=value\0\0"; the engine leaves a blank after each NUL, and
 // may quote the keyword itself.
-Attributes parse_attributes(const char* list) {
-  Attributes out;
+attribute_list parse_attributes(const char* list) {
+  attribute_list out;
   for (const char* p = list; p && *p; p += std::strlen(p) + 1) {
     std::string entry = p;
     size_t eq = entry.find('=');
@@ -113,7 +113,7 @@ bool create_db(const std::string& path) {
 
 // Opens an existing file as a database; a foreign or damaged one fails here.
 int open_existing(const std::string& path, sqlite3** db, std::string& error) {
-  return open_database(path, OpenOptions{}, db, &error);
+  return open_database(path, open_options{}, db, &error);
 }
 
 bool compact_db(const std::string& source, const std::string& target) {
@@ -261,7 +261,7 @@ bool repair_db(const std::string& path) {
   return true;
 }
 
-bool write_data_source(WORD request, const char* driver, const Attributes& attrs) {
+bool write_data_source(WORD request, const char* driver, const attribute_list& attrs) {
   std::string dsn;
   for (const auto& [k, v] : attrs)
     if (k == "DSN") dsn = v;
@@ -288,7 +288,7 @@ bool write_data_source(WORD request, const char* driver, const Attributes& attrs
 using namespace hb::odbc;
 
 BOOL INSTAPI ConfigDSN(HWND, WORD request, LPCSTR driver, LPCSTR attributes) {
-  Attributes attrs = parse_attributes(attributes);
+  attribute_list attrs = parse_attributes(attributes);
   if (request == ODBC_REMOVE_DSN) {
     for (const auto& [k, v] : attrs)
       if (k == "DSN") return SQLRemoveDSNFromIni(v.c_str());

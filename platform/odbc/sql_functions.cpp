@@ -40,8 +40,8 @@ void cdate(sqlite3_context* c, int, sqlite3_value** a) {
 
 void cstr(sqlite3_context* c, int, sqlite3_value** a) {
   if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(c);
-  Value v = value_from_sqlite(a[0]);
-  std::string s = text_of(AccessType::expression, v);
+  cell_value v = value_from_sqlite(a[0]);
+  std::string s = text_of(access_type::expression, v);
   sqlite3_result_text(c, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }
 

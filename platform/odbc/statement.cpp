@@ -23,26 +23,26 @@ std::string first_word(const std::string& sql) {
 }
 
 // The type of a column that is the min() or max() of a column: a date stays a date.
-AccessType aggregate_type(sqlite3* db, const MinMaxColumns& m, size_t i) {
-  if (i >= m.columns.size() || m.columns[i].empty()) return AccessType::expression;
+access_type aggregate_type(sqlite3* db, const min_max_shape& m, size_t i) {
+  if (i >= m.columns.size() || m.columns[i].empty()) return access_type::expression;
   for (const auto& table : m.tables) {
     const char* decl = nullptr;
     if (sqlite3_table_column_metadata(db, nullptr, table.c_str(), m.columns[i].c_str(), &decl, nullptr,
                                       nullptr, nullptr, nullptr) == SQLITE_OK) {
-      const AccessType t = access_type_of(decl ? decl : "", false);
-      return t == AccessType::datetime ? t : AccessType::expression;
+      const access_type t = access_type_of(decl ? decl : "", false);
+      return t == access_type::datetime ? t : access_type::expression;
     }
   }
-  return AccessType::expression;
+  return access_type::expression;
 }
 
-std::vector<ColumnInfo> describe(sqlite3* db, sqlite3_stmt* st, const std::string& sql) {
-  std::vector<ColumnInfo> cols;
+std::vector<column_info> describe(sqlite3* db, sqlite3_stmt* st, const std::string& sql) {
+  std::vector<column_info> cols;
   const int n = sqlite3_column_count(st);
-  std::optional<MinMaxColumns> aggregates;
+  std::optional<min_max_shape> aggregates;
   bool aggregates_read = false;
   for (int i = 0; i < n; ++i) {
-    ColumnInfo c;
+    column_info c;
     c.name = sqlite3_column_name(st, i) ? sqlite3_column_name(st, i) : "";
     const char* table = sqlite3_column_table_name(st, i);
     const char* origin = sqlite3_column_origin_name(st, i);
@@ -68,8 +68,8 @@ std::vector<ColumnInfo> describe(sqlite3* db, sqlite3_stmt* st, const std::strin
 }
 
 // Steps a statement to its end; SQLCancel and the time-out end it when it may be interrupted.
-int run_to_end(Stmt* s, sqlite3_stmt* st, bool interruptible) {
-  Stepping stepping(s, interruptible);
+int run_to_end(stmt_handle* s, sqlite3_stmt* st, bool interruptible) {
+  step_scope stepping(s, interruptible);
   s->executing = true;
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
@@ -78,7 +78,7 @@ int run_to_end(Stmt* s, sqlite3_stmt* st, bool interruptible) {
 }
 
 // Several statements from one text (a multi-column alter table) all apply or none.
-SQLRETURN run_group(Stmt* s, const std::vector<std::string>& sql) {
+SQLRETURN run_group(stmt_handle* s, const std::vector<std::string>& sql) {
   sqlite3* db = s->dbc->db;
   s->conn = db;
   std::lock_guard<std::mutex> guard(s->dbc->lock);
@@ -105,7 +105,7 @@ SQLRETURN run_group(Stmt* s, const std::vector<std::string>& sql) {
 }
 
 // A change: runs to its end inside the transaction its connection keeps.
-SQLRETURN run_change(Stmt* s, sqlite3_stmt* st, const std::string& sql) {
+SQLRETURN run_change(stmt_handle* s, sqlite3_stmt* st, const std::string& sql) {
   sqlite3* db = s->dbc->db;
   std::unique_lock<std::mutex> guard(s->dbc->lock);
   bool interruptible = true;
@@ -140,7 +140,7 @@ bool same_name(const std::string& a, const std::string& b) {
 }
 
 // A keyset: the rowids of the result, read now; rows are read when fetched.
-bool open_keyset(Stmt* s, const std::string& sql) {
+bool open_keyset(stmt_handle* s, const std::string& sql) {
   auto shape = single_table_select(sql);
   if (!shape) return false;
   for (const auto& c : s->columns)
@@ -160,7 +160,7 @@ bool open_keyset(Stmt* s, const std::string& sql) {
     s->row_stmt = nullptr;
     return false;
   }
-  Stepping stepping(s, true);
+  step_scope stepping(s, true);
   s->executing = true;
   int rc;
   sqlite3_int64 last = 0;
@@ -183,7 +183,7 @@ bool open_keyset(Stmt* s, const std::string& sql) {
 
 }  // namespace
 
-void close_cursor(Stmt* s) {
+void close_cursor(stmt_handle* s) {
   sqlite3_finalize(s->live);
   sqlite3_finalize(s->row_stmt);
   sqlite3_finalize(s->bulk_stmt);
@@ -198,7 +198,7 @@ void close_cursor(Stmt* s) {
   s->keys_sorted = true;
   s->table.clear();
   s->columns.clear();
-  s->cursor = s->executed_kind = CursorKind::none;
+  s->cursor = s->executed_kind = cursor_kind::none;
   s->position = -1;
   s->current.clear();
   s->has_current = s->current_deleted = false;
@@ -206,7 +206,7 @@ void close_cursor(Stmt* s) {
   s->getdata_offset = 0;
 }
 
-void release_statement(Stmt* s) {
+void release_statement(stmt_handle* s) {
   close_cursor(s);
   s->sql.clear();
   s->prepared = false;
@@ -218,30 +218,30 @@ namespace {
 // The connection a statement runs on, ready for it: a read-only statement
 // first commits what its ODBC connection (and any other of this process)
 // holds back, so it sees every change made before it started.
-sqlite3* connection_for(Stmt* s, Route route) {
-  commit_held_back(s->dbc, route != Route::main);
-  if (route == Route::main) return s->dbc->db;
+sqlite3* connection_for(stmt_handle* s, route_kind route) {
+  commit_held_back(s->dbc, route != route_kind::main);
+  if (route == route_kind::main) return s->dbc->db;
   sqlite3* conn = read_connection(s->dbc, route, s->diag);
   if (!conn) return nullptr;
-  if (route == Route::restricted) refresh_readable_tables(s->dbc);
+  if (route == route_kind::restricted) refresh_readable_tables(s->dbc);
   return conn;
 }
 
-SQLRETURN refused(Stmt* s) { return s->diag.add("42000", -1, "not authorized"); }
+SQLRETURN refused(stmt_handle* s) { return s->diag.add("42000", -1, "not authorized"); }
 
 // Prepares the statement on the connection its route names; a text that
 // turns out to change something goes to the main connection.
-SQLRETURN prepare_routed(Stmt* s, const std::string& sql, sqlite3_stmt** out) {
+SQLRETURN prepare_routed(stmt_handle* s, const std::string& sql, sqlite3_stmt** out) {
   *out = nullptr;
-  const Route route = route_of(s);
+  const route_kind route = route_of(s);
   sqlite3* db = connection_for(s, route);
   if (!db) return SQL_ERROR;
   sqlite3_stmt* st = nullptr;
   int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr);
-  if (rc == SQLITE_OK && st && !sqlite3_stmt_readonly(st) && route != Route::main) {
+  if (rc == SQLITE_OK && st && !sqlite3_stmt_readonly(st) && route != route_kind::main) {
     sqlite3_finalize(st);
     st = nullptr;
-    if (route == Route::restricted) return refused(s);
+    if (route == route_kind::restricted) return refused(s);
     db = s->dbc->db;
     rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr);
   }
@@ -256,13 +256,13 @@ SQLRETURN prepare_routed(Stmt* s, const std::string& sql, sqlite3_stmt** out) {
 }
 
 // Reads every row now: static cursors, and keysets that name no single table's rows.
-SQLRETURN read_snapshot(Stmt* s, sqlite3_stmt* st) {
+SQLRETURN read_snapshot(stmt_handle* s, sqlite3_stmt* st) {
   int rc;
   {
-    Stepping stepping(s, true);
+    step_scope stepping(s, true);
     s->executing = true;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      Row row;
+      value_row row;
       row.reserve(s->columns.size());
       for (size_t i = 0; i < s->columns.size(); ++i) row.push_back(column_value(st, static_cast<int>(i)));
       s->rows.push_back(std::move(row));
@@ -276,13 +276,13 @@ SQLRETURN read_snapshot(Stmt* s, sqlite3_stmt* st) {
     return r;
   }
   sqlite3_finalize(st);
-  s->cursor = s->executed_kind = CursorKind::static_rows;
+  s->cursor = s->executed_kind = cursor_kind::static_rows;
   return SQL_SUCCESS;
 }
 
 }  // namespace
 
-SQLRETURN prepare_text(Stmt* s, const std::string& text) {
+SQLRETURN prepare_text(stmt_handle* s, const std::string& text) {
   s->prepared = false;
   s->sql.clear();
   if (text.size() > kMaxStatementBytes)
@@ -292,7 +292,7 @@ SQLRETURN prepare_text(Stmt* s, const std::string& text) {
   if (!rewrite_access_sql(text, s->sql, error)) return s->diag.add("42000", -3500, error);
   s->prepared_columns.clear();
   if (s->sql.size() == 1) {
-    sqlite3* db = connection_for(s, s->restricted ? Route::restricted : Route::main);
+    sqlite3* db = connection_for(s, s->restricted ? route_kind::restricted : route_kind::main);
     if (!db) return SQL_ERROR;
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db, s->sql[0].c_str(), -1, &st, nullptr);
@@ -308,7 +308,7 @@ SQLRETURN prepare_text(Stmt* s, const std::string& text) {
   return SQL_SUCCESS;
 }
 
-SQLRETURN execute_prepared(Stmt* s) {
+SQLRETURN execute_prepared(stmt_handle* s) {
   close_cursor(s);
   s->row_count = -1;
   arm_statement(s);
@@ -339,13 +339,13 @@ SQLRETURN execute_prepared(Stmt* s) {
         close_cursor(s);
         return SQL_ERROR;
       }
-      s->cursor = s->executed_kind = CursorKind::keyset;
+      s->cursor = s->executed_kind = cursor_kind::keyset;
       return SQL_SUCCESS;
     }
   }
   if (s->cursor_type == SQL_CURSOR_FORWARD_ONLY) {
     s->live = st;
-    s->cursor = s->executed_kind = CursorKind::forward;
+    s->cursor = s->executed_kind = cursor_kind::forward;
     return SQL_SUCCESS;
   }
   return read_snapshot(s, st);
@@ -356,18 +356,18 @@ SQLRETURN execute_prepared(Stmt* s) {
 using namespace hb::odbc;
 
 namespace {
-Stmt* stmt_of(SQLHSTMT h) {
-  auto* handle = static_cast<Handle*>(h);
-  return handle && handle->kind == HandleKind::stmt ? static_cast<Stmt*>(handle) : nullptr;
+stmt_handle* stmt_of(SQLHSTMT h) {
+  auto* handle = static_cast<handle_base*>(h);
+  return handle && handle->kind == handle_kind::stmt ? static_cast<stmt_handle*>(handle) : nullptr;
 }
 
-const std::vector<ColumnInfo>& result_columns(Stmt* s) {
-  return s->cursor != CursorKind::none ? s->columns : s->prepared_columns;
+const std::vector<column_info>& result_columns(stmt_handle* s) {
+  return s->cursor != cursor_kind::none ? s->columns : s->prepared_columns;
 }
 }  // namespace
 
 SQLRETURN SQL_API SQLPrepare(SQLHSTMT h, SQLCHAR* text, SQLINTEGER len) {
-  Stmt* s = stmt_of(h);
+  stmt_handle* s = stmt_of(h);
   if (!s) return SQL_INVALID_HANDLE;
   s->diag.clear();
   if (!text) return s->diag.add("HY009", 0, "Invalid use of null pointer");
@@ -376,7 +376,7 @@ SQLRETURN SQL_API SQLPrepare(SQLHSTMT h, SQLCHAR* text, SQLINTEGER len) {
 }
 
 SQLRETURN SQL_API SQLExecute(SQLHSTMT h) {
-  Stmt* s = stmt_of(h);
+  stmt_handle* s = stmt_of(h);
   if (!s) return SQL_INVALID_HANDLE;
   s->diag.clear();
   if (!s->prepared) return s->diag.add("HY010", 0, "Function sequence error");
@@ -384,7 +384,7 @@ SQLRETURN SQL_API SQLExecute(SQLHSTMT h) {
 }
 
 SQLRETURN SQL_API SQLExecDirect(SQLHSTMT h, SQLCHAR* text, SQLINTEGER len) {
-  Stmt* s = stmt_of(h);
+  stmt_handle* s = stmt_of(h);
   if (!s) return SQL_INVALID_HANDLE;
   s->diag.clear();
   if (!text) return s->diag.add("HY009", 0, "Invalid use of null pointer");
@@ -405,7 +405,7 @@ SQLRETURN SQL_API SQLExecDirect(SQLHSTMT h, SQLCHAR* text, SQLINTEGER len) {
 }
 
 SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT h, SQLSMALLINT* count) {
-  Stmt* s = stmt_of(h);
+  stmt_handle* s = stmt_of(h);
   if (!s) return SQL_INVALID_HANDLE;
   s->diag.clear();
   if (count) *count = static_cast<SQLSMALLINT>(result_columns(s).size());
@@ -413,7 +413,7 @@ SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT h, SQLSMALLINT* count) {
 }
 
 SQLRETURN SQL_API SQLRowCount(SQLHSTMT h, SQLLEN* count) {
-  Stmt* s = stmt_of(h);
+  stmt_handle* s = stmt_of(h);
   if (!s) return SQL_INVALID_HANDLE;
   s->diag.clear();
   if (count) *count = s->row_count;
@@ -423,7 +423,7 @@ SQLRETURN SQL_API SQLRowCount(SQLHSTMT h, SQLLEN* count) {
 SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT h, SQLUSMALLINT col, SQLCHAR* name, SQLSMALLINT size,
                                  SQLSMALLINT* name_len, SQLSMALLINT* type, SQLULEN* column_size,
                                  SQLSMALLINT* digits, SQLSMALLINT* nullable) {
-  Stmt* s = stmt_of(h);
+  stmt_handle* s = stmt_of(h);
   if (!s) return SQL_INVALID_HANDLE;
   s->diag.clear();
   const auto& cols = result_columns(s);
@@ -436,18 +436,18 @@ SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT h, SQLUSMALLINT col, SQLCHAR* name, SQ
     return put_string(s->diag, "", name, size, name_len);
   }
   if (col > cols.size()) return s->diag.add("07009", 0, "Invalid descriptor index");
-  const ColumnInfo& c = cols[col - 1];
+  const column_info& c = cols[col - 1];
   if (type) *type = sql_type_of(c.type);
   if (column_size) *column_size = static_cast<SQLULEN>(column_size_of(c.type));
   if (digits) *digits = 0;
-  if (nullable) *nullable = c.type == AccessType::counter ? SQL_NO_NULLS : SQL_NULLABLE;
+  if (nullable) *nullable = c.type == access_type::counter ? SQL_NO_NULLS : SQL_NULLABLE;
   return put_string(s->diag, c.name, name, size, name_len);
 }
 
 SQLRETURN SQL_API SQLColAttribute(SQLHSTMT h, SQLUSMALLINT col, SQLUSMALLINT field,
                                   SQLPOINTER text, SQLSMALLINT size, SQLSMALLINT* len,
                                   SQLLEN* number) {
-  Stmt* s = stmt_of(h);
+  stmt_handle* s = stmt_of(h);
   if (!s) return SQL_INVALID_HANDLE;
   s->diag.clear();
   const auto& cols = result_columns(s);
@@ -459,11 +459,11 @@ SQLRETURN SQL_API SQLColAttribute(SQLHSTMT h, SQLUSMALLINT col, SQLUSMALLINT fie
     return SQL_SUCCESS;
   };
   if (field == SQL_DESC_COUNT || field == SQL_COLUMN_COUNT) return num(static_cast<SQLLEN>(cols.size()));
-  ColumnInfo bookmark;
-  const ColumnInfo* c = nullptr;
+  column_info bookmark;
+  const column_info* c = nullptr;
   if (col == 0) {
     if (s->use_bookmarks == SQL_UB_OFF) return s->diag.add("07009", 0, "Invalid descriptor index");
-    bookmark.type = AccessType::integer;
+    bookmark.type = access_type::integer;
     c = &bookmark;
   } else if (col <= cols.size()) {
     c = &cols[col - 1];
@@ -495,9 +495,9 @@ SQLRETURN SQL_API SQLColAttribute(SQLHSTMT h, SQLUSMALLINT col, SQLUSMALLINT fie
     case SQL_COLUMN_SCALE: return num(0);
     case SQL_DESC_NULLABLE:
     case SQL_COLUMN_NULLABLE:
-      return num(col == 0 || c->type == AccessType::counter ? SQL_NO_NULLS : SQL_NULLABLE);
-    case SQL_DESC_AUTO_UNIQUE_VALUE: return num(c->type == AccessType::counter);
-    case SQL_DESC_UNSIGNED: return num(c->type == AccessType::byte);
+      return num(col == 0 || c->type == access_type::counter ? SQL_NO_NULLS : SQL_NULLABLE);
+    case SQL_DESC_AUTO_UNIQUE_VALUE: return num(c->type == access_type::counter);
+    case SQL_DESC_UNSIGNED: return num(c->type == access_type::byte);
     case SQL_DESC_CASE_SENSITIVE: return num(SQL_FALSE);
     case SQL_DESC_FIXED_PREC_SCALE: return num(SQL_FALSE);
     case SQL_DESC_SEARCHABLE: return num(SQL_PRED_SEARCHABLE);
@@ -511,7 +511,7 @@ SQLRETURN SQL_API SQLColAttribute(SQLHSTMT h, SQLUSMALLINT col, SQLUSMALLINT fie
 }
 
 SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT h, SQLUSMALLINT option) {
-  Stmt* s = stmt_of(h);
+  stmt_handle* s = stmt_of(h);
   if (!s) return SQL_INVALID_HANDLE;
   s->diag.clear();
   switch (option) {
@@ -524,10 +524,10 @@ SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT h, SQLUSMALLINT option) {
 }
 
 SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT h) {
-  Stmt* s = stmt_of(h);
+  stmt_handle* s = stmt_of(h);
   if (!s) return SQL_INVALID_HANDLE;
   s->diag.clear();
-  if (s->cursor == CursorKind::none) return s->diag.add("24000", 0, "Invalid cursor state");
+  if (s->cursor == cursor_kind::none) return s->diag.add("24000", 0, "Invalid cursor state");
   close_cursor(s);
   return SQL_SUCCESS;
 }
@@ -535,14 +535,14 @@ SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT h) {
 // Called from another thread while the statement runs: only its cancel flag
 // is touched here, which the progress handler reads while it steps.
 SQLRETURN SQL_API SQLCancel(SQLHSTMT h) {
-  Stmt* s = stmt_of(h);
+  stmt_handle* s = stmt_of(h);
   if (!s) return SQL_INVALID_HANDLE;
   if (s->executing) s->cancel_requested = true;
   return SQL_SUCCESS;
 }
 
 SQLRETURN SQL_API SQLMoreResults(SQLHSTMT h) {
-  Stmt* s = stmt_of(h);
+  stmt_handle* s = stmt_of(h);
   if (!s) return SQL_INVALID_HANDLE;
   s->diag.clear();
   return SQL_NO_DATA;

@@ -10,53 +10,53 @@
 namespace hb::odbc {
 namespace {
 
-bool lazy(const Dbc* dbc) { return !dbc->options.safe_transactions && dbc->autocommit; }
+bool lazy(const dbc_handle* dbc) { return !dbc->options.safe_transactions && dbc->autocommit; }
 
 int run(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
 // Commits the group once it is lazy_age old; a failed commit is tried again
 // one age later.
-void committer_loop(Dbc* dbc) {
+void committer_loop(dbc_handle* dbc) {
   std::unique_lock<std::mutex> guard(dbc->lock);
   while (!dbc->committer_stop) {
     if (!dbc->group_open) {
       dbc->committer_wake.wait(guard);
       continue;
     }
-    const Clock::time_point due = dbc->group_start + dbc->lazy_age;
-    if (Clock::now() < due) {
+    const clock_type::time_point due = dbc->group_start + dbc->lazy_age;
+    if (clock_type::now() < due) {
       dbc->committer_wake.wait_until(guard, due);
       continue;
     }
-    if (!commit_group_locked(dbc, nullptr)) dbc->group_start = Clock::now();
+    if (!commit_group_locked(dbc, nullptr)) dbc->group_start = clock_type::now();
   }
 }
 
 // A program that ends without disconnecting still has its held-back changes
 // committed (a killed one loses them: that is the lazy writer's bargain).
-struct OpenConnections {
+struct connection_list {
   std::mutex lock;
-  std::vector<Dbc*> list;
-  ~OpenConnections() {
+  std::vector<dbc_handle*> list;
+  ~connection_list() {
     std::lock_guard<std::mutex> guard(lock);
-    for (Dbc* dbc : list) {
+    for (dbc_handle* dbc : list) {
       if (!dbc->lock.try_lock()) continue;  // busy in another thread: it goes on without us
       commit_group_locked(dbc, nullptr);
       dbc->lock.unlock();
     }
   }
 };
-OpenConnections open_connections;
+connection_list open_connections;
 
 }  // namespace
 
-Clock::time_point coarse_now() {
+clock_type::time_point coarse_now() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-  return Clock::time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
+  return clock_type::time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
 }
 
-void start_committer(Dbc* dbc) {
+void start_committer(dbc_handle* dbc) {
   {
     std::lock_guard<std::mutex> guard(open_connections.lock);
     open_connections.list.push_back(dbc);
@@ -66,7 +66,7 @@ void start_committer(Dbc* dbc) {
   dbc->committer = std::thread(committer_loop, dbc);
 }
 
-void stop_committer(Dbc* dbc) {
+void stop_committer(dbc_handle* dbc) {
   {
     std::lock_guard<std::mutex> guard(open_connections.lock);
     auto& list = open_connections.list;
@@ -81,7 +81,7 @@ void stop_committer(Dbc* dbc) {
   dbc->committer.join();
 }
 
-bool commit_group_locked(Dbc* dbc, Diagnostics* d) {
+bool commit_group_locked(dbc_handle* dbc, diag_list* d) {
   if (!dbc->group_open) return true;
   const int rc = run(dbc->db, "COMMIT");
   if (rc != SQLITE_OK) {
@@ -94,20 +94,20 @@ bool commit_group_locked(Dbc* dbc, Diagnostics* d) {
   return true;
 }
 
-void commit_group(Dbc* dbc) {
+void commit_group(dbc_handle* dbc) {
   if (!dbc->group_open.load(std::memory_order_acquire)) return;
   std::lock_guard<std::mutex> guard(dbc->lock);
   commit_group_locked(dbc, nullptr);
 }
 
-void commit_held_back(Dbc* dbc, bool own) {
+void commit_held_back(dbc_handle* dbc, bool own) {
   std::lock_guard<std::mutex> guard(open_connections.lock);
-  for (Dbc* other : open_connections.list)
+  for (dbc_handle* other : open_connections.list)
     if ((own || other != dbc) && other->group_open.load(std::memory_order_acquire) && other->path == dbc->path)
       commit_group(other);
 }
 
-SQLRETURN begin_change_locked(Dbc* dbc, Diagnostics& d, bool alone, bool& interruptible) {
+SQLRETURN begin_change_locked(dbc_handle* dbc, diag_list& d, bool alone, bool& interruptible) {
   sqlite3* db = dbc->db;
   if (!dbc->autocommit) {
     // The caller's transaction may hold earlier changes: a change in it runs
@@ -122,7 +122,7 @@ SQLRETURN begin_change_locked(Dbc* dbc, Diagnostics& d, bool alone, bool& interr
     interruptible = true;
     return SQL_SUCCESS;
   }
-  const Clock::time_point now = coarse_now();
+  const clock_type::time_point now = coarse_now();
   if (dbc->group_open && (alone || now - dbc->group_start >= dbc->lazy_age)) commit_group_locked(dbc, nullptr);
   interruptible = !dbc->group_open;
   if (!dbc->group_open) dbc->group_start = now;
@@ -132,7 +132,7 @@ SQLRETURN begin_change_locked(Dbc* dbc, Diagnostics& d, bool alone, bool& interr
   return SQL_SUCCESS;
 }
 
-void end_change_locked(Dbc* dbc) {
+void end_change_locked(dbc_handle* dbc) {
   if (!dbc->autocommit) {
     dbc->manual_changes = true;
     return;
@@ -149,13 +149,13 @@ void end_change_locked(Dbc* dbc) {
   }
 }
 
-SQLRETURN begin_read_locked(Dbc* dbc, Diagnostics& d) {
+SQLRETURN begin_read_locked(dbc_handle* dbc, diag_list& d) {
   if (dbc->autocommit || !sqlite3_get_autocommit(dbc->db)) return SQL_SUCCESS;
   if (int rc = run(dbc->db, "BEGIN"); rc != SQLITE_OK) return sqlite_error(d, dbc->db, rc);
   return SQL_SUCCESS;
 }
 
-SQLRETURN end_transaction(Dbc* dbc, SQLSMALLINT completion) {
+SQLRETURN end_transaction(dbc_handle* dbc, SQLSMALLINT completion) {
   std::lock_guard<std::mutex> guard(dbc->lock);
   dbc->diag.clear();
   if (!dbc->db) return dbc->diag.add("08003", 0, "Connection not open");
@@ -169,7 +169,7 @@ SQLRETURN end_transaction(Dbc* dbc, SQLSMALLINT completion) {
   return SQL_SUCCESS;
 }
 
-SQLRETURN set_autocommit(Dbc* dbc, bool on) {
+SQLRETURN set_autocommit(dbc_handle* dbc, bool on) {
   std::lock_guard<std::mutex> guard(dbc->lock);
   if (on == dbc->autocommit) return SQL_SUCCESS;
   if (dbc->db) {

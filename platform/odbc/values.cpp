@@ -13,8 +13,8 @@
 
 namespace hb::odbc {
 
-Value value_from_sqlite(sqlite3_value* v) {
-  Value out;
+cell_value value_from_sqlite(sqlite3_value* v) {
+  cell_value out;
   out.type = sqlite3_value_type(v);
   switch (out.type) {
     case SQLITE_INTEGER: out.i = sqlite3_value_int64(v); break;
@@ -33,11 +33,11 @@ Value value_from_sqlite(sqlite3_value* v) {
   return out;
 }
 
-Value column_value(sqlite3_stmt* st, int col) {
+cell_value column_value(sqlite3_stmt* st, int col) {
   return value_from_sqlite(sqlite3_column_value(st, col));
 }
 
-void bind_value(sqlite3_stmt* st, int index, const Value& v) {
+void bind_value(sqlite3_stmt* st, int index, const cell_value& v) {
   switch (v.type) {
     case SQLITE_INTEGER: sqlite3_bind_int64(st, index, v.i); break;
     case SQLITE_FLOAT: sqlite3_bind_double(st, index, v.d); break;
@@ -61,96 +61,96 @@ std::string upper(std::string s) {
 }  // namespace
 
 // The dialect writes these declared types (see access_dialect.cpp).
-AccessType access_type_of(const std::string& declared, bool pk) {
+access_type access_type_of(const std::string& declared, bool pk) {
   const std::string d = upper(declared);
-  if (d == "INTEGER") return pk ? AccessType::counter : AccessType::integer;
-  if (d == "TINYINT") return AccessType::byte;
-  if (d == "SMALLINT") return AccessType::smallint;
-  if (d == "DATETIME") return AccessType::datetime;
-  if (d == "GUID") return AccessType::guid;
-  if (d == "TEXT") return AccessType::longchar;
-  if (d == "BLOB") return AccessType::longbinary;
-  if (d == "DOUBLE") return AccessType::double_;
-  if (d.rfind("VARCHAR", 0) == 0) return AccessType::text;
-  if (d.find("INT") != std::string::npos) return AccessType::integer;
-  if (d.empty()) return AccessType::expression;
-  return AccessType::text;
+  if (d == "INTEGER") return pk ? access_type::counter : access_type::integer;
+  if (d == "TINYINT") return access_type::byte;
+  if (d == "SMALLINT") return access_type::smallint;
+  if (d == "DATETIME") return access_type::datetime;
+  if (d == "GUID") return access_type::guid;
+  if (d == "TEXT") return access_type::longchar;
+  if (d == "BLOB") return access_type::longbinary;
+  if (d == "DOUBLE") return access_type::double_;
+  if (d.rfind("VARCHAR", 0) == 0) return access_type::text;
+  if (d.find("INT") != std::string::npos) return access_type::integer;
+  if (d.empty()) return access_type::expression;
+  return access_type::text;
 }
 
-const char* access_type_name(AccessType t) {
+const char* access_type_name(access_type t) {
   switch (t) {
-    case AccessType::counter: return "COUNTER";
-    case AccessType::byte: return "BYTE";
-    case AccessType::smallint: return "SMALLINT";
-    case AccessType::integer: return "INTEGER";
-    case AccessType::datetime: return "DATETIME";
-    case AccessType::guid: return "GUID";
-    case AccessType::longchar: return "LONGCHAR";
-    case AccessType::longbinary: return "LONGBINARY";
-    case AccessType::double_: return "DOUBLE";
-    case AccessType::text: return "VARCHAR";
-    case AccessType::expression: return "VARCHAR";
+    case access_type::counter: return "COUNTER";
+    case access_type::byte: return "BYTE";
+    case access_type::smallint: return "SMALLINT";
+    case access_type::integer: return "INTEGER";
+    case access_type::datetime: return "DATETIME";
+    case access_type::guid: return "GUID";
+    case access_type::longchar: return "LONGCHAR";
+    case access_type::longbinary: return "LONGBINARY";
+    case access_type::double_: return "DOUBLE";
+    case access_type::text: return "VARCHAR";
+    case access_type::expression: return "VARCHAR";
   }
   return "VARCHAR";
 }
 
-short sql_type_of(AccessType t) {
+short sql_type_of(access_type t) {
   switch (t) {
-    case AccessType::counter:
-    case AccessType::integer: return SQL_INTEGER;
-    case AccessType::byte: return SQL_TINYINT;
-    case AccessType::smallint: return SQL_SMALLINT;
-    case AccessType::datetime: return SQL_TYPE_TIMESTAMP;
-    case AccessType::guid: return SQL_GUID;
-    case AccessType::longchar: return SQL_LONGVARCHAR;
-    case AccessType::longbinary: return SQL_LONGVARBINARY;
-    case AccessType::double_: return SQL_DOUBLE;
+    case access_type::counter:
+    case access_type::integer: return SQL_INTEGER;
+    case access_type::byte: return SQL_TINYINT;
+    case access_type::smallint: return SQL_SMALLINT;
+    case access_type::datetime: return SQL_TYPE_TIMESTAMP;
+    case access_type::guid: return SQL_GUID;
+    case access_type::longchar: return SQL_LONGVARCHAR;
+    case access_type::longbinary: return SQL_LONGVARBINARY;
+    case access_type::double_: return SQL_DOUBLE;
     default: return SQL_VARCHAR;
   }
 }
 
-long octet_length_of(AccessType t) {
+long octet_length_of(access_type t) {
   switch (t) {
-    case AccessType::counter:
-    case AccessType::integer: return 4;
-    case AccessType::byte: return 1;
-    case AccessType::smallint: return 2;
-    case AccessType::datetime:
-    case AccessType::double_: return 8;
-    case AccessType::guid: return 16;
-    case AccessType::text:
-    case AccessType::expression: return 255;
+    case access_type::counter:
+    case access_type::integer: return 4;
+    case access_type::byte: return 1;
+    case access_type::smallint: return 2;
+    case access_type::datetime:
+    case access_type::double_: return 8;
+    case access_type::guid: return 16;
+    case access_type::text:
+    case access_type::expression: return 255;
     default: return 1073741823;
   }
 }
 
-long column_size_of(AccessType t) {
+long column_size_of(access_type t) {
   switch (t) {
-    case AccessType::counter:
-    case AccessType::integer: return 10;
-    case AccessType::byte: return 3;
-    case AccessType::smallint: return 5;
-    case AccessType::datetime: return 19;  // yyyy-mm-dd hh:mm:ss
-    case AccessType::double_: return 15;
-    case AccessType::guid: return 36;
+    case access_type::counter:
+    case access_type::integer: return 10;
+    case access_type::byte: return 3;
+    case access_type::smallint: return 5;
+    case access_type::datetime: return 19;  // yyyy-mm-dd hh:mm:ss
+    case access_type::double_: return 15;
+    case access_type::guid: return 36;
     default: return octet_length_of(t);
   }
 }
 
-long display_size_of(AccessType t) {
+long display_size_of(access_type t) {
   switch (t) {
-    case AccessType::counter:
-    case AccessType::integer: return 11;  // a sign and ten digits
-    case AccessType::byte: return 3;
-    case AccessType::smallint: return 6;
-    case AccessType::datetime: return 19;
-    case AccessType::double_: return 24;  // -d.dddddddddddddddde-ddd
-    case AccessType::guid: return 38;     // in braces
+    case access_type::counter:
+    case access_type::integer: return 11;  // a sign and ten digits
+    case access_type::byte: return 3;
+    case access_type::smallint: return 6;
+    case access_type::datetime: return 19;
+    case access_type::double_: return 24;  // -d.dddddddddddddddde-ddd
+    case access_type::guid: return 38;     // in braces
     default: return octet_length_of(t);
   }
 }
 
-double double_of(const Value& v) {
+double double_of(const cell_value& v) {
   switch (v.type) {
     case SQLITE_INTEGER: return static_cast<double>(v.i);
     case SQLITE_FLOAT: return v.d;
@@ -162,7 +162,7 @@ double double_of(const Value& v) {
   }
 }
 
-sqlite3_int64 int_of(const Value& v) {
+sqlite3_int64 int_of(const cell_value& v) {
   switch (v.type) {
     case SQLITE_INTEGER: return v.i;
     case SQLITE_FLOAT: return static_cast<sqlite3_int64>(v.d);
@@ -180,21 +180,21 @@ std::string le_bytes(T v) {
 }
 }  // namespace
 
-std::string raw_bytes(AccessType t, const Value& v) {
+std::string raw_bytes(access_type t, const cell_value& v) {
   if (v.type == SQLITE_NULL) return {};
   switch (t) {
-    case AccessType::byte: return le_bytes(static_cast<uint8_t>(int_of(v)));
-    case AccessType::smallint: return le_bytes(static_cast<int16_t>(int_of(v)));
-    case AccessType::counter:
-    case AccessType::integer: return le_bytes(static_cast<int32_t>(int_of(v)));
-    case AccessType::datetime:
-    case AccessType::double_: return le_bytes(double_of(v));
-    case AccessType::guid: {
+    case access_type::byte: return le_bytes(static_cast<uint8_t>(int_of(v)));
+    case access_type::smallint: return le_bytes(static_cast<int16_t>(int_of(v)));
+    case access_type::counter:
+    case access_type::integer: return le_bytes(static_cast<int32_t>(int_of(v)));
+    case access_type::datetime:
+    case access_type::double_: return le_bytes(double_of(v));
+    case access_type::guid: {
       if (v.type == SQLITE_BLOB && v.bytes.size() == 16) return v.bytes;
       if (auto b = guid_bytes_from_text(v.bytes)) return *b;
       return v.bytes;
     }
-    case AccessType::expression:
+    case access_type::expression:
       if (v.type == SQLITE_INTEGER) {
         if (v.i >= INT32_MIN && v.i <= INT32_MAX) return le_bytes(static_cast<int32_t>(v.i));
         return le_bytes(v.i);
@@ -207,17 +207,17 @@ std::string raw_bytes(AccessType t, const Value& v) {
   }
 }
 
-std::optional<Value> value_from_raw(AccessType t, const void* data, size_t len) {
+std::optional<cell_value> value_from_raw(access_type t, const void* data, size_t len) {
   const auto* b = static_cast<const unsigned char*>(data);
-  Value v;
+  cell_value v;
   auto need = [&](size_t n) { return len >= n; };
   switch (t) {
-    case AccessType::byte:
+    case access_type::byte:
       if (!need(1)) return std::nullopt;
       v.type = SQLITE_INTEGER;
       v.i = b[0];
       return v;
-    case AccessType::smallint: {
+    case access_type::smallint: {
       if (!need(2)) return std::nullopt;
       int16_t x;
       std::memcpy(&x, b, 2);
@@ -225,8 +225,8 @@ std::optional<Value> value_from_raw(AccessType t, const void* data, size_t len) 
       v.i = x;
       return v;
     }
-    case AccessType::counter:
-    case AccessType::integer: {
+    case access_type::counter:
+    case access_type::integer: {
       if (!need(4)) return std::nullopt;
       int32_t x;
       std::memcpy(&x, b, 4);
@@ -234,20 +234,20 @@ std::optional<Value> value_from_raw(AccessType t, const void* data, size_t len) 
       v.i = x;
       return v;
     }
-    case AccessType::datetime:
-    case AccessType::double_: {
+    case access_type::datetime:
+    case access_type::double_: {
       if (!need(8)) return std::nullopt;
       std::memcpy(&v.d, b, 8);
       v.type = SQLITE_FLOAT;
       return v;
     }
-    case AccessType::guid:
+    case access_type::guid:
       if (!need(16)) return std::nullopt;
       v.type = SQLITE_TEXT;
       v.bytes = guid_text_from_bytes(b);
       return v;
-    case AccessType::longbinary:
-    case AccessType::expression:
+    case access_type::longbinary:
+    case access_type::expression:
       v.type = SQLITE_BLOB;
       v.bytes.assign(reinterpret_cast<const char*>(b), len);
       return v;
@@ -258,14 +258,14 @@ std::optional<Value> value_from_raw(AccessType t, const void* data, size_t len) 
   }
 }
 
-std::string text_of(AccessType t, const Value& v) {
+std::string text_of(access_type t, const cell_value& v) {
   switch (v.type) {
     case SQLITE_NULL: return {};
     case SQLITE_INTEGER:
-      if (t == AccessType::datetime) return format_access_date(static_cast<double>(v.i));
+      if (t == access_type::datetime) return format_access_date(static_cast<double>(v.i));
       return std::to_string(v.i);
     case SQLITE_FLOAT: {
-      if (t == AccessType::datetime) return format_access_date(v.d);
+      if (t == access_type::datetime) return format_access_date(v.d);
       char buf[64];
       auto r = std::to_chars(buf, buf + sizeof buf, v.d);
       return std::string(buf, r.ptr);

@@ -11,50 +11,50 @@
 
 namespace hb::odbc {
 
-enum class AccessType {
+enum class access_type {
   counter, byte, smallint, integer, datetime, guid, longchar, longbinary,
   double_, text, expression
 };
 
-struct Value {
+struct cell_value {
   int type = SQLITE_NULL;
   sqlite3_int64 i = 0;
   double d = 0;
   std::string bytes;  // text or blob
 };
-using Row = std::vector<Value>;
+using value_row = std::vector<cell_value>;
 
-Value value_from_sqlite(sqlite3_value* v);
-Value column_value(sqlite3_stmt* st, int col);
-void bind_value(sqlite3_stmt* st, int index, const Value& v);
+cell_value value_from_sqlite(sqlite3_value* v);
+cell_value column_value(sqlite3_stmt* st, int col);
+void bind_value(sqlite3_stmt* st, int index, const cell_value& v);
 
-struct ColumnInfo {
+struct column_info {
   std::string name;         // label in the result
   std::string table;        // base table, empty for expressions
   std::string base_column;  // base column, empty for expressions
-  AccessType type = AccessType::expression;
+  access_type type = access_type::expression;
 };
 
 // Declared SQLite type (as our dialect writes it) to the Access type; pk
 // marks the rowid alias, which Access shows as COUNTER.
-AccessType access_type_of(const std::string& declared, bool pk);
-const char* access_type_name(AccessType t);
-short sql_type_of(AccessType t);
-long octet_length_of(AccessType t);
+access_type access_type_of(const std::string& declared, bool pk);
+const char* access_type_name(access_type t);
+short sql_type_of(access_type t);
+long octet_length_of(access_type t);
 // ODBC's column size (digits, characters) and the characters the text form
 // of a value may take.
-long column_size_of(AccessType t);
-long display_size_of(AccessType t);
+long column_size_of(access_type t);
+long display_size_of(access_type t);
 
 // The raw bytes Access gives for a value of the column type (SQL_C_BINARY).
-std::string raw_bytes(AccessType t, const Value& v);
+std::string raw_bytes(access_type t, const cell_value& v);
 // The value to store from the raw bytes of an SQL_C_BINARY input; nullopt when
 // the length does not fit the type.
-std::optional<Value> value_from_raw(AccessType t, const void* data, size_t len);
+std::optional<cell_value> value_from_raw(access_type t, const void* data, size_t len);
 // Text form (SQL_C_CHAR) and numbers.
-std::string text_of(AccessType t, const Value& v);
-double double_of(const Value& v);
-sqlite3_int64 int_of(const Value& v);
+std::string text_of(access_type t, const cell_value& v);
+double double_of(const cell_value& v);
+sqlite3_int64 int_of(const cell_value& v);
 
 // GUID text "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" and its 16 bytes in the
 // Windows layout (first three groups little-endian).

@@ -14,13 +14,13 @@ namespace hb::res {
 
 namespace {
 
-struct Registry {
+struct area_registry {
   std::shared_mutex lock;
-  std::map<uintptr_t, Area> by_base;
+  std::map<uintptr_t, resource_area> by_base;
 };
 
-Registry& registry() {
-  static Registry* r = new Registry;  // outlives every module's destructor
+area_registry& registry() {
+  static area_registry* r = new area_registry;  // outlives every module's destructor
   return *r;
 }
 
@@ -74,17 +74,17 @@ uintptr_t module_base(HMODULE module) {
   return module ? reinterpret_cast<uintptr_t>(module) : program_base();
 }
 
-std::optional<Area> area_of(HMODULE module) {
-  Registry& r = registry();
+std::optional<resource_area> area_of(HMODULE module) {
+  area_registry& r = registry();
   std::shared_lock g(r.lock);
   auto it = r.by_base.find(module_base(module));
   if (it == r.by_base.end()) return std::nullopt;
   return it->second;
 }
 
-std::optional<Area> area_containing(const void* p) {
+std::optional<resource_area> area_containing(const void* p) {
   auto a = reinterpret_cast<uintptr_t>(p);
-  Registry& r = registry();
+  area_registry& r = registry();
   std::shared_lock g(r.lock);
   for (const auto& [base, area] : r.by_base) {
     auto d = reinterpret_cast<uintptr_t>(area.data);
@@ -101,13 +101,13 @@ void HbRegisterResourceArea(HMODULE module, LPVOID area, DWORD size) {
   uintptr_t base = module_base(module);
   auto* data = static_cast<uint8_t*>(area);
   relocate(data, size, static_cast<DWORD>(reinterpret_cast<uintptr_t>(data) - base));
-  Registry& r = registry();
+  area_registry& r = registry();
   std::unique_lock g(r.lock);
-  r.by_base[base] = Area{base, data, size};
+  r.by_base[base] = resource_area{base, data, size};
 }
 
 void HbUnregisterResourceArea(HMODULE module) {
-  Registry& r = registry();
+  area_registry& r = registry();
   std::unique_lock g(r.lock);
   r.by_base.erase(module_base(module));
 }

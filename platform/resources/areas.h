@@ -12,7 +12,7 @@ namespace hb::res {
 // the area (as the resource compiler writes them); registration clears it.
 constexpr DWORD kAreaRelativeStamp = 0x63726268;  // "hbrc"
 
-struct Area {
+struct resource_area {
   uintptr_t base = 0;  // the module's HMODULE
   uint8_t* data = nullptr;
   DWORD size = 0;
@@ -22,8 +22,8 @@ struct Area {
 uintptr_t program_base();
 uintptr_t module_base(HMODULE module);
 // The area of a module instance (NULL: the program); nothing when it has none.
-std::optional<Area> area_of(HMODULE module);
+std::optional<resource_area> area_of(HMODULE module);
 // The area whose bytes hold the pointer (a data entry handed out as HRSRC).
-std::optional<Area> area_containing(const void* p);
+std::optional<resource_area> area_containing(const void* p);
 
 }  // namespace hb::res

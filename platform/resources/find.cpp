@@ -4,7 +4,7 @@
 
 namespace hb::res {
 
-std::optional<Found> find_resource(HMODULE module, const ResourceKey& type, const ResourceKey& name,
+std::optional<found_resource> find_resource(HMODULE module, const resource_key& type, const resource_key& name,
                                    std::optional<WORD> lang) {
   auto area = area_of(module);
   if (!area) {
@@ -12,15 +12,15 @@ std::optional<Found> find_resource(HMODULE module, const ResourceKey& type, cons
     return std::nullopt;
   }
   DWORD error = 0;
-  const IMAGE_RESOURCE_DATA_ENTRY* e = Tree(area->data, area->size).find(type, name, lang, &error);
+  const IMAGE_RESOURCE_DATA_ENTRY* e = resource_tree(area->data, area->size).find(type, name, lang, &error);
   if (!e) {
     SetLastError(error);
     return std::nullopt;
   }
-  return Found{*area, e};
+  return found_resource{*area, e};
 }
 
-std::optional<Found> find_resource(HMODULE module, LPCSTR type, LPCSTR name) {
+std::optional<found_resource> find_resource(HMODULE module, LPCSTR type, LPCSTR name) {
   if (!type || !name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return std::nullopt;

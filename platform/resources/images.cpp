@@ -31,13 +31,13 @@ int default_size(bool icon, bool height) {
 }
 
 // Objects loaded with LR_SHARED belong to the module: one per resource and size.
-struct SharedImages {
+struct shared_images {
   std::mutex lock;
   std::map<std::tuple<uintptr_t, uintptr_t, UINT, int, int>, HANDLE> by_key;
 };
 
-SharedImages& shared() {
-  static SharedImages* s = new SharedImages;
+shared_images& shared() {
+  static shared_images* s = new shared_images;
   return *s;
 }
 
@@ -150,7 +150,7 @@ HANDLE WINAPI LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy
   bool shared_load = (fuLoad & LR_SHARED) != 0;
   auto key = std::make_tuple(hb::res::module_base(hInst), reinterpret_cast<uintptr_t>(name), type, cx, cy);
   if (shared_load && IS_INTRESOURCE(name)) {
-    SharedImages& s = shared();
+    shared_images& s = shared();
     std::lock_guard g(s.lock);
     auto it = s.by_key.find(key);
     if (it != s.by_key.end()) return it->second;
@@ -158,7 +158,7 @@ HANDLE WINAPI LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy
   HANDLE h = type == IMAGE_BITMAP ? load_bitmap(hInst, name, fuLoad)
                                   : load_icon(hInst, name, type == IMAGE_ICON, cx, cy, fuLoad);
   if (h && shared_load && IS_INTRESOURCE(name)) {
-    SharedImages& s = shared();
+    shared_images& s = shared();
     std::lock_guard g(s.lock);
     s.by_key.emplace(key, h);
   }

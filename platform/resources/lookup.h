@@ -8,8 +8,8 @@
 
 namespace hb::res {
 
-struct Found {
-  Area area;
+struct found_resource {
+  resource_area area;
   const IMAGE_RESOURCE_DATA_ENTRY* entry = nullptr;
   const uint8_t* data() const { return reinterpret_cast<const uint8_t*>(area.base + entry->OffsetToData); }
   DWORD size() const { return entry->Size; }
@@ -17,8 +17,8 @@ struct Found {
 
 // Sets the last error and gives nothing when the module, type, name or
 // language is missing.
-std::optional<Found> find_resource(HMODULE module, const ResourceKey& type, const ResourceKey& name,
+std::optional<found_resource> find_resource(HMODULE module, const resource_key& type, const resource_key& name,
                                    std::optional<WORD> lang = std::nullopt);
-std::optional<Found> find_resource(HMODULE module, LPCSTR type, LPCSTR name);
+std::optional<found_resource> find_resource(HMODULE module, LPCSTR type, LPCSTR name);
 
 }  // namespace hb::res

@@ -11,7 +11,7 @@ namespace {
 
 // The string's characters inside the module; false when its block is missing.
 bool find_string(HINSTANCE instance, UINT id, const WCHAR** text, size_t* length) {
-  hb::res::ResourceKey type, name;
+  hb::res::resource_key type, name;
   type.number = 6;  // RT_STRING
   name.number = static_cast<uint16_t>((id >> 4) + 1);
   auto f = hb::res::find_resource(instance, type, name);

@@ -10,8 +10,8 @@ char16_t upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_
 
 }  // namespace
 
-ResourceKey key_from_arg(LPCSTR arg) {
-  ResourceKey k;
+resource_key key_from_arg(LPCSTR arg) {
+  resource_key k;
   if (IS_INTRESOURCE(arg)) {
     k.number = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(arg));
     return k;
@@ -25,7 +25,7 @@ ResourceKey key_from_arg(LPCSTR arg) {
   return k;
 }
 
-const IMAGE_RESOURCE_DIRECTORY* Tree::directory(DWORD offset) const {
+const IMAGE_RESOURCE_DIRECTORY* resource_tree::directory(DWORD offset) const {
   offset &= ~IMAGE_RESOURCE_DATA_IS_DIRECTORY;
   if (offset + sizeof(IMAGE_RESOURCE_DIRECTORY) > size_ || offset % 4) return nullptr;
   auto* d = reinterpret_cast<const IMAGE_RESOURCE_DIRECTORY*>(area_ + offset);
@@ -34,7 +34,7 @@ const IMAGE_RESOURCE_DIRECTORY* Tree::directory(DWORD offset) const {
   return d;
 }
 
-bool Tree::name_matches(const IMAGE_RESOURCE_DIRECTORY_ENTRY& e, const ResourceKey& key) const {
+bool resource_tree::name_matches(const IMAGE_RESOURCE_DIRECTORY_ENTRY& e, const resource_key& key) const {
   DWORD off = e.Name & ~IMAGE_RESOURCE_NAME_IS_STRING;
   if (off + 2 > size_) return false;
   auto* s = reinterpret_cast<const IMAGE_RESOURCE_DIR_STRING_U*>(area_ + off);
@@ -44,8 +44,8 @@ bool Tree::name_matches(const IMAGE_RESOURCE_DIRECTORY_ENTRY& e, const ResourceK
   return true;
 }
 
-const IMAGE_RESOURCE_DIRECTORY_ENTRY* Tree::lookup(const IMAGE_RESOURCE_DIRECTORY* dir,
-                                                   const ResourceKey& key) const {
+const IMAGE_RESOURCE_DIRECTORY_ENTRY* resource_tree::lookup(const IMAGE_RESOURCE_DIRECTORY* dir,
+                                                   const resource_key& key) const {
   auto* entries = reinterpret_cast<const IMAGE_RESOURCE_DIRECTORY_ENTRY*>(dir + 1);
   size_t named = dir->NumberOfNamedEntries, total = named + dir->NumberOfIdEntries;
   if (!key.is_number) {
@@ -65,7 +65,7 @@ const IMAGE_RESOURCE_DIRECTORY_ENTRY* Tree::lookup(const IMAGE_RESOURCE_DIRECTOR
   return nullptr;
 }
 
-const IMAGE_RESOURCE_DATA_ENTRY* Tree::find(const ResourceKey& type, const ResourceKey& name,
+const IMAGE_RESOURCE_DATA_ENTRY* resource_tree::find(const resource_key& type, const resource_key& name,
                                             std::optional<WORD> lang_exact, DWORD* error) const {
   const IMAGE_RESOURCE_DIRECTORY* root = directory(0);
   if (!root) {

@@ -15,22 +15,22 @@ namespace hb::res {
 
 // A resource type or name: a number, or a name (upper-cased as the platform
 // compares them).
-struct ResourceKey {
+struct resource_key {
   bool is_number = true;
   uint16_t number = 0;
   std::u16string name;
 };
 
 // From the A functions' argument: MAKEINTRESOURCE, "#123" or a name.
-ResourceKey key_from_arg(LPCSTR arg);
+resource_key key_from_arg(LPCSTR arg);
 
-class Tree {
+class resource_tree {
  public:
-  Tree(const uint8_t* area, size_t size) : area_(area), size_(size) {}
+  resource_tree(const uint8_t* area, size_t size) : area_(area), size_(size) {}
 
   // The entry for the type and name; lang_exact with a value asks for that
   // language only, else the first of the platform's preferences.
-  const IMAGE_RESOURCE_DATA_ENTRY* find(const ResourceKey& type, const ResourceKey& name,
+  const IMAGE_RESOURCE_DATA_ENTRY* find(const resource_key& type, const resource_key& name,
                                         std::optional<WORD> lang_exact, DWORD* error) const;
   bool contains(const void* p) const {
     auto* b = static_cast<const uint8_t*>(p);
@@ -39,8 +39,8 @@ class Tree {
 
  private:
   const IMAGE_RESOURCE_DIRECTORY* directory(DWORD offset) const;
-  const IMAGE_RESOURCE_DIRECTORY_ENTRY* lookup(const IMAGE_RESOURCE_DIRECTORY* dir, const ResourceKey& key) const;
-  bool name_matches(const IMAGE_RESOURCE_DIRECTORY_ENTRY& e, const ResourceKey& key) const;
+  const IMAGE_RESOURCE_DIRECTORY_ENTRY* lookup(const IMAGE_RESOURCE_DIRECTORY* dir, const resource_key& key) const;
+  bool name_matches(const IMAGE_RESOURCE_DIRECTORY_ENTRY& e, const resource_key& key) const;
 
   const uint8_t* area_;
   size_t size_;

@@ -75,11 +75,11 @@ bool file_version_resource(const char* path, std::vector<uint8_t>& out) {
     SetLastError(error);
     return false;
   }
-  hb::res::ResourceKey type, name;
+  hb::res::resource_key type, name;
   type.number = 16;  // RT_VERSION
   name.number = 1;
   const IMAGE_RESOURCE_DATA_ENTRY* e =
-      hb::res::Tree(area.data(), area.size()).find(type, name, std::nullopt, &error);
+      hb::res::resource_tree(area.data(), area.size()).find(type, name, std::nullopt, &error);
   if (!e) {
     SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
     return false;
@@ -102,7 +102,7 @@ size_t align4(size_t n) { return (n + 3) & ~size_t{3}; }
 
 // The buffers GetFileVersionInfoA filled and their lengths, so that
 // VerQueryValueA looks for the room only inside a buffer known to hold it.
-struct Filled {
+struct filled_block {
   std::mutex lock;
   std::map<const void*, DWORD> length;
   std::deque<const void*> order;
@@ -123,8 +123,8 @@ struct Filled {
   }
 };
 
-Filled& filled() {
-  static Filled* f = new Filled;
+filled_block& filled() {
+  static filled_block* f = new filled_block;
   return *f;
 }
 
@@ -133,7 +133,7 @@ size_t utf8_room(size_t resource) { return resource * 3 / 2 + 4; }
 
 WORD le16(const uint8_t* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
 
-struct Node {
+struct version_node {
   const uint8_t* start = nullptr;
   WORD length = 0, value_length = 0, type = 0;
   std::u16string key;
@@ -143,7 +143,7 @@ struct Node {
 
 // One node of VS_VERSIONINFO: header, key, value and children, each
 // starting at a multiple of 4 from the resource's start.
-bool parse_node(const uint8_t* block, const uint8_t* p, const uint8_t* end, Node& n) {
+bool parse_node(const uint8_t* block, const uint8_t* p, const uint8_t* end, version_node& n) {
   if (p + 6 > end) return false;
   n.start = p;
   n.length = le16(p);
@@ -218,7 +218,7 @@ BOOL WINAPI VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer
     return FALSE;
   }
   const uint8_t* end = block + (known ? std::min<size_t>(le16(block), known) : le16(block));
-  Node node;
+  version_node node;
   if (!parse_node(block, block, end, node)) {
     SetLastError(ERROR_INVALID_DATA);
     return FALSE;
@@ -235,7 +235,7 @@ BOOL WINAPI VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer
     const uint8_t* child = node.children;
     const uint8_t* node_end = node.start + node.length;
     bool found = false;
-    Node c;
+    version_node c;
     while (child < node_end && parse_node(block, child, node_end, c)) {
       if (key_equals(c.key, part)) {
         found = true;

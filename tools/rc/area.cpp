@@ -11,7 +11,7 @@ namespace {
 
 constexpr uint32_t kSubdirectory = 0x80000000u;
 
-void directory_header(Bytes& b, size_t id_entries, uint32_t stamp = 0) {
+void directory_header(byte_writer& b, size_t id_entries, uint32_t stamp = 0) {
   b.u32(0);  // characteristics
   b.u32(stamp);
   b.u16(0);  // major version
@@ -22,17 +22,17 @@ void directory_header(Bytes& b, size_t id_entries, uint32_t stamp = 0) {
 
 }  // namespace
 
-std::vector<uint8_t> build_area(std::vector<Resource> resources) {
-  std::stable_sort(resources.begin(), resources.end(), [](const Resource& a, const Resource& b) {
+std::vector<uint8_t> build_area(std::vector<resource> resources) {
+  std::stable_sort(resources.begin(), resources.end(), [](const resource& a, const resource& b) {
     if (a.type != b.type) return a.type < b.type;
     if (a.name != b.name) return a.name < b.name;
     return a.language < b.language;
   });
   for (size_t i = 1; i < resources.size(); ++i) {
-    const Resource& a = resources[i - 1];
-    const Resource& b = resources[i];
+    const resource& a = resources[i - 1];
+    const resource& b = resources[i];
     if (a.type == b.type && a.name == b.name && a.language == b.language)
-      throw CompileError(b.where, "duplicate resource: type " + std::to_string(b.type) + ", id " +
+      throw compile_error(b.where, "duplicate resource: type " + std::to_string(b.type) + ", id " +
                                       std::to_string(b.name) + ", language " + std::to_string(b.language));
   }
 
@@ -50,7 +50,7 @@ std::vector<uint8_t> build_area(std::vector<Resource> resources) {
   size_t entries_at = root_size + types_size + langs_size;
   size_t data_at = entries_at + 16 * resources.size();
 
-  Bytes b;
+  byte_writer b;
   directory_header(b, tree.size(), kAreaRelativeStamp);
   size_t next_type_dir = root_size;
   for (const auto& [type, names] : tree) {

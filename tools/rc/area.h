@@ -10,12 +10,12 @@
 
 namespace hb::rc {
 
-struct Resource {
+struct resource {
   uint16_t type = 0;
   uint16_t name = 0;
   uint16_t language = 0;
   std::vector<uint8_t> data;
-  Location where;
+  location where;
 };
 
 // Directory offsets are relative to the area's start. Data entries hold the
@@ -26,6 +26,6 @@ struct Resource {
 // the area (registration clears it).
 constexpr uint32_t kAreaRelativeStamp = 0x63726268;  // "hbrc"
 
-std::vector<uint8_t> build_area(std::vector<Resource> resources);
+std::vector<uint8_t> build_area(std::vector<resource> resources);
 
 }  // namespace hb::rc

@@ -7,7 +7,7 @@
 
 namespace hb::rc {
 
-class Bytes {
+class byte_writer {
  public:
   void u8(uint32_t v) { b_.push_back(static_cast<uint8_t>(v)); }
   void u16(uint32_t v) { u8(v); u8(v >> 8); }

@@ -13,10 +13,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-CompileResult finish(Preprocessor& pp) {
-  TokenList tokens = pp.take_tokens();
+compile_result finish(preprocessor& pp) {
+  token_list tokens = pp.take_tokens();
   std::set<std::string> files = pp.files_read();
-  FileLoader load = [&](const std::string& name, const Location& where) {
+  file_loader load = [&](const std::string& name, const location& where) {
     std::vector<std::string> dirs;
     if (!pp.script_dir().empty()) dirs.push_back(pp.script_dir());
     for (const auto& d : pp.include_dirs()) dirs.push_back(d);
@@ -33,13 +33,13 @@ CompileResult finish(Preprocessor& pp) {
         }
       }
     }
-    if (found.empty()) throw CompileError(where, "cannot find file '" + name + "'");
+    if (found.empty()) throw compile_error(where, "cannot find file '" + name + "'");
     std::ifstream in(found, std::ios::binary);
-    if (!in) throw CompileError(where, "cannot read file '" + name + "'");
+    if (!in) throw compile_error(where, "cannot read file '" + name + "'");
     files.insert(found);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   };
-  CompileResult r;
+  compile_result r;
   r.area = build_area(parse_script(tokens, load));
   r.files_read = std::move(files);
   return r;
@@ -47,14 +47,14 @@ CompileResult finish(Preprocessor& pp) {
 
 }  // namespace
 
-CompileResult compile_file(const std::string& script, const CompileOptions& options) {
-  Preprocessor pp(options.include_dirs);
+compile_result compile_file(const std::string& script, const compile_options& options) {
+  preprocessor pp(options.include_dirs);
   pp.run_file(script);
   return finish(pp);
 }
 
-CompileResult compile_text(const std::string& text, const std::string& name, const CompileOptions& options) {
-  Preprocessor pp(options.include_dirs);
+compile_result compile_text(const std::string& text, const std::string& name, const compile_options& options) {
+  preprocessor pp(options.include_dirs);
   pp.run_text(text, name);
   return finish(pp);
 }

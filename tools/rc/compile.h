@@ -8,18 +8,18 @@
 
 namespace hb::rc {
 
-struct CompileOptions {
+struct compile_options {
   std::vector<std::string> include_dirs;  // for #include and the files resources name
 };
 
-struct CompileResult {
+struct compile_result {
   std::vector<uint8_t> area;
   std::set<std::string> files_read;  // the script, its includes and resource files
 };
 
-// Both throw CompileError (file and line) on a bad script.
-CompileResult compile_file(const std::string& script, const CompileOptions& options);
-CompileResult compile_text(const std::string& text, const std::string& name, const CompileOptions& options);
+// Both throw compile_error (file and line) on a bad script.
+compile_result compile_file(const std::string& script, const compile_options& options);
+compile_result compile_text(const std::string& text, const std::string& name, const compile_options& options);
 
 // The C++ source that links an area into a module: the bytes in the module's
 // page-aligned, writable ".rsrc" section and a constructor that registers

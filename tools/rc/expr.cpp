@@ -4,8 +4,8 @@ namespace hb::rc {
 
 namespace {
 
-int precedence(const Token& t) {
-  if (t.kind != TokenKind::Punct) return 0;
+int precedence(const token& t) {
+  if (t.kind != token_kind::Punct) return 0;
   static const struct { const char* op; int prec; } table[] = {
       {"||", 1}, {"&&", 2}, {"|", 3}, {"^", 4}, {"&", 5}, {"==", 6}, {"!=", 6},
       {"<", 7}, {">", 7}, {"<=", 7}, {">=", 7}, {"<<", 8}, {">>", 8},
@@ -15,31 +15,31 @@ int precedence(const Token& t) {
   return 0;
 }
 
-class Parser {
+class expr_parser {
  public:
-  Parser(const TokenList& toks, size_t& pos, const Resolver& resolve)
+  expr_parser(const token_list& toks, size_t& pos, const resolver& resolve)
       : toks_(toks), pos_(pos), resolve_(resolve) {}
 
-  Number binary(int min_prec) {
-    Number lhs = unary();
+  parsed_number binary(int min_prec) {
+    parsed_number lhs = unary();
     for (;;) {
-      const Token& op = peek();
+      const token& op = peek();
       int prec = precedence(op);
       if (prec == 0 || prec < min_prec) return lhs;
       ++pos_;
-      Number rhs = binary(prec + 1);
+      parsed_number rhs = binary(prec + 1);
       lhs = apply(op, lhs, rhs);
     }
   }
 
  private:
-  const Token& peek() const { return toks_[pos_]; }
+  const token& peek() const { return toks_[pos_]; }
 
-  Number unary() {
-    const Token& t = peek();
+  parsed_number unary() {
+    const token& t = peek();
     if (t.punct("-") || t.punct("~") || t.punct("!") || t.punct("+")) {
       ++pos_;
-      Number v = unary();
+      parsed_number v = unary();
       if (t.text == "-") v.value = -v.value;
       else if (t.text == "~") v.value = ~v.value;
       else if (t.text == "!") v.value = !v.value;
@@ -48,35 +48,35 @@ class Parser {
     return primary();
   }
 
-  Number primary() {
-    const Token& t = peek();
-    if (t.kind == TokenKind::Number) {
+  parsed_number primary() {
+    const token& t = peek();
+    if (t.kind == token_kind::Number) {
       ++pos_;
       return {t.value, t.is_long};
     }
     if (t.punct("(")) {
       ++pos_;
-      Number v = binary(1);
-      if (!peek().punct(")")) throw CompileError(peek().where, "')' expected");
+      parsed_number v = binary(1);
+      if (!peek().punct(")")) throw compile_error(peek().where, "')' expected");
       ++pos_;
       return v;
     }
-    if (t.kind == TokenKind::Ident) {
+    if (t.kind == token_kind::Ident) {
       if (auto v = resolve_(t)) {
         ++pos_;
         return {*v, false};
       }
-      throw CompileError(t.where, "undefined symbol '" + t.text + "'");
+      throw compile_error(t.where, "undefined symbol '" + t.text + "'");
     }
-    throw CompileError(t.where, t.kind == TokenKind::End ? "unexpected end of script"
+    throw compile_error(t.where, t.kind == token_kind::End ? "unexpected end of script"
                                                           : "number expected near '" + t.text + "'");
   }
 
-  Number apply(const Token& op, Number a, Number b) {
-    Number r{0, a.is_long || b.is_long};
+  parsed_number apply(const token& op, parsed_number a, parsed_number b) {
+    parsed_number r{0, a.is_long || b.is_long};
     const std::string& o = op.text;
     int64_t x = a.value, y = b.value;
-    if ((o == "/" || o == "%") && y == 0) throw CompileError(op.where, "division by zero");
+    if ((o == "/" || o == "%") && y == 0) throw compile_error(op.where, "division by zero");
     if (o == "||") r.value = x || y;
     else if (o == "&&") r.value = x && y;
     else if (o == "|") r.value = x | y;
@@ -98,20 +98,20 @@ class Parser {
     return r;
   }
 
-  const TokenList& toks_;
+  const token_list& toks_;
   size_t& pos_;
-  const Resolver& resolve_;
+  const resolver& resolve_;
 };
 
 }  // namespace
 
-Number parse_expression(const TokenList& toks, size_t& pos, const Resolver& resolve, int min_precedence) {
-  Parser p(toks, pos, resolve);
+parsed_number parse_expression(const token_list& toks, size_t& pos, const resolver& resolve, int min_precedence) {
+  expr_parser p(toks, pos, resolve);
   return p.binary(min_precedence);
 }
 
-bool starts_expression(const Token& t) {
-  return t.kind == TokenKind::Number || t.kind == TokenKind::Ident || t.punct("(") || t.punct("-") ||
+bool starts_expression(const token& t) {
+  return t.kind == token_kind::Number || t.kind == token_kind::Ident || t.punct("(") || t.punct("-") ||
          t.punct("~") || t.punct("!") || t.punct("+");
 }
 

@@ -8,19 +8,19 @@
 
 namespace hb::rc {
 
-struct Number {
+struct parsed_number {
   int64_t value = 0;
   bool is_long = false;  // an operand carried the L suffix
 };
 
 // Gives an identifier's value, or nothing when it is unknown.
-using Resolver = std::function<std::optional<int64_t>(const Token&)>;
+using resolver = std::function<std::optional<int64_t>(const token&)>;
 
 // Parses one expression starting at pos and leaves pos after it.
 // min_precedence 4 stops before '|' (style lists handle it themselves).
-Number parse_expression(const TokenList& toks, size_t& pos, const Resolver& resolve, int min_precedence = 1);
+parsed_number parse_expression(const token_list& toks, size_t& pos, const resolver& resolve, int min_precedence = 1);
 
 // True when the token can start an expression.
-bool starts_expression(const Token& t);
+bool starts_expression(const token& t);
 
 }  // namespace hb::rc

@@ -6,7 +6,7 @@ namespace hb::rc {
 
 namespace {
 
-void name_or_number(Bytes& b, const NameOrNumber& v) {
+void name_or_number(byte_writer& b, const name_or_id& v) {
   if (v.is_number) {
     b.u16(0xFFFF);
     b.u16(v.number);
@@ -17,9 +17,9 @@ void name_or_number(Bytes& b, const NameOrNumber& v) {
 
 constexpr uint32_t kSetFont = 0x40;  // DS_SETFONT, also part of DS_SHELLFONT
 
-void menu_items(Bytes& b, const std::vector<MenuItem>& items) {
+void menu_items(byte_writer& b, const std::vector<menu_item>& items) {
   for (size_t i = 0; i < items.size(); ++i) {
-    const MenuItem& m = items[i];
+    const menu_item& m = items[i];
     uint16_t flags = static_cast<uint16_t>(m.type & ~0x80u);
     if (m.popup) flags |= 0x10;          // MF_POPUP
     if (i + 1 == items.size()) flags |= 0x80;  // MF_END
@@ -30,9 +30,9 @@ void menu_items(Bytes& b, const std::vector<MenuItem>& items) {
   }
 }
 
-void menuex_items(Bytes& b, const std::vector<MenuItem>& items) {
+void menuex_items(byte_writer& b, const std::vector<menu_item>& items) {
   for (size_t i = 0; i < items.size(); ++i) {
-    const MenuItem& m = items[i];
+    const menu_item& m = items[i];
     b.u32(m.type);
     b.u32(m.state);
     b.u32(m.id);
@@ -54,8 +54,8 @@ uint32_t le32(const std::vector<uint8_t>& v, size_t at) {
 
 }  // namespace
 
-std::vector<uint8_t> write_dialog(const Dialog& d) {
-  Bytes b;
+std::vector<uint8_t> write_dialog(const dialog_form& d) {
+  byte_writer b;
   bool font = (d.style & kSetFont) != 0;
   if (d.extended) {
     b.u16(1);
@@ -84,7 +84,7 @@ std::vector<uint8_t> write_dialog(const Dialog& d) {
     }
     b.wstr(d.face);
   }
-  for (const DialogControl& c : d.controls) {
+  for (const dialog_control& c : d.controls) {
     b.align4();
     if (d.extended) {
       b.u32(c.help_id);
@@ -108,16 +108,16 @@ std::vector<uint8_t> write_dialog(const Dialog& d) {
   return b.take();
 }
 
-std::vector<uint8_t> write_menu(const std::vector<MenuItem>& items) {
-  Bytes b;
+std::vector<uint8_t> write_menu(const std::vector<menu_item>& items) {
+  byte_writer b;
   b.u16(0);  // version
   b.u16(0);  // header size beyond the header
   menu_items(b, items);
   return b.take();
 }
 
-std::vector<uint8_t> write_menuex(const std::vector<MenuItem>& items) {
-  Bytes b;
+std::vector<uint8_t> write_menuex(const std::vector<menu_item>& items) {
+  byte_writer b;
   b.u16(1);  // version
   b.u16(4);  // offset of the items from the offset word's end
   b.u32(0);  // help id
@@ -125,8 +125,8 @@ std::vector<uint8_t> write_menuex(const std::vector<MenuItem>& items) {
   return b.take();
 }
 
-std::vector<uint8_t> write_accelerators(const std::vector<Accelerator>& table) {
-  Bytes b;
+std::vector<uint8_t> write_accelerators(const std::vector<accelerator>& table) {
+  byte_writer b;
   for (size_t i = 0; i < table.size(); ++i) {
     b.u16(table[i].flags | (i + 1 == table.size() ? 0x80 : 0));
     b.u16(table[i].key);
@@ -137,7 +137,7 @@ std::vector<uint8_t> write_accelerators(const std::vector<Accelerator>& table) {
 }
 
 std::vector<uint8_t> write_string_block(const std::array<std::u16string, 16>& strings) {
-  Bytes b;
+  byte_writer b;
   for (const auto& s : strings) {
     b.u16(static_cast<uint16_t>(s.size()));
     b.wstr(s, false);
@@ -147,7 +147,7 @@ std::vector<uint8_t> write_string_block(const std::array<std::u16string, 16>& st
 
 namespace {
 
-void version_node(Bytes& b, const VersionNode& n) {
+void version_node(byte_writer& b, const version_entry& n) {
   size_t start = b.size();
   b.u16(0);
   b.u16(n.value_length);
@@ -155,7 +155,7 @@ void version_node(Bytes& b, const VersionNode& n) {
   b.wstr(n.key);
   b.align4();
   b.raw(n.value);
-  for (const VersionNode& c : n.children) {
+  for (const version_entry& c : n.children) {
     b.align4();
     version_node(b, c);
   }
@@ -164,29 +164,29 @@ void version_node(Bytes& b, const VersionNode& n) {
 
 }  // namespace
 
-std::vector<uint8_t> write_version_node(const VersionNode& node) {
-  Bytes b;
+std::vector<uint8_t> write_version_node(const version_entry& node) {
+  byte_writer b;
   version_node(b, node);
   return b.take();
 }
 
-std::vector<IconImage> read_icon_file(const std::vector<uint8_t>& file, bool cursor, const Location& where) {
+std::vector<icon_image> read_icon_file(const std::vector<uint8_t>& file, bool cursor, const location& where) {
   const char* kind = cursor ? "cursor" : "icon";
   if (file.size() < 6 || le16(file, 0) != 0 || le16(file, 2) != (cursor ? 2 : 1))
-    throw CompileError(where, std::string("not an ") + (cursor ? "cursor" : "icon") + " file");
+    throw compile_error(where, std::string("not an ") + (cursor ? "cursor" : "icon") + " file");
   size_t count = le16(file, 4);
-  if (count == 0 || file.size() < 6 + 16 * count) throw CompileError(where, std::string("bad ") + kind + " file");
-  std::vector<IconImage> out;
+  if (count == 0 || file.size() < 6 + 16 * count) throw compile_error(where, std::string("bad ") + kind + " file");
+  std::vector<icon_image> out;
   for (size_t i = 0; i < count; ++i) {
     size_t e = 6 + 16 * i;
-    IconImage img;
+    icon_image img;
     img.width = file[e];
     img.height = file[e + 1];
     img.colors = file[e + 2];
     uint16_t w1 = le16(file, e + 4), w2 = le16(file, e + 6);
     uint32_t size = le32(file, e + 8), offset = le32(file, e + 12);
     if (offset > file.size() || size > file.size() - offset)
-      throw CompileError(where, std::string("bad ") + kind + " file: image outside the file");
+      throw compile_error(where, std::string("bad ") + kind + " file: image outside the file");
     img.bits.assign(file.begin() + offset, file.begin() + offset + size);
     bool png = size >= 8 && img.bits[0] == 0x89 && img.bits[1] == 'P';
     if (cursor) {
@@ -209,8 +209,8 @@ std::vector<IconImage> read_icon_file(const std::vector<uint8_t>& file, bool cur
   return out;
 }
 
-std::vector<uint8_t> write_icon_image(const IconImage& image, bool cursor) {
-  Bytes b;
+std::vector<uint8_t> write_icon_image(const icon_image& image, bool cursor) {
+  byte_writer b;
   if (cursor) {
     b.u16(image.hot_x);
     b.u16(image.hot_y);
@@ -219,14 +219,14 @@ std::vector<uint8_t> write_icon_image(const IconImage& image, bool cursor) {
   return b.take();
 }
 
-std::vector<uint8_t> write_icon_group(const std::vector<IconImage>& images, const std::vector<uint16_t>& ids,
+std::vector<uint8_t> write_icon_group(const std::vector<icon_image>& images, const std::vector<uint16_t>& ids,
                                       bool cursor) {
-  Bytes b;
+  byte_writer b;
   b.u16(0);
   b.u16(cursor ? 2 : 1);
   b.u16(static_cast<uint16_t>(images.size()));
   for (size_t i = 0; i < images.size(); ++i) {
-    const IconImage& img = images[i];
+    const icon_image& img = images[i];
     if (cursor) {
       uint16_t w = img.width ? img.width : 256, h = img.height ? img.height : 256;
       b.u16(w);

@@ -38,7 +38,7 @@ std::string escape_make(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  hb::rc::CompileOptions options;
+  hb::rc::compile_options options;
   std::string output, stub, depfile, script;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   if (script.empty() || output.empty()) return usage();
 
   try {
-    hb::rc::CompileResult r = hb::rc::compile_file(script, options);
+    hb::rc::compile_result r = hb::rc::compile_file(script, options);
     if (!write_file(output, std::string(r.area.begin(), r.area.end()))) {
       std::cerr << output << ": error: cannot write the resource area\n";
       return 1;
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-  } catch (const hb::rc::CompileError& e) {
+  } catch (const hb::rc::compile_error& e) {
     std::cerr << e.what() << "\n";
     std::remove(output.c_str());
     return 1;

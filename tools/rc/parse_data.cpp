@@ -7,12 +7,12 @@
 
 namespace hb::rc {
 
-void ScriptParser::string_table() {
+void script_parser::string_table() {
   uint16_t lang = resource_options(language_);
   expect_begin();
   while (!at_end()) {
-    const Token& at = peek();
-    if (at.kind == TokenKind::End) fail("END expected at the end of the script");
+    const token& at = peek();
+    if (at.kind == token_kind::End) fail("END expected at the end of the script");
     int64_t id = value();
     if (id < 0 || id > 0xFFFF) fail_at(at, "string id out of range: " + std::to_string(id));
     accept(",");
@@ -29,7 +29,7 @@ void ScriptParser::string_table() {
   expect_end();
 }
 
-void ScriptParser::flush_string_blocks() {
+void script_parser::flush_string_blocks() {
   for (auto& [key, block] : blocks_) {
     std::array<std::u16string, 16> a;
     for (size_t i = 0; i < 16; ++i) a[i] = block.strings[i];
@@ -37,12 +37,12 @@ void ScriptParser::flush_string_blocks() {
   }
 }
 
-void ScriptParser::icon(uint16_t id, bool cursor, const Location& where) {
+void script_parser::icon(uint16_t id, bool cursor, const location& where) {
   uint16_t lang = resource_options(language_);
-  Location file_at = peek().where;
-  std::vector<IconImage> images = read_icon_file(load_(file_name(), file_at), cursor, file_at);
+  location file_at = peek().where;
+  std::vector<icon_image> images = read_icon_file(load_(file_name(), file_at), cursor, file_at);
   std::vector<uint16_t> ids;
-  for (const IconImage& img : images) {
+  for (const icon_image& img : images) {
     uint16_t image_id = cursor ? next_cursor_id_++ : next_icon_id_++;
     ids.push_back(image_id);
     add(cursor ? 1 : 3, image_id, lang, write_icon_image(img, cursor), where);
@@ -50,20 +50,20 @@ void ScriptParser::icon(uint16_t id, bool cursor, const Location& where) {
   add(cursor ? 12 : 14, id, lang, write_icon_group(images, ids, cursor), where);
 }
 
-void ScriptParser::bitmap(uint16_t id, const Location& where) {
+void script_parser::bitmap(uint16_t id, const location& where) {
   uint16_t lang = resource_options(language_);
-  Location file_at = peek().where;
+  location file_at = peek().where;
   std::vector<uint8_t> file = load_(file_name(), file_at);
-  if (file.size() < 14 + 12 || file[0] != 'B' || file[1] != 'M') throw CompileError(file_at, "not a bitmap file");
+  if (file.size() < 14 + 12 || file[0] != 'B' || file[1] != 'M') throw compile_error(file_at, "not a bitmap file");
   file.erase(file.begin(), file.begin() + 14);  // the file header stays behind
   add(2, id, lang, std::move(file), where);
 }
 
-void ScriptParser::version(uint16_t id, const Location& where) {
+void script_parser::version(uint16_t id, const location& where) {
   uint16_t lang = resource_options(language_);
   uint32_t fixed[13] = {0xFEEF04BD, 0x00010000};
   for (;;) {
-    const Token& t = peek();
+    const token& t = peek();
     auto four = [&](int at) {
       next();
       int64_t p[4] = {0, 0, 0, 0};
@@ -87,9 +87,9 @@ void ScriptParser::version(uint16_t id, const Location& where) {
     else if (t.keyword("FILESUBTYPE")) one(10);
     else break;
   }
-  VersionNode root;
+  version_entry root;
   root.key = u"VS_VERSION_INFO";
-  Bytes fb;
+  byte_writer fb;
   for (uint32_t v : fixed) fb.u32(v);
   root.value = fb.take();
   root.value_length = static_cast<uint16_t>(root.value.size());
@@ -97,12 +97,12 @@ void ScriptParser::version(uint16_t id, const Location& where) {
   add(16, id, lang, write_version_node(root), where);
 }
 
-std::vector<VersionNode> ScriptParser::version_block_body() {
+std::vector<version_entry> script_parser::version_block_body() {
   expect_begin();
-  std::vector<VersionNode> nodes;
+  std::vector<version_entry> nodes;
   while (!at_end()) {
-    const Token& kw = next();
-    VersionNode n;
+    const token& kw = next();
+    version_entry n;
     if (kw.keyword("BLOCK")) {
       n.key = text();
       n.text = true;
@@ -110,18 +110,18 @@ std::vector<VersionNode> ScriptParser::version_block_body() {
     } else if (kw.keyword("VALUE")) {
       n.key = text();
       if (accept(",")) {
-        if (peek().kind == TokenKind::String) {
+        if (peek().kind == token_kind::String) {
           std::u16string v = text();
           while (accept(",")) v += text();
           n.text = true;
-          Bytes b;
+          byte_writer b;
           b.wstr(v);
           n.value = b.take();
           n.value_length = static_cast<uint16_t>(v.size() + 1);
         } else {
-          Bytes b;
+          byte_writer b;
           do {
-            Number num = number();
+            parsed_number num = number();
             if (num.is_long) b.u32(static_cast<uint32_t>(num.value));
             else b.u16(static_cast<uint32_t>(num.value));
           } while (accept(","));
@@ -130,7 +130,7 @@ std::vector<VersionNode> ScriptParser::version_block_body() {
         }
       }
     } else {
-      fail_at(kw, kw.kind == TokenKind::End ? "END expected at the end of the script"
+      fail_at(kw, kw.kind == token_kind::End ? "END expected at the end of the script"
                                             : "BLOCK or VALUE expected before '" + kw.text + "'");
     }
     nodes.push_back(std::move(n));
@@ -139,10 +139,10 @@ std::vector<VersionNode> ScriptParser::version_block_body() {
   return nodes;
 }
 
-void ScriptParser::raw_data(uint16_t type, uint16_t id, const Location& where, bool file_allowed) {
+void script_parser::raw_data(uint16_t type, uint16_t id, const location& where, bool file_allowed) {
   uint16_t lang = resource_options(language_);
-  if (peek().kind == TokenKind::String && file_allowed) {
-    Location file_at = peek().where;
+  if (peek().kind == token_kind::String && file_allowed) {
+    location file_at = peek().where;
     add(type, id, lang, load_(file_name(), file_at), where);
     return;
   }
@@ -154,17 +154,17 @@ void ScriptParser::raw_data(uint16_t type, uint16_t id, const Location& where, b
 
 // Numbers are 16-bit words (32-bit with L); strings are their bytes (UTF-16
 // for L"..."), without a terminator unless written.
-std::vector<uint8_t> ScriptParser::data_items() {
-  Bytes b;
+std::vector<uint8_t> script_parser::data_items() {
+  byte_writer b;
   while (!at_end()) {
-    const Token& t = peek();
-    if (t.kind == TokenKind::End) fail("END expected at the end of the script");
-    if (t.kind == TokenKind::String) {
+    const token& t = peek();
+    if (t.kind == token_kind::End) fail("END expected at the end of the script");
+    if (t.kind == token_kind::String) {
       next();
       if (t.is_long) b.wstr(decode_wide(t), false);
       else b.raw(decode_narrow(t));
     } else {
-      Number n = number();
+      parsed_number n = number();
       if (n.is_long) b.u32(static_cast<uint32_t>(n.value));
       else b.u16(static_cast<uint32_t>(n.value));
     }

@@ -8,14 +8,14 @@ namespace hb::rc {
 namespace {
 
 // The short control statements: their class and default style.
-struct ControlForm {
+struct control_form {
   const char* keyword;
   uint16_t atom;
   uint32_t style;
   bool has_text;
 };
 
-const ControlForm kControlForms[] = {
+const control_form kControlForms[] = {
     {"LTEXT", 0x82, 0x0 | WS_GROUP, true},
     {"RTEXT", 0x82, 0x2 | WS_GROUP, true},
     {"CTEXT", 0x82, 0x1 | WS_GROUP, true},
@@ -38,8 +38,8 @@ const struct { const char* name; uint16_t atom; } kClassAtoms[] = {
 
 }  // namespace
 
-void ScriptParser::dialog(uint16_t id, bool extended, const Location& where) {
-  Dialog d;
+void script_parser::dialog(uint16_t id, bool extended, const location& where) {
+  dialog_form d;
   d.extended = extended;
   uint16_t lang = resource_options(language_);
   d.x = coord(); expect(",");
@@ -48,9 +48,9 @@ void ScriptParser::dialog(uint16_t id, bool extended, const Location& where) {
   d.cy = coord();
   if (extended && accept(",")) d.help_id = static_cast<uint32_t>(value());
   bool has_style = false, has_caption = false, has_font = false;
-  Style given;
+  style_value given;
   for (;;) {
-    const Token& t = peek();
+    const token& t = peek();
     if (t.keyword("STYLE")) {
       next();
       given = style();
@@ -98,20 +98,20 @@ void ScriptParser::dialog(uint16_t id, bool extended, const Location& where) {
   if (has_font) d.style |= DS_SETFONT;
   expect_begin();
   while (!at_end()) {
-    if (peek().kind == TokenKind::End) fail("END expected at the end of the script");
+    if (peek().kind == token_kind::End) fail("END expected at the end of the script");
     d.controls.push_back(control(extended));
   }
   expect_end();
   add(5, id, lang, write_dialog(d), where);
 }
 
-DialogControl ScriptParser::control(bool extended) {
-  const Token& kw = next();
-  DialogControl c;
+dialog_control script_parser::control(bool extended) {
+  const token& kw = next();
+  dialog_control c;
   uint32_t defaults = WS_CHILD | WS_VISIBLE;
   auto optional_tail = [&](bool with_style) {
     if (with_style && accept(",")) {
-      Style s = style();
+      style_value s = style();
       c.style = s.apply(c.style);
     }
     if (accept(",")) c.ex_style = style().apply(0);
@@ -149,7 +149,7 @@ DialogControl ScriptParser::control(bool extended) {
       optional_tail(true);
     }
   } else {
-    const ControlForm* form = nullptr;
+    const control_form* form = nullptr;
     for (const auto& f : kControlForms)
       if (kw.keyword(f.keyword)) form = &f;
     if (!form) fail_at(kw, "unknown control statement '" + kw.text + "'");
@@ -173,13 +173,13 @@ DialogControl ScriptParser::control(bool extended) {
   return c;
 }
 
-NameOrNumber ScriptParser::control_text() {
-  if (peek().kind == TokenKind::String) return {false, 0, text()};
+name_or_id script_parser::control_text() {
+  if (peek().kind == token_kind::String) return {false, 0, text()};
   return {true, static_cast<uint16_t>(value()), {}};
 }
 
-NameOrNumber ScriptParser::control_class() {
-  if (peek().kind == TokenKind::String) {
+name_or_id script_parser::control_class() {
+  if (peek().kind == token_kind::String) {
     std::u16string name = text();
     std::string ascii(name.begin(), name.end());
     for (const auto& a : kClassAtoms)

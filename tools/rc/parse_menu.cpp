@@ -3,18 +3,18 @@
 
 namespace hb::rc {
 
-void ScriptParser::menu(uint16_t id, bool extended, const Location& where) {
+void script_parser::menu(uint16_t id, bool extended, const location& where) {
   uint16_t lang = resource_options(language_);
-  std::vector<MenuItem> items = menu_list(extended);
+  std::vector<menu_item> items = menu_list(extended);
   add(4, id, lang, extended ? write_menuex(items) : write_menu(items), where);
 }
 
-std::vector<MenuItem> ScriptParser::menu_list(bool extended) {
+std::vector<menu_item> script_parser::menu_list(bool extended) {
   expect_begin();
-  std::vector<MenuItem> items;
+  std::vector<menu_item> items;
   while (!at_end()) {
-    const Token& kw = next();
-    MenuItem m;
+    const token& kw = next();
+    menu_item m;
     if (kw.keyword("MENUITEM")) {
       if (peek().keyword("SEPARATOR")) {
         next();
@@ -36,7 +36,7 @@ std::vector<MenuItem> ScriptParser::menu_list(bool extended) {
       else m.type = menu_options();
       m.children = menu_list(extended);
     } else {
-      fail_at(kw, kw.kind == TokenKind::End ? "END expected at the end of the script"
+      fail_at(kw, kw.kind == token_kind::End ? "END expected at the end of the script"
                                             : "MENUITEM or POPUP expected before '" + kw.text + "'");
     }
     items.push_back(std::move(m));
@@ -46,7 +46,7 @@ std::vector<MenuItem> ScriptParser::menu_list(bool extended) {
 }
 
 // Options of a MENU item: CHECKED, GRAYED, ... separated by commas or blanks.
-uint32_t ScriptParser::menu_options() {
+uint32_t script_parser::menu_options() {
   static const struct { const char* name; uint32_t flag; } opts[] = {
       {"CHECKED", 0x8}, {"GRAYED", 0x1}, {"INACTIVE", 0x2}, {"HELP", 0x4000},
       {"MENUBARBREAK", 0x20}, {"MENUBREAK", 0x40}};
@@ -70,7 +70,7 @@ uint32_t ScriptParser::menu_options() {
   }
 }
 
-void ScriptParser::menuex_numbers(MenuItem& m, bool popup) {
+void script_parser::menuex_numbers(menu_item& m, bool popup) {
   if (!accept(",")) return;
   if (!peek().punct(",")) m.id = static_cast<uint32_t>(value());
   if (!accept(",")) return;
@@ -80,17 +80,17 @@ void ScriptParser::menuex_numbers(MenuItem& m, bool popup) {
   if (popup && accept(",")) m.help_id = static_cast<uint32_t>(value());
 }
 
-void ScriptParser::accelerators(uint16_t id, const Location& where) {
+void script_parser::accelerators(uint16_t id, const location& where) {
   uint16_t lang = resource_options(language_);
   expect_begin();
-  std::vector<Accelerator> table;
+  std::vector<accelerator> table;
   while (!at_end()) {
-    const Token& ev = peek();
-    if (ev.kind == TokenKind::End) fail("END expected at the end of the script");
-    Accelerator a;
+    const token& ev = peek();
+    if (ev.kind == token_kind::End) fail("END expected at the end of the script");
+    accelerator a;
     bool from_string = false;
     std::u16string key_text;
-    if (ev.kind == TokenKind::String) {
+    if (ev.kind == token_kind::String) {
       key_text = text();
       from_string = true;
     } else {
@@ -100,7 +100,7 @@ void ScriptParser::accelerators(uint16_t id, const Location& where) {
     a.id = static_cast<uint16_t>(value());
     bool virtkey = false, ascii = false;
     while (accept(",")) {
-      const Token& o = next();
+      const token& o = next();
       if (o.keyword("VIRTKEY")) virtkey = true;
       else if (o.keyword("ASCII")) ascii = true;
       else if (o.keyword("NOINVERT")) a.flags |= 0x02;

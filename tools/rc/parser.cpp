@@ -13,20 +13,20 @@ const char* const kMemoryOptions[] = {"MOVEABLE", "FIXED", "PURE", "IMPURE", "PR
 
 }  // namespace
 
-std::vector<Resource> ScriptParser::run() {
-  while (peek().kind != TokenKind::End) statement();
+std::vector<resource> script_parser::run() {
+  while (peek().kind != token_kind::End) statement();
   flush_string_blocks();
   return std::move(out_);
 }
 
-Number ScriptParser::number() {
-  if (!starts_expression(peek()) || (peek().kind == TokenKind::Ident && !resolve(peek())))
-    fail(peek().kind == TokenKind::Ident ? "undefined symbol '" + peek().text + "'" : "number expected" + near());
+parsed_number script_parser::number() {
+  if (!starts_expression(peek()) || (peek().kind == token_kind::Ident && !resolve(peek())))
+    fail(peek().kind == token_kind::Ident ? "undefined symbol '" + peek().text + "'" : "number expected" + near());
   return parse_expression(t_, pos_, resolve);
 }
 
-Style ScriptParser::style() {
-  Style s;
+style_value script_parser::style() {
+  style_value s;
   for (;;) {
     bool negate = false;
     if (peek().keyword("NOT")) {
@@ -46,23 +46,23 @@ Style ScriptParser::style() {
 }
 
 // Adjacent strings join, as in C.
-std::u16string ScriptParser::text() {
-  if (peek().kind != TokenKind::String) fail("string expected" + near());
+std::u16string script_parser::text() {
+  if (peek().kind != token_kind::String) fail("string expected" + near());
   std::u16string s;
-  while (peek().kind == TokenKind::String) s += decode_wide(next());
+  while (peek().kind == token_kind::String) s += decode_wide(next());
   return s;
 }
 
-std::string ScriptParser::file_name() {
-  if (peek().kind != TokenKind::String) fail("file name expected" + near());
+std::string script_parser::file_name() {
+  if (peek().kind != token_kind::String) fail("file name expected" + near());
   return decode_narrow(next());
 }
 
-NameOrNumber ScriptParser::name_or_number() {
-  NameOrNumber n;
-  if (peek().kind == TokenKind::String) {
+name_or_id script_parser::name_or_number() {
+  name_or_id n;
+  if (peek().kind == token_kind::String) {
     n.text = text();
-  } else if (peek().kind == TokenKind::Ident && !resolve(peek())) {
+  } else if (peek().kind == token_kind::Ident && !resolve(peek())) {
     n.text = widen(next().text);
   } else {
     n.is_number = true;
@@ -72,9 +72,9 @@ NameOrNumber ScriptParser::name_or_number() {
 }
 
 // A resource number; names are refused (the platform's loader drops them).
-uint16_t ScriptParser::resource_id(const char* what) {
-  const Token& t = peek();
-  if (t.kind == TokenKind::String || (t.kind == TokenKind::Ident && !resolve(t) && !is_statement_keyword(t)))
+uint16_t script_parser::resource_id(const char* what) {
+  const token& t = peek();
+  if (t.kind == token_kind::String || (t.kind == token_kind::Ident && !resolve(t) && !is_statement_keyword(t)))
     fail_at(t, std::string("named ") + what + " '" + t.text + "' is not supported: give it a number (#define it)");
   if (!starts_expression(t)) fail(std::string(what) + " number expected" + near());
   int64_t v = value();
@@ -82,14 +82,14 @@ uint16_t ScriptParser::resource_id(const char* what) {
   return static_cast<uint16_t>(v);
 }
 
-void ScriptParser::add(uint16_t type, uint16_t name, uint16_t lang, std::vector<uint8_t> data, const Location& where) {
+void script_parser::add(uint16_t type, uint16_t name, uint16_t lang, std::vector<uint8_t> data, const location& where) {
   out_.push_back({type, name, lang, std::move(data), where});
 }
 
 // Options between a resource's type and its body.
-uint16_t ScriptParser::resource_options(uint16_t lang) {
+uint16_t script_parser::resource_options(uint16_t lang) {
   for (;;) {
-    const Token& t = peek();
+    const token& t = peek();
     bool memory = false;
     for (const char* o : kMemoryOptions)
       if (t.keyword(o)) memory = true;
@@ -107,15 +107,15 @@ uint16_t ScriptParser::resource_options(uint16_t lang) {
   }
 }
 
-uint16_t ScriptParser::language_value() {
+uint16_t script_parser::language_value() {
   int64_t primary = value();
   expect(",");
   int64_t sub = value();
   return static_cast<uint16_t>((sub << 10) | (primary & 0x3FF));
 }
 
-void ScriptParser::statement() {
-  const Token& t = peek();
+void script_parser::statement() {
+  const token& t = peek();
   if (t.keyword("LANGUAGE")) {
     next();
     language_ = language_value();
@@ -126,9 +126,9 @@ void ScriptParser::statement() {
     string_table();
     return;
   }
-  Location where = t.where;
+  location where = t.where;
   uint16_t id = resource_id("resource");
-  const Token& type = peek();
+  const token& type = peek();
   if (type.keyword("DIALOG") || type.keyword("DIALOGEX")) {
     next();
     dialog(id, type.keyword("DIALOGEX"), where);
@@ -153,19 +153,19 @@ void ScriptParser::statement() {
   } else if (type.keyword("RCDATA")) {
     next();
     raw_data(10, id, where, true);
-  } else if (type.kind == TokenKind::Number || type.punct("(") ||
-             (type.kind == TokenKind::Ident && resolve(type))) {
+  } else if (type.kind == token_kind::Number || type.punct("(") ||
+             (type.kind == token_kind::Ident && resolve(type))) {
     uint16_t custom = resource_id("resource type");
     raw_data(custom, id, where, true);
-  } else if (type.kind == TokenKind::String || type.kind == TokenKind::Ident) {
+  } else if (type.kind == token_kind::String || type.kind == token_kind::Ident) {
     fail_at(type, "named resource type '" + type.text + "' is not supported: give it a number");
   } else {
     fail("resource type expected" + near());
   }
 }
 
-std::vector<Resource> parse_script(const TokenList& tokens, const FileLoader& load_file) {
-  ScriptParser p(tokens, load_file);
+std::vector<resource> parse_script(const token_list& tokens, const file_loader& load_file) {
+  script_parser p(tokens, load_file);
   return p.run();
 }
 

@@ -22,14 +22,14 @@ bool ident_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || 
 
 // Splits text into tokens; reports where each line begins so the caller can
 // see directives.
-class Lexer {
+class lexer {
  public:
-  Lexer(const std::string& src, const Location& start) : s_(src), where_(start) {}
+  lexer(const std::string& src, const location& start) : s_(src), where_(start) {}
 
   // Next token; at_line_start tells whether only blanks preceded it on its line.
-  Token next(bool& at_line_start) {
+  token next(bool& at_line_start) {
     at_line_start = skip_blanks();
-    Token t;
+    token t;
     t.where = where_;
     if (pos_ >= s_.size()) return t;
     char c = s_[pos_];
@@ -43,7 +43,7 @@ class Lexer {
     if (ident_start(c)) {
       size_t b = pos_;
       while (pos_ < s_.size() && ident_char(s_[pos_])) ++pos_;
-      t.kind = TokenKind::Ident;
+      t.kind = token_kind::Ident;
       t.text = s_.substr(b, pos_ - b);
       return t;
     }
@@ -55,12 +55,12 @@ class Lexer {
         if (s_[pos_] == '\\') ++pos_;
         ++pos_;
       }
-      Token raw;
+      token raw;
       raw.text = s_.substr(b + 1, pos_ - b - 1);
       raw.where = where_;
       if (pos_ < s_.size() && s_[pos_] == '\'') ++pos_;
       std::u16string v = decode_wide(raw);
-      t.kind = TokenKind::Number;
+      t.kind = token_kind::Number;
       t.value = v.empty() ? 0 : v[0];
       return t;
     }
@@ -68,13 +68,13 @@ class Lexer {
     for (const char* op : two) {
       if (s_.compare(pos_, 2, op) == 0) {
         pos_ += 2;
-        t.kind = TokenKind::Punct;
+        t.kind = token_kind::Punct;
         t.text = op;
         return t;
       }
     }
     ++pos_;
-    t.kind = TokenKind::Punct;
+    t.kind = token_kind::Punct;
     t.text = std::string(1, c);
     return t;
   }
@@ -124,7 +124,7 @@ class Lexer {
     return out;
   }
 
-  const Location& where() const { return where_; }
+  const location& where() const { return where_; }
 
  private:
   // Skips blanks and comments; true when a line break was passed or the
@@ -145,13 +145,13 @@ class Lexer {
       } else if (c == '/' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '/') {
         while (pos_ < s_.size() && s_[pos_] != '\n') ++pos_;
       } else if (c == '/' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '*') {
-        Location open = where_;
+        location open = where_;
         pos_ += 2;
         while (pos_ + 1 < s_.size() && !(s_[pos_] == '*' && s_[pos_ + 1] == '/')) {
           if (s_[pos_] == '\n') ++where_.line;
           ++pos_;
         }
-        if (pos_ + 1 >= s_.size()) throw CompileError(open, "unterminated comment");
+        if (pos_ + 1 >= s_.size()) throw compile_error(open, "unterminated comment");
         pos_ += 2;
       } else if (static_cast<unsigned char>(c) == 0xEF && s_.compare(pos_, 3, "\xEF\xBB\xBF") == 0) {
         pos_ += 3;  // a UTF-8 byte-order mark
@@ -162,13 +162,13 @@ class Lexer {
     return line_start;
   }
 
-  Token string_token() {
-    Token t;
-    t.kind = TokenKind::String;
+  token string_token() {
+    token t;
+    t.kind = token_kind::String;
     t.where = where_;
     size_t b = ++pos_;
     for (;;) {
-      if (pos_ >= s_.size() || s_[pos_] == '\n') throw CompileError(t.where, "unterminated string");
+      if (pos_ >= s_.size() || s_[pos_] == '\n') throw compile_error(t.where, "unterminated string");
       if (s_[pos_] == '\\') {
         pos_ += 2;
         continue;
@@ -187,9 +187,9 @@ class Lexer {
     return t;
   }
 
-  Token number_token() {
-    Token t;
-    t.kind = TokenKind::Number;
+  token number_token() {
+    token t;
+    t.kind = token_kind::Number;
     t.where = where_;
     size_t b = pos_;
     while (pos_ < s_.size() && ident_char(s_[pos_])) ++pos_;
@@ -208,10 +208,10 @@ class Lexer {
       if (c >= '0' && c <= '9') d = c - '0';
       else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
       else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-      else throw CompileError(t.where, "bad number '" + lit + "'");
+      else throw compile_error(t.where, "bad number '" + lit + "'");
       v = v * (hex ? 16 : 10) + d;
     }
-    if (digits.empty() || (hex && digits.size() == 2)) throw CompileError(t.where, "bad number '" + lit + "'");
+    if (digits.empty() || (hex && digits.size() == 2)) throw compile_error(t.where, "bad number '" + lit + "'");
     t.value = static_cast<int64_t>(v);
     t.text = lit;
     return t;
@@ -219,7 +219,7 @@ class Lexer {
 
   const std::string& s_;
   size_t pos_ = 0;
-  Location where_;
+  location where_;
   bool fresh_line_ = false;
 };
 
@@ -250,48 +250,48 @@ bool is_platform_header(const std::string& name) {
 
 }  // namespace
 
-TokenList lex_text(const std::string& text, const Location& where) {
-  Lexer lx(text, where);
-  TokenList out;
+token_list lex_text(const std::string& text, const location& where) {
+  lexer lx(text, where);
+  token_list out;
   for (;;) {
     bool ls;
-    Token t = lx.next(ls);
-    if (t.kind == TokenKind::End) break;
+    token t = lx.next(ls);
+    if (t.kind == token_kind::End) break;
     out.push_back(t);
   }
   return out;
 }
 
-Preprocessor::Preprocessor(std::vector<std::string> include_dirs) : dirs_(std::move(include_dirs)) {}
+preprocessor::preprocessor(std::vector<std::string> include_dirs) : dirs_(std::move(include_dirs)) {}
 
-void Preprocessor::run_file(const std::string& path) {
-  if (!fs::exists(path)) throw CompileError({path, 0}, "cannot open the script");
+void preprocessor::run_file(const std::string& path) {
+  if (!fs::exists(path)) throw compile_error({path, 0}, "cannot open the script");
   std::string abs = fs::absolute(path).lexically_normal().string();
   if (script_dir_.empty()) script_dir_ = fs::path(abs).parent_path().string();
   files_.insert(abs);
   run(read_whole(abs), abs, 0);
 }
 
-void Preprocessor::run_text(const std::string& text, const std::string& name) { run(text, name, 0); }
+void preprocessor::run_text(const std::string& text, const std::string& name) { run(text, name, 0); }
 
-TokenList Preprocessor::take_tokens() {
-  if (!conds_.empty()) throw CompileError({"", 0}, "#if without #endif");
-  Token end;
+token_list preprocessor::take_tokens() {
+  if (!conds_.empty()) throw compile_error({"", 0}, "#if without #endif");
+  token end;
   if (!out_.empty()) end.where = out_.back().where;
   out_.push_back(end);
   return std::move(out_);
 }
 
-void Preprocessor::run(const std::string& text, const std::string& file, int depth) {
-  if (depth > 32) throw CompileError({file, 1}, "#include nested too deeply");
-  Lexer lx(text, {file, 1});
+void preprocessor::run(const std::string& text, const std::string& file, int depth) {
+  if (depth > 32) throw compile_error({file, 1}, "#include nested too deeply");
+  lexer lx(text, {file, 1});
   size_t conds_at_start = conds_.size();
   for (;;) {
     bool line_start;
-    Token t = lx.next(line_start);
-    if (t.kind == TokenKind::End) break;
+    token t = lx.next(line_start);
+    if (t.kind == token_kind::End) break;
     if (line_start && t.punct("#")) {
-      Location where = t.where;
+      location where = t.where;
       directive(lx.rest_of_line(), where, file, depth);
       continue;
     }
@@ -299,25 +299,25 @@ void Preprocessor::run(const std::string& text, const std::string& file, int dep
     std::set<std::string> hidden;
     emit(t, hidden, t.where);
   }
-  if (conds_.size() != conds_at_start) throw CompileError({file, 0}, "#if without #endif at the end of the file");
+  if (conds_.size() != conds_at_start) throw compile_error({file, 0}, "#if without #endif at the end of the file");
 }
 
-void Preprocessor::emit(const Token& t, std::set<std::string>& hidden, const Location& use) {
-  if (t.kind == TokenKind::Ident && !hidden.count(t.text)) {
+void preprocessor::emit(const token& t, std::set<std::string>& hidden, const location& use) {
+  if (t.kind == token_kind::Ident && !hidden.count(t.text)) {
     auto it = macros_.find(t.text);
     if (it != macros_.end() && !it->second.function_like) {
       hidden.insert(t.text);
-      for (const Token& b : it->second.body) emit(b, hidden, use);
+      for (const token& b : it->second.body) emit(b, hidden, use);
       hidden.erase(t.text);
       return;
     }
   }
-  Token copy = t;
+  token copy = t;
   copy.where = use;
   out_.push_back(copy);
 }
 
-std::string Preprocessor::find_include(const std::string& name, bool angle, const std::string& from_file) const {
+std::string preprocessor::find_include(const std::string& name, bool angle, const std::string& from_file) const {
   std::vector<std::string> tries;
   if (!angle && !from_file.empty()) tries.push_back(fs::path(from_file).parent_path().string());
   for (const auto& d : dirs_) tries.push_back(d);
@@ -328,17 +328,17 @@ std::string Preprocessor::find_include(const std::string& name, bool angle, cons
   return {};
 }
 
-int64_t Preprocessor::eval_condition(const std::string& text, const Location& where) {
-  TokenList raw = lex_text(text, where);
+int64_t preprocessor::eval_condition(const std::string& text, const location& where) {
+  token_list raw = lex_text(text, where);
   // defined X / defined(X) first, then macros, unknown names count as 0.
-  TokenList resolved;
+  token_list resolved;
   for (size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i].kind == TokenKind::Ident && raw[i].text == "defined") {
+    if (raw[i].kind == token_kind::Ident && raw[i].text == "defined") {
       bool paren = i + 1 < raw.size() && raw[i + 1].punct("(");
       size_t n = i + (paren ? 2 : 1);
-      if (n >= raw.size() || raw[n].kind != TokenKind::Ident) throw CompileError(where, "bad 'defined'");
-      Token v;
-      v.kind = TokenKind::Number;
+      if (n >= raw.size() || raw[n].kind != token_kind::Ident) throw compile_error(where, "bad 'defined'");
+      token v;
+      v.kind = token_kind::Number;
       v.value = macros_.count(raw[n].text) || builtin_constant(raw[n].text) ? 1 : 0;
       v.where = where;
       resolved.push_back(v);
@@ -347,28 +347,28 @@ int64_t Preprocessor::eval_condition(const std::string& text, const Location& wh
     }
     resolved.push_back(raw[i]);
   }
-  TokenList saved = std::move(out_);
+  token_list saved = std::move(out_);
   out_.clear();
-  for (const Token& t : resolved) {
+  for (const token& t : resolved) {
     std::set<std::string> hidden;
     emit(t, hidden, where);
   }
-  TokenList expanded = std::move(out_);
+  token_list expanded = std::move(out_);
   out_ = std::move(saved);
-  Token end;
+  token end;
   end.where = where;
   expanded.push_back(end);
   size_t pos = 0;
-  Resolver zero = [](const Token& t) -> std::optional<int64_t> {
+  resolver zero = [](const token& t) -> std::optional<int64_t> {
     if (auto v = builtin_constant(t.text)) return *v;
     return 0;
   };
-  Number n = parse_expression(expanded, pos, zero);
-  if (expanded[pos].kind != TokenKind::End) throw CompileError(where, "junk after #if expression");
+  parsed_number n = parse_expression(expanded, pos, zero);
+  if (expanded[pos].kind != token_kind::End) throw compile_error(where, "junk after #if expression");
   return n.value;
 }
 
-void Preprocessor::directive(const std::string& line, const Location& where, const std::string& file, int depth) {
+void preprocessor::directive(const std::string& line, const location& where, const std::string& file, int depth) {
   size_t p = 0;
   while (p < line.size() && std::isspace(static_cast<unsigned char>(line[p]))) ++p;
   size_t b = p;
@@ -383,8 +383,8 @@ void Preprocessor::directive(const std::string& line, const Location& where, con
       if (name == "if") {
         value = eval_condition(rest, where) != 0;
       } else {
-        TokenList t = lex_text(rest, where);
-        if (t.empty() || t[0].kind != TokenKind::Ident) throw CompileError(where, "#" + name + " needs a name");
+        token_list t = lex_text(rest, where);
+        if (t.empty() || t[0].kind != token_kind::Ident) throw compile_error(where, "#" + name + " needs a name");
         bool defined = macros_.count(t[0].text) || builtin_constant(t[0].text);
         value = name == "ifdef" ? defined : !defined;
       }
@@ -393,15 +393,15 @@ void Preprocessor::directive(const std::string& line, const Location& where, con
     return;
   }
   if (name == "elif" || name == "else") {
-    if (conds_.empty()) throw CompileError(where, "#" + name + " without #if");
-    Condition& c = conds_.back();
+    if (conds_.empty()) throw compile_error(where, "#" + name + " without #if");
+    condition& c = conds_.back();
     bool value = !c.taken && c.outer_active && (name == "else" || eval_condition(rest, where) != 0);
     c.active = value;
     c.taken = c.taken || value;
     return;
   }
   if (name == "endif") {
-    if (conds_.empty()) throw CompileError(where, "#endif without #if");
+    if (conds_.empty()) throw compile_error(where, "#endif without #if");
     conds_.pop_back();
     return;
   }
@@ -413,8 +413,8 @@ void Preprocessor::directive(const std::string& line, const Location& where, con
     size_t nb = q;
     while (q < rest.size() && ident_char(rest[q])) ++q;
     std::string macro = rest.substr(nb, q - nb);
-    if (macro.empty() || !ident_start(macro[0])) throw CompileError(where, "#define needs a name");
-    Macro m;
+    if (macro.empty() || !ident_start(macro[0])) throw compile_error(where, "#define needs a name");
+    macro_def m;
     if (q < rest.size() && rest[q] == '(') {
       m.function_like = true;  // kept only so #ifdef sees it
     } else {
@@ -424,29 +424,29 @@ void Preprocessor::directive(const std::string& line, const Location& where, con
     return;
   }
   if (name == "undef") {
-    TokenList t = lex_text(rest, where);
+    token_list t = lex_text(rest, where);
     if (!t.empty()) macros_.erase(t[0].text);
     return;
   }
   if (name == "include") {
     size_t q = rest.find_first_of("\"<");
-    if (q == std::string::npos) throw CompileError(where, "#include needs a file name");
+    if (q == std::string::npos) throw compile_error(where, "#include needs a file name");
     bool angle = rest[q] == '<';
     size_t e = rest.find(angle ? '>' : '"', q + 1);
-    if (e == std::string::npos) throw CompileError(where, "bad #include");
+    if (e == std::string::npos) throw compile_error(where, "bad #include");
     std::string inc = rest.substr(q + 1, e - q - 1);
     std::string found = find_include(inc, angle, file);
     if (found.empty()) {
       if (is_platform_header(fs::path(inc).filename().string())) return;
-      throw CompileError(where, "cannot find include file '" + inc + "'");
+      throw compile_error(where, "cannot find include file '" + inc + "'");
     }
     files_.insert(found);
     run(read_whole(found), found, depth + 1);
     return;
   }
-  if (name == "error") throw CompileError(where, "#error" + rest);
+  if (name == "error") throw compile_error(where, "#error" + rest);
   if (name == "pragma" || name == "line" || name.empty()) return;
-  throw CompileError(where, "unknown directive #" + name);
+  throw compile_error(where, "unknown directive #" + name);
 }
 
 }  // namespace hb::rc

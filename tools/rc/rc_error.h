@@ -6,20 +6,20 @@
 
 namespace hb::rc {
 
-struct Location {
+struct location {
   std::string file;
   int line = 0;
 };
 
-class CompileError : public std::runtime_error {
+class compile_error : public std::runtime_error {
  public:
-  CompileError(const Location& where, const std::string& message)
+  compile_error(const location& where, const std::string& message)
       : std::runtime_error(where.file + "(" + std::to_string(where.line) + "): error: " + message),
         where_(where) {}
-  const Location& where() const { return where_; }
+  const location& where() const { return where_; }
 
  private:
-  Location where_;
+  location where_;
 };
 
 }  // namespace hb::rc

@@ -25,31 +25,31 @@ constexpr uint32_t WS_POPUP = 0x80000000, WS_CHILD = 0x40000000, WS_VISIBLE = 0x
                    WS_GROUP = 0x00020000, WS_TABSTOP = 0x00010000, DS_SETFONT = 0x40;
 
 // A style expression: bits named, and bits named after NOT.
-struct Style {
+struct style_value {
   uint32_t set = 0;
   uint32_t clear = 0;
   uint32_t apply(uint32_t defaults) const { return (defaults & ~clear) | set; }
 };
 
-class ScriptParser {
+class script_parser {
  public:
-  ScriptParser(const TokenList& toks, const FileLoader& load) : t_(toks), load_(load) {}
+  script_parser(const token_list& toks, const file_loader& load) : t_(toks), load_(load) {}
 
-  std::vector<Resource> run();
+  std::vector<resource> run();
 
  private:
   // ---- tokens
-  const Token& peek(size_t ahead = 0) const {
+  const token& peek(size_t ahead = 0) const {
     size_t i = std::min(pos_ + ahead, t_.size() - 1);
     return t_[i];
   }
-  const Token& next() {
-    const Token& t = peek();
+  const token& next() {
+    const token& t = peek();
     if (pos_ < t_.size() - 1) ++pos_;
     return t;
   }
-  [[noreturn]] void fail(const std::string& msg) const { throw CompileError(peek().where, msg); }
-  [[noreturn]] void fail_at(const Token& t, const std::string& msg) const { throw CompileError(t.where, msg); }
+  [[noreturn]] void fail(const std::string& msg) const { throw compile_error(peek().where, msg); }
+  [[noreturn]] void fail_at(const token& t, const std::string& msg) const { throw compile_error(t.where, msg); }
   bool accept(const char* punct) {
     if (peek().punct(punct)) {
       next();
@@ -61,9 +61,9 @@ class ScriptParser {
     if (!accept(punct)) fail(std::string("'") + punct + "' expected" + near());
   }
   std::string near() const {
-    const Token& t = peek();
-    if (t.kind == TokenKind::End) return " at the end of the script";
-    if (t.kind == TokenKind::String) return " before \"" + t.text + "\"";
+    const token& t = peek();
+    if (t.kind == token_kind::End) return " at the end of the script";
+    if (t.kind == token_kind::String) return " before \"" + t.text + "\"";
     return " before '" + t.text + "'";
   }
   bool at_begin() const { return peek().keyword("BEGIN") || peek().punct("{"); }
@@ -77,11 +77,11 @@ class ScriptParser {
     next();
   }
 
-  static std::optional<int64_t> resolve(const Token& t) { return builtin_constant(t.text); }
+  static std::optional<int64_t> resolve(const token& t) { return builtin_constant(t.text); }
   int64_t value() { return number().value; }
   int16_t coord() { return static_cast<int16_t>(value()); }
 
-  static bool is_statement_keyword(const Token& t) {
+  static bool is_statement_keyword(const token& t) {
     static const char* const kw[] = {"LANGUAGE", "STRINGTABLE"};
     for (const char* k : kw)
       if (t.keyword(k)) return true;
@@ -89,60 +89,60 @@ class ScriptParser {
   }
 
   // ---- values and statements (parser.cpp)
-  Number number();
-  Style style();
+  parsed_number number();
+  style_value style();
   // Adjacent strings join, as in C.
   std::u16string text();
   std::string file_name();
-  NameOrNumber name_or_number();
+  name_or_id name_or_number();
   // A resource number; names are refused (the platform's loader drops them).
   uint16_t resource_id(const char* what);
-  void add(uint16_t type, uint16_t name, uint16_t lang, std::vector<uint8_t> data, const Location& where);
+  void add(uint16_t type, uint16_t name, uint16_t lang, std::vector<uint8_t> data, const location& where);
   // Options between a resource's type and its body.
   uint16_t resource_options(uint16_t lang);
   uint16_t language_value();
   void statement();
 
   // ---- DIALOG / DIALOGEX (parse_dialog.cpp)
-  void dialog(uint16_t id, bool extended, const Location& where);
-  DialogControl control(bool extended);
-  NameOrNumber control_text();
+  void dialog(uint16_t id, bool extended, const location& where);
+  dialog_control control(bool extended);
+  name_or_id control_text();
   uint32_t control_id() { return static_cast<uint32_t>(value()); }
-  NameOrNumber control_class();
+  name_or_id control_class();
 
   // ---- MENU / MENUEX / ACCELERATORS (parse_menu.cpp)
-  void menu(uint16_t id, bool extended, const Location& where);
-  std::vector<MenuItem> menu_list(bool extended);
+  void menu(uint16_t id, bool extended, const location& where);
+  std::vector<menu_item> menu_list(bool extended);
   // Options of a MENU item: CHECKED, GRAYED, ... separated by commas or blanks.
   uint32_t menu_options();
-  void menuex_numbers(MenuItem& m, bool popup);
-  void accelerators(uint16_t id, const Location& where);
+  void menuex_numbers(menu_item& m, bool popup);
+  void accelerators(uint16_t id, const location& where);
 
   // ---- STRINGTABLE, ICON, CURSOR, BITMAP, VERSIONINFO, raw data (parse_data.cpp)
   void string_table();
   void flush_string_blocks();
-  void icon(uint16_t id, bool cursor, const Location& where);
-  void bitmap(uint16_t id, const Location& where);
-  void version(uint16_t id, const Location& where);
-  std::vector<VersionNode> version_block_body();
-  void raw_data(uint16_t type, uint16_t id, const Location& where, bool file_allowed);
+  void icon(uint16_t id, bool cursor, const location& where);
+  void bitmap(uint16_t id, const location& where);
+  void version(uint16_t id, const location& where);
+  std::vector<version_entry> version_block_body();
+  void raw_data(uint16_t type, uint16_t id, const location& where, bool file_allowed);
   // Numbers are 16-bit words (32-bit with L); strings are their bytes (UTF-16
   // for L"..."), without a terminator unless written.
   std::vector<uint8_t> data_items();
 
-  struct Block {
+  struct block {
     std::vector<std::u16string> strings;
     std::set<uint16_t> used;
-    Location where;
+    location where;
   };
 
-  const TokenList& t_;
-  const FileLoader& load_;
+  const token_list& t_;
+  const file_loader& load_;
   size_t pos_ = 0;
   uint16_t language_ = kDefaultLanguage;
   uint16_t next_icon_id_ = 1, next_cursor_id_ = 1;
-  std::map<std::pair<uint16_t, uint16_t>, Block> blocks_;
-  std::vector<Resource> out_;
+  std::map<std::pair<uint16_t, uint16_t>, block> blocks_;
+  std::vector<resource> out_;
 };
 
 }  // namespace hb::rc

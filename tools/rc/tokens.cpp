@@ -6,8 +6,8 @@
 
 namespace hb::rc {
 
-bool Token::keyword(const char* t) const {
-  return kind == TokenKind::Ident && ::strcasecmp(text.c_str(), t) == 0;
+bool token::keyword(const char* t) const {
+  return kind == token_kind::Ident && ::strcasecmp(text.c_str(), t) == 0;
 }
 
 namespace {
@@ -23,7 +23,7 @@ int hex_digit(char c) {
 // two callbacks. A doubled quote stands for one quote, as in the platform's
 // own script language.
 template <typename Literal, typename Unit>
-void walk_escapes(const Token& t, Literal literal, Unit unit, int max_hex) {
+void walk_escapes(const token& t, Literal literal, Unit unit, int max_hex) {
   const std::string& s = t.text;
   std::string run;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -48,7 +48,7 @@ void walk_escapes(const Token& t, Literal literal, Unit unit, int max_hex) {
         uint32_t v = 0;
         int n = 0;
         while (n < max_hex && i + 1 < s.size() && hex_digit(s[i + 1]) >= 0) v = v * 16 + hex_digit(s[++i]), ++n;
-        if (n == 0) throw CompileError(t.where, "\\x without hex digits in a string");
+        if (n == 0) throw compile_error(t.where, "\\x without hex digits in a string");
         unit(v);
         break;
       }
@@ -69,7 +69,7 @@ void walk_escapes(const Token& t, Literal literal, Unit unit, int max_hex) {
 
 }  // namespace
 
-std::u16string decode_wide(const Token& t) {
+std::u16string decode_wide(const token& t) {
   std::u16string out;
   walk_escapes(
       t, [&](const std::string& run) { out += widen(run); },
@@ -77,7 +77,7 @@ std::u16string decode_wide(const Token& t) {
   return out;
 }
 
-std::string decode_narrow(const Token& t) {
+std::string decode_narrow(const token& t) {
   std::string out;
   walk_escapes(
       t, [&](const std::string& run) { out += run; },

@@ -189,7 +189,7 @@ TEST(CompilerPreprocessor, IncludesDefinesAndConditionals) {
                                  "#if IDS_A > 3 && defined(BASE)\n/* block\n comment */\n"
                                  "IDS_A RCDATA { TWICE, BASE }\n#else\nbroken\n#endif\n"
                                  "#ifdef NOT_DEFINED\n#error never\n#endif\n"));
-  hb::rc::CompileResult r = hb::rc::compile_file(dir + "/x.rc", {});
+  hb::rc::compile_result r = hb::rc::compile_file(dir + "/x.rc", {});
   EXPECT_EQ(r.files_read.size(), 2u);
   CompiledArea a("5 RCDATA { ((0x400 + 0x10) * 2), (0x400 + 0x10) }");
   EXPECT_EQ(a.bytes(10, 5), Expect().u16(0x820).u16(0x410).bytes());
@@ -217,7 +217,7 @@ TEST_P(CompilerErrors, NameFileAndLine) {
   try {
     hb::rc::compile_text(c.script, "bad.rc", {});
     FAIL() << "compiled: " << c.script;
-  } catch (const hb::rc::CompileError& e) {
+  } catch (const hb::rc::compile_error& e) {
     EXPECT_EQ(e.where().line, c.line) << e.what();
     EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     EXPECT_EQ(std::string(e.what()).rfind("bad.rc(" + std::to_string(c.line) + "): error: ", 0), 0u) << e.what();
