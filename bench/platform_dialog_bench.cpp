@@ -12,8 +12,6 @@
 
 #include <windows.h>
 #include <hb_testing.h>
-#include "win/controls.h"
-#include "win/dialog.h"
 
 #include "bench_root.h"
 

@@ -1,4 +1,5 @@
 #include "core/path.h"
+#include "core/last_error.h"
 
 #include <sys/stat.h>
 
@@ -17,19 +18,10 @@ std::string backslashes_to_slashes(const char* path) {
 }
 
 bool posix_path(const char* path, std::string& out) {
-  if (!path) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return false;
-  }
+  if (!path) return fail(ERROR_INVALID_PARAMETER, false);
   size_t n = ::strnlen(path, MAX_PATH);
-  if (n == 0) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return false;
-  }
-  if (n >= MAX_PATH) {
-    SetLastError(ERROR_FILENAME_EXCED_RANGE);
-    return false;
-  }
+  if (n == 0) return fail(ERROR_PATH_NOT_FOUND, false);
+  if (n >= MAX_PATH) return fail(ERROR_FILENAME_EXCED_RANGE, false);
   out = backslashes_to_slashes(path);
   return true;
 }

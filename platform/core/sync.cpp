@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/wait.h"
+#include "core/last_error.h"
 
 namespace hb {
 namespace {
@@ -91,10 +92,7 @@ bool normalize_object_name(const char* name, std::string& out) {
       n.erase(0, std::strlen(prefix));
       break;
     }
-  if (n.size() > MAX_PATH) {
-    SetLastError(ERROR_FILENAME_EXCED_RANGE);
-    return false;
-  }
+  if (n.size() > MAX_PATH) return fail(ERROR_FILENAME_EXCED_RANGE, false);
   out = std::move(n);
   return true;
 }

@@ -8,6 +8,7 @@
 #include "resources/lookup.h"
 #include "win/kernel.h"
 #include "win/menu.h"
+#include "core/last_error.h"
 
 namespace {
 
@@ -49,20 +50,14 @@ HACCEL WINAPI LoadAcceleratorsA(HINSTANCE hInstance, LPCSTR lpTableName) {
     entries.push_back(ACCEL{static_cast<BYTE>(w[0] & 0x7F), w[1], w[2]});
     if (w[0] & 0x80) break;
   }
-  if (entries.empty()) {
-    SetLastError(ERROR_INVALID_DATA);
-    return nullptr;
-  }
+  if (entries.empty()) return hb::fail(ERROR_INVALID_DATA, nullptr);
   HACCEL h = t.add(std::move(entries));
   t.loaded[f->data()] = h;
   return h;
 }
 
 HACCEL WINAPI CreateAcceleratorTableA(LPACCEL paccel, int cAccel) {
-  if (!paccel || cAccel <= 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
+  if (!paccel || cAccel <= 0) return hb::fail(ERROR_INVALID_PARAMETER, nullptr);
   accel_tables& t = tables();
   std::lock_guard g(t.lock);
   return t.add(std::vector<ACCEL>(paccel, paccel + cAccel));
@@ -72,10 +67,7 @@ int WINAPI CopyAcceleratorTableA(HACCEL hAccelSrc, LPACCEL lpAccelDst, int cAcce
   accel_tables& t = tables();
   std::lock_guard g(t.lock);
   auto it = t.by_handle.find(hAccelSrc);
-  if (it == t.by_handle.end()) {
-    SetLastError(ERROR_INVALID_ACCEL_HANDLE);
-    return 0;
-  }
+  if (it == t.by_handle.end()) return hb::fail(ERROR_INVALID_ACCEL_HANDLE, 0);
   int count = static_cast<int>(it->second.size());
   if (!lpAccelDst) return count;
   int n = std::min(count, std::max(cAccelEntries, 0));
@@ -86,10 +78,7 @@ int WINAPI CopyAcceleratorTableA(HACCEL hAccelSrc, LPACCEL lpAccelDst, int cAcce
 BOOL WINAPI DestroyAcceleratorTable(HACCEL hAccel) {
   accel_tables& t = tables();
   std::lock_guard g(t.lock);
-  if (!t.by_handle.erase(hAccel)) {
-    SetLastError(ERROR_INVALID_ACCEL_HANDLE);
-    return FALSE;
-  }
+  if (!t.by_handle.erase(hAccel)) return hb::fail(ERROR_INVALID_ACCEL_HANDLE, FALSE);
   for (auto it = t.loaded.begin(); it != t.loaded.end(); ++it) {
     if (it->second == hAccel) {
       t.loaded.erase(it);
@@ -110,10 +99,7 @@ int WINAPI TranslateAcceleratorA(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg) {
     accel_tables& t = tables();
     std::lock_guard g(t.lock);
     auto it = t.by_handle.find(hAccTable);
-    if (it == t.by_handle.end()) {
-      SetLastError(ERROR_INVALID_ACCEL_HANDLE);
-      return 0;
-    }
+    if (it == t.by_handle.end()) return hb::fail(ERROR_INVALID_ACCEL_HANDLE, 0);
     entries = it->second;
   }
   bool shift = key_down(VK_SHIFT), control = key_down(VK_CONTROL);
@@ -128,10 +114,7 @@ int WINAPI TranslateAcceleratorA(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg) {
       matches = character && a.key == lpMsg->wParam && ((a.fVirt & FALT) != 0) == alt;
     }
     if (!matches) continue;
-    if (!IsWindow(hWnd)) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
+    if (!IsWindow(hWnd)) return hb::fail(ERROR_INVALID_WINDOW_HANDLE, 0);
     // The key belongs to the table either way; the command goes out only
     // when the window is enabled and its menu, brought up to date as for a
     // menu opening, does not show the command disabled.

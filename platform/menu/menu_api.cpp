@@ -3,6 +3,7 @@
 
 #include "menu/menu_model.h"
 #include "win/kernel.h"
+#include "core/last_error.h"
 
 using hb::menu::item_ref;
 using hb::menu::menu_data;
@@ -37,8 +38,7 @@ menu_item classic_item(UINT flags, UINT_PTR id, LPCSTR content) {
 
 bool valid_submenu(menu_table& t, const menu_item& it) {
   if (!it.submenu || t.find(it.submenu)) return true;
-  SetLastError(ERROR_INVALID_MENU_HANDLE);
-  return false;
+  return hb::fail(ERROR_INVALID_MENU_HANDLE, false);
 }
 
 // Where an item goes in before the one named; the end when none is named
@@ -48,8 +48,7 @@ std::optional<std::pair<menu_data*, size_t>> insertion_point(menu_table& t, HMEN
   if (!m) return std::nullopt;
   if (by_position) return std::make_pair(m, std::min<size_t>(item, m->items.size()));
   if (auto r = t.locate(h, item, false)) return std::make_pair(r->menu, r->index);
-  SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
-  return std::nullopt;
+  return hb::fail(ERROR_MENU_ITEM_NOT_FOUND, std::nullopt);
 }
 
 std::optional<item_ref> item_or_error(menu_table& t, HMENU h, UINT item, bool by_position) {
@@ -80,8 +79,7 @@ void apply_info(menu_item& it, const MENUITEMINFOA& mi) {
 
 bool info_size_ok(UINT cb) {
   if (cb == sizeof(MENUITEMINFOA)) return true;
-  SetLastError(ERROR_INVALID_PARAMETER);
-  return false;
+  return hb::fail(ERROR_INVALID_PARAMETER, false);
 }
 
 // Copies the text as the platform's string getters do: cut to the room,
@@ -108,8 +106,7 @@ HMENU WINAPI CreatePopupMenu(void) { return menu_table::get().create(); }
 
 BOOL WINAPI DestroyMenu(HMENU hMenu) {
   if (menu_table::get().destroy(hMenu)) return TRUE;
-  SetLastError(ERROR_INVALID_MENU_HANDLE);
-  return FALSE;
+  return hb::fail(ERROR_INVALID_MENU_HANDLE, FALSE);
 }
 
 BOOL WINAPI IsMenu(HMENU hMenu) { return menu_table::get().find(hMenu) != nullptr; }
@@ -130,10 +127,7 @@ BOOL WINAPI InsertMenuA(HMENU hMenu, UINT uPosition, UINT uFlags, UINT_PTR uIDNe
 }
 
 BOOL WINAPI InsertMenuItemA(HMENU hmenu, UINT item, BOOL fByPosition, LPCMENUITEMINFOA lpmi) {
-  if (!lpmi || !info_size_ok(lpmi->cbSize)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (!lpmi || !info_size_ok(lpmi->cbSize)) return hb::fail(ERROR_INVALID_PARAMETER, FALSE);
   menu_table& t = menu_table::get();
   std::lock_guard g(t.lock());
   menu_item it;
@@ -198,10 +192,7 @@ HMENU WINAPI GetSubMenu(HMENU hMenu, int nPos) {
 }
 
 BOOL WINAPI GetMenuItemInfoA(HMENU hmenu, UINT item, BOOL fByPosition, LPMENUITEMINFOA lpmii) {
-  if (!lpmii || !info_size_ok(lpmii->cbSize)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (!lpmii || !info_size_ok(lpmii->cbSize)) return hb::fail(ERROR_INVALID_PARAMETER, FALSE);
   menu_table& t = menu_table::get();
   std::lock_guard g(t.lock());
   auto r = item_or_error(t, hmenu, item, fByPosition != FALSE);
@@ -230,10 +221,7 @@ BOOL WINAPI GetMenuItemInfoA(HMENU hmenu, UINT item, BOOL fByPosition, LPMENUITE
 }
 
 BOOL WINAPI SetMenuItemInfoA(HMENU hmenu, UINT item, BOOL fByPositon, LPCMENUITEMINFOA lpmii) {
-  if (!lpmii || !info_size_ok(lpmii->cbSize)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (!lpmii || !info_size_ok(lpmii->cbSize)) return hb::fail(ERROR_INVALID_PARAMETER, FALSE);
   menu_table& t = menu_table::get();
   std::lock_guard g(t.lock());
   auto r = item_or_error(t, hmenu, item, fByPositon != FALSE);

@@ -7,6 +7,7 @@
 #include "menu/menu_model.h"
 #include "core/utf.h"
 #include "win/kernel.h"
+#include "core/last_error.h"
 
 namespace {
 
@@ -32,8 +33,7 @@ class template_reader {
 
  private:
   HMENU fail() {
-    SetLastError(ERROR_INVALID_DATA);
-    return nullptr;
+    return hb::fail(ERROR_INVALID_DATA, nullptr);
   }
   bool room(size_t n) {
     if (pos_ + n <= size_) return true;
@@ -120,10 +120,7 @@ class template_reader {
 }  // namespace
 
 HMENU WINAPI LoadMenuIndirectA(const MENUTEMPLATEA* lpMenuTemplate) {
-  if (!lpMenuTemplate) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
+  if (!lpMenuTemplate) return hb::fail(ERROR_INVALID_PARAMETER, nullptr);
   return template_reader(static_cast<const uint8_t*>(lpMenuTemplate), std::numeric_limits<size_t>::max() / 2).read();
 }
 

@@ -5,6 +5,7 @@
 
 #include "menu/menu_model.h"
 #include "win/kernel.h"
+#include "core/last_error.h"
 
 namespace {
 
@@ -39,14 +40,8 @@ void HbSetTrackPopupMenuHandler(HB_TRACKPOPUPPROC proc, LPVOID context) {
 }
 
 BOOL WINAPI TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, LPTPMPARAMS lptpm) {
-  if (!IsMenu(hMenu)) {
-    SetLastError(ERROR_INVALID_MENU_HANDLE);
-    return FALSE;
-  }
-  if (!IsWindow(hwnd)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  if (!IsMenu(hMenu)) return hb::fail(ERROR_INVALID_MENU_HANDLE, FALSE);
+  if (!IsWindow(hwnd)) return hb::fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
   // The owner prepares the pop-up before it shows, as it would on screen.
   if (!(uFlags & TPM_NONOTIFY)) SendMessageA(hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hMenu), 0);
   HB_TRACKPOPUPPROC proc;

@@ -2,20 +2,12 @@
 // (GWLP_ID), where CreateWindowExA already puts the menu it is given.
 #include "menu/menu_model.h"
 #include "win/kernel.h"
+#include "core/last_error.h"
 
 BOOL WINAPI SetMenu(HWND hWnd, HMENU hMenu) {
-  if (!IsWindow(hWnd)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  if (GetWindowLongA(hWnd, GWL_STYLE) & WS_CHILD) {
-    SetLastError(ERROR_CHILD_WINDOW_NOMENU);
-    return FALSE;
-  }
-  if (hMenu && !IsMenu(hMenu)) {
-    SetLastError(ERROR_INVALID_MENU_HANDLE);
-    return FALSE;
-  }
+  if (!IsWindow(hWnd)) return hb::fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
+  if (GetWindowLongA(hWnd, GWL_STYLE) & WS_CHILD) return hb::fail(ERROR_CHILD_WINDOW_NOMENU, FALSE);
+  if (hMenu && !IsMenu(hMenu)) return hb::fail(ERROR_INVALID_MENU_HANDLE, FALSE);
   SetWindowLongPtrA(hWnd, GWLP_ID, reinterpret_cast<LONG_PTR>(hMenu));
   return TRUE;
 }
@@ -28,9 +20,6 @@ HMENU WINAPI GetMenu(HWND hWnd) {
 
 // Headless, the bar is drawn with the window; there is nothing to refresh.
 BOOL WINAPI DrawMenuBar(HWND hWnd) {
-  if (!IsWindow(hWnd)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  if (!IsWindow(hWnd)) return hb::fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
   return TRUE;
 }

@@ -1,27 +1,16 @@
 // Points unixODBC at the machine root and registers our Access driver there,
 // so data sources are written into the root without root rights.
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "attach/attach.h"
+#include "core/atomic_file.h"
 #include "core/root.h"
 
 namespace {
-
-std::string read_whole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The driver library sits in the output folder beside libplatform.so.
 std::string output_dir() {
@@ -37,16 +26,15 @@ void set_env(const char* name, const std::string& value) {
   if (!now || value != now) setenv(name, value.c_str(), 1);
 }
 
-// Replaces the file only when its content differs; temp file + rename keeps
-// a reader in another process from seeing half a file.
+// Replaces the file only when its content differs, whole, so a reader in
+// another process never sees half a file. No lock: this runs while the root
+// is being made, and every writer writes the same text.
 void write_if_changed(const std::string& path, const std::string& text) {
-  if (read_whole(path) == text) return;
-  std::string tmp = path + ".tmp." + std::to_string(getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) return;
-  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  ok = (::close(fd) == 0) && ok;
-  if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) ::unlink(tmp.c_str());
+  std::string now;
+  hb::file_identity id;
+  if (hb::read_whole_file(path, now, id) == 0 && now == text) return;
+  hb::file_identity written;
+  hb::replace_file(path, text, id, written);
 }
 
 void prepare_root(const char* root) {

@@ -9,6 +9,7 @@
 #include <hb_platform_ext.h>
 
 #include "win/kernel.h"
+#include "core/last_error.h"
 
 namespace hb::res {
 
@@ -117,8 +118,7 @@ BOOL HbGetResourceDirectoryEntry(HMODULE module, DWORD* rva, DWORD* size) {
   if (!a) {
     if (rva) *rva = 0;
     if (size) *size = 0;
-    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-    return FALSE;
+    return hb::fail(ERROR_RESOURCE_DATA_NOT_FOUND, FALSE);
   }
   if (rva) *rva = static_cast<DWORD>(reinterpret_cast<uintptr_t>(a->data) - a->base);
   if (size) *size = a->size;

@@ -1,30 +1,22 @@
 // FindResourceA/ExA, LoadResource, LockResource, SizeofResource, FreeResource.
 #include "resources/lookup.h"
 #include "win/kernel.h"
+#include "core/last_error.h"
 
 namespace hb::res {
 
 std::optional<found_resource> find_resource(HMODULE module, const resource_key& type, const resource_key& name,
                                    std::optional<WORD> lang) {
   auto area = area_of(module);
-  if (!area) {
-    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-    return std::nullopt;
-  }
+  if (!area) return hb::fail(ERROR_RESOURCE_DATA_NOT_FOUND, std::nullopt);
   DWORD error = 0;
   const IMAGE_RESOURCE_DATA_ENTRY* e = resource_tree(area->data, area->size).find(type, name, lang, &error);
-  if (!e) {
-    SetLastError(error);
-    return std::nullopt;
-  }
+  if (!e) return hb::fail(error, std::nullopt);
   return found_resource{*area, e};
 }
 
 std::optional<found_resource> find_resource(HMODULE module, LPCSTR type, LPCSTR name) {
-  if (!type || !name) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return std::nullopt;
-  }
+  if (!type || !name) return hb::fail(ERROR_INVALID_PARAMETER, std::nullopt);
   return find_resource(module, key_from_arg(type), key_from_arg(name));
 }
 
@@ -38,10 +30,7 @@ HRSRC WINAPI FindResourceA(HMODULE hModule, LPCSTR lpName, LPCSTR lpType) {
 }
 
 HRSRC WINAPI FindResourceExA(HMODULE hModule, LPCSTR lpType, LPCSTR lpName, WORD wLanguage) {
-  if (!lpType || !lpName) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
+  if (!lpType || !lpName) return hb::fail(ERROR_INVALID_PARAMETER, nullptr);
   // The neutral language asks for the caller's default choice.
   std::optional<WORD> lang;
   if (wLanguage != 0) lang = wLanguage;
@@ -53,10 +42,7 @@ HGLOBAL WINAPI LoadResource(HMODULE hModule, HRSRC hResInfo) {
   // The data entry lies in one module's area; its offset is from that
   // module's base, whichever instance the caller names.
   auto area = hResInfo ? area_containing(hResInfo) : std::nullopt;
-  if (!area) {
-    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-    return nullptr;
-  }
+  if (!area) return hb::fail(ERROR_RESOURCE_DATA_NOT_FOUND, nullptr);
   auto* e = reinterpret_cast<const IMAGE_RESOURCE_DATA_ENTRY*>(hResInfo);
   return reinterpret_cast<HGLOBAL>(area->base + e->OffsetToData);
 }
@@ -64,10 +50,7 @@ HGLOBAL WINAPI LoadResource(HMODULE hModule, HRSRC hResInfo) {
 LPVOID WINAPI LockResource(HGLOBAL hResData) { return hResData; }
 
 DWORD WINAPI SizeofResource(HMODULE hModule, HRSRC hResInfo) {
-  if (!hResInfo || !area_containing(hResInfo)) {
-    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-    return 0;
-  }
+  if (!hResInfo || !area_containing(hResInfo)) return hb::fail(ERROR_RESOURCE_DATA_NOT_FOUND, 0);
   return reinterpret_cast<const IMAGE_RESOURCE_DATA_ENTRY*>(hResInfo)->Size;
 }
 

@@ -13,6 +13,7 @@
 #include "win/gdi.h"
 #include "win/kernel.h"
 #include "win/user.h"
+#include "core/last_error.h"
 
 namespace {
 
@@ -45,10 +46,7 @@ HANDLE load_icon(HINSTANCE inst, LPCSTR name, bool icon, int cx, int cy, UINT fl
   auto group = hb::res::find_resource(inst, MAKEINTRESOURCEA(icon ? kRtGroupIcon : kRtGroupCursor), name);
   if (!group) return nullptr;
   int id = LookupIconIdFromDirectoryEx(const_cast<PBYTE>(group->data()), icon, cx, cy, flags);
-  if (!id) {
-    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-    return nullptr;
-  }
+  if (!id) return hb::fail(ERROR_RESOURCE_DATA_NOT_FOUND, nullptr);
   auto image = hb::res::find_resource(inst, MAKEINTRESOURCEA(icon ? kRtIcon : kRtCursor), MAKEINTRESOURCEA(id));
   if (!image) return nullptr;
   if ((flags & LR_DEFAULTSIZE) && cx == 0) cx = default_size(icon, false);
@@ -63,20 +61,14 @@ HANDLE load_bitmap(HINSTANCE inst, LPCSTR name, UINT flags) {
   if (!f) return nullptr;
   const uint8_t* p = f->data();
   BITMAPINFOHEADER h;
-  if (f->size() < sizeof h) {
-    SetLastError(ERROR_INVALID_DATA);
-    return nullptr;
-  }
+  if (f->size() < sizeof h) return hb::fail(ERROR_INVALID_DATA, nullptr);
   std::memcpy(&h, p, sizeof h);
   size_t colors = h.biBitCount <= 8 ? (h.biClrUsed ? h.biClrUsed : (size_t{1} << h.biBitCount)) : h.biClrUsed;
   size_t masks = (h.biCompression == BI_BITFIELDS && h.biSize == sizeof h) ? 12 : 0;
   size_t bits_at = h.biSize + masks + colors * 4;
   size_t stride = ((static_cast<size_t>(std::abs(h.biWidth)) * h.biBitCount + 31) / 32) * 4;
   size_t bits_size = stride * static_cast<size_t>(std::abs(h.biHeight));
-  if (h.biSize < sizeof h || bits_at > f->size() || (h.biCompression == BI_RGB && bits_at + bits_size > f->size())) {
-    SetLastError(ERROR_INVALID_DATA);
-    return nullptr;
-  }
+  if (h.biSize < sizeof h || bits_at > f->size() || (h.biCompression == BI_RGB && bits_at + bits_size > f->size())) return hb::fail(ERROR_INVALID_DATA, nullptr);
   auto* info = reinterpret_cast<const BITMAPINFO*>(p);
   if (flags & LR_CREATEDIBSECTION) {
     void* bits = nullptr;
@@ -93,16 +85,10 @@ HANDLE load_bitmap(HINSTANCE inst, LPCSTR name, UINT flags) {
 }  // namespace
 
 int WINAPI LookupIconIdFromDirectoryEx(PBYTE presbits, BOOL fIcon, int cxDesired, int cyDesired, UINT Flags) {
-  if (!presbits) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+  if (!presbits) return hb::fail(ERROR_INVALID_PARAMETER, 0);
   WORD head[3];
   std::memcpy(head, presbits, sizeof head);
-  if (head[0] != 0 || head[1] != (fIcon ? 1 : 2) || head[2] == 0) {
-    SetLastError(ERROR_INVALID_DATA);
-    return 0;
-  }
+  if (head[0] != 0 || head[1] != (fIcon ? 1 : 2) || head[2] == 0) return hb::fail(ERROR_INVALID_DATA, 0);
   int cx = cxDesired ? cxDesired : default_size(fIcon, false);
   int cy = cyDesired ? cyDesired : default_size(fIcon, true);
   int depth = (Flags & LR_MONOCHROME) ? 1 : screen_depth();
@@ -143,10 +129,7 @@ int WINAPI LookupIconIdFromDirectory(PBYTE presbits, BOOL fIcon) {
 }
 
 HANDLE WINAPI LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad) {
-  if (!name || (fuLoad & LR_LOADFROMFILE) || type > IMAGE_CURSOR) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
+  if (!name || (fuLoad & LR_LOADFROMFILE) || type > IMAGE_CURSOR) return hb::fail(ERROR_INVALID_PARAMETER, nullptr);
   bool shared_load = (fuLoad & LR_SHARED) != 0;
   auto key = std::make_tuple(hb::res::module_base(hInst), reinterpret_cast<uintptr_t>(name), type, cx, cy);
   if (shared_load && IS_INTRESOURCE(name)) {

@@ -12,6 +12,7 @@
 
 #include "resources/areas.h"
 #include "win/kernel.h"
+#include "core/last_error.h"
 
 namespace {
 
@@ -60,23 +61,14 @@ void* map_near(uintptr_t base, size_t size) {
 }  // namespace
 
 LPVOID HbAllocNearModule(HMODULE module, SIZE_T size) {
-  if (size == 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  if (size >= kReach) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
+  if (size == 0) return hb::fail(ERROR_INVALID_PARAMETER, nullptr);
+  if (size >= kReach) return hb::fail(ERROR_NOT_ENOUGH_MEMORY, nullptr);
   uintptr_t base = hb::res::module_base(module);
   size_t rounded = (size + kPage - 1) & ~(kPage - 1);
   std::lock_guard g(g_lock);
   void* p = nullptr;
   for (int attempt = 0; attempt < 4 && !p; ++attempt) p = map_near(base, rounded);  // another thread may map the gap first
-  if (!p) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
+  if (!p) return hb::fail(ERROR_NOT_ENOUGH_MEMORY, nullptr);
   blocks()[reinterpret_cast<uintptr_t>(p)] = rounded;
   return p;
 }
@@ -84,10 +76,7 @@ LPVOID HbAllocNearModule(HMODULE module, SIZE_T size) {
 BOOL HbFreeNearModule(LPVOID block) {
   std::lock_guard g(g_lock);
   auto it = blocks().find(reinterpret_cast<uintptr_t>(block));
-  if (it == blocks().end()) {
-    SetLastError(ERROR_INVALID_ADDRESS);
-    return FALSE;
-  }
+  if (it == blocks().end()) return hb::fail(ERROR_INVALID_ADDRESS, FALSE);
   ::munmap(block, it->second);
   blocks().erase(it);
   return TRUE;

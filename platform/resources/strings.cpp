@@ -6,6 +6,7 @@
 #include "resources/lookup.h"
 #include "resources/utf.h"
 #include "win/kernel.h"
+#include "core/last_error.h"
 
 namespace {
 
@@ -35,10 +36,7 @@ bool find_string(HINSTANCE instance, UINT id, const WCHAR** text, size_t* length
 }  // namespace
 
 int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax) {
-  if (!lpBuffer || cchBufferMax <= 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+  if (!lpBuffer || cchBufferMax <= 0) return hb::fail(ERROR_INVALID_PARAMETER, 0);
   lpBuffer[0] = '\0';
   const WCHAR* text;
   size_t length;
@@ -49,10 +47,7 @@ int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBuf
 }
 
 int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax) {
-  if (!lpBuffer || cchBufferMax < 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+  if (!lpBuffer || cchBufferMax < 0) return hb::fail(ERROR_INVALID_PARAMETER, 0);
   if (cchBufferMax > 0) lpBuffer[0] = 0;
   const WCHAR* text;
   size_t length;

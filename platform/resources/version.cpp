@@ -18,6 +18,7 @@
 #include "resources/tree.h"
 #include "core/utf.h"
 #include "win/kernel.h"
+#include "core/last_error.h"
 
 namespace {
 
@@ -64,36 +65,24 @@ bool read_resource_section(const char* path, std::vector<uint8_t>& area, uint64_
 
 // The version resource's bytes in the file.
 bool file_version_resource(const char* path, std::vector<uint8_t>& out) {
-  if (!path) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return false;
-  }
+  if (!path) return hb::fail(ERROR_INVALID_PARAMETER, false);
   std::vector<uint8_t> area;
   uint64_t image_offset = 0;
   DWORD error = 0;
-  if (!read_resource_section(path, area, image_offset, error)) {
-    SetLastError(error);
-    return false;
-  }
+  if (!read_resource_section(path, area, image_offset, error)) return hb::fail(error, false);
   hb::res::resource_key type, name;
   type.number = 16;  // RT_VERSION
   name.number = 1;
   const IMAGE_RESOURCE_DATA_ENTRY* e =
       hb::res::resource_tree(area.data(), area.size()).find(type, name, std::nullopt, &error);
-  if (!e) {
-    SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
-    return false;
-  }
+  if (!e) return hb::fail(ERROR_RESOURCE_TYPE_NOT_FOUND, false);
   // A file holds the area as compiled: data offsets from the area's start.
   // Were it ever written relative to the image, the section's address says
   // where the area starts.
   auto* root = reinterpret_cast<const IMAGE_RESOURCE_DIRECTORY*>(area.data());
   uint64_t at = e->OffsetToData;
   if (root->TimeDateStamp != hb::res::kAreaRelativeStamp) at -= image_offset;
-  if (at > area.size() || e->Size > area.size() - at) {
-    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-    return false;
-  }
+  if (at > area.size() || e->Size > area.size() - at) return hb::fail(ERROR_RESOURCE_DATA_NOT_FOUND, false);
   out.assign(area.begin() + static_cast<long>(at), area.begin() + static_cast<long>(at + e->Size));
   return true;
 }
@@ -185,10 +174,7 @@ DWORD WINAPI GetFileVersionInfoSizeA(LPCSTR lptstrFilename, LPDWORD lpdwHandle) 
 }
 
 BOOL WINAPI GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD dwHandle, DWORD dwLen, LPVOID lpData) {
-  if (!lpData) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (!lpData) return hb::fail(ERROR_INVALID_PARAMETER, FALSE);
   std::vector<uint8_t> res;
   if (!file_version_resource(lptstrFilename, res)) return FALSE;
   auto* out = static_cast<uint8_t*>(lpData);
@@ -206,23 +192,14 @@ BOOL WINAPI GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD dwHandle, DWORD dwL
 }
 
 BOOL WINAPI VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer, PUINT puLen) {
-  if (!pBlock || !lpSubBlock || !lplpBuffer) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (!pBlock || !lpSubBlock || !lplpBuffer) return hb::fail(ERROR_INVALID_PARAMETER, FALSE);
   auto* block = static_cast<const uint8_t*>(pBlock);
   // A block that GetFileVersionInfoA cut short is walked only as far as it goes.
   DWORD known = filled().recall(block);
-  if (known && known < 6) {
-    SetLastError(ERROR_INVALID_DATA);
-    return FALSE;
-  }
+  if (known && known < 6) return hb::fail(ERROR_INVALID_DATA, FALSE);
   const uint8_t* end = block + (known ? std::min<size_t>(le16(block), known) : le16(block));
   version_node node;
-  if (!parse_node(block, block, end, node)) {
-    SetLastError(ERROR_INVALID_DATA);
-    return FALSE;
-  }
+  if (!parse_node(block, block, end, node)) return hb::fail(ERROR_INVALID_DATA, FALSE);
   std::string path = lpSubBlock;
   size_t pos = 0;
   while (pos < path.size()) {
@@ -243,10 +220,7 @@ BOOL WINAPI VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer
       }
       child = block + align4(static_cast<size_t>(child + c.length - block));
     }
-    if (!found) {
-      SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
-      return FALSE;
-    }
+    if (!found) return hb::fail(ERROR_RESOURCE_TYPE_NOT_FOUND, FALSE);
     node = c;
   }
   if (node.start == block) {  // "\": the fixed part
@@ -266,20 +240,14 @@ BOOL WINAPI VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer
   DWORD m[2] = {0, 0};
   DWORD buffer = filled().recall(block);
   if (buffer >= align4(res_size) + 8) std::memcpy(m, mark, sizeof m);
-  if (m[0] != kUtf8RoomMark || align4(res_size) + 8 + m[1] > buffer) {
-    SetLastError(ERROR_INVALID_DATA);
-    return FALSE;
-  }
+  if (m[0] != kUtf8RoomMark || align4(res_size) + 8 + m[1] > buffer) return hb::fail(ERROR_INVALID_DATA, FALSE);
   std::vector<WCHAR> text(node.value_length);
   std::memcpy(text.data(), node.value, text.size() * 2);
   size_t chars = 0;
   while (chars < text.size() && text[chars]) ++chars;
   std::string utf8 = hb::narrow(std::u16string_view(text.data(), chars));
   size_t at = static_cast<size_t>(node.value - block) * 3 / 2;
-  if (at + utf8.size() + 1 > m[1]) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return FALSE;
-  }
+  if (at + utf8.size() + 1 > m[1]) return hb::fail(ERROR_INSUFFICIENT_BUFFER, FALSE);
   auto* room = const_cast<uint8_t*>(mark + 8);
   std::memcpy(room + at, utf8.c_str(), utf8.size() + 1);
   *lplpBuffer = room + at;

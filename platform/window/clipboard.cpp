@@ -159,7 +159,8 @@ UINT EnumClipboardFormats(UINT format) {
   if (!open_by_me(clip())) return fail(ERROR_CLIPBOARD_NOT_OPEN, 0);
   for (UINT f : formats())
     if (f > format) return f;
-  return fail(ERROR_SUCCESS, 0);
+  set_last_error(ERROR_SUCCESS);  // the end of the list, not a failure
+  return 0;
 }
 
 HWND GetOpenClipboardWindow(void) {

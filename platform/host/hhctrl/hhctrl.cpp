@@ -8,9 +8,8 @@
 #include <vector>
 
 #include <hb_testing.h>
-
-#include "htmlhelp.h"
-#include "win/controls.h"
+#include <htmlhelp.h>
+#include <windows.h>
 
 #define HH_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -5,9 +5,10 @@
 #include <string>
 
 #include <hb_testing.h>
+#include <htmlhelp.h>
+
 #include "hb_pictures.h"
 #include "hb_test.h"
-#include "htmlhelp.h"
 
 namespace {
 
