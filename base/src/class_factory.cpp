@@ -1,3 +1,4 @@
+// The COM server's class factory and the logic of its exports (DllGetClassObject, DllCanUnloadNow).
 #include "base/com_module.h"
 
 IUnknown* class_factory::find_interface(REFIID iid) {

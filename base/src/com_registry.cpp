@@ -1,3 +1,4 @@
+// The registry keys of COM classes and snap-ins: registering and removing them.
 #include <cstring>
 #include <string>
 

@@ -1,3 +1,4 @@
+// The reference count and QueryInterface of every COM object of the system.
 #include "base/com_unknown.h"
 
 IUnknown* com_unknown::find_interface(REFIID iid) { return iid == IID_IUnknown ? get_self() : nullptr; }

@@ -1,3 +1,4 @@
+// Key comparators of the trees: byte strings and wide strings without case.
 #include "base/compare.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The .ini helpers: booleans, section lists, version stamps, child lists.
 #include "base/ini.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The text forms of .ini values: boolean spellings and version stamps, parsed and written.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Profiler counters and the report they write when the process ends.
 #include "base/profiler.h"
 
 #include "base/trace_log.h"

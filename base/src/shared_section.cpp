@@ -1,3 +1,4 @@
+// A section shared between processes, locked through its named mutex.
 #include "base/module.h"
 
 void* shared_section::lock(DWORD milliseconds) {

@@ -1,3 +1,4 @@
+// The byte string's growth, assignment and appending, and the printf helpers that always terminate.
 #include "base/string.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Loading a byte string from the module's string table.
 #include <cstring>
 
 #include "base/module.h"

@@ -1,3 +1,4 @@
+// Binding the trace log to the hosting program's exports; rotating "assert.log".
 #include "base/string.h"
 #include "base/trace_buffer.h"
 #include "base/trace_log.h"

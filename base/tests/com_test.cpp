@@ -1,3 +1,4 @@
+// The COM base: reference counts, QueryInterface, the class factory, the module and the server.
 #include <gtest/gtest.h>
 
 #include <string>

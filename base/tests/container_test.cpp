@@ -1,3 +1,4 @@
+// The base library's lists, ordered maps and key comparators.
 #include <gtest/gtest.h>
 
 #include <algorithm>

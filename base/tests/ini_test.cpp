@@ -1,3 +1,4 @@
+// The .ini helpers: booleans, section lists, version stamps and failed writes.
 #include <gtest/gtest.h>
 
 #include <filesystem>

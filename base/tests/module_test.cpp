@@ -1,3 +1,4 @@
+// The module object: its process-wide pointer, its instances and its message loop.
 #include <gtest/gtest.h>
 
 #include <string>

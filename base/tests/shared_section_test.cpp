@@ -1,3 +1,4 @@
+// Shared sections between processes, with and without their mutex.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// The byte string, the growable pointer arrays and the terminating printf.
 #include <gtest/gtest.h>
 
 #include <cstring>

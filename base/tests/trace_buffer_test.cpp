@@ -1,3 +1,4 @@
+// The hosting program's chain of recent trace texts.
 #include <gtest/gtest.h>
 
 #include "base/trace_buffer.h"

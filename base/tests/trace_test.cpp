@@ -1,3 +1,4 @@
+// The trace log: its switches, time stamps, outputs and log folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>

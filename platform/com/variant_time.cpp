@@ -1,3 +1,4 @@
+// Dates as the platform counts them: conversions to and from calendar times and texts.
 #include "com/variant_time.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// Shared files changed whole: identities, whole reads, file locks and replacement by rename.
 #include "core/atomic_file.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The layer's millisecond clock, real or virtual, and the listeners told when it moves.
 #include "core/clock.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The process's handle table of reference-counted kernel objects.
 #include "core/handles.h"
 
 #include <mutex>

@@ -1,3 +1,4 @@
+// Path helpers of the file, module and process parts: separators, names and copies out.
 #include "core/path.h"
 #include "core/last_error.h"
 

@@ -1,3 +1,4 @@
+// The machine root's folders, made once, and the ODBC set-up run when they exist.
 #include "core/root.h"
 
 #include <sys/stat.h>

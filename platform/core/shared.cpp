@@ -1,3 +1,4 @@
+// The root's shared table of named kernel objects, mapped by every process of the root.
 #include "core/shared.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Device contexts: the screen and memory DCs, their targets and their attributes.
 #include "gdi/dc.h"
 
 #include <strings.h>

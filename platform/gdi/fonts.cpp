@@ -1,3 +1,4 @@
+// Fonts through FreeType: face names mapped to DejaVu files, sized faces and their glyphs.
 #include "gdi/fonts.h"
 
 #include <ft2build.h>

@@ -1,3 +1,4 @@
+// The one table of drawing objects: adding, finding, selecting and deleting them.
 #include "gdi/objects.h"
 
 #include <cstring>

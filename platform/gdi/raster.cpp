@@ -1,3 +1,4 @@
+// Pixel operations under a target's clip: raster operations, brush fills, pen pixels.
 #include "gdi/raster.h"
 
 namespace hb::gdi {

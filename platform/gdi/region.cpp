@@ -1,3 +1,4 @@
+// Regions as y-x bands of rectangles and the set operations on them.
 #include "gdi/region.h"
 
 #include <algorithm>

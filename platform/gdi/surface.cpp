@@ -1,3 +1,4 @@
+// Pixel storage laid out as DIBs: making, copying and reading or writing pixels.
 #include "gdi/surface.h"
 
 #include <cstring>

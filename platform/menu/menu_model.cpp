@@ -1,3 +1,4 @@
+// The process-wide menu table: creating, finding, locating items and destroying menus.
 #include "menu/menu_model.h"
 
 #include "win/kernel.h"

@@ -1,3 +1,4 @@
+// Access date numbers: parsing date texts into them and formatting them back.
 #include "access_dates.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// The Access dialect rewritten for SQLite: tokenizing and every rewrite rule.
 #include "access_dialect.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Column types and values: from SQLite, to SQLite, and to the C types asked for.
 #include "values.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// An .ini file in memory: parsing it, reading values and changing lines in place.
 #include "profile/ini_document.h"
 
 #include <strings.h>

@@ -1,3 +1,4 @@
+// Where .ini files live, their read cache and their changes under the file's lock.
 #include "profile/ini_store.h"
 
 #include <cerrno>

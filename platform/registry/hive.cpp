@@ -1,3 +1,4 @@
+// A registry hive in memory and its byte form on disk.
 #include "registry/hive.h"
 
 #include <cstring>

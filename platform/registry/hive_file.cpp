@@ -1,3 +1,4 @@
+// One hive kept in one file of the root: its cache and its changes.
 #include "registry/hive_file.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// The process's registry: the root keys' hives and the open key handles.
 #include "registry/registry_state.h"
 
 #include <memory>

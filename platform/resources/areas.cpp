@@ -1,3 +1,4 @@
+// The registered resource areas of the process's modules and their base addresses.
 #include "resources/areas.h"
 
 #include <link.h>

@@ -1,3 +1,4 @@
+// Walking a resource directory in memory with every offset checked.
 #include "resources/tree.h"
 
 #include <cstdlib>

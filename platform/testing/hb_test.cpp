@@ -1,3 +1,4 @@
+// The tests' shared helpers: folders, files and helper processes.
 #include "hb_test.h"
 
 #include <spawn.h>

@@ -1,3 +1,4 @@
+// Messages between processes of the root over local sockets, one per process.
 #include "window/ipc.h"
 
 #include <fcntl.h>

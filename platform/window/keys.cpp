@@ -1,3 +1,4 @@
+// The US keyboard layout: the character of a key and the key of a character.
 #include "window/keys.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The root's shared window table, mapped by every process of the root.
 #include "window/shared_windows.h"
 
 #include <fcntl.h>

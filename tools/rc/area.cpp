@@ -1,3 +1,4 @@
+// Building the resource area: the directory levels, then the data.
 #include "area.h"
 
 #include <algorithm>

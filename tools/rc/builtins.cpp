@@ -1,3 +1,4 @@
+// The table of SDK constants that scripts use without defining them.
 #include "builtins.h"
 
 #include <unordered_map>

@@ -1,3 +1,4 @@
+// The resource compiler's entry: preprocess, parse and build the area.
 #include "compile.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Integer expressions of the script language, parsed and evaluated.
 #include "expr.h"
 
 namespace hb::rc {

@@ -1,3 +1,4 @@
+// The binary resource forms written from parsed statements.
 #include "forms.h"
 
 #include "bytes.h"

@@ -1,3 +1,4 @@
+// The script's preprocessor: includes, macros and conditionals.
 #include "preprocess.h"
 
 #include <cctype>

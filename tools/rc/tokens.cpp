@@ -1,3 +1,4 @@
+// Splitting a resource script into tokens.
 #include "tokens.h"
 
 #include <strings.h>

@@ -1,3 +1,4 @@
+// Dialog templates, classic and extended, read from and written back to their binary form.
 #include "base/resources/dialog_data.h"
 
 #include "binary.h"

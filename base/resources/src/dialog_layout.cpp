@@ -1,3 +1,4 @@
+// Fitting a dialog to its translated texts: measuring, growing, moving, aligning columns.
 #include "base/resources/dialog_layout.h"
 
 #include <algorithm>

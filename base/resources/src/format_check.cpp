@@ -1,3 +1,4 @@
+// The printf conversions of a text, to check a translation takes the same arguments.
 #include "base/resources/format_check.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Standard menu templates: reading and writing the header and the nested item lists.
 #include "base/resources/menu_data.h"
 
 #include "binary.h"

@@ -1,3 +1,4 @@
+// The ordering of resource ids (numbers before names).
 #include "base/resources/res_id.h"
 
 int _res_cmp_id(const res_id& a, const res_id& b) {

@@ -1,3 +1,4 @@
+// Resources kept as plain bytes: copied in and out unchanged.
 #include <cstring>
 
 #include "base/resources/rc_data.h"

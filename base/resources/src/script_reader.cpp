@@ -1,3 +1,4 @@
+// Reading the UTF-16 script files: sections, lines and key = value pairs.
 #include "base/resources/script_reader.h"
 
 #include <windows.h>

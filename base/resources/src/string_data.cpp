@@ -1,3 +1,4 @@
+// String table blocks: sixteen counted UTF-16 strings read, written and changed.
 #include "base/resources/string_data.h"
 
 #include "binary.h"

@@ -1,3 +1,4 @@
+// The check-box list view: its check images, custom draw, clicks and keys.
 #include "ui/check_list_ctrl.h"
 
 #include <commctrl.h>

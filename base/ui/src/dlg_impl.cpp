@@ -1,3 +1,4 @@
+// Dialogs of the system: their opening steps, commands and the modal run.
 #include "ui/dlg_impl.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Walking the items of a dialog template in memory, classic or extended.
 #include "ui/dlg_template.h"
 
 #include <cstring>

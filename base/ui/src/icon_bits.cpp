@@ -1,3 +1,4 @@
+// Reading an icon image's parts with checked bounds, and the 32-bit bitmaps made from them.
 #include "icon_bits.h"
 
 #include <cstring>

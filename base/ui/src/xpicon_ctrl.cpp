@@ -1,3 +1,4 @@
+// The dialog icon control that paints its icon with per-pixel transparency.
 #include "ui/xpicon_ctrl.h"
 
 #include <algorithm>

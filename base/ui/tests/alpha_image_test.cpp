@@ -1,3 +1,4 @@
+// Image lists of alpha icons: the entry chosen for each size and depth.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The check-box list view: messages, clicks, keys and what the parent hears.
 #include <gtest/gtest.h>
 
 #include <string>

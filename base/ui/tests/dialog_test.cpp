@@ -1,3 +1,4 @@
+// Dialogs of the system: layout, template walks, modal runs and help keys.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Window objects: message dispatch, subclassing, reflection and their deletion.
 #include <gtest/gtest.h>
 
 #include <algorithm>

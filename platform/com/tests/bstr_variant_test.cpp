@@ -1,3 +1,4 @@
+// BSTRs and VARIANTs: layout, copies, clears and type changes.
 #include <gtest/gtest.h>
 
 #include <cmath>

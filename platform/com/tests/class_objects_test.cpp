@@ -1,3 +1,4 @@
+// Class objects of registered servers: creation, loading and unloading.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// GUIDs and apartments: published identifiers, text forms, new GUIDs, ProgIDs.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// Dates as variant times: both directions, rounding and range.
 #include <gtest/gtest.h>
 
 #include <string>

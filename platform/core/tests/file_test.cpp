@@ -1,3 +1,4 @@
+// Files: dispositions, share modes, reads, writes, seeks and separators.
 #include <gtest/gtest.h>
 
 #include <cstring>

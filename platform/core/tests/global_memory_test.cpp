@@ -1,3 +1,4 @@
+// Global memory blocks: moveable and fixed, sizes and locks.
 #include <gtest/gtest.h>
 
 #include <cstring>

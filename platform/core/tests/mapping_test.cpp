@@ -1,3 +1,4 @@
+// File mappings: page-file and file sections, named sections and views.
 #include <gtest/gtest.h>
 
 #include <cstring>

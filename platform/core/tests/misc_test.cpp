@@ -1,3 +1,4 @@
+// Debug output, environment, paths, system information, memory, processes and message texts.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Modules: loading, DllMain, handles, search order and the platform's own names.
 #include <gtest/gtest.h>
 
 #include <cstring>

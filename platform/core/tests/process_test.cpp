@@ -1,3 +1,4 @@
+// Processes: creation, command lines, exit codes and termination.
 #include <gtest/gtest.h>
 
 #include <cstring>

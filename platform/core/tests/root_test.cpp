@@ -1,3 +1,4 @@
+// The machine root and the virtual clock.
 #include <gtest/gtest.h>
 
 #include <cstring>

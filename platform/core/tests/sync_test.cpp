@@ -1,3 +1,4 @@
+// Events, mutexes, semaphores, named objects and waits on several objects.
 #include <gtest/gtest.h>
 
 #include <cstring>

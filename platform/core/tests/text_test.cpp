@@ -1,3 +1,4 @@
+// Code page conversions, string helpers, the platform's printf and MulDiv.
 #include <gtest/gtest.h>
 
 #include <cstring>

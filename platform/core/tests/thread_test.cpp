@@ -1,3 +1,4 @@
+// Threads, the per-thread last error and critical sections.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Times: system and file times, local times and the tick count.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Blits: depths, monochrome conversions, raster operations, stretching and alpha.
 #include <windows.h>
 
 #include <cstring>

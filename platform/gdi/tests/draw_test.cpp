@@ -1,3 +1,4 @@
+// Drawing: rectangles, lines, shapes and focus rectangles, pixel by pixel.
 #include <windows.h>
 
 #include "surface_fixture.h"

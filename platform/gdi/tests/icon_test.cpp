@@ -1,3 +1,4 @@
+// Icons and image lists: masks, alpha and drawing.
 #include <windows.h>
 #include <commctrl.h>
 #include <hb_testing.h>

@@ -1,3 +1,4 @@
+// Drawing objects: stock objects, counts, selection and deletion.
 #include <windows.h>
 #include <hb_testing.h>
 

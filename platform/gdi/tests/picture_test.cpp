@@ -1,3 +1,4 @@
+// Pictures of bitmaps written as PNG and read back.
 #include <windows.h>
 #include <hb_testing.h>
 

@@ -1,3 +1,4 @@
+// The ODBC tests' fixture: a data source in the root and the installer's errors.
 #include <hb_testing.h>
 
 #include "odbc_fixture.h"

@@ -1,3 +1,4 @@
+// Reading private profiles: values, defaults, lists, truncation and integers.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// Writing private profiles: creation, changed lines, deletions and line ends.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// Registry keys: creating, opening, listing, deleting and the classes root.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Registry writers in two processes at once.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// Registry values: the size protocol, types, names and enumeration.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The clipboard: text in and out, one opener at a time.
 #include <gtest/gtest.h>
 
 #include <cstring>

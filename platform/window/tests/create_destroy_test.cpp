@@ -1,3 +1,4 @@
+// Creating and destroying windows: the messages and their order.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Windows of other processes: finding them, sending to them, time-outs.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>

@@ -1,3 +1,4 @@
+// Window geometry, positions, showing and scrolling.
 #include <gtest/gtest.h>
 
 #include <hb_testing.h>

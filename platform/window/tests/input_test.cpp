@@ -1,3 +1,4 @@
+// Keyboard and mouse input through the input driver.
 #include <gtest/gtest.h>
 
 #include <hb_testing.h>

@@ -1,3 +1,4 @@
+// Posted and sent messages: order, filters, quitting and other threads.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// MsgWaitForMultipleObjects: a handle, a message or a timer on the virtual clock ends the wait.
 #include <gtest/gtest.h>
 
 #include <thread>

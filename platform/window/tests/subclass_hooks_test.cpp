@@ -1,3 +1,4 @@
+// Subclassing, window words and message hooks.
 #include <gtest/gtest.h>
 
 #include <string>

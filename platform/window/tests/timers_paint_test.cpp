@@ -1,3 +1,4 @@
+// Timers on the virtual clock and the paint cycle.
 #include <gtest/gtest.h>
 
 #include <atomic>

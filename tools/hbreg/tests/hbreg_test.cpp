@@ -1,3 +1,4 @@
+// The registry tool: setting, querying, showing and deleting values.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
