@@ -10,6 +10,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -118,6 +119,15 @@ bool holder_alive(int32_t pid, uint64_t started) {
 
 bool process_alive(int32_t pid) { return holder_alive(pid, 0); }
 
+// Whether this thread holds the table's lock: the table's mutators assert
+// it (tracked only where asserts are on).
+#ifndef NDEBUG
+thread_local bool t_lock_held = false;
+void note_lock_held(bool held) { t_lock_held = held; }
+#else
+void note_lock_held(bool) {}
+#endif
+
 uint32_t hash_name(const std::string& s) {
   uint32_t h = 2166136261u;
   for (unsigned char c : s) h = (h ^ c) * 16777619u;
@@ -125,6 +135,7 @@ uint32_t hash_name(const std::string& s) {
 }
 
 void free_slot(int index) {
+  assert(t_lock_held);
   auto& s = table().slots[index];
   if (s.kind == shared_kind::section) ::unlink(shared_section_path(index).c_str());
   std::memset(static_cast<void*>(&s), 0, sizeof s);
@@ -132,6 +143,7 @@ void free_slot(int index) {
 
 // Drops holders whose process has ended; true when somebody still holds it.
 bool purge(int index) {
+  assert(t_lock_held);
   auto& s = table().slots[index];
   bool any = false;
   for (auto& h : s.holders) {
@@ -194,9 +206,13 @@ shared_lock::shared_lock() {
   // The last holder died inside the lock: the table's records stay usable
   // (each change is a few stores), so carry on.
   if (rc == EOWNERDEAD) pthread_mutex_consistent(&table().lock);
+  note_lock_held(true);
 }
 
-shared_lock::~shared_lock() { pthread_mutex_unlock(&table().lock); }
+shared_lock::~shared_lock() {
+  note_lock_held(false);
+  pthread_mutex_unlock(&table().lock);
+}
 
 void shared_notify() {
   auto& t = table();
@@ -236,6 +252,7 @@ int shared_find(shared_kind kind, const std::string& name, shared_kind* found_ki
 }
 
 int shared_create(shared_kind kind, const std::string& name) {
+  assert(t_lock_held);
   auto& t = table();
   if (name.size() > kSharedNameMax) return -1;
   int index = -1;
@@ -264,6 +281,7 @@ bool holder_is_me(const shared_holder& h) { return h.pid == current_pid() && h.s
 shared_slot& shared_at(int index) { return table().slots[index]; }
 
 shared_holder* shared_hold(int index) {
+  assert(t_lock_held);
   auto& s = table().slots[index];
   int32_t pid = current_pid();
   shared_holder* empty = nullptr;
@@ -292,6 +310,7 @@ shared_holder* shared_hold(int index) {
 }
 
 void shared_release(int index) {
+  assert(t_lock_held);
   auto& s = table().slots[index];
   bool any = false;
   for (auto& h : s.holders) {

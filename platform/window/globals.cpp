@@ -3,6 +3,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <chrono>
 #include <unordered_map>
 
@@ -66,9 +67,21 @@ window_ptr find_window(HWND hwnd) {
   return find_window_locked(hwnd);
 }
 
-void add_window_locked(const window_ptr& w) { windows().by_handle[w->handle] = w; }
+#ifndef NDEBUG
+namespace {
+thread_local int t_user_lock_depth = 0;
+}  // namespace
+void count_user_lock(int delta) { t_user_lock_depth += delta; }
+bool user_lock_held() { return t_user_lock_depth > 0; }
+#endif
+
+void add_window_locked(const window_ptr& w) {
+  assert(user_lock_held());
+  windows().by_handle[w->handle] = w;
+}
 
 void remove_window_locked(uint32_t handle) {
+  assert(user_lock_held());
   windows().by_handle.erase(handle);
   auto& t = windows().toplevel;
   std::erase(t, HbU32ToHwnd(handle));
@@ -80,7 +93,10 @@ std::vector<window_ptr> all_windows_locked() {
   return out;
 }
 
-std::vector<HWND>& toplevel_order_locked() { return windows().toplevel; }
+std::vector<HWND>& toplevel_order_locked() {
+  assert(user_lock_held());
+  return windows().toplevel;
+}
 
 int add_window_destroy_listener(window_destroy_listener fn) {
   auto& l = listeners();

@@ -29,7 +29,24 @@ std::recursive_mutex& user_lock();
 // The desktop: slot 0 of the shared window table, never allocated.
 constexpr uint32_t kDesktopHandle = 0x00010000u;
 HWND desktop_window();
-using user_guard = std::lock_guard<std::recursive_mutex>;
+// Holds the user lock for its life. Where asserts are on it counts this
+// thread's holds, so that the window table's mutators can assert the lock.
+#ifndef NDEBUG
+void count_user_lock(int delta);
+bool user_lock_held();
+#else
+inline void count_user_lock(int) {}
+#endif
+class user_guard {
+ public:
+  explicit user_guard(std::recursive_mutex& m) : hold_(m) { count_user_lock(+1); }
+  ~user_guard() { count_user_lock(-1); }
+  user_guard(const user_guard&) = delete;
+  user_guard& operator=(const user_guard&) = delete;
+
+ private:
+  std::lock_guard<std::recursive_mutex> hold_;
+};
 
 int32_t this_tid();
 int32_t this_pid();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -83,11 +84,24 @@ uint64_t read_start_time(int32_t pid, char* state = nullptr) {
 
 table& tab();
 
+// Whether this thread holds the table's lock: the slot mutators assert it
+// (tracked only where asserts are on).
+#ifndef NDEBUG
+thread_local bool t_table_held = false;
+void note_table_held(bool held) { t_table_held = held; }
+#else
+void note_table_held(bool) {}
+#endif
+
 void lock_table() {
   int rc = pthread_mutex_lock(&tab().hdr->lock);
   if (rc == EOWNERDEAD) pthread_mutex_consistent(&tab().hdr->lock);
+  note_table_held(true);
 }
-void unlock_table() { pthread_mutex_unlock(&tab().hdr->lock); }
+void unlock_table() {
+  note_table_held(false);
+  pthread_mutex_unlock(&tab().hdr->lock);
+}
 
 struct table_guard {
   table_guard() { lock_table(); }
@@ -95,6 +109,7 @@ struct table_guard {
 };
 
 void clear_slot(slot& s) {
+  assert(t_table_held);
   uint16_t gen = s.generation;
   std::memset(&s, 0, sizeof s);
   s.generation = gen;
@@ -148,6 +163,7 @@ table& tab() {
 }
 
 slot* slot_of(uint32_t handle) {
+  assert(t_table_held);
   uint32_t index = handle & 0xFFFF;
   if (index == 0 || index >= kWindowSlots) return nullptr;
   slot& s = tab().slots[index];
@@ -156,6 +172,7 @@ slot* slot_of(uint32_t handle) {
 
 // Liveness of a slot's owner; frees the slot of a dead process. Lock held.
 bool slot_live(slot& s, std::map<int32_t, bool>* cache = nullptr) {
+  assert(t_table_held);
   if (!s.handle) return false;
   if (s.pid == this_pid()) return true;
   bool alive;
