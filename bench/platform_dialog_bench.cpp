@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include <windows.h>
 #include <hb_testing.h>
+#include <windows.h>
 
 #include "bench_root.h"
 

@@ -123,7 +123,9 @@ bool process_alive(int32_t pid) { return holder_alive(pid, 0); }
 // it (tracked only where asserts are on).
 #ifndef NDEBUG
 thread_local bool t_lock_held = false;
-void note_lock_held(bool held) { t_lock_held = held; }
+void note_lock_held(bool held) {
+  t_lock_held = held;
+}
 #else
 void note_lock_held(bool) {}
 #endif

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "core/wait.h"
 #include "core/last_error.h"
+#include "core/wait.h"
 
 namespace hb {
 namespace {

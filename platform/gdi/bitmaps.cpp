@@ -47,7 +47,8 @@ WINBASEAPI HBITMAP WINAPI CreateBitmap(int w, int h, UINT planes, UINT bpp, cons
     return nullptr;
   }
   gdi_guard g(lock());
-  if (w == 0 || h == 0) return static_cast<HBITMAP>(new_bitmap(surface::make(1, 1, 1, true), false));
+  if (w == 0 || h == 0)
+    return static_cast<HBITMAP>(new_bitmap(surface::make(1, 1, 1, true), false));
   auto s = surface::make(w, h, static_cast<int>(bpp), true);
   if (bits) {
     // Device-dependent rows are padded to 2 bytes.

@@ -14,7 +14,8 @@ struct color_mapping {
   uint32_t mono0 = 0, mono1 = 0xFFFFFF;  // argb for bits 0 and 1 of a mono DDB source
   uint32_t mono_bk = 0xFFFFFF;           // colour that becomes 1 in a mono destination
 };
-inline uint32_t map_pixel(const surface& src, int x, int y, const surface& dst, const color_mapping& m) {
+inline uint32_t map_pixel(const surface& src, int x, int y, const surface& dst,
+                          const color_mapping& m) {
   if (src.bpp == 1 && m.src_mono_ddb && dst.bpp != 1) return src.get_index(x, y) ? m.mono1 : m.mono0;
   uint32_t v = src.get(x, y);
   if (dst.bpp == 1 && src.bpp != 1) return (v & 0xFFFFFF) == (m.mono_bk & 0xFFFFFF) ? 0xFFFFFFFF : 0xFF000000;

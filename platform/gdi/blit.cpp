@@ -28,8 +28,8 @@ color_mapping mapping_for(const draw_target& dst, dc_obj* src_dc, const surface&
 // source; write(dx, dy, value) stores it. Nearest sampling, or box averaging
 // for HALFTONE shrinking.
 template <class Write>
-void stretch(const draw_target& t, RECT d, const surface& src, int sx0, int sy0, int sw, int sh, int dw, int dh,
-             const color_mapping& m, bool average, Write write) {
+void stretch(const draw_target& t, RECT d, const surface& src, int sx0, int sy0, int sw, int sh,
+             int dw, int dh, const color_mapping& m, bool average, Write write) {
   if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return;
   for (const RECT& c : t.clip) {
     RECT x = intersect(d, c);
@@ -73,8 +73,8 @@ void stretch(const draw_target& t, RECT d, const surface& src, int sx0, int sy0,
   }
 }
 
-BOOL do_blit(HDC hdst, int x, int y, int w, int h, dc_obj* src_dc, const surface* src_surf, int sx, int sy, int sw,
-             int sh, DWORD rop, bool allow_stretch) {
+BOOL do_blit(HDC hdst, int x, int y, int w, int h, dc_obj* src_dc, const surface* src_surf, int sx,
+             int sy, int sw, int sh, DWORD rop, bool allow_stretch) {
   draw_target t;
   if (!make_target(hdst, t)) return FALSE;
   uint8_t code = static_cast<uint8_t>(rop >> 16);

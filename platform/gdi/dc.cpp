@@ -109,10 +109,13 @@ void free_dc(HDC h) {
   dc_obj* d = dc(h);
   if (!d) return;
   std::vector<HGDIOBJ> held;
-  auto collect = [&held](const dc_state& s) { held.insert(held.end(), {s.bitmap, s.brush, s.pen, s.font}); };
+  auto collect = [&held](const dc_state& s) {
+    held.insert(held.end(), {s.bitmap, s.brush, s.pen, s.font});
+  };
   collect(d->st);
   for (auto& s : d->saved) collect(s);
-  if (bitmap_obj* b = find_as<bitmap_obj>(d->st.bitmap, object_kind::Bitmap)) b->selected_in = nullptr;
+  if (bitmap_obj* b = find_as<bitmap_obj>(d->st.bitmap, object_kind::Bitmap))
+    b->selected_in = nullptr;
   remove(h);
   for (HGDIOBJ o : held) unref(o);
 }
@@ -190,9 +193,18 @@ WINBASEAPI HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
       d->st.clip.reset();  // a new bitmap resets the clip to its bounds
       break;
     }
-    case object_kind::Brush: old = d->st.brush; d->st.brush = h; break;
-    case object_kind::Pen: old = d->st.pen; d->st.pen = h; break;
-    case object_kind::Font: old = d->st.font; d->st.font = h; break;
+    case object_kind::Brush:
+      old = d->st.brush;
+      d->st.brush = h;
+      break;
+    case object_kind::Pen:
+      old = d->st.pen;
+      d->st.pen = h;
+      break;
+    case object_kind::Font:
+      old = d->st.font;
+      d->st.font = h;
+      break;
     case object_kind::Region: {
       auto* r = static_cast<region_obj*>(o);
       d->st.clip = r->rgn;
@@ -236,8 +248,10 @@ WINBASEAPI BOOL WINAPI RestoreDC(HDC hdc, int n) {
   d->st = d->saved[index];
   d->saved.resize(index);
   if (old.bitmap != d->st.bitmap) {
-    if (bitmap_obj* b = find_as<bitmap_obj>(old.bitmap, object_kind::Bitmap)) b->selected_in = nullptr;
-    if (bitmap_obj* b = find_as<bitmap_obj>(d->st.bitmap, object_kind::Bitmap); b && !b->stock) b->selected_in = hdc;
+    if (bitmap_obj* b = find_as<bitmap_obj>(old.bitmap, object_kind::Bitmap))
+      b->selected_in = nullptr;
+    if (bitmap_obj* b = find_as<bitmap_obj>(d->st.bitmap, object_kind::Bitmap); b && !b->stock)
+      b->selected_in = hdc;
   }
   for (HGDIOBJ h : {old.bitmap, old.brush, old.pen, old.font}) unref(h);
   return TRUE;
@@ -302,9 +316,13 @@ T get_attribute(HDC hdc, T dc_state::*field, T none) {
 }  // namespace
 
 // stored: the value kept for the argument v (colours keep their RGB bits).
-#define HB_DC_ATTR(type, Set, Get, field, none, stored)                                                      \
-  WINBASEAPI type WINAPI Set(HDC hdc, type v) { return set_attribute<type>(hdc, &dc_state::field, stored, none); } \
-  WINBASEAPI type WINAPI Get(HDC hdc) { return get_attribute<type>(hdc, &dc_state::field, none); }
+#define HB_DC_ATTR(type, Set, Get, field, none, stored)              \
+  WINBASEAPI type WINAPI Set(HDC hdc, type v) {                      \
+    return set_attribute<type>(hdc, &dc_state::field, stored, none); \
+  }                                                                  \
+  WINBASEAPI type WINAPI Get(HDC hdc) {                              \
+    return get_attribute<type>(hdc, &dc_state::field, none);         \
+  }
 
 HB_DC_ATTR(COLORREF, SetTextColor, GetTextColor, text, CLR_INVALID, v & 0xFFFFFF)
 HB_DC_ATTR(COLORREF, SetBkColor, GetBkColor, bk, CLR_INVALID, v & 0xFFFFFF)
@@ -372,13 +390,27 @@ BOOL get_point(HDC hdc, POINT dc_state::*field, LPPOINT out) {
 }
 }  // namespace
 
-WINBASEAPI BOOL WINAPI SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT p) { return set_point(hdc, &dc_state::window_org, x, y, p, false); }
-WINBASEAPI BOOL WINAPI OffsetWindowOrgEx(HDC hdc, int x, int y, LPPOINT p) { return set_point(hdc, &dc_state::window_org, x, y, p, true); }
-WINBASEAPI BOOL WINAPI GetWindowOrgEx(HDC hdc, LPPOINT p) { return get_point(hdc, &dc_state::window_org, p); }
-WINBASEAPI BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT p) { return set_point(hdc, &dc_state::viewport_org, x, y, p, false); }
-WINBASEAPI BOOL WINAPI OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT p) { return set_point(hdc, &dc_state::viewport_org, x, y, p, true); }
-WINBASEAPI BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT p) { return get_point(hdc, &dc_state::viewport_org, p); }
-WINBASEAPI BOOL WINAPI GetCurrentPositionEx(HDC hdc, LPPOINT p) { return get_point(hdc, &dc_state::pos, p); }
+WINBASEAPI BOOL WINAPI SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT p) {
+  return set_point(hdc, &dc_state::window_org, x, y, p, false);
+}
+WINBASEAPI BOOL WINAPI OffsetWindowOrgEx(HDC hdc, int x, int y, LPPOINT p) {
+  return set_point(hdc, &dc_state::window_org, x, y, p, true);
+}
+WINBASEAPI BOOL WINAPI GetWindowOrgEx(HDC hdc, LPPOINT p) {
+  return get_point(hdc, &dc_state::window_org, p);
+}
+WINBASEAPI BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT p) {
+  return set_point(hdc, &dc_state::viewport_org, x, y, p, false);
+}
+WINBASEAPI BOOL WINAPI OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT p) {
+  return set_point(hdc, &dc_state::viewport_org, x, y, p, true);
+}
+WINBASEAPI BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT p) {
+  return get_point(hdc, &dc_state::viewport_org, p);
+}
+WINBASEAPI BOOL WINAPI GetCurrentPositionEx(HDC hdc, LPPOINT p) {
+  return get_point(hdc, &dc_state::pos, p);
+}
 
 // Only the identity transform: the system never rotates or scales.
 WINBASEAPI BOOL WINAPI SetWorldTransform(HDC hdc, const XFORM* x) {

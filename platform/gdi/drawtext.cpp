@@ -56,7 +56,8 @@ std::u32string expand_tabs(const std::u32string& s, sized_face& f, UINT fmt) {
 // Breaks one paragraph into lines no wider than max_w, between words; a
 // word wider than a line is broken within (edit-control behaviour) or
 // left whole.
-void wrap(const text_line& para, sized_face& f, int max_w, bool break_words, std::vector<text_line>& out) {
+void wrap(const text_line& para, sized_face& f, int max_w, bool break_words,
+          std::vector<text_line>& out) {
   const std::u32string& s = para.text;
   size_t start = 0;
   while (true) {

@@ -6,8 +6,12 @@ using namespace hb::gdi;
 
 namespace {
 
-void hline(const draw_target& t, int x0, int x1, int y, COLORREF c) { solid_rect(t, RECT{x0, y, x1, y + 1}, argb_from_colorref(c)); }
-void vline(const draw_target& t, int x, int y0, int y1, COLORREF c) { solid_rect(t, RECT{x, y0, x + 1, y1}, argb_from_colorref(c)); }
+void hline(const draw_target& t, int x0, int x1, int y, COLORREF c) {
+  solid_rect(t, RECT{x0, y, x1, y + 1}, argb_from_colorref(c));
+}
+void vline(const draw_target& t, int x, int y0, int y1, COLORREF c) {
+  solid_rect(t, RECT{x, y0, x + 1, y1}, argb_from_colorref(c));
+}
 
 // One ring of an edge: light on the top-left, dark on the bottom-right.
 void ring(const draw_target& t, RECT& r, COLORREF tl, COLORREF br, UINT flags) {

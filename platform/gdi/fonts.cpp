@@ -29,14 +29,30 @@ struct face_entry {
 };
 
 const face_entry kFaces[] = {
-    {"MS Shell Dlg", font_family::Sans},   {"MS Shell Dlg 2", font_family::Sans},   {"MS Sans Serif", font_family::Sans},
-    {"Microsoft Sans Serif", font_family::Sans}, {"Tahoma", font_family::Sans},    {"Segoe UI", font_family::Sans},
-    {"Arial", font_family::Sans},          {"Verdana", font_family::Sans},          {"Helvetica", font_family::Sans},
-    {"System", font_family::Sans},         {"Trebuchet MS", font_family::Sans},     {"DejaVu Sans", font_family::Sans},
-    {"Courier", font_family::Mono},        {"Courier New", font_family::Mono},      {"Lucida Console", font_family::Mono},
-    {"Consolas", font_family::Mono},       {"Fixedsys", font_family::Mono},         {"Terminal", font_family::Mono},
-    {"DejaVu Sans Mono", font_family::Mono}, {"Times New Roman", font_family::Serif}, {"Times", font_family::Serif},
-    {"MS Serif", font_family::Serif},      {"Georgia", font_family::Serif},         {"DejaVu Serif", font_family::Serif},
+    {"MS Shell Dlg", font_family::Sans},
+    {"MS Shell Dlg 2", font_family::Sans},
+    {"MS Sans Serif", font_family::Sans},
+    {"Microsoft Sans Serif", font_family::Sans},
+    {"Tahoma", font_family::Sans},
+    {"Segoe UI", font_family::Sans},
+    {"Arial", font_family::Sans},
+    {"Verdana", font_family::Sans},
+    {"Helvetica", font_family::Sans},
+    {"System", font_family::Sans},
+    {"Trebuchet MS", font_family::Sans},
+    {"DejaVu Sans", font_family::Sans},
+    {"Courier", font_family::Mono},
+    {"Courier New", font_family::Mono},
+    {"Lucida Console", font_family::Mono},
+    {"Consolas", font_family::Mono},
+    {"Fixedsys", font_family::Mono},
+    {"Terminal", font_family::Mono},
+    {"DejaVu Sans Mono", font_family::Mono},
+    {"Times New Roman", font_family::Serif},
+    {"Times", font_family::Serif},
+    {"MS Serif", font_family::Serif},
+    {"Georgia", font_family::Serif},
+    {"DejaVu Serif", font_family::Serif},
 };
 
 const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
@@ -49,13 +65,16 @@ const face_entry* lookup(const char* name) {
 
 font_family family_for(const LOGFONTA& lf) {
   if (const face_entry* e = lookup(lf.lfFaceName)) return e->family;
-  if ((lf.lfPitchAndFamily & 3) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN) return font_family::Mono;
+  if ((lf.lfPitchAndFamily & 3) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN)
+    return font_family::Mono;
   if ((lf.lfPitchAndFamily & 0xF0) == FF_ROMAN) return font_family::Serif;
   return font_family::Sans;
 }
 
 std::string file_for(font_family f, bool bold, bool italic) {
-  std::string base = f == font_family::Mono ? "DejaVuSansMono" : f == font_family::Serif ? "DejaVuSerif" : "DejaVuSans";
+  std::string base = f == font_family::Mono    ? "DejaVuSansMono"
+                     : f == font_family::Serif ? "DejaVuSerif"
+                                               : "DejaVuSans";
   std::string style;
   if (bold) style += "Bold";
   if (italic) style += f == font_family::Serif ? "Italic" : "Oblique";
@@ -63,7 +82,9 @@ std::string file_for(font_family f, bool bold, bool italic) {
 }
 
 const char* family_name(font_family f) {
-  return f == font_family::Mono ? "DejaVu Sans Mono" : f == font_family::Serif ? "DejaVu Serif" : "DejaVu Sans";
+  return f == font_family::Mono    ? "DejaVu Sans Mono"
+         : f == font_family::Serif ? "DejaVu Serif"
+                                   : "DejaVu Sans";
 }
 
 struct face_cache {

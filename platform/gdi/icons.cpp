@@ -47,7 +47,8 @@ bool has_alpha(const surface& s) {
   return false;
 }
 
-HICON new_icon(std::unique_ptr<surface> color, std::unique_ptr<surface> mask, bool is_icon, DWORD hx, DWORD hy) {
+HICON new_icon(std::unique_ptr<surface> color, std::unique_ptr<surface> mask, bool is_icon,
+               DWORD hx, DWORD hy) {
   auto o = std::make_unique<icon_obj>();
   o->color = std::move(color);
   o->mask = std::move(mask);
@@ -57,7 +58,8 @@ HICON new_icon(std::unique_ptr<surface> color, std::unique_ptr<surface> mask, bo
   return static_cast<HICON>(add(std::move(o)));
 }
 
-void draw_masked(const draw_target& t, RECT d, const surface& color, const surface* mask, bool use_alpha) {
+void draw_masked(const draw_target& t, RECT d, const surface& color, const surface* mask,
+                 bool use_alpha) {
   int w = d.right - d.left, h = d.bottom - d.top;
   if (w <= 0 || h <= 0) return;
   surface& dst = *t.surf;

@@ -11,9 +11,11 @@ std::unique_ptr<surface> to_argb(const surface& src, int w, int h);
 // Same for a mask: 1 bit per pixel.
 std::unique_ptr<surface> to_mask(const surface& src, int w, int h);
 bool has_alpha(const surface& argb);
-HICON new_icon(std::unique_ptr<surface> color, std::unique_ptr<surface> mask, bool is_icon, DWORD hx, DWORD hy);
+HICON new_icon(std::unique_ptr<surface> color, std::unique_ptr<surface> mask, bool is_icon,
+               DWORD hx, DWORD hy);
 // Draws an image with its mask or alpha at a surface rectangle of a target.
 struct draw_target;
-void draw_masked(const draw_target& t, RECT dst, const surface& color, const surface* mask, bool use_alpha);
+void draw_masked(const draw_target& t, RECT dst, const surface& color, const surface* mask,
+                 bool use_alpha);
 
 }  // namespace hb::gdi

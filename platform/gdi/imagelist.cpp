@@ -39,7 +39,8 @@ bool valid(HIMAGELIST h) {
 bool color32(const _IMAGELIST* l) { return (l->flags & 0xFE) == ILC_COLOR32; }
 
 // Cuts a strip bitmap into images of the list's size and appends them.
-int add_strip(HIMAGELIST l, const surface& img, const surface* mask, bool masked_by_colour, uint32_t key) {
+int add_strip(HIMAGELIST l, const surface& img, const surface* mask, bool masked_by_colour,
+              uint32_t key) {
   int n = std::max(1, img.width / l->cx);
   int first = static_cast<int>(l->images.size());
   for (int i = 0; i < n; ++i) {

@@ -17,7 +17,8 @@ struct object_table {
 };
 
 object_table& table() {
-  static object_table* t = new object_table;  // outlives every static destructor that may free objects
+  static object_table* t =
+      new object_table;  // outlives every static destructor that may free objects
   return *t;
 }
 
@@ -48,7 +49,9 @@ bool selected_anywhere(HGDIOBJ h) {
   for (auto& [key, obj] : table().objects) {
     if (obj->kind != object_kind::DC) continue;
     auto* d = static_cast<dc_obj*>(obj.get());
-    auto holds = [h](const dc_state& s) { return s.bitmap == h || s.brush == h || s.pen == h || s.font == h; };
+    auto holds = [h](const dc_state& s) {
+      return s.bitmap == h || s.brush == h || s.pen == h || s.font == h;
+    };
     if (holds(d->st)) return true;
     for (auto& s : d->saved)
       if (holds(s)) return true;
@@ -141,7 +144,9 @@ int count_live(UINT type) {
     switch (obj->kind) {
       case object_kind::Bitmap: t = OBJ_BITMAP; break;
       case object_kind::Brush: t = OBJ_BRUSH; break;
-      case object_kind::Pen: t = static_cast<pen_obj*>(obj.get())->ext ? OBJ_EXTPEN : OBJ_PEN; break;
+      case object_kind::Pen:
+        t = static_cast<pen_obj*>(obj.get())->ext ? OBJ_EXTPEN : OBJ_PEN;
+        break;
       case object_kind::Font: t = OBJ_FONT; break;
       case object_kind::Region: t = OBJ_REGION; break;
       case object_kind::Icon: t = HbGdiIconType(); break;

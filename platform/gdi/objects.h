@@ -116,13 +116,27 @@ T* find_as(HGDIOBJ h, object_kind k) {
   gdi_object* o = find(h);
   return o && o->kind == k && !o->delete_pending ? static_cast<T*>(o) : nullptr;
 }
-inline bitmap_obj* bitmap(HGDIOBJ h) { return find_as<bitmap_obj>(h, object_kind::Bitmap); }
-inline brush_obj* brush(HGDIOBJ h) { return find_as<brush_obj>(h, object_kind::Brush); }
-inline pen_obj* pen(HGDIOBJ h) { return find_as<pen_obj>(h, object_kind::Pen); }
-inline font_obj* font(HGDIOBJ h) { return find_as<font_obj>(h, object_kind::Font); }
-inline region_obj* region(HGDIOBJ h) { return find_as<region_obj>(h, object_kind::Region); }
-inline icon_obj* icon(HGDIOBJ h) { return find_as<icon_obj>(h, object_kind::Icon); }
-inline dc_obj* dc(HDC h) { return find_as<dc_obj>(h, object_kind::DC); }
+inline bitmap_obj* bitmap(HGDIOBJ h) {
+  return find_as<bitmap_obj>(h, object_kind::Bitmap);
+}
+inline brush_obj* brush(HGDIOBJ h) {
+  return find_as<brush_obj>(h, object_kind::Brush);
+}
+inline pen_obj* pen(HGDIOBJ h) {
+  return find_as<pen_obj>(h, object_kind::Pen);
+}
+inline font_obj* font(HGDIOBJ h) {
+  return find_as<font_obj>(h, object_kind::Font);
+}
+inline region_obj* region(HGDIOBJ h) {
+  return find_as<region_obj>(h, object_kind::Region);
+}
+inline icon_obj* icon(HGDIOBJ h) {
+  return find_as<icon_obj>(h, object_kind::Icon);
+}
+inline dc_obj* dc(HDC h) {
+  return find_as<dc_obj>(h, object_kind::DC);
+}
 // Frees an object (no checks). Returns false for unknown handles.
 bool remove(HGDIOBJ h);
 // Called when a handle leaves a DC slot: frees it when a delete was waiting.

@@ -126,7 +126,8 @@ void fill_surface_rect(const draw_target& t, RECT r, const brush_obj* b, uint8_t
   }
 }
 
-void fill_device_region(const draw_target& t, const band_region& rgn, const brush_obj* b, uint8_t rop) {
+void fill_device_region(const draw_target& t, const band_region& rgn, const brush_obj* b,
+                        uint8_t rop) {
   for (RECT r : rgn.rects()) {
     r.left += t.org.x;
     r.right += t.org.x;

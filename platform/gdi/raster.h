@@ -18,7 +18,8 @@ bool brush_at(const draw_target& t, const brush_obj* b, int sx, int sy, uint32_t
 // Fills a surface rectangle with a brush through a ROP3 code (PATCOPY etc.).
 void fill_surface_rect(const draw_target& t, RECT r, const brush_obj* b, uint8_t rop = 0xF0);
 // Fills every rectangle of a region given in device coordinates.
-void fill_device_region(const draw_target& t, const band_region& rgn, const brush_obj* b, uint8_t rop = 0xF0);
+void fill_device_region(const draw_target& t, const band_region& rgn, const brush_obj* b,
+                        uint8_t rop = 0xF0);
 // A pen pixel at a surface point, through the DC's mix mode.
 void plot(const draw_target& t, int sx, int sy, uint32_t argb);
 // Writes one colour over a surface rectangle (clipped; alpha kept 0 in 32 bits).

@@ -75,7 +75,9 @@ band_region band_region::combine(const band_region& a, const band_region& b, int
   ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
   std::vector<std::pair<int, span_list>> rows;
   for (size_t i = 0; i < ys.size(); ++i) {
-    span_list s = i + 1 < ys.size() ? combine_spans(spans_at(a.rects_, ys[i]), spans_at(b.rects_, ys[i]), mode) : span_list{};
+    span_list s = i + 1 < ys.size()
+                      ? combine_spans(spans_at(a.rects_, ys[i]), spans_at(b.rects_, ys[i]), mode)
+                      : span_list{};
     if (!rows.empty() && rows.back().second.empty() && s.empty()) continue;
     rows.emplace_back(ys[i], std::move(s));
   }

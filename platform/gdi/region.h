@@ -17,7 +17,8 @@ class band_region {
   void set_rect(const RECT& r);
   void clear() { rects_.clear(); }
   // Rows outside [ylo, yhi) are left out (drawing passes its visible band).
-  static band_region polygon(const POINT* pts, int count, int fill_mode, int ylo = -(1 << 27), int yhi = 1 << 27);
+  static band_region polygon(const POINT* pts, int count, int fill_mode, int ylo = -(1 << 27),
+                             int yhi = 1 << 27);
 
   bool empty() const { return rects_.empty(); }
   const std::vector<RECT>& rects() const { return rects_; }

@@ -103,9 +103,11 @@ void draw_line(const draw_target& t, const pen_obj* p, POINT a, POINT b) {
   }
 }
 
-void fill_polygon(const draw_target& t, const std::vector<POINT>& surf_pts, const brush_obj* b, int mode) {
+void fill_polygon(const draw_target& t, const std::vector<POINT>& surf_pts, const brush_obj* b,
+                  int mode) {
   if (!b || b->style == BS_NULL || surf_pts.size() < 3) return;
-  band_region r = band_region::polygon(surf_pts.data(), static_cast<int>(surf_pts.size()), mode, t.bounds.top, t.bounds.bottom);
+  band_region r = band_region::polygon(surf_pts.data(), static_cast<int>(surf_pts.size()), mode,
+                                       t.bounds.top, t.bounds.bottom);
   for (const RECT& rc : r.rects()) fill_surface_rect(t, rc, b);
 }
 

@@ -32,7 +32,8 @@ void blend_pixel(const draw_target& t, int x, int y, uint32_t colour, uint8_t a,
   s.set(x, y, out);
 }
 
-void line_under(const draw_target& t, int x0, int x1, int y, int thick, uint32_t colour, const RECT* clip) {
+void line_under(const draw_target& t, int x0, int x1, int y, int thick, uint32_t colour,
+                const RECT* clip) {
   for (int k = 0; k < thick; ++k)
     for (int x = x0; x < x1; ++x) blend_pixel(t, x, y + k, colour, 255, clip);
 }
@@ -40,8 +41,8 @@ void line_under(const draw_target& t, int x0, int x1, int y, int thick, uint32_t
 }  // namespace
 
 int draw_run(const draw_target& t, sized_face& f, int sx, int top, const std::u32string& text,
-             const std::vector<int>* advances, const std::vector<size_t>* underline_at, const RECT* clip,
-             bool glyphs) {
+             const std::vector<int>* advances, const std::vector<size_t>* underline_at,
+             const RECT* clip, bool glyphs) {
   uint32_t colour = argb_from_colorref(t.dc->st.text);
   int baseline = top + f.ascent;
   int x = sx;

@@ -14,7 +14,8 @@ sized_face& dc_face(dc_obj* d);
 // the listed indexes (prefix marks); without glyphs only those underlines
 // are drawn. Returns the run's width.
 int draw_run(const draw_target& t, sized_face& f, int sx, int top, const std::u32string& text,
-             const std::vector<int>* advances = nullptr, const std::vector<size_t>* underline_at = nullptr,
-             const RECT* clip = nullptr, bool glyphs = true);
+             const std::vector<int>* advances = nullptr,
+             const std::vector<size_t>* underline_at = nullptr, const RECT* clip = nullptr,
+             bool glyphs = true);
 
 }  // namespace hb::gdi

@@ -123,7 +123,8 @@ WINBASEAPI HDC WINAPI GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
     if (d && r && d->sys_clip) {
       band_region rg = r->rgn;
       rg.offset(d->origin.x, d->origin.y);
-      d->sys_clip = band_region::combine(*d->sys_clip, rg, (flags & DCX_INTERSECTRGN) ? RGN_AND : RGN_DIFF);
+      d->sys_clip =
+          band_region::combine(*d->sys_clip, rg, (flags & DCX_INTERSECTRGN) ? RGN_AND : RGN_DIFF);
     }
   }
   return hdc;

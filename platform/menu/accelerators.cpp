@@ -5,10 +5,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/last_error.h"
 #include "resources/lookup.h"
 #include "win/kernel.h"
 #include "win/menu.h"
-#include "core/last_error.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Building, changing and reading menus.
 #include <cstring>
 
+#include "core/last_error.h"
 #include "menu/menu_model.h"
 #include "win/kernel.h"
-#include "core/last_error.h"
 
 using hb::menu::item_ref;
 using hb::menu::menu_data;
@@ -43,7 +43,8 @@ bool valid_submenu(menu_table& t, const menu_item& it) {
 
 // Where an item goes in before the one named; the end when none is named
 // by position (as -1 asks).
-std::optional<std::pair<menu_data*, size_t>> insertion_point(menu_table& t, HMENU h, UINT item, bool by_position) {
+std::optional<std::pair<menu_data*, size_t>> insertion_point(menu_table& t, HMENU h, UINT item,
+                                                             bool by_position) {
   menu_data* m = hb::menu::menu_or_error(t, h);
   if (!m) return std::nullopt;
   if (by_position) return std::make_pair(m, std::min<size_t>(item, m->items.size()));
@@ -100,16 +101,22 @@ UINT classic_state(const menu_item& it) {
 
 }  // namespace
 
-HMENU WINAPI CreateMenu(void) { return menu_table::get().create(); }
+HMENU WINAPI CreateMenu(void) {
+  return menu_table::get().create();
+}
 
-HMENU WINAPI CreatePopupMenu(void) { return menu_table::get().create(); }
+HMENU WINAPI CreatePopupMenu(void) {
+  return menu_table::get().create();
+}
 
 BOOL WINAPI DestroyMenu(HMENU hMenu) {
   if (menu_table::get().destroy(hMenu)) return TRUE;
   return hb::fail(ERROR_INVALID_MENU_HANDLE, FALSE);
 }
 
-BOOL WINAPI IsMenu(HMENU hMenu) { return menu_table::get().find(hMenu) != nullptr; }
+BOOL WINAPI IsMenu(HMENU hMenu) {
+  return menu_table::get().find(hMenu) != nullptr;
+}
 
 BOOL WINAPI AppendMenuA(HMENU hMenu, UINT uFlags, UINT_PTR uIDNewItem, LPCSTR lpNewItem) {
   return InsertMenuA(hMenu, static_cast<UINT>(-1), uFlags | MF_BYPOSITION, uIDNewItem, lpNewItem);

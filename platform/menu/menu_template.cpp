@@ -3,11 +3,11 @@
 #include <cstring>
 #include <limits>
 
-#include "resources/lookup.h"
-#include "menu/menu_model.h"
-#include "core/utf.h"
-#include "win/kernel.h"
 #include "core/last_error.h"
+#include "core/utf.h"
+#include "menu/menu_model.h"
+#include "resources/lookup.h"
+#include "win/kernel.h"
 
 namespace {
 
@@ -32,9 +32,7 @@ class template_reader {
   }
 
  private:
-  HMENU fail() {
-    return hb::fail(ERROR_INVALID_DATA, nullptr);
-  }
+  HMENU fail() { return hb::fail(ERROR_INVALID_DATA, nullptr); }
   bool room(size_t n) {
     if (pos_ + n <= size_) return true;
     ok_ = false;
@@ -121,7 +119,9 @@ class template_reader {
 
 HMENU WINAPI LoadMenuIndirectA(const MENUTEMPLATEA* lpMenuTemplate) {
   if (!lpMenuTemplate) return hb::fail(ERROR_INVALID_PARAMETER, nullptr);
-  return template_reader(static_cast<const uint8_t*>(lpMenuTemplate), std::numeric_limits<size_t>::max() / 2).read();
+  return template_reader(static_cast<const uint8_t*>(lpMenuTemplate),
+                         std::numeric_limits<size_t>::max() / 2)
+      .read();
 }
 
 HMENU WINAPI LoadMenuA(HINSTANCE hInstance, LPCSTR lpMenuName) {

@@ -3,9 +3,9 @@
 
 #include <hb_testing.h>
 
+#include "core/last_error.h"
 #include "menu/menu_model.h"
 #include "win/kernel.h"
-#include "core/last_error.h"
 
 namespace {
 

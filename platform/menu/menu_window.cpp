@@ -1,8 +1,8 @@
 // A window's menu bar. Top-level windows keep their menu in the id slot
 // (GWLP_ID), where CreateWindowExA already puts the menu it is given.
+#include "core/last_error.h"
 #include "menu/menu_model.h"
 #include "win/kernel.h"
-#include "core/last_error.h"
 
 BOOL WINAPI SetMenu(HWND hWnd, HMENU hMenu) {
   if (!IsWindow(hWnd)) return hb::fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);

@@ -11,7 +11,20 @@
 namespace hb::odbc {
 namespace {
 
-enum class token_kind { space, comment, word, number, string, dquote, bracket, backtick, date, guid, punct, raw };
+enum class token_kind {
+  space,
+  comment,
+  word,
+  number,
+  string,
+  dquote,
+  bracket,
+  backtick,
+  date,
+  guid,
+  punct,
+  raw
+};
 
 struct token {
   token_kind kind;
@@ -85,8 +98,11 @@ bool tokenize(const std::string& s, std::vector<token>& out, std::string& error)
         error = std::string("Unterminated ") + (c == '#' ? "date literal" : "quoted text");
         return false;
       }
-      kind = c == '\'' ? token_kind::string : c == '"' ? token_kind::dquote : c == '[' ? token_kind::bracket
-             : c == '`' ? token_kind::backtick : token_kind::date;
+      kind = c == '\''  ? token_kind::string
+             : c == '"' ? token_kind::dquote
+             : c == '[' ? token_kind::bracket
+             : c == '`' ? token_kind::backtick
+                        : token_kind::date;
     } else if (c == '{') {
       std::string guid;
       if (!guid_literal(s, i, guid)) { error = "Malformed escape in braces"; return false; }
@@ -111,9 +127,13 @@ bool tokenize(const std::string& s, std::vector<token>& out, std::string& error)
   return true;
 }
 
-bool significant(const token& t) { return t.kind != token_kind::space && t.kind != token_kind::comment; }
+bool significant(const token& t) {
+  return t.kind != token_kind::space && t.kind != token_kind::comment;
+}
 
-bool is_word(const token& t, const char* w) { return t.kind == token_kind::word && lower(t.text) == w; }
+bool is_word(const token& t, const char* w) {
+  return t.kind == token_kind::word && lower(t.text) == w;
+}
 
 // Index of the next significant token at or after i (tokens.size() when none).
 size_t next_sig(const std::vector<token>& t, size_t i) {
@@ -135,7 +155,8 @@ std::string trim(const std::string& s) {
 }
 
 std::string unquote(const token& t) {
-  if (t.kind == token_kind::bracket || t.kind == token_kind::dquote || t.kind == token_kind::backtick)
+  if (t.kind == token_kind::bracket || t.kind == token_kind::dquote ||
+      t.kind == token_kind::backtick)
     return t.text.substr(1, t.text.size() - 2);
   return t.text;
 }
@@ -212,7 +233,8 @@ bool rewrite_expression(const std::vector<token>& t, size_t from, size_t to, std
         const std::string w = lower(tok.text);
         size_t n = next_sig(t, i + 1);
         if (w == "mod") { out += "%"; continue; }
-        if (w == "like" && n < to && (t[n].kind == token_kind::string || t[n].kind == token_kind::dquote)) {
+        if (w == "like" && n < to &&
+            (t[n].kind == token_kind::string || t[n].kind == token_kind::dquote)) {
           out += tok.text + join(t, i + 1, n) + single_quoted(like_pattern(string_body(t[n]))) +
                  " ESCAPE '\\'";
           i = n;
@@ -282,7 +304,9 @@ std::string sqlite_type(const std::string& access_type, const std::string& size)
   return f == types.end() ? access_type : f->second;
 }
 
-bool is_counter_type(const token& t) { return is_word(t, "autoincrement") || is_word(t, "counter"); }
+bool is_counter_type(const token& t) {
+  return is_word(t, "autoincrement") || is_word(t, "counter");
+}
 
 // Removes "[constraint name] primary key" from a column's constraints.
 void drop_primary_key(std::vector<token>& t) {
@@ -442,7 +466,10 @@ bool rewrite_top(std::vector<token>& t, std::string& error) {
     if (top < t.size() && (is_word(t[top], "distinct") || is_word(t[top], "all"))) top = next_sig(t, top + 1);
     if (top >= t.size() || !is_word(t[top], "top")) continue;
     const size_t count = next_sig(t, top + 1);
-    if (count >= t.size() || t[count].kind != token_kind::number) { error = "Syntax error in TOP clause"; return false; }
+    if (count >= t.size() || t[count].kind != token_kind::number) {
+      error = "Syntax error in TOP clause";
+      return false;
+    }
     size_t last = count;
     const size_t p = next_sig(t, count + 1);
     const bool percent = p < t.size() && is_word(t[p], "percent");
@@ -464,8 +491,10 @@ bool rewrite_top(std::vector<token>& t, std::string& error) {
     if (!percent) {
       limit.push_back({token_kind::raw, " LIMIT " + digits});
     } else {
-      limit.push_back({token_kind::raw, " LIMIT (SELECT CAST(p AS INTEGER) + (p > CAST(p AS INTEGER)) FROM (SELECT count(*) * " +
-                                     digits + " / 100.0 AS p FROM ("});
+      limit.push_back(
+          {token_kind::raw,
+           " LIMIT (SELECT CAST(p AS INTEGER) + (p > CAST(p AS INTEGER)) FROM (SELECT count(*) * " +
+               digits + " / 100.0 AS p FROM ("});
       limit.insert(limit.end(), t.begin() + static_cast<long>(i), t.begin() + static_cast<long>(end));
       limit.push_back({token_kind::raw, ")))"});
     }

@@ -27,7 +27,8 @@ T read_as(const void* p) {
 // Binds parameter index to the value of the bound buffer, for a column of type
 // t. Texts and blobs are bound where they lie: the statement runs before the
 // call returns.
-bool bind_input(stmt_handle* s, sqlite3_stmt* st, int index, const column_binding& b, access_type t) {
+bool bind_input(stmt_handle* s, sqlite3_stmt* st, int index, const column_binding& b,
+                access_type t) {
   SQLLEN len = b.indicator ? *b.indicator : (b.c_type == SQL_C_CHAR ? SQL_NTS : b.length);
   if (len == SQL_NULL_DATA) return sqlite3_bind_null(st, index), true;
   const void* p = b.target;

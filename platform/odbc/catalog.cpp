@@ -30,7 +30,9 @@ cell_value number(sqlite3_int64 i) {
   return v;
 }
 
-cell_value null() { return cell_value{}; }
+cell_value null() {
+  return cell_value{};
+}
 
 // Result columns: name and whether it is a number (INTEGER/SMALLINT) or text.
 void set_columns(stmt_handle* s, std::initializer_list<std::pair<const char*, access_type>> cols) {
@@ -167,13 +169,14 @@ SQLRETURN SQL_API SQLColumns(SQLHSTMT h, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMA
                number(octet_length_of(t)), number(octet_length_of(t)), null(),
                t == access_type::double_ || is_text || t == access_type::guid ||
                        t == access_type::longbinary || t == access_type::datetime
-                   ? null() : number(10),
+                   ? null()
+                   : number(10),
                number(not_null ? SQL_NO_NULLS : SQL_NULLABLE), null(),
                sqlite3_column_type(st, 4) == SQLITE_NULL ? null() : text(col_text(st, 4)),
                number(sql_type == SQL_TYPE_TIMESTAMP ? SQL_DATETIME : sql_type),
                sql_type == SQL_TYPE_TIMESTAMP ? number(SQL_CODE_TIMESTAMP) : null(),
-               is_text ? number(octet_length_of(t)) : null(),
-               number(sqlite3_column_int(st, 5) + 1), text(not_null ? "NO" : "YES")});
+               is_text ? number(octet_length_of(t)) : null(), number(sqlite3_column_int(st, 5) + 1),
+               text(not_null ? "NO" : "YES")});
         });
     if (rc != SQL_SUCCESS) return rc;
   }

@@ -27,7 +27,8 @@ uint32_t current_bookmark(const stmt_handle* s) {
 
 long hb::odbc::bookmark_index(stmt_handle* s, uint32_t bm) {
   if (bm == 0) return -1;
-  if (s->cursor != cursor_kind::keyset) return bm <= s->rows.size() ? static_cast<long>(bm) - 1 : -1;
+  if (s->cursor != cursor_kind::keyset)
+    return bm <= s->rows.size() ? static_cast<long>(bm) - 1 : -1;
   if (s->keys_sorted) {
     auto it = std::lower_bound(s->keys.begin(), s->keys.end(), static_cast<sqlite3_int64>(bm));
     return it != s->keys.end() && *it == bm ? it - s->keys.begin() : -1;
@@ -42,7 +43,8 @@ long hb::odbc::bookmark_index(stmt_handle* s, uint32_t bm) {
 
 namespace {
 
-SQLRETURN put_bookmark(stmt_handle* s, SQLSMALLINT type, SQLPOINTER target, SQLLEN size, SQLLEN* ind) {
+SQLRETURN put_bookmark(stmt_handle* s, SQLSMALLINT type, SQLPOINTER target, SQLLEN size,
+                       SQLLEN* ind) {
   if (s->use_bookmarks == SQL_UB_OFF) return s->diag.add("07009", 0, "Invalid descriptor index");
   if (!s->has_current) return s->diag.add("24000", 0, "Invalid cursor state");
   const uint64_t bm = current_bookmark(s);
@@ -63,8 +65,8 @@ SQLRETURN put_fixed(T v, SQLPOINTER target, SQLLEN* ind) {
 
 // Copies bytes from the piece offset; reports the remaining length and 01004
 // when the buffer is short, so the caller can read on.
-SQLRETURN put_piece(stmt_handle* s, const std::string& bytes, bool nul, SQLPOINTER target, SQLLEN size,
-                    SQLLEN* ind, size_t* offset) {
+SQLRETURN put_piece(stmt_handle* s, const std::string& bytes, bool nul, SQLPOINTER target,
+                    SQLLEN size, SQLLEN* ind, size_t* offset) {
   const size_t start = offset ? *offset : 0;
   const size_t remaining = bytes.size() - std::min(start, bytes.size());
   const size_t room = size <= 0 ? 0 : static_cast<size_t>(size) - (nul ? 1 : 0);
@@ -350,7 +352,7 @@ SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT h, SQLINTEGER attr, SQLPOINTER value, 
       v = s->executed_kind == cursor_kind::static_rows ? SQL_CURSOR_STATIC
           : s->executed_kind == cursor_kind::keyset    ? SQL_CURSOR_KEYSET_DRIVEN
           : s->executed_kind == cursor_kind::forward   ? SQL_CURSOR_FORWARD_ONLY
-                                                      : s->cursor_type;
+                                                       : s->cursor_type;
       break;
     case SQL_ATTR_CONCURRENCY: v = s->concurrency; break;
     case SQL_ATTR_USE_BOOKMARKS: v = s->use_bookmarks; break;

@@ -24,7 +24,7 @@
 namespace hb::odbc {
 
 SQLRETURN diag_list::add(const std::string& state, SQLINTEGER native, const std::string& text,
-                           SQLRETURN rc) {
+                         SQLRETURN rc) {
   records.push_back({state, native, "[Harbelt][ODBC Access Driver] " + text});
   return_code = rc;
   return rc;
@@ -99,9 +99,10 @@ namespace {
 diag_list* diagnostics_of(SQLSMALLINT type, SQLHANDLE h) {
   if (!h) return nullptr;
   auto* handle = static_cast<handle_base*>(h);
-  const handle_kind want = type == SQL_HANDLE_ENV ? handle_kind::env
-                          : type == SQL_HANDLE_DBC ? handle_kind::dbc
-                          : type == SQL_HANDLE_STMT ? handle_kind::stmt : handle_kind::env;
+  const handle_kind want = type == SQL_HANDLE_ENV    ? handle_kind::env
+                           : type == SQL_HANDLE_DBC  ? handle_kind::dbc
+                           : type == SQL_HANDLE_STMT ? handle_kind::stmt
+                                                     : handle_kind::env;
   if (type != SQL_HANDLE_ENV && type != SQL_HANDLE_DBC && type != SQL_HANDLE_STMT) return nullptr;
   if (handle->kind != want) return nullptr;
   return &handle->diag;

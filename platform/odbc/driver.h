@@ -139,7 +139,8 @@ class binding_set {
     slots_[static_cast<size_t>(col)] = b;
   }
   void erase(int col) {
-    if (static_cast<size_t>(col) < slots_.size()) slots_[static_cast<size_t>(col)] = column_binding{};
+    if (static_cast<size_t>(col) < slots_.size())
+      slots_[static_cast<size_t>(col)] = column_binding{};
   }
   void clear() { slots_.assign(slots_.size(), column_binding{}); }
   const column_binding* find(int col) const {
@@ -182,7 +183,7 @@ struct stmt_handle : handle_base {
   cursor_kind executed_kind = cursor_kind::none;  // the kind the cursor really has
   std::vector<column_info> columns;
   sqlite3_stmt* live = nullptr;                  // forward-only stepping
-  std::vector<value_row> rows;                         // static
+  std::vector<value_row> rows;                   // static
   std::vector<sqlite3_int64> keys;               // keyset, in result order
   std::vector<char> deleted;                     // keyset rows deleted through us
   bool keys_sorted = true;
@@ -253,8 +254,7 @@ void release_statement(stmt_handle* s);
 // Error from SQLite on a connection, mapped to an Access SQLSTATE and native
 // code (see diagnostics.cpp). at_connect selects the connect-time codes.
 SQLRETURN sqlite_error(diag_list& d, sqlite3* db, int rc, bool at_connect = false);
-SQLRETURN sqlite_error_text(diag_list& d, int rc, const std::string& text,
-                            bool at_connect = false);
+SQLRETURN sqlite_error_text(diag_list& d, int rc, const std::string& text, bool at_connect = false);
 
 // Output helpers: copy a string into an ODBC output buffer (01004 on truncation).
 SQLRETURN put_string(diag_list& d, const std::string& v, SQLCHAR* out, SQLSMALLINT size,

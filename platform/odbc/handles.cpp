@@ -31,9 +31,7 @@ SQLRETURN info_number(T v, SQLPOINTER out, SQLSMALLINT* len) {
 SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE* output) {
   if (!output) return SQL_ERROR;
   switch (type) {
-    case SQL_HANDLE_ENV:
-      *output = new env_handle();
-      return SQL_SUCCESS;
+    case SQL_HANDLE_ENV: *output = new env_handle(); return SQL_SUCCESS;
     case SQL_HANDLE_DBC: {
       env_handle* env = as<env_handle>(input, handle_kind::env);
       if (!env) return SQL_INVALID_HANDLE;

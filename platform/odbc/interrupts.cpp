@@ -9,11 +9,14 @@ thread_local step_scope* stepping = nullptr;
 
 }  // namespace
 
-step_scope::step_scope(stmt_handle* s, bool can_interrupt) : stmt(s), interruptible(can_interrupt), outer(stepping) {
+step_scope::step_scope(stmt_handle* s, bool can_interrupt)
+    : stmt(s), interruptible(can_interrupt), outer(stepping) {
   stepping = this;
 }
 
-step_scope::~step_scope() { stepping = outer; }
+step_scope::~step_scope() {
+  stepping = outer;
+}
 
 int interrupt_check(void*) {
   const step_scope* now = stepping;

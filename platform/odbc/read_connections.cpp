@@ -69,7 +69,8 @@ int open_second(const dbc_handle* dbc, bool restricted, sqlite3** out, std::stri
     sqlite3_exec(db, ("PRAGMA cache_size=-" + std::to_string(dbc->options.max_buffer_kb)).c_str(), nullptr,
                  nullptr, nullptr);
   register_functions(db);
-  if (restricted) sqlite3_set_authorizer(db, authorize_restricted, const_cast<dbc_handle*>(dbc));
+  if (restricted)
+    sqlite3_set_authorizer(db, authorize_restricted, const_cast<dbc_handle*>(dbc));
   else sqlite3_set_authorizer(db, authorize_dialect, nullptr);
   *out = db;
   return SQLITE_OK;

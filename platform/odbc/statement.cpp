@@ -227,7 +227,9 @@ sqlite3* connection_for(stmt_handle* s, route_kind route) {
   return conn;
 }
 
-SQLRETURN refused(stmt_handle* s) { return s->diag.add("42000", -1, "not authorized"); }
+SQLRETURN refused(stmt_handle* s) {
+  return s->diag.add("42000", -1, "not authorized");
+}
 
 // Prepares the statement on the connection its route names; a text that
 // turns out to change something goes to the main connection.

@@ -10,7 +10,9 @@
 namespace hb::odbc {
 namespace {
 
-bool lazy(const dbc_handle* dbc) { return !dbc->options.safe_transactions && dbc->autocommit; }
+bool lazy(const dbc_handle* dbc) {
+  return !dbc->options.safe_transactions && dbc->autocommit;
+}
 
 int run(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
@@ -53,7 +55,8 @@ connection_list open_connections;
 clock_type::time_point coarse_now() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-  return clock_type::time_point(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
+  return clock_type::time_point(std::chrono::seconds(ts.tv_sec) +
+                                std::chrono::nanoseconds(ts.tv_nsec));
 }
 
 void start_committer(dbc_handle* dbc) {

@@ -12,8 +12,17 @@
 namespace hb::odbc {
 
 enum class access_type {
-  counter, byte, smallint, integer, datetime, guid, longchar, longbinary,
-  double_, text, expression
+  counter,
+  byte,
+  smallint,
+  integer,
+  datetime,
+  guid,
+  longchar,
+  longbinary,
+  double_,
+  text,
+  expression
 };
 
 struct cell_value {

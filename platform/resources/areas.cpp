@@ -9,8 +9,8 @@
 
 #include <hb_platform_ext.h>
 
-#include "win/kernel.h"
 #include "core/last_error.h"
+#include "win/kernel.h"
 
 namespace hb::res {
 

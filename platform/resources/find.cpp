@@ -1,16 +1,17 @@
 // FindResourceA/ExA, LoadResource, LockResource, SizeofResource, FreeResource.
+#include "core/last_error.h"
 #include "resources/lookup.h"
 #include "win/kernel.h"
-#include "core/last_error.h"
 
 namespace hb::res {
 
-std::optional<found_resource> find_resource(HMODULE module, const resource_key& type, const resource_key& name,
-                                   std::optional<WORD> lang) {
+std::optional<found_resource> find_resource(HMODULE module, const resource_key& type,
+                                            const resource_key& name, std::optional<WORD> lang) {
   auto area = area_of(module);
   if (!area) return hb::fail(ERROR_RESOURCE_DATA_NOT_FOUND, std::nullopt);
   DWORD error = 0;
-  const IMAGE_RESOURCE_DATA_ENTRY* e = resource_tree(area->data, area->size).find(type, name, lang, &error);
+  const IMAGE_RESOURCE_DATA_ENTRY* e =
+      resource_tree(area->data, area->size).find(type, name, lang, &error);
   if (!e) return hb::fail(error, std::nullopt);
   return found_resource{*area, e};
 }

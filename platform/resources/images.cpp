@@ -8,12 +8,12 @@
 #include <tuple>
 
 #include "attach/attach.h"
+#include "core/last_error.h"
 #include "resources/lookup.h"
-#include "window/resource_services.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
 #include "win/user.h"
-#include "core/last_error.h"
+#include "window/resource_services.h"
 
 namespace {
 
@@ -68,7 +68,9 @@ HANDLE load_bitmap(HINSTANCE inst, LPCSTR name, UINT flags) {
   size_t bits_at = h.biSize + masks + colors * 4;
   size_t stride = ((static_cast<size_t>(std::abs(h.biWidth)) * h.biBitCount + 31) / 32) * 4;
   size_t bits_size = stride * static_cast<size_t>(std::abs(h.biHeight));
-  if (h.biSize < sizeof h || bits_at > f->size() || (h.biCompression == BI_RGB && bits_at + bits_size > f->size())) return hb::fail(ERROR_INVALID_DATA, nullptr);
+  if (h.biSize < sizeof h || bits_at > f->size() ||
+      (h.biCompression == BI_RGB && bits_at + bits_size > f->size()))
+    return hb::fail(ERROR_INVALID_DATA, nullptr);
   auto* info = reinterpret_cast<const BITMAPINFO*>(p);
   if (flags & LR_CREATEDIBSECTION) {
     void* bits = nullptr;
@@ -88,7 +90,8 @@ int WINAPI LookupIconIdFromDirectoryEx(PBYTE presbits, BOOL fIcon, int cxDesired
   if (!presbits) return hb::fail(ERROR_INVALID_PARAMETER, 0);
   WORD head[3];
   std::memcpy(head, presbits, sizeof head);
-  if (head[0] != 0 || head[1] != (fIcon ? 1 : 2) || head[2] == 0) return hb::fail(ERROR_INVALID_DATA, 0);
+  if (head[0] != 0 || head[1] != (fIcon ? 1 : 2) || head[2] == 0)
+    return hb::fail(ERROR_INVALID_DATA, 0);
   int cx = cxDesired ? cxDesired : default_size(fIcon, false);
   int cy = cyDesired ? cyDesired : default_size(fIcon, true);
   int depth = (Flags & LR_MONOCHROME) ? 1 : screen_depth();
@@ -129,7 +132,8 @@ int WINAPI LookupIconIdFromDirectory(PBYTE presbits, BOOL fIcon) {
 }
 
 HANDLE WINAPI LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad) {
-  if (!name || (fuLoad & LR_LOADFROMFILE) || type > IMAGE_CURSOR) return hb::fail(ERROR_INVALID_PARAMETER, nullptr);
+  if (!name || (fuLoad & LR_LOADFROMFILE) || type > IMAGE_CURSOR)
+    return hb::fail(ERROR_INVALID_PARAMETER, nullptr);
   bool shared_load = (fuLoad & LR_SHARED) != 0;
   auto key = std::make_tuple(hb::res::module_base(hInst), reinterpret_cast<uintptr_t>(name), type, cx, cy);
   if (shared_load && IS_INTRESOURCE(name)) {

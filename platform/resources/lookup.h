@@ -17,8 +17,9 @@ struct found_resource {
 
 // Sets the last error and gives nothing when the module, type, name or
 // language is missing.
-std::optional<found_resource> find_resource(HMODULE module, const resource_key& type, const resource_key& name,
-                                   std::optional<WORD> lang = std::nullopt);
+std::optional<found_resource> find_resource(HMODULE module, const resource_key& type,
+                                            const resource_key& name,
+                                            std::optional<WORD> lang = std::nullopt);
 std::optional<found_resource> find_resource(HMODULE module, LPCSTR type, LPCSTR name);
 
 }  // namespace hb::res

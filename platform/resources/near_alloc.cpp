@@ -10,9 +10,9 @@
 
 #include <hb_platform_ext.h>
 
+#include "core/last_error.h"
 #include "resources/areas.h"
 #include "win/kernel.h"
-#include "core/last_error.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/last_error.h"
 #include "resources/lookup.h"
 #include "resources/utf.h"
 #include "win/kernel.h"
-#include "core/last_error.h"
 
 namespace {
 

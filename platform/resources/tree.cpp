@@ -35,7 +35,8 @@ const IMAGE_RESOURCE_DIRECTORY* resource_tree::directory(DWORD offset) const {
   return d;
 }
 
-bool resource_tree::name_matches(const IMAGE_RESOURCE_DIRECTORY_ENTRY& e, const resource_key& key) const {
+bool resource_tree::name_matches(const IMAGE_RESOURCE_DIRECTORY_ENTRY& e,
+                                 const resource_key& key) const {
   DWORD off = e.Name & ~IMAGE_RESOURCE_NAME_IS_STRING;
   if (off + 2 > size_) return false;
   auto* s = reinterpret_cast<const IMAGE_RESOURCE_DIR_STRING_U*>(area_ + off);
@@ -46,7 +47,7 @@ bool resource_tree::name_matches(const IMAGE_RESOURCE_DIRECTORY_ENTRY& e, const 
 }
 
 const IMAGE_RESOURCE_DIRECTORY_ENTRY* resource_tree::lookup(const IMAGE_RESOURCE_DIRECTORY* dir,
-                                                   const resource_key& key) const {
+                                                            const resource_key& key) const {
   auto* entries = reinterpret_cast<const IMAGE_RESOURCE_DIRECTORY_ENTRY*>(dir + 1);
   size_t named = dir->NumberOfNamedEntries, total = named + dir->NumberOfIdEntries;
   if (!key.is_number) {
@@ -66,8 +67,10 @@ const IMAGE_RESOURCE_DIRECTORY_ENTRY* resource_tree::lookup(const IMAGE_RESOURCE
   return nullptr;
 }
 
-const IMAGE_RESOURCE_DATA_ENTRY* resource_tree::find(const resource_key& type, const resource_key& name,
-                                            std::optional<WORD> lang_exact, DWORD* error) const {
+const IMAGE_RESOURCE_DATA_ENTRY* resource_tree::find(const resource_key& type,
+                                                     const resource_key& name,
+                                                     std::optional<WORD> lang_exact,
+                                                     DWORD* error) const {
   const IMAGE_RESOURCE_DIRECTORY* root = directory(0);
   if (!root) {
     *error = ERROR_RESOURCE_DATA_NOT_FOUND;

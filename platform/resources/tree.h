@@ -39,7 +39,8 @@ class resource_tree {
 
  private:
   const IMAGE_RESOURCE_DIRECTORY* directory(DWORD offset) const;
-  const IMAGE_RESOURCE_DIRECTORY_ENTRY* lookup(const IMAGE_RESOURCE_DIRECTORY* dir, const resource_key& key) const;
+  const IMAGE_RESOURCE_DIRECTORY_ENTRY* lookup(const IMAGE_RESOURCE_DIRECTORY* dir,
+                                               const resource_key& key) const;
   bool name_matches(const IMAGE_RESOURCE_DIRECTORY_ENTRY& e, const resource_key& key) const;
 
   const uint8_t* area_;

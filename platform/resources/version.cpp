@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "core/last_error.h"
+#include "core/utf.h"
 #include "resources/areas.h"
 #include "resources/tree.h"
-#include "core/utf.h"
 #include "win/kernel.h"
-#include "core/last_error.h"
 
 namespace {
 
@@ -82,7 +82,8 @@ bool file_version_resource(const char* path, std::vector<uint8_t>& out) {
   auto* root = reinterpret_cast<const IMAGE_RESOURCE_DIRECTORY*>(area.data());
   uint64_t at = e->OffsetToData;
   if (root->TimeDateStamp != hb::res::kAreaRelativeStamp) at -= image_offset;
-  if (at > area.size() || e->Size > area.size() - at) return hb::fail(ERROR_RESOURCE_DATA_NOT_FOUND, false);
+  if (at > area.size() || e->Size > area.size() - at)
+    return hb::fail(ERROR_RESOURCE_DATA_NOT_FOUND, false);
   out.assign(area.begin() + static_cast<long>(at), area.begin() + static_cast<long>(at + e->Size));
   return true;
 }
@@ -240,7 +241,8 @@ BOOL WINAPI VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer
   DWORD m[2] = {0, 0};
   DWORD buffer = filled().recall(block);
   if (buffer >= align4(res_size) + 8) std::memcpy(m, mark, sizeof m);
-  if (m[0] != kUtf8RoomMark || align4(res_size) + 8 + m[1] > buffer) return hb::fail(ERROR_INVALID_DATA, FALSE);
+  if (m[0] != kUtf8RoomMark || align4(res_size) + 8 + m[1] > buffer)
+    return hb::fail(ERROR_INVALID_DATA, FALSE);
   std::vector<WCHAR> text(node.value_length);
   std::memcpy(text.data(), node.value, text.size() * 2);
   size_t chars = 0;

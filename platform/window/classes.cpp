@@ -200,7 +200,8 @@ DWORD GetClassLongA(HWND hwnd, int index) {
     auto w = find_window_locked(hwnd);
     if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, 0);
     auto& c = *w->cls;
-    if (static_cast<size_t>(index) + sizeof(DWORD) > c.extra.size()) return fail(ERROR_INVALID_INDEX, 0);
+    if (static_cast<size_t>(index) + sizeof(DWORD) > c.extra.size())
+      return fail(ERROR_INVALID_INDEX, 0);
     DWORD v;
     std::memcpy(&v, c.extra.data() + index, sizeof v);
     return v;
@@ -215,7 +216,8 @@ ULONG_PTR SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value) {
   auto& c = *w->cls;
   ULONG_PTR old = 0;
   if (index >= 0) {
-    if (static_cast<size_t>(index) + sizeof(LONG_PTR) > c.extra.size()) return fail(ERROR_INVALID_INDEX, 0);
+    if (static_cast<size_t>(index) + sizeof(LONG_PTR) > c.extra.size())
+      return fail(ERROR_INVALID_INDEX, 0);
     std::memcpy(&old, c.extra.data() + index, sizeof old);
     std::memcpy(c.extra.data() + index, &value, sizeof value);
     return old;

@@ -182,7 +182,8 @@ BOOL ReleaseCapture(void) {
 HWND GetCapture(void) { return current_queue()->capture; }
 
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track) {
-  if (!track || track->cbSize != sizeof(TRACKMOUSEEVENT)) return fail(ERROR_INVALID_PARAMETER, FALSE);
+  if (!track || track->cbSize != sizeof(TRACKMOUSEEVENT))
+    return fail(ERROR_INVALID_PARAMETER, FALSE);
   std::lock_guard<std::mutex> g(g_track_m);
   if (track->dwFlags & TME_QUERY) {
     track->dwFlags = g_track_leave ? TME_LEAVE : 0;

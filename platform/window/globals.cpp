@@ -71,8 +71,12 @@ window_ptr find_window(HWND hwnd) {
 namespace {
 thread_local int t_user_lock_depth = 0;
 }  // namespace
-void count_user_lock(int delta) { t_user_lock_depth += delta; }
-bool user_lock_held() { return t_user_lock_depth > 0; }
+void count_user_lock(int delta) {
+  t_user_lock_depth += delta;
+}
+bool user_lock_held() {
+  return t_user_lock_depth > 0;
+}
 #endif
 
 void add_window_locked(const window_ptr& w) {

@@ -260,6 +260,8 @@ void HbSetHungTimeout(DWORD ms) { set_hung_threshold(ms); }
 
 namespace hb {
 
-void window_reset_input() { win::reset_input_state(); }
+void window_reset_input() {
+  win::reset_input_state();
+}
 
 }  // namespace hb

@@ -505,7 +505,7 @@ bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lpara
   t_links.active.pop_back();
   if (error) return fail(error, false);
   if (answer.flags != kOk)
-    return fail(answer.flags == kHung       ? ERROR_TIMEOUT
+    return fail(answer.flags == kHung      ? ERROR_TIMEOUT
                 : answer.flags == kRefused ? ERROR_INVALID_PARAMETER
                                            : ERROR_INVALID_WINDOW_HANDLE,
                 false);

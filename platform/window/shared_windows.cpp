@@ -88,7 +88,9 @@ table& tab();
 // (tracked only where asserts are on).
 #ifndef NDEBUG
 thread_local bool t_table_held = false;
-void note_table_held(bool held) { t_table_held = held; }
+void note_table_held(bool held) {
+  t_table_held = held;
+}
 #else
 void note_table_held(bool) {}
 #endif

@@ -34,7 +34,8 @@ std::vector<uint8_t> build_area(std::vector<resource> resources) {
     const resource& b = resources[i];
     if (a.type == b.type && a.name == b.name && a.language == b.language)
       throw compile_error(b.where, "duplicate resource: type " + std::to_string(b.type) + ", id " +
-                                      std::to_string(b.name) + ", language " + std::to_string(b.language));
+                                       std::to_string(b.name) + ", language " +
+                                       std::to_string(b.language));
   }
 
   // type -> name -> indexes of its language versions

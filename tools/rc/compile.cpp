@@ -54,7 +54,8 @@ compile_result compile_file(const std::string& script, const compile_options& op
   return finish(pp);
 }
 
-compile_result compile_text(const std::string& text, const std::string& name, const compile_options& options) {
+compile_result compile_text(const std::string& text, const std::string& name,
+                            const compile_options& options) {
   preprocessor pp(options.include_dirs);
   pp.run_text(text, name);
   return finish(pp);

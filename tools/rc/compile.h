@@ -19,7 +19,8 @@ struct compile_result {
 
 // Both throw compile_error (file and line) on a bad script.
 compile_result compile_file(const std::string& script, const compile_options& options);
-compile_result compile_text(const std::string& text, const std::string& name, const compile_options& options);
+compile_result compile_text(const std::string& text, const std::string& name,
+                            const compile_options& options);
 
 // The C++ source that links an area into a module: the bytes in the module's
 // page-aligned, writable ".rsrc" section and a constructor that registers

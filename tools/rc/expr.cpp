@@ -69,8 +69,9 @@ class expr_parser {
       }
       throw compile_error(t.where, "undefined symbol '" + t.text + "'");
     }
-    throw compile_error(t.where, t.kind == token_kind::End ? "unexpected end of script"
-                                                          : "number expected near '" + t.text + "'");
+    throw compile_error(t.where, t.kind == token_kind::End
+                                     ? "unexpected end of script"
+                                     : "number expected near '" + t.text + "'");
   }
 
   parsed_number apply(const token& op, parsed_number a, parsed_number b) {
@@ -106,14 +107,15 @@ class expr_parser {
 
 }  // namespace
 
-parsed_number parse_expression(const token_list& toks, size_t& pos, const resolver& resolve, int min_precedence) {
+parsed_number parse_expression(const token_list& toks, size_t& pos, const resolver& resolve,
+                               int min_precedence) {
   expr_parser p(toks, pos, resolve);
   return p.binary(min_precedence);
 }
 
 bool starts_expression(const token& t) {
-  return t.kind == token_kind::Number || t.kind == token_kind::Ident || t.punct("(") || t.punct("-") ||
-         t.punct("~") || t.punct("!") || t.punct("+");
+  return t.kind == token_kind::Number || t.kind == token_kind::Ident || t.punct("(") ||
+         t.punct("-") || t.punct("~") || t.punct("!") || t.punct("+");
 }
 
 }  // namespace hb::rc

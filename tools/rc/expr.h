@@ -18,7 +18,8 @@ using resolver = std::function<std::optional<int64_t>(const token&)>;
 
 // Parses one expression starting at pos and leaves pos after it.
 // min_precedence 4 stops before '|' (style lists handle it themselves).
-parsed_number parse_expression(const token_list& toks, size_t& pos, const resolver& resolve, int min_precedence = 1);
+parsed_number parse_expression(const token_list& toks, size_t& pos, const resolver& resolve,
+                               int min_precedence = 1);
 
 // True when the token can start an expression.
 bool starts_expression(const token& t);

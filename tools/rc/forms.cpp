@@ -171,12 +171,14 @@ std::vector<uint8_t> write_version_node(const version_entry& node) {
   return b.take();
 }
 
-std::vector<icon_image> read_icon_file(const std::vector<uint8_t>& file, bool cursor, const location& where) {
+std::vector<icon_image> read_icon_file(const std::vector<uint8_t>& file, bool cursor,
+                                       const location& where) {
   const char* kind = cursor ? "cursor" : "icon";
   if (file.size() < 6 || le16(file, 0) != 0 || le16(file, 2) != (cursor ? 2 : 1))
     throw compile_error(where, std::string("not an ") + (cursor ? "cursor" : "icon") + " file");
   size_t count = le16(file, 4);
-  if (count == 0 || file.size() < 6 + 16 * count) throw compile_error(where, std::string("bad ") + kind + " file");
+  if (count == 0 || file.size() < 6 + 16 * count)
+    throw compile_error(where, std::string("bad ") + kind + " file");
   std::vector<icon_image> out;
   for (size_t i = 0; i < count; ++i) {
     size_t e = 6 + 16 * i;
@@ -220,8 +222,8 @@ std::vector<uint8_t> write_icon_image(const icon_image& image, bool cursor) {
   return b.take();
 }
 
-std::vector<uint8_t> write_icon_group(const std::vector<icon_image>& images, const std::vector<uint16_t>& ids,
-                                      bool cursor) {
+std::vector<uint8_t> write_icon_group(const std::vector<icon_image>& images,
+                                      const std::vector<uint16_t>& ids, bool cursor) {
   byte_writer b;
   b.u16(0);
   b.u16(cursor ? 2 : 1);

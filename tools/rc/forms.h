@@ -83,11 +83,12 @@ struct icon_image {
   uint16_t hot_x = 0, hot_y = 0;  // cursors
   std::vector<uint8_t> bits;
 };
-std::vector<icon_image> read_icon_file(const std::vector<uint8_t>& file, bool cursor, const location& where);
+std::vector<icon_image> read_icon_file(const std::vector<uint8_t>& file, bool cursor,
+                                       const location& where);
 // RT_ICON/RT_CURSOR data of one image (a cursor's starts with its hot spot).
 std::vector<uint8_t> write_icon_image(const icon_image& image, bool cursor);
 // RT_GROUP_ICON / RT_GROUP_CURSOR naming the images by their resource ids.
-std::vector<uint8_t> write_icon_group(const std::vector<icon_image>& images, const std::vector<uint16_t>& ids,
-                                      bool cursor);
+std::vector<uint8_t> write_icon_group(const std::vector<icon_image>& images,
+                                      const std::vector<uint16_t>& ids, bool cursor);
 
 }  // namespace hb::rc

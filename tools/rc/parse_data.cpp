@@ -54,7 +54,8 @@ void script_parser::bitmap(uint16_t id, const location& where) {
   uint16_t lang = resource_options(language_);
   location file_at = peek().where;
   std::vector<uint8_t> file = load_(file_name(), file_at);
-  if (file.size() < 14 + 12 || file[0] != 'B' || file[1] != 'M') throw compile_error(file_at, "not a bitmap file");
+  if (file.size() < 14 + 12 || file[0] != 'B' || file[1] != 'M')
+    throw compile_error(file_at, "not a bitmap file");
   file.erase(file.begin(), file.begin() + 14);  // the file header stays behind
   add(2, id, lang, std::move(file), where);
 }
@@ -131,7 +132,7 @@ std::vector<version_entry> script_parser::version_block_body() {
       }
     } else {
       fail_at(kw, kw.kind == token_kind::End ? "END expected at the end of the script"
-                                            : "BLOCK or VALUE expected before '" + kw.text + "'");
+                                             : "BLOCK or VALUE expected before '" + kw.text + "'");
     }
     nodes.push_back(std::move(n));
   }

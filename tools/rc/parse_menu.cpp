@@ -36,8 +36,9 @@ std::vector<menu_item> script_parser::menu_list(bool extended) {
       else m.type = menu_options();
       m.children = menu_list(extended);
     } else {
-      fail_at(kw, kw.kind == token_kind::End ? "END expected at the end of the script"
-                                            : "MENUITEM or POPUP expected before '" + kw.text + "'");
+      fail_at(kw, kw.kind == token_kind::End
+                      ? "END expected at the end of the script"
+                      : "MENUITEM or POPUP expected before '" + kw.text + "'");
     }
     items.push_back(std::move(m));
   }

@@ -21,7 +21,8 @@ std::vector<resource> script_parser::run() {
 
 parsed_number script_parser::number() {
   if (!starts_expression(peek()) || (peek().kind == token_kind::Ident && !resolve(peek())))
-    fail(peek().kind == token_kind::Ident ? "undefined symbol '" + peek().text + "'" : "number expected" + near());
+    fail(peek().kind == token_kind::Ident ? "undefined symbol '" + peek().text + "'"
+                                          : "number expected" + near());
   return parse_expression(t_, pos_, resolve);
 }
 
@@ -74,7 +75,8 @@ name_or_id script_parser::name_or_number() {
 // A resource number; names are refused (the platform's loader drops them).
 uint16_t script_parser::resource_id(const char* what) {
   const token& t = peek();
-  if (t.kind == token_kind::String || (t.kind == token_kind::Ident && !resolve(t) && !is_statement_keyword(t)))
+  if (t.kind == token_kind::String ||
+      (t.kind == token_kind::Ident && !resolve(t) && !is_statement_keyword(t)))
     fail_at(t, std::string("named ") + what + " '" + t.text + "' is not supported: give it a number (#define it)");
   if (!starts_expression(t)) fail(std::string(what) + " number expected" + near());
   int64_t v = value();
@@ -82,7 +84,8 @@ uint16_t script_parser::resource_id(const char* what) {
   return static_cast<uint16_t>(v);
 }
 
-void script_parser::add(uint16_t type, uint16_t name, uint16_t lang, std::vector<uint8_t> data, const location& where) {
+void script_parser::add(uint16_t type, uint16_t name, uint16_t lang, std::vector<uint8_t> data,
+                        const location& where) {
   out_.push_back({type, name, lang, std::move(data), where});
 }
 

@@ -169,7 +169,8 @@ class lexer {
     t.where = where_;
     size_t b = ++pos_;
     for (;;) {
-      if (pos_ >= s_.size() || s_[pos_] == '\n') throw compile_error(t.where, "unterminated string");
+      if (pos_ >= s_.size() || s_[pos_] == '\n')
+        throw compile_error(t.where, "unterminated string");
       if (s_[pos_] == '\\') {
         pos_ += 2;
         continue;
@@ -209,10 +210,12 @@ class lexer {
       if (c >= '0' && c <= '9') d = c - '0';
       else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
       else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-      else throw compile_error(t.where, "bad number '" + lit + "'");
+      else
+        throw compile_error(t.where, "bad number '" + lit + "'");
       v = v * (hex ? 16 : 10) + d;
     }
-    if (digits.empty() || (hex && digits.size() == 2)) throw compile_error(t.where, "bad number '" + lit + "'");
+    if (digits.empty() || (hex && digits.size() == 2))
+      throw compile_error(t.where, "bad number '" + lit + "'");
     t.value = static_cast<int64_t>(v);
     t.text = lit;
     return t;
@@ -263,7 +266,8 @@ token_list lex_text(const std::string& text, const location& where) {
   return out;
 }
 
-preprocessor::preprocessor(std::vector<std::string> include_dirs) : dirs_(std::move(include_dirs)) {}
+preprocessor::preprocessor(std::vector<std::string> include_dirs)
+    : dirs_(std::move(include_dirs)) {}
 
 void preprocessor::run_file(const std::string& path) {
   if (!fs::exists(path)) throw compile_error({path, 0}, "cannot open the script");
@@ -273,7 +277,9 @@ void preprocessor::run_file(const std::string& path) {
   run(read_whole(abs), abs, 0);
 }
 
-void preprocessor::run_text(const std::string& text, const std::string& name) { run(text, name, 0); }
+void preprocessor::run_text(const std::string& text, const std::string& name) {
+  run(text, name, 0);
+}
 
 token_list preprocessor::take_tokens() {
   if (!conds_.empty()) throw compile_error({"", 0}, "#if without #endif");
@@ -300,7 +306,8 @@ void preprocessor::run(const std::string& text, const std::string& file, int dep
     std::set<std::string> hidden;
     emit(t, hidden, t.where);
   }
-  if (conds_.size() != conds_at_start) throw compile_error({file, 0}, "#if without #endif at the end of the file");
+  if (conds_.size() != conds_at_start)
+    throw compile_error({file, 0}, "#if without #endif at the end of the file");
 }
 
 void preprocessor::emit(const token& t, std::set<std::string>& hidden, const location& use) {
@@ -318,7 +325,8 @@ void preprocessor::emit(const token& t, std::set<std::string>& hidden, const loc
   out_.push_back(copy);
 }
 
-std::string preprocessor::find_include(const std::string& name, bool angle, const std::string& from_file) const {
+std::string preprocessor::find_include(const std::string& name, bool angle,
+                                       const std::string& from_file) const {
   std::vector<std::string> tries;
   if (!angle && !from_file.empty()) tries.push_back(fs::path(from_file).parent_path().string());
   for (const auto& d : dirs_) tries.push_back(d);
@@ -337,7 +345,8 @@ int64_t preprocessor::eval_condition(const std::string& text, const location& wh
     if (raw[i].kind == token_kind::Ident && raw[i].text == "defined") {
       bool paren = i + 1 < raw.size() && raw[i + 1].punct("(");
       size_t n = i + (paren ? 2 : 1);
-      if (n >= raw.size() || raw[n].kind != token_kind::Ident) throw compile_error(where, "bad 'defined'");
+      if (n >= raw.size() || raw[n].kind != token_kind::Ident)
+        throw compile_error(where, "bad 'defined'");
       token v;
       v.kind = token_kind::Number;
       v.value = macros_.count(raw[n].text) || builtin_constant(raw[n].text) ? 1 : 0;
@@ -365,11 +374,13 @@ int64_t preprocessor::eval_condition(const std::string& text, const location& wh
     return 0;
   };
   parsed_number n = parse_expression(expanded, pos, zero);
-  if (expanded[pos].kind != token_kind::End) throw compile_error(where, "junk after #if expression");
+  if (expanded[pos].kind != token_kind::End)
+    throw compile_error(where, "junk after #if expression");
   return n.value;
 }
 
-void preprocessor::directive(const std::string& line, const location& where, const std::string& file, int depth) {
+void preprocessor::directive(const std::string& line, const location& where,
+                             const std::string& file, int depth) {
   size_t p = 0;
   while (p < line.size() && std::isspace(static_cast<unsigned char>(line[p]))) ++p;
   size_t b = p;
@@ -385,7 +396,8 @@ void preprocessor::directive(const std::string& line, const location& where, con
         value = eval_condition(rest, where) != 0;
       } else {
         token_list t = lex_text(rest, where);
-        if (t.empty() || t[0].kind != token_kind::Ident) throw compile_error(where, "#" + name + " needs a name");
+        if (t.empty() || t[0].kind != token_kind::Ident)
+          throw compile_error(where, "#" + name + " needs a name");
         bool defined = macros_.count(t[0].text) || builtin_constant(t[0].text);
         value = name == "ifdef" ? defined : !defined;
       }

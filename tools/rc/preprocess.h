@@ -40,7 +40,8 @@ class preprocessor {
   };
 
   void run(const std::string& text, const std::string& file, int depth);
-  void directive(const std::string& line, const location& where, const std::string& file, int depth);
+  void directive(const std::string& line, const location& where, const std::string& file,
+                 int depth);
   void emit(const token& t, std::set<std::string>& hidden, const location& use);
   bool active() const { return conds_.empty() || conds_.back().active; }
   int64_t eval_condition(const std::string& text, const location& where);

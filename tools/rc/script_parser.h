@@ -49,7 +49,9 @@ class script_parser {
     return t;
   }
   [[noreturn]] void fail(const std::string& msg) const { throw compile_error(peek().where, msg); }
-  [[noreturn]] void fail_at(const token& t, const std::string& msg) const { throw compile_error(t.where, msg); }
+  [[noreturn]] void fail_at(const token& t, const std::string& msg) const {
+    throw compile_error(t.where, msg);
+  }
   bool accept(const char* punct) {
     if (peek().punct(punct)) {
       next();
@@ -97,7 +99,8 @@ class script_parser {
   name_or_id name_or_number();
   // A resource number; names are refused (the platform's loader drops them).
   uint16_t resource_id(const char* what);
-  void add(uint16_t type, uint16_t name, uint16_t lang, std::vector<uint8_t> data, const location& where);
+  void add(uint16_t type, uint16_t name, uint16_t lang, std::vector<uint8_t> data,
+           const location& where);
   // Options between a resource's type and its body.
   uint16_t resource_options(uint16_t lang);
   uint16_t language_value();

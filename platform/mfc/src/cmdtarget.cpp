@@ -54,7 +54,8 @@ const AFX_MSGMAP_ENTRY* CCmdTarget::FindWindowMessageEntry(UINT nMessage) const 
   const AFX_MSGMAP* first = GetMessageMap();
   // Maps are constant tables: the thread remembers its answers.
   auto key = reinterpret_cast<uintptr_t>(first) >> 4;
-  hb::mfc::map_cache_slot& slot = hb::mfc::this_thread().map_cache[(key ^ (nMessage * 0x9E3779B1u)) % hb::mfc::kMapCacheSlots];
+  hb::mfc::map_cache_slot& slot =
+      hb::mfc::this_thread().map_cache[(key ^ (nMessage * 0x9E3779B1u)) % hb::mfc::kMapCacheSlots];
   unsigned generation = hb::mfc::map_generation();
   if (slot.map == first && slot.message == nMessage && slot.generation == generation) return slot.entry;
   const AFX_MSGMAP_ENTRY* found = nullptr;

@@ -164,4 +164,6 @@ void ensure_thread_hook() {
 
 }  // namespace hb::mfc
 
-int AFXAPI HbMfcTemporaryObjectCount() { return static_cast<int>(hb::mfc::maps().temporaries()); }
+int AFXAPI HbMfcTemporaryObjectCount() {
+  return static_cast<int>(hb::mfc::maps().temporaries());
+}

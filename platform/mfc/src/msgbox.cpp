@@ -3,7 +3,8 @@
 
 int AFXAPI AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
   hb::mfc::frame f;
-  return ::MessageBoxA(::GetActiveWindow(), lpszText ? lpszText : "", hb::mfc::app_name_of(AfxGetModuleState()), nType);
+  return ::MessageBoxA(::GetActiveWindow(), lpszText ? lpszText : "",
+                       hb::mfc::app_name_of(AfxGetModuleState()), nType);
 }
 
 int AFXAPI AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {

@@ -71,7 +71,8 @@ std::vector<Entry> entries_of(const std::vector<uint8_t>& a) {
 TEST(ModuleArea, EveryResourceReadsBackByInstance) {
   TestModule m;
   ASSERT_NE(m.instance(), nullptr) << ::dlerror();
-  hb::rc::compile_result compiled = hb::rc::compile_file(HB_RSRC_TEST_SOURCE "/tests/module/module.rc", {});
+  hb::rc::compile_result compiled =
+      hb::rc::compile_file(HB_RSRC_TEST_SOURCE "/tests/module/module.rc", {});
   std::vector<Entry> all = entries_of(compiled.area);
   ASSERT_EQ(all.size(), 18u);  // 2 string blocks, dialog, menu, accelerators, 5 icons and their group, bitmap, cursor and its group, DLGINIT, RCDATA, custom, version
   for (const Entry& e : all) {

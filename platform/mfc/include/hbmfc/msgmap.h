@@ -126,7 +126,8 @@ using wnd_member = F CWnd::*;
 // Commands and control notifications (WM_COMMAND), command updates and
 // reflected notifications.
 #define AFX_CMD_ENTRY(message, code, id, sig, type, member) \
-  {message, (UINT)(code), (WORD)(id), (WORD)(id), sig, AFX_HANDLER(::hb::mfc::cmd_member<type>, member)},
+  {message, (UINT)(code), (WORD)(id), (WORD)(id), sig,     \
+   AFX_HANDLER(::hb::mfc::cmd_member<type>, member)},
 #define ON_COMMAND(id, memberFxn) AFX_CMD_ENTRY(WM_COMMAND, CN_COMMAND, id, AfxSig_cmd_v, void(), memberFxn)
 #define ON_CONTROL(wNotifyCode, id, memberFxn) \
   AFX_CMD_ENTRY(WM_COMMAND, (WORD)(wNotifyCode), id, AfxSig_cmd_v, void(), memberFxn)
@@ -143,7 +144,8 @@ using wnd_member = F CWnd::*;
                 void(NMHDR*, LRESULT*), memberFxn)
 
 // Window messages: the handler has the name and signature of CWnd's default.
-#define AFX_WM_ENTRY(message, sig, type, member) {message, 0, 0, 0, sig, AFX_HANDLER(::hb::mfc::wnd_member<type>, member)},
+#define AFX_WM_ENTRY(message, sig, type, member) \
+  {message, 0, 0, 0, sig, AFX_HANDLER(::hb::mfc::wnd_member<type>, member)},
 #define ON_MESSAGE(message, memberFxn) AFX_WM_ENTRY(message, AfxSig_l_w_l, LRESULT(WPARAM, LPARAM), memberFxn)
 #define ON_WM_CREATE() AFX_WM_ENTRY(WM_CREATE, AfxSig_i_CREATESTRUCT, int(LPCREATESTRUCT), OnCreate)
 #define ON_WM_DESTROY() AFX_WM_ENTRY(WM_DESTROY, AfxSig_v_v, void(void), OnDestroy)
