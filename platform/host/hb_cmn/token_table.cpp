@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <limits>
 
 #include "call_log.h"
 
@@ -54,11 +55,17 @@ bool parse_line(const std::string& line, int& kind, uint32_t& number, std::strin
   return number >= 1 && number <= kMaxNumber && acceptable_token_name(name);
 }
 
+// Lines longer than kMaxLine are passed over whole.
 void add_list_file(token_table& table, int kind) {
   std::ifstream file(root_file("hb_cmn.lst"));
-  std::string line;
-  while (std::getline(file, line)) {
-    if (line.size() > kMaxLine) continue;
+  char buffer[kMaxLine + 1];
+  while (file.getline(buffer, sizeof buffer) || file.gcount() > 0) {
+    if (file.fail() && !file.eof()) {
+      file.clear();
+      file.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+      continue;
+    }
+    std::string line = buffer;
     int line_kind = 0;
     uint32_t number = 0;
     std::string name;

@@ -157,15 +157,21 @@ TEST(Tokenizers, TheMachinesListFileAddsEntries) {
                                  "tcp,70000,big\n"
                                  "tcp,81,8181\n"
                                  "tcp,82,two words\n"
-                                 "icmp,1,ping\n"));
+                                 "icmp,1,ping\n"
+                                 "tcp,83," +
+                                     std::string(5000, 'x') +
+                                     "\n"
+                                     "tcp,8443,https-alt"));
   cmn_library lib;
   ASSERT_NE(lib.create_tokenizer, nullptr);
   cmn_tokenizer* tcp = lib.create_tokenizer(1, 0);
   auto entries = walk(tcp);
-  ASSERT_EQ(entries.size(), 9u);
+  ASSERT_EQ(entries.size(), 10u);
   EXPECT_EQ(entries[7], std::make_pair(8080u, std::string("http-alt")));
   // The first entry of a number names it; a later one still parses.
   EXPECT_EQ(entries[8], std::make_pair(80u, std::string("http")));
+  // A line too long is passed over; the last line needs no line end.
+  EXPECT_EQ(entries[9], std::make_pair(8443u, std::string("https-alt")));
   cmn_range_list* list = nullptr;
   ASSERT_TRUE(tcp->parse(&list, "WEB, http-alt", 0, 0));
   EXPECT_EQ(cmntest::range_texts(list), (std::vector<std::string>{"80", "8080"}));
