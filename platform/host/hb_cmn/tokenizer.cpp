@@ -1,6 +1,7 @@
 // The port and protocol tokenizers and the range lists they hand out.
 #include "tokenizer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
