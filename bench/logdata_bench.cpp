@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <hb_testing.h>
+
 #include "base/trace_log.h"
 #include "bench_root.h"
 #include "connection/database.h"

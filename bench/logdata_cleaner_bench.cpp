@@ -9,6 +9,7 @@
 #include <string>
 
 #include <windows.h>
+#include <hb_testing.h>
 
 #include "base/trace_log.h"
 #include "bench_root.h"

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include <hb_testing.h>
+
 #include "base/trace_log.h"
 #include "bench_root.h"
 #include "connection/database.h"

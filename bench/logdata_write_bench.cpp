@@ -4,6 +4,7 @@
 // as the engine adds it (SafeTransactions=0: grouped commits), side by side
 // with the same rows through SQLite's own prepared insert in batches of 1000
 // per transaction. The last line gives the engine's rate over SQLite's.
+#include <hb_testing.h>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <hb_testing.h>
 
 #include "bench_root.h"
 

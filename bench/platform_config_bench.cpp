@@ -9,6 +9,7 @@
 #include <string>
 
 #include <windows.h>
+#include <hb_testing.h>
 
 namespace {
 

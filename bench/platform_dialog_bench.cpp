@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <hb_testing.h>
 #include "win/controls.h"
 #include "win/dialog.h"
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include <windows.h>
+#include <hb_testing.h>
 #include <win/commctrl.h>
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include <windows.h>
+#include <hb_platform_ext.h>
 
 #include "bench_root.h"
 

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include <windows.h>
+#include <hb_testing.h>
 
 extern char** environ;
 

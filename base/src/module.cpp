@@ -1,9 +1,10 @@
 // The module object of the deliverable and its message loop.
 #include "base/module.h"
 
+#include <commctrl.h>
+
 #include "base/module_path.h"
 #include "base/string.h"
-#include "win/commctrl.h"
 
 namespace {
 

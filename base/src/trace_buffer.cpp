@@ -1,3 +1,5 @@
+// The trace buffers: rings of recent trace lines per set, chained from the
+// first set and guarded by the trace critical section.
 #include "base/trace_buffer.h"
 
 #include <mutex>
@@ -12,7 +14,10 @@ struct trace_section {
   CRITICAL_SECTION section;
   bool initialised = false;
   bool deleted = false;
-  std::mutex guard;  // guards the two flags
+  // Guards the two flags, which the design leaves bare, on purpose: a set
+  // asked for by two threads at once must still initialise the section
+  // once, and never after it was deleted.
+  std::mutex guard;
 };
 
 trace_section& section_state() {

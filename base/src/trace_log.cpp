@@ -1,3 +1,5 @@
+// The trace log: settings read once, lines with their time stamps to the
+// debugger and to the module's log file, and the rotation of that file.
 #include "base/trace_log.h"
 
 #include <atomic>
@@ -10,7 +12,9 @@
 namespace {
 
 // Serialises the writers of this module: a line's pieces never interleave
-// with another thread's.
+// with another thread's. A mutex stands for the design's manual-reset lock
+// event on purpose: waiting for such an event and then resetting it lets two
+// threads that wait at once both pass, and their lines interleave.
 std::mutex& write_lock() {
   static std::mutex lock;
   return lock;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <hb_testing.h>
 
 #include "base/profiler.h"
 #include "base/trace_log.h"
@@ -41,7 +42,7 @@ bool matches(const std::string& text, const std::string& pattern) {
 TEST(TraceLog, DefaultFlagsSendShortLinesToTheDebuggerOnly) {
   std::string dir = hbtest::make_temp_dir("trace");
   std::string log = dir + "/default.log";
-  HbDebugOutputClear();
+  HbTestReset(HB_RESET_DEBUG_OUTPUT);
   trace_log::write(log.c_str(), "hello %d", 7);
   EXPECT_EQ(trace_log::flags(), 5u);
   EXPECT_TRUE(matches(HbDebugOutput(), std::string(short_stamp) + "hello 7\n")) << HbDebugOutput();
@@ -152,7 +153,7 @@ TEST(TraceLog, LinesOfConcurrentWritersNeverInterleave) {
 
 TEST(TraceLog, DisabledCallFormatsNothing) {
   trace_log::set_flags(0);
-  HbDebugOutputClear();
+  HbTestReset(HB_RESET_DEBUG_OUTPUT);
   // This text would crash the formatter: nothing may be formatted.
   const char* bad = reinterpret_cast<const char*>(uintptr_t{1});
   trace_log::write(nullptr, "%s", bad);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <win/testing.h>
+#include <hb_testing.h>
 
 #include "cleaner/db_cleaner.h"
 #include "connection/odbc_defs.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <windows.h>
+#include <hb_testing.h>
 
 #include "dialogs/cleanup_dialogs.h"
 #include "engine_fixture.h"

@@ -1,6 +1,8 @@
 // The database object's calls into its parts (cleaner, repair progress
 // dialog, open record sets), through fakes, and its life in the engine log.
 #include <string>
+
+#include <hb_testing.h>
 #include <vector>
 
 #include "connection/odbc_text.h"
@@ -161,7 +163,7 @@ TEST_F(DatabasePartsTest, DamagedPageAsksForRepairOnce) {
   for (size_t i = 12288; i < bytes.size() - 4096; ++i) bytes[i] = static_cast<char>(0xA5);
   ASSERT_TRUE(hbtest::write_file(db_path(), bytes));
   open();
-  HbMessageBoxClear();
+  HbTestReset(HB_RESET_MESSAGE_BOXES);
   set_ini("Repair", "ErrorDetect", "0");
   EXPECT_EQ(count_records(db->connection(), "big"), 0u);
   EXPECT_EQ(db->execute_sql("update big set fld_3_9 = 'a'"), 1);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <windows.h>
+#include <hb_testing.h>
 
 #include "dialogs/engine_boxes.h"
 #include "dialogs/error_dialogs.h"
@@ -204,7 +205,7 @@ TEST_F(Diagnostics, ADeferredDamagedFileIsReplacedWhenTheUserAgreesAndTheHostIsT
 
 TEST_F(Diagnostics, AWorkersMessageBoxWaitsForTheWindowThread) {
   HbSetMessageBoxHandler([](void*, HWND, LPCSTR, LPCSTR, UINT) { return IDOK; }, nullptr);
-  HbMessageBoxClear();
+  HbTestReset(HB_RESET_MESSAGE_BOXES);
   std::thread worker([] {
     EXPECT_FALSE(on_engine_window_thread());
     show_engine_box("Please repair database.", "Quellor Log Engine Error", MB_TASKMODAL | MB_ICONERROR);

@@ -1,6 +1,8 @@
 // The engine fixture: a database in a fresh folder, its logs and settings.
 #include "engine_fixture.h"
 
+#include <hb_testing.h>
+
 #include <sys/stat.h>
 
 #include <sstream>

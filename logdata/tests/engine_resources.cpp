@@ -1,6 +1,8 @@
 // The engine module's resources for the tests, and the driver of their modal dialogs.
 #include "engine_resources.h"
 
+#include <hb_testing.h>
+
 #include <filesystem>
 
 #include "base/module.h"
@@ -48,7 +50,7 @@ int answer_ok(void*, HWND, LPCSTR, LPCSTR, UINT) { return IDOK; }
 }  // namespace
 
 dialog_driver::dialog_driver(std::function<bool(HWND, int)> act) : act_(std::move(act)) {
-  HbMessageBoxClear();
+  HbTestReset(HB_RESET_MESSAGE_BOXES);
   HbSetMessageBoxHandler(answer_ok, nullptr);
   HbSetDialogHandler(drive_step, &act_);
 }

@@ -2,6 +2,7 @@
 // boxes) for tests that show its windows inside the test program.
 #pragma once
 
+#include <hb_testing.h>
 #include <string>
 
 #include <windows.h>

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <hb_testing.h>
 
 #include "dialogs/error_dialogs.h"
 #include "engine_fixture.h"

@@ -1,6 +1,8 @@
 // Creation, compaction and repair of the file through the driver's setup.
 #include <sys/stat.h>
 
+#include <hb_testing.h>
+
 #include <string>
 
 #include "connection/odbc_libs.h"
@@ -24,7 +26,7 @@ class MaintenanceTest : public Engine {
 
 TEST_F(MaintenanceTest, CreateFailsWithoutBoxUnlessAsked) {
   set_ini("Connection", "RelativePath", "missing/folder/hb_data.mdb");
-  HbMessageBoxClear();
+  HbTestReset(HB_RESET_MESSAGE_BOXES);
   // Without the installer nothing can be created.
   EXPECT_EQ(db->create_database(nullptr, 0), 1);
   EXPECT_TRUE(logged("FAILED. Can't create new database '" + folder + "missing/folder/hb_data.mdb'."));
@@ -115,7 +117,7 @@ TEST_F(MaintenanceTest, RepairWritesLastUpdate) {
 
 TEST_F(MaintenanceTest, RepairFailureShowsBoxWhenAsked) {
   hbtest::write_file(db_path(), std::string(4096, 'q'));
-  HbMessageBoxClear();
+  HbTestReset(HB_RESET_MESSAGE_BOXES);
   EXPECT_EQ(db->repair_database(nullptr, 1), 1);
   EXPECT_TRUE(logged("FAILED. Can't repair database '" + db_path() + "'."));
   ASSERT_EQ(HbMessageBoxCount(), 1);

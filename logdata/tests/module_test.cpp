@@ -8,6 +8,7 @@
 #include <string>
 
 #include <windows.h>
+#include <hb_testing.h>
 
 #include "hb_test.h"
 #include "interfaces/harbelt_data.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <hb_testing.h>
 
 #include "dialogs/editor_box.h"
 #include "dialogs/table_list.h"

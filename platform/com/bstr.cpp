@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "com/utf16.h"
+#include "win/kernel.h"
 #include "win/oleauto.h"
 
 namespace {
@@ -35,7 +35,7 @@ BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui) {
 
 BSTR SysAllocString(const OLECHAR* psz) {
   if (!psz) return nullptr;
-  return SysAllocStringLen(psz, UINT(hb::com::wide_length(psz)));
+  return SysAllocStringLen(psz, UINT(lstrlenW(psz)));
 }
 
 BSTR SysAllocStringByteLen(LPCSTR psz, UINT len) {

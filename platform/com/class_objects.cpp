@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "com/apartment.h"
-#include "com/utf16.h"
+#include "core/utf.h"
 #include "win/com.h"
 #include "win/kernel.h"
 #include "win/registry.h"
@@ -39,7 +39,7 @@ server_list& the_servers() {
 HRESULT server_path(REFCLSID clsid, std::string& path) {
   OLECHAR wide[39];
   StringFromGUID2(clsid, wide, 39);
-  std::string key_path = "CLSID\\" + hb::com::to_utf8(wide) + "\\InprocServer32";
+  std::string key_path = "CLSID\\" + hb::narrow(wide) + "\\InprocServer32";
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key_path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
     return REGDB_E_CLASSNOTREG;

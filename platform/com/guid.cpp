@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "com/utf16.h"
+#include "core/utf.h"
 #include "win/com.h"
 #include "win/registry.h"
 
@@ -62,7 +62,7 @@ bool parse_braced(const OLECHAR* s, GUID& g) {
 
 HRESULT alloc_text(const GUID& g, LPOLESTR* out) {
   if (!out) return E_INVALIDARG;
-  std::u16string text = hb::com::to_utf16(guid_text(g));
+  std::u16string text = hb::widen(guid_text(g));
   auto* p = static_cast<LPOLESTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(OLECHAR)));
   *out = p;
   if (!p) return E_OUTOFMEMORY;
@@ -86,7 +86,7 @@ HRESULT CoCreateGuid(GUID* pguid) {
 }
 
 int StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax) {
-  std::u16string text = hb::com::to_utf16(guid_text(rguid));
+  std::u16string text = hb::widen(guid_text(rguid));
   if (!lpsz || cchMax < int(text.size() + 1)) return 0;
   std::memcpy(lpsz, text.c_str(), (text.size() + 1) * sizeof(OLECHAR));
   return int(text.size() + 1);
@@ -120,7 +120,7 @@ HRESULT CLSIDFromString(LPCOLESTR lpsz, LPCLSID pclsid) {
 HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid) {
   if (!lpszProgID || !lpclsid) return E_INVALIDARG;
   *lpclsid = CLSID_NULL;
-  std::string path = hb::com::to_utf8(lpszProgID) + "\\CLSID";
+  std::string path = hb::narrow(lpszProgID) + "\\CLSID";
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
     return CO_E_CLASSSTRING;
@@ -129,6 +129,6 @@ HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid) {
   LSTATUS rc = RegQueryValueExA(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
   RegCloseKey(key);
   if (rc != ERROR_SUCCESS) return CO_E_CLASSSTRING;
-  std::u16string wide = hb::com::to_utf16(text);
+  std::u16string wide = hb::widen(text);
   return parse_braced(wide.c_str(), *lpclsid) ? S_OK : CO_E_CLASSSTRING;
 }

@@ -6,14 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "com/utf16.h"
+#include "core/utf.h"
 #include "com/variant_time.h"
 #include "win/oleauto.h"
 
 namespace {
-
-using hb::com::to_utf16;
-using hb::com::to_utf8;
 
 bool is_simple_scalar(VARTYPE vt) {
   switch (vt) {
@@ -37,11 +34,11 @@ bool is_known(VARTYPE vt) {
 }
 
 BSTR bstr_from(const std::string& utf8) {
-  std::u16string w = to_utf16(utf8);
+  std::u16string w = hb::widen(utf8);
   return SysAllocStringLen(w.data(), UINT(w.size()));
 }
 
-std::string text_of(BSTR b) { return to_utf8(std::u16string_view(b ? b : u"", SysStringLen(b))); }
+std::string text_of(BSTR b) { return hb::narrow(std::u16string_view(b ? b : u"", SysStringLen(b))); }
 
 // A by-reference variant read as the value it points at (no references taken).
 bool dereference(const VARIANT& in, VARIANT& out) {

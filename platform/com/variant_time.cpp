@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "com/utf16.h"
+#include "core/utf.h"
 
 namespace hb::com {
 namespace {
@@ -203,7 +203,7 @@ HRESULT VarBstrFromDate(DATE dateIn, LCID lcid, ULONG dwFlags, BSTR* pbstrOut) {
   *pbstrOut = nullptr;
   auto text = hb::com::format_date(dateIn, dwFlags);
   if (!text) return E_INVALIDARG;
-  std::u16string wide = hb::com::to_utf16(*text);
+  std::u16string wide = hb::widen(*text);
   *pbstrOut = SysAllocStringLen(wide.data(), UINT(wide.size()));
   return *pbstrOut ? S_OK : E_OUTOFMEMORY;
 }

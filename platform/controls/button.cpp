@@ -193,6 +193,90 @@ LRESULT dlg_code(HWND hwnd) {
   return DLGC_BUTTON;
 }
 
+void on_kill_focus(HWND hwnd) {
+  auto* s = state<button_state>(hwnd);
+  s->focused = false;
+  s->space_down = false;
+  if (s->tracking) {
+    s->tracking = false;
+    ReleaseCapture();
+  }
+  set_pushed(hwnd, false);
+  InvalidateRect(hwnd, nullptr, FALSE);
+  if (style_of(hwnd) & BS_NOTIFY) notify(hwnd, BN_KILLFOCUS);
+}
+
+void on_button_down(HWND hwnd) {
+  auto* s = state<button_state>(hwnd);
+  if (type_of(hwnd) == BS_GROUPBOX) return;
+  SetCapture(hwnd);
+  s->tracking = true;
+  if (GetFocus() != hwnd) SetFocus(hwnd);
+  set_pushed(hwnd, true);
+}
+
+void on_mouse_move(HWND hwnd, LPARAM lparam) {
+  auto* s = state<button_state>(hwnd);
+  if (!s->tracking) return;
+  RECT r;
+  GetClientRect(hwnd, &r);
+  POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+  set_pushed(hwnd, PtInRect(&r, p) != FALSE);
+}
+
+void on_button_up(HWND hwnd, LPARAM lparam) {
+  auto* s = state<button_state>(hwnd);
+  if (!s->tracking) return;
+  s->tracking = false;
+  ReleaseCapture();
+  RECT r;
+  GetClientRect(hwnd, &r);
+  POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+  bool inside = PtInRect(&r, p) != FALSE;
+  set_pushed(hwnd, false);
+  if (inside) click(hwnd);
+}
+
+// The BM_ messages.
+LRESULT bm(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  switch (msg) {
+    case BM_GETCHECK:
+      return state<button_state>(hwnd)->check;
+    case BM_SETCHECK:
+      set_check(hwnd, static_cast<UINT>(wparam));
+      return 0;
+    case BM_GETSTATE: {
+      auto* s = state<button_state>(hwnd);
+      return s->check | (s->pushed ? BST_PUSHED : 0) | (s->focused ? BST_FOCUS : 0);
+    }
+    case BM_SETSTATE:
+      set_pushed(hwnd, wparam != 0);
+      return 0;
+    case BM_SETSTYLE: {
+      DWORD style = style_of(hwnd);
+      SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>((style & ~0xFFFFu) | (wparam & 0xFFFF)));
+      if (LOWORD(lparam)) InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    }
+    case BM_CLICK:
+      if (!IsWindowEnabled(hwnd)) return 0;
+      set_pushed(hwnd, true);
+      set_pushed(hwnd, false);
+      click(hwnd);
+      return 0;
+    case BM_GETIMAGE:
+      return reinterpret_cast<LRESULT>(state<button_state>(hwnd)->image);
+    case BM_SETIMAGE: {
+      auto* s = state<button_state>(hwnd);
+      HANDLE old = s->image;
+      s->image = reinterpret_cast<HANDLE>(lparam);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return reinterpret_cast<LRESULT>(old);
+    }
+  }
+  return DefWindowProcA(hwnd, msg, wparam, lparam);
+}
+
 }  // namespace
 
 LRESULT CALLBACK button_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -227,19 +311,9 @@ LRESULT CALLBACK button_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
       InvalidateRect(hwnd, nullptr, FALSE);
       if (style_of(hwnd) & BS_NOTIFY) notify(hwnd, BN_SETFOCUS);
       return 0;
-    case WM_KILLFOCUS: {
-      auto* s = state<button_state>(hwnd);
-      s->focused = false;
-      s->space_down = false;
-      if (s->tracking) {
-        s->tracking = false;
-        ReleaseCapture();
-      }
-      set_pushed(hwnd, false);
-      InvalidateRect(hwnd, nullptr, FALSE);
-      if (style_of(hwnd) & BS_NOTIFY) notify(hwnd, BN_KILLFOCUS);
+    case WM_KILLFOCUS:
+      on_kill_focus(hwnd);
       return 0;
-    }
     case WM_LBUTTONDBLCLK: {
       DWORD t = type_of(hwnd);
       if (t == BS_OWNERDRAW || is_radio(t) || (style_of(hwnd) & BS_NOTIFY)) {
@@ -248,37 +322,15 @@ LRESULT CALLBACK button_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
       }
       [[fallthrough]];
     }
-    case WM_LBUTTONDOWN: {
-      auto* s = state<button_state>(hwnd);
-      if (type_of(hwnd) == BS_GROUPBOX) return 0;
-      SetCapture(hwnd);
-      s->tracking = true;
-      if (GetFocus() != hwnd) SetFocus(hwnd);
-      set_pushed(hwnd, true);
+    case WM_LBUTTONDOWN:
+      on_button_down(hwnd);
       return 0;
-    }
-    case WM_MOUSEMOVE: {
-      auto* s = state<button_state>(hwnd);
-      if (!s->tracking) return 0;
-      RECT r;
-      GetClientRect(hwnd, &r);
-      POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
-      set_pushed(hwnd, PtInRect(&r, p) != FALSE);
+    case WM_MOUSEMOVE:
+      on_mouse_move(hwnd, lparam);
       return 0;
-    }
-    case WM_LBUTTONUP: {
-      auto* s = state<button_state>(hwnd);
-      if (!s->tracking) return 0;
-      s->tracking = false;
-      ReleaseCapture();
-      RECT r;
-      GetClientRect(hwnd, &r);
-      POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
-      bool inside = PtInRect(&r, p) != FALSE;
-      set_pushed(hwnd, false);
-      if (inside) click(hwnd);
+    case WM_LBUTTONUP:
+      on_button_up(hwnd, lparam);
       return 0;
-    }
     case WM_CAPTURECHANGED: {
       auto* s = state<button_state>(hwnd);
       if (s && s->tracking && reinterpret_cast<HWND>(lparam) != hwnd) {
@@ -309,47 +361,17 @@ LRESULT CALLBACK button_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
       if (wparam == ' ') return 0;
       break;
     case BM_GETCHECK:
-      return state<button_state>(hwnd)->check;
     case BM_SETCHECK:
-      set_check(hwnd, static_cast<UINT>(wparam));
-      return 0;
-    case BM_GETSTATE: {
-      auto* s = state<button_state>(hwnd);
-      return s->check | (s->pushed ? BST_PUSHED : 0) | (s->focused ? BST_FOCUS : 0);
-    }
+    case BM_GETSTATE:
     case BM_SETSTATE:
-      set_pushed(hwnd, wparam != 0);
-      return 0;
-    case BM_SETSTYLE: {
-      DWORD style = style_of(hwnd);
-      SetWindowLongA(hwnd, GWL_STYLE, static_cast<LONG>((style & ~0xFFFFu) | (wparam & 0xFFFF)));
-      if (LOWORD(lparam)) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    }
+    case BM_SETSTYLE:
     case BM_CLICK:
-      if (!IsWindowEnabled(hwnd)) return 0;
-      set_pushed(hwnd, true);
-      set_pushed(hwnd, false);
-      click(hwnd);
-      return 0;
     case BM_GETIMAGE:
-      return reinterpret_cast<LRESULT>(state<button_state>(hwnd)->image);
-    case BM_SETIMAGE: {
-      auto* s = state<button_state>(hwnd);
-      HANDLE old = s->image;
-      s->image = reinterpret_cast<HANDLE>(lparam);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return reinterpret_cast<LRESULT>(old);
-    }
+    case BM_SETIMAGE:
+      return bm(hwnd, msg, wparam, lparam);
     case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      paint(hwnd, dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return paint_message(hwnd, msg, paint);
   }
   return DefWindowProcA(hwnd, msg, wparam, lparam);
 }

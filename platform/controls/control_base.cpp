@@ -1,15 +1,9 @@
-// Shared helpers of the controls and the registration of their classes
-// when the layer loads.
+// Shared helpers of the controls and the registration of their classes at
+// the platform attach.
+#include "attach/attach.h"
 #include "controls/control_base.h"
-#include "win/commctrl.h"
 
 namespace hb::ctl {
-
-void notify(HWND hwnd, UINT code, HWND target) {
-  HWND to = target ? target : GetParent(hwnd);
-  if (!to) return;
-  SendMessageA(to, WM_COMMAND, MAKEWPARAM(id_of(hwnd), code), reinterpret_cast<LPARAM>(hwnd));
-}
 
 HBRUSH control_brush(HWND hwnd, HDC dc, UINT msg) {
   HWND parent = GetParent(hwnd);
@@ -52,24 +46,30 @@ int font_height(HFONT font) {
   return tm.tmHeight > 0 ? tm.tmHeight : 13;
 }
 
-namespace {
+LRESULT paint_message(HWND hwnd, UINT msg, void (*paint)(HWND, HDC)) {
+  if (msg == WM_ERASEBKGND) return 1;
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  paint(hwnd, dc);
+  EndPaint(hwnd, &ps);
+  return 0;
+}
+
+}  // namespace hb::ctl
+
+namespace hb {
 
 // The standard classes exist for every module from the start, as the
 // platform's own do.
-struct registration {
-  registration() {
-    register_control_class(WC_STATICA, static_proc, CS_DBLCLKS | CS_PARENTDC);
-    register_control_class(WC_BUTTONA, button_proc, CS_DBLCLKS | CS_PARENTDC);
-    register_control_class(WC_EDITA, edit_proc, CS_DBLCLKS | CS_PARENTDC, LoadCursorA(nullptr, IDC_IBEAM));
-    register_control_class(WC_LISTBOXA, listbox_proc, CS_DBLCLKS | CS_PARENTDC);
-    register_control_class(WC_COMBOLBOXA, listbox_proc, CS_DBLCLKS | CS_SAVEBITS);
-    register_control_class(WC_COMBOBOXA, combobox_proc, CS_DBLCLKS | CS_PARENTDC);
-    register_control_class(WC_COMBOBOXEXA, comboboxex_proc, CS_DBLCLKS);
-    register_control_class(WC_SCROLLBARA, scrollbar_proc, CS_DBLCLKS | CS_PARENTDC);
-    register_control_class(UPDOWN_CLASSA, updown_proc, CS_DBLCLKS);
-  }
-};
-const registration registered;
+void controls_attach() {
+  using namespace ctl;
+  register_control_class(WC_STATICA, static_proc, CS_DBLCLKS | CS_PARENTDC);
+  register_control_class(WC_BUTTONA, button_proc, CS_DBLCLKS | CS_PARENTDC);
+  register_control_class(WC_EDITA, edit_proc, CS_DBLCLKS | CS_PARENTDC, LoadCursorA(nullptr, IDC_IBEAM));
+  register_control_class(WC_LISTBOXA, listbox_proc, CS_DBLCLKS | CS_PARENTDC);
+  register_control_class(WC_COMBOLBOXA, listbox_proc, CS_DBLCLKS | CS_SAVEBITS);
+  register_control_class(WC_COMBOBOXA, combobox_proc, CS_DBLCLKS | CS_PARENTDC);
+  register_control_class(WC_SCROLLBARA, scrollbar_proc, CS_DBLCLKS | CS_PARENTDC);
+}
 
-}  // namespace
-}  // namespace hb::ctl
+}  // namespace hb

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "controls/control_messages.h"
 #include "win/controls.h"
 #include "win/dialog.h"
 #include "win/gdi.h"
@@ -32,8 +33,6 @@ void detach(HWND hwnd) {
 inline DWORD style_of(HWND hwnd) { return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)); }
 inline int id_of(HWND hwnd) { return GetDlgCtrlID(hwnd); }
 
-// WM_COMMAND with a notification code to the parent (or to target).
-void notify(HWND hwnd, UINT code, HWND target = nullptr);
 // The brush (and colours set in dc) that the parent chooses for a control.
 HBRUSH control_brush(HWND hwnd, HDC dc, UINT ctlcolor_msg);
 // The font a control draws with (WM_SETFONT's, else the GUI font).
@@ -44,6 +43,10 @@ std::string window_text(HWND hwnd);
 void register_control_class(const char* name, WNDPROC proc, UINT style, HCURSOR cursor = nullptr);
 // Text height of a font.
 int font_height(HFONT font);
+// The paint messages of a control that paints all of its client area:
+// WM_ERASEBKGND leaves the background to the paint, and WM_PAINT hands the
+// window's device context to `paint`.
+LRESULT paint_message(HWND hwnd, UINT msg, void (*paint)(HWND, HDC));
 
 // The classes.
 LRESULT CALLBACK static_proc(HWND, UINT, WPARAM, LPARAM);

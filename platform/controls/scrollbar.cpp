@@ -208,14 +208,8 @@ LRESULT CALLBACK scrollbar_proc(HWND h, UINT msg, WPARAM wparam, LPARAM lparam) 
       return TRUE;
     }
     case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      paint(h, dc);
-      EndPaint(h, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return paint_message(h, msg, paint);
   }
   return DefWindowProcA(h, msg, wparam, lparam);
 }

@@ -194,14 +194,8 @@ LRESULT CALLBACK static_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
     case STM_GETIMAGE:
       return reinterpret_cast<LRESULT>(state<static_state>(hwnd)->image);
     case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      paint(hwnd, dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return paint_message(hwnd, msg, paint);
   }
   return DefWindowProcA(hwnd, msg, wparam, lparam);
 }

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "win/testing.h"
+#include <hb_testing.h>
 
 namespace hb {
 namespace {

@@ -19,6 +19,8 @@
 #include <sstream>
 #include <vector>
 
+#include <hb_testing.h>
+
 #include "core/clock.h"
 #include "core/file.h"
 #include "core/path.h"
@@ -75,8 +77,7 @@ std::string absolute_path(const std::string& path) {
   }
   std::string out;
   for (auto& p : parts) out += "/" + p;
-  if (out.empty()) out = "/";
-  else if (trailing) out += "/";
+  if (out.empty() || trailing) out.push_back('/');
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "core/last_error.h"
 #include "win/kernel.h"
 
 namespace hb {
@@ -30,13 +31,5 @@ std::shared_ptr<T> handle_get_as(HANDLE h) {
 // The pseudo handles of GetCurrentProcess and GetCurrentThread.
 inline HANDLE current_process_pseudo() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)); }
 inline HANDLE current_thread_pseudo() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2)); }
-
-// Sets the thread's last error and returns the value given (for one-line
-// failure returns).
-template <class R>
-R fail(DWORD error, R result) {
-  SetLastError(error);
-  return result;
-}
 
 }  // namespace hb

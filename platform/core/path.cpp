@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <hb_platform_ext.h>
+
 namespace hb {
 
 std::string backslashes_to_slashes(const char* path) {
@@ -30,39 +32,6 @@ bool posix_path(const char* path, std::string& out) {
   }
   out = backslashes_to_slashes(path);
   return true;
-}
-
-DWORD win_error_from_errno(int err, const std::string& path) {
-  switch (err) {
-    case 0: return ERROR_SUCCESS;
-    case ENOENT: {
-      if (!path.empty()) {
-        std::string dir = dir_name(path);
-        struct stat st{};
-        if (!dir.empty() && ::stat(dir.c_str(), &st) != 0) return ERROR_PATH_NOT_FOUND;
-      }
-      return ERROR_FILE_NOT_FOUND;
-    }
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EISDIR: return ERROR_ACCESS_DENIED;
-    case EEXIST: return ERROR_FILE_EXISTS;
-    case ENOSPC:
-    case EDQUOT: return ERROR_DISK_FULL;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-    case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case EBADF: return ERROR_INVALID_HANDLE;
-    case EINVAL: return ERROR_INVALID_PARAMETER;
-    case EROFS: return ERROR_WRITE_PROTECT;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    case EBUSY: return ERROR_BUSY;
-    case EXDEV: return 17;  // ERROR_NOT_SAME_DEVICE
-    case EIO: return ERROR_GEN_FAILURE;
-    default: return ERROR_GEN_FAILURE;
-  }
 }
 
 DWORD copy_out(const std::string& s, char* buf, DWORD size) {

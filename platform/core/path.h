@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/last_error.h"
 #include "win/kernel.h"
 
 namespace hb {
@@ -11,16 +12,6 @@ namespace hb {
 // an empty path or one of MAX_PATH characters or more.
 bool posix_path(const char* path, std::string& out);
 std::string backslashes_to_slashes(const char* path);
-
-// The Windows error for an errno value (ENOENT gives ERROR_PATH_NOT_FOUND
-// when the path's folder is missing, when a path is given).
-DWORD win_error_from_errno(int err, const std::string& path = {});
-// Sets the last error from errno; returns r.
-template <class R>
-R fail_errno(R r, const std::string& path = {}) {
-  SetLastError(win_error_from_errno(errno, path));
-  return r;
-}
 
 // The platform's rule for "string out" functions: copies s with its NUL and
 // returns its length when it fits in size chars, else returns the size

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include <hb_testing.h>
+
 #include "core/file.h"
 #include "core/path.h"
 #include "core/thread.h"

@@ -7,14 +7,22 @@
 #include <filesystem>
 #include <mutex>
 
-#include "win/testing.h"
-
-// Parts that keep files in the root (the ODBC driver's ini files, for one)
-// prepare them once the folders exist.
-extern "C" void hb_odbc_prepare_root(const char* root) __attribute__((weak));
+#include <hb_testing.h>
 
 namespace hb {
 namespace {
+
+// The preparation of the root's files that a higher part installs (the
+// ODBC set-up), run once the folders exist.
+struct root_preparation {
+  std::mutex lock;
+  void (*prepare)(const char* root) = nullptr;
+  bool made = false;  // the folders exist
+};
+root_preparation& preparation() {
+  static auto* p = new root_preparation;
+  return *p;
+}
 
 struct root_paths {
   std::string root, runtime, windows, tag;
@@ -70,7 +78,13 @@ const root_paths& paths() {
       h *= 1099511628211ull;
     }
     r.tag = hex64(h).substr(0, 12);
-    if (hb_odbc_prepare_root) hb_odbc_prepare_root(r.root.c_str());
+    void (*prepare)(const char*) = nullptr;
+    {
+      std::lock_guard<std::mutex> g(preparation().lock);
+      preparation().made = true;
+      prepare = preparation().prepare;
+    }
+    if (prepare) prepare(r.root.c_str());
     return r;
   }();
   return p;
@@ -82,6 +96,16 @@ const std::string& root_dir() { return paths().root; }
 const std::string& runtime_dir() { return paths().runtime; }
 const std::string& windows_dir() { return paths().windows; }
 const std::string& root_tag() { return paths().tag; }
+
+void install_root_preparation(void (*prepare)(const char* root)) {
+  bool made;
+  {
+    std::lock_guard<std::mutex> g(preparation().lock);
+    preparation().prepare = prepare;
+    made = preparation().made;
+  }
+  if (made && prepare) prepare(root_dir().c_str());
+}
 
 }  // namespace hb
 

@@ -13,4 +13,9 @@ const std::string& windows_dir();
 // semaphores) of different roots never meet.
 const std::string& root_tag();
 
+// A higher part that keeps files in the root (the ODBC set-up) installs
+// their preparation at the platform attach; it runs once the root's folders
+// exist (at once when they already do).
+void install_root_preparation(void (*prepare)(const char* root));
+
 }  // namespace hb

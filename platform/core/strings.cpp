@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include <hb_testing.h>
+
 #include "core/handles.h"
 #include "core/text.h"
 

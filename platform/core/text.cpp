@@ -1,5 +1,7 @@
 // MultiByteToWideChar / WideCharToMultiByte: UTF-8 for the ANSI, OEM and
 // UTF-8 code pages, iconv for the other numbered ones.
+#include <hb_testing.h>
+
 #include "core/text.h"
 
 #include <iconv.h>
@@ -11,46 +13,6 @@
 #include "core/handles.h"
 
 namespace hb {
-
-size_t utf8_decode(const unsigned char* s, size_t n, char32_t& cp) {
-  if (n == 0) return 0;
-  unsigned char c = s[0];
-  if (c < 0x80) {
-    cp = c;
-    return 1;
-  }
-  size_t len;
-  char32_t min;
-  if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1F, min = 0x80;
-  else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F, min = 0x800;
-  else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07, min = 0x10000;
-  else return 0;
-  if (n < len) return 0;
-  for (size_t i = 1; i < len; ++i) {
-    if ((s[i] & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (s[i] & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
-}
-
-void utf8_append(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 char32_t fold_lower(char32_t c) {
   if (c >= 'A' && c <= 'Z') return c + 32;
@@ -70,42 +32,6 @@ char32_t fold_upper(char32_t c) {
   if (c >= 0x450 && c <= 0x45F) return c - 80;
   if (c >= 0x101 && c <= 0x17F && c != 0x131 && (c & 1)) return c - 1;
   return c;
-}
-
-std::string narrow(const char16_t* s) {
-  std::string out;
-  for (size_t i = 0; s && s[i]; ++i) {
-    char32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    utf8_append(out, c);
-  }
-  return out;
-}
-
-std::u16string widen(const std::string& s) {
-  std::u16string out;
-  auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  for (size_t i = 0; i < s.size();) {
-    char32_t cp;
-    size_t len = utf8_decode(p + i, s.size() - i, cp);
-    if (len == 0) {
-      cp = 0xFFFD;
-      len = 1;
-    }
-    i += len;
-    if (cp >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(cp);
-    }
-  }
-  return out;
 }
 
 namespace {
@@ -162,12 +88,7 @@ int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR src, int cbS
         len = 1;
       }
       i += len;
-      if (cp >= 0x10000) {
-        out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-        out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-      } else {
-        out += static_cast<char16_t>(cp);
-      }
+      utf16_append(out, cp);
     }
   } else {
     if (CodePage == CP_UTF7) return fail(ERROR_INVALID_PARAMETER, 0);
@@ -226,12 +147,10 @@ int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR src, int cc
   if (is_utf8_page(CodePage)) {
     if (CodePage == CP_UTF8 && (lpDefaultChar || lpUsedDefaultChar)) return fail(ERROR_INVALID_PARAMETER, 0);
     if (CodePage == CP_UTF8 && (dwFlags & ~DWORD(WC_ERR_INVALID_CHARS))) return fail(ERROR_INVALID_FLAGS_, 0);
-    for (size_t i = 0; i < n; ++i) {
-      char32_t c = src[i];
-      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && src[i + 1] >= 0xDC00 && src[i + 1] <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (src[i + 1] - 0xDC00);
-        ++i;
-      } else if (c >= 0xD800 && c <= 0xDFFF) {
+    for (size_t i = 0; i < n;) {
+      char32_t c;
+      i += utf16_decode(src + i, n - i, c);
+      if (c >= 0xD800 && c <= 0xDFFF) {
         if (strict) return fail(ERROR_NO_UNICODE_TRANSLATION, 0);
         c = 0xFFFD;
       }

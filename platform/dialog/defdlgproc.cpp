@@ -2,6 +2,7 @@
 // then the dialog manager's own handling.
 #include <mutex>
 
+#include "attach/attach.h"
 #include "dialog/dialog_internal.h"
 
 namespace hb::dlg {
@@ -223,7 +224,9 @@ LRESULT DefDlgProcA(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam) {
   return default_processing(dlg, msg, wparam, lparam);
 }
 
-namespace {
+namespace hb {
+
 // The dialog class exists for every module from the start.
-const bool dialog_class_registered = (register_dialog_class(), true);
-}  // namespace
+void dialog_attach() { dlg::register_dialog_class(); }
+
+}  // namespace hb

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <hb_testing.h>
+
 #include "win/controls.h"
 #include "win/dialog.h"
 #include "win/gdi.h"
@@ -72,6 +74,9 @@ void place_last(HWND control);
 extern const char kDialogClass[];
 void register_dialog_class();
 
+// The message box as a modal dialog: MessageBoxA's answer unless a test
+// installs a handler of its own (an HB_MSGBOX_HANDLER).
+int show_box_dialog(void* ctx, HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // The dialog whose template is being created on this thread (so that
 // DefDlgProcA knows its procedure from the first message).
 struct pending_dialog {

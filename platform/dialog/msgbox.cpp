@@ -1,6 +1,6 @@
 // Message boxes as real dialogs: the text, an icon, the buttons of the
-// type and its default button. The layer's headless message box calls the
-// handler installed here; a test's own HbSetMessageBoxHandler replaces it.
+// type and its default button. MessageBoxA shows this dialog unless a
+// test's own HbSetMessageBoxHandler answers instead.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -196,7 +196,9 @@ INT_PTR CALLBACK box_proc(HWND dlg, UINT msg, WPARAM wparam, LPARAM lparam) {
   return FALSE;
 }
 
-int run_box(void*, HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+}  // namespace
+
+int show_box_dialog(void*, HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   box_request req;
   req.owner = owner;
   req.text = text ? text : "";
@@ -227,10 +229,6 @@ int run_box(void*, HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   return static_cast<int>(run_modal(dlg, disabled_owner ? top_owner : nullptr));
 }
 
-// Every message box of the layer is this dialog unless a test answers it.
-const bool installed = (HbSetMessageBoxHandler(run_box, nullptr), true);
-
-}  // namespace
 }  // namespace hb::dlg
 
 using namespace hb::dlg;

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gdi/weak_user.h"
+#include <hb_testing.h>
+
+#include "gdi/window_services.h"
 
 namespace hb::gdi {
 namespace {
@@ -18,7 +20,6 @@ Profile& profile() {
   static Profile p;
   return p;
 }
-
 
 HGDIOBJ default_bitmap() {
   static HGDIOBJ h = [] {
@@ -33,8 +34,8 @@ HGDIOBJ default_bitmap() {
 // The screen's size from the window manager; asked before the drawing lock
 // is taken, as the window manager may draw while it holds its own lock.
 SIZE screen_size() {
-  int w = &::GetSystemMetrics ? ::GetSystemMetrics(SM_CXSCREEN) : 0;
-  int h = &::GetSystemMetrics ? ::GetSystemMetrics(SM_CYSCREEN) : 0;
+  int w = wm().GetSystemMetrics ? wm().GetSystemMetrics(SM_CXSCREEN) : 0;
+  int h = wm().GetSystemMetrics ? wm().GetSystemMetrics(SM_CYSCREEN) : 0;
   if (w <= 0 || h <= 0) return SIZE{1280, 1024};
   return SIZE{w, h};
 }
@@ -276,52 +277,41 @@ WINBASEAPI int WINAPI GetDeviceCaps(HDC hdc, int index) {
   }
 }
 
-#define HB_DC_ATTR(type, Set, Get, field)        \
-  WINBASEAPI type WINAPI Set(HDC hdc, type v) {  \
-    Guard g(lock());                             \
-    DcObj* d = dc(hdc);                          \
-    if (!d) return 0;                            \
-    type old = static_cast<type>(d->st.field);   \
-    d->st.field = v;                             \
-    return old;                                  \
-  }                                              \
-  WINBASEAPI type WINAPI Get(HDC hdc) {          \
-    Guard g(lock());                             \
-    DcObj* d = dc(hdc);                          \
-    return d ? static_cast<type>(d->st.field) : 0; \
-  }
+namespace {
 
-WINBASEAPI COLORREF WINAPI SetTextColor(HDC hdc, COLORREF c) {
+// One attribute of a DC's state: the setter returns the old value, the
+// getter the current one; a handle that is no DC gives `none`.
+template <class T>
+T set_attribute(HDC hdc, T DcState::*field, T value, T none) {
   Guard g(lock());
   DcObj* d = dc(hdc);
-  if (!d) return CLR_INVALID;
-  COLORREF old = d->st.text;
-  d->st.text = c & 0xFFFFFF;
+  if (!d) return none;
+  T old = d->st.*field;
+  d->st.*field = value;
   return old;
 }
-WINBASEAPI COLORREF WINAPI GetTextColor(HDC hdc) {
+
+template <class T>
+T get_attribute(HDC hdc, T DcState::*field, T none) {
   Guard g(lock());
   DcObj* d = dc(hdc);
-  return d ? d->st.text : CLR_INVALID;
+  return d ? d->st.*field : none;
 }
-WINBASEAPI COLORREF WINAPI SetBkColor(HDC hdc, COLORREF c) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
-  if (!d) return CLR_INVALID;
-  COLORREF old = d->st.bk;
-  d->st.bk = c & 0xFFFFFF;
-  return old;
-}
-WINBASEAPI COLORREF WINAPI GetBkColor(HDC hdc) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
-  return d ? d->st.bk : CLR_INVALID;
-}
-HB_DC_ATTR(int, SetBkMode, GetBkMode, bk_mode)
-HB_DC_ATTR(int, SetROP2, GetROP2, rop2)
-HB_DC_ATTR(int, SetStretchBltMode, GetStretchBltMode, stretch_mode)
-HB_DC_ATTR(UINT, SetTextAlign, GetTextAlign, text_align)
-HB_DC_ATTR(int, SetGraphicsMode, GetGraphicsMode, graphics_mode)
+
+}  // namespace
+
+// stored: the value kept for the argument v (colours keep their RGB bits).
+#define HB_DC_ATTR(type, Set, Get, field, none, stored)                                                      \
+  WINBASEAPI type WINAPI Set(HDC hdc, type v) { return set_attribute<type>(hdc, &DcState::field, stored, none); } \
+  WINBASEAPI type WINAPI Get(HDC hdc) { return get_attribute<type>(hdc, &DcState::field, none); }
+
+HB_DC_ATTR(COLORREF, SetTextColor, GetTextColor, text, CLR_INVALID, v & 0xFFFFFF)
+HB_DC_ATTR(COLORREF, SetBkColor, GetBkColor, bk, CLR_INVALID, v & 0xFFFFFF)
+HB_DC_ATTR(int, SetBkMode, GetBkMode, bk_mode, 0, v)
+HB_DC_ATTR(int, SetROP2, GetROP2, rop2, 0, v)
+HB_DC_ATTR(int, SetStretchBltMode, GetStretchBltMode, stretch_mode, 0, v)
+HB_DC_ATTR(UINT, SetTextAlign, GetTextAlign, text_align, 0, v)
+HB_DC_ATTR(int, SetGraphicsMode, GetGraphicsMode, graphics_mode, 0, v)
 
 WINBASEAPI int WINAPI SetPolyFillMode(HDC hdc, int mode) {
   Guard g(lock());
@@ -342,20 +332,10 @@ WINBASEAPI int WINAPI SetMapMode(HDC hdc, int mode) {
 WINBASEAPI int WINAPI GetMapMode(HDC hdc) { return dc(hdc) ? MM_TEXT : 0; }
 
 WINBASEAPI COLORREF WINAPI SetDCBrushColor(HDC hdc, COLORREF c) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
-  if (!d) return CLR_INVALID;
-  COLORREF old = d->st.dc_brush;
-  d->st.dc_brush = c & 0xFFFFFF;
-  return old;
+  return set_attribute<COLORREF>(hdc, &DcState::dc_brush, c & 0xFFFFFF, CLR_INVALID);
 }
 WINBASEAPI COLORREF WINAPI SetDCPenColor(HDC hdc, COLORREF c) {
-  Guard g(lock());
-  DcObj* d = dc(hdc);
-  if (!d) return CLR_INVALID;
-  COLORREF old = d->st.dc_pen;
-  d->st.dc_pen = c & 0xFFFFFF;
-  return old;
+  return set_attribute<COLORREF>(hdc, &DcState::dc_pen, c & 0xFFFFFF, CLR_INVALID);
 }
 
 WINBASEAPI BOOL WINAPI SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {

@@ -1,7 +1,5 @@
 #include "gdi/fonts.h"
 
-#include "core/text.h"
-
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -14,6 +12,9 @@
 #include <map>
 #include <memory>
 
+#include <hb_testing.h>
+
+#include "core/text.h"
 #include "gdi/objects.h"
 
 namespace hb::gdi {

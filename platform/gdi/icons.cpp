@@ -8,7 +8,7 @@
 
 #include "gdi/bitmaps.h"
 #include "gdi/raster.h"
-#include "gdi/weak_user.h"
+#include "gdi/window_services.h"
 
 namespace hb::gdi {
 
@@ -119,7 +119,7 @@ HICON icon_from_png(const BYTE* bits, DWORD size, bool is_icon, DWORD hx, DWORD 
 }
 
 int default_icon_size() {
-  int v = &::GetSystemMetrics ? ::GetSystemMetrics(SM_CXICON) : 0;
+  int v = wm().GetSystemMetrics ? wm().GetSystemMetrics(SM_CXICON) : 0;
   return v > 0 ? v : 32;
 }
 

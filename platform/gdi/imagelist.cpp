@@ -1,5 +1,6 @@
 // Image lists: equal-sized 32-bit images, each with a 1-bit mask, drawn
 // with alpha (32-bit lists), through the mask, blended or as the mask.
+
 #include "win/imagelist.h"
 
 #include "gdi/icons.h"

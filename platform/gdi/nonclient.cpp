@@ -6,21 +6,21 @@
 
 #include "gdi/raster.h"
 #include "gdi/text.h"
-#include "gdi/weak_user.h"
+#include "gdi/window_services.h"
 #include "gdi/window_surfaces.h"
 
 namespace hb::gdi {
 
 void paint_nonclient(HWND hwnd, const WindowGeometry& geo) {
-  if (!&::GetWindowLongPtrA) return;
+  if (!wm().GetWindowLongPtrA) return;
   RECT c = geo.client;
   int w = geo.window.right - geo.window.left, h = geo.window.bottom - geo.window.top;
   if (c.left == 0 && c.top == 0 && c.right == w && c.bottom == h) return;  // no frame
-  DWORD style = static_cast<DWORD>(::GetWindowLongPtrA(hwnd, GWL_STYLE));
-  DWORD ex = static_cast<DWORD>(::GetWindowLongPtrA(hwnd, GWL_EXSTYLE));
+  DWORD style = static_cast<DWORD>(wm().GetWindowLongPtrA(hwnd, GWL_STYLE));
+  DWORD ex = static_cast<DWORD>(wm().GetWindowLongPtrA(hwnd, GWL_EXSTYLE));
   char title[256] = {};
-  if ((style & WS_CAPTION) == WS_CAPTION && &::GetWindowTextA) ::GetWindowTextA(hwnd, title, sizeof title);
-  int caption_h = &::GetSystemMetrics ? ::GetSystemMetrics((ex & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION) : 0;
+  if ((style & WS_CAPTION) == WS_CAPTION && wm().GetWindowTextA) wm().GetWindowTextA(hwnd, title, sizeof title);
+  int caption_h = wm().GetSystemMetrics ? wm().GetSystemMetrics((ex & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION) : 0;
   if (caption_h <= 0) caption_h = 20;
 
   HDC hdc = GetWindowDC(hwnd);

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "gdi/weak_user.h"
+#include <hb_testing.h>
 
 namespace hb::gdi {
 namespace {
@@ -58,10 +58,6 @@ bool selected_anywhere(HGDIOBJ h) {
 void unref(HGDIOBJ h) {
   Object* o = find(h);
   if (o && o->delete_pending && !selected_anywhere(h)) remove(h);
-}
-
-void set_last_error(DWORD code) {
-  if (&::SetLastError) ::SetLastError(code);
 }
 
 // --- Stock objects ---------------------------------------------------------

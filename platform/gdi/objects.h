@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/last_error.h"
 #include "gdi/region.h"
 #include "gdi/surface.h"
 #include "win/gdi.h"
@@ -136,6 +137,6 @@ HBRUSH sys_color_brush(int index);
 int screen_bpp();
 int screen_logpixels();
 
-void set_last_error(DWORD code);
+using hb::set_last_error;
 
 }  // namespace hb::gdi

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <sstream>
 
+#include <hb_testing.h>
+
 #include "gdi/bitmaps.h"
 #include "gdi/icons.h"
-#include "gdi/weak_user.h"
+#include "gdi/window_services.h"
 #include "gdi/window_surfaces.h"
 
 namespace hb::gdi {
@@ -43,16 +45,16 @@ struct Node {
 };
 
 bool visible_style(HWND h) {
-  return !&::GetWindowLongPtrA || (::GetWindowLongPtrA(h, GWL_STYLE) & WS_VISIBLE) != 0;
+  return !wm().GetWindowLongPtrA || (wm().GetWindowLongPtrA(h, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
 Node read_tree(HWND h) {
   Node n;
   n.hwnd = h;
   n.geo = window_geometry(h);
-  if (!&::GetWindow) return n;
+  if (!wm().GetWindow) return n;
   std::vector<HWND> kids;
-  for (HWND c = ::GetWindow(h, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) kids.push_back(c);
+  for (HWND c = wm().GetWindow(h, GW_CHILD); c; c = wm().GetWindow(c, GW_HWNDNEXT)) kids.push_back(c);
   for (auto it = kids.rbegin(); it != kids.rend(); ++it)
     if (visible_style(*it)) n.children.push_back(read_tree(*it));
   return n;
@@ -86,9 +88,9 @@ std::string sanitize(const std::string& s) {
 std::string window_text(HWND h, bool cls) {
   char buf[256] = {};
   if (cls) {
-    if (&::GetClassNameA) ::GetClassNameA(h, buf, sizeof(buf));
-  } else if (&::GetWindowTextA) {
-    ::GetWindowTextA(h, buf, sizeof(buf));
+    if (wm().GetClassNameA) wm().GetClassNameA(h, buf, sizeof(buf));
+  } else if (wm().GetWindowTextA) {
+    wm().GetWindowTextA(h, buf, sizeof(buf));
   }
   return buf;
 }
@@ -130,7 +132,7 @@ bool dump_one(HWND top) {
 void dump_after_paint(HWND hwnd) {
   const char* dir = std::getenv("HB_DUMP_WINDOWS");
   if (!dir || !*dir || !hwnd) return;
-  HWND top = &::GetAncestor ? ::GetAncestor(hwnd, GA_ROOT) : hwnd;
+  HWND top = wm().GetAncestor ? wm().GetAncestor(hwnd, GA_ROOT) : hwnd;
   dump_one(top ? top : hwnd);
 }
 
@@ -167,12 +169,12 @@ WINBASEAPI HBITMAP HbLoadPicture(LPCSTR path) {
 }
 
 WINBASEAPI int HbDumpWindows(void) {
-  if (!&::EnumWindows || !&::GetWindowThreadProcessId) return 0;
+  if (!wm().EnumWindows || !wm().GetWindowThreadProcessId) return 0;
   std::vector<HWND> mine;
-  ::EnumWindows(
+  wm().EnumWindows(
       [](HWND h, LPARAM p) -> BOOL {
         DWORD pid = 0;
-        ::GetWindowThreadProcessId(h, &pid);
+        wm().GetWindowThreadProcessId(h, &pid);
         if (pid == static_cast<DWORD>(::getpid())) reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
         return TRUE;
       },

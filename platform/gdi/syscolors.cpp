@@ -3,8 +3,9 @@
 
 #include <vector>
 
+#include "attach/attach.h"
 #include "gdi/objects.h"
-#include "gdi/weak_user.h"
+#include "gdi/window_services.h"
 
 using namespace hb::gdi;
 
@@ -36,7 +37,7 @@ void sync_brush(int i) {
 // The colour table belongs to this process: only its own windows hear of a change.
 BOOL CALLBACK collect_own_top_level(HWND hwnd, LPARAM p) {
   DWORD pid = 0;
-  if (&::GetWindowThreadProcessId) ::GetWindowThreadProcessId(hwnd, &pid);
+  if (wm().GetWindowThreadProcessId) wm().GetWindowThreadProcessId(hwnd, &pid);
   if (pid == static_cast<DWORD>(::getpid())) reinterpret_cast<std::vector<HWND>*>(p)->push_back(hwnd);
   return TRUE;
 }
@@ -67,15 +68,15 @@ WINBASEAPI BOOL WINAPI SetSysColors(int n, const INT* which, const COLORREF* val
     }
   }
   // Top-level windows learn of the change, outside the drawing lock.
-  if (&::EnumWindows && &::SendMessageA) {
+  if (wm().EnumWindows && wm().SendMessageA) {
     std::vector<HWND> own;
-    ::EnumWindows(collect_own_top_level, reinterpret_cast<LPARAM>(&own));
-    for (HWND h : own) ::SendMessageA(h, WM_SYSCOLORCHANGE, 0, 0);
+    wm().EnumWindows(collect_own_top_level, reinterpret_cast<LPARAM>(&own));
+    for (HWND h : own) wm().SendMessageA(h, WM_SYSCOLORCHANGE, 0, 0);
   }
   return TRUE;
 }
 
-WINBASEAPI void HbGdiResetSysColors(void) {
+void hb::gdi_reset_system_colors() {
   Guard g(lock());
   for (int i = 0; i < 31; ++i) {
     table()[i] = kDefaults[i];

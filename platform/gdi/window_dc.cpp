@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gdi/dc.h"
-#include "gdi/weak_user.h"
+#include "gdi/window_services.h"
 #include "gdi/window_surfaces.h"
 
 namespace hb::gdi {
@@ -19,8 +19,8 @@ std::map<HWND, std::shared_ptr<Surface>>& surfaces() {
 
 void listen_for_destroy() {
   static bool done = [] {
-    if (&hb::add_window_destroy_listener)
-      hb::add_window_destroy_listener([](HWND h) {
+    if (wm().add_window_destroy_listener)
+      wm().add_window_destroy_listener([](HWND h) {
         Guard g(lock());
         surfaces().erase(h);
       });
@@ -29,7 +29,7 @@ void listen_for_destroy() {
   (void)done;
 }
 
-bool have_window_manager() { return &::GetWindowRect && &::GetClientRect && &::ClientToScreen; }
+bool have_window_manager() { return wm().GetWindowRect && wm().GetClientRect && wm().ClientToScreen; }
 
 }  // namespace
 
@@ -37,9 +37,9 @@ WindowGeometry window_geometry(HWND hwnd) {
   WindowGeometry g;
   if (!hwnd || !have_window_manager()) return g;
   RECT wr, cr;
-  if (!::GetWindowRect(hwnd, &wr) || !::GetClientRect(hwnd, &cr)) return g;
+  if (!wm().GetWindowRect(hwnd, &wr) || !wm().GetClientRect(hwnd, &cr)) return g;
   POINT o{0, 0};
-  ::ClientToScreen(hwnd, &o);
+  wm().ClientToScreen(hwnd, &o);
   g.ok = true;
   g.window = wr;
   g.client = RECT{o.x - wr.left, o.y - wr.top, o.x - wr.left + cr.right, o.y - wr.top + cr.bottom};
@@ -144,11 +144,11 @@ WINBASEAPI HWND WINAPI WindowFromDC(HDC hdc) {
 }
 
 WINBASEAPI HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
-  if (!ps || !&::GetUpdateRect) return nullptr;
+  if (!ps || !wm().GetUpdateRect) return nullptr;
   *ps = PAINTSTRUCT{};
   RECT update{0, 0, 0, 0};
-  ::GetUpdateRect(hwnd, &update, FALSE);
-  bool erase = &hb::window_needs_erase && hb::window_needs_erase(hwnd);
+  wm().GetUpdateRect(hwnd, &update, FALSE);
+  bool erase = wm().window_needs_erase && wm().window_needs_erase(hwnd);
   paint_nonclient(hwnd, window_geometry(hwnd));
   HDC hdc = make_window_dc(hwnd, false, &update);
   if (!hdc) return nullptr;
@@ -157,10 +157,10 @@ WINBASEAPI HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     if (DcObj* d = dc(hdc)) d->paint = true;
   }
   // The update area is valid from here on; the background is erased first.
-  if (&::ValidateRect) ::ValidateRect(hwnd, nullptr);
+  if (wm().ValidateRect) wm().ValidateRect(hwnd, nullptr);
   if (erase) {
-    if (&hb::window_erased) hb::window_erased(hwnd);
-    ps->fErase = ::SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) ? FALSE : TRUE;
+    if (wm().window_erased) wm().window_erased(hwnd);
+    ps->fErase = wm().SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) ? FALSE : TRUE;
   }
   ps->hdc = hdc;
   ps->rcPaint = update;
@@ -178,15 +178,15 @@ namespace {
 
 // Moves the child windows that lie in the scrolled area (all without one).
 void scroll_children(HWND hwnd, int dx, int dy, const RECT* scroll) {
-  if (!&::GetWindow || !&::SetWindowPos || !&::MapWindowPoints) return;
+  if (!wm().GetWindow || !wm().SetWindowPos || !wm().MapWindowPoints) return;
   std::vector<HWND> kids;
-  for (HWND c = ::GetWindow(hwnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) kids.push_back(c);
+  for (HWND c = wm().GetWindow(hwnd, GW_CHILD); c; c = wm().GetWindow(c, GW_HWNDNEXT)) kids.push_back(c);
   for (HWND c : kids) {
     RECT r;
-    if (!::GetWindowRect(c, &r)) continue;
-    ::MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&r), 2);
+    if (!wm().GetWindowRect(c, &r)) continue;
+    wm().MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&r), 2);
     if (scroll && rect_empty(intersect(r, *scroll))) continue;
-    ::SetWindowPos(c, nullptr, r.left + dx, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    wm().SetWindowPos(c, nullptr, r.left + dx, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 
@@ -201,8 +201,8 @@ WINBASEAPI int WINAPI ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scro
   ScrollDC(hdc, dx, dy, scroll, clip, update, &uncovered);
   ReleaseDC(hwnd, hdc);
   if (update_rect) *update_rect = uncovered;
-  if ((flags & SW_INVALIDATE) && &::InvalidateRect && !rect_empty(uncovered))
-    ::InvalidateRect(hwnd, &uncovered, (flags & SW_ERASE) ? TRUE : FALSE);
+  if ((flags & SW_INVALIDATE) && wm().InvalidateRect && !rect_empty(uncovered))
+    wm().InvalidateRect(hwnd, &uncovered, (flags & SW_ERASE) ? TRUE : FALSE);
   return rect_empty(uncovered) ? NULLREGION : SIMPLEREGION;
 }
 

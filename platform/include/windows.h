@@ -1,5 +1,10 @@
 // The platform layer's public face: the Windows API as the system's modules
-// call it. Each part of the layer has its own header under win/.
+// call it (kernel, user, drawing, registry, profiles, COM and OLE
+// Automation, dialogs, the standard controls, resources and menus). The
+// common controls are in <commctrl.h>, HTML Help in <htmlhelp.h>, ODBC in
+// <sql.h>, <sqlext.h> and <odbcinst.h>; the few extensions system code calls
+// in <hb_platform_ext.h>; the layer's own interface for tests and tools is
+// <hb_testing.h>. The headers under win/ are this header's parts.
 #pragma once
 
 #include "win/types.h"
@@ -13,10 +18,7 @@
 #include "win/oleauto.h"
 #include "win/user.h"
 #include "win/gdi.h"
-#include "win/imagelist.h"
-#include "win/commctrl.h"
 #include "win/dialog.h"
 #include "win/controls.h"
 #include "win/resources.h"
 #include "win/menu.h"
-#include "win/testing.h"

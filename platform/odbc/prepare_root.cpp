@@ -11,6 +11,9 @@
 #include <sstream>
 #include <string>
 
+#include "attach/attach.h"
+#include "core/root.h"
+
 namespace {
 
 std::string read_whole(const std::string& path) {
@@ -46,9 +49,7 @@ void write_if_changed(const std::string& path, const std::string& text) {
   if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) ::unlink(tmp.c_str());
 }
 
-}  // namespace
-
-extern "C" void hb_odbc_prepare_root(const char* root) {
+void prepare_root(const char* root) {
   if (!root || !*root) return;
   const std::string sys_dir = std::string(root) + "/odbc";
   ::mkdir(sys_dir.c_str(), 0700);
@@ -67,3 +68,11 @@ extern "C" void hb_odbc_prepare_root(const char* root) {
       "Threading = 0\n";
   write_if_changed(sys_dir + "/odbcinst.ini", ini);
 }
+
+}  // namespace
+
+namespace hb {
+
+void odbc_attach() { install_root_preparation(prepare_root); }
+
+}  // namespace hb

@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "core/root.h"
-#include "registry/atomic_file.h"
+#include "core/atomic_file.h"
 
 namespace hb::ini {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "profile/ini_store.h"
-#include "profile/last_error.h"
+#include "core/last_error.h"
 #include "win/profile.h"
 
 using namespace hb::ini;
@@ -56,9 +56,10 @@ DWORD copy_list(const std::vector<std::string>& items, LPSTR buffer, DWORD size)
 bool breaks_lines(const char* s) { return s && std::strpbrk(s, "\r\n") != nullptr; }
 
 BOOL apply(const char* file_name, const std::function<bool(document&)>& fn) {
-  int e = change(resolve_path(file_name), fn);
+  std::string path = resolve_path(file_name);
+  int e = change(path, fn);
   if (e != 0) {
-    hb::set_last_error(hb::error_from_errno(e));
+    hb::set_last_error(hb::win_error_from_errno(e, path, ERROR_WRITE_FAULT));
     return FALSE;
   }
   return TRUE;

@@ -3,21 +3,14 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "core/last_error.h"
+
 namespace hb::reg {
 namespace {
 
-LSTATUS error_from_errno(int e) {
-  switch (e) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return ERROR_ACCESS_DENIED;
-    case ENOSPC:
-      return ERROR_DISK_FULL;
-    default:
-      return ERROR_CANTWRITE;
-  }
-}
+// A hive that cannot be locked or written reports ERROR_CANTWRITE unless the
+// errno names a better code.
+LSTATUS error_from_errno(int e) { return static_cast<LSTATUS>(win_error_from_errno(e, {}, ERROR_CANTWRITE)); }
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "registry/atomic_file.h"
+#include "core/atomic_file.h"
 #include "registry/hive.h"
 #include "win/types.h"
 #include "win/errors.h"

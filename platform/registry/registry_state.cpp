@@ -3,6 +3,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include <hb_testing.h>
+
 #include "core/root.h"
 
 namespace hb::reg {

@@ -1,5 +1,4 @@
 list(APPEND HB_PLATFORM_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/atomic_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hive.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hive_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/registry_state.cpp

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include <hb_platform_ext.h>
+
 #include "win/kernel.h"
 
 namespace hb::res {

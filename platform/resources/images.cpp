@@ -1,12 +1,15 @@
 // Icons, cursors and bitmaps of modules: the group entry that fits, and the
-// drawing part's objects made from the resource's bytes.
+// drawing part's objects made from the resource's bytes. The window manager
+// loads a class's cursor through here (installed at the platform attach).
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <tuple>
 
+#include "attach/attach.h"
 #include "resources/lookup.h"
+#include "window/resource_services.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
 #include "win/user.h"
@@ -169,3 +172,20 @@ HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName) {
 HBITMAP WINAPI LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName) {
   return static_cast<HBITMAP>(LoadImageA(hInstance, lpBitmapName, IMAGE_BITMAP, 0, 0, 0));
 }
+
+namespace hb {
+namespace {
+
+HCURSOR module_cursor(HINSTANCE instance, LPCSTR name) {
+  return static_cast<HCURSOR>(LoadImageA(instance, name, IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+}
+
+}  // namespace
+
+void resources_attach() {
+  resource_services s;
+  s.load_module_cursor = module_cursor;
+  install_resource_services(s);
+}
+
+}  // namespace hb

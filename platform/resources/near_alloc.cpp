@@ -8,6 +8,8 @@
 #include <mutex>
 #include <vector>
 
+#include <hb_platform_ext.h>
+
 #include "resources/areas.h"
 #include "win/kernel.h"
 

@@ -1,3 +1,5 @@
+# Resources of modules: the registered areas, finding a resource, strings,
+# images, versions and the near allocations of the resource loader.
 list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/utf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree.cpp
@@ -7,12 +9,4 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/near_alloc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/version.cpp
   ${CMAKE_CURRENT_LIST_DIR}/images.cpp
-)
-list(APPEND HB_PLATFORM_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/menu_model.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/menu_api.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/menu_template.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/menu_window.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/menu_track.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/accelerators.cpp
 )

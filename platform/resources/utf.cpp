@@ -1,16 +1,12 @@
+// Resource texts copied out as UTF-8 without cutting a character.
 #include "resources/utf.h"
 
 #include <cstring>
+#include <string>
 
-#include "core/text.h"
+#include "core/utf.h"
 
 namespace hb::res {
-
-std::string to_utf8(const WCHAR* s, size_t count) {
-  return narrow(std::u16string(s, count).c_str());
-}
-
-std::u16string to_utf16(const char* s) { return widen(s); }
 
 size_t to_utf8_into(const WCHAR* s, size_t count, char* out, size_t room) {
   size_t n = 0;
@@ -22,7 +18,7 @@ size_t to_utf8_into(const WCHAR* s, size_t count, char* out, size_t room) {
       continue;
     }
     size_t units = (c >= 0xD800 && c <= 0xDBFF && i + 1 < count) ? 2 : 1;
-    std::string one = to_utf8(s + i, units);
+    std::string one = narrow(std::u16string_view(s + i, units));
     if (n + one.size() > room) break;
     std::memcpy(out + n, one.data(), one.size());
     n += one.size();

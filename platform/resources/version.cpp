@@ -16,7 +16,7 @@
 
 #include "resources/areas.h"
 #include "resources/tree.h"
-#include "resources/utf.h"
+#include "core/utf.h"
 #include "win/kernel.h"
 
 namespace {
@@ -274,7 +274,7 @@ BOOL WINAPI VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer
   std::memcpy(text.data(), node.value, text.size() * 2);
   size_t chars = 0;
   while (chars < text.size() && text[chars]) ++chars;
-  std::string utf8 = hb::res::to_utf8(text.data(), chars);
+  std::string utf8 = hb::narrow(std::u16string_view(text.data(), chars));
   size_t at = static_cast<size_t>(node.value - block) * 3 / 2;
   if (at + utf8.size() + 1 > m[1]) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);

@@ -5,6 +5,7 @@
 // let the loop dispatch.
 #pragma once
 
+#include <hb_testing.h>
 #include <windows.h>
 
 #include <functional>

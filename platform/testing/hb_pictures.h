@@ -8,6 +8,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <hb_testing.h>
 #include <windows.h>
 
 #include <cstdint>

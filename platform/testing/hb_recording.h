@@ -6,6 +6,7 @@
 // of its choice through the same recorder.
 #pragma once
 
+#include <hb_testing.h>
 #include <windows.h>
 
 #include <algorithm>

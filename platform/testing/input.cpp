@@ -1,5 +1,6 @@
 // Test input through the layer's input driver, dispatched before returning,
 // and scripts that modal loops run.
+#include <hb_testing.h>
 #include "hb_input.h"
 
 #include <utility>

@@ -1,5 +1,6 @@
 // Window pictures in memory, pixel probes, and the comparison of a window's
 // picture with its committed reference.
+#include <hb_testing.h>
 #include "hb_pictures.h"
 
 #include <png.h>

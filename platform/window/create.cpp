@@ -63,57 +63,9 @@ void free_window(HWND hwnd) {
   shared_window_free(w->handle);
 }
 
-}  // namespace
-}  // namespace hb
-
-using namespace hb;
-
-HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y, int width,
-                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-  const queue_ptr& q = current_queue();
-  bool message_only = parent == HWND_MESSAGE;
-  if (message_only) parent = nullptr;
-  auto w = std::make_shared<window>();
-  {
-    user_guard g(user_lock());
-    w->cls = find_class_locked(class_name, instance);
-    if (!w->cls) return set_error(ERROR_CANNOT_FIND_WND_CLASS), nullptr;
-    if (parent) {
-      auto p = find_window_locked(parent);
-      if (!p) return set_error(ERROR_INVALID_WINDOW_HANDLE), nullptr;
-      if (!(style & WS_CHILD)) {
-        // A non-child window with a "parent" is owned by that window's top level.
-        w->owner = toplevel_of_locked(parent);
-        parent = nullptr;
-      }
-    } else if (style & WS_CHILD) {
-      return set_error(kErrorChildWithoutParent), nullptr;
-    }
-    w->cls->windows++;
-  }
-  uint32_t handle = shared_window_alloc(this_tid(), w->cls->name);
-  if (!handle) {
-    user_guard g(user_lock());
-    w->cls->windows--;
-    return set_error(ERROR_NOT_ENOUGH_MEMORY), nullptr;
-  }
-  w->handle = handle;
-  w->proc = w->cls->proc;
-  w->style = (style & ~WS_VISIBLE);
-  if (!(style & WS_CHILD) && !message_only) w->style |= WS_CLIPSIBLINGS;
-  if ((style & WS_CAPTION) == WS_CAPTION && !(style & WS_CHILD)) ex_style |= WS_EX_WINDOWEDGE;
-  w->ex_style = ex_style;
-  w->instance = instance;
-  w->parent = parent;
-  w->message_only = message_only;
-  w->id = reinterpret_cast<LONG_PTR>(menu);
-  w->tid = this_tid();
-  w->queue = q;
-  w->extra.assign(static_cast<size_t>(w->cls->wnd_extra), 0);
-  HWND hwnd = w->hwnd();
-
-  // Default placement: only overlapped windows get one; pop-up and child
-  // windows asking for it get zeros, as on the platform.
+// Default placement: only overlapped windows get one; pop-up and child
+// windows asking for it get zeros, as on the platform.
+void default_placement(DWORD style, int& x, int& y, int& width, int& height) {
   bool overlapped = !(style & (WS_POPUP | WS_CHILD));
   if (x == CW_USEDEFAULT) {
     if (!overlapped) {
@@ -134,15 +86,18 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
   }
   if (width < 0) width = 0;
   if (height < 0) height = 0;
-  w->rect = {x, y, x + width, y + height};
-  w->client = w->rect;
-  if (style & WS_VSCROLL) w->vbar.max = 100;
-  if (style & WS_HSCROLL) w->hbar.max = 100;
+}
 
+// Enters a new window in the tables: its thread's windows, its parent's
+// children (first in z-order) or the top-level order, and the shared record
+// that other processes see.
+void link_window(const window_ptr& w, HWND parent, bool message_only) {
+  HWND hwnd = w->hwnd();
+  uint32_t handle = w->handle;
   {
     user_guard g(user_lock());
     add_window_locked(w);
-    q->windows.push_back(hwnd);
+    w->queue->windows.push_back(hwnd);
     if (parent) {
       find_window_locked(parent)->children.insert(find_window_locked(parent)->children.begin(), hwnd);
     } else if (!message_only) {
@@ -152,21 +107,13 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
   shared_window_set_tree(handle, message_only ? kParentMessageOnly : HbHwndToU32(parent), HbHwndToU32(w->owner),
                          static_cast<int32_t>(parent ? w->id : 0));
   shared_window_set_style(handle, w->style, w->ex_style);
+}
 
-  CREATESTRUCTA cs{};
-  cs.lpCreateParams = param;
-  cs.hInstance = instance;
-  cs.hMenu = menu;
-  cs.hwndParent = parent ? parent : w->owner;
-  cs.cx = width;
-  cs.cy = height;
-  cs.x = x;
-  cs.y = y;
-  cs.style = static_cast<LONG>(style);
-  cs.lpszName = window_name;
-  cs.lpszClass = class_name;
-  cs.dwExStyle = ex_style;
-
+// The creation messages in the platform's order (WM_GETMINMAXINFO,
+// WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_PARENTNOTIFY) and the first
+// show; null when the window refused creation or went during it.
+HWND send_creation_messages(const window_ptr& w, CREATESTRUCTA& cs, DWORD style) {
+  HWND hwnd = w->hwnd();
   if (!(style & WS_CHILD) || (style & WS_THICKFRAME)) {
     MINMAXINFO mm{};
     mm.ptMaxSize = {screen_width(), screen_height()};
@@ -214,6 +161,79 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
     ShowWindow(hwnd, cmd);
   }
   return IsWindow(hwnd) ? hwnd : nullptr;
+}
+
+}  // namespace
+}  // namespace hb
+
+using namespace hb;
+
+HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+  const queue_ptr& q = current_queue();
+  bool message_only = parent == HWND_MESSAGE;
+  if (message_only) parent = nullptr;
+  auto w = std::make_shared<window>();
+  {
+    user_guard g(user_lock());
+    w->cls = find_class_locked(class_name, instance);
+    if (!w->cls) return set_error(ERROR_CANNOT_FIND_WND_CLASS), nullptr;
+    if (parent) {
+      auto p = find_window_locked(parent);
+      if (!p) return set_error(ERROR_INVALID_WINDOW_HANDLE), nullptr;
+      if (!(style & WS_CHILD)) {
+        // A non-child window with a "parent" is owned by that window's top level.
+        w->owner = toplevel_of_locked(parent);
+        parent = nullptr;
+      }
+    } else if (style & WS_CHILD) {
+      return set_error(kErrorChildWithoutParent), nullptr;
+    }
+    w->cls->windows++;
+  }
+  uint32_t handle = shared_window_alloc(this_tid(), w->cls->name);
+  if (!handle) {
+    user_guard g(user_lock());
+    w->cls->windows--;
+    return set_error(ERROR_NOT_ENOUGH_MEMORY), nullptr;
+  }
+  w->handle = handle;
+  w->proc = w->cls->proc;
+  w->style = (style & ~WS_VISIBLE);
+  if (!(style & WS_CHILD) && !message_only) w->style |= WS_CLIPSIBLINGS;
+  if ((style & WS_CAPTION) == WS_CAPTION && !(style & WS_CHILD)) ex_style |= WS_EX_WINDOWEDGE;
+  w->ex_style = ex_style;
+  w->instance = instance;
+  w->parent = parent;
+  w->message_only = message_only;
+  w->id = reinterpret_cast<LONG_PTR>(menu);
+  w->tid = this_tid();
+  w->queue = q;
+  w->extra.assign(static_cast<size_t>(w->cls->wnd_extra), 0);
+
+  default_placement(style, x, y, width, height);
+  w->rect = {x, y, x + width, y + height};
+  w->client = w->rect;
+  if (style & WS_VSCROLL) w->vbar.max = 100;
+  if (style & WS_HSCROLL) w->hbar.max = 100;
+
+  link_window(w, parent, message_only);
+
+  CREATESTRUCTA cs{};
+  cs.lpCreateParams = param;
+  cs.hInstance = instance;
+  cs.hMenu = menu;
+  cs.hwndParent = parent ? parent : w->owner;
+  cs.cx = width;
+  cs.cy = height;
+  cs.x = x;
+  cs.y = y;
+  cs.style = static_cast<LONG>(style);
+  cs.lpszName = window_name;
+  cs.lpszClass = class_name;
+  cs.dwExStyle = ex_style;
+
+  return send_creation_messages(w, cs, style);
 }
 
 BOOL DestroyWindow(HWND hwnd) {

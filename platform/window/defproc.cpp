@@ -84,6 +84,73 @@ HWND parent_of_child(HWND hwnd) {
   return w->parent;
 }
 
+LRESULT get_text(HWND hwnd, WPARAM size, LPARAM buffer) {
+  auto* buf = reinterpret_cast<char*>(buffer);
+  if (!buf || size == 0) return 0;
+  auto w = find_window(hwnd);
+  if (!w) return 0;
+  user_guard g(user_lock());
+  size_t n = std::min(w->text.size(), static_cast<size_t>(size) - 1);
+  std::memcpy(buf, w->text.data(), n);
+  buf[n] = 0;
+  return static_cast<LRESULT>(n);
+}
+
+LRESULT text_length(HWND hwnd) {
+  auto w = find_window(hwnd);
+  if (!w) return 0;
+  user_guard g(user_lock());
+  return static_cast<LRESULT>(w->text.size());
+}
+
+void sys_command(HWND hwnd, WPARAM command) {
+  if ((command & 0xFFF0) == SC_CLOSE) SendMessageA(hwnd, WM_CLOSE, 0, 0);
+  else if ((command & 0xFFF0) == SC_MINIMIZE) ShowWindow(hwnd, SW_MINIMIZE);
+  else if ((command & 0xFFF0) == SC_MAXIMIZE) ShowWindow(hwnd, SW_MAXIMIZE);
+  else if ((command & 0xFFF0) == SC_RESTORE) ShowWindow(hwnd, SW_RESTORE);
+}
+
+LRESULT set_cursor(HWND hwnd, WPARAM wparam, LPARAM lparam) {
+  // A child asks its parent first; the parent may take the decision.
+  if (HWND parent = parent_of_child(hwnd))
+    if (SendMessageA(parent, WM_SETCURSOR, wparam, lparam)) return TRUE;
+  if (LOWORD(lparam) == HTCLIENT && reinterpret_cast<HWND>(wparam) == hwnd) {
+    auto w = find_window(hwnd);
+    if (w && w->cls->cursor) SetCursor(w->cls->cursor);
+    return w && w->cls->cursor ? TRUE : FALSE;
+  }
+  if (LOWORD(lparam) != HTCLIENT) SetCursor(standard_cursor(32512));
+  return FALSE;
+}
+
+// F1: WM_HELP for the window, at the cursor.
+void send_help(HWND hwnd) {
+  HELPINFO hi{};
+  hi.cbSize = sizeof hi;
+  hi.iContextType = HELPINFO_WINDOW;
+  hi.iCtrlId = GetDlgCtrlID(hwnd);
+  hi.hItemHandle = hwnd;
+  hi.dwContextId = 0;
+  GetCursorPos(&hi.MousePos);
+  SendMessageA(hwnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&hi));
+}
+
+// A move or a size tells the window with WM_MOVE and WM_SIZE.
+void window_pos_changed(HWND hwnd, const WINDOWPOS* wp) {
+  RECT c{};
+  auto w = find_window(hwnd);
+  if (!w || !wp) return;
+  {
+    user_guard g(user_lock());
+    c = w->client;
+  }
+  if (!(wp->flags & kSwpNoClientMove)) SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(c.left, c.top));
+  if (!(wp->flags & kSwpNoClientSize)) {
+    WPARAM type = (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED : SIZE_RESTORED;
+    SendMessageA(hwnd, WM_SIZE, type, MAKELPARAM(c.right - c.left, c.bottom - c.top));
+  }
+}
+
 }  // namespace
 
 LRESULT default_hit_test(HWND hwnd, LPARAM lparam) { return hit_test(hwnd, lparam); }
@@ -109,31 +176,15 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_SETTEXT:
       set_text(hwnd, reinterpret_cast<LPCSTR>(lparam));
       return TRUE;
-    case WM_GETTEXT: {
-      auto* buf = reinterpret_cast<char*>(lparam);
-      if (!buf || wparam == 0) return 0;
-      auto w = find_window(hwnd);
-      if (!w) return 0;
-      user_guard g(user_lock());
-      size_t n = std::min(w->text.size(), static_cast<size_t>(wparam) - 1);
-      std::memcpy(buf, w->text.data(), n);
-      buf[n] = 0;
-      return static_cast<LRESULT>(n);
-    }
-    case WM_GETTEXTLENGTH: {
-      auto w = find_window(hwnd);
-      if (!w) return 0;
-      user_guard g(user_lock());
-      return static_cast<LRESULT>(w->text.size());
-    }
+    case WM_GETTEXT:
+      return get_text(hwnd, wparam, lparam);
+    case WM_GETTEXTLENGTH:
+      return text_length(hwnd);
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;
     case WM_SYSCOMMAND:
-      if ((wparam & 0xFFF0) == SC_CLOSE) SendMessageA(hwnd, WM_CLOSE, 0, 0);
-      else if ((wparam & 0xFFF0) == SC_MINIMIZE) ShowWindow(hwnd, SW_MINIMIZE);
-      else if ((wparam & 0xFFF0) == SC_MAXIMIZE) ShowWindow(hwnd, SW_MAXIMIZE);
-      else if ((wparam & 0xFFF0) == SC_RESTORE) ShowWindow(hwnd, SW_RESTORE);
+      sys_command(hwnd, wparam);
       return 0;
     case WM_PAINT:
       if (!gdi_paint_validate(hwnd)) ValidateRect(hwnd, nullptr);
@@ -143,18 +194,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       if (!w || !w->cls->background) return 0;
       return gdi_fill_background(hwnd, reinterpret_cast<HDC>(wparam), w->cls->background) ? 1 : 0;
     }
-    case WM_SETCURSOR: {
-      // A child asks its parent first; the parent may take the decision.
-      if (HWND parent = parent_of_child(hwnd))
-        if (SendMessageA(parent, WM_SETCURSOR, wparam, lparam)) return TRUE;
-      if (LOWORD(lparam) == HTCLIENT && reinterpret_cast<HWND>(wparam) == hwnd) {
-        auto w = find_window(hwnd);
-        if (w && w->cls->cursor) SetCursor(w->cls->cursor);
-        return w && w->cls->cursor ? TRUE : FALSE;
-      }
-      if (LOWORD(lparam) != HTCLIENT) SetCursor(standard_cursor(32512));
-      return FALSE;
-    }
+    case WM_SETCURSOR:
+      return set_cursor(hwnd, wparam, lparam);
     case WM_MOUSEACTIVATE:
       if (HWND parent = parent_of_child(hwnd)) {
         LRESULT r = SendMessageA(parent, WM_MOUSEACTIVATE, wparam, lparam);
@@ -172,17 +213,9 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_MOUSEWHEEL:
       if (HWND parent = parent_of_child(hwnd)) return SendMessageA(parent, msg, wparam, lparam);
       return msg == WM_HELP ? TRUE : 0;
-    case kWmKeyF1: {
-      HELPINFO hi{};
-      hi.cbSize = sizeof hi;
-      hi.iContextType = HELPINFO_WINDOW;
-      hi.iCtrlId = GetDlgCtrlID(hwnd);
-      hi.hItemHandle = hwnd;
-      hi.dwContextId = 0;
-      GetCursorPos(&hi.MousePos);
-      SendMessageA(hwnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&hi));
+    case kWmKeyF1:
+      send_help(hwnd);
       return 0;
-    }
     case WM_KEYUP:
     case WM_SYSKEYUP:
       // Shift+F10 and the menu key ask for the context menu at the keyboard.
@@ -195,22 +228,9 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
         if (top) PostMessageA(top, WM_SYSCOMMAND, SC_CLOSE, 0);
       }
       return 0;
-    case WM_WINDOWPOSCHANGED: {
-      auto* wp = reinterpret_cast<WINDOWPOS*>(lparam);
-      RECT c{};
-      auto w = find_window(hwnd);
-      if (!w || !wp) return 0;
-      {
-        user_guard g(user_lock());
-        c = w->client;
-      }
-      if (!(wp->flags & kSwpNoClientMove)) SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(c.left, c.top));
-      if (!(wp->flags & kSwpNoClientSize)) {
-        WPARAM type = (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : (w->style & WS_MINIMIZE) ? SIZE_MINIMIZED : SIZE_RESTORED;
-        SendMessageA(hwnd, WM_SIZE, type, MAKELPARAM(c.right - c.left, c.bottom - c.top));
-      }
+    case WM_WINDOWPOSCHANGED:
+      window_pos_changed(hwnd, reinterpret_cast<WINDOWPOS*>(lparam));
       return 0;
-    }
     case WM_ACTIVATE:
       if (LOWORD(wparam) != WA_INACTIVE && !IsIconic(hwnd)) SetFocus(hwnd);
       return 0;

@@ -1,41 +1,36 @@
-// The window manager's few calls into the drawing and resource parts. They
-// are weak references so this part builds and runs whether or not those are
-// linked in; without drawing nothing is drawn and a paint only validates.
+// The window manager and drawing, the part below it: the window manager's
+// calls into drawing, and the services it installs into drawing at the
+// platform attach (window geometry, the paint cycle, the end of a window).
+#include "attach/attach.h"
+#include "gdi/window_services.h"
 #include "window/internal.h"
+#include "window/resource_services.h"
+#include "window/window_events.h"
 #include "win/gdi.h"
 
-extern "C" {
-int FillRect(HDC, const RECT*, HBRUSH) __attribute__((weak));
-HBRUSH GetSysColorBrush(int) __attribute__((weak));
-DWORD GetSysColor(int) __attribute__((weak));
-COLORREF SetTextColor(HDC, COLORREF) __attribute__((weak));
-COLORREF SetBkColor(HDC, COLORREF) __attribute__((weak));
-int GetRgnBox(HRGN, LPRECT) __attribute__((weak));
-HDC BeginPaint(HWND, LPPAINTSTRUCT) __attribute__((weak));
-BOOL EndPaint(HWND, const PAINTSTRUCT*) __attribute__((weak));
-HDC GetDC(HWND) __attribute__((weak));
-int ReleaseDC(HWND, HDC) __attribute__((weak));
-// A module's own cursors come from its resources.
-HANDLE LoadImageA(HINSTANCE, LPCSTR, UINT, int, int, UINT) __attribute__((weak));
+namespace hb {
+namespace {
+
+resource_services& resources() {
+  static resource_services r;
+  return r;
 }
 
-namespace hb {
+int listen_for_destroy(std::function<void(HWND)> listener) { return add_window_destroy_listener(std::move(listener)); }
+
+}  // namespace
 
 bool gdi_fill_background(HWND hwnd, HDC dc, HBRUSH brush) {
-  if (!FillRect || !dc) return false;
+  if (!dc) return false;
   // A class background may name a system colour as index + 1.
   uintptr_t v = reinterpret_cast<uintptr_t>(brush);
-  if (v > 0 && v <= COLOR_MENUBAR + 1) {
-    if (!GetSysColorBrush) return false;
-    brush = GetSysColorBrush(static_cast<int>(v - 1));
-  }
+  if (v > 0 && v <= COLOR_MENUBAR + 1) brush = GetSysColorBrush(static_cast<int>(v - 1));
   RECT r;
   GetClientRect(hwnd, &r);
   return FillRect(dc, &r, brush) != 0;
 }
 
 bool gdi_paint_validate(HWND hwnd) {
-  if (!BeginPaint || !EndPaint) return false;
   PAINTSTRUCT ps;
   if (!BeginPaint(hwnd, &ps)) return false;
   EndPaint(hwnd, &ps);
@@ -43,12 +38,11 @@ bool gdi_paint_validate(HWND hwnd) {
 }
 
 bool gdi_region_box(HRGN region, RECT* box) {
-  if (!GetRgnBox || !region) return false;
+  if (!region) return false;
   return GetRgnBox(region, box) != 0;
 }
 
 bool gdi_erase_now(HWND hwnd) {
-  if (!GetDC || !ReleaseDC) return false;
   HDC dc = GetDC(hwnd);
   if (!dc) return false;
   SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
@@ -57,16 +51,43 @@ bool gdi_erase_now(HWND hwnd) {
 }
 
 HCURSOR load_module_cursor(HINSTANCE instance, LPCSTR name) {
-  if (!LoadImageA || !instance) return nullptr;
-  return static_cast<HCURSOR>(LoadImageA(instance, name, IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+  if (!resources().load_module_cursor || !instance) return nullptr;
+  return resources().load_module_cursor(instance, name);
 }
 
 LRESULT gdi_default_control_color(HDC dc, UINT msg) {
   bool window_like = msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX;
   int back = window_like ? COLOR_WINDOW : COLOR_BTNFACE;
-  if (dc && SetTextColor && GetSysColor) SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  if (dc && SetBkColor && GetSysColor) SetBkColor(dc, GetSysColor(back));
-  return GetSysColorBrush ? reinterpret_cast<LRESULT>(GetSysColorBrush(back)) : 0;
+  if (dc) SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  if (dc) SetBkColor(dc, GetSysColor(back));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(back));
+}
+
+void install_resource_services(const resource_services& services) { resources() = services; }
+
+void window_attach() {
+  gdi::window_services s;
+  s.GetClientRect = GetClientRect;
+  s.GetWindowRect = GetWindowRect;
+  s.ClientToScreen = ClientToScreen;
+  s.MapWindowPoints = MapWindowPoints;
+  s.GetWindow = GetWindow;
+  s.GetAncestor = GetAncestor;
+  s.GetUpdateRect = GetUpdateRect;
+  s.ValidateRect = ValidateRect;
+  s.InvalidateRect = InvalidateRect;
+  s.SendMessageA = SendMessageA;
+  s.GetWindowLongPtrA = GetWindowLongPtrA;
+  s.EnumWindows = EnumWindows;
+  s.GetClassNameA = GetClassNameA;
+  s.GetWindowTextA = GetWindowTextA;
+  s.GetSystemMetrics = GetSystemMetrics;
+  s.GetWindowThreadProcessId = GetWindowThreadProcessId;
+  s.SetWindowPos = SetWindowPos;
+  s.add_window_destroy_listener = listen_for_destroy;
+  s.window_needs_erase = window_needs_erase;
+  s.window_erased = window_erased;
+  gdi::install_window_services(s);
 }
 
 }  // namespace hb

@@ -10,10 +10,6 @@
 #include "window/internal.h"
 #include "window/window_events.h"
 
-// The kernel part sets the thread's last error; until it is linked in, errors
-// are simply not recorded.
-extern "C" void SetLastError(DWORD code) __attribute__((weak));
-
 namespace hb {
 namespace {
 
@@ -51,10 +47,6 @@ int32_t this_tid() {
 int32_t this_pid() {
   // Not cached: a forked child must see its own id.
   return static_cast<int32_t>(::getpid());
-}
-
-void set_error(DWORD code) {
-  if (SetLastError) SetLastError(code);
 }
 
 uint64_t real_ms() {

@@ -4,6 +4,9 @@
 // calling thread's queue until it is idle.
 #include <strings.h>
 
+#include <hb_testing.h>
+
+#include "attach/attach.h"
 #include "core/clock.h"
 #include "window/internal.h"
 #include "window/keys.h"
@@ -252,6 +255,10 @@ int HbPumpMessages(void) {
 
 void HbSetScreenSize(int width, int height) { set_screen_size(width, height); }
 
-void HbResetInputState(void) { reset_input_state(); }
-
 void HbSetHungTimeout(DWORD ms) { set_hung_threshold(ms); }
+
+namespace hb {
+
+void window_reset_input() { reset_input_state(); }
+
+}  // namespace hb

@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include <hb_testing.h>
+
+#include "core/last_error.h"
 #include "win/user.h"
 
 namespace hb {
@@ -30,7 +33,8 @@ using user_guard = std::lock_guard<std::recursive_mutex>;
 
 int32_t this_tid();
 int32_t this_pid();
-void set_error(DWORD code);
+// The thread's last error, as every part of the layer sets it.
+inline void set_error(DWORD code) { set_last_error(code); }
 uint64_t real_ms();  // monotonic, for time-outs that ignore the virtual clock
 
 struct wnd_class {
@@ -251,11 +255,12 @@ bool window_needs_paint_locked(const window& w);
 // Timers of a window (or the whole thread) go when it is destroyed.
 void kill_window_timers(const queue_ptr& q, HWND hwnd);
 
-// Drawing calls that live in the drawing part (weak: null until it is built).
+// Drawing calls of the window manager (gdi_calls.cpp).
 bool gdi_fill_background(HWND hwnd, HDC dc, HBRUSH brush);
 bool gdi_paint_validate(HWND hwnd);  // BeginPaint/EndPaint pair
 bool gdi_region_box(HRGN region, RECT* box);
 LRESULT gdi_default_control_color(HDC dc, UINT msg);
+// A module's cursor, from its resources (null until resources attach).
 HCURSOR load_module_cursor(HINSTANCE instance, LPCSTR name);
 bool gdi_erase_now(HWND hwnd);  // WM_ERASEBKGND with a window DC
 
@@ -283,6 +288,5 @@ int screen_height();
 void set_screen_size(int w, int h);
 void set_cursor_pos(POINT p);
 void reset_input_state();
-
 
 }  // namespace hb

@@ -157,7 +157,7 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
   }
   if (has && erase && window_needs_erase(hwnd)) {
     window_erased(hwnd);
-    gdi_erase_now(hwnd);  // without the drawing part there is nothing to erase with
+    gdi_erase_now(hwnd);
   }
   return has ? TRUE : FALSE;
 }

@@ -1,5 +1,6 @@
-// Other parts of the layer learn here when a window goes away (the drawing
-// part frees the window's surface, for one).
+// The window manager's events for the parts that build on it, and for
+// drawing through the services installed at the platform attach (drawing
+// frees a window's surface when the window goes away).
 #pragma once
 
 #include <functional>

@@ -4,9 +4,7 @@
 
 namespace hb::rc {
 
-namespace {
-
-const std::unordered_map<std::string, int64_t>& table() {
+const std::unordered_map<std::string, int64_t>& builtin_constants() {
   static const std::unordered_map<std::string, int64_t> t = {
       // Window styles.
       {"WS_OVERLAPPED", 0x00000000}, {"WS_POPUP", 0x80000000}, {"WS_CHILD", 0x40000000},
@@ -155,11 +153,9 @@ const std::unordered_map<std::string, int64_t>& table() {
   return t;
 }
 
-}  // namespace
-
 std::optional<int64_t> builtin_constant(const std::string& name) {
-  auto it = table().find(name);
-  if (it == table().end()) return std::nullopt;
+  auto it = builtin_constants().find(name);
+  if (it == builtin_constants().end()) return std::nullopt;
   return it->second;
 }
 

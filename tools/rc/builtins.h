@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace hb::rc {
 
 std::optional<int64_t> builtin_constant(const std::string& name);
+// Every name the compiler knows, with its value.
+const std::unordered_map<std::string, int64_t>& builtin_constants();
 
 }  // namespace hb::rc

@@ -2,6 +2,8 @@
 // each kind of resource.
 #include "script_parser.h"
 
+#include "core/utf.h"
+
 namespace hb::rc {
 
 namespace {
@@ -61,7 +63,7 @@ NameOrNumber ScriptParser::name_or_number() {
   if (peek().kind == TokenKind::String) {
     n.text = text();
   } else if (peek().kind == TokenKind::Ident && !resolve(peek())) {
-    n.text = utf8_to_utf16(next().text);
+    n.text = widen(next().text);
   } else {
     n.is_number = true;
     n.number = static_cast<uint16_t>(value());

@@ -2,37 +2,12 @@
 
 #include <strings.h>
 
+#include "core/utf.h"
+
 namespace hb::rc {
 
 bool Token::keyword(const char* t) const {
   return kind == TokenKind::Ident && ::strcasecmp(text.c_str(), t) == 0;
-}
-
-std::u16string utf8_to_utf16(const std::string& s) {
-  std::u16string out;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    uint32_t cp;
-    int extra;
-    if (c < 0x80) { cp = c; extra = 0; }
-    else if ((c >> 5) == 6) { cp = c & 0x1F; extra = 1; }
-    else if ((c >> 4) == 14) { cp = c & 0x0F; extra = 2; }
-    else if ((c >> 3) == 30) { cp = c & 0x07; extra = 3; }
-    else { cp = 0xFFFD; extra = 0; }
-    ++i;
-    for (int k = 0; k < extra; ++k, ++i) {
-      if (i >= s.size() || (static_cast<unsigned char>(s[i]) >> 6) != 2) { cp = 0xFFFD; break; }
-      cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-  }
-  return out;
 }
 
 namespace {
@@ -97,7 +72,7 @@ void walk_escapes(const Token& t, Literal literal, Unit unit, int max_hex) {
 std::u16string decode_wide(const Token& t) {
   std::u16string out;
   walk_escapes(
-      t, [&](const std::string& run) { out += utf8_to_utf16(run); },
+      t, [&](const std::string& run) { out += widen(run); },
       [&](uint32_t u) { out.push_back(static_cast<char16_t>(u)); }, 4);
   return out;
 }

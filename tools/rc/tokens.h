@@ -31,7 +31,4 @@ using TokenList = std::vector<Token>;
 std::u16string decode_wide(const Token& t);
 std::string decode_narrow(const Token& t);
 
-// UTF-8 to UTF-16 for literal text.
-std::u16string utf8_to_utf16(const std::string& s);
-
 }  // namespace hb::rc

@@ -2,8 +2,9 @@
 // process-wide single instance.
 #pragma once
 
+#include <windows.h>
+
 #include "base/string.h"
-#include "win/types.h"
 
 // -1 when a < b, 0 when equal, +1 when a > b.
 int cmp_long(LONG a, LONG b);

@@ -3,9 +3,10 @@
 // comma-separated child lists. Every function takes the file as a full path.
 #pragma once
 
+#include <windows.h>
+
 #include "base/list.h"
 #include "base/string.h"
-#include "win/types.h"
 
 class ini_value {
  public:

@@ -4,8 +4,9 @@
 
 #include <cstdarg>
 
+#include <windows.h>
+
 #include "base/ptr.h"
-#include "win/types.h"
 
 class _string : public _ptr_t<char> {
  public:

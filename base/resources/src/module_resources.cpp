@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+#include <hb_platform_ext.h>
+
 #include "base/ini.h"
 #include "base/module_path.h"
 #include "script_keys.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include <windows.h>
-#include <win/dialog.h>
+#include <hb_testing.h>
 
 #include "hb_test.h"
 #include "module/rcmod_ids.h"

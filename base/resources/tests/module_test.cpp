@@ -5,6 +5,7 @@
 #include <string>
 
 #include <windows.h>
+#include <hb_platform_ext.h>
 
 #include "base/resources/dialog_data.h"
 #include "base/resources/module_resources.h"

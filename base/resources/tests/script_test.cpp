@@ -1,9 +1,10 @@
 // Resource scripts and "rc_macro.lst": reading, applying and macros.
 #include <gtest/gtest.h>
 
-#include <windows.h>
-
 #include <fstream>
+
+#include <windows.h>
+#include <hb_testing.h>
 
 #include "base/resources/format_check.h"
 #include "base/resources/script_reader.h"
@@ -156,7 +157,7 @@ TEST_F(script_apply, string_ids_beyond_16_bits_are_ignored) {
 }
 
 TEST_F(script_apply, a_translation_with_other_printf_arguments_keeps_the_original) {
-  HbDebugOutputClear();
+  HbTestReset(HB_RESET_DEBUG_OUTPUT);
   apply(script({u"<string table>", u"1002=\"Fehler in %s: %d\"", u"</string table>"}));
   EXPECT_EQ(string(1002), u"Error %d in %s");
   const std::string traced = HbDebugOutput();

@@ -12,6 +12,9 @@
 #include <cstring>
 #include <string>
 
+#include <hb_platform_ext.h>
+#include <hb_testing.h>
+
 #include "base/profiler.h"
 #include "base/trace_log.h"
 

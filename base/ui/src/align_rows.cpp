@@ -2,8 +2,6 @@
 #include <string>
 #include <vector>
 
-#include <strings.h>
-
 #include "ui/dlg_impl.h"
 
 namespace {
@@ -20,7 +18,7 @@ struct dlg_item {
 // Touching edges count as overlap.
 bool overlaps_vertically(const RECT& a, const RECT& b) { return !(b.bottom < a.top) && !(a.bottom < b.top); }
 
-bool is_button(const dlg_item& item) { return strcasecmp(item.class_name.c_str(), "button") == 0; }
+bool is_button(const dlg_item& item) { return _stricmp(item.class_name.c_str(), "button") == 0; }
 
 std::vector<dlg_item> list_controls(HWND dialog) {
   std::vector<dlg_item> items;

@@ -1,7 +1,8 @@
 #include "ui/check_list_ctrl.h"
 
+#include <commctrl.h>
+
 #include "base/module.h"
-#include "win/commctrl.h"
 
 namespace {
 

@@ -2,28 +2,15 @@
 #include <cstdio>
 #include <string>
 
+#include <windows.h>
+#include <htmlhelp.h>
+
 #include "base/module.h"
 #include "base/module_path.h"
 #include "base/trace_log.h"
 #include "ui/dlg_impl.h"
-#include "win/dialog.h"
 
 namespace {
-
-constexpr UINT kDisplayTextPopup = 14;  // HH_DISPLAY_TEXT_POPUP
-
-// The text pop-up record of HTML Help.
-struct hh_popup {
-  int cbStruct;
-  HINSTANCE hinst;
-  UINT idString;
-  LPCSTR pszText;
-  POINT pt;
-  COLORREF clrForeground;
-  COLORREF clrBackground;
-  RECT rcMargins;
-  LPCSTR pszFont;
-};
 
 using html_help_fn = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
 
@@ -31,7 +18,7 @@ html_help_fn html_help() {
   static html_help_fn fn = nullptr;  // looked up once, then remembered
   if (!fn) {
     if (HMODULE library = LoadLibraryA("hhctrl.ocx"))
-      fn = reinterpret_cast<html_help_fn>(GetProcAddress(library, "HtmlHelpA"));
+      fn = reinterpret_cast<html_help_fn>(reinterpret_cast<void (*)()>(GetProcAddress(library, "HtmlHelpA")));
   }
   return fn;
 }
@@ -71,7 +58,7 @@ LRESULT show_dialog_help(HWND dialog, const HELPINFO* info) {
   path += "::/Cshelp.txt";
 
   const std::string font = gui_font_text();
-  hh_popup popup = {};
+  HH_POPUP popup = {};
   popup.cbStruct = sizeof popup;
   popup.idString = static_cast<UINT>(info->dwContextId);
   popup.pszText = path.c_str();
@@ -94,7 +81,7 @@ LRESULT show_dialog_help(HWND dialog, const HELPINFO* info) {
     MessageBoxA(dialog, "Can't display help", nullptr, MB_OK);
     return 0;
   }
-  if (fn(dialog, path.c_str(), kDisplayTextPopup, reinterpret_cast<DWORD_PTR>(&popup))) return 1;
+  if (fn(dialog, path.c_str(), HH_DISPLAY_TEXT_POPUP, reinterpret_cast<DWORD_PTR>(&popup))) return 1;
   MessageBoxA(dialog, "Can't display help", nullptr, MB_OK);
   return 0;
 }

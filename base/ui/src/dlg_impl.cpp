@@ -3,10 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include "base/module.h"
 #include "ui/xpicon_ctrl.h"
-#include "win/controls.h"
-#include "win/dialog.h"
 
 namespace {
 

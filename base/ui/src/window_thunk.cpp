@@ -1,7 +1,6 @@
+// The window procedure thunks of win_impl: small code slots, each jumping to
+// the common entry with its object in place of the window.
 #include "window_thunk.h"
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -54,13 +53,19 @@ class thunk_pool {
   }
 
  private:
-  thunk_pool() : page_(static_cast<size_t>(sysconf(_SC_PAGESIZE))) {}
+  thunk_pool() : page_(page_size()) {}
 
-  // Maps a code page and its data page; the code is written while the page
-  // is private and writable, then the page becomes read-and-execute for good.
+  static size_t page_size() {
+    SYSTEM_INFO info{};
+    GetSystemInfo(&info);
+    return info.dwPageSize;
+  }
+
+  // Allocates a code page and its data page; the code is written while the
+  // page is writable, then the page becomes read-and-execute for good.
   bool add_page() {
-    void* block = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED) return false;
+    void* block = VirtualAlloc(nullptr, 2 * page_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (!block) return false;
     auto* code = static_cast<unsigned char*>(block);
     std::memset(code, 0xCC, page_);  // int3 between slots
     for (size_t offset = 0; offset + kSlotSize <= page_; offset += kSlotSize) {
@@ -77,11 +82,12 @@ class thunk_pool {
       slot[8] = 0x25;
       std::memcpy(slot + 9, &to_entry, 4);
     }
-    if (mprotect(code, page_, PROT_READ | PROT_EXEC) != 0) {
-      munmap(block, 2 * page_);
+    DWORD old = 0;
+    if (!VirtualProtect(code, page_, PAGE_EXECUTE_READ, &old)) {
+      VirtualFree(block, 0, MEM_RELEASE);
       return false;
     }
-    __builtin___clear_cache(reinterpret_cast<char*>(code), reinterpret_cast<char*>(code + page_));
+    FlushInstructionCache(GetCurrentProcess(), code, page_);
     for (size_t offset = page_; offset >= kSlotSize; offset -= kSlotSize) free_.push_back(code + offset - kSlotSize);
     return true;
   }

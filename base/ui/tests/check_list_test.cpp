@@ -4,6 +4,8 @@
 #include <vector>
 
 #include <windows.h>
+#include <commctrl.h>
+#include <hb_testing.h>
 
 #include "base/module.h"
 #include "hb_input.h"
@@ -11,7 +13,6 @@
 #include "ui/check_list_ctrl.h"
 #include "check_list_fill.h"
 #include "ui_test_ids.h"
-#include "win/commctrl.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <windows.h>
+#include <commctrl.h>
+#include <hb_testing.h>
 
 #include "base/module.h"
 #include "base/trace_log.h"
@@ -16,9 +18,6 @@
 #include "ui/dlg_template.h"
 #include "ui/xpicon_ctrl.h"
 #include "ui_test_ids.h"
-#include "win/controls.h"
-#include "win/commctrl.h"
-#include "win/dialog.h"
 
 namespace {
 
@@ -28,7 +27,7 @@ class Dialogs : public ::testing::Test {
     get_module()->init(GetModuleHandleA(nullptr));
     HbSetMessageBoxHandler(
         [](void*, HWND, LPCSTR, LPCSTR, UINT) { return IDOK; }, nullptr);
-    HbMessageBoxClear();
+    HbTestReset(HB_RESET_MESSAGE_BOXES);
   }
   void TearDown() override {
     HbSetDialogHandler(nullptr, nullptr);

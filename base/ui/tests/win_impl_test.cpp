@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <hb_testing.h>
 
 #include "base/module.h"
 #include "ui/win_impl.h"

@@ -11,6 +11,7 @@
 #include <string>
 
 #include <windows.h>
+#include <hb_platform_ext.h>
 
 #include "base/ini.h"
 #include "base/module_path.h"

@@ -2,6 +2,8 @@
 // notifications, owner drawing, images and hit testing.
 #include <gtest/gtest.h>
 
+#include <hb_testing.h>
+
 #include "control_test_util.h"
 
 using namespace ctest;

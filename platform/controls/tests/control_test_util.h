@@ -8,6 +8,7 @@
 #include "hb_input.h"
 #include "hb_recording.h"
 #include "windows.h"
+#include <hb_testing.h>
 #include "win/controls.h"
 #include "win/dialog.h"
 

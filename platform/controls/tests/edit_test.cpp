@@ -2,6 +2,8 @@
 // keys, undo and notifications.
 #include <gtest/gtest.h>
 
+#include <hb_testing.h>
+
 #include "control_test_util.h"
 
 using namespace ctest;
@@ -14,7 +16,7 @@ class Edit : public ::testing::Test {
     parent = make_parent();
     edit = make_control(parent, WC_EDITA, text, style, 21, 10, 10, 200, (style & ES_MULTILINE) ? 100 : 24);
     SetFocus(edit);
-    HbResetInputState();
+    HbTestReset(HB_RESET_INPUT);
     HbPumpMessages();
     recording().clear();
   }

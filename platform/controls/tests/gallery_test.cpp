@@ -2,6 +2,8 @@
 // picture.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <hb_testing.h>
 #include "control_test_util.h"
 #include "hb_pictures.h"
 

@@ -3,6 +3,8 @@
 // and scrolling, notifications.
 #include <gtest/gtest.h>
 
+#include <hb_testing.h>
+
 #include "control_test_util.h"
 
 using namespace ctest;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <windows.h>
+#include <hb_platform_ext.h>
+#include <hb_testing.h>
 #include "hb_test.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <windows.h>
+#include <hb_testing.h>
 #include "hb_test.h"
 
 namespace {
@@ -21,7 +22,7 @@ std::string tag_of(HMODULE m) {
 }  // namespace
 
 TEST(Modules, DllMainRunsOnFirstLoadAndLastFree) {
-  HbDebugOutputClear();
+  HbTestReset(HB_RESET_DEBUG_OUTPUT);
   std::string path = module_dir() + "/loader_a.dll";
   HMODULE a = LoadLibraryA(path.c_str());
   ASSERT_NE(a, nullptr) << HbDebugOutput();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <hb_testing.h>
 #include "core_test_util.h"
 
 using coretest::finish_helper;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <windows.h>
+#include <hb_testing.h>
 #include "hb_test.h"
 
 TEST(Root, FollowsEnvironmentAndIsPrivate) {

@@ -6,6 +6,8 @@
 #include <string>
 
 #include <windows.h>
+#include <hb_platform_ext.h>
+#include <hb_testing.h>
 
 namespace {
 

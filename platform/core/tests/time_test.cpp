@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <windows.h>
+#include <hb_testing.h>
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include <hb_testing.h>
+
 #include "dialog_ids.h"
 #include "dialog_test_util.h"
 #include "hb_pictures.h"

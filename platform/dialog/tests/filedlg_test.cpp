@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <hb_testing.h>
+
 #include "dialog_test_util.h"
 #include "hb_pictures.h"
 #include "hb_test.h"

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <hb_testing.h>
+
 #include "dialog_test_util.h"
 #include "hb_pictures.h"
 
@@ -74,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MessageBoxDialog, WithoutAScriptTheDefaultButtonAnswersAndIsRecorded) {
-  HbMessageBoxClear();
+  HbTestReset(HB_RESET_MESSAGE_BOXES);
   EXPECT_EQ(MessageBoxA(nullptr, "Delete?", "Harbelt", MB_YESNO | MB_DEFBUTTON2), IDNO);
   ASSERT_EQ(HbMessageBoxCount(), 1);
   HB_MSGBOX_RECORD r;

@@ -3,6 +3,8 @@
 // help with F1 and SC_CONTEXTHELP.
 #include <gtest/gtest.h>
 
+#include <hb_testing.h>
+
 #include "dialog_ids.h"
 #include "dialog_test_util.h"
 
@@ -15,7 +17,7 @@ class Navigation : public ::testing::Test {
   void SetUp() override {
     recording().reset();
     keep_open_on_ok();
-    HbResetInputState();
+    HbTestReset(HB_RESET_INPUT);
     dlg = CreateDialogParamA(self(), MAKEINTRESOURCEA(IDD_SAMPLE), nullptr, recording_dialog_proc, 0);
     ASSERT_NE(dlg, nullptr);
     ShowWindow(dlg, SW_SHOW);

@@ -1,4 +1,6 @@
 #include <windows.h>
+#include <commctrl.h>
+#include <hb_testing.h>
 
 #include <cstring>
 #include <string>

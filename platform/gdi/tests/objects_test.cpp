@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <hb_testing.h>
 
 #include "surface_fixture.h"
 
@@ -128,7 +129,7 @@ TEST(GdiObjects, ScreenProfileAndSystemColoursAreChangeable) {
   LOGBRUSH lb{};
   GetObjectA(face, sizeof lb, &lb);
   EXPECT_EQ(lb.lbColor, c);
-  HbGdiResetSysColors();
+  HbTestReset(HB_RESET_SYSCOLORS);
   EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(240, 240, 240));
 }
 

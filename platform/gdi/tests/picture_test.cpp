@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <hb_testing.h>
 
 #include <string>
 

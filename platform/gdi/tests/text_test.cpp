@@ -1,5 +1,6 @@
 // Text layout checked by relations that hold whatever the font version.
 #include <windows.h>
+#include <hb_testing.h>
 
 #include <cstring>
 #include <string>

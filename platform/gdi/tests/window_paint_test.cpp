@@ -1,6 +1,7 @@
 // Window surfaces: painting through BeginPaint/EndPaint and GetDC, pictures
 // of windows with their children, system colour notifications.
 #include <windows.h>
+#include <hb_testing.h>
 
 #include <sys/stat.h>
 
@@ -173,7 +174,7 @@ TEST_F(GdiWindow, SystemColourChangeIsAnnounced) {
   SetSysColors(1, &which, &c);
   HbPumpMessages();
   EXPECT_EQ(g_syscolor_changes, 1);
-  HbGdiResetSysColors();
+  HbTestReset(HB_RESET_SYSCOLORS);
   DestroyWindow(w);
 }
 

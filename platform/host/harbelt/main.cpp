@@ -71,6 +71,51 @@ void say(const char* format, ...) {
   va_end(args);
 }
 
+// Writes the records at the rate asked for, on a timer of the notify window,
+// while the message loop serves the engine; returns how many were written.
+uint32_t write_records(HWND window, connection_log_writer& writer, const options& opts) {
+  uint32_t written = 0;
+  uint32_t held = 0;  // records that came while the engine had the logs closed
+  const uint32_t total = opts.forever ? 0 : opts.count;
+  if (total)
+    say("writing %u connection records at %u a second", total, opts.rate);
+  else
+    say("writing connection records at %u a second until Ctrl-C", opts.rate);
+  const DWORD start = GetTickCount();
+  const UINT_PTR timer = SetTimer(window, 1, 50, nullptr);
+  uint32_t last_report = 0;
+  DWORD last_report_tick = start;
+  MSG msg;
+  while (!interrupted && (total == 0 || written < total) && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    if (msg.message == WM_TIMER && msg.hwnd == window) {
+      const uint64_t due = static_cast<uint64_t>(GetTickCount() - start) * opts.rate / 1000;
+      uint32_t due_now = static_cast<uint32_t>(total ? std::min<uint64_t>(due, total) : due);
+      while (written + held < due_now) {
+        if (!writer.is_open()) {
+          ++held;
+        } else if (!writer.write(written++)) {
+          say("record %u could not be written", written - 1);
+        }
+      }
+      while (writer.is_open() && held > 0) {
+        --held;
+        writer.write(written++);
+      }
+      // About once a second, what has been written so far.
+      if (written != last_report && GetTickCount() - last_report_tick >= 1000) {
+        last_report = written;
+        last_report_tick = GetTickCount();
+        say("%u records written", written);
+      }
+      continue;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  KillTimer(window, timer);
+  return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,8 +180,6 @@ int main(int argc, char** argv) {
   say("notify window up; the cleaner watches the database");
 
   connection_log_writer writer(data);
-  uint32_t written = 0;
-  uint32_t held = 0;  // records that came while the engine had the logs closed
   host.on_logs_closed = [&] {
     writer.close();
     say("log writer closed for the cleaner");
@@ -146,43 +189,7 @@ int main(int argc, char** argv) {
   };
   if (!writer.open()) say("cannot open the connection log");
 
-  const uint32_t total = opts.forever ? 0 : opts.count;
-  if (total)
-    say("writing %u connection records at %u a second", total, opts.rate);
-  else
-    say("writing connection records at %u a second until Ctrl-C", opts.rate);
-  const DWORD start = GetTickCount();
-  const UINT_PTR timer = SetTimer(window, 1, 50, nullptr);
-  uint32_t last_report = 0;
-  DWORD last_report_tick = start;
-  MSG msg;
-  while (!interrupted && (total == 0 || written < total) && GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    if (msg.message == WM_TIMER && msg.hwnd == window) {
-      const uint64_t due = static_cast<uint64_t>(GetTickCount() - start) * opts.rate / 1000;
-      uint32_t due_now = static_cast<uint32_t>(total ? std::min<uint64_t>(due, total) : due);
-      while (written + held < due_now) {
-        if (!writer.is_open()) {
-          ++held;
-        } else if (!writer.write(written++)) {
-          say("record %u could not be written", written - 1);
-        }
-      }
-      while (writer.is_open() && held > 0) {
-        --held;
-        writer.write(written++);
-      }
-      // About once a second, what has been written so far.
-      if (written != last_report && GetTickCount() - last_report_tick >= 1000) {
-        last_report = written;
-        last_report_tick = GetTickCount();
-        say("%u records written", written);
-      }
-      continue;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-  KillTimer(window, timer);
+  uint32_t written = write_records(window, writer, opts);
   say("%s after %u records", interrupted ? "stopped" : "done", written);
   size_t shown = host.alerts.alerts.size(), withdrawn = 0;
   for (auto& a : host.alerts.alerts) withdrawn += a.withdrawn ? 1 : 0;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <hb_testing.h>
+
 #include "htmlhelp.h"
 #include "win/controls.h"
 

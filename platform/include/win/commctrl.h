@@ -1,5 +1,6 @@
 // The common controls of the layer: list view ("SysListView32"), header
-// ("SysHeader32") and tool tips ("tooltips_class32"), their messages,
+// ("SysHeader32"), tool tips ("tooltips_class32"), up-down
+// ("msctls_updown32") and ComboBoxEx ("ComboBoxEx32"), their messages,
 // notifications and records, custom draw, and InitCommonControls(Ex).
 // Text is ANSI (UTF-8); the wide names exist for code that names them, and
 // the controls send the ANSI forms of their notifications.
@@ -11,6 +12,7 @@
 #include "win/gdi.h"
 #include "win/imagelist.h"
 #include "win/kernel.h"
+#include "win/controls.h"
 
 // --- Initialisation ------------------------------------------------------------
 typedef struct tagINITCOMMONCONTROLSEX {
@@ -879,3 +881,37 @@ typedef struct _NM_UPDOWN {
   int iPos;
   int iDelta;
 } NMUPDOWN, *LPNMUPDOWN;
+
+// --- ComboBoxEx ("ComboBoxEx32") -------------------------------------------
+#define WC_COMBOBOXEXA "ComboBoxEx32"
+#define CBEIF_TEXT 0x00000001
+#define CBEIF_IMAGE 0x00000002
+#define CBEIF_SELECTEDIMAGE 0x00000004
+#define CBEIF_OVERLAY 0x00000008
+#define CBEIF_INDENT 0x00000010
+#define CBEIF_LPARAM 0x00000020
+#define CBEIF_DI_SETITEM 0x10000000
+#define CBEM_INSERTITEMA (WM_USER + 1)
+#define CBEM_SETIMAGELIST (WM_USER + 2)
+#define CBEM_GETIMAGELIST (WM_USER + 3)
+#define CBEM_GETITEMA (WM_USER + 4)
+#define CBEM_SETITEMA (WM_USER + 5)
+#define CBEM_DELETEITEM CB_DELETESTRING
+#define CBEM_GETCOMBOCONTROL (WM_USER + 6)
+#define CBEM_GETEDITCONTROL (WM_USER + 7)
+#define CBEN_FIRST (0U - 800U)
+#define CBEN_INSERTITEM (CBEN_FIRST - 1)
+#define CBEN_DELETEITEM (CBEN_FIRST - 2)
+
+typedef struct tagCOMBOBOXEXITEMA {
+  UINT mask;
+  INT_PTR iItem;
+  LPSTR pszText;
+  int cchTextMax;
+  int iImage;
+  int iSelectedImage;
+  int iOverlay;
+  int iIndent;
+  LPARAM lParam;
+} COMBOBOXEXITEMA, *PCOMBOBOXEXITEMA;
+typedef const COMBOBOXEXITEMA* PCCOMBOBOXEXITEMA;

@@ -1,14 +1,12 @@
-// The standard controls: static, button, edit, list box, combo box,
-// ComboBoxEx and scroll bar. Each is a window class registered for every
-// module when the layer loads; they paint in the classic look and notify
-// their parents with WM_COMMAND (and WM_DRAWITEM / WM_MEASUREITEM when
-// owner-drawn).
+// The standard controls: static, button, edit, list box, combo box and
+// scroll bar. Each is a window class registered for every module at the
+// platform attach; they paint in the classic look and notify their parents
+// with WM_COMMAND (and WM_DRAWITEM / WM_MEASUREITEM when owner-drawn).
 #pragma once
 
 #include "win/types.h"
 #include "win/user.h"
 #include "win/gdi.h"
-#include "win/imagelist.h"
 
 // Class names.
 #define WC_STATICA "Static"
@@ -17,7 +15,6 @@
 #define WC_LISTBOXA "ListBox"
 #define WC_COMBOBOXA "ComboBox"
 #define WC_SCROLLBARA "ScrollBar"
-#define WC_COMBOBOXEXA "ComboBoxEx32"
 #define WC_COMBOLBOXA "ComboLBox"
 
 // Static styles and messages.
@@ -342,37 +339,3 @@ typedef struct tagCOMPAREITEMSTRUCT {
   ULONG_PTR itemData2;
   DWORD dwLocaleId;
 } COMPAREITEMSTRUCT, *PCOMPAREITEMSTRUCT, *LPCOMPAREITEMSTRUCT;
-
-// ComboBoxEx.
-#define CBEIF_TEXT 0x00000001
-#define CBEIF_IMAGE 0x00000002
-#define CBEIF_SELECTEDIMAGE 0x00000004
-#define CBEIF_OVERLAY 0x00000008
-#define CBEIF_INDENT 0x00000010
-#define CBEIF_LPARAM 0x00000020
-#define CBEIF_DI_SETITEM 0x10000000
-#define CBEM_INSERTITEMA (WM_USER + 1)
-#define CBEM_SETIMAGELIST (WM_USER + 2)
-#define CBEM_GETIMAGELIST (WM_USER + 3)
-#define CBEM_GETITEMA (WM_USER + 4)
-#define CBEM_SETITEMA (WM_USER + 5)
-#define CBEM_DELETEITEM CB_DELETESTRING
-#define CBEM_GETCOMBOCONTROL (WM_USER + 6)
-#define CBEM_GETEDITCONTROL (WM_USER + 7)
-#define CBEN_FIRST (0U - 800U)
-#define CBEN_INSERTITEM (CBEN_FIRST - 1)
-#define CBEN_DELETEITEM (CBEN_FIRST - 2)
-
-typedef struct tagCOMBOBOXEXITEMA {
-  UINT mask;
-  INT_PTR iItem;
-  LPSTR pszText;
-  int cchTextMax;
-  int iImage;
-  int iSelectedImage;
-  int iOverlay;
-  int iIndent;
-  LPARAM lParam;
-} COMBOBOXEXITEMA, *PCOMBOBOXEXITEMA;
-typedef const COMBOBOXEXITEMA* PCCOMBOBOXEXITEMA;
-

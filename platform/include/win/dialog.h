@@ -1,6 +1,6 @@
 // The dialog manager (dialogs from templates, the modal loop, keyboard
 // navigation), message boxes as dialogs and the file dialogs. Tests drive
-// modal dialogs through HbSetDialogHandler.
+// modal dialogs through HbSetDialogHandler (<hb_testing.h>).
 #pragma once
 
 #include "win/types.h"
@@ -180,25 +180,4 @@ typedef struct _OFNOTIFYA {
 WINBASEAPI BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn);
 WINBASEAPI BOOL WINAPI GetSaveFileNameA(LPOPENFILENAMEA ofn);
 WINBASEAPI DWORD WINAPI CommDlgExtendedError(void);
-// Control ids of the layer's own file dialog, for scripts.
-#define HB_FILEDLG_FOLDER 0x0440  // the folder shown (static text)
-#define HB_FILEDLG_LIST 0x0460    // the folder's entries (list box)
-#define HB_FILEDLG_TYPES 0x0470   // the filter (drop-down list)
-#define HB_FILEDLG_NAME 0x0480    // the file name (edit)
 
-// Test and tool hooks. A handler drives modal dialogs (DialogBox*, message
-// boxes without a HbSetMessageBoxHandler handler, the file dialogs): the
-// modal loop calls it whenever its queue is idle, step 0 first, then 1, 2,
-// ... The handler acts as a person would (HbInput*, BM_CLICK, SetDlgItemTextA,
-// EndDialog) and returns TRUE to be called again at the next idle, FALSE
-// when it has done its part. Input it sends stays queued for the loop,
-// which passes it through IsDialogMessageA (so the handler does not pump).
-// Without a handler a message box answers its default button and other
-// dialogs wait for input. Message boxes reach their dialog through the
-// handler this part installs with HbSetMessageBoxHandler when the layer
-// loads; a test's own message box handler replaces it (headless answers),
-// and HbSetMessageBoxHandler(NULL) leaves the headless default answer.
-typedef BOOL (*HB_DIALOG_HANDLER)(void* ctx, HWND dialog, int step);
-WINBASEAPI void HbSetDialogHandler(HB_DIALOG_HANDLER handler, void* ctx);
-// The dialog whose modal loop runs innermost on this thread, or 0.
-WINBASEAPI HWND HbActiveModalDialog(void);

@@ -214,30 +214,3 @@ WINBASEAPI HWND WINAPI WindowFromDC(HDC hDC);
 WINBASEAPI HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint);
 WINBASEAPI BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
 
-// --- Test hooks and pictures ---------------------------------------------------------
-// Live objects of one type (OBJ_BITMAP, OBJ_BRUSH, OBJ_PEN, OBJ_FONT, OBJ_REGION,
-// OBJ_DC, OBJ_MEMDC; 0 = every type). Stock objects are not counted; icons are
-// counted under the type returned by HbGdiIconType().
-WINBASEAPI int HbGdiObjectCount(UINT type);
-WINBASEAPI UINT HbGdiIconType(void);
-// Font files opened and sized faces built since the process started, so
-// tests can tell a cached font from a reloaded one.
-WINBASEAPI int HbGdiFontFileLoads(void);
-WINBASEAPI int HbGdiSizedFaceLoads(void);
-// The screen's profile: bits per pixel (1, 4, 8, 16, 24, 32) and logical
-// pixels per inch. Defaults 32 and 96.
-WINBASEAPI void HbGdiSetScreenProfile(int bits_per_pixel, int logpixels);
-// Restores the default system colour table (without notifying windows).
-WINBASEAPI void HbGdiResetSysColors(void);
-// Writes a window and its visible children (clipped to the parent, in
-// sibling z-order) as a 32-bit RGBA PNG. FALSE when the file cannot be written.
-WINBASEAPI BOOL HbSaveWindowPicture(HWND hwnd, LPCSTR png_path);
-// Writes a bitmap (any depth) as a PNG.
-WINBASEAPI BOOL HbSaveBitmapPicture(HBITMAP hbm, LPCSTR png_path);
-// Reads a PNG into a new 32-bit top-down DIB section (alpha kept); NULL on failure.
-WINBASEAPI HBITMAP HbLoadPicture(LPCSTR png_path);
-// With HB_DUMP_WINDOWS=<folder> set, windows whose title or class is listed
-// in HB_DUMP_NAMES (comma separated; empty = every top-level window) are
-// written to <folder>/<name>.png after each EndPaint of theirs. This call
-// dumps them at once, e.g. before a program exits; returns the number written.
-WINBASEAPI int HbDumpWindows(void);

@@ -678,12 +678,6 @@ WINBASEAPI int _stricmp(const char* a, const char* b);
 WINBASEAPI int _strnicmp(const char* a, const char* b, size_t n);
 WINBASEAPI int _wcsicmp(const WCHAR* a, const WCHAR* b);
 WINBASEAPI int _wcsnicmp(const WCHAR* a, const WCHAR* b, size_t n);
-WINBASEAPI size_t HbWcsLen(const WCHAR* s);
-WINBASEAPI int HbWcsCmp(const WCHAR* a, const WCHAR* b);
-WINBASEAPI WCHAR* HbWcsCpy(WCHAR* dst, const WCHAR* src);
-WINBASEAPI WCHAR* HbWcsNCpy(WCHAR* dst, const WCHAR* src, size_t n);
-WINBASEAPI WCHAR* HbWcsChr(const WCHAR* s, WCHAR c);
-WINBASEAPI WCHAR* HbWcsRChr(const WCHAR* s, WCHAR c);
 WINBASEAPI char* _strupr(char* s);
 WINBASEAPI char* _strlwr(char* s);
 // -1 (and no terminator) when the text does not fit in count bytes.
@@ -725,32 +719,3 @@ WINBASEAPI void WINAPI OutputDebugStringA(LPCSTR lpOutputString);
 WINBASEAPI BOOL WINAPI IsDebuggerPresent(void);
 WINBASEAPI void WINAPI DebugBreak(void);
 
-// ---------------------------------------------------------------------------
-// The layer's own helpers and test hooks (Hb…)
-// ---------------------------------------------------------------------------
-
-// The last path separator (`\` or `/`) in path, or NULL.
-WINBASEAPI LPSTR HbPathLastSeparator(LPCSTR path);
-WINBASEAPI LPWSTR HbPathLastSeparatorW(LPCWSTR path);
-
-// Everything OutputDebugStringA wrote in this process since the last clear
-// (also copied to stderr when HB_DEBUG_OUTPUT=1). Valid until the next call.
-WINBASEAPI LPCSTR HbDebugOutput(void);
-WINBASEAPI void HbDebugOutputClear(void);
-
-// GetDiskFreeSpaceExA reports free bytes for paths under prefix
-// (longest prefix wins); prefix NULL clears every simulation.
-WINBASEAPI void HbSimulateDiskFree(LPCSTR prefix, ULONGLONG freeBytes);
-
-// Plays the renames recorded by MOVEFILE_DELAY_UNTIL_REBOOT ("the reboot");
-// returns how many entries were applied, then empties the record.
-WINBASEAPI int HbApplyPendingRenames(void);
-
-// Makes GetCommandLineA answer cmdLine (the program's own command line is
-// rebuilt from /proc otherwise). NULL restores it.
-WINBASEAPI void HbSetCommandLine(LPCSTR cmdLine);
-
-// Splits a command line by the platform's quoting rules (the C run-time's
-// argv rules). Writes NUL-separated arguments ended by an extra NUL into
-// buffer; returns the number of arguments, or -1 when size is too small.
-WINBASEAPI int HbSplitCommandLine(LPCSTR cmdLine, LPSTR buffer, DWORD size);

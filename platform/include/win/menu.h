@@ -193,9 +193,3 @@ WINBASEAPI int WINAPI TranslateAcceleratorA(HWND hWnd, HACCEL hAccTable, LPMSG l
 #define CopyAcceleratorTable CopyAcceleratorTableA
 #define TranslateAccelerator TranslateAcceleratorA
 
-// Test hook: answers every TrackPopupMenu(Ex) of the process. The handler
-// may read the pop-up (GetMenuItemCount, GetMenuStringA, ...) and returns
-// the command to choose, or 0 to dismiss. NULL restores the default, which
-// dismisses every pop-up.
-typedef UINT(CALLBACK* HB_TRACKPOPUPPROC)(HMENU menu, UINT flags, int x, int y, HWND owner, LPVOID context);
-WINBASEAPI void HbSetTrackPopupMenuHandler(HB_TRACKPOPUPPROC handler, LPVOID context);

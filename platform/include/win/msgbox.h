@@ -1,6 +1,5 @@
-// Message boxes. Headless here: a handler that tests (or, later, a real
-// dialog) set answers each box; without one the box answers its default
-// button. Every box shown is recorded.
+// Message boxes: the types, icons, default buttons and answers. A box is a
+// modal dialog of the layer (dialog part).
 #pragma once
 
 #include "win/types.h"
@@ -57,23 +56,3 @@ WINBASEAPI int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UI
 WINBASEAPI int WINAPI MessageBoxExA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType, WORD wLanguageId);
 WINBASEAPI BOOL WINAPI MessageBeep(UINT uType);
 
-// Answers a box with a button id (IDOK, IDYES, ...). Called on the thread
-// that shows the box; text and caption are never NULL.
-typedef int (*HB_MSGBOX_HANDLER)(void* ctx, HWND owner, LPCSTR text, LPCSTR caption, UINT type);
-// NULL restores the default answer (the MB_DEFBUTTONn button of the type).
-WINBASEAPI void HbSetMessageBoxHandler(HB_MSGBOX_HANDLER handler, void* ctx);
-// The default button's id for a box type.
-WINBASEAPI int HbMessageBoxDefaultButton(UINT type);
-
-// The record of boxes shown in this process, oldest first.
-typedef struct HB_MSGBOX_RECORD {
-  LPCSTR text;
-  LPCSTR caption;
-  UINT type;
-  int answer;
-  HWND owner;
-} HB_MSGBOX_RECORD;
-WINBASEAPI int HbMessageBoxCount(void);
-// Copies record i (0 = oldest); the strings stay valid until the next clear.
-WINBASEAPI BOOL HbMessageBoxGet(int index, HB_MSGBOX_RECORD* record);
-WINBASEAPI void HbMessageBoxClear(void);

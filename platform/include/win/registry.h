@@ -124,7 +124,3 @@ WINBASEAPI LSTATUS WINAPI RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpc
                                            LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
                                            LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime);
 
-// The file that holds a root key's hive in the machine root ("" for a key
-// that is not a root with its own hive). HKEY_CLASSES_ROOT is a view of
-// HKEY_LOCAL_MACHINE\Software\Classes and has no file of its own.
-WINBASEAPI LPCSTR HbRegistryHivePath(HKEY hRootKey);

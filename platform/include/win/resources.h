@@ -190,20 +190,3 @@ WINBASEAPI BOOL WINAPI VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID*
 #define GetFileVersionInfo GetFileVersionInfoA
 #define VerQueryValue VerQueryValueA
 
-// The layer's resource areas.
-//
-// A module's generated resource stub registers its area when the module is
-// mapped (area and size inside the module; its offset from the base is the
-// module's resource data directory entry) and unregisters it when unmapped.
-// Registration makes the area's data entries relative to the module base.
-WINBASEAPI void HbRegisterResourceArea(HMODULE module, LPVOID area, DWORD size);
-WINBASEAPI void HbUnregisterResourceArea(HMODULE module);
-// The resource data directory entry of a module instance (NULL: the
-// program): the area's offset from the base and its size. FALSE, with
-// ERROR_RESOURCE_DATA_NOT_FOUND, when the module has no area.
-WINBASEAPI BOOL HbGetResourceDirectoryEntry(HMODULE module, DWORD* rva, DWORD* size);
-// Memory (read/write, zeroed) that lies above the module base by less than
-// 4 GiB, so that its offset from the base fits a data entry. NULL with
-// ERROR_NOT_ENOUGH_MEMORY when none can be had. Freed with HbFreeNearModule.
-WINBASEAPI LPVOID HbAllocNearModule(HMODULE module, SIZE_T size);
-WINBASEAPI BOOL HbFreeNearModule(LPVOID block);

@@ -119,10 +119,6 @@ typedef HANDLE HWINEVENTHOOK;
 typedef HKEY* PHKEY;
 typedef LONG_PTR (*FARPROC)();
 
-// Window handles as 32-bit numbers (for records shared between processes).
-inline uint32_t HbHwndToU32(HWND h) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h)); }
-inline HWND HbU32ToHwnd(uint32_t v) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(v)); }
-
 #ifndef TRUE
 #define TRUE 1
 #define FALSE 0

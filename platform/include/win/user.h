@@ -317,38 +317,6 @@ WINBASEAPI LRESULT WINAPI CallNextHookEx(HHOOK hook, int code, WPARAM wparam, LP
 WINBASEAPI int WINAPI GetSystemMetrics(int index);
 WINBASEAPI BOOL WINAPI SystemParametersInfoA(UINT action, UINT uparam, PVOID pvparam, UINT winini);
 
-// Test and tool hooks: input as the platform would deliver it. Keys and
-// mouse input go to the focus window (or the active window), the capture
-// window or the window under the point; the messages are posted, so the
-// caller pumps (HbPumpMessages) to have them handled.
-WINBASEAPI void HbInputKey(UINT vkey, BOOL down);       // one key down or up
-WINBASEAPI void HbInputKeyPress(UINT vkey);            // down, WM_CHAR when it types, up
-WINBASEAPI void HbInputChar(UINT ch);                  // WM_CHAR only
-WINBASEAPI void HbInputText(LPCSTR text);              // each character typed as key presses
-WINBASEAPI void HbInputMouseMove(int screen_x, int screen_y);
-// button: VK_LBUTTON, VK_RBUTTON or VK_MBUTTON.
-WINBASEAPI void HbInputMouseButton(UINT button, BOOL down, int screen_x, int screen_y);
-WINBASEAPI void HbInputClick(UINT button, int screen_x, int screen_y);
-WINBASEAPI void HbInputDoubleClick(UINT button, int screen_x, int screen_y);
-// Clicks the centre of a window's client area.
-WINBASEAPI void HbInputClickWindow(HWND hwnd, UINT button);
-WINBASEAPI void HbInputWheel(int delta, int screen_x, int screen_y);
-// Finds a window of this process by class and/or text (either may be null),
-// depth first from the top-level windows; 0 when none.
-WINBASEAPI HWND HbFindWindow(LPCSTR class_name, LPCSTR text);
-// The descendant of parent with the control id; 0 when none.
-WINBASEAPI HWND HbFindControl(HWND parent, int id);
-// Dispatches everything queued for the calling thread (sent and posted
-// messages, paints, due timers) until the queue is idle; returns the count.
-WINBASEAPI int HbPumpMessages(void);
-// Screen size of the machine (1280x1024 unless changed).
-WINBASEAPI void HbSetScreenSize(int width, int height);
-// Marks every key and button up.
-WINBASEAPI void HbResetInputState(void);
-// How long (real milliseconds) a thread may leave its queue unchecked
-// before SMTO_ABORTIFHUNG treats it as hung (5000 unless changed).
-WINBASEAPI void HbSetHungTimeout(DWORD ms);
-
 // Rectangle helpers.
 WINBASEAPI BOOL WINAPI SetRect(LPRECT rect, int left, int top, int right, int bottom);
 WINBASEAPI BOOL WINAPI OffsetRect(LPRECT rect, int dx, int dy);

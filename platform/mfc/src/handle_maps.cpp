@@ -1,6 +1,8 @@
 // The thread's handle maps and its message hook.
 #include "handle_maps.h"
 
+#include <hb_platform_ext.h>
+
 #include <unordered_map>
 
 #include "modal_filter.h"

@@ -1,6 +1,7 @@
 // Dialogs: data exchange that succeeds and fails, modal runs in the
 // platform's dialog box and in the object's own loop, and pre-translation
 // of input in both.
+#include <hb_testing.h>
 #include <gtest/gtest.h>
 
 #include <afxwin.h>

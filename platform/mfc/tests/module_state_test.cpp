@@ -2,6 +2,7 @@
 // application, resources and message-box title; the state switched and
 // restored on every way out; start-up that fails the load; windows that run
 // under the state of the module that made or subclassed them.
+#include <hb_testing.h>
 #include <gtest/gtest.h>
 
 #include <afxwin.h>
@@ -47,8 +48,8 @@ class ModuleStates : public testing::Test {
  protected:
   void SetUp() override {
     HbSetMessageBoxHandler(answer_ok, nullptr);
-    HbMessageBoxClear();
-    HbDebugOutputClear();
+    HbTestReset(HB_RESET_MESSAGE_BOXES);
+    HbTestReset(HB_RESET_DEBUG_OUTPUT);
   }
   void TearDown() override {
     HbSetMessageBoxHandler(nullptr, nullptr);

@@ -1,6 +1,8 @@
 // Pixel comparison of a window's picture with its committed reference.
 #include "picture_compare.h"
 
+#include <hb_testing.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <vector>

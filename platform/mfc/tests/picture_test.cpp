@@ -1,5 +1,6 @@
 // A picture of a dialog whose owner-drawn list box draws its items through
 // the library's drawing classes, against its committed reference.
+#include <hb_testing.h>
 #include <gtest/gtest.h>
 
 #include <afxwin.h>

@@ -2,6 +2,7 @@
 // ... to table t through a keyset, as the engine adds records, and after each
 // acknowledged addition writes the row's value and the monotonic time of the
 // acknowledgement (two int64) to its standard output.
+#include <hb_testing.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>

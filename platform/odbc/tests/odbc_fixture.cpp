@@ -1,3 +1,5 @@
+#include <hb_testing.h>
+
 #include "odbc_fixture.h"
 
 #include <odbcinst.h>

@@ -3,6 +3,7 @@
 #include <string>
 
 #include <windows.h>
+#include <hb_testing.h>
 #include "hb_test.h"
 
 namespace {

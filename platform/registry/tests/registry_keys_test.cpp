@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <hb_testing.h>
 #include "hb_test.h"
 
 namespace {

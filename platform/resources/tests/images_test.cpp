@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <windows.h>
+#include <hb_testing.h>
 
 #include "hb_test.h"
 #include "tests/module/module_ids.h"

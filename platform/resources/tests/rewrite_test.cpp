@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <windows.h>
+#include <hb_platform_ext.h>
 
 #include "hb_test.h"
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include <hb_testing.h>
+
 #include "hb_test.h"
 #include "hb_recording.h"
 

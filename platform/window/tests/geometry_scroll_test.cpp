@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <hb_testing.h>
 #include "hb_recording.h"
 
 using namespace hbtest;

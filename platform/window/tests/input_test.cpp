@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <hb_testing.h>
 #include "hb_recording.h"
 
 using namespace hbtest;
@@ -11,7 +12,7 @@ class Input : public ::testing::Test {
   void SetUp() override {
     register_recording_classes();
     recording().reset();
-    HbResetInputState();
+    HbTestReset(HB_RESET_INPUT);
   }
   static std::vector<message> input_log(HWND w) {
     std::vector<message> out;

@@ -6,6 +6,7 @@
 #include <future>
 #include <thread>
 
+#include <hb_testing.h>
 #include "hb_recording.h"
 
 using namespace hbtest;

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include <hb_testing.h>
 #include "hb_recording.h"
 
 using namespace hbtest;

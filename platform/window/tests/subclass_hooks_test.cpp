@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <hb_testing.h>
 #include "hb_recording.h"
 
 using namespace hbtest;

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "windows.h"
+#include <hb_testing.h>
 
 namespace {
 

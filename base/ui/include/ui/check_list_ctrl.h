@@ -5,8 +5,9 @@
 
 #include <vector>
 
+#include <commctrl.h>
+
 #include "ui/win_impl.h"
-#include "win/imagelist.h"
 
 // The parent's private messages to the control.
 constexpr UINT CHECK_LIST_ADD_COLUMN = 1124;  // wparam: subitem

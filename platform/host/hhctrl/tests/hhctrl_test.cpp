@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include <hb_testing.h>
 #include "hb_pictures.h"
 #include "hb_test.h"
 #include "htmlhelp.h"

@@ -1,6 +1,8 @@
 // Image lists, list views and their header. Part of <afxcmn.h>.
 #pragma once
 
+#include <commctrl.h>
+
 class AFX_CLASS_EXPORT CImageList : public CObject {
   DECLARE_DYNAMIC(CImageList)
  public:

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "win/types.h"
+#include <windows.h>
 
 class res_id {
  public:

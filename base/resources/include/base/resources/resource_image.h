@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "win/types.h"
+#include <windows.h>
 
 struct resource_image {
   BYTE* base = nullptr;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "win/types.h"
+#include <windows.h>
 
 class script_reader {
  public:

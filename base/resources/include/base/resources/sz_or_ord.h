@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "win/types.h"
+#include <windows.h>
 
 struct sz_or_ord {
   bool is_number = false;

@@ -1,0 +1,117 @@
+// Class registration, notifications and drawing helpers of the common
+// controls.
+
+#include "commctrl/common.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "attach/attach.h"
+#include "controls/control_base.h"
+
+namespace hb::cc {
+
+void register_classes() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    WNDCLASSA wc{};
+    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
+    wc.cbWndExtra = sizeof(void*);
+    // No class cursor: loading one here could run before the cursor table
+    // exists; the controls set the arrow on WM_SETCURSOR themselves.
+    wc.lpfnWndProc = listview_proc;
+    wc.lpszClassName = WC_LISTVIEWA;
+    RegisterClassA(&wc);
+    wc.lpfnWndProc = header_proc;
+    wc.lpszClassName = WC_HEADERA;
+    RegisterClassA(&wc);
+    wc.style = CS_GLOBALCLASS | CS_SAVEBITS;
+    wc.lpfnWndProc = tooltip_proc;
+    wc.lpszClassName = TOOLTIPS_CLASSA;
+    RegisterClassA(&wc);
+  });
+}
+
+HWND notify_target(HWND from) { return GetParent(from); }
+
+LRESULT notify(HWND from, NMHDR* hdr, UINT code, HWND to) {
+  if (!to) to = notify_target(from);
+  hdr->hwndFrom = from;
+  hdr->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(from));
+  hdr->code = code;
+  if (!to) return 0;
+  return SendMessageA(to, WM_NOTIFY, hdr->idFrom, reinterpret_cast<LPARAM>(hdr));
+}
+
+HFONT default_font() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+
+int text_height(HFONT font) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font ? font : default_font());
+  TEXTMETRICA tm{};
+  GetTextMetricsA(dc, &tm);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return tm.tmHeight > 0 ? tm.tmHeight : 13;
+}
+
+int text_width(HDC hdc, const std::string& text) {
+  SIZE s{};
+  GetTextExtentPoint32A(hdc, text.data(), static_cast<int>(text.size()), &s);
+  return s.cx;
+}
+
+int text_width(HFONT font, const std::string& text) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font ? font : default_font());
+  int w = text_width(dc, text);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return w;
+}
+
+void fill(HDC hdc, const RECT& r, COLORREF color) {
+  COLORREF old = SetBkColor(hdc, color);
+  ExtTextOutA(hdc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+  SetBkColor(hdc, old);
+}
+
+void line(HDC hdc, int x1, int y1, int x2, int y2, COLORREF color) {
+  HPEN pen = CreatePen(PS_SOLID, 1, color);
+  HGDIOBJ old = SelectObject(hdc, pen);
+  MoveToEx(hdc, x1, y1, nullptr);
+  LineTo(hdc, x2, y2);
+  SelectObject(hdc, old);
+  DeleteObject(pen);
+}
+
+int copy_text(const std::string& text, LPSTR buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  int n = std::min(static_cast<int>(text.size()), size - 1);
+  std::memcpy(buffer, text.data(), static_cast<size_t>(n));
+  buffer[n] = 0;
+  return n;
+}
+
+}  // namespace hb::cc
+
+namespace hb {
+
+// The classes exist from the platform attach on, as they do once the
+// platform's control library is mapped.
+void commctrl_attach() {
+  cc::register_classes();
+  ctl::register_control_class(WC_COMBOBOXEXA, ctl::comboboxex_proc, CS_DBLCLKS);
+  ctl::register_control_class(UPDOWN_CLASSA, ctl::updown_proc, CS_DBLCLKS);
+}
+
+}  // namespace hb
+
+void InitCommonControls(void) { hb::cc::register_classes(); }
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* icc) {
+  if (!icc || icc->dwSize != sizeof(INITCOMMONCONTROLSEX)) return FALSE;
+  hb::cc::register_classes();
+  return TRUE;
+}

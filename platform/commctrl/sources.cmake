@@ -1,0 +1,14 @@
+# The common controls: list view, header, tool tips, up-down and ComboBoxEx.
+list(APPEND HB_PLATFORM_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/common.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/header.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tooltip.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lv_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lv_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lv_paint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lv_input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lv_extras.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lv_proc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/updown.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/comboboxex.cpp
+)

@@ -1,0 +1,210 @@
+// The layer's own interface for tests and tools (Hb...): the machine root,
+// the virtual clock, input as a person gives it, scripted answers to
+// message boxes, dialogs and pop-up menus, pictures of windows, counters of
+// the drawing objects, and one reset of the parts' process-wide state.
+// <windows.h> does not include it; system code never needs it.
+#pragma once
+
+#include <windows.h>
+#include <htmlhelp.h>
+#include <hb_platform_ext.h>
+
+// --- The machine ------------------------------------------------------------------
+
+// The folder that holds the emulated machine (registry hives, named objects,
+// ODBC ini files, the Windows folder). HARBELT_ROOT names it; without it a
+// per-user default under $XDG_DATA_HOME (or ~/.local/share).
+WINBASEAPI LPCSTR HbRootPath(void);
+// The private (0700) folder of named objects and window endpoints.
+WINBASEAPI LPCSTR HbRuntimePath(void);
+// The "Windows folder" of the machine (GetWindowsDirectoryA).
+WINBASEAPI LPCSTR HbWindowsPath(void);
+
+// The file that holds a root key's hive in the machine root ("" for a key
+// that is not a root with its own hive). HKEY_CLASSES_ROOT is a view of
+// HKEY_LOCAL_MACHINE\Software\Classes and has no file of its own.
+WINBASEAPI LPCSTR HbRegistryHivePath(HKEY hRootKey);
+
+// The clock behind GetTickCount, timers and time-outs that tests drive.
+// Virtual mode freezes the millisecond count; only HbClockAdvance moves it,
+// waking every wait and timer that depends on it.
+WINBASEAPI void HbClockSetVirtual(BOOL on);
+WINBASEAPI BOOL HbClockIsVirtual(void);
+WINBASEAPI void HbClockAdvance(DWORD ms);
+WINBASEAPI ULONGLONG HbClockNow(void);
+
+// Everything OutputDebugStringA wrote in this process since the last
+// HbTestReset(HB_RESET_DEBUG_OUTPUT) (also copied to stderr when
+// HB_DEBUG_OUTPUT=1). Valid until the next call.
+WINBASEAPI LPCSTR HbDebugOutput(void);
+
+// GetDiskFreeSpaceExA reports free bytes for paths under prefix
+// (longest prefix wins); prefix NULL clears every simulation.
+WINBASEAPI void HbSimulateDiskFree(LPCSTR prefix, ULONGLONG freeBytes);
+
+// Plays the renames recorded by MOVEFILE_DELAY_UNTIL_REBOOT ("the reboot");
+// returns how many entries were applied, then empties the record.
+WINBASEAPI int HbApplyPendingRenames(void);
+
+// Makes GetCommandLineA answer cmdLine (the program's own command line is
+// rebuilt from /proc otherwise). NULL restores it.
+WINBASEAPI void HbSetCommandLine(LPCSTR cmdLine);
+
+// Splits a command line by the platform's quoting rules (the C run-time's
+// argv rules). Writes NUL-separated arguments ended by an extra NUL into
+// buffer; returns the number of arguments, or -1 when size is too small.
+WINBASEAPI int HbSplitCommandLine(LPCSTR cmdLine, LPSTR buffer, DWORD size);
+
+// UTF-16 strings, as the C run-time's wcs functions would give them with a
+// 16-bit wchar_t.
+WINBASEAPI size_t HbWcsLen(const WCHAR* s);
+WINBASEAPI int HbWcsCmp(const WCHAR* a, const WCHAR* b);
+WINBASEAPI WCHAR* HbWcsCpy(WCHAR* dst, const WCHAR* src);
+WINBASEAPI WCHAR* HbWcsNCpy(WCHAR* dst, const WCHAR* src, size_t n);
+WINBASEAPI WCHAR* HbWcsChr(const WCHAR* s, WCHAR c);
+WINBASEAPI WCHAR* HbWcsRChr(const WCHAR* s, WCHAR c);
+
+// Window handles as 32-bit numbers (for records shared between processes).
+inline uint32_t HbHwndToU32(HWND h) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h)); }
+inline HWND HbU32ToHwnd(uint32_t v) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(v)); }
+
+// --- Input, windows and messages ------------------------------------------------------
+
+// Input as the platform would deliver it. Keys and
+// mouse input go to the focus window (or the active window), the capture
+// window or the window under the point; the messages are posted, so the
+// caller pumps (HbPumpMessages) to have them handled.
+WINBASEAPI void HbInputKey(UINT vkey, BOOL down);       // one key down or up
+WINBASEAPI void HbInputKeyPress(UINT vkey);            // down, WM_CHAR when it types, up
+WINBASEAPI void HbInputChar(UINT ch);                  // WM_CHAR only
+WINBASEAPI void HbInputText(LPCSTR text);              // each character typed as key presses
+WINBASEAPI void HbInputMouseMove(int screen_x, int screen_y);
+// button: VK_LBUTTON, VK_RBUTTON or VK_MBUTTON.
+WINBASEAPI void HbInputMouseButton(UINT button, BOOL down, int screen_x, int screen_y);
+WINBASEAPI void HbInputClick(UINT button, int screen_x, int screen_y);
+WINBASEAPI void HbInputDoubleClick(UINT button, int screen_x, int screen_y);
+// Clicks the centre of a window's client area.
+WINBASEAPI void HbInputClickWindow(HWND hwnd, UINT button);
+WINBASEAPI void HbInputWheel(int delta, int screen_x, int screen_y);
+// Finds a window of this process by class and/or text (either may be null),
+// depth first from the top-level windows; 0 when none.
+WINBASEAPI HWND HbFindWindow(LPCSTR class_name, LPCSTR text);
+// The descendant of parent with the control id; 0 when none.
+WINBASEAPI HWND HbFindControl(HWND parent, int id);
+// Dispatches everything queued for the calling thread (sent and posted
+// messages, paints, due timers) until the queue is idle; returns the count.
+WINBASEAPI int HbPumpMessages(void);
+// Screen size of the machine (1280x1024 unless changed).
+WINBASEAPI void HbSetScreenSize(int width, int height);
+// How long (real milliseconds) a thread may leave its queue unchecked
+// before SMTO_ABORTIFHUNG treats it as hung (5000 unless changed).
+WINBASEAPI void HbSetHungTimeout(DWORD ms);
+
+// --- Message boxes, dialogs and menus --------------------------------------------------
+
+// Answers a box with a button id (IDOK, IDYES, ...). Called on the thread
+// that shows the box; text and caption are never NULL.
+typedef int (*HB_MSGBOX_HANDLER)(void* ctx, HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+// The box dialog answers until a handler is set; NULL gives the headless
+// default answer (the MB_DEFBUTTONn button of the type).
+WINBASEAPI void HbSetMessageBoxHandler(HB_MSGBOX_HANDLER handler, void* ctx);
+// The default button's id for a box type.
+WINBASEAPI int HbMessageBoxDefaultButton(UINT type);
+
+// The record of boxes shown in this process, oldest first.
+typedef struct HB_MSGBOX_RECORD {
+  LPCSTR text;
+  LPCSTR caption;
+  UINT type;
+  int answer;
+  HWND owner;
+} HB_MSGBOX_RECORD;
+WINBASEAPI int HbMessageBoxCount(void);
+// Copies record i (0 = oldest); the strings stay valid until the next
+// HbTestReset(HB_RESET_MESSAGE_BOXES).
+WINBASEAPI BOOL HbMessageBoxGet(int index, HB_MSGBOX_RECORD* record);
+
+// A handler drives modal dialogs (DialogBox*, message
+// boxes without a HbSetMessageBoxHandler handler, the file dialogs): the
+// modal loop calls it whenever its queue is idle, step 0 first, then 1, 2,
+// ... The handler acts as a person would (HbInput*, BM_CLICK, SetDlgItemTextA,
+// EndDialog) and returns TRUE to be called again at the next idle, FALSE
+// when it has done its part. Input it sends stays queued for the loop,
+// which passes it through IsDialogMessageA (so the handler does not pump).
+// Without a handler a message box answers its default button and other
+// dialogs wait for input. A message box is such a dialog until a test
+// installs a message box handler of its own (headless answers).
+typedef BOOL (*HB_DIALOG_HANDLER)(void* ctx, HWND dialog, int step);
+WINBASEAPI void HbSetDialogHandler(HB_DIALOG_HANDLER handler, void* ctx);
+
+// Control ids of the layer's own file dialog, for scripts.
+#define HB_FILEDLG_FOLDER 0x0440  // the folder shown (static text)
+#define HB_FILEDLG_LIST 0x0460    // the folder's entries (list box)
+#define HB_FILEDLG_TYPES 0x0470   // the filter (drop-down list)
+#define HB_FILEDLG_NAME 0x0480    // the file name (edit)
+
+// Answers every TrackPopupMenu(Ex) of the process. The handler
+// may read the pop-up (GetMenuItemCount, GetMenuStringA, ...) and returns
+// the command to choose, or 0 to dismiss. NULL restores the default, which
+// dismisses every pop-up.
+typedef UINT(CALLBACK* HB_TRACKPOPUPPROC)(HMENU menu, UINT flags, int x, int y, HWND owner, LPVOID context);
+WINBASEAPI void HbSetTrackPopupMenuHandler(HB_TRACKPOPUPPROC handler, LPVOID context);
+
+// --- Drawing and pictures ----------------------------------------------------------------
+
+// Live objects of one type (OBJ_BITMAP, OBJ_BRUSH, OBJ_PEN, OBJ_FONT, OBJ_REGION,
+// OBJ_DC, OBJ_MEMDC; 0 = every type). Stock objects are not counted; icons are
+// counted under the type returned by HbGdiIconType().
+WINBASEAPI int HbGdiObjectCount(UINT type);
+WINBASEAPI UINT HbGdiIconType(void);
+// Font files opened and sized faces built since the process started, so
+// tests can tell a cached font from a reloaded one.
+WINBASEAPI int HbGdiFontFileLoads(void);
+WINBASEAPI int HbGdiSizedFaceLoads(void);
+// The screen's profile: bits per pixel (1, 4, 8, 16, 24, 32) and logical
+// pixels per inch. Defaults 32 and 96.
+WINBASEAPI void HbGdiSetScreenProfile(int bits_per_pixel, int logpixels);
+// Writes a window and its visible children (clipped to the parent, in
+// sibling z-order) as a 32-bit RGBA PNG. FALSE when the file cannot be written.
+WINBASEAPI BOOL HbSaveWindowPicture(HWND hwnd, LPCSTR png_path);
+// Writes a bitmap (any depth) as a PNG.
+WINBASEAPI BOOL HbSaveBitmapPicture(HBITMAP hbm, LPCSTR png_path);
+// Reads a PNG into a new 32-bit top-down DIB section (alpha kept); NULL on failure.
+WINBASEAPI HBITMAP HbLoadPicture(LPCSTR png_path);
+// With HB_DUMP_WINDOWS=<folder> set, windows whose title or class is listed
+// in HB_DUMP_NAMES (comma separated; empty = every top-level window) are
+// written to <folder>/<name>.png after each EndPaint of theirs. This call
+// dumps them at once, e.g. before a program exits; returns the number written.
+WINBASEAPI int HbDumpWindows(void);
+
+// --- The HTML Help stand-in ("hhctrl.ocx") -------------------------------------------------
+
+// One call as the stand-in saw it. For HH_DISPLAY_TEXT_POPUP the pop-up
+// record's fields; for HH_DISPLAY_TOPIC the topic in text. Tests look up
+// HtmlHelpA, HbHtmlHelpCount and HbHtmlHelpGet in the stand-in by name.
+typedef HWND(WINAPI* HB_HTMLHELPA)(HWND caller, LPCSTR file, UINT command, DWORD_PTR data);
+typedef struct HB_HTMLHELP_CALL {
+  HWND caller;
+  char file[1024];
+  UINT command;
+  UINT string_id;
+  char text[1024];
+  POINT pt;
+  COLORREF foreground, background;
+  RECT margins;
+  char font[128];
+  HWND window;  // the window shown, or 0
+} HB_HTMLHELP_CALL;
+typedef int(WINAPI* HB_HTMLHELPCOUNT)(void);
+typedef BOOL(WINAPI* HB_HTMLHELPGET)(int index, HB_HTMLHELP_CALL* call);
+
+// --- Resetting the parts between tests ----------------------------------------------------
+
+// Each part's process-wide state goes back to where the library's attach
+// left it, for the parts named:
+#define HB_RESET_DEBUG_OUTPUT 0x0001u   // forgets the debugger output
+#define HB_RESET_SYSCOLORS 0x0002u      // the default system colours (windows not told)
+#define HB_RESET_INPUT 0x0004u          // every key and button up
+#define HB_RESET_MESSAGE_BOXES 0x0008u  // forgets the message boxes shown
+#define HB_RESET_ALL 0xFFFFFFFFu
+WINBASEAPI void HbTestReset(DWORD parts);
