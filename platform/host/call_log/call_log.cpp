@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include <hb_testing.h>
 #include <windows.h>
 
 namespace hb::host {

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include <hb_testing.h>
+
 #include "interfaces/help_program.h"
 
 namespace hb::host {

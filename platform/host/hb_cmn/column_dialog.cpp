@@ -5,6 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include "dialog_impl.h"
 #include "dialogs.h"
 #include "interfaces/hb_cmn_ids.h"

@@ -1,6 +1,7 @@
 // hb_cmn's entry and exports: tokenizers and dialogs, each call written to
 // "hb_cmn.log" in the machine root.
 #include <windows.h>
+#include <commctrl.h>
 
 #include "call_log.h"
 #include "dialog_impl.h"

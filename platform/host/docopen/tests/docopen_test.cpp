@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <hb_testing.h>
 #include <windows.h>
 
 #include "hb_test.h"

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include "cmn_fakes.h"
 #include "cmn_library.h"
 #include "dialog_script.h"
