@@ -162,19 +162,59 @@ std::string quote_argument(const std::string& a) {
 std::mutex g_cmdline_lock;
 std::string* g_cmdline = nullptr;
 
-std::string own_command_line() {
+std::vector<std::string> own_arguments() {
   std::ifstream f("/proc/self/cmdline", std::ios::binary);
   std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  std::string out;
+  std::vector<std::string> args;
   size_t start = 0;
   while (start < all.size()) {
     size_t end = all.find('\0', start);
     if (end == std::string::npos) end = all.size();
-    if (!out.empty()) out += ' ';
-    out += quote_argument(all.substr(start, end - start));
+    args.push_back(all.substr(start, end - start));
     start = end + 1;
   }
+  return args;
+}
+
+std::string own_command_line() {
+  std::string out;
+  for (const auto& arg : own_arguments()) {
+    if (!out.empty()) out += ' ';
+    out += quote_argument(arg);
+  }
   return out;
+}
+
+// The argument vector loses a command line's quoting and blanks, so
+// CreateProcessA hands the child its line as given through this variable.
+// The child takes it at load, and only when it still splits into its own
+// arguments (a program started by other means may have inherited it).
+constexpr char kGivenCommandLine[] = "HB_COMMAND_LINE";
+
+__attribute__((constructor)) void take_given_command_line() {
+  const char* given = std::getenv(kGivenCommandLine);
+  if (!given) return;
+  std::string line = given;
+  ::unsetenv(kGivenCommandLine);
+  if (split_command_line(line) == own_arguments()) g_cmdline = new std::string(line);
+}
+
+// The child's environment: the caller's (or this process's) without a given
+// line of its own, and the line given now.
+std::vector<std::string> child_environment(const char* block, const char* command_line) {
+  std::vector<std::string> env;
+  auto keep = [&](const char* entry) {
+    if (std::strncmp(entry, kGivenCommandLine, sizeof kGivenCommandLine - 1) != 0 ||
+        entry[sizeof kGivenCommandLine - 1] != '=')
+      env.emplace_back(entry);
+  };
+  if (block) {
+    for (const char* e = block; *e; e += std::strlen(e) + 1) keep(e);
+  } else {
+    for (char** e = environ; *e; ++e) keep(*e);
+  }
+  if (command_line) env.push_back(std::string(kGivenCommandLine) + "=" + command_line);
+  return env;
 }
 
 bool executable(const std::string& p) {
@@ -259,12 +299,8 @@ BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECU
   if (resolved.empty()) return fail(ERROR_FILE_NOT_FOUND, FALSE);
   if (::access(resolved.c_str(), X_OK) != 0) return fail(ERROR_ACCESS_DENIED, FALSE);
 
-  std::vector<std::string> env_strings;
-  if (lpEnvironment) {
-    if (dwCreationFlags & CREATE_UNICODE_ENVIRONMENT) return fail(ERROR_INVALID_PARAMETER, FALSE);
-    for (const char* e = static_cast<const char*>(lpEnvironment); *e; e += std::strlen(e) + 1)
-      env_strings.emplace_back(e);
-  }
+  if (lpEnvironment && (dwCreationFlags & CREATE_UNICODE_ENVIRONMENT)) return fail(ERROR_INVALID_PARAMETER, FALSE);
+  std::vector<std::string> env_strings = child_environment(static_cast<const char*>(lpEnvironment), lpCommandLine);
   std::vector<char*> argv, envp;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -296,7 +332,7 @@ BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECU
   auto p = std::make_shared<process_object>();
   pid_t pid = 0;
   std::lock_guard<std::mutex> g(g_children_lock);
-  int rc = posix_spawn(&pid, resolved.c_str(), &actions, &attr, argv.data(), lpEnvironment ? envp.data() : environ);
+  int rc = posix_spawn(&pid, resolved.c_str(), &actions, &attr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return fail(rc == ENOENT ? (lpCurrentDirectory ? ERROR_DIRECTORY : ERROR_FILE_NOT_FOUND)

@@ -8,6 +8,7 @@
 //   create-event <event> <ready>         create a named event, say so, wait
 //   exists <name>                        exit 0 when a named event exists
 //   exit <code>                          exit with a code
+//   command-line <section>               copy GetCommandLineA into a section
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -91,6 +92,15 @@ int run(int argc, char** argv) {
     return e ? 0 : 1;
   }
   if (cmd == "exit" && argc == 3) return std::atoi(argv[2]);
+  if (cmd == "command-line" && argc >= 3) {
+    HANDLE s = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, argv[2]);
+    auto* text = s ? static_cast<char*>(MapViewOfFile(s, FILE_MAP_ALL_ACCESS, 0, 0, 0)) : nullptr;
+    if (!text) return 2;
+    std::strncpy(text, GetCommandLineA(), 511);
+    UnmapViewOfFile(text);
+    CloseHandle(s);
+    return 0;
+  }
   return 100;
 }
 

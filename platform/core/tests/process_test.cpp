@@ -66,6 +66,30 @@ TEST(Processes, ProgramNamedWithExeIsFound) {
   EXPECT_EQ(finish_helper(pi), 3u);
 }
 
+TEST(Processes, AChildGetsItsCommandLineAsGiven) {
+  std::string section = coretest::unique_name("cmdline");
+  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 512, section.c_str());
+  ASSERT_NE(mapping, nullptr);
+  auto* text = static_cast<char*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+  ASSERT_NE(text, nullptr);
+  std::string program = hbtest::test_dir() + "/core_helper";
+  // No blank after the quoted name, doubled blanks, quotes, a line that
+  // does not begin with the program: all kept.
+  const std::string lines[] = {"\"" + program + "\"command-line " + section + "  \"a  b\"",
+                               "not-the-program command-line " + section};
+  for (const auto& given : lines) {
+    std::string line = given;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    EXPECT_EQ(finish_helper(pi), 0u);
+    EXPECT_EQ(std::string(text), given);
+  }
+  UnmapViewOfFile(text);
+  CloseHandle(mapping);
+}
+
 struct SplitCase {
   const char* line;
   std::vector<std::string> args;
