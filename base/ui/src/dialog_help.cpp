@@ -31,7 +31,7 @@ html_help_fn html_help() {
   static html_help_fn fn = nullptr;  // looked up once, then remembered
   if (!fn) {
     if (HMODULE library = LoadLibraryA("hhctrl.ocx"))
-      fn = reinterpret_cast<html_help_fn>(GetProcAddress(library, "HtmlHelpA"));
+      fn = reinterpret_cast<html_help_fn>(reinterpret_cast<void*>(GetProcAddress(library, "HtmlHelpA")));
   }
   return fn;
 }
