@@ -14,6 +14,10 @@
 #include "core/root.h"
 #include "core/text.h"
 
+// The ODBC part enters the machine's Access driver in the registry when a
+// program first loads the ODBC libraries.
+extern "C" void hb_odbc_register_driver() __attribute__((weak));
+
 namespace hb {
 namespace {
 
@@ -171,7 +175,10 @@ HMODULE load(const char* name, DWORD flags, const void* caller) {
 
   if (bare || in_system_folder(path)) {
     if (is_platform_name(lower)) return reinterpret_cast<HMODULE>(platform_base());
-    if (const char* linux_name = alias_of(lower)) path = linux_name;
+    if (const char* linux_name = alias_of(lower)) {
+      path = linux_name;
+      if (hb_odbc_register_driver) hb_odbc_register_driver();
+    }
   }
   std::string dl_path;
   if (path.find('/') == std::string::npos && alias_of(lower)) {

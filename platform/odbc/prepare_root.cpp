@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "win/registry.h"
 
 namespace {
 
@@ -47,6 +50,23 @@ void write_if_changed(const std::string& path, const std::string& text) {
 }
 
 }  // namespace
+
+// The driver's entry in the machine's registry, where an installed Access
+// driver is found by programs that check it: HKLM ODBCINST.INI, "Driver".
+// Entered once per process, when the process first loads the ODBC libraries.
+extern "C" void hb_odbc_register_driver() {
+  static std::atomic<bool> done{false};
+  if (done.exchange(true)) return;
+  const std::string lib = output_dir() + "/libhbaccess.so";
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\ODBC\\ODBCINST.INI\\Microsoft Access Driver (*.mdb)", 0, nullptr,
+                      REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return;
+  // Written only when it differs: the hive is left alone otherwise.
+  RegSetValueExA(key, "Driver", 0, REG_SZ, reinterpret_cast<const BYTE*>(lib.c_str()),
+                 static_cast<DWORD>(lib.size() + 1));
+  RegCloseKey(key);
+}
 
 extern "C" void hb_odbc_prepare_root(const char* root) {
   if (!root || !*root) return;

@@ -174,5 +174,11 @@ class database : public com_unknown, public harbelt_data2, public harbelt_plugin
   std::unique_ptr<repair_dialogs_link> repair_dialogs;
 };
 
+// The text, then ". Error code: %x, description: %s" with the calling
+// thread's last error and its system text; the text alone without one.
+_string format_system_error(const char* text);
+// The system's message text for an error code; "" when it has none.
+_string system_error_text(DWORD code);
+
 // The COM class factory's creator of "Harbelt.Database".
 com_unknown* create_database_object();
