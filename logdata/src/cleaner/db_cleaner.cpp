@@ -478,7 +478,12 @@ void db_cleaner::sql_thread_main() {
   if (disconnect) disconnect(dbc);
   free_handle(SQL_HANDLE_DBC, dbc);
   free_handle(SQL_HANDLE_ENV, env);
-  if (compact && sql_state_ == 1) owner->repair_database(nullptr, 0);
+  if (compact && sql_state_ == 1 && owner->repair_database(nullptr, 0) == 0) {
+    // The driver's repair leaves an intact file as it is; the compaction
+    // gives back the room of the records deleted (a file over its size
+    // limit would otherwise stay over it and be cleaned again and again).
+    owner->compact_database(nullptr, 0);
+  }
   sql_state_ = 2;
   post_host_message(host_messages().open_logs);
   write_cleaner_log("SQL thread exit.");

@@ -137,11 +137,22 @@ int main(int argc, char** argv) {
   connection_log_writer writer(data);
   uint32_t written = 0;
   uint32_t held = 0;  // records that came while the engine had the logs closed
+  bool disconnected = false;
+  // As the firewall does: while the logs are closed the engine lets go of
+  // its database, so that the cleaner's compaction can replace the file.
   host.on_logs_closed = [&] {
     writer.close();
+    disconnected = data->connect(connect_mode::close) == 0;
     say("log writer closed for the cleaner");
   };
   host.on_logs_opened = [&] {
+    if (disconnected) {
+      if (data->connect(connect_mode::open) != 0) {
+        say("the engine could not reopen its database; see hb_data.log");
+        return;
+      }
+      disconnected = false;
+    }
     if (writer.open()) say("log writer reopened");
   };
   if (!writer.open()) say("cannot open the connection log");
