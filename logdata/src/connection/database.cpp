@@ -13,6 +13,7 @@
 #include "connection/odbc_libs.h"
 #include "connection/odbc_text.h"
 #include "dialogs/engine_dialogs.h"
+#include "dialogs/window_thread.h"
 #include "log_access/log_access.h"
 #include "module/engine_files.h"
 #include "module/engine_ini.h"
@@ -283,11 +284,17 @@ status16 database::close_connection() {
 bool database::repair_on_startup() {
   if (!info.client_registered) return false;
   _string text = ini_peek_string("Repair", "RepairOnStartup", "");
-  if (ini_text::parse_bool(text.c_str()) == 1) {
-    int type = static_cast<int>(GetPrivateProfileIntA("Repair", "Type", 0, get_log_ini_path().c_str()));
-    repair_dialogs->run_repair_progress(type, 0);
+  if (ini_text::parse_bool(text.c_str()) != 1) return false;
+  int type = static_cast<int>(GetPrivateProfileIntA("Repair", "Type", 0, get_log_ini_path().c_str()));
+  // The progress dialog belongs to the window thread: an open on another
+  // thread waits while that thread runs it.
+  auto run = [this, type] { repair_dialogs->run_repair_progress(type, 0); };
+  if (!in_window_thread() && run_on_window_thread(run, true)) return true;
+  if (in_window_thread() || on_dialog_thread()) {
+    run();
     return true;
   }
+  write_data_log("Repair on start-up waits for an open on the window thread.");
   return false;
 }
 

@@ -7,6 +7,7 @@
 #include "connection/column_types.h"
 #include "connection/database.h"
 #include "dialogs/engine_dialogs.h"
+#include "dialogs/window_thread.h"
 #include "interfaces/harbelt_ids.h"
 #include "plugin_face/plugin_face.h"
 #include "record_sets/query.h"
@@ -152,6 +153,7 @@ int32_t database::format_column_name(uint32_t field_id, uint32_t type_code, char
 
 int32_t database::start_cleaner(HWND parent, uint32_t) {
   dialog_parent = parent;
+  adopt_window_thread();
   cleaner->register_report(true);
   cleaner->set_database(this);
   cleaner->restart();

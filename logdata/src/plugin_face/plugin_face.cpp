@@ -14,6 +14,7 @@
 #include "cleaner/db_cleaner.h"
 #include "connection/database.h"
 #include "dialogs/engine_dialogs.h"
+#include "dialogs/window_thread.h"
 #include "interfaces/engine_commands.h"
 #include "interfaces/harbelt_plugin.h"
 #include "interfaces/log_access_protocol.h"
@@ -188,6 +189,7 @@ int plugin_face_command(database& db, int code, void* data) {
   switch (code) {
     case engine_plugin_command::dialog_parent:
       if (data) db.dialog_parent = *static_cast<HWND*>(data);
+      adopt_window_thread();
       db.show_deferred_errors();
       return 1;
     case plugin_command::get_plugin_id:
@@ -224,6 +226,7 @@ void plugin_face_detach(database& db) {
   }
   for (channel_section& section : db.message_number_sections) section.close();
   db.log_access()->stop();
+  release_window_thread();
 }
 
 void forget_host_side() { host_side_started() = false; }
