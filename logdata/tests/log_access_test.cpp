@@ -265,6 +265,7 @@ TEST_F(LocalChannel, AHungListenerRestsFiveSecondsAndIsToldAgainOnceItAnswers) {
   enter(listener.window(), "conn", listener_flag::log_grid, true);
   access()->notify_table_change("conn", 1, change_kind::added);  // times out: the listener rests
   access()->notify_table_change("conn", 2, change_kind::added);  // passed over
+  EXPECT_FALSE(access()->watches_table("conn"));  // writers need not read keys for it meanwhile
   HbClockAdvance(4999);
   access()->notify_table_change("conn", 3, change_kind::added);  // still resting
   HbClockAdvance(1);

@@ -277,9 +277,14 @@ void log_access::serve(const server_task& task) {
 
 bool log_access::watches_table(const char* table) {
   if (!table) return false;
+  const DWORD now = GetTickCount();
   __enter_cc__ hold(listener_lock());
-  for (const auto& [window, entry] : listeners)
+  for (const auto& [window, entry] : listeners) {
+    // A resting listener is told nothing, so the writer need not read the
+    // record's key for it.
+    if (entry.resting && static_cast<int32_t>(now - entry.rest_until) < 0) continue;
     if ((entry.flags & listener_flag::record_changes) && strcasecmp(entry.table.c_str(), table) == 0) return true;
+  }
   return false;
 }
 
