@@ -223,6 +223,28 @@ TEST_F(HarbeltHostTest, AViewerInAnotherProcessHearsOfEveryRecord) {
   EXPECT_EQ(keys.back(), written);
 }
 
+TEST_F(HarbeltHostTest, ItsWatchModeIsAViewerThatPrintsTheNoticesItGets) {
+  harbelt_process host;
+  ASSERT_TRUE(host.start(program, {"--forever", "--rate", "50"}));
+  ASSERT_NE(host.read_until("until Ctrl-C"), "") << host.printed;
+  harbelt_process watch;
+  ASSERT_TRUE(watch.start(program, {"--watch", "--count", "5"}));
+  ASSERT_EQ(watch.wait(), 0) << watch.printed;
+  host.interrupt();
+  ASSERT_EQ(host.wait(), 0) << host.printed;
+  EXPECT_NE(watch.printed.find("] registered for the changes of hb_connections\n"), std::string::npos)
+      << watch.printed;
+  EXPECT_EQ(occurrences(watch.printed, " added in hb_connections\n"), 5u) << watch.printed;
+  EXPECT_NE(watch.printed.find("] stopped after 5 notices\n"), std::string::npos) << watch.printed;
+}
+
+TEST_F(HarbeltHostTest, WatchingWithoutAHostSaysSo) {
+  harbelt_process watch;
+  ASSERT_TRUE(watch.start(program, {"--watch"}));
+  EXPECT_EQ(watch.wait(), 1);
+  EXPECT_NE(watch.printed.find("[watch] no engine serves: start harbelt first"), std::string::npos) << watch.printed;
+}
+
 TEST_F(HarbeltHostTest, RecordTimesAreWholeSecondsThatEqualTheirDateLiteral) {
   harbelt_process harbelt;
   ASSERT_TRUE(harbelt.start(program, {"--count", "3", "--rate", "5000"}));
