@@ -370,7 +370,7 @@ TEST_F(LogAccessTest, AClientProcessGetsChangesAndReplies) {
   std::vector<std::string> lines;
   std::istringstream in(hbtest::read_file(results));
   for (std::string l; std::getline(in, l);) lines.push_back(l);
-  ASSERT_EQ(lines.size(), 7u) << hbtest::read_file(results);
+  ASSERT_EQ(lines.size(), 9u) << hbtest::read_file(results);
   EXPECT_EQ(lines[0], "change 1 1 4 conn");
   // status, fields, payload length, the echoed payload.
   EXPECT_EQ(lines[1].rfind("reply 2 4 5 tok00 ", 0), 0u) << lines[1];
@@ -379,6 +379,8 @@ TEST_F(LogAccessTest, AClientProcessGetsChangesAndReplies) {
   EXPECT_EQ(lines[4], "reply 0 0 5 tok03 ");  // a statement without its terminator
   EXPECT_EQ(lines[5].rfind("reply 2 4 1025 tok04 ", 0), 0u) << lines[5];  // the length is bounded
   EXPECT_EQ(lines[6], "reply 0 0 5 tok05 ");  // a table that does not exist
+  EXPECT_EQ(lines[7], "reply 0 0 5 tok06 ");  // the database's own tables are not the engine's
+  EXPECT_EQ(lines[8], "reply 0 0 5 tok07 ");  // a statement that would never end
   EXPECT_EQ(count_records_of(db.get(), "conn"), 1u);
 }
 
