@@ -4,7 +4,10 @@
 // of itself started with --client or --listener are the log viewers:
 //   request round trip: a client sends requests and waits for each reply;
 //   records written through the engine with 0, 1 and 5 listening viewers,
-//   and with one viewer that registered and then hangs.
+//   and with one viewer that registered and then hangs, each for the same
+//   time; "ratio" is the rate against the rate with no listener of the same
+//   run. A hung viewer rests 5 s after each notice it fails to answer, so
+//   the time spans two of its time-outs.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -190,13 +193,18 @@ void BM_RequestRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_RequestRoundTrip)->Arg(2000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// Records written through a record set with notification on, while
-// state.range(0) viewers listen and state.range(1) (0 or 1) hangs.
+// How long each case writes, and the rate without listeners it is measured
+// against (0 until that case ran).
+constexpr auto write_time = std::chrono::seconds(6);
+double rate_without_listeners = 0;
+
+// Records written through a record set with notification on for
+// write_time, while state.range(0) viewers listen and state.range(1) (0 or
+// 1) hangs.
 void BM_RecordsWithListeners(benchmark::State& state) {
   if (!g_engine) return state.SkipWithError("no engine");
   const int listening = static_cast<int>(state.range(0));
   const bool hung = state.range(1) != 0;
-  const int records = static_cast<int>(state.range(2));
   std::vector<std::unique_ptr<child>> viewers;
   for (int i = 0; i < listening + (hung ? 1 : 0); ++i) {
     const std::string event = "bench_listener_" + std::to_string(i);
@@ -215,30 +223,43 @@ void BM_RecordsWithListeners(benchmark::State& state) {
   q->set_notify(1);
   uint32_t port = 443;
   const double time = 38700.5;
+  uint64_t written = 0;
+  double seconds = 0;
   for (auto _ : state) {
-    for (int n = 0; n < records; ++n) {
-      q->add_new();
-      q->set_field(6, &port, 4);
-      q->set_field(11, &time, 8);
-      if (q->update(nullptr) != 0) {
-        state.SkipWithError("update failed");
-        break;
+    const auto start = std::chrono::steady_clock::now();
+    auto now = start;
+    while (now - start < write_time) {
+      for (int n = 0; n < 64; ++n) {
+        q->add_new();
+        q->set_field(6, &port, 4);
+        q->set_field(11, &time, 8);
+        if (q->update(nullptr) != 0) {
+          state.SkipWithError("update failed");
+          break;
+        }
+        ++written;
       }
+      now = std::chrono::steady_clock::now();
     }
+    seconds += std::chrono::duration<double>(now - start).count();
   }
   q->Release();
-  state.counters["records_per_s"] =
-      benchmark::Counter(static_cast<double>(records) * state.iterations(), benchmark::Counter::kIsRate);
-  // Listeners go away with their windows; the next case starts afresh.
+  const double rate = seconds > 0 ? static_cast<double>(written) / seconds : 0;
+  state.counters["records_per_s"] = rate;
+  if (listening == 0 && !hung) rate_without_listeners = rate;
+  if (rate_without_listeners > 0) state.counters["ratio"] = rate / rate_without_listeners;
+  // Listeners go away with their windows; the next case starts afresh, on
+  // an empty table.
   viewers.clear();
   pump();
+  g_engine->db->execute_sql("delete from conn");
 }
 BENCHMARK(BM_RecordsWithListeners)
-    ->ArgNames({"listeners", "hung", "records"})
-    ->Args({0, 0, 2000})
-    ->Args({1, 0, 2000})
-    ->Args({5, 0, 2000})
-    ->Args({0, 1, 20})
+    ->ArgNames({"listeners", "hung"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({5, 0})
+    ->Args({0, 1})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

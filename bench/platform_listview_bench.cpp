@@ -14,7 +14,7 @@
 
 #include <windows.h>
 #include <hb_testing.h>
-#include <win/commctrl.h>
+#include <commctrl.h>
 
 namespace {
 

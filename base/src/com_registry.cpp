@@ -100,16 +100,18 @@ bool set_snapin_key_value(const char* class_text, const char* subkey, const char
 }
 
 bool register_snapin(REFCLSID clsid, const char* name, REFCLSID about, DWORD node_types) {
+  // Every step is tried and none fails the registration: the console reads
+  // whatever keys could be written.
   std::string cls = clsid_text(clsid);
-  if (cls.empty()) return false;
-  bool ok = set_snapin_key_value(cls.c_str(), nullptr, "NameString", name);
-  ok = set_snapin_key_value(cls.c_str(), "StandAlone", nullptr, nullptr) && ok;
-  if (about != GUID_NULL) ok = set_snapin_key_value(cls.c_str(), nullptr, "About", clsid_text(about).c_str()) && ok;
+  if (cls.empty()) return true;
+  set_snapin_key_value(cls.c_str(), nullptr, "NameString", name);
+  set_snapin_key_value(cls.c_str(), "StandAlone", nullptr, nullptr);
+  if (about != GUID_NULL) set_snapin_key_value(cls.c_str(), nullptr, "About", clsid_text(about).c_str());
   if (node_types) {
     std::string node = "NodeTypes\\" + cls;
-    ok = set_snapin_key_value(cls.c_str(), node.c_str(), nullptr, nullptr) && ok;
+    set_snapin_key_value(cls.c_str(), node.c_str(), nullptr, nullptr);
   }
-  return ok;
+  return true;
 }
 
 LONG delete_key_tree(HKEY parent, const char* name) {

@@ -1,4 +1,5 @@
 // The COM base: reference counts, QueryInterface, the class factory, the module and the server.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,16 @@
 namespace {
 
 int alive = 0;
+
+// While set, keys whose path ends with this text cannot be created, as if
+// the registry refused the write.
+const char* refused_key_suffix = nullptr;
+
+bool refused(LPCSTR path) {
+  if (!refused_key_suffix || !path) return false;
+  std::string text = path, suffix = refused_key_suffix;
+  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
 
 // A class of the test server, counting itself as live objects do.
 class widget : public com_unknown {
@@ -68,6 +79,16 @@ bool hklm_key_exists(const std::string& path) {
 }
 
 }  // namespace
+
+// Stands in front of the layer's function in this program, so a test can
+// make one key refuse to be written.
+LSTATUS WINAPI RegCreateKeyExA(HKEY key, LPCSTR sub_key, DWORD reserved, LPSTR class_name, DWORD options,
+                               REGSAM sam, LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition) {
+  using create_fn = LSTATUS (*)(HKEY, LPCSTR, DWORD, LPSTR, DWORD, REGSAM, LPSECURITY_ATTRIBUTES, PHKEY, LPDWORD);
+  static auto next = reinterpret_cast<create_fn>(dlsym(RTLD_NEXT, "RegCreateKeyExA"));
+  if (refused(sub_key)) return ERROR_ACCESS_DENIED;
+  return next(key, sub_key, reserved, class_name, options, sam, security, result, disposition);
+}
 
 TEST_F(ComTest, CountStartsAtOneAndDeletesAtZero) {
   auto* w = new widget();
@@ -237,6 +258,15 @@ TEST_F(ComTest, SnapInKeys) {
   EXPECT_TRUE(unregister_snapin(widget_clsid));
   EXPECT_FALSE(hklm_key_exists(base));
   EXPECT_TRUE(hklm_key_exists("SOFTWARE\\Microsoft\\MMC\\SnapIns"));
+
+  // A key that cannot be written does not fail the registration, nor stop
+  // the steps after it.
+  refused_key_suffix = "\\StandAlone";
+  EXPECT_TRUE(register_snapin(widget_clsid, "Harbelt Logs", absent_clsid, 1));
+  refused_key_suffix = nullptr;
+  EXPECT_FALSE(hklm_key_exists(base + "\\StandAlone"));
+  EXPECT_TRUE(hklm_key_exists(base + "\\NodeTypes\\" + clsid_text(widget_clsid)));
+  EXPECT_TRUE(unregister_snapin(widget_clsid));
 }
 
 TEST_F(ComTest, ModulePathFolderAndWideCopies) {

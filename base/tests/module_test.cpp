@@ -21,12 +21,32 @@ TEST(Module, ProcessWideObjectAndItsInstances) {
   EXPECT_EQ(m->resource_instance, self);  // resources still load
 }
 
+namespace {
+int dispatched = 0;
+LRESULT CALLBACK counting_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_USER + 1) return ++dispatched;
+  return DefWindowProcA(hwnd, message, wparam, lparam);
+}
+}  // namespace
+
 TEST(Module, RunPumpsUntilQuit) {
   module* m = get_module();
   m->init(GetModuleHandleA(nullptr));
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = counting_proc;
+  wc.hInstance = m->window_instance;
+  wc.lpszClassName = "module_run_test";
+  RegisterClassA(&wc);
+  HWND window = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(window, nullptr);
+  dispatched = 0;
+  PostMessageA(window, WM_USER + 1, 0, 0);
+  PostMessageA(window, WM_USER + 1, 0, 0);
   PostQuitMessage(0);
   EXPECT_EQ(m->run(), 1);
+  EXPECT_EQ(dispatched, 2);  // what was queued before the quit went to its window
   EXPECT_EQ(m->window_instance, nullptr);
+  DestroyWindow(window);
 }
 
 TEST(Module, AnotherModuleObjectTakesThePointerUntilDestroyed) {

@@ -50,6 +50,15 @@ TEST(TraceLog, DefaultFlagsSendShortLinesToTheDebuggerOnly) {
   EXPECT_FALSE(fs::exists(log));
 }
 
+TEST(TraceLog, TheDebuggerReceivesStampTextAndLineEndApart) {
+  std::string dir = hbtest::make_temp_dir("pieces");
+  std::string helper = copy_program("base_trace_helper", dir);
+  set_trace_flags(5);
+  auto r = run(helper, {"pieces", "line text"});
+  ASSERT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(matches(r.output, "\\[" + std::string(short_stamp) + "\\]\\[line text\\]\\[\n\\]")) << r.output;
+}
+
 TEST(TraceLog, EachFlagValueChoosesStampAndOutputs) {
   // Flags are read once per process: one helper process per value.
   for (DWORD flags = 0; flags < 8; ++flags) {
@@ -204,6 +213,14 @@ TEST(TraceBinding, ModuleWithoutHostWritesItsOwnFile) {
   EXPECT_TRUE(trace_log::bind_host(false));
   EXPECT_EQ(trace_log::file_writer(), nullptr);
   EXPECT_FALSE(trace_log::bind_host(true));
+
+  // Its lines land in the program's own log beside it.
+  std::string dir = hbtest::make_temp_dir("own");
+  std::string helper = copy_program("base_trace_helper", dir);
+  set_trace_flags(2);
+  ASSERT_EQ(run(helper, {"bound", "own line"}).exit_code, 0);
+  std::string file = hbtest::read_file(dir + "/base_trace_helper.log");
+  EXPECT_TRUE(matches(file, std::string(long_stamp) + "own line\r\n")) << file;
 }
 
 TEST(TraceBinding, AssertLogMovesAsideAbove1024Bytes) {
@@ -246,14 +263,18 @@ TEST(Profiler, ReportCountsEveryCallAtExit) {
 TEST(Profiler, ConcurrentCallsAddUp) {
   trace_log::set_flags(0);
   profile_counter counter("concurrent");
+  profile_counter timed("concurrent times");
   std::vector<std::thread> pool;
   for (int t = 0; t < 8; ++t)
     pool.emplace_back([&] {
-      for (int i = 0; i < 1000; ++i) profile_scope scope(counter);
+      for (int i = 0; i < 1000; ++i) {
+        profile_scope scope(counter);
+        timed.add_time(std::chrono::milliseconds(1));
+      }
     });
   for (auto& th : pool) th.join();
   EXPECT_EQ(counter.calls(), 8000u);
-  EXPECT_GE(counter.total_ms(), 0);
+  EXPECT_EQ(timed.total_ms(), 8000);
 }
 
 TEST(Profiler, NestedCallsKeepTheirOwnStart) {

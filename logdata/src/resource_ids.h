@@ -14,7 +14,7 @@
 #define IDS_COLUMN_DAYS 102
 #define IDS_ODBC_ERROR 300
 #define IDS_CLEANER_TITLE 700
-#define IDS_CLEANER_ALERT 701  // the alert's text; the table has none: the alert shows its title
+#define IDS_CLEANER_ALERT 701  // the alert's text
 #define IDS_CLEANER_REPORT 702
 
 // Error, repair and cleanup dialogs.

@@ -3,6 +3,7 @@
 // with the close and open messages through a host window.
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <hb_testing.h>
@@ -10,7 +11,9 @@
 #include "cleaner/db_cleaner.h"
 #include "connection/odbc_defs.h"
 #include "connection/odbc_libs.h"
+#include "dialogs/window_thread.h"
 #include "engine_fixture.h"
+#include "engine_resources.h"
 #include "hb_test.h"
 #include "plugin_face/engine_messages.h"
 #include "query_fixture.h"
@@ -210,6 +213,39 @@ TEST_F(CleanerRun, TestCleanKeepsHalfTheRecordLimitAndTellsTheHost) {
   auto& m = host_messages();
   EXPECT_EQ(received(), (std::vector<UINT>{UINT(m.close_logs.load()), UINT(m.open_logs.load())}));
   EXPECT_NE(cleaner()->get_report().find("conn"), std::string::npos);
+}
+
+TEST_F(CleanerRun, TheOldestRecordIsFoundWhateverTheRowOrder) {
+  harbelt_log2* q = nullptr;
+  ASSERT_EQ(db->open_query("select * from conn", 0, &q), 0);
+  // The first row written is not the oldest.
+  for (double time : {38705.0, 38700.0, 38710.0}) add_records(q, 1, time);
+  q->Release();
+  start();
+  auto infos = cleaner()->get_infos();
+  ASSERT_EQ(infos.size(), 1u);
+  EXPECT_DOUBLE_EQ(infos[0].first_time, 38700.0);
+}
+
+TEST_F(CleanerRun, AWritersRunDialogOpensOnTheWindowThread) {
+  use_engine_resources();
+  set_ini("Cleaner", "CleanerMode", "2");
+  harbelt_log2* q = nullptr;
+  ASSERT_EQ(db->open_query("select * from conn", 0, &q), 0);
+  add_records(q, 1100, 38700.0);
+  make_host_window();
+  db->dialog_parent = window;
+  adopt_window_thread();
+  start();
+  std::thread writer([&] { add_records(q, 1, 38700.0); });  // over the limit: the user is asked
+  writer.join();
+  EXPECT_TRUE(cleaner()->is_waiting());
+  pump();
+  HWND dialog = FindWindowA(nullptr, "Log size");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(GetWindowThreadProcessId(dialog, nullptr), GetCurrentThreadId());
+  cleaner()->close_run_dialog();
+  q->Release();
 }
 
 TEST_F(CleanerRun, AnalysesAreThrottledByTimeAndCount) {

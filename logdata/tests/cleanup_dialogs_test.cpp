@@ -15,10 +15,7 @@
 #include "hb_test.h"
 #include "resource_ids.h"
 #include "ui/check_list_ctrl.h"
-#include "win/commctrl.h"
-#include "win/controls.h"
-#include "win/dialog.h"
-#include "win/msgbox.h"
+#include <commctrl.h>
 
 namespace {
 

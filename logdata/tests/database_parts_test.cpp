@@ -1,11 +1,14 @@
 // The database object's calls into its parts (cleaner, repair progress
 // dialog, open record sets), through fakes, and its life in the engine log.
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include <hb_testing.h>
 #include <vector>
 
 #include "connection/odbc_text.h"
+#include "dialogs/window_thread.h"
 #include "engine_fixture.h"
 #include "hb_test.h"
 
@@ -111,6 +114,41 @@ TEST_F(DatabasePartsTest, RepairOnStartupOnlyForRegisteredClients) {
   set_ini("Repair", "RepairOnStartup", nullptr);
   EXPECT_FALSE(db->repair_on_startup());
   EXPECT_EQ(ini("Repair", "RepairOnStartup"), "<none>");
+}
+
+// Records the thread that ran the start-up repair.
+class thread_recorder : public repair_dialogs_link {
+ public:
+  explicit thread_recorder(std::atomic<DWORD>& ran_on) : ran_on_(ran_on) {}
+  void run_repair_progress(int, int) override { ran_on_ = GetCurrentThreadId(); }
+
+ private:
+  std::atomic<DWORD>& ran_on_;
+};
+
+TEST_F(DatabasePartsTest, AStartUpRepairOfAnOpenOnAnotherThreadRunsOnTheWindowThread) {
+  std::atomic<DWORD> ran_on{0};
+  db->set_repair_dialogs(std::make_unique<thread_recorder>(ran_on));
+  set_ini("Repair", "RepairOnStartup", "yes");
+  set_ini("Repair", "Type", "2");
+  db->info.client_registered = 1;
+  adopt_window_thread();
+  std::atomic<bool> done{false};
+  status16 opened = -1;
+  std::thread opener([&] {
+    opened = db->open_connection();
+    done = true;
+  });
+  // The window thread pumps, and so runs what the opener hands it.
+  for (int i = 0; i < 400 && !done; ++i) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  }
+  opener.join();
+  release_window_thread();
+  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(ran_on.load(), GetCurrentThreadId());
 }
 
 TEST_F(DatabasePartsTest, OpenQueriesAreReportedAtClose) {

@@ -18,9 +18,6 @@
 #include "fake_host.h"
 #include "hb_test.h"
 #include "resource_ids.h"
-#include "win/dialog.h"
-#include "win/kernel.h"
-#include "win/msgbox.h"
 
 _string check_module_version(const char* path, UINT load_error, UINT version_error, uint32_t minimum_most,
                              uint32_t minimum_least);
@@ -127,6 +124,71 @@ TEST_F(Diagnostics, AModuleThatCannotBeLoadedBecomesItsLoadText) {
                                       0x11330002);
   EXPECT_EQ(std::string(text.c_str()).rfind("Cannot load ODBC driver " + missing + ". Error code: ", 0), 0u)
       << text.c_str();
+}
+
+// The Access driver's path as an installation enters it in the registry.
+// The ODBC libraries are loaded first: a process enters the machine's own
+// driver when it first loads them.
+void set_access_driver(const std::string& path) {
+  FreeLibrary(LoadLibraryA("odbc32.dll"));
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\ODBC\\ODBCINST.INI\\Microsoft Access Driver (*.mdb)", 0,
+                            nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(key, "Driver", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()), DWORD(path.size() + 1));
+  RegCloseKey(key);
+}
+
+std::string old_driver() { return hbtest::test_dir() + "/old_driver.dll"; }
+
+std::string too_old_text(const std::string& path) {
+  return "Version of MS Access ODBC driver " + path + " is 3.520.4403.2. Please install version 4.0.4403.2 or higher";
+}
+
+TEST_F(Diagnostics, AVersionIsComparedMostSignificantWordFirst) {
+  // The old driver is 3.520.4403.2.
+  struct Case {
+    uint32_t most, least;
+    bool passes;
+  };
+  const Case cases[] = {
+      {0x00030208, 0x11330002, true},   // equal to the minimum
+      {0x00030208, 0x11330001, true},
+      {0x00030208, 0x11330003, false},  // one below in the least significant word
+      {0x00040000, 0x11330002, false},  // the Access driver's minimum
+      {0x00030209, 0x00000000, false},  // a lower most significant word, whatever the least
+  };
+  for (const Case& c : cases) {
+    _string text = check_module_version(old_driver().c_str(), IDS_CANNOT_LOAD_ACCESS, IDS_OLD_ACCESS, c.most, c.least);
+    EXPECT_EQ(text.c_str(), c.passes ? std::string() : too_old_text(old_driver())) << std::hex << c.most << c.least;
+  }
+}
+
+TEST_F(Diagnostics, TheAccessDriverOfTheRegistryIsLoadedAndItsVersionRead) {
+  struct Case {
+    std::string driver;
+    std::string error;
+  };
+  const Case cases[] = {
+      // No path is a driver that cannot be loaded.
+      {"", "Cannot load MS Access ODBC driver . Error code: 7E, description: "},
+      {old_driver(), too_old_text(old_driver())},
+  };
+  for (const Case& c : cases) {
+    set_access_driver(c.driver);
+    db->odbc_init_errors = "";
+    EXPECT_TRUE(db->check_odbc_init_errors("Cannot create database.", 1 | 4)) << c.driver;
+    EXPECT_EQ(std::string(db->odbc_init_errors.c_str()).rfind("Cannot create database.\n" + c.error, 0), 0u)
+        << db->odbc_init_errors.c_str();
+  }
+}
+
+TEST_F(Diagnostics, AnOpenWithoutHostNamesAWrongAccessDriver) {
+  set_access_driver(old_driver());
+  db->defer_error_dialogs = true;  // recorded, not shown
+  ASSERT_EQ(db->open_connection(), 0);
+  EXPECT_EQ(std::string(db->odbc_init_errors.c_str()),
+            "You have wrong version of MS Access ODBC driver (GUID)\n" + too_old_text(old_driver()));
 }
 
 TEST_F(Diagnostics, GoodComponentsWithFlagFourRecordNothing) {

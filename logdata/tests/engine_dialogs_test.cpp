@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include <windows.h>
 
@@ -11,8 +12,8 @@
 #include "engine_resources.h"
 #include "interfaces/engine_commands.h"
 #include "interfaces/harbelt_ids.h"
+#include "interfaces/harbelt_plugin.h"
 #include "resource_ids.h"
-#include "win/dialog.h"
 
 namespace {
 
@@ -57,6 +58,24 @@ TEST_F(EngineDialogs, CommandsOpenTheRepairAndCleanupSettings) {
   EXPECT_EQ(ini("Repair", "RepairOnStartup"), "yes");
   EXPECT_EQ(ini("Repair", "Type"), "1");
   EXPECT_NE(ini("Cleaner", "CleanerMode"), "<none>");
+}
+
+TEST_F(EngineDialogs, ThePrimaryFaceRunsTheRepairDialogAndGivesThePluginInformation) {
+  for (const auto& [button, answer] : {std::pair{IDOK, 0}, std::pair{IDCANCEL, 1}}) {
+    dialog_driver driver([&, button = button](HWND d, int) {
+      click(d, button);
+      return false;
+    });
+    EXPECT_EQ(db->show_repair_dialog(nullptr, 0), answer);
+  }
+  for (int32_t reserved : {db->reserved_operation(1, 2), db->reserved_operation2(3), db->reserved_operation3(4)})
+    EXPECT_EQ(reserved, 0);
+  char short_name[8] = {}, title[32] = {};
+  plugin_info_record record(short_name, sizeof short_name, title, sizeof title);
+  EXPECT_EQ(db->get_info(&record), 1);
+  EXPECT_STREQ(short_name, "Data");
+  EXPECT_STREQ(title, "Data Management");
+  EXPECT_EQ(db->get_info(nullptr), 0);
 }
 
 TEST_F(EngineDialogs, TheExportsReachTheSameDialogs) {

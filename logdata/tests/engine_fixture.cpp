@@ -26,6 +26,7 @@ void Engine::SetUp() {
   folder = hbtest::make_temp_dir("engine") + "/";
   set_engine_module_folder(folder.c_str());
   set_engine_log_names(log_path().c_str(), (folder + "cleaner.log").c_str());
+  set_links_file((folder + "hb_links.ini").c_str());
   trace_log::set_flags(trace_log::flag_files);
   set_statement_observer(record_statement, &statements);
   db = std::make_unique<database>();

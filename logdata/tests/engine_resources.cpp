@@ -7,8 +7,8 @@
 
 #include "base/module.h"
 #include "hb_test.h"
-#include "win/commctrl.h"
-#include "win/gdi.h"
+#include <commctrl.h>
+#include <windows.h>
 
 namespace enginetest {
 
@@ -32,9 +32,6 @@ HMODULE use_engine_resources() {
 
 }  // namespace enginetest
 
-#include "win/dialog.h"
-#include "win/msgbox.h"
-#include "win/user.h"
 
 namespace enginetest {
 

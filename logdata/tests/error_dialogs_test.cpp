@@ -16,9 +16,6 @@
 #include "module/engine_testing.h"
 #include "module/help_link.h"
 #include "resource_ids.h"
-#include "win/controls.h"
-#include "win/dialog.h"
-#include "win/msgbox.h"
 
 namespace {
 
@@ -178,18 +175,21 @@ TEST_F(ErrorDialogs, RepairChoosesANewDatabaseForTheNextStart) {
 }
 
 TEST_F(ErrorDialogs, RepairCancelledWritesNothingAndAMissingFileHasNoSize) {
-  set_ini("Repair", "ErrorDetect", "yes");
-  repair_dlg dialog;
-  dialog.database_path = (folder + "missing.mdb").c_str();
-  dialog_driver driver([&](HWND d, int step) {
-    EXPECT_EQ(item_text(d, IDC_FILE_SIZE), "0");
-    EXPECT_EQ(item_text(d, IDC_HAS_ERRORS), "yes");
-    click(d, IDCANCEL);
-    return false;
-  });
-  EXPECT_EQ(dialog.run_modal(nullptr), IDCANCEL);
-  EXPECT_EQ(ini("Repair", "Type"), "<none>");
-  EXPECT_EQ(ini("Repair", "RepairOnStartup"), "<none>");
+  // With "ErrorDetect" in the file and without it: the file stays as it was.
+  for (const char* detected : {"yes", static_cast<const char*>(nullptr)}) {
+    set_ini("Repair", "ErrorDetect", detected);
+    const std::string before = hbtest::read_file(ini_path());
+    repair_dlg dialog;
+    dialog.database_path = (folder + "missing.mdb").c_str();
+    dialog_driver driver([&](HWND d, int) {
+      EXPECT_EQ(item_text(d, IDC_FILE_SIZE), "0");
+      EXPECT_EQ(item_text(d, IDC_HAS_ERRORS), detected ? "yes" : "no");
+      click(d, IDCANCEL);
+      return false;
+    });
+    EXPECT_EQ(dialog.run_modal(nullptr), IDCANCEL);
+    EXPECT_EQ(hbtest::read_file(ini_path()), before) << (detected ? detected : "missing");
+  }
 }
 
 TEST_F(ErrorDialogs, ProgressWithAnUnknownOperationOnlyClearsTheFlags) {

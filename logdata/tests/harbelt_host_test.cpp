@@ -16,6 +16,8 @@
 
 #include "engine_fixture.h"
 #include "hb_test.h"
+#include "interfaces/log_access_protocol.h"
+#include "log_access_viewer.h"
 
 extern char** environ;
 
@@ -75,12 +77,32 @@ class harbelt_process {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   void interrupt() const { ::kill(pid, SIGINT); }
+  // Reads what has been printed so far without waiting (after the output
+  // was made non-blocking).
+  void drain() {
+    if (!nonblocking) {
+      ::fcntl(out, F_SETFL, ::fcntl(out, F_GETFL) | O_NONBLOCK);
+      nonblocking = true;
+    }
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(out, buffer, sizeof buffer)) > 0) printed.append(buffer, static_cast<size_t>(n));
+  }
+  // Whether the process has ended (reaped here); its exit code in code.
+  bool exited(int& code) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) != pid) return false;
+    pid = -1;
+    code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
+  }
 
   std::string printed;
 
  private:
   pid_t pid = -1;
   int out = -1;
+  bool nonblocking = false;
 };
 
 class HarbeltHostTest : public Engine {
@@ -97,6 +119,32 @@ class HarbeltHostTest : public Engine {
   }
   bool has(const std::string& printed, const std::string& line) {
     return printed.find("[harbelt] " + line + "\n") != std::string::npos;
+  }
+  // Programs started from now on write their trace lines to files.
+  static void write_trace_files() {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD files = 2;
+    RegSetValueExA(key, "EnableQWINLog", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&files), sizeof files);
+    RegCloseKey(key);
+  }
+  static size_t occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  }
+  // Interrupts a running harbelt and pumps this thread's messages until it
+  // has ended (it may be sending to a window of this process); its code.
+  int stop(harbelt_process& harbelt, log_access_viewer& viewer) {
+    harbelt.interrupt();
+    int code = -2;
+    EXPECT_TRUE(viewer.pump_until([&] {
+      harbelt.drain();
+      return harbelt.exited(code);
+    }));
+    harbelt.drain();
+    return code;
   }
 
   std::string program;
@@ -152,6 +200,156 @@ TEST_F(HarbeltHostTest, RunsForeverWithItsNotifyWindowUntilInterrupted) {
   const unsigned long written = std::stoul(harbelt.printed.substr(at + 14));
   open();
   EXPECT_EQ(count_records_of(db.get(), "hb_connections"), written);
+}
+
+TEST_F(HarbeltHostTest, AViewerInAnotherProcessHearsOfEveryRecord) {
+  harbelt_process harbelt;
+  ASSERT_TRUE(harbelt.start(program, {"--forever", "--rate", "50"}));
+  ASSERT_NE(harbelt.read_until("until Ctrl-C"), "") << harbelt.printed;
+  log_access_viewer viewer;
+  ASSERT_TRUE(viewer.open());
+  viewer.register_table("hb_connections", 1500);
+  ASSERT_TRUE(viewer.pump_until([&] {
+    harbelt.drain();
+    return viewer.change_keys().size() >= 20;
+  }));
+  ASSERT_EQ(stop(harbelt, viewer), 0) << harbelt.printed;
+  const size_t at = harbelt.printed.find("stopped after ");
+  ASSERT_NE(at, std::string::npos) << harbelt.printed;
+  const unsigned long written = std::stoul(harbelt.printed.substr(at + 14));
+  // One notice per record from the registration on, the last one's too.
+  const std::vector<uint32_t>& keys = viewer.change_keys();
+  for (size_t i = 1; i < keys.size(); ++i) EXPECT_EQ(keys[i], keys[i - 1] + 1) << i;
+  EXPECT_EQ(keys.back(), written);
+}
+
+TEST_F(HarbeltHostTest, ItsWatchModeIsAViewerThatPrintsTheNoticesItGets) {
+  harbelt_process host;
+  ASSERT_TRUE(host.start(program, {"--forever", "--rate", "50"}));
+  ASSERT_NE(host.read_until("until Ctrl-C"), "") << host.printed;
+  harbelt_process watch;
+  ASSERT_TRUE(watch.start(program, {"--watch", "--count", "5"}));
+  ASSERT_EQ(watch.wait(), 0) << watch.printed;
+  host.interrupt();
+  ASSERT_EQ(host.wait(), 0) << host.printed;
+  EXPECT_NE(watch.printed.find("] registered for the changes of hb_connections\n"), std::string::npos)
+      << watch.printed;
+  EXPECT_EQ(occurrences(watch.printed, " added in hb_connections\n"), 5u) << watch.printed;
+  EXPECT_NE(watch.printed.find("] stopped after 5 notices\n"), std::string::npos) << watch.printed;
+}
+
+TEST_F(HarbeltHostTest, WatchingWithoutAHostSaysSo) {
+  harbelt_process watch;
+  ASSERT_TRUE(watch.start(program, {"--watch"}));
+  EXPECT_EQ(watch.wait(), 1);
+  EXPECT_NE(watch.printed.find("[watch] no engine serves: start harbelt first"), std::string::npos) << watch.printed;
+}
+
+TEST_F(HarbeltHostTest, RecordTimesAreWholeSecondsThatEqualTheirDateLiteral) {
+  harbelt_process harbelt;
+  ASSERT_TRUE(harbelt.start(program, {"--count", "3", "--rate", "5000"}));
+  ASSERT_EQ(harbelt.wait(), 0) << harbelt.printed;
+  open();
+  harbelt_log2* records = nullptr;
+  ASSERT_EQ(db->open_query("select * from hb_connections", 0, &records), 0);
+  double time = 0;
+  uint32_t size = sizeof time;
+  ASSERT_EQ(records->get_field(1902, &time, &size), 0);
+  records->Release();
+  SYSTEMTIME at{};
+  ASSERT_TRUE(VariantTimeToSystemTime(time, &at));
+  EXPECT_EQ(at.wMilliseconds, 0);
+  char statement[160];
+  std::snprintf(statement, sizeof statement, "select * from hb_connections where fld_1902_11 = #%d/%d/%d %d:%d:%d#",
+                at.wMonth, at.wDay, at.wYear, at.wHour, at.wMinute, at.wSecond);
+  ASSERT_EQ(db->open_query(statement, 0, &records), 0) << statement;
+  int count = 0;
+  records->get_record_count(&count);
+  records->Release();
+  EXPECT_GE(count, 1) << statement;
+}
+
+TEST_F(HarbeltHostTest, ACleanLetsTheCompactionRunAndAFileOverItsLimitIsCompactedOnce) {
+  write_trace_files();
+  {
+    harbelt_process first;  // the database and the host's table
+    ASSERT_TRUE(first.start(program, {"--count", "10", "--rate", "100000000"}));
+    ASSERT_EQ(first.wait(), 0) << first.printed;
+  }
+  // Room of deleted rows: the file is over 5 MB, its records far below.
+  open();
+  ASSERT_EQ(db->execute_sql("create table filler (a memo)"), 0);
+  const std::string fill = "insert into filler (a) select '" + std::string(100, 'f') +
+                           "' from (with recursive c(x) as (select 1 union all select x + 1 from c where x < 60000) "
+                           "select x from c)";
+  ASSERT_EQ(db->execute_sql(fill.c_str()), 0);
+  ASSERT_EQ(db->execute_sql("drop table filler"), 0);
+  ASSERT_EQ(db->close_connection(), 0);
+  const uintmax_t before = std::filesystem::file_size(db_path());
+  ASSERT_GT(before, 5u * 1048576u);
+  set_ini("Cleaner", "MaxDBSize", "5");
+  set_ini("Cleaner", "EnableDBSize", "yes");
+  set_ini("Cleaner", "CleanerMode", "1");
+  set_ini("Cleaner", "CompactAfterClean", "yes");
+  set_ini("Cleaner", "MinAskInterval", "10");
+  set_ini("Cleaner", "MaxAddedRecords", "100");
+
+  harbelt_process harbelt;
+  ASSERT_TRUE(harbelt.start(program, {"--count", "400", "--rate", "200"}));
+  ASSERT_EQ(harbelt.wait(), 0) << harbelt.printed;
+  EXPECT_TRUE(has(harbelt.printed, "log writer closed for the cleaner")) << harbelt.printed;
+  EXPECT_TRUE(has(harbelt.printed, "log writer reopened")) << harbelt.printed;
+  EXPECT_TRUE(has(harbelt.printed, "done after 400 records")) << harbelt.printed;
+  const std::string cleaner_log = hbtest::read_file(folder + "cleaner.log");
+  EXPECT_EQ(occurrences(cleaner_log, "Need clean: Detect large phisical size."), 1u) << cleaner_log;
+  EXPECT_GE(occurrences(cleaner_log, "Perform database clear analizing."), 2u) << cleaner_log;
+  EXPECT_NE(hbtest::read_file(log_path()).find("Compact database '" + db_path() + "' success."), std::string::npos);
+  EXPECT_LT(std::filesystem::file_size(db_path()), 5u * 1048576u);
+  open();
+  EXPECT_EQ(count_records_of(db.get(), "hb_connections"), 410u);  // none lost while the logs were closed
+}
+
+TEST_F(HarbeltHostTest, EndlessRequestsEndAtTheirLimitWhileTheHostWritesOn) {
+  write_trace_files();
+  {
+    harbelt_process filler;  // a table large enough for a self-join that never ends
+    ASSERT_TRUE(filler.start(program, {"--count", "3000", "--rate", "100000000"}));
+    ASSERT_EQ(filler.wait(), 0) << filler.printed;
+  }
+  harbelt_process harbelt;
+  ASSERT_TRUE(harbelt.start(program, {"--forever", "--rate", "50"}));
+  ASSERT_NE(harbelt.read_until("until Ctrl-C"), "") << harbelt.printed;
+  log_access_viewer viewer;
+  ASSERT_TRUE(viewer.open());
+  viewer.register_table("hb_connections", 1500);
+  const std::string self_join = "select * from hb_connections a, hb_connections b, hb_connections c";
+  struct request_case {
+    std::string statement;
+    uint32_t status;
+  } const cases[] = {
+      {"select (with recursive c(x) as (select 1 union all select x+1 from c) select count(*) from c)",
+       reply_status::not_opened},
+      {self_join, reply_status::not_opened},
+      {"select fld_1902_11 from hb_connections", reply_status::record},  // the next one is answered
+  };
+  std::vector<size_t> notices;
+  for (const request_case& c : cases) {
+    viewer_request request;
+    request.statement = c.statement;
+    request.payload = "p";
+    request.payload_length = 1;
+    const size_t before = viewer.change_keys().size();
+    viewer.spoil_reply();
+    viewer.expect();
+    viewer.send_request(request, 200);
+    ASSERT_TRUE(viewer.wait_for(msg_reply_ready)) << c.statement;
+    EXPECT_EQ(viewer.read_reply().status, c.status) << c.statement;
+    notices.push_back(viewer.change_keys().size() - before);
+  }
+  EXPECT_GT(notices[1], 0u);  // records were written while the self-join ran
+  ASSERT_EQ(stop(harbelt, viewer), 0) << harbelt.printed;
+  EXPECT_NE(hbtest::read_file(log_path()).find("Log access request stopped at its time limit of 2 s: " + self_join),
+            std::string::npos);
 }
 
 }  // namespace

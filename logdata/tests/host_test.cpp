@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "fake_host.h"
+#include "host_services.h"
+#include "interfaces/harbelt_ids.h"
 #include "plugin_face/host_calls.h"
 
 namespace enginetest {
@@ -26,14 +28,27 @@ TEST(HostContract, CallbackRegistrationRoundTrip) {
 }
 
 TEST(HostContract, NotificationService) {
-  fake_host host;
+  // The stand-in host that the system runs under hands its service to the
+  // engine under the shared identifiers, and shows and withdraws by them.
+  host_services host;
   host_notification_service* alerts = get_notification_service(&host);
-  ASSERT_NE(alerts, nullptr);
-  char record[60] = {1, 2, 3};
-  alerts->show_alert(record);
-  EXPECT_EQ(host.alerts.shown.size(), 1u);
-  host.alerts_enabled = false;
-  EXPECT_EQ(get_notification_service(&host), nullptr);
+  ASSERT_EQ(alerts, static_cast<host_notification_service*>(&host.alerts));
+  alert_record record;
+  record.title = "Log Cleaner";
+  record.text = "cleaning";
+  record.id = cleaner_alert_id;
+  alerts->show_alert(&record);
+  ASSERT_EQ(host.alerts.alerts.size(), 1u);
+  EXPECT_EQ(host.alerts.alerts[0].title, "Log Cleaner");
+  EXPECT_EQ(host.alerts.alerts[0].text, "cleaning");
+  alerts->withdraw_alert(cleaner_alert_id);
+  EXPECT_TRUE(host.alerts.alerts[0].withdrawn);
+
+  // The tests' fake host answers the same identifiers, and none when off.
+  fake_host fake;
+  EXPECT_EQ(get_notification_service(&fake), static_cast<host_notification_service*>(&fake.alerts));
+  fake.alerts_enabled = false;
+  EXPECT_EQ(get_notification_service(&fake), nullptr);
   EXPECT_EQ(get_notification_service(nullptr), nullptr);
 }
 

@@ -49,6 +49,9 @@ int main(int argc, char** argv) {
       {"", 5},
       {"select * from " + table, 0xFFFFFFFF},
       {"select * from missing_table", 5},
+      // Outside the engine's tables and the dialect's functions.
+      {"select * from sqlite_master", 5},
+      {"select (with recursive c(x) as (select 1 union all select x+1 from c) select count(*) from c)", 5},
   };
   int n = 0;
   for (const request_case& rc : cases) {

@@ -2,16 +2,23 @@
 // table, gets the change of a record the engine writes, and sends good and
 // malformed requests; every request gets a reply with a status and its own
 // payload, and only a single select is ever run.
+#include <hb_testing.h>
+#include <chrono>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine_fixture.h"
 #include "fake_host.h"
 #include "hb_test.h"
 #include "interfaces/log_access_protocol.h"
+#include "log_access/channel_section.h"
 #include "log_access/log_access.h"
+#include "module/engine_locks.h"
 
 // The protocol is what log viewers of other builds read and write: its
 // numbers are pinned here, apart from the header that names them.
@@ -52,6 +59,273 @@ class LogAccessTest : public Engine {
   fake_host host;
   std::unique_ptr<fake_host_window> window;
 };
+
+// Messages the engine sent to windows of this process, as they arrived.
+std::vector<UINT>& arrived() {
+  static std::vector<UINT> list;
+  return list;
+}
+LRESULT CALLBACK viewer_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == msg_reply_ready || msg == msg_record_changed) {
+    arrived().push_back(msg);
+    return 0;
+  }
+  return DefWindowProcA(hwnd, msg, wp, lp);
+}
+HWND viewer_window() {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = viewer_proc;
+  wc.lpszClassName = "log_access_test_viewer";
+  RegisterClassA(&wc);
+  return CreateWindowExA(0, wc.lpszClassName, "viewer", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+}
+
+// Pumps this thread's messages until done() holds; false after 20 s.
+bool pump_until(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  }
+  return true;
+}
+
+uint32_t u32_at(const uint8_t* at) {
+  uint32_t v = 0;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+void put_u32(uint8_t* at, uint32_t v) { std::memcpy(at, &v, sizeof v); }
+
+// A listener window on a thread of its own, which may hang (leave its
+// queue alone) until released. It counts the change notices it handles and
+// whether the engine's listener lock was free while each was sent.
+class listener_thread {
+ public:
+  explicit listener_thread(bool hung) {
+    release_ = CreateEventA(nullptr, TRUE, hung ? FALSE : TRUE, nullptr);
+    HANDLE made = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    thread_ = std::thread([this, made] {
+      WNDCLASSA wc{};
+      wc.lpfnWndProc = proc;
+      wc.lpszClassName = "log_access_test_listener";
+      RegisterClassA(&wc);
+      window_ = CreateWindowExA(0, wc.lpszClassName, "listener", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, this);
+      SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+      SetEvent(made);
+      WaitForSingleObject(release_, INFINITE);
+      MSG msg;
+      while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+      DestroyWindow(window_);
+    });
+    WaitForSingleObject(made, INFINITE);
+    CloseHandle(made);
+  }
+  ~listener_thread() {
+    SetEvent(release_);
+    PostMessageA(window_, WM_QUIT, 0, 0);
+    PostThreadMessageA(thread_id(), WM_QUIT, 0, 0);
+    thread_.join();
+    CloseHandle(release_);
+  }
+  void release() { SetEvent(release_); }
+  HWND window() const { return window_; }
+  int notices() const { return notices_; }
+  bool lock_was_free() const { return lock_free_; }
+
+ private:
+  DWORD thread_id() const { return GetWindowThreadProcessId(window_, nullptr); }
+  static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* self = reinterpret_cast<listener_thread*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (self && msg == msg_record_changed) {
+      ++self->notices_;
+      if (TryEnterCriticalSection(listener_lock())) LeaveCriticalSection(listener_lock());
+      else self->lock_free_ = false;
+      return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
+  }
+  HANDLE release_ = nullptr;
+  std::thread thread_;
+  HWND window_ = nullptr;
+  std::atomic<int> notices_{0};
+  std::atomic<bool> lock_free_{true};
+};
+
+// The test process as a viewer of its own engine: it writes the sections
+// and calls the engine's host callbacks itself.
+class LocalChannel : public LogAccessTest {
+ protected:
+  void SetUp() override {
+    LogAccessTest::SetUp();
+    arrived().clear();
+    ASSERT_TRUE(registration.open(channel_names::registration, registration_layout::size, false));
+    ASSERT_TRUE(request.open(channel_names::request, request_layout::size, false));
+    ASSERT_TRUE(reply.open(channel_names::reply, reply_layout::size, true));
+  }
+  void TearDown() override {
+    HbClockSetVirtual(FALSE);
+    for (HWND w : windows) DestroyWindow(w);
+    LogAccessTest::TearDown();
+  }
+  log_access* access() { return static_cast<log_access*>(db->log_access()); }
+  HWND window() {
+    windows.push_back(viewer_window());
+    return windows.back();
+  }
+  void enter(HWND w, const std::string& table, uint32_t flags, bool registering) {
+    ASSERT_TRUE(registration.lock(100));
+    uint8_t* at = registration.data();
+    std::memset(at, 0, registration_layout::size);
+    put_u32(at + registration_layout::window, HbHwndToU32(w));
+    put_u32(at + registration_layout::flags, flags);
+    at[registration_layout::registering] = registering ? 1 : 0;
+    put_u32(at + registration_layout::name_length, static_cast<uint32_t>(table.size()));
+    std::memcpy(at + registration_layout::name, table.c_str(), table.size() + 1);
+    registration.unlock();
+    access()->on_registration();
+  }
+  void ask(HWND reply_to, const std::string& statement, const std::string& payload) {
+    ASSERT_TRUE(request.lock(100));
+    uint8_t* at = request.data();
+    std::memset(at, 0, request_layout::size);
+    put_u32(at + request_layout::window, HbHwndToU32(reply_to));
+    put_u32(at + request_layout::statement_length, static_cast<uint32_t>(statement.size()));
+    std::memcpy(at + request_layout::statement, statement.c_str(), statement.size() + 1);
+    put_u32(at + request_layout::payload_length, static_cast<uint32_t>(payload.size()));
+    std::memcpy(at + request_layout::payload, payload.data(), payload.size());
+    request.unlock();
+    access()->on_request();
+  }
+  struct answer {
+    uint32_t status, fields;
+    std::string payload;
+  };
+  // Waits for the next reply and reads it.
+  answer next_reply() {
+    const size_t before = replies();
+    EXPECT_TRUE(pump_until([&] { return replies() > before; }));
+    answer a{};
+    if (!reply.lock(200)) return a;
+    const uint8_t* at = reply.data();
+    a.status = u32_at(at + reply_layout::status);
+    a.fields = u32_at(at + reply_layout::field_count);
+    const uint32_t length = std::min<uint32_t>(u32_at(at + reply_layout::payload_length), channel_capacity::payload);
+    a.payload.assign(reinterpret_cast<const char*>(at + reply_layout::payload), length);
+    reply.unlock();
+    return a;
+  }
+  static size_t replies() {
+    size_t n = 0;
+    for (UINT m : arrived()) n += m == msg_reply_ready ? 1 : 0;
+    return n;
+  }
+
+  channel_section registration, request, reply;
+  std::vector<HWND> windows;
+};
+
+TEST_F(LocalChannel, ARegistrationReplacesTheWindowsEntryAndAnUnregistrationRemovesIt) {
+  HWND w = window(), other = window();
+  enter(w, "conn", listener_flag::log_grid, true);
+  EXPECT_TRUE(access()->watches_table("CONN"));
+  enter(w, "other", listener_flag::log_grid, true);  // the same window: its table and flags are replaced
+  EXPECT_FALSE(access()->watches_table("conn"));
+  EXPECT_TRUE(access()->watches_table("other"));
+  enter(w, "other", 2, true);  // without the changes flag
+  EXPECT_FALSE(access()->watches_table("other"));
+  enter(other, "other", listener_flag::log_grid, false);  // a window without an entry: nothing
+  enter(w, "other", listener_flag::log_grid, true);
+  EXPECT_TRUE(access()->watches_table("other"));
+  enter(w, "", 0, false);
+  EXPECT_FALSE(access()->watches_table("other"));
+}
+
+TEST_F(LocalChannel, AListenerWhoseWindowIsGoneIsDroppedAtTheNextChangeOfAnyTable) {
+  HWND w = viewer_window();
+  enter(w, "conn", listener_flag::log_grid, true);
+  DestroyWindow(w);
+  EXPECT_TRUE(access()->watches_table("conn"));  // nothing looked yet
+  access()->notify_table_change("another_table", 1, change_kind::added);
+  EXPECT_FALSE(access()->watches_table("conn"));
+}
+
+TEST_F(LocalChannel, TheListenerLockIsFreeWhileTheNoticeIsSent) {
+  listener_thread listener(false);
+  enter(listener.window(), "conn", listener_flag::log_grid, true);
+  access()->notify_table_change("conn", 7, change_kind::changed);
+  EXPECT_EQ(listener.notices(), 1);
+  EXPECT_TRUE(listener.lock_was_free());
+}
+
+TEST_F(LocalChannel, AHungListenerRestsFiveSecondsAndIsToldAgainOnceItAnswers) {
+  HbClockSetVirtual(TRUE);
+  listener_thread listener(true);
+  enter(listener.window(), "conn", listener_flag::log_grid, true);
+  access()->notify_table_change("conn", 1, change_kind::added);  // times out: the listener rests
+  access()->notify_table_change("conn", 2, change_kind::added);  // passed over
+  EXPECT_FALSE(access()->watches_table("conn"));  // writers need not read keys for it meanwhile
+  HbClockAdvance(4999);
+  access()->notify_table_change("conn", 3, change_kind::added);  // still resting
+  HbClockAdvance(1);
+  access()->notify_table_change("conn", 4, change_kind::added);  // tried again, times out again
+  listener.release();
+  access()->notify_table_change("conn", 5, change_kind::added);  // resting: a viewer that hung misses notices
+  HbClockAdvance(5000);
+  access()->notify_table_change("conn", 6, change_kind::added);  // answered
+  access()->notify_table_change("conn", 7, change_kind::added);  // answered: no rest
+  // The two that timed out were handled late, after the listener woke.
+  EXPECT_EQ(listener.notices(), 4);
+  EXPECT_TRUE(access()->watches_table("conn"));
+}
+
+TEST_F(LocalChannel, RequestsFromNoWindowAreDroppedAndARecordTooLargeIsReportedAsSuch) {
+  ASSERT_EQ(db->execute_sql("create table wide (a memo, b memo, c memo)"), 0);
+  const std::string big(4000, 'x');
+  ASSERT_EQ(db->execute_sql(("insert into wide (a, b, c) values ('" + big + "', '" + big + "', '" + big + "')").c_str()),
+            0);
+  ASSERT_EQ(db->execute_sql("create table names (k counter, n memo)"), 0);
+  ASSERT_EQ(db->execute_sql("insert into names (n) values ('a;b')"), 0);
+  HWND w = window();
+  ask(nullptr, "select * from conn", "none");
+  ask(w, "select a, b, c from wide", "wide");
+  answer wide = next_reply();
+  EXPECT_EQ(wide.payload, "wide");  // the request of no window got no reply
+  EXPECT_EQ(wide.status, reply_status::record_too_large);
+  EXPECT_EQ(wide.fields, 0u);
+  // A filter for a text holding a separator gets its rows.
+  ask(w, "select n from names where n = 'a;b'", "semi");
+  answer semi = next_reply();
+  EXPECT_EQ(semi.payload, "semi");
+  EXPECT_EQ(semi.status, reply_status::record);
+  EXPECT_EQ(semi.fields, 1u);
+  EXPECT_EQ(replies(), 2u);
+}
+
+TEST_F(LocalChannel, StatementsThatWouldNeverEndAreAnsweredWithStatusZeroAndTheNextOneRuns) {
+  ASSERT_EQ(db->execute_sql("insert into conn (fld_6_6) select x from (with recursive c(x) as (select 1 union all "
+                            "select x + 1 from c where x < 3000) select x from c)"),
+            0);
+  const std::string endless =
+      "select (with recursive c(x) as (select 1 union all select x+1 from c) select count(*) from c)";
+  const std::string self_join = "select * from conn a, conn b, conn c";
+  HWND w = window();
+  clear_log();
+  ask(w, endless, "endless");
+  ask(w, self_join, "join");
+  ask(w, "select fld_6_6 from conn", "next");
+  for (const char* payload : {"endless", "join"}) {
+    answer stopped = next_reply();
+    EXPECT_EQ(stopped.payload, payload);
+    EXPECT_EQ(stopped.status, reply_status::not_opened);
+  }
+  EXPECT_TRUE(logged("Log access request stopped at its time limit of 2 s: " + self_join));
+  answer next = next_reply();
+  EXPECT_EQ(next.payload, "next");
+  EXPECT_EQ(next.status, reply_status::record);
+}
 
 TEST_F(LogAccessTest, AClientProcessGetsChangesAndReplies) {
   const std::string results = folder + "client.txt";
@@ -97,7 +371,7 @@ TEST_F(LogAccessTest, AClientProcessGetsChangesAndReplies) {
   std::vector<std::string> lines;
   std::istringstream in(hbtest::read_file(results));
   for (std::string l; std::getline(in, l);) lines.push_back(l);
-  ASSERT_EQ(lines.size(), 7u) << hbtest::read_file(results);
+  ASSERT_EQ(lines.size(), 9u) << hbtest::read_file(results);
   EXPECT_EQ(lines[0], "change 1 1 4 conn");
   // status, fields, payload length, the echoed payload.
   EXPECT_EQ(lines[1].rfind("reply 2 4 5 tok00 ", 0), 0u) << lines[1];
@@ -106,6 +380,8 @@ TEST_F(LogAccessTest, AClientProcessGetsChangesAndReplies) {
   EXPECT_EQ(lines[4], "reply 0 0 5 tok03 ");  // a statement without its terminator
   EXPECT_EQ(lines[5].rfind("reply 2 4 1025 tok04 ", 0), 0u) << lines[5];  // the length is bounded
   EXPECT_EQ(lines[6], "reply 0 0 5 tok05 ");  // a table that does not exist
+  EXPECT_EQ(lines[7], "reply 0 0 5 tok06 ");  // the database's own tables are not the engine's
+  EXPECT_EQ(lines[8], "reply 0 0 5 tok07 ");  // a statement that would never end
   EXPECT_EQ(count_records_of(db.get(), "conn"), 1u);
 }
 
@@ -128,8 +404,15 @@ TEST(LogAccessRules, SingleSelectOnly) {
       {"delete from conn", false},
       {"update conn set fld_6_6 = 0", false},
       {"select * from conn -- ", false},
+      {"select * from conn /* ; */", false},
       {"selectx from conn", false},
       {"", false},
+      // Inside string literals the same characters are text.
+      {"select * from conn where fld_9_9 = 'a;b'", true},
+      {"select * from conn where fld_9_9 = \"x -- y /* z\"", true},
+      {"select * from conn where fld_9_9 = 'it''s; fine'", true},
+      {"select * from conn where fld_9_9 = 'a'; delete from conn", false},
+      {"select * from conn where fld_9_9 = 'open", false},
   };
   for (const row& r : rows) EXPECT_EQ(is_single_select(r.statement), r.accepted) << r.statement;
   EXPECT_FALSE(is_single_select(nullptr));

@@ -13,7 +13,6 @@
 #include "hb_test.h"
 #include "interfaces/harbelt_data.h"
 #include "interfaces/harbelt_plugin.h"
-#include "win/dialog.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "cleaner/db_cleaner.h"
 #include "engine_fixture.h"
+#include "engine_resources.h"
 #include "fake_host.h"
 #include "hb_test.h"
 #include "interfaces/engine_commands.h"
@@ -136,7 +137,24 @@ TEST_F(PluginFaceTest, HostSideNeedsARegisteredClientAndStartsOnce) {
   EXPECT_FALSE(db->is_connected());
 }
 
+TEST_F(PluginFaceTest, ASecondObjectThatDetachesKeepsTheFirstOnesRegistrations) {
+  start_host_side();
+  ASSERT_EQ(host.registrations.size(), 7u);
+  {
+    database second;
+    harbelt_plugin* other = &second;
+    ASSERT_EQ(other->command(plugin_command_set, plugin_command::attach, static_cast<harbelt_core*>(&host), 0), 1);
+    EXPECT_EQ(other->command(plugin_command_set, plugin_command::detach, nullptr, 0), 1);
+  }
+  EXPECT_EQ(host.registrations.size(), 7u);
+  EXPECT_EQ(read_message_number(published_names::open_logs), message_of(0));
+  // The first one's detach withdraws its own.
+  EXPECT_EQ(plugin()->command(plugin_command_set, plugin_command::detach, nullptr, 0), 1);
+  EXPECT_TRUE(host.registrations.empty());
+}
+
 TEST_F(PluginFaceTest, CloseAndOpenMessagesAlertNotifyAndForward) {
+  use_engine_resources();  // the alert's texts and icon
   start_host_side();
   HWND view = make_window("outer");
   make_window("HB_LOG_DATA_GRID", view);
@@ -145,8 +163,19 @@ TEST_F(PluginFaceTest, CloseAndOpenMessagesAlertNotifyAndForward) {
 
   ASSERT_TRUE(host.deliver(message_of(1)));  // msg_close_logs
   ASSERT_EQ(host.alerts.shown.size(), 1u);
-  const auto* record = reinterpret_cast<const alert_record*>(host.alerts.shown[0].data());
-  (void)record;  // the copy holds only the first 60 bytes; the identifier is checked on withdrawal
+  const shown_alert& alert = host.alerts.shown[0];
+  EXPECT_EQ(alert.size, sizeof(alert_record));
+  EXPECT_EQ(alert.mask, 7u);
+  EXPECT_EQ(alert.title, "Harbelt Firewall Log Cleaner");
+  EXPECT_EQ(alert.text, "The logs are being cleaned up. They will open again when the cleanup is done.");
+  EXPECT_EQ(std::memcmp(&alert.id, &cleaner_alert_id, sizeof(GUID)), 0);
+  EXPECT_EQ(alert.context, db->get_cleaner());
+  EXPECT_EQ(alert.flag, 1u);
+  // The group's 16 x 16 entry with the most bits, with its alpha channel.
+  EXPECT_EQ(alert.icon_width, 16);
+  EXPECT_EQ(alert.icon_height, 16);
+  EXPECT_EQ(alert.icon_bits, 32);
+  EXPECT_TRUE(alert.icon_partial_alpha);
   ASSERT_EQ(host.notifications.size(), 1u);
   EXPECT_EQ(host.notifications[0].code, engine_notify::logs_closed);
   EXPECT_EQ(std::memcmp(&host.notifications[0].command_set, &engine_plugin_id, sizeof(GUID)), 0);
@@ -166,6 +195,27 @@ TEST_F(PluginFaceTest, CloseAndOpenMessagesAlertNotifyAndForward) {
   EXPECT_EQ(host.alerts.shown.size(), 1u);
   EXPECT_EQ(host.notifications.back().code, engine_notify::logs_closed);
   EXPECT_EQ(view_messages().size(), 3u);
+}
+
+TEST_F(PluginFaceTest, ForwardingReachesALogViewOfAnotherProcess) {
+  start_host_side();
+  const std::string results = folder + "view.txt";
+  HANDLE ready = CreateEventA(nullptr, FALSE, FALSE, "plugin_face_view_ready");
+  std::string line = hbtest::test_dir() + "/log_view_window plugin_face_view_ready " + results;
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  HANDLE started[2] = {ready, pi.hProcess};
+  ASSERT_EQ(WaitForMultipleObjects(2, started, FALSE, 20000), WAIT_OBJECT_0);
+
+  ASSERT_TRUE(host.deliver(message_of(1)));  // msg_close_logs, forwarded to every view
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20000), WAIT_OBJECT_0);
+  EXPECT_EQ(hbtest::read_file(results), "message " + std::to_string(message_of(1)) + "\n");
+  TerminateProcess(pi.hProcess, 1);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  CloseHandle(ready);
 }
 
 TEST_F(PluginFaceTest, ViewerMessagesStopAndRestartTheCleaner) {

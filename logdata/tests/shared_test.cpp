@@ -164,10 +164,7 @@ TEST_F(SharedTest, HelpLinksOpenOnlyWebAddresses) {
 
   for (const char* bad : {"file:///etc/passwd", "calc.exe", "javascript:alert(1)", "http://a b", ""}) {
     std::string k = key + "_bad";
-    char links[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, links, sizeof links);
-    std::string links_file = std::string(links).substr(0, std::string(links).rfind('/') + 1) + "hb_links.ini";
-    WritePrivateProfileStringA("HttpLinks", k.c_str(), bad, links_file.c_str());
+    WritePrivateProfileStringA("HttpLinks", k.c_str(), bad, (folder + "hb_links.ini").c_str());
     EXPECT_FALSE(open_help_link(k.c_str(), "https://example.com/")) << bad;
   }
   EXPECT_EQ(opened.size(), 1u);
@@ -182,6 +179,12 @@ TEST_F(SharedTest, HelpLinksOpenOnlyWebAddresses) {
   EXPECT_EQ(opened.size(), 1u);
   db->set_host(nullptr);
   set_link_opener(nullptr);
+  // Nothing beside the test program: the addresses were kept in its folder.
+  char program[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, program, sizeof program);
+  const std::string beside = std::string(program).substr(0, std::string(program).rfind('/') + 1);
+  EXPECT_EQ(hbtest::read_file(beside + "hb_links.ini").find(key), std::string::npos);
+  EXPECT_NE(hbtest::read_file(folder + "hb_links.ini").find(key), std::string::npos);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "hb_input.h"
 #include "hb_pictures.h"
 #include "hb_recording.h"
-#include "win/commctrl.h"
+#include <commctrl.h>
 
 namespace {
 

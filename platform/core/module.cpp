@@ -171,7 +171,10 @@ HMODULE load(const char* name, DWORD flags, const void* caller) {
 
   if (bare || in_system_folder(path)) {
     if (is_platform_name(lower)) return reinterpret_cast<HMODULE>(platform_base());
-    if (const char* linux_name = alias_of(lower)) path = linux_name;
+    if (const char* linux_name = alias_of(lower)) {
+      path = linux_name;
+      system_library_loading();
+    }
   }
   std::string dl_path;
   if (path.find('/') == std::string::npos && alias_of(lower)) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -106,6 +107,16 @@ void install_root_preparation(void (*prepare)(const char* root)) {
     made = preparation().made;
   }
   if (made && prepare) prepare(root_dir().c_str());
+}
+
+namespace {
+std::atomic<void (*)()> first_system_library_load{nullptr};
+}
+
+void install_system_library_load(void (*first_load)()) { first_system_library_load.store(first_load); }
+
+void system_library_loading() {
+  if (auto hook = first_system_library_load.load()) hook();
 }
 
 }  // namespace hb

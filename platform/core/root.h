@@ -18,4 +18,10 @@ const std::string& root_tag();
 // exist (at once when they already do).
 void install_root_preparation(void (*prepare)(const char* root));
 
+// A higher part that enters a system library in the machine (the ODBC set-up
+// enters the Access driver in the registry) installs at the platform attach
+// what runs when a program first loads one of the aliased system libraries.
+void install_system_library_load(void (*first_load)());
+void system_library_loading();
+
 }  // namespace hb

@@ -3,8 +3,11 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+
+#include <windows.h>
 
 #include "attach/attach.h"
 #include "core/atomic_file.h"
@@ -57,10 +60,29 @@ void prepare_root(const char* root) {
   write_if_changed(sys_dir + "/odbcinst.ini", ini);
 }
 
+// The driver's entry in the machine's registry, where programs that check for
+// an installed Access driver find it: HKLM ODBCINST.INI, "Driver". Entered
+// once per process, when the process first loads the ODBC libraries.
+void register_driver() {
+  static std::atomic<bool> done{false};
+  if (done.exchange(true)) return;
+  const std::string lib = output_dir() + "/libhbaccess.so";
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\ODBC\\ODBCINST.INI\\Microsoft Access Driver (*.mdb)", 0,
+                      nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return;
+  RegSetValueExA(key, "Driver", 0, REG_SZ, reinterpret_cast<const BYTE*>(lib.c_str()),
+                 static_cast<DWORD>(lib.size() + 1));
+  RegCloseKey(key);
+}
+
 }  // namespace
 
 namespace hb {
 
-void odbc_attach() { install_root_preparation(prepare_root); }
+void odbc_attach() {
+  install_root_preparation(prepare_root);
+  install_system_library_load(register_driver);
+}
 
 }  // namespace hb

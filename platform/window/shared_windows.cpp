@@ -315,6 +315,24 @@ std::vector<window_record> shared_toplevel_windows(bool message_only) {
   return out;
 }
 
+std::vector<window_record> shared_child_windows(uint32_t parent) {
+  std::vector<window_record> out;
+  if (!parent || parent == kParentMessageOnly) return out;
+  {
+    table& t = tab();
+    table_guard g;
+    std::map<int32_t, bool> cache;
+    for (uint32_t i = 1; i <= t.hdr->high_water && i < kWindowSlots; ++i) {
+      slot& s = t.slots[i];
+      if (!s.handle || s.parent != parent || !slot_live(s, &cache)) continue;
+      out.push_back(to_record(s));
+    }
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const window_record& a, const window_record& b) { return a.zorder > b.zorder; });
+  return out;
+}
+
 void shared_window_free_all_of_process() {
   table& t = tab();
   table_guard g;

@@ -45,6 +45,9 @@ bool shared_window_get(uint32_t handle, window_record* out);
 // Live top-level windows of every process, topmost first (message-only
 // windows only when message_only is set, and then only those).
 std::vector<window_record> shared_toplevel_windows(bool message_only = false);
+// Live child windows of a window of any process, newest first, as the
+// table records their parent.
+std::vector<window_record> shared_child_windows(uint32_t parent);
 // Frees every slot of this process (at exit).
 void shared_window_free_all_of_process();
 

@@ -31,8 +31,18 @@ std::vector<HWND> children_of(HWND parent) {
   return p ? p->children : std::vector<HWND>{};
 }
 
+// The children of a window of this process, or of another process's
+// window as the root's window table records them.
+std::vector<HWND> children_anywhere(HWND parent) {
+  if (find_window(parent)) return children_of(parent);
+  std::vector<HWND> out;
+  if (reinterpret_cast<uintptr_t>(parent) > 0xFFFFFFFFu) return out;
+  for (const window_record& r : shared_child_windows(HbHwndToU32(parent))) out.push_back(HbU32ToHwnd(r.handle));
+  return out;
+}
+
 bool enum_children(HWND parent, WNDENUMPROC fn, LPARAM param) {
-  for (HWND c : children_of(parent)) {
+  for (HWND c : children_anywhere(parent)) {
     if (!IsWindow(c)) continue;
     if (!fn(c, param)) return false;
     if (!enum_children(c, fn, param)) return false;

@@ -104,7 +104,7 @@ bool register_com_class(HINSTANCE instance, REFCLSID clsid, const char* progid, 
 // Keys that are already gone count as removed.
 bool unregister_com_class(REFCLSID clsid, const char* progid);
 bool set_snapin_key_value(const char* class_text, const char* subkey, const char* name, const char* data);
-// False when a key or value could not be written.
+// Writes every key it can; true whatever the steps returned.
 bool register_snapin(REFCLSID clsid, const char* name, REFCLSID about, DWORD node_types);
 bool unregister_snapin(REFCLSID clsid);
 // Deletes a key with all its subkeys; the platform's error code.

@@ -3,8 +3,16 @@
 // as _string are destroyed with their node).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
+
+// Whether a container was given a release function: decided by the type of
+// the argument, since comparing a function's address with null is not a
+// constant expression under every compiler mode (the sanitizers').
+template <auto Release>
+inline constexpr bool has_release_fn = !std::is_null_pointer_v<decltype(Release)>;
 
 template <class T, auto Release = nullptr>
 class _list_t {
@@ -66,7 +74,7 @@ class _list_t {
 
  private:
   static void release(node* n) {
-    if constexpr (Release != nullptr) Release(n->data);
+    if constexpr (has_release_fn<Release>) Release(n->data);
     delete n;
   }
 };

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "base/avl.h"
+#include "base/list.h"
 
 namespace hb_avl {
 
@@ -76,13 +77,13 @@ class tree_base {
 
  protected:
   ~tree_base() {
-    if constexpr (Release != nullptr) clear_and_free();
+    if constexpr (has_release_fn<Release>) clear_and_free();
     else clear();
   }
 
  private:
   static void release_value(V& old, const V* replacement) {
-    if constexpr (Release != nullptr) {
+    if constexpr (has_release_fn<Release>) {
       // Storing the value a key already holds must not free it.
       if constexpr (std::equality_comparable<V>) {
         if (replacement && old == *replacement) return;
@@ -104,7 +105,7 @@ class tree_base {
         path[depth++] = n;
         n = n->child[1];
       } else {
-        if constexpr (Release != nullptr) {
+        if constexpr (has_release_fn<Release>) {
           if (release) Release(n->value);
         }
         Node* parent = depth ? path[--depth] : nullptr;

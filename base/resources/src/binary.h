@@ -79,6 +79,7 @@ class byte_reader {
   }
   void bytes(BYTE* out, DWORD n) {
     if (left() < n) return fail();
+    if (n == 0) return;  // an empty buffer may have no address at all
     std::memcpy(out, pos_, n);
     pos_ += n;
   }

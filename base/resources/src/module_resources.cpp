@@ -25,6 +25,19 @@ class platform_memory : public image_memory {
   void release(void* block) override { HbFreeNearModule(block); }
 };
 
+// The module's resource set and the memory its overflow block came from, in
+// one object: members are destroyed in reverse order, so the set (which
+// frees the block when the module unloads) goes before the memory it calls.
+struct module_resource_state {
+  platform_memory memory;
+  _resource_set set;
+};
+
+module_resource_state& resource_state() {
+  static module_resource_state state;
+  return state;
+}
+
 // The module's file name with everything after its last '.' replaced by
 // the language code ("en" when empty).
 std::string script_path(HINSTANCE instance, const char* language) {
@@ -53,10 +66,7 @@ std::string read_language_code() {
   return is_valid_language_code(code) ? code : "en";
 }
 
-image_memory& platform_image_memory() {
-  static platform_memory memory;
-  return memory;
-}
+image_memory& platform_image_memory() { return resource_state().memory; }
 
 bool module_resource_image(HINSTANCE instance, resource_image& image) {
   if (!instance) instance = GetModuleHandleA(nullptr);
@@ -83,10 +93,7 @@ BYTE* _resource_set::rebuild_module_resources(HINSTANCE instance) {
   return rebuild_module_resources(image, platform_image_memory());
 }
 
-_resource_set& module_resource_set() {
-  static _resource_set set;
-  return set;
-}
+_resource_set& module_resource_set() { return resource_state().set; }
 
 void load_module_resources(HINSTANCE instance) {
   const std::string language = read_language_code();

@@ -71,11 +71,11 @@ bool _resource_set::set_string(DWORD string_id, std::u16string_view text) {
   auto* block_node = string_blocks.find(res_id(static_cast<WORD>(string_id / 16 + 1)));
   if (!block_node) return false;
   _string_data* block = block_node->value;
-  // A text that takes other arguments than the original would break the
-  // code that formats it: the original stays.
+  // A text that takes other arguments than the original would make the code
+  // that formats it read or write past its arguments: the original stays.
   const _string_data_entry* current = block->find(string_id);
   std::u16string_view original = current ? std::u16string_view(current->text) : std::u16string_view();
-  if (!same_printf_conversions(original, text)) {
+  if (!translation_fits(original, text)) {
     HB_RC_TRACE("[-] Resource script: string %u keeps its text, the translation takes other arguments",
                          string_id);
     return false;

@@ -144,6 +144,18 @@ TEST(module_resources, german_strings_that_outgrow_the_area_still_load_from_the_
   FreeLibrary(module);
 }
 
+TEST(module_resources, unloading_after_an_overflow_frees_the_block_through_a_live_object) {
+  // The module's loader is built without optimisation: a memory object
+  // destroyed before the resource set would be called without its class
+  // (the process would stop with a pure virtual call).
+  set_language("de");
+  HMODULE module = LoadLibraryA((hbtest::test_dir() + "/rcmod_debug.dll").c_str());
+  ASSERT_NE(module, nullptr);
+  char buffer[4096] = {};
+  ASSERT_GT(LoadStringA(module, IDS_LONG_FIRST, buffer, sizeof buffer), 900);
+  EXPECT_TRUE(FreeLibrary(module));
+}
+
 TEST(module_resources, english_reads_the_english_script_with_the_product_macros) {
   set_language("EN");  // lower-cased
   HMODULE module = load_module();

@@ -82,13 +82,45 @@ TEST(script_reader, a_missing_file_reports_minus_one) {
   EXPECT_EQ(reader.open("/nonexistent/hb_log.de"), -1);
 }
 
-TEST(printf_conversions, compare_arguments_in_order) {
-  EXPECT_TRUE(same_printf_conversions(u"Error %d in %s", u"Fehler %i in %-20s"));
-  EXPECT_FALSE(same_printf_conversions(u"Error %d in %s", u"Fehler in %s: %d"));
-  EXPECT_FALSE(same_printf_conversions(u"%s", u"%s %s"));
-  EXPECT_FALSE(same_printf_conversions(u"%ld", u"%d"));
-  EXPECT_TRUE(same_printf_conversions(u"100%% done", u"fertig"));
-  EXPECT_FALSE(same_printf_conversions(u"%*d", u"%d"));
+TEST(printf_conversions, a_translation_fits_only_with_the_originals_arguments) {
+  struct Case {
+    const char16_t* original;
+    const char16_t* translated;
+    bool fits;
+  };
+  const Case cases[] = {
+      {u"Error %d in %s", u"Fehler %i in %-20s", true},
+      {u"Error %d in %s", u"Fehler in %s: %d", false},
+      {u"%s", u"%s %s", false},
+      {u"%ld", u"%d", false},
+      {u"100%% done", u"fertig", true},
+      {u"%*d", u"%d", false},
+      // An empty translation empties the string, whatever the original takes.
+      {u"Error %d in %s", u"", true},
+      // Into an empty or missing original only a text without conversions.
+      {u"", u"Neu", true},
+      {u"", u"Neu %s", false},
+      {u"", u"100%", false},
+      // Positional conversions are conversions like the others.
+      {u"%d-%d", u"%d-%d %3$s", false},
+      {u"%d-%d", u"%2$d-%1$d", false},
+      {u"%1$s %2$d", u"%1$s %2$d", true},
+      {u"%*d", u"%*3$d", false},
+      // %n writes through its argument: never taken.
+      {u"%d%n", u"%d%n", false},
+      {u"%d", u"%d%1$n", false},
+      {u"%s", u"%s %hhn", false},
+      // Conversions that one run-time or the other reads as taking an
+      // argument count even when they look broken.
+      {u"%d", u"%d %I5d", false},
+      {u"%d", u"%d %Zd", false},
+      {u"%I64d", u"%I64d Stueck", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(translation_fits(c.original, c.translated), c.fits)
+        << std::string(c.original, c.original + std::char_traits<char16_t>::length(c.original)) << " -> "
+        << std::string(c.translated, c.translated + std::char_traits<char16_t>::length(c.translated));
+  }
 }
 
 class script_apply : public ::testing::Test {
@@ -163,9 +195,13 @@ TEST_F(script_apply, a_translation_with_other_printf_arguments_keeps_the_origina
   const std::string traced = HbDebugOutput();
   EXPECT_NE(traced.find("[-] "), std::string::npos) << traced;
   EXPECT_NE(traced.find("1002"), std::string::npos) << traced;
+  apply(script({u"<string table>", u"1002=\"Fehler %d in %s %3$s\"", u"</string table>"}));
+  EXPECT_EQ(string(1002), u"Error %d in %s");
   apply(script({u"<string table>", u"1002=\"Fehler %d in %s\"", u"</string table>"}));
   EXPECT_EQ(string(1002), u"Fehler %d in %s");
   EXPECT_TRUE(block_->find(1002)->changed);
+  apply(script({u"<string table>", u"1002= blank", u"</string table>"}));
+  EXPECT_EQ(string(1002), u"");  // a blank after '=' empties the string
 }
 
 TEST_F(script_apply, dialog_lines_set_caption_statics_by_count_and_controls_by_id) {

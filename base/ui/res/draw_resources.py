@@ -187,6 +187,13 @@ def main():
         32, 32, lambda x, y: (250, 200, 0),
         lambda x, y: x < 4 or y < 4 or x >= 28 or y >= 28))])
 
+    # A group whose first entry is deeper but of another size than the 32 x 32
+    # entry after it: the red and blue 8-bit square follows a 48 x 48 shield.
+    write_ico('deep_first.ico', [
+        (48, 48, 32, image32(48, 48, s48)),
+        (32, 32, 8, image8(32, 32, palette, lambda x, y: 0 if x < 16 else 1, lambda x, y: False)),
+    ])
+
     # Alpha test icon: black, alpha 128 everywhere.
     write_ico('half_black.ico', [(32, 32, 32, image32(32, 32, lambda x, y: (0, 0, 0, 128)))])
 

@@ -84,8 +84,6 @@ LRESULT dlg_impl::on_command(WPARAM wparam) {
   return 0;
 }
 
-LRESULT dlg_impl::on_help(HELPINFO* info) { return show_dialog_help(window, info); }
-
 void dlg_impl::on_ok() { end_dialog(IDOK); }
 void dlg_impl::on_cancel() { end_dialog(IDCANCEL); }
 

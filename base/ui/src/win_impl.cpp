@@ -36,13 +36,9 @@ LRESULT win_impl::process_message(UINT message, WPARAM wparam, LPARAM lparam) {
   current.lParam = lparam;
 
   if (message == WM_SETFOCUS && window) {
-    // Up to the top-level ancestor; an owned window's owner is not one.
+    // Up the GetParent chain, which climbs from a pop-up to its owner.
     HWND top = window;
-    while (GetWindowLongA(top, GWL_STYLE) & WS_CHILD) {
-      HWND parent = GetParent(top);
-      if (!parent) break;
-      top = parent;
-    }
+    while (HWND parent = GetParent(top)) top = parent;
     if (top != window) SendMessageA(top, WM_HB_CHILD_FOCUS, 0, reinterpret_cast<LPARAM>(window));
   }
 

@@ -71,6 +71,17 @@ TEST(AlphaImageList, OtherSizesGoThroughAnIconHandle) {
   EXPECT_GT(pixel(*list, 0, 16, 16)[1], pixel(*list, 0, 16, 16)[2]);  // green shield
 }
 
+TEST(AlphaImageList, AFirstEntryOfAnotherSizeStaysChosenWhenItIsDeeper) {
+  // A 48 x 48 32-bit shield, then a 32 x 32 8-bit red and blue square: the
+  // square matches the size but has fewer bits than the first entry.
+  auto list = alpha_image_list::create(32, 32, 1, 1);
+  ASSERT_EQ(list->add_group_icon(self(), MAKEINTRESOURCEA(IDI_DEEP_FIRST)), 0);
+  EXPECT_EQ(pixel(*list, 0, 0, 0)[3], 0);  // the shield's transparent corner
+  const unsigned char* centre = pixel(*list, 0, 16, 16);
+  EXPECT_GT(centre[1], centre[2]);  // green, neither red nor blue
+  EXPECT_GT(centre[1], centre[0]);
+}
+
 TEST(AlphaImageList, PngEntriesGoThroughAnIconHandle) {
   auto list = alpha_image_list::create(32, 32, 1, 1);
   ASSERT_EQ(list->add_group_icon(self(), MAKEINTRESOURCEA(IDI_SHIELD_PNG)), 0);

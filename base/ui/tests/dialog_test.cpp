@@ -156,6 +156,8 @@ struct opening_dialog : dlg_impl {
     run_opening_steps();
     return 1;
   }
+  // The system's dialogs that offer help answer WM_HELP themselves.
+  LRESULT on_help(HELPINFO* info) override { return show_dialog_help(window, info); }
 };
 
 struct seen_in_dialog {

@@ -27,3 +27,4 @@
 #define IDC_ICON_SMALL 1022
 
 #define IDI_SHIELD_PNG 206
+#define IDI_DEEP_FIRST 207

@@ -255,13 +255,23 @@ TEST_F(WinImpl, FocusInsideTellsTheTopLevelWindow) {
   HbPumpMessages();
   EXPECT_EQ(top.child_focus_calls, 1);
 
-  // Nor does a window it owns: an owner is not an ancestor.
+  // A pop-up it owns climbs to it through GetParent, as does a child of
+  // that pop-up; the owner of a pop-up is its top.
   probe owned;
   ASSERT_TRUE(owned.create(WS_POPUP | WS_VISIBLE, RECT{0, 0, 50, 50}, "owned", top.window, nullptr));
   SetFocus(owned.window);
   HbPumpMessages();
   EXPECT_EQ(GetFocus(), owned.window);
-  EXPECT_EQ(top.child_focus_calls, 1);
+  EXPECT_EQ(top.child_focus_calls, 2);
+  EXPECT_EQ(top.child_focus, owned.window);
+  HWND inside_owned = make_recording_window(owned.window, 12);
+  probe inner_owned;
+  ASSERT_TRUE(inner_owned.attach(inside_owned, false));
+  SetFocus(inside_owned);
+  HbPumpMessages();
+  EXPECT_EQ(top.child_focus_calls, 3);
+  EXPECT_EQ(top.child_focus, inside_owned);
+  EXPECT_EQ(owned.child_focus_calls, 0);
   DestroyWindow(owned.window);
   DestroyWindow(top.window);
 }

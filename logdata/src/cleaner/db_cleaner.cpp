@@ -14,6 +14,7 @@
 #include "connection/odbc_libs.h"
 #include "connection/odbc_text.h"
 #include "dialogs/engine_dialogs.h"
+#include "dialogs/window_thread.h"
 #include "interfaces/harbelt_ids.h"
 #include "interfaces/harbelt_log.h"
 #include "module/engine_files.h"
@@ -231,7 +232,10 @@ void db_cleaner::info_thread_main() {
 
 void db_cleaner::on_records_added(harbelt_log2* record_set, uint32_t size) {
   if (!record_set || !enabled) return;
-  ++written_since_analysis;
+  {
+    std::lock_guard hold(state_lock);
+    ++written_since_analysis;
+  }
   if (info_state_ != 2 || sql_state_ == 1) return;
 
   harbelt_log* log = record_set;
@@ -258,28 +262,33 @@ void db_cleaner::on_records_added(harbelt_log2* record_set, uint32_t size) {
     found->bytes_added += size;
   }
 
-  const int64_t interval = static_cast<int64_t>(settings.get_min_ask_interval()) * 1000;
-  const uint32_t limit = static_cast<uint32_t>(settings.get_max_added_records());
-  const DWORD now = GetTickCount();
-  const auto since = static_cast<int32_t>(now - last_analysis_tick);
-  if (interval > 0 && last_analysis_tick != 0 && since >= 0 && since < interval && written_since_analysis < limit)
-    return;
-
-  settings.reset();
-  if (enabled && settings.get_cleaner_mode() != 0) {
-    const bool ask = settings.get_cleaner_mode() == 2 && owner && owner->dialog_parent;
-    if (analyse(ask, false) && !ask) {
-      sql_state_ = 1;
-      // Without a host window to hand the run to, start it here.
-      if (!post_host_message(host_messages().run_thread)) start_sql_thread();
-    }
+  bool ask = false;
+  {
+    std::lock_guard hold(state_lock);
+    const int64_t interval = static_cast<int64_t>(settings.get_min_ask_interval()) * 1000;
+    const uint32_t limit = static_cast<uint32_t>(settings.get_max_added_records());
+    const DWORD now = GetTickCount();
+    const auto since = static_cast<int32_t>(now - last_analysis_tick);
+    if (interval > 0 && last_analysis_tick != 0 && since >= 0 && since < interval && written_since_analysis < limit)
+      return;
+    // This writer takes the analysis: the throttle counts from now, so a
+    // writer on another thread does not analyse the same records again.
+    last_analysis_tick = now ? now : 1;
+    written_since_analysis = 0;
+    settings.reset();
+    if (!enabled || settings.get_cleaner_mode() == 0) return;
+    ask = settings.get_cleaner_mode() == 2 && owner && owner->dialog_parent;
   }
-  last_analysis_tick = now ? now : 1;
-  written_since_analysis = 0;
+  if (analyse(ask, false) && !ask) {
+    sql_state_ = 1;
+    // Without a host window to hand the run to, start it here.
+    if (!post_host_message(host_messages().run_thread)) start_sql_thread();
+  }
 }
 
 bool db_cleaner::analyse(bool show_dialog, bool force) {
   if (!owner || info_state_ != 2 || sql_state_ == 1 || waiting) return false;
+  std::unique_lock state(state_lock);
   std::unique_lock hold(lists_lock);
   report.clear();
   statements.clear();
@@ -365,14 +374,28 @@ bool db_cleaner::analyse(bool show_dialog, bool force) {
   }
   write_cleaner_log("%s", star_line);
   hold.unlock();
+  state.unlock();
 
   if (show_dialog) {
-    run_dialog.reset();
     waiting = true;
-    run_dialog = open_engine_run_dialog(*this, owner->dialog_parent);
-    if (!run_dialog) waiting = false;
+    if (!open_run_dialog()) waiting = false;
   }
   return true;
+}
+
+bool db_cleaner::open_run_dialog() {
+  std::weak_ptr<int> token = alive;
+  auto open_now = [this, token] {
+    if (token.expired()) return;
+    run_dialog.reset();
+    run_dialog = open_engine_run_dialog(*this, owner->dialog_parent);
+    if (!run_dialog) waiting = false;
+  };
+  // The dialog belongs to the window thread, never to a writer's thread.
+  if (run_on_window_thread(open_now, false)) return true;
+  if (GetWindowThreadProcessId(owner->dialog_parent, nullptr) != GetCurrentThreadId()) return false;
+  open_now();
+  return run_dialog != nullptr;
 }
 
 bool db_cleaner::post_host_message(int32_t message) {
@@ -478,7 +501,12 @@ void db_cleaner::sql_thread_main() {
   if (disconnect) disconnect(dbc);
   free_handle(SQL_HANDLE_DBC, dbc);
   free_handle(SQL_HANDLE_ENV, env);
-  if (compact && sql_state_ == 1) owner->repair_database(nullptr, 0);
+  if (compact && sql_state_ == 1 && owner->repair_database(nullptr, 0) == 0) {
+    // The driver's repair leaves an intact file as it is; the compaction
+    // gives back the room of the records deleted (a file over its size
+    // limit would otherwise stay over it and be cleaned again and again).
+    owner->compact_database(nullptr, 0);
+  }
   sql_state_ = 2;
   post_host_message(host_messages().open_logs);
   write_cleaner_log("SQL thread exit.");
@@ -488,7 +516,10 @@ void db_cleaner::on_run_dialog_closed(int result, bool settings_changed) {
   waiting = false;
   if (result != IDOK) return;
   if (settings_changed) {
-    settings.reset();
+    {
+      std::lock_guard hold(state_lock);
+      settings.reset();
+    }
     if (!analyse(false, false)) return;
   }
   start_sql_thread();

@@ -95,7 +95,6 @@ class db_cleaner : public db_cleaner_link {
   std::string get_report();
   std::vector<std::string> get_statements();
   std::vector<cleaner_info> get_infos();
-  cleaner_settings& get_settings() { return settings; }
   // Wait for a running thread to end without stopping it (tests).
   void join_sql_thread();
   void join_info_thread();
@@ -108,6 +107,8 @@ class db_cleaner : public db_cleaner_link {
   void sql_thread_main();
   void report_line(const char* format, ...) __attribute__((format(printf, 2, 3)));
   bool post_host_message(int32_t message);
+  // Opens the run dialog on the dialogs' thread; false when it cannot.
+  bool open_run_dialog();
 
   database* owner = nullptr;
   std::atomic<bool> enabled{false};
@@ -118,6 +119,10 @@ class db_cleaner : public db_cleaner_link {
   // The statement the SQL thread executes; cancel and free never meet.
   std::mutex statement_lock;
   SQLHSTMT current_statement = nullptr;
+  // The cleaner's lock: its settings and the analysis throttle, which the
+  // writers' threads and the host's thread use at once. Taken before
+  // lists_lock.
+  std::mutex state_lock;
   DWORD last_analysis_tick = 0;
   uint32_t written_since_analysis = 0;
   // infos, statements and report are shared by the appending, information
@@ -129,4 +134,6 @@ class db_cleaner : public db_cleaner_link {
   cleaner_settings settings;
   std::unique_ptr<cleaner_run_dialog> run_dialog;
   std::atomic<bool> waiting{false};
+  // Work handed to the dialogs' thread runs only while this lives.
+  std::shared_ptr<int> alive = std::make_shared<int>(0);
 };

@@ -18,10 +18,7 @@
 #include "module/engine_log.h"
 #include "module/engine_strings.h"
 #include "resource_ids.h"
-#include "win/kernel.h"
-#include "win/msgbox.h"
-#include "win/registry.h"
-#include "win/resources.h"
+#include <windows.h>
 
 namespace {
 
@@ -170,11 +167,11 @@ bool database::check_odbc_init_errors(const char* text, uint32_t flags) {
                                     odbc_minimum.most, odbc_minimum.least)
                    .c_str();
     if (errors.empty()) {
+      // A driver without a path in the registry cannot be loaded either.
       const std::string driver = access_driver_file();
-      if (!driver.empty())
-        errors = check_module_version(driver.c_str(), IDS_CANNOT_LOAD_ACCESS, IDS_OLD_ACCESS, access_minimum.most,
-                                      access_minimum.least)
-                     .c_str();
+      errors = check_module_version(driver.c_str(), IDS_CANNOT_LOAD_ACCESS, IDS_OLD_ACCESS, access_minimum.most,
+                                    access_minimum.least)
+                   .c_str();
     }
     if (errors.empty() && (flags & 4)) return false;
     write_data_log("Check ODBC init errors: %s", errors.c_str());

@@ -13,12 +13,15 @@
 #include "connection/odbc_libs.h"
 #include "connection/odbc_text.h"
 #include "dialogs/engine_dialogs.h"
+#include "dialogs/window_thread.h"
 #include "log_access/log_access.h"
 #include "module/engine_files.h"
 #include "module/engine_ini.h"
 #include "module/engine_locks.h"
 #include "module/engine_log.h"
+#include "module/engine_strings.h"
 #include "plugin_face/host_calls.h"
+#include "resource_ids.h"
 
 namespace {
 
@@ -161,7 +164,7 @@ status16 database::open_connection() {
   if (!odbc_libs::manager_loaded()) {
     if (!odbc_libs::load()) {
       write_data_log("GENERAL FAULT. Can't load ODBC drivers.");
-      check_odbc_init_errors("Can't load ODBC drivers.", F);
+      check_odbc_init_errors(engine_text(IDS_CANNOT_LOAD_ODBC).c_str(), F);
       return -1;
     }
   }
@@ -182,7 +185,7 @@ status16 database::open_connection() {
         "GENERAL FAULT. Can't connect to database. Set ODBC environment attribute failed. Possible wrong ODBC "
         "version.");
     log_diagnostics(SQL_HANDLE_ENV, env, false, nullptr);
-    check_odbc_init_errors("Set ODBC environment attribute failed.", F);
+    check_odbc_init_errors(engine_text(IDS_CANNOT_REQUEST_ODBC3).c_str(), F);
     return rc;
   }
 
@@ -190,9 +193,12 @@ status16 database::open_connection() {
   if (path.empty() || !file_present(path.c_str())) {
     write_data_log("No database find. Perform create new.");
     if (create_database(nullptr, 0) != 0) {
+      // The system's error of the failed creation, before a trace line
+      // or a check changes it.
+      const _string detail = format_system_error("Can't create database.");
       write_data_log("GENERAL FAULT. File %s does not exist.", path.c_str());
-      if (!check_odbc_init_errors("Cannot create database.", F | 4))
-        check_connection_errors("Can't create database.", F);
+      if (!check_odbc_init_errors(engine_text(IDS_CANNOT_CREATE).c_str(), F | 4))
+        check_connection_errors(detail.c_str(), F);
       return -1;
     }
     path = get_database_path();
@@ -202,8 +208,9 @@ status16 database::open_connection() {
 
   _string folder = engine_module_folder();
   if (!add_data_source(path.c_str(), folder.c_str(), data_source_name, false)) {
+    const _string detail = format_system_error("Can't create DSN.");
     write_data_log("GENERAL FAULT. File %s does not exist.", path.c_str());
-    check_connection_errors("Can't create DSN.", F);
+    check_connection_errors(detail.c_str(), F);
     return -1;
   }
 
@@ -250,7 +257,7 @@ status16 database::open_connection() {
     create_list_table_cache();
   }
   if (cleaner->is_enabled()) cleaner->restart();
-  if (!host) check_odbc_init_errors(nullptr, F | 4);
+  if (!host) check_odbc_init_errors(engine_text(IDS_WRONG_ACCESS_DRIVER).c_str(), F | 4);
   return 0;
 }
 
@@ -277,11 +284,17 @@ status16 database::close_connection() {
 bool database::repair_on_startup() {
   if (!info.client_registered) return false;
   _string text = ini_peek_string("Repair", "RepairOnStartup", "");
-  if (ini_text::parse_bool(text.c_str()) == 1) {
-    int type = static_cast<int>(GetPrivateProfileIntA("Repair", "Type", 0, get_log_ini_path().c_str()));
-    repair_dialogs->run_repair_progress(type, 0);
+  if (ini_text::parse_bool(text.c_str()) != 1) return false;
+  int type = static_cast<int>(GetPrivateProfileIntA("Repair", "Type", 0, get_log_ini_path().c_str()));
+  // The progress dialog belongs to the window thread: an open on another
+  // thread waits while that thread runs it.
+  auto run = [this, type] { repair_dialogs->run_repair_progress(type, 0); };
+  if (!in_window_thread() && run_on_window_thread(run, true)) return true;
+  if (in_window_thread() || on_dialog_thread()) {
+    run();
     return true;
   }
+  write_data_log("Repair on start-up waits for an open on the window thread.");
   return false;
 }
 

@@ -14,6 +14,7 @@
 #include "connection/odbc_defs.h"
 #include "connection/table_cache.h"
 #include "interfaces/harbelt_core.h"
+#include "log_access/channel_section.h"
 #include "interfaces/harbelt_data.h"
 #include "interfaces/harbelt_plugin.h"
 
@@ -32,6 +33,16 @@ class database : public com_unknown, public harbelt_data2, public harbelt_plugin
   COM_UNKNOWN_FORWARD
   IUnknown* find_interface(REFIID iid) override;
   using com_unknown::query_interface;
+
+  // The primary face's own operations, after com_unknown's, in this order:
+  // the repair dialog (0 when it closed with OK, else 1), three reserved
+  // operations that answer 0, and the plug-in information.
+  virtual int32_t show_repair_dialog(HWND parent, uint32_t unused);
+  virtual int32_t reserved_operation(uint32_t, uint32_t) { return 0; }
+  virtual int32_t reserved_operation2(uint32_t) { return 0; }
+  virtual int32_t reserved_operation3(uint32_t) { return 0; }
+  // Fills the record by its mask; 0 for a null record, else 1.
+  virtual int32_t get_info(plugin_info_record* record);
 
   // harbelt_plugin
   ULONG add_ref() override { return com_unknown::add_ref(); }
@@ -146,6 +157,12 @@ class database : public com_unknown, public harbelt_data2, public harbelt_plugin
   bool on_dialog_thread();
   bool may_show_dialog();
 
+  // What this object registered with its host when it started the host
+  // side (-1: nothing), and the message-number sections it published;
+  // detaching withdraws these and no other object's.
+  int32_t callback_registrations[5] = {-1, -1, -1, -1, -1};
+  channel_section message_number_sections[4];
+
   // Texts of the last failed open.
   _string odbc_init_errors;
   _string connect_error_text;
@@ -167,12 +184,17 @@ class database : public com_unknown, public harbelt_data2, public harbelt_plugin
   table_list table_cache;
   index_name_list index_names;
   harbelt_core* host = nullptr;
-  int32_t callback_registrations[5] = {-1, -1, -1, -1, -1};
   open_query_map queries;
   std::unique_ptr<db_cleaner_link> cleaner;
   std::unique_ptr<log_access_link> ipc;
   std::unique_ptr<repair_dialogs_link> repair_dialogs;
 };
+
+// The text, then ". Error code: %x, description: %s" with the calling
+// thread's last error and its system text; the text alone without one.
+_string format_system_error(const char* text);
+// The system's message text for an error code; "" when it has none.
+_string system_error_text(DWORD code);
 
 // The COM class factory's creator of "Harbelt.Database".
 com_unknown* create_database_object();

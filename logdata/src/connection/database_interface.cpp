@@ -6,6 +6,8 @@
 #include "base/trace_log.h"
 #include "connection/column_types.h"
 #include "connection/database.h"
+#include "dialogs/engine_dialogs.h"
+#include "dialogs/window_thread.h"
 #include "interfaces/harbelt_ids.h"
 #include "plugin_face/plugin_face.h"
 #include "record_sets/query.h"
@@ -28,6 +30,20 @@ int database::command(const GUID& command_set, int code, void* data, int data_ty
     default:
       return plugin_face_command(*this, code, data);
   }
+}
+
+int32_t database::show_repair_dialog(HWND parent, uint32_t) { return run_engine_repair_dialog(parent) == IDOK ? 0 : 1; }
+
+int32_t database::get_info(plugin_info_record* record) {
+  if (!record) return 0;
+  auto copy_cut = [](char* buffer, uint32_t length, const char* text) {
+    if (buffer && length) snprintf_z(buffer, length, "%s", text);
+  };
+  if (record->mask & plugin_info_mask::short_name) copy_cut(record->short_name, record->short_name_length, "Data");
+  if (record->mask & plugin_info_mask::title) copy_cut(record->title, record->title_length, "Data Management");
+  if (record->mask & plugin_info_mask::id) record->id = engine_plugin_id;
+  if (record->mask & plugin_info_mask::value) record->value = 25;
+  return 1;
 }
 
 void* database::query_interface(const GUID& id) {
@@ -137,6 +153,7 @@ int32_t database::format_column_name(uint32_t field_id, uint32_t type_code, char
 
 int32_t database::start_cleaner(HWND parent, uint32_t) {
   dialog_parent = parent;
+  adopt_window_thread();
   cleaner->register_report(true);
   cleaner->set_database(this);
   cleaner->restart();

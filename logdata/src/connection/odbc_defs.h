@@ -31,6 +31,7 @@ constexpr SQLSMALLINT SQL_HANDLE_DBC = 2;
 constexpr SQLSMALLINT SQL_HANDLE_STMT = 3;
 
 constexpr SQLINTEGER SQL_NTS = -3;
+constexpr SQLINTEGER SQL_IS_UINTEGER = -5;
 constexpr SQLINTEGER SQL_IS_INTEGER = -6;
 constexpr SQLINTEGER SQL_ATTR_ODBC_VERSION = 200;
 constexpr SQLULEN SQL_OV_ODBC3 = 3;
@@ -51,6 +52,12 @@ constexpr SQLINTEGER SQL_ATTR_USE_BOOKMARKS = 12;
 constexpr SQLULEN SQL_UB_ON = 1;
 constexpr SQLULEN SQL_CURSOR_KEYSET_DRIVEN = 1;
 constexpr SQLINTEGER SQL_ATTR_FETCH_BOOKMARK_PTR = 16;
+// Statements whose text comes from another process: a time limit in
+// seconds (SQLSTATE HYT00 when it runs out), and the Access driver's
+// restricted read mode, which allows only reads of the database's ordinary
+// tables and the dialect's functions (SQLSTATE 42000 otherwise).
+constexpr SQLINTEGER SQL_ATTR_QUERY_TIMEOUT = 0;
+constexpr SQLINTEGER SQL_ATTR_HB_RESTRICTED_READ = 16385;
 constexpr SQLINTEGER SQL_IS_POINTER = -4;
 constexpr SQLSMALLINT SQL_FETCH_NEXT = 1;
 constexpr SQLSMALLINT SQL_FETCH_LAST = 3;

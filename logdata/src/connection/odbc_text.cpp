@@ -1,6 +1,8 @@
 // Texts of ODBC diagnostics and installer errors, and the shared one-value statements.
 #include "connection/odbc_text.h"
 
+#include <cstring>
+
 #include <windows.h>
 
 #include "base/ini.h"
@@ -48,6 +50,20 @@ _string diagnostics_text(SQLSMALLINT type, SQLHANDLE handle, SQLINTEGER* natives
   }
   if (repair) ask_for_repair_once();
   return text;
+}
+
+bool has_sql_state(SQLSMALLINT type, SQLHANDLE handle, const char* wanted) {
+  auto get_diag = ODBC_ENTRY(SQLGetDiagRecA);
+  if (!get_diag || !handle || !wanted) return false;
+  for (SQLSMALLINT rec = 1;; ++rec) {
+    SQLCHAR state[6] = {};
+    SQLCHAR message[8] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    const SQLRETURN rc = get_diag(type, handle, rec, state, &native, message, sizeof message, &length);
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return false;
+    if (std::strcmp(reinterpret_cast<char*>(state), wanted) == 0) return true;
+  }
 }
 
 void log_diagnostics(SQLSMALLINT type, SQLHANDLE handle, bool show_box, const char* prefix) {

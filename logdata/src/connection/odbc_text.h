@@ -11,6 +11,8 @@
 // errors land in natives[0..capacity). Native errors -1601 and -1605 ask the
 // user, once, to repair the database.
 _string diagnostics_text(SQLSMALLINT type, SQLHANDLE handle, SQLINTEGER* natives = nullptr, int capacity = 0);
+// Whether one of the handle's diagnostic records has this SQLSTATE.
+bool has_sql_state(SQLSMALLINT type, SQLHANDLE handle, const char* state);
 // The diagnostics as one hb_data.log line, and with show_box an error box.
 void log_diagnostics(SQLSMALLINT type, SQLHANDLE handle, bool show_box, const char* prefix);
 // Reads the installer's error records into hb_data.log; the last message.

@@ -7,10 +7,8 @@
 #include "dialogs/error_dialogs.h"
 #include "module/engine_strings.h"
 #include "resource_ids.h"
-#include "win/commctrl.h"
-#include "win/controls.h"
-#include "win/dialog.h"
-#include "win/msgbox.h"
+#include <commctrl.h>
+#include <windows.h>
 
 namespace {
 

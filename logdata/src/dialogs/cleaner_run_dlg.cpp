@@ -1,8 +1,7 @@
 // The question before a cleaner run, modeless, and the cleaner's hold on it.
 #include "dialogs/cleanup_dialogs.h"
 #include "resource_ids.h"
-#include "win/dialog.h"
-#include "win/user.h"
+#include <windows.h>
 
 cleaner_run_dlg::cleaner_run_dlg(db_cleaner* owner) : dlg_impl(IDD_CLEANER_RUN), cleaner(owner) {}
 

@@ -12,9 +12,8 @@
 #include "module/engine_files.h"
 #include "module/engine_strings.h"
 #include "resource_ids.h"
-#include "win/commctrl.h"
-#include "win/dialog.h"
-#include "win/profile.h"
+#include <commctrl.h>
+#include <windows.h>
 
 namespace {
 

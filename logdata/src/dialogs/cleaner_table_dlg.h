@@ -14,6 +14,7 @@ class cleaner_table_dlg : public dlg_impl {
   cleaner_table_dlg();
   LRESULT on_init_dialog() override;
   void on_ok() override;
+  LRESULT on_help(HELPINFO* info) override { return show_dialog_help(window, info); }
 
   struct table_caption_info {
     std::string table;

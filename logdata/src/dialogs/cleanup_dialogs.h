@@ -20,6 +20,7 @@ class cleaner_options_dlg : public dlg_impl {
   LRESULT on_command(WPARAM wparam) override;
   void on_ok() override;
   void end_dialog(int code) override;
+  LRESULT on_help(HELPINFO* info) override { return show_dialog_help(window, info); }
 
   cleaner_settings settings;
   uint8_t customized = 0;  // the per-table dialog ended with OK
@@ -42,6 +43,7 @@ class cleaner_run_dlg : public cleaner_run_dialog, public dlg_impl {
   LRESULT on_command(WPARAM wparam) override;
   LRESULT on_lbutton_down(POINT* pt) override;
   void end_dialog(int code) override;
+  LRESULT on_help(HELPINFO* info) override { return show_dialog_help(window, info); }
   // Ends as cancelled without a change and destroys the window.
   void close();
 

@@ -6,9 +6,7 @@
 #include "module/engine_strings.h"
 #include "module/help_link.h"
 #include "resource_ids.h"
-#include "win/controls.h"
-#include "win/dialog.h"
-#include "win/msgbox.h"
+#include <windows.h>
 
 const char* const odbc_install_link_key = "ODBCInstallPath";
 const char* const odbc_install_link_address = "https://www.harbelt.com/support/odbc-drivers";

@@ -2,6 +2,7 @@
 // a re-creation while it is shown.
 #include <cstdio>
 
+#include "base/ini.h"
 #include "base/module.h"
 #include "base/module_path.h"
 #include "connection/database.h"
@@ -10,8 +11,7 @@
 #include "module/engine_strings.h"
 #include "resource_ids.h"
 #include "ui/xpicon_ctrl.h"
-#include "win/controls.h"
-#include "win/dialog.h"
+#include <windows.h>
 
 namespace {
 
@@ -39,7 +39,8 @@ LRESULT repair_dlg::on_init_dialog() {
   char size[32];
   snprintf(size, sizeof size, "%ld", file_kilobytes(database_path.c_str()));
   SetDlgItemTextA(window, IDC_FILE_SIZE, size);
-  const bool errors = ini_read_flag("Repair", "ErrorDetect", false);
+  // Read without writing back: a dialog that is cancelled writes nothing.
+  const bool errors = ini_text::parse_bool(ini_peek_string("Repair", "ErrorDetect", "").c_str()) == 1;
   SetDlgItemTextA(window, IDC_HAS_ERRORS, engine_text(errors ? IDS_YES : IDS_NO).c_str());
   return 1;
 }

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "dialogs/editor_box.h"
-#include "win/commctrl.h"
-#include "win/controls.h"
+#include <commctrl.h>
+#include <windows.h>
 
 namespace {
 

@@ -12,7 +12,9 @@
 #include "interfaces/harbelt_ids.h"
 #include "interfaces/harbelt_log.h"
 #include "module/engine_locks.h"
+#include "module/engine_log.h"
 #include "plugin_face/host_calls.h"
+#include "record_sets/query.h"
 
 namespace {
 
@@ -36,9 +38,11 @@ std::string bounded_text(const uint8_t* at, uint32_t capacity) {
 void registration_callback(WPARAM, LPARAM, void* context) { static_cast<log_access*>(context)->on_registration(); }
 void request_callback(WPARAM, LPARAM, void* context) { static_cast<log_access*>(context)->on_request(); }
 
-void send_bounded(HWND window, UINT message) {
+// False when the window did not answer within the time-out.
+bool send_bounded(HWND window, UINT message) {
   DWORD_PTR result = 0;
-  SendMessageTimeoutA(window, message, 0, 0, SMTO_NORMAL, 200, &result);
+  if (SendMessageTimeoutA(window, message, 0, 0, SMTO_NORMAL, 200, &result)) return true;
+  return GetLastError() != ERROR_TIMEOUT;
 }
 
 }  // namespace
@@ -48,8 +52,19 @@ bool is_single_select(const char* statement) {
   const char* p = statement;
   while (std::isspace(static_cast<unsigned char>(*p))) ++p;
   if (strncasecmp(p, "select", 6) != 0 || !std::isspace(static_cast<unsigned char>(p[6]))) return false;
-  // A second statement or a comment hiding one is refused.
-  return !std::strchr(p, ';') && !std::strstr(p, "--") && !std::strstr(p, "/*");
+  // A second statement or a comment hiding one is refused; inside a string
+  // literal the same characters are text (a doubled quote closes and opens
+  // the literal again, which reads the same).
+  char quote = 0;
+  for (const char* c = p; *c; ++c) {
+    if (quote) {
+      if (*c == quote) quote = 0;
+      continue;
+    }
+    if (*c == '\'' || *c == '"') quote = *c;
+    else if (*c == ';' || (c[0] == '-' && c[1] == '-') || (c[0] == '/' && c[1] == '*')) return false;
+  }
+  return quote == 0;
 }
 
 log_access::~log_access() {
@@ -181,23 +196,24 @@ void log_access::process() {
 void log_access::serve(const server_task& task) {
   uint32_t status = reply_status::not_opened;
   harbelt_log2* records = nullptr;
+  query* request = nullptr;
   if (is_single_select(task.statement.c_str())) {
     PROFILE_SCOPE("ipc::process::open_log1");
-    harbelt_log2* opened = nullptr;
-    // Handed out unopened, read-only, without caching the table.
-    const uint32_t flags = query_flag::deferred | query_flag::read_only | query_flag::no_cache;
-    if (owner->open_query(task.statement.c_str(), flags, &opened) == 0 && opened) {
-      void* second = nullptr;
-      if (opened->QueryInterface(IID_harbelt_log2, &second) == S_OK && second)
-        records = static_cast<harbelt_log2*>(second);
-      opened->Release();
-    }
+    // Unopened, read-only, without caching the table; the text came from
+    // another process: restricted reading and a time limit.
+    request = new query;
+    request->attach(owner, task.statement.c_str(), query_flag::read_only | query_flag::no_cache);
+    request->limit_outside_statement(request_time_limit_seconds);
+    records = request;
   }
   if (records) {
     PROFILE_SCOPE("ipc::process::open_log2");
     if (records->set_open(1) == 0) {
       status = reply_status::no_record;
       if (records->move_first() == 0) status = reply_status::record;
+    } else if (request->ran_out_of_time()) {
+      write_data_log("Log access request stopped at its time limit of %u s: %s", request_time_limit_seconds,
+                     task.statement.c_str());
     }
   }
   struct value {
@@ -261,9 +277,14 @@ void log_access::serve(const server_task& task) {
 
 bool log_access::watches_table(const char* table) {
   if (!table) return false;
+  const DWORD now = GetTickCount();
   __enter_cc__ hold(listener_lock());
-  for (const auto& [window, entry] : listeners)
+  for (const auto& [window, entry] : listeners) {
+    // A resting listener is told nothing, so the writer need not read the
+    // record's key for it.
+    if (entry.resting && static_cast<int32_t>(now - entry.rest_until) < 0) continue;
     if ((entry.flags & listener_flag::record_changes) && strcasecmp(entry.table.c_str(), table) == 0) return true;
+  }
   return false;
 }
 
@@ -271,6 +292,7 @@ void log_access::notify_table_change(const char* table, uint32_t key, int kind) 
   PROFILE_SCOPE("ipc::notify_table_change");
   if (!table) return;
   std::vector<HWND> targets;
+  const DWORD now = GetTickCount();
   {
     __enter_cc__ hold(listener_lock());
     for (auto it = listeners.begin(); it != listeners.end();) {
@@ -278,12 +300,19 @@ void log_access::notify_table_change(const char* table, uint32_t key, int kind) 
         it = listeners.erase(it);
         continue;
       }
-      if (!it->second.table.empty() && strcasecmp(it->second.table.c_str(), table) == 0) targets.push_back(it->first);
+      listener& entry = it->second;
+      if (entry.resting && static_cast<int32_t>(now - entry.rest_until) < 0) {
+        ++it;
+        continue;
+      }
+      entry.resting = false;
+      if (!entry.table.empty() && strcasecmp(entry.table.c_str(), table) == 0) targets.push_back(it->first);
       ++it;
     }
   }
-  // Sent without the listener lock: a hung viewer delays only this thread,
-  // by at most the send time-out per window.
+  // Sent without the listener lock. A listener that does not answer within
+  // the send's time-out rests for a while: the writer would otherwise wait
+  // the time-out for every record, for as long as the viewer hangs.
   const size_t length = std::min<size_t>(std::strlen(table), channel_capacity::name - 1);
   for (HWND window : targets) {
     if (!change_section.lock(100)) continue;
@@ -294,7 +323,16 @@ void log_access::notify_table_change(const char* table, uint32_t key, int kind) 
     std::memcpy(at + change_layout::name, table, length);
     at[change_layout::name + length] = 0;
     change_section.unlock();
-    PROFILE_SCOPE("ipc::notify_table_change::SendMessageTimeout");
-    send_bounded(window, msg_record_changed);
+    bool answered;
+    {
+      PROFILE_SCOPE("ipc::notify_table_change::SendMessageTimeout");
+      answered = send_bounded(window, msg_record_changed);
+    }
+    if (answered) continue;
+    __enter_cc__ hold(listener_lock());
+    auto found = listeners.find(window);
+    if (found == listeners.end()) continue;
+    found->second.resting = true;
+    found->second.rest_until = GetTickCount() + listener_rest_ms;
   }
 }

@@ -22,8 +22,15 @@
 
 class database;
 
-// Whether a request's statement may run: one select, nothing after it.
+// Whether a request's statement may run: one select, nothing after it
+// outside its string literals.
 bool is_single_select(const char* statement);
+
+// How long a request's statement may run before it is stopped and answered
+// with status 0.
+constexpr uint32_t request_time_limit_seconds = 2;
+// How long a listener that did not answer a change notice is passed over.
+constexpr DWORD listener_rest_ms = 5000;
 
 class log_access : public log_access_link {
  public:
@@ -46,6 +53,9 @@ class log_access : public log_access_link {
   struct listener {
     std::string table;
     uint32_t flags = 0;
+    // Passed over until rest_until (a tick count) after a send timed out.
+    bool resting = false;
+    DWORD rest_until = 0;
   };
   struct server_task {
     HWND window = nullptr;

@@ -3,13 +3,14 @@
 #include <memory>
 
 #include <windows.h>
-#include <win/commctrl.h>
+#include <commctrl.h>
 
 #include "base/com_module.h"
 #include "base/resources/module_resources.h"
 #include "base/trace_log.h"
 #include "connection/database.h"
 #include "connection/odbc_libs.h"
+#include "dialogs/window_thread.h"
 #include "interfaces/harbelt_ids.h"
 #include "module/engine_files.h"
 #include "module/engine_locks.h"
@@ -36,6 +37,8 @@ HB_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     rotate_log_file(data_log_name());
     rotate_log_file(cleaner_log_name());
   } else if (reason == DLL_PROCESS_DETACH) {
+    // The engine's window on the dialogs' thread goes with the code it runs.
+    release_window_thread();
     odbc_libs::free();
     if (engine_com_module) {
       engine_com_module->term();

@@ -29,6 +29,9 @@ const char* english_text(UINT id) {
              "HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI";
     case IDS_NO_TEMP_PERMISSION:
       return "Cannot write log because you have no permission to write to TEMP or TMP directory (%s)";
+    case IDS_CANNOT_LOAD_ODBC: return "Cannot load ODBC drivers";
+    case IDS_CANNOT_REQUEST_ODBC3: return "Cannot request ODBC 3.0 drivers";
+    case IDS_WRONG_ACCESS_DRIVER: return "You have wrong version of MS Access ODBC driver (GUID)";
     case IDS_CANNOT_LOAD_MANAGER: return "Cannot load ODBC driver %s. Error code: %X, description: %s";
     case IDS_OLD_MANAGER: return "Version of ODBC driver %s is %s. Please install version 3.520.4403.2 or higher";
     case IDS_CANNOT_LOAD_INSTALLER: return "Cannot load ODBC installer driver %s. Error code: %X, description: %s";

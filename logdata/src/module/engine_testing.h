@@ -5,10 +5,9 @@
 #pragma once
 
 // Returns the process-wide state to that of a fresh load: the host side
-// that the notify-window command started (its registrations and published
-// message numbers), the numbers of the host messages, the host the engine
-// holds, the statement observer, the link opener, the files' folder and the
-// log names.
+// that the notify-window command started, the dialogs' thread, the numbers
+// of the host messages, the host the engine holds, the statement observer,
+// the link opener and its file, the files' folder and the log names.
 void engine_test_reset();
 
 // The folder of the settings file and the database, with or without its
@@ -26,3 +25,6 @@ void set_statement_observer(statement_observer observer, void* context);
 // returns to the desktop's opener.
 using link_opener = bool (*)(const char* address);
 void set_link_opener(link_opener opener);
+// Where the help addresses are read and written back; null returns to
+// "hb_links.ini" beside the executable.
+void set_links_file(const char* path);

@@ -35,9 +35,12 @@ bool spawn_opener(const char* address) {
 }
 
 link_opener opener = spawn_opener;
+std::string links_file_override;
 
-// "hb_links.ini" beside the executable.
+// "hb_links.ini" beside the executable (for the engine's tests, where they
+// say).
 _string links_file_path() {
+  if (!links_file_override.empty()) return _string(links_file_override.c_str());
   _string path(module_folder(nullptr).c_str());
   path.append("hb_links.ini");
   return path;
@@ -61,6 +64,8 @@ _string language_code() {
 }  // namespace
 
 void set_link_opener(link_opener o) { opener = o ? o : spawn_opener; }
+
+void set_links_file(const char* path) { links_file_override = path ? path : ""; }
 
 bool is_web_address(const char* text) {
   if (!text) return false;

@@ -3,15 +3,18 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
 
+#include "base/module.h"
 #include "base/string.h"
 #include "cleaner/cleaner_settings.h"
 #include "cleaner/db_cleaner.h"
 #include "connection/database.h"
 #include "dialogs/engine_dialogs.h"
+#include "dialogs/window_thread.h"
 #include "interfaces/engine_commands.h"
 #include "interfaces/harbelt_plugin.h"
 #include "interfaces/log_access_protocol.h"
@@ -23,17 +26,15 @@
 #include "plugin_face/engine_messages.h"
 #include "plugin_face/host_calls.h"
 #include "resource_ids.h"
+#include "ui/alpha_image.h"
 
 namespace {
 
-struct host_side {
-  std::atomic<bool> started{false};
-  int32_t registrations[5] = {-1, -1, -1, -1, -1};
-  channel_section published[4];
-};
-host_side& side() {
-  static host_side state;
-  return state;
+// Whether the notify-window command started the host side: once per
+// process, by whichever database object got there first.
+std::atomic<bool>& host_side_started() {
+  static std::atomic<bool> started{false};
+  return started;
 }
 
 const char* const message_names[] = {"msg_open_logs", "msg_close_logs", "msg_open_logs_viewer",
@@ -62,28 +63,25 @@ constexpr host_message_callback callbacks[] = {
 
 db_cleaner* cleaner_of(database& db) { return static_cast<db_cleaner*>(db.get_cleaner()); }
 
-void copy_cut(char* buffer, uint32_t length, const char* text) {
-  if (!buffer || length == 0) return;
-  snprintf_z(buffer, length, "%s", text);
-}
-
-void start_host_side(database& db, HWND window) {
+void start_host_side(database& db) {
   db_cleaner* cleaner = cleaner_of(db);
   cleaner->register_report(true);
   cleaner->set_database(&db);
   cleaner->restart_counting();
   harbelt_core* host = db.get_host();
   if (!host) return;
-  host_side& s = side();
   const char* const names[] = {published_names::open_logs, published_names::close_logs,
                                published_names::open_logs_viewer, published_names::close_logs_viewer};
   for (int i = 0; i < 5; ++i) {
     uint32_t number = 0xFFFFFFFF;
-    s.registrations[i] = register_host_callback(host, cleaner, callbacks[i], &number);
-    number_of(static_cast<host_message>(i)) = s.registrations[i] == -1 ? -1 : static_cast<int32_t>(number);
-    if (i < 4 && s.published[i].create(names[i], number_layout::size) && s.published[i].lock(0)) {
-      std::memcpy(s.published[i].data() + number_layout::number, &number, sizeof number);
-      s.published[i].unlock();
+    int32_t& registration = db.callback_registrations[i];
+    registration = register_host_callback(host, cleaner, callbacks[i], &number);
+    number_of(static_cast<host_message>(i)) = registration == -1 ? -1 : static_cast<int32_t>(number);
+    if (i >= 4) continue;  // the run message is the cleaner's own
+    channel_section& published = db.message_number_sections[i];
+    if (published.create(names[i], number_layout::size) && published.lock(0)) {
+      std::memcpy(published.data() + number_layout::number, &number, sizeof number);
+      published.unlock();
     }
   }
   db.log_access()->start();
@@ -97,15 +95,68 @@ BOOL CALLBACK collect_views(HWND window, LPARAM param) {
   return TRUE;
 }
 
+// Every top-level window of the desktop, whichever process owns it, and
+// its descendants depth first.
 BOOL CALLBACK collect_top_level(HWND window, LPARAM param) {
-  auto* found = reinterpret_cast<std::vector<HWND>*>(param);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  if (process != GetCurrentProcessId()) return TRUE;
   collect_views(window, param);
   EnumChildWindows(window, collect_views, param);
-  (void)found;
   return TRUE;
+}
+
+#pragma pack(push, 2)
+struct icon_group_header {
+  WORD reserved, type, count;
+};
+struct icon_group_entry {
+  BYTE width, height, colour_count, reserved;
+  WORD planes, bit_count;
+  DWORD bytes;
+  WORD id;
+};
+#pragma pack(pop)
+
+int screen_bits() {
+  HDC screen = GetDC(nullptr);
+  const int bits = screen ? GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES) : 0;
+  if (screen) ReleaseDC(nullptr, screen);
+  return bits;
+}
+
+// The 16 x 16 image of the cleaner's icon group: on a display of more than
+// 8 bits the group's 16 x 16 entry with the most bits (the last of equal
+// ones; the first entry without such an entry) made with its alpha
+// channel; else the group loaded at 16 x 16.
+HICON small_cleaner_icon() {
+  bind_engine_dialogs();
+  module* m = get_module();
+  HMODULE engine = m && m->resource_instance ? m->resource_instance : get_engine_instance();
+  if (screen_bits() <= 8)
+    return static_cast<HICON>(LoadImageA(engine, MAKEINTRESOURCEA(IDI_CLEANER), IMAGE_ICON, 16, 16, 0));
+  HRSRC group = FindResourceA(engine, MAKEINTRESOURCEA(IDI_CLEANER), RT_GROUP_ICON);
+  const DWORD group_size = group ? SizeofResource(engine, group) : 0;
+  const auto* bytes = group ? static_cast<const BYTE*>(LockResource(LoadResource(engine, group))) : nullptr;
+  if (!bytes || group_size < sizeof(icon_group_header)) return nullptr;
+  icon_group_header header;
+  std::memcpy(&header, bytes, sizeof header);
+  const size_t entries = std::min<size_t>(header.count, (group_size - sizeof header) / sizeof(icon_group_entry));
+  if (entries == 0) return nullptr;
+  auto entry_at = [&](size_t i) {
+    icon_group_entry e;
+    std::memcpy(&e, bytes + sizeof header + i * sizeof e, sizeof e);
+    return e;
+  };
+  icon_group_entry chosen = entry_at(0);
+  bool small_found = false;
+  for (size_t i = 0; i < entries; ++i) {
+    const icon_group_entry e = entry_at(i);
+    if (e.width != 16 || e.height != 16) continue;
+    if (!small_found || e.bit_count >= chosen.bit_count) chosen = e;
+    small_found = true;
+  }
+  HRSRC image = FindResourceA(engine, MAKEINTRESOURCEA(chosen.id), RT_ICON);
+  const DWORD image_size = image ? SizeofResource(engine, image) : 0;
+  const auto* bits = image ? static_cast<const BYTE*>(LockResource(LoadResource(engine, image))) : nullptr;
+  return bits ? icon_from_resource(bits, 16, 16, image_size) : nullptr;
 }
 
 void show_cleaner_alert(database& db, host_notification_service* service) {
@@ -113,7 +164,7 @@ void show_cleaner_alert(database& db, host_notification_service* service) {
   title = engine_text(IDS_CLEANER_TITLE);
   text = engine_text(IDS_CLEANER_ALERT);
   alert_record record;
-  record.icon = static_cast<HICON>(LoadImageA(get_engine_instance(), MAKEINTRESOURCEA(IDI_CLEANER), IMAGE_ICON, 16, 16, 0));
+  record.icon = small_cleaner_icon();
   record.title = title.c_str();
   record.text = text.c_str();
   record.id = cleaner_alert_id;
@@ -138,28 +189,22 @@ int plugin_face_command(database& db, int code, void* data) {
   switch (code) {
     case engine_plugin_command::dialog_parent:
       if (data) db.dialog_parent = *static_cast<HWND*>(data);
+      adopt_window_thread();
       db.show_deferred_errors();
       return 1;
     case plugin_command::get_plugin_id:
       if (!data) return 0;
       std::memcpy(data, &engine_plugin_id, sizeof engine_plugin_id);
       return 1;
-    case plugin_command::get_plugin_info: {
-      auto* info = static_cast<plugin_info_record*>(data);
-      if (!info) return 0;
-      if (info->mask & plugin_info_mask::short_name) copy_cut(info->short_name, info->short_name_length, "Data");
-      if (info->mask & plugin_info_mask::title) copy_cut(info->title, info->title_length, "Data Management");
-      if (info->mask & plugin_info_mask::id) info->id = engine_plugin_id;
-      if (info->mask & plugin_info_mask::value) info->value = 25;
-      return 1;
-    }
+    case plugin_command::get_plugin_info:
+      return db.get_info(static_cast<plugin_info_record*>(data));
     case engine_plugin_command::notify_window: {
       if (!db.client_registered()) return 0;
       HWND window = data ? *static_cast<HWND*>(data) : nullptr;
       db.host_window = window;
       if (window) {
         bool expected = false;
-        if (side().started.compare_exchange_strong(expected, true)) start_host_side(db, window);
+        if (host_side_started().compare_exchange_strong(expected, true)) start_host_side(db);
       } else {
         cleaner_of(db)->close_run_dialog();
       }
@@ -173,21 +218,18 @@ int plugin_face_command(database& db, int code, void* data) {
 void plugin_face_detach(database& db) {
   harbelt_core* host = db.get_host();
   if (!host) return;
-  host_side& s = side();
-  for (int32_t& id : s.registrations) {
+  // Only what this object registered: another database object of the
+  // process keeps its registrations.
+  for (int32_t& id : db.callback_registrations) {
     if (id != -1) unregister_host_callback(host, id);
     id = -1;
   }
-  for (channel_section& section : s.published) section.close();
+  for (channel_section& section : db.message_number_sections) section.close();
   db.log_access()->stop();
+  release_window_thread();
 }
 
-void forget_host_side() {
-  host_side& s = side();
-  s.started = false;
-  for (int32_t& id : s.registrations) id = -1;
-  for (channel_section& section : s.published) section.close();
-}
+void forget_host_side() { host_side_started() = false; }
 
 int run_engine_command(database& db, int code, void* data, int data_type) {
   switch (code) {

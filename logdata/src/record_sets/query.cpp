@@ -90,6 +90,8 @@ void query::reset_state() {
   bookmark_indicator = 0;
   record_size_field = nullptr;
   empty = false;
+  timed_out = false;
+  refused = false;
   failure_limit = read_failure_limit();
 }
 
@@ -141,9 +143,27 @@ int32_t query::open() {
     }
   }
 
+  if (outside_limit) {
+    // Never run without both: refused when the driver does not take them.
+    const attribute outside[] = {
+        {SQL_ATTR_HB_RESTRICTED_READ, 1, "[%08x]Open query failed. Can't set restricted reading. Description:"},
+        {SQL_ATTR_QUERY_TIMEOUT, outside_limit, "[%08x]Open query failed. Can't set time limit. Description:"},
+    };
+    for (const auto& a : outside) {
+      rc = set_attr ? set_attr(stmt, a.id, reinterpret_cast<SQLPOINTER>(a.value), SQL_IS_UINTEGER) : SQL_ERROR;
+      if (!sql_succeeded(rc)) {
+        write_data_log(a.failure, serial);
+        log_diagnostics(SQL_HANDLE_STMT, stmt, false, nullptr);
+        return rc == SQL_SUCCESS_WITH_INFO ? SQL_ERROR : rc;
+      }
+    }
+  }
+
   auto exec = ODBC_ENTRY(SQLExecDirectA);
   rc = exec ? exec(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS) : SQL_ERROR;
   if (rc != SQL_SUCCESS) {
+    timed_out = has_sql_state(SQL_HANDLE_STMT, stmt, "HYT00");
+    refused = has_sql_state(SQL_HANDLE_STMT, stmt, "42000");
     write_data_log("[%08x]Open query failed. Can't execute query. Description:", serial);
     log_diagnostics(SQL_HANDLE_STMT, stmt, false, nullptr);
     return rc;

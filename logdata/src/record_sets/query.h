@@ -32,6 +32,13 @@ class query : public com_unknown, public harbelt_log2, public open_query_view {
   void attach(database* owner, const char* statement, uint32_t flags);
   // 0, -1 without a connected database, or the driver's result.
   int32_t open();
+  // A statement that came from another process: it runs in the driver's
+  // restricted read mode with a time limit of this many seconds.
+  void limit_outside_statement(uint32_t seconds) { outside_limit = seconds; }
+  // Whether the last open ran out of its time limit, or was refused by the
+  // restricted read mode.
+  bool ran_out_of_time() const { return timed_out; }
+  bool was_refused() const { return refused; }
   void close();
   uint32_t serial_number() const { return serial; }
 
@@ -136,6 +143,9 @@ class query : public com_unknown, public harbelt_log2, public open_query_view {
   uint32_t bookmark = 0xFFFFFFFF;
   SQLLEN bookmark_indicator = 0;
   uint32_t serial = 0;
+  uint32_t outside_limit = 0;
+  bool timed_out = false;
+  bool refused = false;
 };
 
 // The COM class factory's creator of "Harbelt.Query".

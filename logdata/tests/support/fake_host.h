@@ -14,11 +14,27 @@
 
 namespace enginetest {
 
+// What an alert record held while the service showed it (its texts and
+// icon belong to the caller and are gone afterwards).
+struct shown_alert {
+  uint32_t size = 0;
+  uint32_t mask = 0;
+  std::string title, text;
+  GUID id{};
+  void* context = nullptr;
+  uint32_t flag = 0;
+  // The icon's colour bitmap: size, bits per pixel, and whether it has
+  // pixels between transparent and opaque.
+  int icon_width = 0, icon_height = 0, icon_bits = 0;
+  bool icon_partial_alpha = false;
+};
+shown_alert read_alert(const alert_record& record);
+
 class fake_notification_service : public host_notification_service {
  public:
-  void show_alert(const void* record) override { shown.emplace_back(static_cast<const char*>(record), 60); }
+  void show_alert(const void* record) override { shown.push_back(read_alert(*static_cast<const alert_record*>(record))); }
   void withdraw_alert(GUID id) override { withdrawn.push_back(id); }
-  std::vector<std::string> shown;
+  std::vector<shown_alert> shown;
   std::vector<GUID> withdrawn;
 };
 

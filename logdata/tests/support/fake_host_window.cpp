@@ -1,6 +1,9 @@
 // The notify window of the tests' fake host.
 #include "fake_host.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "interfaces/window_names.h"
 
 namespace enginetest {
@@ -15,6 +18,39 @@ LRESULT CALLBACK notify_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 }  // namespace
+
+shown_alert read_alert(const alert_record& record) {
+  shown_alert out;
+  out.size = record.size;
+  out.mask = record.mask;
+  out.title = record.title ? record.title : "";
+  out.text = record.text ? record.text : "";
+  out.id = record.id;
+  out.context = record.context;
+  out.flag = record.flag;
+  ICONINFO info{};
+  if (!record.icon || !GetIconInfo(record.icon, &info)) return out;
+  BITMAP bitmap{};
+  if (info.hbmColor && GetObjectA(info.hbmColor, sizeof bitmap, &bitmap)) {
+    out.icon_width = bitmap.bmWidth;
+    out.icon_height = bitmap.bmHeight;
+    out.icon_bits = bitmap.bmBitsPixel;
+    BITMAPINFO header{};
+    header.bmiHeader.biSize = sizeof header.bmiHeader;
+    header.bmiHeader.biWidth = bitmap.bmWidth;
+    header.bmiHeader.biHeight = bitmap.bmHeight;
+    header.bmiHeader.biPlanes = 1;
+    header.bmiHeader.biBitCount = 32;
+    std::vector<uint8_t> pixels(static_cast<size_t>(bitmap.bmWidth) * bitmap.bmHeight * 4);
+    HDC screen = GetDC(nullptr);
+    if (GetDIBits(screen, info.hbmColor, 0, bitmap.bmHeight, pixels.data(), &header, DIB_RGB_COLORS))
+      for (size_t i = 3; i < pixels.size(); i += 4) out.icon_partial_alpha |= pixels[i] > 0 && pixels[i] < 255;
+    ReleaseDC(nullptr, screen);
+  }
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+  return out;
+}
 
 fake_host_window::fake_host_window(fake_host& host) {
   window_host = &host;

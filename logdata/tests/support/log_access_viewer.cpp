@@ -31,17 +31,24 @@ constexpr char window_class[] = "log_access_viewer";
 
 }  // namespace
 
-UINT log_access_viewer::last_message_ = 0;
+size_t log_access_viewer::replies_ = 0;
+log_access_viewer* log_access_viewer::current_ = nullptr;
+std::vector<uint32_t> log_access_viewer::change_keys_;
 
 LRESULT CALLBACK log_access_viewer::window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == msg_reply_ready || message == msg_record_changed) {
-    last_message_ = message;
+  if (message == msg_reply_ready) {
+    ++replies_;
+    return 0;
+  }
+  if (message == msg_record_changed) {
+    change_keys_.push_back(current_ ? current_->read_change().key : 0);
     return 0;
   }
   return DefWindowProcA(hwnd, message, wparam, lparam);
 }
 
 log_access_viewer::~log_access_viewer() {
+  if (current_ == this) current_ = nullptr;
   if (self_) DestroyWindow(self_);
 }
 
@@ -55,6 +62,9 @@ bool log_access_viewer::open() {
   listener_number_ = read_message_number(channel_names::listener_number);
   request_number_ = read_message_number(channel_names::request_number);
   if (!self_ || !notify_ || listener_number_ < 0 || request_number_ < 0) return false;
+  current_ = this;
+  change_keys_.clear();
+  replies_ = 0;
   registration_.open(channel_names::registration, registration_layout::size, false);
   requests_.open(channel_names::request, request_layout::size, false);
   change_.open(channel_names::change, change_layout::size, false);
@@ -79,11 +89,16 @@ void log_access_viewer::register_table(const std::string& table, DWORD send_time
 }
 
 bool log_access_viewer::wait_for(UINT message) {
+  if (message == msg_reply_ready) return pump_until([this] { return replies_ > replies_at_expect_; });
+  return pump_until([this] { return change_keys_.size() > changes_at_expect_; });
+}
+
+bool log_access_viewer::pump_until(const std::function<bool()>& done) {
   const DWORD start = GetTickCount();
-  while (last_message_ != message) {
+  while (!done()) {
     const DWORD spent = GetTickCount() - start;
     if (spent >= 20000) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20000 - spent, QS_ALLINPUT);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<DWORD>(50, 20000 - spent), QS_ALLINPUT);
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
   }

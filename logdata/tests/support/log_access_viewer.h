@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -54,9 +56,17 @@ class log_access_viewer {
   void register_table(const std::string& table, DWORD send_timeout);
   // Forgets the engine's last message: called before whatever provokes the
   // next one, since an answer may come while its cause is still being sent.
-  void expect() { last_message_ = 0; }
+  void expect() {
+    replies_at_expect_ = replies_;
+    changes_at_expect_ = change_keys_.size();
+  }
   // Pumps until the engine's message arrives; false after 20 s.
   bool wait_for(UINT message);
+  // Pumps until done() holds; false after 20 s.
+  bool pump_until(const std::function<bool()>& done);
+  // The keys of every change notice so far, read while the engine waited
+  // for the notice to be handled.
+  const std::vector<uint32_t>& change_keys() const { return change_keys_; }
   // Writes the request and sends it (after expect); the reply is awaited
   // with wait_for.
   void send_request(const viewer_request& request, DWORD send_timeout);
@@ -68,8 +78,12 @@ class log_access_viewer {
 
  private:
   static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-  static UINT last_message_;
+  static size_t replies_;
+  static log_access_viewer* current_;
+  static std::vector<uint32_t> change_keys_;
 
+  size_t replies_at_expect_ = 0;
+  size_t changes_at_expect_ = 0;
   HWND self_ = nullptr;
   HWND notify_ = nullptr;
   int64_t listener_number_ = -1;

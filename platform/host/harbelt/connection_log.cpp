@@ -2,7 +2,6 @@
 #include "connection_log.h"
 
 #include <cstdio>
-#include <ctime>
 #include <string>
 
 #include <windows.h>
@@ -38,12 +37,15 @@ constexpr column columns[] = {
     {"Bytes", field::bytes, field_type::dword, 0},
 };
 
-// The local time as the database's date number.
+// The local time in whole seconds as the database's date number, made as
+// the platform makes it, so it equals the value of the same date literal.
 double now_as_date() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return (static_cast<double>(now) + local.tm_gmtoff) / 86400.0 + 25569.0;
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  now.wMilliseconds = 0;
+  double date = 0;
+  if (!SystemTimeToVariantTime(&now, &date)) return 0;
+  return date;
 }
 
 const char* processes[] = {"C:\\Program Files\\Browser\\browser.exe", "C:\\Windows\\System32\\svchost.exe",
@@ -88,6 +90,8 @@ bool connection_log_writer::open() {
   std::snprintf(statement, sizeof statement, "select * from %s where 1 = 0", connection_table);
   harbelt_log2* set = nullptr;
   if (data->open_query(statement, 0, &set) != 0 || !set) return false;
+  // Viewers of other processes hear of every record.
+  set->set_notify(1);
   records = set;
   return true;
 }

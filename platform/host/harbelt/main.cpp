@@ -5,9 +5,12 @@
 // logs to other processes.
 //
 //   harbelt [--count N] [--rate R] [--forever]
+//   harbelt --watch [--count N]
 //
 // Defaults: 300 records at 20 a second, then exit; --forever runs until
-// Ctrl-C.
+// Ctrl-C. --watch, while a harbelt runs, is a log viewer in a process of its
+// own: it prints each change notice the engine sends it (N of them, or until
+// Ctrl-C or the host's end).
 #include <algorithm>
 #include <csignal>
 #include <cstdarg>
@@ -20,6 +23,7 @@
 
 #include "connection_log.h"
 #include "host_services.h"
+#include "log_watch.h"
 #include "interfaces/engine_commands.h"
 #include "interfaces/harbelt_data.h"
 #include "interfaces/harbelt_ids.h"
@@ -34,6 +38,8 @@ struct options {
   uint32_t count = 300;
   uint32_t rate = 20;
   bool forever = false;
+  bool watch = false;
+  bool count_given = false;
 };
 
 bool parse(int argc, char** argv, options& out) {
@@ -43,8 +49,11 @@ bool parse(int argc, char** argv, options& out) {
       long value = std::strtol(argv[++i], nullptr, 10);
       if (value <= 0 || value > 100000000) return false;
       (arg == "--count" ? out.count : out.rate) = static_cast<uint32_t>(value);
+      if (arg == "--count") out.count_given = true;
     } else if (arg == "--forever") {
       out.forever = true;
+    } else if (arg == "--watch") {
+      out.watch = true;
     } else {
       return false;
     }
@@ -121,11 +130,12 @@ uint32_t write_records(HWND window, connection_log_writer& writer, const options
 int main(int argc, char** argv) {
   options opts;
   if (!parse(argc, argv, opts)) {
-    std::fprintf(stderr, "usage: harbelt [--count N] [--rate R] [--forever]\n");
+    std::fprintf(stderr, "usage: harbelt [--count N] [--rate R] [--forever]\n       harbelt --watch [--count N]\n");
     return 2;
   }
   std::signal(SIGINT, on_interrupt);
   std::signal(SIGTERM, on_interrupt);
+  if (opts.watch) return run_log_watch(opts.count_given ? opts.count : 0, &interrupted);
 
   HMODULE engine = LoadLibraryA("hb_data.dll");
   auto get_plugin = engine ? reinterpret_cast<get_harbelt_plugin_fn>(reinterpret_cast<void*>(
@@ -180,11 +190,22 @@ int main(int argc, char** argv) {
   say("notify window up; the cleaner watches the database");
 
   connection_log_writer writer(data);
+  bool disconnected = false;
+  // As the firewall does: while the logs are closed the engine lets go of
+  // its database, so that the cleaner's compaction can replace the file.
   host.on_logs_closed = [&] {
     writer.close();
+    disconnected = data->connect(connect_mode::close) == 0;
     say("log writer closed for the cleaner");
   };
   host.on_logs_opened = [&] {
+    if (disconnected) {
+      if (data->connect(connect_mode::open) != 0) {
+        say("the engine could not reopen its database; see hb_data.log");
+        return;
+      }
+      disconnected = false;
+    }
     if (writer.open()) say("log writer reopened");
   };
   if (!writer.open()) say("cannot open the connection log");

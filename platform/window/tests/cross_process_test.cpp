@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <hb_testing.h>
 
@@ -124,6 +125,17 @@ TEST_F(CrossProcess, AnotherProcessesWindowIsFoundAndAnswers) {
       },
       reinterpret_cast<LPARAM>(&ctx));
   EXPECT_TRUE(seen);
+
+  // Its children are enumerated from the root's window table.
+  std::vector<HWND> children;
+  EXPECT_TRUE(EnumChildWindows(
+      h.hwnd(),
+      [](HWND w, LPARAM lp) {
+        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(w);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&children)));
+  EXPECT_EQ(children, std::vector<HWND>{h.inner()});
 }
 
 TEST_F(CrossProcess, MessagesThatPointIntoTheSenderAreRefused) {

@@ -12,7 +12,6 @@ class dlg_impl : public win_impl {
   // Fills list and combo boxes from the dialog's RT_DLGINIT resource.
   LRESULT on_init_dialog() override;
   LRESULT on_command(WPARAM wparam) override;
-  LRESULT on_help(HELPINFO* info) override;
 
   virtual void on_ok();
   virtual void on_cancel();

@@ -1,6 +1,7 @@
 // hb_cmn's column dialog as hb_log's grid runs it: the list handed over
 // before it is filled, a check list of captions reordered and hidden, and
 // the list in the chosen order on OK.
+#include <hb_testing.h>
 #include <gtest/gtest.h>
 
 #include <string>

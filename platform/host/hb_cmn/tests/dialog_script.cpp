@@ -1,6 +1,8 @@
 // What the dialog tests do as a person would.
 #include "dialog_script.h"
 
+#include <hb_testing.h>
+
 #include <commctrl.h>
 
 #include "hb_input.h"
