@@ -12,8 +12,9 @@ namespace hb {
 void platform_attach() {
   static std::once_flag once;
   std::call_once(once, [] {
-    // core, registry, profile, com and gdi need no set-up: their state is
-    // made on first use.
+    // registry, profile, com and gdi need no set-up: their state is made on
+    // first use.
+    core_attach();       // the command line given by a parent
     odbc_attach();       // the root's ODBC set-up, into core
     window_attach();     // window geometry and the paint cycle, into drawing
     resources_attach();  // a module's cursors, into the window manager

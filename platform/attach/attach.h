@@ -12,6 +12,8 @@ namespace hb {
 // Runs every part's set-up below, once; the library's constructor calls it.
 void platform_attach();
 
+// Takes the command line a parent gave this process (process.cpp).
+void core_attach();
 // Installs the ODBC set-up of the root into core (root.h).
 void odbc_attach();
 // Installs the window manager's geometry and paint services into drawing

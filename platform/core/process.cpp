@@ -21,6 +21,7 @@
 
 #include <hb_testing.h>
 
+#include "attach/attach.h"
 #include "core/file.h"
 #include "core/path.h"
 #include "core/thread.h"
@@ -191,7 +192,7 @@ std::string own_command_line() {
 // arguments (a program started by other means may have inherited it).
 constexpr char kGivenCommandLine[] = "HB_COMMAND_LINE";
 
-__attribute__((constructor)) void take_given_command_line() {
+void take_given_command_line() {
   const char* given = std::getenv(kGivenCommandLine);
   if (!given) return;
   std::string line = given;
@@ -257,6 +258,10 @@ std::string find_program(std::string name) {
 std::shared_ptr<process_object> process_of(HANDLE h) { return handle_get_as<process_object>(h); }
 
 }  // namespace
+
+// A child takes the command line it was given before anything reads it.
+void core_attach() { take_given_command_line(); }
+
 }  // namespace hb
 
 using namespace hb;
