@@ -207,6 +207,15 @@ TEST_F(Reads, RestrictedStatementsReadOnlyTheTablesWithTheDialectsFunctions) {
       "select iif(a > 1, 'x', 'y'), CStr(a), CLng(a), Int(a), Len(b), UCase(b), LCase(b) from t where b like 'x*'",
       "select k from t where a in (select a from t where k > 1) and Now() > DateValue(#1/1/2000#)",
       "select top 2 a from t order by a desc",
+      // Tables read for none of their columns: a count, the counter key
+      // alone (also what a keyset reads), one side of a self-join.
+      "select count(*) from t",
+      "select count(*) from main.t",
+      "select k from t",
+      "select k from t where k > 1 order by k",
+      "select x.a from t x, t y where x.k = y.k",
+      "select x.k, y.k from t x, t y where x.a < y.a",
+      "select count(*) from (select k from t)",
   };
   for (const char* sql : allowed) {
     SQLHSTMT s = record_set(SQL_CONCUR_READ_ONLY, true, 2);
@@ -222,6 +231,12 @@ TEST_F(Reads, RestrictedStatementsReadOnlyTheTablesWithTheDialectsFunctions) {
       "select * from pragma_table_info('t')",
       "select * from dbstat",
       "select a from v",
+      "select count(*) from v",
+      "select count(*) from sqlite_schema",
+      "select count(*) from temp.sqlite_master",
+      "select x.k from t x, sqlite_master y",
+      "select count(*) from t x, v y",
+      "select k from t where k in (select rowid from sqlite_master)",
       "select fts3_tokenizer('simple')",
       "select hex(b) from t",
       "select randomblob(1000000000)",
