@@ -252,6 +252,45 @@ TEST_F(Toolbar, StatesByCommand) {
   EXPECT_EQ(by_index.lParam, 7u);
 }
 
+TEST_F(Toolbar, AutoSizeTakesThePlaceItsStylesName) {
+  // One button of 23 x 22 under the divider: a toolbar 24 high.
+  const struct {
+    const char* what;
+    DWORD style;
+    RECT expected;
+  } cases[] = {
+      {"along the parent's top", CCS_TOP, {0, 0, 700, 24}},
+      {"along the parent's bottom", CCS_BOTTOM, {0, 276, 700, 300}},
+      {"where it is, its own width", CCS_TOP | CCS_NOPARENTALIGN, {50, 60, 150, 84}},
+      {"not at all", CCS_TOP | CCS_NORESIZE, {50, 60, 150, 70}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND tb = CreateWindowExA(0, TOOLBARCLASSNAMEA, nullptr, WS_CHILD | WS_VISIBLE | c.style, 50,
+                              60, 100, 10, parent, nullptr, nullptr, nullptr);
+    TBBUTTON b[] = {button(0, 1)};
+    SendMessageA(tb, TB_ADDBUTTONSA, 1, reinterpret_cast<LPARAM>(b));
+    SendMessageA(tb, TB_AUTOSIZE, 0, 0);
+    RECT r{};
+    GetWindowRect(tb, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(
+        std::vector<LONG>({r.left, r.top, r.right, r.bottom}),
+        std::vector<LONG>({c.expected.left, c.expected.top, c.expected.right, c.expected.bottom}));
+    DestroyWindow(tb);
+  }
+  // CreateToolbarEx places a toolbar that may size itself along the top.
+  TBBUTTON b[] = {button(0, 1), button(1, 2)};
+  HWND made =
+      CreateToolbarEx(parent, WS_VISIBLE, 9, 0, nullptr, 0, b, 2, 0, 0, 0, 0, sizeof(TBBUTTON));
+  ASSERT_TRUE(made);
+  RECT r{};
+  GetWindowRect(made, &r);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  EXPECT_EQ(std::vector<LONG>({r.left, r.top, r.right, r.bottom}),
+            std::vector<LONG>({0, 0, 700, 24}));
+}
+
 // A parent that paints its background red.
 bool paint_red(HWND hwnd, UINT, WPARAM wp, LPARAM, LRESULT* result) {
   RECT r{};
