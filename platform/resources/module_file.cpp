@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -23,23 +24,30 @@ namespace {
 // An open regular file and its size; reads stay inside it.
 class bounded_file {
  public:
-  ~bounded_file() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  // Not blocking on a FIFO; anything but a regular file is refused.
+  ~bounded_file() { close(); }
+  // Not blocking on a FIFO; anything but a regular file is refused. The
+  // file's start, where the headers lie, is read at once.
   bool open(const std::string& path) {
+    close();
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd_ < 0) return fail_errno(false, path);
     struct stat st{};
     if (::fstat(fd_, &st) != 0) return fail_errno(false, path);
     if (!S_ISREG(st.st_mode)) return fail(ERROR_ACCESS_DENIED, false);
     size_ = static_cast<uint64_t>(st.st_size);
+    std::vector<uint8_t> start(std::min<uint64_t>(size_, kStartBytes));
+    if (!read(start.data(), start.size(), 0)) return fail(ERROR_READ_FAULT, false);
+    start_ = std::move(start);
     return true;
   }
   uint64_t size() const { return size_; }
   bool fits(uint64_t at, uint64_t n) const { return at <= size_ && n <= size_ - at; }
   bool read(void* out, uint64_t n, uint64_t at) const {
     if (!fits(at, n)) return false;
+    if (at + n <= start_.size()) {
+      std::memcpy(out, start_.data() + at, n);
+      return true;
+    }
     auto* p = static_cast<char*>(out);
     while (n > 0) {
       ssize_t got = ::pread(fd_, p, n, static_cast<off_t>(at));
@@ -56,9 +64,25 @@ class bounded_file {
   }
 
  private:
+  static constexpr uint64_t kStartBytes = 4096;
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    start_.clear();
+  }
   int fd_ = -1;
   uint64_t size_ = 0;
+  std::vector<uint8_t> start_;  // the file's first bytes
 };
+
+// The file as spelled, else found without regard to case.
+bool open_without_case(bounded_file& f, const std::string& path) {
+  if (f.open(path)) return true;
+  DWORD error = GetLastError();
+  std::string found = path;
+  if ((error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) || !resolve_missing_case(found)) return false;
+  return f.open(found);
+}
 
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24); }
@@ -133,7 +157,7 @@ bool read_pe(const bounded_file& f, module_file_resources& out) {
 bool read_module_file_resources(const std::string& path, module_file_resources& out) {
   out = {};
   bounded_file f;
-  if (!f.open(resolve_case(path))) return false;
+  if (!open_without_case(f, path)) return false;
   uint8_t magic[4] = {};
   if (!f.read(magic, sizeof magic, 0)) return fail(ERROR_BAD_FORMAT, false);
   if (std::memcmp(magic, ELFMAG, SELFMAG) == 0) return read_elf(f, out);

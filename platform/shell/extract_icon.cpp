@@ -62,7 +62,7 @@ UINT WINAPI ExtractIconExA(LPCSTR lpszFile, int nIconIndex, HICON* phiconLarge, 
   std::string path;
   if (!lpszFile) return fail(ERROR_INVALID_PARAMETER, 0u);
   if (shell::names_another_machine(lpszFile)) return fail(ERROR_PATH_NOT_FOUND, 0u);
-  if (!file_path(lpszFile, path)) return 0;
+  if (!posix_path(lpszFile, path)) return 0;  // the reader finds it without case
   shell::icon_file file;
   if (!file.open(path)) return 0;
   bool counting = nIconIndex == -1 && !phiconLarge && !phiconSmall;

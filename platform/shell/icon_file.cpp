@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/last_error.h"
+#include "core/path.h"
 #include "resources/tree.h"
 #include "win/kernel.h"
 
@@ -73,7 +74,7 @@ bool icon_file::open(const std::string& path) {
   ico_ = false;
   if (open_module(path)) return true;
   if (GetLastError() != ERROR_BAD_FORMAT) return false;
-  return open_ico(path);
+  return open_ico(resolve_case(path));
 }
 
 bool icon_file::open_module(const std::string& path) {
