@@ -27,7 +27,7 @@ struct files {
   std::string pe;                   // the 1 MB PE file
   shelltest::pe_layout layout;      // where its parts lie
   size_t resource_size = 0;         // its resource section's size
-  std::string exact;                // a file named as it is asked for
+  std::string exact;                // a file named as it is spelled
   std::string folder;               // a folder of 1,000 names
   std::string other_case;           // a name there, asked for in upper case
 };
@@ -45,8 +45,11 @@ void make_files(const std::string& root) {
   g_files.resource_size = pe.size() - g_files.layout.resources;
   g_files.pe = root + "/big.exe";
   write(g_files.pe, pe);
-  g_files.exact = root + "/exact.txt";
-  write(g_files.exact, {'x'});
+  // A file unchanged for a while, as most files asked about are: this
+  // program itself.
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, sizeof self);
+  g_files.exact = self;
   g_files.folder = root + "/many";
   ::mkdir(g_files.folder.c_str(), 0755);
   for (int i = 0; i < 1000; ++i) {
