@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "attach/attach.h"
+#include "commctrl/treeview.h"
 #include "controls/control_base.h"
 
 namespace hb::cc {
@@ -104,6 +105,9 @@ void commctrl_attach() {
   cc::register_classes();
   ctl::register_control_class(WC_COMBOBOXEXA, cc::comboboxex_proc, CS_DBLCLKS);
   ctl::register_control_class(UPDOWN_CLASSA, cc::updown_proc, CS_DBLCLKS);
+  // Whatever flags InitCommonControlsEx is given later: a program that
+  // leaves out a class still finds it registered.
+  ctl::register_control_class(WC_TREEVIEWA, cc::treeview_proc, CS_DBLCLKS);
 }
 
 }  // namespace hb

@@ -1,4 +1,5 @@
-# The common controls: list view, header, tool tips, up-down and ComboBoxEx.
+# The common controls: list view, header, tool tips, up-down, ComboBoxEx,
+# tree view, tab control, progress bar, date and time picker.
 list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/common.cpp
   ${CMAKE_CURRENT_LIST_DIR}/header.cpp
@@ -11,4 +12,11 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/lv_proc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/updown.cpp
   ${CMAKE_CURRENT_LIST_DIR}/comboboxex.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scroll_bar_press.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tree_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tree_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tree_paint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tree_input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tree_edit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tree_proc.cpp
 )
