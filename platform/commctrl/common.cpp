@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "attach/attach.h"
+#include "commctrl/tabctrl.h"
 #include "commctrl/treeview.h"
 #include "controls/control_base.h"
 
@@ -108,6 +109,7 @@ void commctrl_attach() {
   // Whatever flags InitCommonControlsEx is given later: a program that
   // leaves out a class still finds it registered.
   ctl::register_control_class(WC_TREEVIEWA, cc::treeview_proc, CS_DBLCLKS);
+  ctl::register_control_class(WC_TABCONTROLA, cc::tabctrl_proc, CS_DBLCLKS);
 }
 
 }  // namespace hb

@@ -19,4 +19,9 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tree_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree_edit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree_proc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tab_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tab_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tab_paint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tab_input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tab_proc.cpp
 )
