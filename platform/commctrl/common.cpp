@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "attach/attach.h"
+#include "commctrl/progress.h"
 #include "commctrl/tabctrl.h"
 #include "commctrl/treeview.h"
 #include "controls/control_base.h"
@@ -110,6 +111,7 @@ void commctrl_attach() {
   // leaves out a class still finds it registered.
   ctl::register_control_class(WC_TREEVIEWA, cc::treeview_proc, CS_DBLCLKS);
   ctl::register_control_class(WC_TABCONTROLA, cc::tabctrl_proc, CS_DBLCLKS);
+  ctl::register_control_class(PROGRESS_CLASSA, cc::progress_proc, 0);
 }
 
 }  // namespace hb

@@ -24,4 +24,8 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tab_paint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tab_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tab_proc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/progress_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/progress_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/progress_paint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/progress_proc.cpp
 )
