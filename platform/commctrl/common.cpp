@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "attach/attach.h"
+#include "commctrl/date_picker.h"
 #include "commctrl/progress.h"
 #include "commctrl/tabctrl.h"
 #include "commctrl/treeview.h"
@@ -112,6 +113,8 @@ void commctrl_attach() {
   ctl::register_control_class(WC_TREEVIEWA, cc::treeview_proc, CS_DBLCLKS);
   ctl::register_control_class(WC_TABCONTROLA, cc::tabctrl_proc, CS_DBLCLKS);
   ctl::register_control_class(PROGRESS_CLASSA, cc::progress_proc, 0);
+  ctl::register_control_class(DATETIMEPICK_CLASSA, cc::date_picker_proc, CS_DBLCLKS);
+  ctl::register_control_class(cc::kDateDropDownClass, cc::date_drop_down_proc, CS_SAVEBITS);
 }
 
 }  // namespace hb

@@ -28,4 +28,11 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/progress_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/progress_paint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/progress_proc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/date_format.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/date_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/date_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/date_paint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/date_input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/date_calendar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/date_proc.cpp
 )
