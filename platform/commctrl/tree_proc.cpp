@@ -183,7 +183,7 @@ LRESULT dispatch(treeview& tv, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETFONT:
       tv.font = ctl::wparam_font(wp);
       tv.line_height = 0;
-      for (auto& entry : tv.items) entry.second->text_width = -1;
+      tv.items.for_each([](node& n) { n.text_width = -1; });
       changed(tv);
       return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(tv.font);

@@ -4,42 +4,20 @@
 // only through messages.
 #pragma once
 
-#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "commctrl/common.h"
 #include "commctrl/scroll_bar_press.h"
+#include "commctrl/tree_nodes.h"
 #include "win/treeview.h"
 
 namespace hb::cc::tv {
 
-// One item. Siblings form a doubly linked list under their parent, so an
-// item goes in or out in constant time wherever it is; the tree owns every
-// item in its table.
-struct node {
-  node* parent = nullptr;
-  node* first_child = nullptr;
-  node* last_child = nullptr;
-  node* prev = nullptr;
-  node* next = nullptr;
-  std::string text;
-  int image = 0;
-  int selected_image = 0;
-  LPARAM param = 0;
-  UINT state = 0;  // every state bit but TVIS_SELECTED, which is the caret's
-  int level = 0;   // 0 for a top-level item
-  // Place among the visible rows, valid while the rows are not stale.
-  int row = -1;
-  // Width of the text in the tree's font, -1 until measured.
-  int text_width = -1;
-};
-
 struct treeview {
   HWND hwnd = nullptr;
-  // Every item, by its handle; an item not found here is no item of this tree.
-  std::unordered_map<node*, std::unique_ptr<node>> items;
+  // Every item; a handle not found here is no item of this tree.
+  node_store items;
   node* first_root = nullptr;
   node* last_root = nullptr;
   node* caret = nullptr;
