@@ -115,6 +115,11 @@ void commctrl_attach() {
   ctl::register_control_class(PROGRESS_CLASSA, cc::progress_proc, 0);
   ctl::register_control_class(DATETIMEPICK_CLASSA, cc::date_picker_proc, CS_DBLCLKS);
   ctl::register_control_class(cc::kDateDropDownClass, cc::date_drop_down_proc, CS_SAVEBITS);
+  // The bars (ICC_BAR_CLASSES, ICC_COOL_CLASSES).
+  ctl::register_control_class(TOOLBARCLASSNAMEA, cc::toolbar_proc, CS_DBLCLKS);
+  ctl::register_control_class(REBARCLASSNAMEA, cc::rebar_proc, CS_DBLCLKS);
+  ctl::register_control_class(STATUSCLASSNAMEA, cc::statusbar_proc,
+                              CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
 }
 
 }  // namespace hb

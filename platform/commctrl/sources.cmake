@@ -1,5 +1,6 @@
 # The common controls: list view, header, tool tips, up-down, ComboBoxEx,
-# tree view, tab control, progress bar, date and time picker.
+# tree view, tab control, progress bar, date and time picker, toolbar,
+# rebar and status bar.
 list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/common.cpp
   ${CMAKE_CURRENT_LIST_DIR}/header.cpp
@@ -36,4 +37,18 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/date_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/date_calendar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/date_proc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tb_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tb_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tb_paint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tb_input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tb_proc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rb_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rb_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rb_paint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rb_proc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sb_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sb_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sb_paint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sb_input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sb_proc.cpp
 )

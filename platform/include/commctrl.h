@@ -1,6 +1,6 @@
 // The common controls: list view, header, tool tips, up-down, ComboBoxEx,
-// tree view, tab control, progress bar, date and time picker, and image
-// lists.
+// tree view, tab control, progress bar, date and time picker, toolbar,
+// rebar, status bar and image lists.
 #pragma once
 
 #include <windows.h>
