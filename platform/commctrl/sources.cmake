@@ -16,6 +16,7 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/scroll_bar_press.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree_nodes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tree_sort.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree_paint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree_input.cpp

@@ -2,9 +2,9 @@
 // changing them, the walks of TVM_GETNEXTITEM, sorting one level, expanding
 // and collapsing, and the caret, with the notifications each sends.
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 
+#include "commctrl/tree_sort.h"
 #include "commctrl/treeview.h"
 
 namespace hb::cc::tv {
@@ -16,60 +16,6 @@ bool is_sentinel(HTREEITEM h) { return h == TVI_ROOT || h == TVI_FIRST || h == T
 std::string given_text(LPCSTR text) {
   if (!text || text == LPSTR_TEXTCALLBACKA) return std::string();
   return std::string(text);
-}
-
-unsigned char fold(char c) {
-  auto u = static_cast<unsigned char>(c);
-  return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
-}
-
-// Items compare by their text, ignoring the case of ASCII letters, from
-// the byte `from` on.
-int compare_text(const std::string& a, const std::string& b, size_t from = 0) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = from; i < n; ++i) {
-    unsigned char ca = fold(a[i]), cb = fold(b[i]);
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-// Sorting a level orders the items by eight folded bytes past the labels'
-// common beginning (a stable radix sort, linear in the items), and only
-// items equal in those bytes by comparing the rest of their labels.
-struct sort_entry {
-  uint64_t key;
-  node* item;
-  size_t place;  // where the item stood before
-};
-
-size_t common_beginning(const std::vector<node*>& kids) {
-  const std::string& first = kids.front()->text;
-  size_t common = first.size();
-  for (const node* k : kids) {
-    size_t i = 0;
-    while (i < common && i < k->text.size() && fold(k->text[i]) == fold(first[i])) ++i;
-    common = i;
-  }
-  return common;
-}
-
-void radix_sort(std::vector<sort_entry>& entries) {
-  std::vector<sort_entry> moved(entries.size());
-  for (int shift = 0; shift < 64; shift += 8) {
-    size_t count[257] = {};
-    for (const auto& e : entries) ++count[((e.key >> shift) & 0xFF) + 1];
-    if (count[((entries.front().key >> shift) & 0xFF) + 1] == entries.size()) continue;  // one value: no move
-    for (int b = 0; b < 256; ++b) count[b + 1] += count[b];
-    for (const auto& e : entries) moved[count[(e.key >> shift) & 0xFF]++] = e;
-    entries.swap(moved);
-  }
-}
-
-uint64_t key_of(const std::string& text, size_t from) {
-  uint64_t key = 0;
-  for (size_t i = 0; i < 8; ++i) key = (key << 8) | (from + i < text.size() ? fold(text[from + i]) : 0u);
-  return key;
 }
 
 void link_after(treeview& tv, node* n, node* parent, node* after) {
@@ -101,7 +47,7 @@ node* place_after(treeview& tv, node* parent, HTREEITEM after, const std::string
   if (after == TVI_SORT) {
     node* prev = nullptr;
     for (node* s = parent ? parent->first_child : tv.first_root; s; s = s->next) {
-      if (compare_text(s->text, text) > 0) break;
+      if (compare_labels(s->text, text) > 0) break;
       prev = s;
     }
     return prev;
@@ -320,37 +266,12 @@ node* next_item(treeview& tv, node* from, UINT code) {
 }
 
 bool sort_children(treeview& tv, node* parent) {
-  std::vector<node*> kids;
-  for (node* c = parent ? parent->first_child : tv.first_root; c; c = c->next) kids.push_back(c);
-  if (kids.size() < 2) return true;
-  size_t common = common_beginning(kids);
-  std::vector<sort_entry> entries;
-  entries.reserve(kids.size());
-  for (size_t i = 0; i < kids.size(); ++i) entries.push_back(sort_entry{key_of(kids[i]->text, common), kids[i], i});
-  radix_sort(entries);
-  for (auto run = entries.begin(); run != entries.end();) {
-    auto end = std::find_if(run, entries.end(), [run](const sort_entry& e) { return e.key != run->key; });
-    // Equal labels keep their order.
-    if (end - run > 1)
-      std::sort(run, end, [common](const sort_entry& a, const sort_entry& b) {
-        int c = compare_text(a.item->text, b.item->text, common + 8);
-        return c != 0 ? c < 0 : a.place < b.place;
-      });
-    run = end;
-  }
-  // The links are written walking the items in their old order, which is
-  // the order they lie in memory after a run of inserts.
-  std::vector<size_t> rank(entries.size());
-  for (size_t r = 0; r < entries.size(); ++r) rank[entries[r].place] = r;
-  for (size_t i = 0; i < kids.size(); ++i) {
-    size_t r = rank[i];
-    kids[i]->prev = r > 0 ? entries[r - 1].item : nullptr;
-    kids[i]->next = r + 1 < entries.size() ? entries[r + 1].item : nullptr;
-  }
   node*& first = parent ? parent->first_child : tv.first_root;
   node*& last = parent ? parent->last_child : tv.last_root;
-  first = entries.front().item;
-  last = entries.back().item;
+  if (!first || first == last) return true;
+  sibling_ends ends = sort_siblings(first);
+  first = ends.first;
+  last = ends.last;
   if (!parent || (is_expanded(parent) && is_visible(parent))) changed(tv);
   return true;
 }

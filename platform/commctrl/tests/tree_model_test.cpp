@@ -128,6 +128,24 @@ TEST_F(TreeModel, SortingOrdersOneLevelByLabel) {
   EXPECT_EQ(children(tree, nullptr), (std::vector<std::string>{"0", "A", "B", "C", "P"}));
 }
 
+TEST_F(TreeModel, SortingLabelsThatShareALongBeginningOrdersThemAsWholeLabels) {
+  // Labels alike for more than eight bytes past their common beginning,
+  // ending inside it, differing only in case, and equal.
+  const std::vector<std::string> given = {
+      "Rule for host 10.0.0.1 port 80", "rule for host 10.0.0.1 port 8",   "rule for host 10.0.0.1 port 443",
+      "rule for host 10.0.0.1",         "RULE FOR HOST 10.0.0.1 PORT 80", "rule for host 10.0.0.1 port 80",
+      "rule for host 10.0.0.12",        "rule for host 10.0.0.1 port 80 udp", "rule for host 9"};
+  HTREEITEM p = insert(tree, TVI_ROOT, "P");
+  for (const auto& t : given) insert(tree, p, t.c_str());
+  ASSERT_TRUE(SendMessageA(tree, TVM_SORTCHILDREN, 0, reinterpret_cast<LPARAM>(p)));
+  EXPECT_EQ(children(tree, p), (std::vector<std::string>{
+                                   "rule for host 10.0.0.1", "rule for host 10.0.0.1 port 443",
+                                   "rule for host 10.0.0.1 port 8", "Rule for host 10.0.0.1 port 80",
+                                   "RULE FOR HOST 10.0.0.1 PORT 80", "rule for host 10.0.0.1 port 80",
+                                   "rule for host 10.0.0.1 port 80 udp", "rule for host 10.0.0.12",
+                                   "rule for host 9"}));
+}
+
 TEST_F(TreeModel, ExpandingByMessageTellsTheParentEachTime) {
   struct step {
     HTREEITEM item;
