@@ -3,7 +3,10 @@
 // the wheel, the keys and the bar, and the context menu by mouse and keys.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "tree_test_util.h"
 
@@ -209,6 +212,70 @@ TEST_F(TreeInput, AClientEdgeAddedLaterTakesItsPlace) {
   GetClientRect(tree, &after);
   EXPECT_EQ(after.right, before.right - 4);
   EXPECT_EQ(after.bottom, before.bottom - 4);
+}
+
+TEST_F(TreeInput, FullRowSelectionTakesClicksBesideTheLabelInTreesWithoutLines) {
+  const struct {
+    DWORD style;
+    bool selects;
+  } cases[] = {{TVS_FULLROWSELECT, true},
+               {TVS_FULLROWSELECT | TVS_HASLINES, false},  // lines turn the style off
+               {0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    HWND t = make_tree(parent, c.style | TVS_SHOWSELALWAYS, 300, 240, 1005);
+    HTREEITEM first = insert(t, TVI_ROOT, "Favorites");
+    HTREEITEM second = insert(t, TVI_ROOT, "Rules");
+    select(t, first);
+    RECT label = item_rect(t, second);
+    hbtest::click(t, POINT{label.right + 40, middle(label).y});
+    EXPECT_EQ(caret(t), c.selects ? second : first);
+    DestroyWindow(t);
+  }
+}
+
+TEST_F(TreeInput, InfoTipsAskTheParentForTheItemUnderTheMouse) {
+  struct virtual_clock {
+    virtual_clock() { HbClockSetVirtual(TRUE); }
+    ~virtual_clock() { HbClockSetVirtual(FALSE); }
+  } clock;
+  HWND t = make_tree(parent, TVS_INFOTIP | TVS_FULLROWSELECT, 120, 240, 1005);
+  insert(t, TVI_ROOT, "Rules");
+  HTREEITEM wide = insert(t, TVI_ROOT, "Rules of the connections log", TVI_LAST, 42);
+  struct asked {
+    HTREEITEM item;
+    LPARAM param;
+    std::string text;
+  };
+  std::vector<asked> asks;
+  recording().answer_notification(TVN_GETINFOTIPA, [&](NMHDR* h, LRESULT*) {
+    auto* it = reinterpret_cast<NMTVGETINFOTIPA*>(h);
+    asks.push_back({it->hItem, it->lParam, it->pszText});
+    std::strncat(it->pszText, " (2 rules)", static_cast<size_t>(it->cchTextMax) - std::strlen(it->pszText) - 1);
+    return false;
+  });
+  HbPumpMessages();
+  RECT label = item_rect(t, wide);
+  hbtest::move_mouse(t, POINT{label.left + 5, middle(label).y});
+  HbClockAdvance(GetDoubleClickTime());
+  HbPumpMessages();
+  // The label does not fit: it comes filled in for the parent to add to.
+  ASSERT_EQ(asks.size(), 1u);
+  EXPECT_EQ(asks[0].item, wide);
+  EXPECT_EQ(asks[0].param, 42);
+  EXPECT_EQ(asks[0].text, "Rules of the connections log");
+  HWND tip = FindWindowA(TOOLTIPS_CLASSA, nullptr);
+  ASSERT_TRUE(tip);
+  EXPECT_TRUE(IsWindowVisible(tip));
+  char buf[80] = {};
+  TTTOOLINFOA ti{};
+  ti.cbSize = sizeof ti;
+  ti.hwnd = t;
+  ti.uId = reinterpret_cast<UINT_PTR>(t);
+  ti.lpszText = buf;
+  SendMessageA(tip, TTM_GETTEXTA, sizeof buf, reinterpret_cast<LPARAM>(&ti));
+  EXPECT_STREQ(buf, "Rules of the connections log (2 rules)");
+  DestroyWindow(t);
 }
 
 }  // namespace
