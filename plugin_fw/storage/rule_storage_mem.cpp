@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-rule_storage_mem::rule_storage_mem() : top_name_("", 0) { top_.owner = &top_name_; }
+rule_storage_mem::rule_storage_mem() : top_name_(_entry_name::make("", 0)), serial_(next_serial_++) { top_.owner = top_name_.get(); }
 
 rule_storage_mem::~rule_storage_mem() = default;
 
@@ -23,7 +23,7 @@ int rule_storage_mem::open_section(const char* path, section parent, section* ou
 int rule_storage_mem::close_section(section) { return 1; }
 
 void rule_storage_mem::forget(const _entry* gone) {
-  live_.erase(gone->id);
+  slots_[gone->id & ((uintptr_t{1} << serial_shift) - 1)] = nullptr;
   if (!gone->is_section()) return;
   auto* s = static_cast<const _entry_section*>(gone);
   for (auto* n = s->names.first(); n; n = entry_names::next(n)) forget_name(n->value);

@@ -4,7 +4,8 @@
 #pragma once
 
 #include <atomic>
-#include <unordered_map>
+#include <memory>
+#include <vector>
 
 #include "interfaces/rule_storage.h"
 #include "plugin_fw/storage/memory_block.h"
@@ -41,15 +42,22 @@ class rule_storage_mem : public rule_storage, public memory_block {
   void forget_name(const _entry_name* gone);
   void remove_entries(_entry_section* in, bool sections);
 
-  _entry_name top_name_;
+  std::unique_ptr<_entry_name> top_name_;
 
  protected:
   _entry_section top_;
 
  private:
-  // Every live entry by its handle: handles and cursors are checked here, so
-  // one that is stale, of another storage or made up is refused, never
-  // followed. Handles are never reused, in any storage of the process.
-  std::unordered_map<uintptr_t, _entry*> live_;
-  static inline std::atomic<uintptr_t> next_id_{1};
+  // The live entry a handle or cursor names, or null: handles are checked
+  // here, so one that is stale, of another storage or made up is refused,
+  // never followed.
+  _entry* entry_of(uintptr_t id) const;
+
+  // A handle is this storage's serial above the entry's number; every entry
+  // ever made keeps its slot (null once it is gone), so no handle is reused
+  // in any storage of the process.
+  static constexpr int serial_shift = 40;
+  uintptr_t serial_;
+  std::vector<_entry*> slots_;
+  static inline std::atomic<uintptr_t> next_serial_{1};
 };

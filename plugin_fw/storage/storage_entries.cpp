@@ -1,16 +1,15 @@
 // The name nodes of the in-memory settings storage.
 #include "plugin_fw/storage/storage_entries.h"
 
-#include <cstdlib>
 #include <cstring>
+#include <new>
 
-_entry_name::_entry_name(const char* text, uint32_t length) {
-  name = static_cast<char*>(std::malloc(size_t{length} + 1));
-  if (length) std::memcpy(name, text, length);
-  name[length] = '\0';
+_entry_name* _entry_name::make(const char* text, uint32_t length) {
+  void* block = ::operator new(sizeof(_entry_name) + length + 1);
+  char* copy = static_cast<char*>(block) + sizeof(_entry_name);
+  if (length) std::memcpy(copy, text, length);
+  copy[length] = '\0';
+  return new (block) _entry_name(copy);
 }
 
-_entry_name::~_entry_name() {
-  entries.clear();
-  std::free(name);
-}
+_entry_name::~_entry_name() { entries.clear(); }

@@ -39,9 +39,14 @@ struct _entry_section : _entry {
 
 // One name of a section with its entries in the order they were added.
 struct _entry_name : _base_entry {
-  char* name = nullptr;  // owned; the spelling it was created with
+  char* name;  // the spelling it was created with, kept right after the node
   _list_t<_entry*, &_base_entry::free> entries;
 
-  explicit _entry_name(const char* text, uint32_t length);
+  // A node and its text in one block.
+  static _entry_name* make(const char* text, uint32_t length);
   ~_entry_name() override;
+  static void operator delete(void* block) { ::operator delete(block); }
+
+ private:
+  explicit _entry_name(char* text) : name(text) {}
 };

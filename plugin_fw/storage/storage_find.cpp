@@ -6,20 +6,29 @@
 
 using entry_list = _list_t<_entry*, &_base_entry::free>;
 
+_entry* rule_storage_mem::entry_of(uintptr_t id) const {
+  if ((id >> serial_shift) != serial_) return nullptr;
+  uintptr_t number = id & ((uintptr_t{1} << serial_shift) - 1);
+  return number < slots_.size() ? slots_[number] : nullptr;
+}
+
 _entry_section* rule_storage_mem::section_of(section handle) const {
   if (!handle) return const_cast<_entry_section*>(&top_);
-  auto found = live_.find(reinterpret_cast<uintptr_t>(handle));
-  if (found == live_.end() || !found->second->is_section()) return nullptr;
-  return static_cast<_entry_section*>(found->second);
+  _entry* e = entry_of(reinterpret_cast<uintptr_t>(handle));
+  if (!e || !e->is_section()) return nullptr;
+  return static_cast<_entry_section*>(e);
 }
 
 _entry_name* rule_storage_mem::name_in(_entry_section* in, const char* component, uint32_t length,
                                        bool create) {
-  // The map compares whole texts: the component is looked up as one.
-  std::string key(component, length);
-  if (auto* n = in->names.find(key.c_str())) return n->value;
+  // The map compares whole texts: a component inside a path is looked up as
+  // a copy of its own.
+  std::string copy;
+  const char* key = component;
+  if (component[length] != '\0') key = copy.assign(component, length).c_str();
+  if (auto* n = in->names.find(key)) return n->value;
   if (!create) return nullptr;
-  auto* made = new _entry_name(key.data(), length);
+  auto* made = _entry_name::make(key, length);
   in->names.insert(made, made->name);
   return made;
 }
@@ -27,9 +36,9 @@ _entry_name* rule_storage_mem::name_in(_entry_section* in, const char* component
 _entry* rule_storage_mem::add_entry(_entry_name* name, bool as_section) {
   _entry* e = as_section ? new _entry_section : new _entry;
   e->owner = name;
-  e->id = next_id_++;
+  e->id = (serial_ << serial_shift) | slots_.size();
   e->node = name->entries.add(e);
-  live_.emplace(e->id, e);
+  slots_.push_back(e);
   return e;
 }
 
@@ -40,9 +49,9 @@ bool rule_storage_mem::take_entry(_entry_name* name, bool last, cursor* position
   *taken = name->entries.first ? name->entries.first->data : nullptr;
   if (!last || !position || *position == -1) return true;
   if (*position == 0) return false;
-  auto found = live_.find(static_cast<uintptr_t>(*position));
-  if (found == live_.end() || found->second->owner != name) return false;
-  *taken = found->second;
+  _entry* found = entry_of(static_cast<uintptr_t>(*position));
+  if (!found || found->owner != name) return false;
+  *taken = found;
   return true;
 }
 
