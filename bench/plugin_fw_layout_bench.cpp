@@ -14,7 +14,8 @@ namespace {
 constexpr int word_count = 5000;
 
 std::vector<std::string> some_words() {
-  const char* samples[] = {"Block", "TCP", "connections", "from", "any", "remote", "address", "to", "port", "80"};
+  const char* samples[] = {"Block",  "TCP",     "connections", "from", "any",
+                           "remote", "address", "to",          "port", "80"};
   std::vector<std::string> words;
   for (int i = 0; i < word_count; ++i) words.emplace_back(samples[i % 10]);
   return words;

@@ -26,10 +26,10 @@ constexpr uint32_t unit_test_sink_code = 1223354;
 #pragma pack(push, 1)
 // What a run leaves of one case.
 struct unit_test_result {
-  int32_t code;        // the case's own detail; -1 when it raised an exception
-  uint32_t spare[2];   // the runner clears the first; no case writes them
-  uint64_t elapsed;    // milliseconds of the last run
-  uint8_t passed;      // the case's answer
+  int32_t code;       // the case's own detail; -1 when it raised an exception
+  uint32_t spare[2];  // the runner clears the first; no case writes them
+  uint64_t elapsed;   // milliseconds of the last run
+  uint8_t passed;     // the case's answer
 };
 
 // A case's title as the harness reads it.
@@ -41,7 +41,7 @@ struct unit_test_name {
 
 class unit_test {
  public:
-  virtual unit_test_position get_first() = 0;                           // 0
+  virtual unit_test_position get_first() = 0;                            // 0
   virtual unit_test_position get_next(unit_test_position position) = 0;  // 1
   // Stores the name's address in out when the position holds a case.
   virtual bool get_name(unit_test_position position, const unit_test_name** out) = 0;  // 2
@@ -50,15 +50,15 @@ class unit_test {
   // Stores the result's address in out and answers 1; 0 for a position
   // without a case.
   virtual int get_result(unit_test_position position, const unit_test_result** out) = 0;  // 4
-  virtual void set_sink(unit_test_sink* sink) = 0;                                         // 5
+  virtual void set_sink(unit_test_sink* sink) = 0;                                        // 5
   // Destroys the test.
-  virtual void free() = 0;  // 6
+  virtual void free() = 0;         // 6
   virtual ~unit_test() = default;  // 7
 };
 
 class unit_test_collection {
  public:
-  virtual unit_test_position get_first() = 0;                           // 0
+  virtual unit_test_position get_first() = 0;                            // 0
   virtual unit_test_position get_next(unit_test_position position) = 0;  // 1
   virtual unit_test* get_test(unit_test_position position) = 0;          // 2
   // Runs every test; their results are not looked at. True.

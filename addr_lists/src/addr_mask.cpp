@@ -4,9 +4,13 @@
 
 #include "interfaces/addr_lists.h"
 
-addr_mask::~addr_mask() { std::free(DNS); }
+addr_mask::~addr_mask() {
+  std::free(DNS);
+}
 
-void addr_mask::free(addr_mask* item) { delete item; }
+void addr_mask::free(addr_mask* item) {
+  delete item;
+}
 
 void addr_mask::reset() {
   std::free(DNS);
@@ -40,8 +44,10 @@ int addr_mask::differs(const serializable_object* other) const {
 
 bool addr_mask::load(rule_storage* storage, rule_storage::section section) {
   reset();
-  storage->get_value("Addr", section, &Addr, sizeof Addr, nullptr, storage_flag::read_value, nullptr);
-  storage->get_value("Mask", section, &Mask, sizeof Mask, nullptr, storage_flag::read_value, nullptr);
+  storage->get_value("Addr", section, &Addr, sizeof Addr, nullptr, storage_flag::read_value,
+                     nullptr);
+  storage->get_value("Mask", section, &Mask, sizeof Mask, nullptr, storage_flag::read_value,
+                     nullptr);
   uint8_t show = 1;
   storage->get_value("ShowMask", section, &show, 1, nullptr, storage_flag::read_value, nullptr);
   ShowMask = show != 0;
@@ -52,7 +58,8 @@ bool addr_mask::load(rule_storage* storage, rule_storage::section section) {
     // still ends.
     auto* text = static_cast<char*>(std::calloc(size_t{length} + 1, 1));
     if (text &&
-        storage->get_value("DNS", section, text, length, nullptr, storage_flag::read_value, nullptr) &&
+        storage->get_value("DNS", section, text, length, nullptr, storage_flag::read_value,
+                           nullptr) &&
         text[0]) {
       DNS = text;
     } else {

@@ -3,7 +3,9 @@
 
 #include "interfaces/addr_lists.h"
 
-void addr_ranges_list::reset() { clear(); }
+void addr_ranges_list::reset() {
+  clear();
+}
 
 bool addr_ranges_list::assign(const serializable_object* other) {
   // Resetting first would empty the list it copies from.
@@ -33,7 +35,8 @@ bool addr_ranges_list::load(rule_storage* storage, rule_storage::section section
   reset();
   rule_storage::cursor position = -1;
   rule_storage::section child = nullptr;
-  while (storage->open_section("Addr", section, &child, storage_flag::enumerate_sections, &position)) {
+  while (
+      storage->open_section("Addr", section, &child, storage_flag::enumerate_sections, &position)) {
     auto item = std::make_unique<addr_mask>();
     item->load(storage, child);
     add(item.release());
@@ -46,7 +49,8 @@ bool addr_ranges_list::store(rule_storage* storage, rule_storage::section sectio
   storage->delete_section(section, storage_delete::everything);
   for (node* n = first; n; n = n->next) {
     rule_storage::section child = nullptr;
-    if (!storage->open_section("Addr", section, &child, storage_flag::add_section, nullptr)) continue;
+    if (!storage->open_section("Addr", section, &child, storage_flag::add_section, nullptr))
+      continue;
     n->data->store(storage, child);
     storage->close_section(child);
   }

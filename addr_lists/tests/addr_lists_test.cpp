@@ -55,9 +55,11 @@ TEST(AddrMask, StoresItsFourValuesAndLoadsThemBack) {
     addr_mask stored;
     fill(stored, v);
     ASSERT_TRUE(stored.store(&storage, nullptr));
-    EXPECT_EQ(bytes_of(storage, "Addr", nullptr), std::string(reinterpret_cast<const char*>(&v.addr), 4));
+    EXPECT_EQ(bytes_of(storage, "Addr", nullptr),
+              std::string(reinterpret_cast<const char*>(&v.addr), 4));
     EXPECT_EQ(bytes_of(storage, "ShowMask", nullptr), std::string(1, v.show_mask ? '\1' : '\0'));
-    EXPECT_EQ(bytes_of(storage, "DNS", nullptr), v.dns ? std::string(v.dns, std::strlen(v.dns) + 1) : "");
+    EXPECT_EQ(bytes_of(storage, "DNS", nullptr),
+              v.dns ? std::string(v.dns, std::strlen(v.dns) + 1) : "");
     addr_mask loaded;
     fill(loaded, {7, 7, "old", false});
     ASSERT_TRUE(loaded.load(&storage, nullptr));

@@ -33,8 +33,10 @@ void dyncreate_manager::register_class(const char* class_name, rule_factory fact
 
 bool register_rule_classes() {
   auto& registry = dyncreate_manager::instance();
-  registry.register_class("rule_firewall_tcp", &rule_firewall_tcp::create, typeid(rule_firewall_tcp).name());
-  registry.register_class("rule_firewall_udp", &rule_firewall_udp::create, typeid(rule_firewall_udp).name());
+  registry.register_class("rule_firewall_tcp", &rule_firewall_tcp::create,
+                          typeid(rule_firewall_tcp).name());
+  registry.register_class("rule_firewall_udp", &rule_firewall_udp::create,
+                          typeid(rule_firewall_udp).name());
   registry.register_class("rule_firewall_icmp", &rule_firewall_icmp::create,
                           typeid(rule_firewall_icmp).name());
   registry.register_class("rule_firewall_protocol", &rule_firewall_protocol::create,

@@ -30,7 +30,8 @@ template <class T>
 void store_elements(rule_storage* storage, rule_storage::section section, const char* list_key,
                     const char* element_key, const _cloneable_list_t<T>& list) {
   rule_storage::section sub = nullptr;
-  if (!storage->open_section(list_key, section, &sub, storage_flag::open_for_writing, nullptr)) return;
+  if (!storage->open_section(list_key, section, &sub, storage_flag::open_for_writing, nullptr))
+    return;
   storage->delete_section(sub, storage_delete::values);
   for (auto* n = list.first; n; n = n->next) {
     storage->set_value(element_key, sub, &n->data, sizeof(T), storage_flag::add_value);

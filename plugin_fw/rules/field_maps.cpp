@@ -21,12 +21,16 @@ constexpr rule_field_entry common[] = {
     {4, t::rule_id, offsetof(R, rule_id), 0},
 };
 
-#define FIELD_ENTRY(id, type, member) {id, type, static_cast<uint32_t>(offsetof(R, member)), 0}
+#define FIELD_ENTRY(id, type, member) \
+  { id, type, static_cast<uint32_t>(offsetof(R, member)), 0 }
 
 // Entries 1 to 4 of every map, then the class's own order.
 template <class R>
 constexpr rule_field_entry firewall_ports[] = {
-    common<R>[0], common<R>[1], common<R>[2], common<R>[3],
+    common<R>[0],
+    common<R>[1],
+    common<R>[2],
+    common<R>[3],
     FIELD_ENTRY(5, t::direction, direction),
     FIELD_ENTRY(10, t::address_ranges, remote_addresses),
     FIELD_ENTRY(R::remote_port_id, t::port_ranges, remote_ports),
@@ -43,7 +47,10 @@ constexpr rule_field_entry firewall_ports[] = {
 
 template <class R>
 constexpr rule_field_entry tdi_ports[] = {
-    common<R>[0], common<R>[1], common<R>[2], common<R>[3],
+    common<R>[0],
+    common<R>[1],
+    common<R>[2],
+    common<R>[3],
     FIELD_ENTRY(5, t::direction, direction),
     FIELD_ENTRY(10, t::address_ranges, remote_addresses),
     FIELD_ENTRY(R::remote_port_id, t::port_ranges, remote_ports),
@@ -58,7 +65,10 @@ constexpr rule_field_entry tdi_ports[] = {
 
 #define R rule_firewall_icmp
 constexpr rule_field_entry icmp_map[] = {
-    common<R>[0], common<R>[1], common<R>[2], common<R>[3],
+    common<R>[0],
+    common<R>[1],
+    common<R>[2],
+    common<R>[3],
     FIELD_ENTRY(6, t::icmp_types, icmp_types),
     FIELD_ENTRY(5, t::direction, direction),
     FIELD_ENTRY(10, t::address_ranges, remote_addresses),
@@ -72,7 +82,10 @@ constexpr rule_field_entry icmp_map[] = {
 
 #define R rule_firewall_protocol
 constexpr rule_field_entry protocol_map[] = {
-    common<R>[0], common<R>[1], common<R>[2], common<R>[3],
+    common<R>[0],
+    common<R>[1],
+    common<R>[2],
+    common<R>[3],
     FIELD_ENTRY(7, t::ip_protocols, protocols),
     FIELD_ENTRY(5, t::direction, direction),
     FIELD_ENTRY(10, t::address_ranges, remote_addresses),
@@ -109,7 +122,9 @@ const rule_field_entry* rule_firewall_tcp::get_field_map(int* count) const {
 const rule_field_entry* rule_firewall_udp::get_field_map(int* count) const {
   return answer(firewall_ports<udp_ids<rule_firewall_udp>>, count);
 }
-const rule_field_entry* rule_firewall_icmp::get_field_map(int* count) const { return answer(icmp_map, count); }
+const rule_field_entry* rule_firewall_icmp::get_field_map(int* count) const {
+  return answer(icmp_map, count);
+}
 const rule_field_entry* rule_firewall_protocol::get_field_map(int* count) const {
   return answer(protocol_map, count);
 }

@@ -21,7 +21,9 @@ void store_bytes(rule_storage* storage, rule_storage::section section, const cha
   storage->set_value(key, section, member, size, storage_flag::write_value);
 }
 
-int compare_numbers(uint32_t a, uint32_t b) { return static_cast<int>(a - b); }
+int compare_numbers(uint32_t a, uint32_t b) {
+  return static_cast<int>(a - b);
+}
 
 }  // namespace
 
@@ -31,15 +33,21 @@ rule_base::~rule_base() {
   std::free(category);
 }
 
-HRESULT rule_base::create_id() { return CoCreateGuid(&rule_id); }
+HRESULT rule_base::create_id() {
+  return CoCreateGuid(&rule_id);
+}
 
 void rule_base::set_enable_bit(unsigned bit, bool on) {
   uint32_t mask = 1u << (bit % 32);
-  if (on) enable_mask |= mask;
-  else enable_mask &= ~mask;
+  if (on)
+    enable_mask |= mask;
+  else
+    enable_mask &= ~mask;
 }
 
-int16_t rule_base::get_ip_protocol() const { return -1; }
+int16_t rule_base::get_ip_protocol() const {
+  return -1;
+}
 
 void rule_base::reset() {
   std::free(name);

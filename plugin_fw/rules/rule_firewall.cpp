@@ -45,7 +45,8 @@ bool rule_firewall_base::store(rule_storage* storage, rule_storage::section sect
   for (auto [key, list] : {std::pair{"LocalAddrRanges", &local_addresses},
                            std::pair{"RemoteAddrRanges", &remote_addresses}}) {
     rule_storage::section sub = nullptr;
-    if (!storage->open_section(key, section, &sub, storage_flag::open_for_writing, nullptr)) continue;
+    if (!storage->open_section(key, section, &sub, storage_flag::open_for_writing, nullptr))
+      continue;
     list->store(storage, sub);
     storage->close_section(sub);
   }
@@ -89,8 +90,12 @@ bool rule_firewall_with_ports::store(rule_storage* storage, rule_storage::sectio
   return true;
 }
 
-rule_base* rule_firewall_tcp::create() { return new (std::nothrow) rule_firewall_tcp; }
-rule_base* rule_firewall_udp::create() { return new (std::nothrow) rule_firewall_udp; }
+rule_base* rule_firewall_tcp::create() {
+  return new (std::nothrow) rule_firewall_tcp;
+}
+rule_base* rule_firewall_udp::create() {
+  return new (std::nothrow) rule_firewall_udp;
+}
 
 void rule_firewall_icmp::reset() {
   icmp_types.clear();
@@ -124,7 +129,9 @@ bool rule_firewall_icmp::store(rule_storage* storage, rule_storage::section sect
   return true;
 }
 
-rule_base* rule_firewall_icmp::create() { return new (std::nothrow) rule_firewall_icmp; }
+rule_base* rule_firewall_icmp::create() {
+  return new (std::nothrow) rule_firewall_icmp;
+}
 
 void rule_firewall_protocol::reset() {
   protocols.clear();
@@ -158,4 +165,6 @@ bool rule_firewall_protocol::store(rule_storage* storage, rule_storage::section 
   return true;
 }
 
-rule_base* rule_firewall_protocol::create() { return new (std::nothrow) rule_firewall_protocol; }
+rule_base* rule_firewall_protocol::create() {
+  return new (std::nothrow) rule_firewall_protocol;
+}

@@ -12,7 +12,8 @@ void rule_tdi_base::reset() {
 bool rule_tdi_base::assign(const serializable_object* other) {
   if (other == this) return true;
   if (!rule_base::assign(other)) return false;
-  if (auto* rule = dynamic_cast<const rule_tdi_base*>(other)) remote_addresses.assign(&rule->remote_addresses);
+  if (auto* rule = dynamic_cast<const rule_tdi_base*>(other))
+    remote_addresses.assign(&rule->remote_addresses);
   return true;
 }
 
@@ -35,7 +36,8 @@ bool rule_tdi_base::load(rule_storage* storage, rule_storage::section section) {
 bool rule_tdi_base::store(rule_storage* storage, rule_storage::section section) const {
   rule_base::store(storage, section);
   rule_storage::section sub = nullptr;
-  if (storage->open_section("RemoteAddrRanges", section, &sub, storage_flag::open_for_writing, nullptr)) {
+  if (storage->open_section("RemoteAddrRanges", section, &sub, storage_flag::open_for_writing,
+                            nullptr)) {
     remote_addresses.store(storage, sub);
     storage->close_section(sub);
   }
@@ -79,5 +81,9 @@ bool rule_tdi_with_port::store(rule_storage* storage, rule_storage::section sect
   return true;
 }
 
-rule_base* rule_tdi_tcp::create() { return new (std::nothrow) rule_tdi_tcp; }
-rule_base* rule_tdi_udp::create() { return new (std::nothrow) rule_tdi_udp; }
+rule_base* rule_tdi_tcp::create() {
+  return new (std::nothrow) rule_tdi_tcp;
+}
+rule_base* rule_tdi_udp::create() {
+  return new (std::nothrow) rule_tdi_udp;
+}

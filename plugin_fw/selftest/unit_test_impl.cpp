@@ -29,7 +29,9 @@ int64_t counter_divisor() {
   return divisor;
 }
 
-void trace_error(int stage) { trace_log::write(nullptr, "error %d/%08x", stage, GetLastError()); }
+void trace_error(int stage) {
+  trace_log::write(nullptr, "error %d/%08x", stage, GetLastError());
+}
 
 }  // namespace
 
@@ -101,7 +103,8 @@ void unit_test_impl::run_case(test_descriptor& d) {
       d.result.code = -1;
       return;
     }
-    d.result.elapsed = static_cast<uint64_t>(end.QuadPart - start.QuadPart) / static_cast<uint64_t>(divisor);
+    d.result.elapsed =
+        static_cast<uint64_t>(end.QuadPart - start.QuadPart) / static_cast<uint64_t>(divisor);
   } catch (...) {
     d.result.code = -1;
   }

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <limits>
 
-memory_block::~memory_block() { std::free(bytes); }
+memory_block::~memory_block() {
+  std::free(bytes);
+}
 
 bool memory_block::append(const void* data, uint32_t size, uint32_t* offset) {
   constexpr uint64_t limit = std::numeric_limits<uint32_t>::max();
@@ -22,8 +24,10 @@ bool memory_block::append(const void* data, uint32_t size, uint32_t* offset) {
     capacity = static_cast<uint32_t>(grown);
   }
   if (size) {
-    if (data) std::memcpy(bytes + used, data, size);
-    else std::memset(bytes + used, 0, size);
+    if (data)
+      std::memcpy(bytes + used, data, size);
+    else
+      std::memset(bytes + used, 0, size);
   }
   *offset = used;
   used = static_cast<uint32_t>(needed);

@@ -4,7 +4,10 @@
 #include <cstring>
 #include <vector>
 
-rule_storage_mem::rule_storage_mem() : top_name_(_entry_name::make("", 0)), serial_(next_serial_++) { top_.owner = top_name_.get(); }
+rule_storage_mem::rule_storage_mem()
+    : top_name_(_entry_name::make("", 0)), serial_(next_serial_++) {
+  top_.owner = top_name_.get();
+}
 
 rule_storage_mem::~rule_storage_mem() = default;
 
@@ -20,7 +23,9 @@ int rule_storage_mem::open_section(const char* path, section parent, section* ou
   return 1;
 }
 
-int rule_storage_mem::close_section(section) { return 1; }
+int rule_storage_mem::close_section(section) {
+  return 1;
+}
 
 void rule_storage_mem::forget(const _entry* gone) {
   slots_[gone->id & ((uintptr_t{1} << serial_shift) - 1)] = nullptr;

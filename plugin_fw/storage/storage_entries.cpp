@@ -12,4 +12,6 @@ _entry_name* _entry_name::make(const char* text, uint32_t length) {
   return new (block) _entry_name(copy);
 }
 
-_entry_name::~_entry_name() { entries.clear(); }
+_entry_name::~_entry_name() {
+  entries.clear();
+}

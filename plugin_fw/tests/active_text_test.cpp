@@ -23,8 +23,8 @@ class ActiveText : public ::testing::Test {
     hbtest::recording().keep<atn_activated_info>(atn_activated);
     control.init_styles();
     control.auto_layout = 1;
-    ASSERT_TRUE(control.create_control(WS_CHILD | WS_VISIBLE, RECT{10, 10, 10 + width, 10 + height}, parent,
-                                       control_id));
+    ASSERT_TRUE(control.create_control(WS_CHILD | WS_VISIBLE, RECT{10, 10, 10 + width, 10 + height},
+                                       parent, control_id));
   }
   void TearDown() override { DestroyWindow(parent); }
 
@@ -32,9 +32,14 @@ class ActiveText : public ::testing::Test {
     atc_item_info info{atc_mask_text, indent, 0, 0, 0, 0};
     return SendMessageA(control.window, atc_insert_paragraph, 0, reinterpret_cast<LPARAM>(&info));
   }
-  LONG_PTR item(LONG_PTR in, const char* text, WPARAM style, LONG_PTR data = 0, LONG_PTR before = 0) {
-    atc_item_info info{atc_mask_text | atc_mask_data, reinterpret_cast<LONG_PTR>(text), 0, data,
-                       SendMessageA(control.window, atc_get_style, style, 0), in};
+  LONG_PTR item(LONG_PTR in, const char* text, WPARAM style, LONG_PTR data = 0,
+                LONG_PTR before = 0) {
+    atc_item_info info{atc_mask_text | atc_mask_data,
+                       reinterpret_cast<LONG_PTR>(text),
+                       0,
+                       data,
+                       SendMessageA(control.window, atc_get_style, style, 0),
+                       in};
     return SendMessageA(control.window, atc_insert_item, before, reinterpret_cast<LPARAM>(&info));
   }
   // Three links in one paragraph, data 1, 2, 3.
@@ -42,7 +47,8 @@ class ActiveText : public ::testing::Test {
     LONG_PTR p = paragraph();
     item(p, "Block", 0);
     std::vector<LONG_PTR> links;
-    for (LONG_PTR i = 1; i <= 3; ++i) links.push_back(item(p, ("link" + std::to_string(i)).c_str(), 1, i));
+    for (LONG_PTR i = 1; i <= 3; ++i)
+      links.push_back(item(p, ("link" + std::to_string(i)).c_str(), 1, i));
     return links;
   }
   std::vector<atn_current_changed_info> changes() const {
@@ -67,7 +73,9 @@ class ActiveText : public ::testing::Test {
                  (r.top + r.bottom) / 2 - GetScrollPos(control.window, SB_VERT)};
   }
   bool vertical_bar_shown() const { return GetWindowLongA(control.window, GWL_STYLE) & WS_VSCROLL; }
-  bool horizontal_bar_shown() const { return GetWindowLongA(control.window, GWL_STYLE) & WS_HSCROLL; }
+  bool horizontal_bar_shown() const {
+    return GetWindowLongA(control.window, GWL_STYLE) & WS_HSCROLL;
+  }
 
   static constexpr int width = 160, height = 60;
   HWND parent = nullptr;
@@ -211,7 +219,9 @@ TEST_F(ActiveText, StylesAndHandles) {
   EXPECT_EQ(SendMessageA(control.window, atc_delete_item, p, 0), 0);
   // An item's handle is no place among the paragraphs.
   atc_item_info para{0, 0, 0, 0, 0, 0};
-  EXPECT_EQ(SendMessageA(control.window, atc_insert_paragraph, plain, reinterpret_cast<LPARAM>(&para)), 0);
+  EXPECT_EQ(
+      SendMessageA(control.window, atc_insert_paragraph, plain, reinterpret_cast<LPARAM>(&para)),
+      0);
   EXPECT_EQ(plain_item->count, 1);
   // A removed item's handle is refused afterwards.
   EXPECT_EQ(SendMessageA(control.window, atc_delete_item, plain, 0), 1);
@@ -224,7 +234,7 @@ TEST_F(ActiveText, TabAndShiftTabWrapAndReportTheChange) {
   hbtest::recording().clear();
   hbtest::press(VK_TAB);
   hbtest::press(VK_TAB);
-  hbtest::press(VK_TAB);  // from the third to the first
+  hbtest::press(VK_TAB);                      // from the third to the first
   hbtest::press(VK_TAB, hbtest::with_shift);  // from the first to the third
   hbtest::press(VK_DOWN);
   hbtest::press(VK_UP);
@@ -308,8 +318,14 @@ TEST_F(ActiveText, ScrollingByPagesAndLinesStopsAtTheEnd) {
   const int end = info.nMax - static_cast<int>(info.nPage) + 1;
   ASSERT_GT(end, 70);
   const scroll_case cases[] = {
-      {SB_PAGEDOWN, 0, 50}, {SB_LINEDOWN, 0, 60}, {SB_LINEUP, 0, 50}, {SB_PAGEUP, 0, 0},
-      {SB_LINEUP, 0, 0},    {SB_THUMBTRACK, 30, 30}, {SB_THUMBPOSITION, 30000, end}, {SB_PAGEDOWN, 0, end},
+      {SB_PAGEDOWN, 0, 50},
+      {SB_LINEDOWN, 0, 60},
+      {SB_LINEUP, 0, 50},
+      {SB_PAGEUP, 0, 0},
+      {SB_LINEUP, 0, 0},
+      {SB_THUMBTRACK, 30, 30},
+      {SB_THUMBPOSITION, 30000, end},
+      {SB_PAGEDOWN, 0, end},
   };
   for (const auto& c : cases) {
     SendMessageA(control.window, WM_VSCROLL, MAKEWPARAM(c.code, c.thumb), 0);
@@ -327,7 +343,8 @@ TEST_F(ActiveText, KeyboardScrollsTheCurrentLinkIntoView) {
   auto* bottom = reinterpret_cast<active_text_ctrl::item_list::node*>(last)->data;
   RECT client{};
   GetClientRect(control.window, &client);
-  EXPECT_EQ(GetScrollPos(control.window, SB_VERT), bottom->first->data->rect.bottom + 1 - client.bottom);
+  EXPECT_EQ(GetScrollPos(control.window, SB_VERT),
+            bottom->first->data->rect.bottom + 1 - client.bottom);
   hbtest::press(VK_TAB);
   EXPECT_EQ(GetScrollPos(control.window, SB_VERT), 0);
   EXPECT_EQ(control.link_style.current->data->handle, reinterpret_cast<void*>(first));
@@ -353,9 +370,11 @@ TEST_F(ActiveText, ClearAndTheOwnersHelpers) {
   EXPECT_EQ(paragraph->indent, 4);
   EXPECT_EQ(paragraph->value, 9);
   LONG_PTR link = control.add_item("a link", 1, p);
-  EXPECT_EQ(reinterpret_cast<active_text_ctrl::item_list::node*>(link)->data->style, &control.link_style);
+  EXPECT_EQ(reinterpret_cast<active_text_ctrl::item_list::node*>(link)->data->style,
+            &control.link_style);
   LONG_PTR read_only = control.add_item("read only", 2, p);
-  EXPECT_EQ(reinterpret_cast<active_text_ctrl::item_list::node*>(read_only)->data->style, &control.read_only_style);
+  EXPECT_EQ(reinterpret_cast<active_text_ctrl::item_list::node*>(read_only)->data->style,
+            &control.read_only_style);
   control.clear();
   EXPECT_EQ(control.paragraphs.count, 0);
   EXPECT_EQ(control.link_style.current, nullptr);

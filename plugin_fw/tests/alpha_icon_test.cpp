@@ -45,8 +45,8 @@ icon_bits read_icon(HICON icon) {
   mono.header = request.bmiHeader;
   mono.header.biBitCount = 1;
   bits.mask.resize(size_t(((bits.width + 31) / 32) * 4) * bits.height);
-  GetDIBits(dc, info.hbmMask, 0, bits.height, bits.mask.data(), reinterpret_cast<BITMAPINFO*>(&mono),
-            DIB_RGB_COLORS);
+  GetDIBits(dc, info.hbmMask, 0, bits.height, bits.mask.data(),
+            reinterpret_cast<BITMAPINFO*>(&mono), DIB_RGB_COLORS);
   ReleaseDC(nullptr, dc);
   DeleteObject(info.hbmColor);
   DeleteObject(info.hbmMask);
@@ -67,14 +67,16 @@ TEST(AlphaIcon, EntryOfTheSizeWithTheMostBits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
-    HICON icon = load_alpha_icon(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(c.id), c.asked_width, c.asked_height);
+    HICON icon = load_alpha_icon(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(c.id), c.asked_width,
+                                 c.asked_height);
     ASSERT_NE(icon, nullptr);
     icon_bits bits = read_icon(icon);
     EXPECT_EQ(bits.width, c.width);
     EXPECT_EQ(bits.height, c.height);
     DestroyIcon(icon);
   }
-  EXPECT_EQ(load_alpha_icon(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_MISSING), 16, 16), nullptr);
+  EXPECT_EQ(load_alpha_icon(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_MISSING), 16, 16),
+            nullptr);
 }
 
 TEST(AlphaIcon, ThirtyTwoBitImagesKeepTheirAlpha) {

@@ -64,7 +64,8 @@ void fill(rule_base& rule) {
   }
   if (auto* r = dynamic_cast<rule_tdi_base*>(&rule)) add_address(r->remote_addresses, 4, "remote");
   auto add_ports = [](_cloneable_list_t<port_range>& ports) {
-    for (port_range range : {port_range{{80, 80}}, port_range{{1024, 2048}}, port_range{{80, 80}}}) ports.add(range);
+    for (port_range range : {port_range{{80, 80}}, port_range{{1024, 2048}}, port_range{{80, 80}}})
+      ports.add(range);
   };
   if (auto* r = dynamic_cast<rule_firewall_with_ports*>(&rule)) add_ports(r->local_ports);
   if (auto* r = dynamic_cast<rule_tdi_with_port*>(&rule)) add_ports(r->remote_ports);
@@ -138,7 +139,8 @@ TEST(RuleTexts, TextsReadAreAlwaysTerminated) {
   };
   for (const auto& [stored, expected] : cases) {
     rule_storage_mem storage;
-    storage.set_value("RuleName", nullptr, stored.data(), static_cast<unsigned>(stored.size()), 512);
+    storage.set_value("RuleName", nullptr, stored.data(), static_cast<unsigned>(stored.size()),
+                      512);
     rule_ptr rule(rule_tdi_tcp::create());
     rule->load(&storage, nullptr);
     ASSERT_NE(rule->name, nullptr);
@@ -316,24 +318,28 @@ TEST(RuleFieldMaps, IdsInOrderWithTheirMembers) {
         case rule_field_type::actions:
           EXPECT_EQ(member, reinterpret_cast<const char*>(&rule->actions));
           break;
-        default:
-          EXPECT_GT(map[i].offset, offsetof(rule_base, enable_mask));
+        default: EXPECT_GT(map[i].offset, offsetof(rule_base, enable_mask));
       }
     }
   }
   rule_firewall_tcp tcp;
   int count = 0;
   const rule_field_entry* map = tcp.get_field_map(&count);
-  EXPECT_EQ(reinterpret_cast<const char*>(&tcp) + map[6].offset, reinterpret_cast<const char*>(&tcp.remote_ports));
-  EXPECT_EQ(reinterpret_cast<const char*>(&tcp) + map[7].offset, reinterpret_cast<const char*>(&tcp.local_addresses));
+  EXPECT_EQ(reinterpret_cast<const char*>(&tcp) + map[6].offset,
+            reinterpret_cast<const char*>(&tcp.remote_ports));
+  EXPECT_EQ(reinterpret_cast<const char*>(&tcp) + map[7].offset,
+            reinterpret_cast<const char*>(&tcp.local_addresses));
   EXPECT_EQ(map[7].type, rule_field_type::address_ranges);
   rule_firewall_icmp icmp;
   map = icmp.get_field_map(&count);
-  EXPECT_EQ(reinterpret_cast<const char*>(&icmp) + map[4].offset, reinterpret_cast<const char*>(&icmp.icmp_types));
+  EXPECT_EQ(reinterpret_cast<const char*>(&icmp) + map[4].offset,
+            reinterpret_cast<const char*>(&icmp.icmp_types));
   EXPECT_EQ(map[7].type, rule_field_type::icmp_types);
 }
 
-rule_base* other_factory() { return nullptr; }
+rule_base* other_factory() {
+  return nullptr;
+}
 
 TEST(RuleRegistry, SixClassesOnceEachAndTheFirstRegistrationStays) {
   auto& registry = dyncreate_manager::instance();
@@ -343,8 +349,9 @@ TEST(RuleRegistry, SixClassesOnceEachAndTheFirstRegistrationStays) {
   ASSERT_EQ(registry.classes.count, 6);
   std::vector<std::string> names;
   for (auto* n = registry.classes.first; n; n = n->next) names.push_back(n->data->class_name);
-  EXPECT_EQ(names, (std::vector<std::string>{"rule_firewall_tcp", "rule_firewall_udp", "rule_firewall_icmp",
-                                             "rule_firewall_protocol", "rule_tdi_tcp", "rule_tdi_udp"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"rule_firewall_tcp", "rule_firewall_udp",
+                                             "rule_firewall_icmp", "rule_firewall_protocol",
+                                             "rule_tdi_tcp", "rule_tdi_udp"}));
   for (const auto& c : all_classes) {
     SCOPED_TRACE(c.name);
     auto* by_name = registry.by_name.find(c.name);

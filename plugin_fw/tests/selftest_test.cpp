@@ -84,7 +84,8 @@ TEST(SelfTestRunner, SinkIsToldAfterEveryCaseAndCanStopTheRun) {
   test.set_sink(&all);
   EXPECT_TRUE(test.run());
   EXPECT_EQ(all.codes, (std::vector<uint32_t>{1223354, 1223354}));
-  EXPECT_EQ(all.positions, (std::vector<unit_test_position>{test.get_first(), test.get_next(test.get_first())}));
+  EXPECT_EQ(all.positions,
+            (std::vector<unit_test_position>{test.get_first(), test.get_next(test.get_first())}));
   EXPECT_EQ(all.tests[0], &test);
 
   HbTestReset(HB_RESET_DEBUG_OUTPUT);
@@ -154,7 +155,9 @@ struct rule_settings {
   rule_firewall_tcp rule;
   bool lose_on_load = false;
   bool refuse_store = false;
-  bool store(rule_storage* s, rule_storage::section at) const { return !refuse_store && rule.store(s, at); }
+  bool store(rule_storage* s, rule_storage::section at) const {
+    return !refuse_store && rule.store(s, at);
+  }
   bool load(rule_storage* s, rule_storage::section at) {
     rule.load(s, at);
     if (lose_on_load) rule.local_ports.clear();
@@ -176,7 +179,9 @@ void fill_broken(rule_settings& settings) {
 struct losing_settings : rule_settings {
   losing_settings() { lose_on_load = true; }
 };
-void fill_losing(losing_settings& settings) { fill_rules(settings); }
+void fill_losing(losing_settings& settings) {
+  fill_rules(settings);
+}
 
 TEST(SelfTestStorage, StoreAndLoadStages) {
   unit_test_storage<rule_settings, &fill_rules> good("[TEST] store&load test");

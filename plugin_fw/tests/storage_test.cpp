@@ -45,7 +45,8 @@ std::vector<std::string> read_all(rule_storage& s, const char* path, section at 
   cursor position = -1;
   char buffer[64];
   unsigned got = 0;
-  while (s.get_value(path, at, buffer, sizeof buffer, &got, 4, &position)) values.emplace_back(buffer, got);
+  while (s.get_value(path, at, buffer, sizeof buffer, &got, 4, &position))
+    values.emplace_back(buffer, got);
   return values;
 }
 
@@ -110,12 +111,10 @@ TEST(StorageValues, GetValueSizes) {
     std::string copied;
   };
   const size_case cases[] = {
-      {"v", 0, false, 6, ""},     // the length only
-      {"v", 0, true, 6, ""},      // size 0 never copies, whatever the buffer
-      {"v", 3, true, 3, "abc"},   // cut to the size
-      {"v", 20, true, 6, "abcdef"},
-      {"empty", 0, false, 0, ""},
-      {"empty", 8, true, 0, ""},
+      {"v", 0, false, 6, ""},    // the length only
+      {"v", 0, true, 6, ""},     // size 0 never copies, whatever the buffer
+      {"v", 3, true, 3, "abc"},  // cut to the size
+      {"v", 20, true, 6, "abcdef"}, {"empty", 0, false, 0, ""}, {"empty", 8, true, 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.size));
@@ -177,7 +176,8 @@ TEST(StorageCursors, EnumerateSectionsAndValuesThenEnd) {
   std::vector<std::string> seen;
   cursor position = -1;
   section child = nullptr;
-  while (s.open_section("Addr", nullptr, &child, 260, &position)) seen.push_back(read(s, "v", child));
+  while (s.open_section("Addr", nullptr, &child, 260, &position))
+    seen.push_back(read(s, "v", child));
   EXPECT_EQ(seen, (std::vector<std::string>{"one", "two", "three"}));
   EXPECT_EQ(position, 0);
   EXPECT_EQ(child, nullptr);

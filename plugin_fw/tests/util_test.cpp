@@ -17,9 +17,15 @@ BOOL app_themed = TRUE;
 DWORD app_properties = 7;
 const char* missing = nullptr;  // the one function the fake library lacks
 
-BOOL WINAPI fake_is_theme_active() { return theme_active; }
-BOOL WINAPI fake_is_app_themed() { return app_themed; }
-DWORD WINAPI fake_app_properties() { return app_properties; }
+BOOL WINAPI fake_is_theme_active() {
+  return theme_active;
+}
+BOOL WINAPI fake_is_app_themed() {
+  return app_themed;
+}
+DWORD WINAPI fake_app_properties() {
+  return app_properties;
+}
 void WINAPI fake_other() {}
 
 // Any function as a looked-up address.
@@ -47,15 +53,15 @@ TEST(ThemeApi, PossibleAndActive) {
     uint8_t possible_expected, active_expected;
   };
   const theme_case cases[] = {
-      {0x0105, loaded, nullptr, TRUE, TRUE, 2, 1, 1},           // XP
-      {0x0006, loaded, nullptr, TRUE, TRUE, 3, 1, 1},           // 6.0
-      {0x0005, loaded, nullptr, TRUE, TRUE, 2, 0, 0},           // 2000: never
-      {0x80000105, loaded, nullptr, TRUE, TRUE, 2, 0, 0},       // not the NT family
-      {0x0105, nullptr, nullptr, TRUE, TRUE, 2, 0, 0},          // library not loaded
-      {0x0105, loaded, "EnableTheming", TRUE, TRUE, 2, 0, 0},   // one function missing
+      {0x0105, loaded, nullptr, TRUE, TRUE, 2, 1, 1},          // XP
+      {0x0006, loaded, nullptr, TRUE, TRUE, 3, 1, 1},          // 6.0
+      {0x0005, loaded, nullptr, TRUE, TRUE, 2, 0, 0},          // 2000: never
+      {0x80000105, loaded, nullptr, TRUE, TRUE, 2, 0, 0},      // not the NT family
+      {0x0105, nullptr, nullptr, TRUE, TRUE, 2, 0, 0},         // library not loaded
+      {0x0105, loaded, "EnableTheming", TRUE, TRUE, 2, 0, 0},  // one function missing
       {0x0105, loaded, nullptr, FALSE, TRUE, 2, 1, 0},
       {0x0105, loaded, nullptr, TRUE, FALSE, 2, 1, 0},
-      {0x0105, loaded, nullptr, TRUE, TRUE, 5, 1, 0},           // controls not allowed
+      {0x0105, loaded, nullptr, TRUE, TRUE, 5, 1, 0},  // controls not allowed
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.version) + (c.missing ? c.missing : ""));
@@ -111,7 +117,8 @@ TEST(HostIniPath, GivenNameOrTheRunningProgramsSettingsFile) {
 
 TEST(StringFile, LengthThenBytesWithoutTheZero) {
   std::string file = hbtest::make_temp_dir() + "/strings.bin";
-  HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   EXPECT_EQ(write_string_to_file(h, "abc"), 3u);
   EXPECT_EQ(write_string_to_file(h, ""), 4u);
@@ -127,7 +134,7 @@ TEST(ProcessName, AsTheSystemShowsProcesses) {
   };
   const name_case cases[] = {
       {"C:\\fw\\host.exe", false, "host"},
-      {"C:\\fw\\notepad.exe", false, "notepad"},         // too long with .exe: the name cut to 8
+      {"C:\\fw\\notepad.exe", false, "notepad"},  // too long with .exe: the name cut to 8
       {"C:\\fw\\averylongname.exe", false, "averylon"},
       {"C:\\fw\\notepad.exe", true, "notepad"},
       {"C:\\fw\\HOST.EXE", true, "HOST"},

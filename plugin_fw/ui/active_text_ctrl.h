@@ -19,14 +19,15 @@ class active_text_ctrl;
 struct active_text_item;
 
 // The control's private messages.
-constexpr UINT atc_insert_paragraph = 1035;  // wParam: before (0: at the end); lParam: atc_item_info*
+constexpr UINT atc_insert_paragraph =
+    1035;  // wParam: before (0: at the end); lParam: atc_item_info*
 constexpr UINT atc_clear_paragraph = 1036;   // wParam: paragraph
 constexpr UINT atc_delete_paragraph = 1037;  // wParam: paragraph
-constexpr UINT atc_insert_item = 1038;       // wParam: before (0: at the end); lParam: atc_item_info*
-constexpr UINT atc_delete_item = 1039;       // wParam: item
-constexpr UINT atc_set_item = 1040;          // wParam: item; lParam: atc_item_info*
-constexpr UINT atc_get_item = 1041;          // wParam: item; lParam: atc_item_info*
-constexpr UINT atc_get_style = 1042;         // wParam: 0 plain, 1 link, 2 read-only
+constexpr UINT atc_insert_item = 1038;  // wParam: before (0: at the end); lParam: atc_item_info*
+constexpr UINT atc_delete_item = 1039;  // wParam: item
+constexpr UINT atc_set_item = 1040;     // wParam: item; lParam: atc_item_info*
+constexpr UINT atc_get_item = 1041;     // wParam: item; lParam: atc_item_info*
+constexpr UINT atc_get_style = 1042;    // wParam: 0 plain, 1 link, 2 read-only
 
 // Notification codes.
 constexpr UINT atn_current_changed = 1025;

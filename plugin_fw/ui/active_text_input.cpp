@@ -6,7 +6,9 @@
 
 namespace {
 
-bool contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+bool contains(const RECT& r, POINT p) {
+  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
 
 }  // namespace
 
@@ -72,10 +74,14 @@ void active_text_ctrl::scroll_into_view(const RECT& box) {
   RECT client{};
   GetClientRect(window, &client);
   const int x = GetScrollPos(window, SB_HORZ), y = GetScrollPos(window, SB_VERT);
-  if (box.left < x) scroll(SB_HORZ, SB_THUMBPOSITION, box.left);
-  else if (box.right > x + client.right) scroll(SB_HORZ, SB_THUMBPOSITION, box.right - client.right);
-  if (box.top < y) scroll(SB_VERT, SB_THUMBPOSITION, box.top);
-  else if (box.bottom > y + client.bottom) scroll(SB_VERT, SB_THUMBPOSITION, box.bottom - client.bottom);
+  if (box.left < x)
+    scroll(SB_HORZ, SB_THUMBPOSITION, box.left);
+  else if (box.right > x + client.right)
+    scroll(SB_HORZ, SB_THUMBPOSITION, box.right - client.right);
+  if (box.top < y)
+    scroll(SB_VERT, SB_THUMBPOSITION, box.top);
+  else if (box.bottom > y + client.bottom)
+    scroll(SB_VERT, SB_THUMBPOSITION, box.bottom - client.bottom);
 }
 
 LRESULT active_text_ctrl::on_lbutton_down(POINT* pt) {
@@ -102,7 +108,9 @@ LRESULT active_text_ctrl::on_key_down(UINT vkey) {
   return default_proc();
 }
 
-LRESULT active_text_ctrl::on_get_dlg_code(MSG*) { return DLGC_WANTARROWS | DLGC_WANTTAB; }
+LRESULT active_text_ctrl::on_get_dlg_code(MSG*) {
+  return DLGC_WANTARROWS | DLGC_WANTTAB;
+}
 
 LRESULT active_text_ctrl::on_set_focus(HWND) {
   if (link_style.current) invalidate_link(link_style.current->data, false);
@@ -139,12 +147,16 @@ LRESULT active_text_ctrl::scroll(int bar, UINT code, int thumb) {
   position = GetScrollPos(window, bar);
   int moved = info.nPos - position;
   if (moved) {
-    ScrollWindowEx(window, bar == SB_HORZ ? moved : 0, bar == SB_VERT ? moved : 0, nullptr, nullptr, nullptr,
-                   nullptr, SW_INVALIDATE | SW_ERASE);
+    ScrollWindowEx(window, bar == SB_HORZ ? moved : 0, bar == SB_VERT ? moved : 0, nullptr, nullptr,
+                   nullptr, nullptr, SW_INVALIDATE | SW_ERASE);
     UpdateWindow(window);
   }
   return 1;
 }
 
-LRESULT active_text_ctrl::on_hscroll(UINT code, int pos, HWND) { return scroll(SB_HORZ, code, pos); }
-LRESULT active_text_ctrl::on_vscroll(UINT code, int pos, HWND) { return scroll(SB_VERT, code, pos); }
+LRESULT active_text_ctrl::on_hscroll(UINT code, int pos, HWND) {
+  return scroll(SB_HORZ, code, pos);
+}
+LRESULT active_text_ctrl::on_vscroll(UINT code, int pos, HWND) {
+  return scroll(SB_VERT, code, pos);
+}

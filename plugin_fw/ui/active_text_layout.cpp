@@ -53,7 +53,8 @@ void active_text_ctrl::layout(int width) {
         if (style->line_height == 0) measure(dc, "W", 1, &style->line_height);
         for (auto* w = i->data->first; w; w = w->next) {
           active_word& word = *w->data;
-          int word_width = measure(dc, word.text.c_str(), static_cast<int>(word.text.size()), nullptr);
+          int word_width =
+              measure(dc, word.text.c_str(), static_cast<int>(word.text.size()), nullptr);
           // The first word of a line breaks too, when it does not fit.
           if (width - margin_x < x + word_width) {
             y += h + line_gap;
@@ -85,13 +86,13 @@ void active_text_ctrl::update_scroll_bars() {
   const int content_extent[2] = {content.right - content.left, content.bottom - content.top};
   for (int b = 0; b < 2; ++b) {
     SCROLLINFO info{};
-  info.cbSize = sizeof info;
-  info.fMask = SIF_POS;
+    info.cbSize = sizeof info;
+    info.fMask = SIF_POS;
     GetScrollInfo(window, bars[b], &info);
     int c = client_extent[b], e = content_extent[b];
     SCROLLINFO set{};
-  set.cbSize = sizeof set;
-  set.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    set.cbSize = sizeof set;
+    set.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     if (c < e) {
       set.nMin = 0;
       set.nMax = e;
@@ -103,7 +104,9 @@ void active_text_ctrl::update_scroll_bars() {
   }
 }
 
-void active_text_ctrl::recalc_layout() { after_change(); }
+void active_text_ctrl::recalc_layout() {
+  after_change();
+}
 
 void active_text_ctrl::invalidate(const RECT* rect, bool erase) {
   if (!window) return;
@@ -111,8 +114,10 @@ void active_text_ctrl::invalidate(const RECT* rect, bool erase) {
   if (!(GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) return;
   HWND parent = GetParent(window);
   RECT area{};
-  if (rect) area = *rect;
-  else GetClientRect(window, &area);
+  if (rect)
+    area = *rect;
+  else
+    GetClientRect(window, &area);
   MapWindowPoints(window, parent, reinterpret_cast<POINT*>(&area), 2);
   InvalidateRect(parent, &area, erase);
 }

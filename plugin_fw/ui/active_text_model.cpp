@@ -207,6 +207,7 @@ LONG_PTR active_text_ctrl::add_paragraph(UINT mask, LONG_PTR first, LONG_PTR sec
 }
 
 LONG_PTR active_text_ctrl::add_item(const char* text, int style, LONG_PTR paragraph) {
-  atc_item_info info{atc_mask_text, reinterpret_cast<LONG_PTR>(text), 0, 0, get_style(style), paragraph};
+  atc_item_info info{atc_mask_text, reinterpret_cast<LONG_PTR>(text), 0, 0, get_style(style),
+                     paragraph};
   return insert_item(&info, 0);
 }

@@ -39,9 +39,9 @@ void active_text_ctrl::draw_focus_frame(HDC dc) {
       left = std::min(left, static_cast<int>(w->data->rect.left));
     }
     const POINT outline[9] = {
-        {f.left - px, f.top - py},     {right + px, f.top - py},     {right + px, l.top - py},
-        {l.right + px, l.top - py},    {l.right + px, l.bottom + py}, {left - px, l.bottom + py},
-        {left - px, f.bottom + py},    {f.left - px, f.bottom + py},  {f.left - px, f.top - py},
+        {f.left - px, f.top - py},  {right + px, f.top - py},      {right + px, l.top - py},
+        {l.right + px, l.top - py}, {l.right + px, l.bottom + py}, {left - px, l.bottom + py},
+        {left - px, f.bottom + py}, {f.left - px, f.bottom + py},  {f.left - px, f.top - py},
     };
     region = CreatePolygonRgn(outline, 9, WINDING);
   }

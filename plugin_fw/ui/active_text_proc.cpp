@@ -2,9 +2,10 @@
 // the window framework's dispatch; and its creation as a child window.
 #include "plugin_fw/ui/active_text_ctrl.h"
 
-bool active_text_ctrl::create_control(DWORD style, const RECT& rect, HWND parent, UINT id, DWORD ex_style) {
-  return create_ex(style, rect, "", parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), nullptr,
-                   ex_style);
+bool active_text_ctrl::create_control(DWORD style, const RECT& rect, HWND parent, UINT id,
+                                      DWORD ex_style) {
+  return create_ex(style, rect, "", parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
+                   nullptr, ex_style);
 }
 
 LRESULT active_text_ctrl::on_size(int width, int height, UINT) {

@@ -63,6 +63,7 @@ bool active_text_style::on_key(UINT virtual_key) {
     next = current && current->prev ? current->prev : links.last;
   }
   if (next) owner->set_current_link(next);
-  if ((virtual_key == VK_RETURN || virtual_key == VK_SPACE) && current) owner->notify_activated(current->data);
+  if ((virtual_key == VK_RETURN || virtual_key == VK_SPACE) && current)
+    owner->notify_activated(current->data);
   return true;
 }

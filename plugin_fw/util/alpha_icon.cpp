@@ -48,7 +48,8 @@ const group_entry* choose_entry(const BYTE* group, DWORD size, int width, int he
   if (count == 0) return nullptr;
   const group_entry* best = nullptr;
   for (size_t i = 0; i < count; ++i) {
-    int w = entries[i].width ? entries[i].width : 256, h = entries[i].height ? entries[i].height : 256;
+    int w = entries[i].width ? entries[i].width : 256,
+        h = entries[i].height ? entries[i].height : 256;
     if (w != width || h != height) continue;
     if (!best || entries[i].bit_count > best->bit_count) best = &entries[i];
   }
@@ -66,7 +67,8 @@ HBITMAP make_section(int width, int height, int bits, void** pixels) {
   info.header.biPlanes = 1;
   info.header.biBitCount = static_cast<WORD>(bits);
   info.colours[1] = RGBQUAD{255, 255, 255, 0};
-  return CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, pixels, nullptr, 0);
+  return CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, pixels,
+                          nullptr, 0);
 }
 
 // A 32-bit image of exactly width x height: its pixels, and a mask from its
@@ -92,7 +94,8 @@ HICON icon_from_32_bits(const BYTE* image, int width, int height) {
       std::memset(mask, 0, mask_stride * height);
       for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-          if (colour[(size_t(y) * width + x) * 4 + 3] == 0) mask[y * mask_stride + x / 8] |= 0x80 >> (x % 8);
+          if (colour[(size_t(y) * width + x) * 4 + 3] == 0)
+            mask[y * mask_stride + x / 8] |= 0x80 >> (x % 8);
         }
       }
     }
@@ -110,7 +113,8 @@ HICON load_alpha_icon(HINSTANCE module, const char* name, int width, int height)
   if (width == 0) width = 32;
   if (height == 0) height = 32;
   if (screen_depth() <= 8) {
-    return static_cast<HICON>(LoadImageA(module, name, IMAGE_ICON, width, height, LR_CREATEDIBSECTION));
+    return static_cast<HICON>(
+        LoadImageA(module, name, IMAGE_ICON, width, height, LR_CREATEDIBSECTION));
   }
   DWORD group_size = 0;
   const BYTE* group = resource_bytes(module, name, RT_GROUP_ICON, &group_size);
@@ -123,9 +127,11 @@ HICON load_alpha_icon(HINSTANCE module, const char* name, int width, int height)
   std::memcpy(&header, image, sizeof header);
   // The pixels are copied as they lie only when the image has exactly the
   // size asked for and holds all its bytes; another size is scaled.
-  const size_t needed = sizeof header + size_t(width) * height * 4 + ((width + 31) / 32) * 4 * size_t(height);
+  const size_t needed =
+      sizeof header + size_t(width) * height * 4 + ((width + 31) / 32) * 4 * size_t(height);
   if (header.biSize == sizeof header && header.biBitCount == 32 && header.biWidth == width &&
       header.biHeight == 2 * height && size >= needed)
     return icon_from_32_bits(image, width, height);
-  return CreateIconFromResourceEx(const_cast<BYTE*>(image), size, TRUE, 0x30000, width, height, LR_DEFAULTCOLOR);
+  return CreateIconFromResourceEx(const_cast<BYTE*>(image), size, TRUE, 0x30000, width, height,
+                                  LR_DEFAULTCOLOR);
 }

@@ -56,9 +56,12 @@ void shorten_process_name(char* out, const char* path, bool long_names) {
   size_t whole = std::strlen(name);
   size_t stem = dot ? static_cast<size_t>(dot - name) : whole;
   size_t keep;
-  if (whole <= limit && dot && _stricmp(dot, ".exe") == 0) keep = stem;
-  else if (long_names) keep = whole < limit ? whole : limit;
-  else keep = stem < limit ? stem : limit;
+  if (whole <= limit && dot && _stricmp(dot, ".exe") == 0)
+    keep = stem;
+  else if (long_names)
+    keep = whole < limit ? whole : limit;
+  else
+    keep = stem < limit ? stem : limit;
   std::memcpy(out, name, keep);
   out[keep] = '\0';
 }

@@ -15,22 +15,59 @@ bool version_allows_themes(DWORD version) {
   return major > 5 || (major == 5 && minor != 0);
 }
 
-FARPROC WINAPI find_in_module(HMODULE module, LPCSTR name) { return GetProcAddress(module, name); }
+FARPROC WINAPI find_in_module(HMODULE module, LPCSTR name) {
+  return GetProcAddress(module, name);
+}
 
 }  // namespace
 
 const char* const theme_api::function_names[function_count] = {
-    "OpenThemeData", "CloseThemeData", "DrawThemeBackground", "DrawThemeText", "GetThemeBackgroundExtent",
-    "GetThemePartSize", "GetThemeTextExtent", "GetThemeTextMetrics", "GetThemeBackgroundRegion",
-    "HitTestThemeBackground", "DrawThemeEdge", "DrawThemeIcon", "IsThemePartDefined",
-    "IsThemeBackgroundPartiallyTransparent", "GetThemeColor", "GetThemeMetric", "GetThemeString",
-    "GetThemeBool", "GetThemeInt", "GetThemeEnumValue", "GetThemePosition", "GetThemeFont", "GetThemeRect",
-    "GetThemeMargins", "GetThemeIntList", "GetThemePropertyOrigin", "SetWindowTheme", "GetThemeFilename",
-    "GetThemeSysColor", "GetThemeSysColorBrush", "GetThemeSysBool", "GetThemeSysSize", "GetThemeSysFont",
-    "GetThemeSysString", "GetThemeSysInt", "IsThemeActive", "IsAppThemed", "GetWindowTheme",
-    "EnableThemeDialogTexture", "IsThemeDialogTextureEnabled", "GetThemeAppProperties",
-    "SetThemeAppProperties", "GetCurrentThemeName", "GetThemeDocumentationProperty",
-    "DrawThemeParentBackground", "EnableTheming",
+    "OpenThemeData",
+    "CloseThemeData",
+    "DrawThemeBackground",
+    "DrawThemeText",
+    "GetThemeBackgroundExtent",
+    "GetThemePartSize",
+    "GetThemeTextExtent",
+    "GetThemeTextMetrics",
+    "GetThemeBackgroundRegion",
+    "HitTestThemeBackground",
+    "DrawThemeEdge",
+    "DrawThemeIcon",
+    "IsThemePartDefined",
+    "IsThemeBackgroundPartiallyTransparent",
+    "GetThemeColor",
+    "GetThemeMetric",
+    "GetThemeString",
+    "GetThemeBool",
+    "GetThemeInt",
+    "GetThemeEnumValue",
+    "GetThemePosition",
+    "GetThemeFont",
+    "GetThemeRect",
+    "GetThemeMargins",
+    "GetThemeIntList",
+    "GetThemePropertyOrigin",
+    "SetWindowTheme",
+    "GetThemeFilename",
+    "GetThemeSysColor",
+    "GetThemeSysColorBrush",
+    "GetThemeSysBool",
+    "GetThemeSysSize",
+    "GetThemeSysFont",
+    "GetThemeSysString",
+    "GetThemeSysInt",
+    "IsThemeActive",
+    "IsAppThemed",
+    "GetWindowTheme",
+    "EnableThemeDialogTexture",
+    "IsThemeDialogTextureEnabled",
+    "GetThemeAppProperties",
+    "SetThemeAppProperties",
+    "GetCurrentThemeName",
+    "GetThemeDocumentationProperty",
+    "DrawThemeParentBackground",
+    "EnableTheming",
 };
 
 theme_api::theme_api()
@@ -49,7 +86,8 @@ theme_api::theme_api(const source& from) {
     if (!slot[i]) themes_possible = 0;
   }
   if (themes_possible) {
-    themes_active = IsThemeActive() && IsAppThemed() && (GetThemeAppProperties() & STAP_ALLOW_CONTROLS) ? 1 : 0;
+    themes_active =
+        IsThemeActive() && IsAppThemed() && (GetThemeAppProperties() & STAP_ALLOW_CONTROLS) ? 1 : 0;
   }
 }
 

@@ -25,26 +25,31 @@ struct theme_api {
   HMODULE module = nullptr;
   HTHEME(WINAPI* OpenThemeData)(HWND window, LPCWSTR class_list) = nullptr;
   HRESULT(WINAPI* CloseThemeData)(HTHEME theme) = nullptr;
-  HRESULT(WINAPI* DrawThemeBackground)(HTHEME theme, HDC dc, int part, int state, const RECT* rect,
-                                       const RECT* clip) = nullptr;
-  HRESULT(WINAPI* DrawThemeText)(HTHEME theme, HDC dc, int part, int state, LPCWSTR text, int length,
-                                 DWORD flags, DWORD flags2, const RECT* rect) = nullptr;
-  FARPROC GetThemeBackgroundExtent = nullptr, GetThemePartSize = nullptr, GetThemeTextExtent = nullptr,
-          GetThemeTextMetrics = nullptr, GetThemeBackgroundRegion = nullptr, HitTestThemeBackground = nullptr,
+  HRESULT(WINAPI* DrawThemeBackground)
+  (HTHEME theme, HDC dc, int part, int state, const RECT* rect, const RECT* clip) = nullptr;
+  HRESULT(WINAPI* DrawThemeText)
+  (HTHEME theme, HDC dc, int part, int state, LPCWSTR text, int length, DWORD flags, DWORD flags2,
+   const RECT* rect) = nullptr;
+  FARPROC GetThemeBackgroundExtent = nullptr, GetThemePartSize = nullptr,
+          GetThemeTextExtent = nullptr, GetThemeTextMetrics = nullptr,
+          GetThemeBackgroundRegion = nullptr, HitTestThemeBackground = nullptr,
           DrawThemeEdge = nullptr, DrawThemeIcon = nullptr, IsThemePartDefined = nullptr,
-          IsThemeBackgroundPartiallyTransparent = nullptr, GetThemeColor = nullptr, GetThemeMetric = nullptr,
-          GetThemeString = nullptr, GetThemeBool = nullptr, GetThemeInt = nullptr, GetThemeEnumValue = nullptr,
-          GetThemePosition = nullptr, GetThemeFont = nullptr, GetThemeRect = nullptr, GetThemeMargins = nullptr,
+          IsThemeBackgroundPartiallyTransparent = nullptr, GetThemeColor = nullptr,
+          GetThemeMetric = nullptr, GetThemeString = nullptr, GetThemeBool = nullptr,
+          GetThemeInt = nullptr, GetThemeEnumValue = nullptr, GetThemePosition = nullptr,
+          GetThemeFont = nullptr, GetThemeRect = nullptr, GetThemeMargins = nullptr,
           GetThemeIntList = nullptr, GetThemePropertyOrigin = nullptr, SetWindowTheme = nullptr,
           GetThemeFilename = nullptr, GetThemeSysColor = nullptr, GetThemeSysColorBrush = nullptr,
           GetThemeSysBool = nullptr, GetThemeSysSize = nullptr, GetThemeSysFont = nullptr,
           GetThemeSysString = nullptr, GetThemeSysInt = nullptr;
   BOOL(WINAPI* IsThemeActive)() = nullptr;
   BOOL(WINAPI* IsAppThemed)() = nullptr;
-  FARPROC GetWindowTheme = nullptr, EnableThemeDialogTexture = nullptr, IsThemeDialogTextureEnabled = nullptr;
+  FARPROC GetWindowTheme = nullptr, EnableThemeDialogTexture = nullptr,
+          IsThemeDialogTextureEnabled = nullptr;
   DWORD(WINAPI* GetThemeAppProperties)() = nullptr;
-  FARPROC SetThemeAppProperties = nullptr, GetCurrentThemeName = nullptr, GetThemeDocumentationProperty = nullptr,
-          DrawThemeParentBackground = nullptr, EnableTheming = nullptr;
+  FARPROC SetThemeAppProperties = nullptr, GetCurrentThemeName = nullptr,
+          GetThemeDocumentationProperty = nullptr, DrawThemeParentBackground = nullptr,
+          EnableTheming = nullptr;
 
   // From the system: GetVersion, GetModuleHandleA("uxtheme.dll") and
   // GetProcAddress.
