@@ -279,6 +279,9 @@ TEST_F(ActiveText, ClicksOnLinksPlainTextAndEmptySpace) {
   EXPECT_EQ(changes()[0].new_item, 0);
   EXPECT_EQ(changes()[0].old_item, links[2]);
   EXPECT_EQ(control.link_style.current, nullptr);
+  hbtest::click(control.window, POINT{width - 5, height - 5});
+  ASSERT_EQ(changes().size(), 2u);
+  EXPECT_EQ(changes()[1].new_item | changes()[1].old_item | changes()[1].old_data, 0);
   auto* block = control.paragraphs.first->data->first->data;
   hbtest::recording().clear();
   const RECT& r = block->first->data->rect;

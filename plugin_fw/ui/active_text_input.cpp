@@ -98,8 +98,17 @@ LRESULT active_text_ctrl::on_lbutton_down(POINT* pt) {
       }
     }
   }
-  // Nothing hit: no link is current any more.
-  set_current_link(nullptr);
+  // Nothing hit: no link is current any more, which the parent hears even
+  // when none was.
+  active_text_style::link_list::node* old = link_style.current;
+  link_style.current = nullptr;
+  atn_current_changed_info info{};
+  if (old) {
+    invalidate_link(old->data, true);
+    info.old_item = reinterpret_cast<LONG_PTR>(old->data->handle);
+    info.old_data = old->data->data;
+  }
+  send_notification(atn_current_changed, &info);
   return default_proc();
 }
 
