@@ -210,6 +210,11 @@ struct BadScript {
   const char* message;
 };
 
+// Names the case by the error it expects, so test names stay the same from build to build.
+void PrintTo(const BadScript& c, std::ostream* os) {
+  for (const char* p = c.message; *p; ++p) *os << (*p == '\'' ? '`' : *p);
+}
+
 class CompilerErrors : public ::testing::TestWithParam<BadScript> {};
 
 TEST_P(CompilerErrors, NameFileAndLine) {
