@@ -210,7 +210,7 @@ struct BadScript {
   const char* message;
 };
 
-// Names the case by the error it expects, so test names stay the same from build to build.
+// A failing case is shown by the error it expects rather than by the bytes of its record.
 void PrintTo(const BadScript& c, std::ostream* os) {
   for (const char* p = c.message; *p; ++p) *os << (*p == '\'' ? '`' : *p);
 }
