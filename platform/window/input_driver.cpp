@@ -315,7 +315,7 @@ void present_key(UINT vkey, UINT state_key, bool down, std::shared_ptr<const std
   HWND target = keyboard_target();
   if (!target || !down || !typed) return;
   UINT msg = async_key_down(VK_MENU) && !async_key_down(VK_CONTROL) ? WM_SYSCHAR : WM_CHAR;
-  for (char c : *typed) post_input(target, msg, static_cast<unsigned char>(c), 1);
+  for (char16_t unit : typed_units(*typed)) post_input(target, msg, unit, 1);
 }
 
 void present_mouse_button(UINT button, bool down, POINT screen, DWORD time) {

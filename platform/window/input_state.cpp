@@ -68,6 +68,15 @@ void note_typed_text(const MSG& msg, std::shared_ptr<const std::string> typed) {
   t_typed.text = std::move(typed);
 }
 
+std::u16string typed_units(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  if (n <= 0) return {};
+  std::u16string units(static_cast<size_t>(n), u'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), reinterpret_cast<LPWSTR>(units.data()), n);
+  return units;
+}
+
 namespace {
 
 // The display's text for a key message, or null when the machine's layout
@@ -200,14 +209,14 @@ BOOL TranslateMessage(const MSG* msg) {
     return TRUE;
   }
   if (auto typed = typed_text_of(*msg)) {
-    // Each byte of the display's UTF-8 text is one character message, as
-    // multi-byte text reaches windows of the ANSI code page; in order, so
-    // the last byte goes to the front first.
+    // The display's text as character messages, one per UTF-16 unit as the
+    // controls take characters beyond ASCII; in order, so the last goes to
+    // the front first.
     UINT char_msg = alt ? WM_SYSCHAR : WM_CHAR;
-    for (auto it = typed->rbegin(); it != typed->rend(); ++it)
-      post_front(MSG{msg->hwnd, char_msg, static_cast<WPARAM>(static_cast<unsigned char>(*it)), msg->lParam, msg->time,
-                     msg->pt});
-    return typed->empty() ? FALSE : TRUE;
+    std::u16string units = typed_units(*typed);
+    for (auto it = units.rbegin(); it != units.rend(); ++it)
+      post_front(MSG{msg->hwnd, char_msg, static_cast<WPARAM>(*it), msg->lParam, msg->time, msg->pt});
+    return units.empty() ? FALSE : TRUE;
   }
   int ch = key_to_char(vkey, key_down(VK_SHIFT), key_down(VK_CONTROL) && !alt, (GetKeyState(VK_CAPITAL) & 1) != 0);
   if (!ch) return FALSE;

@@ -311,6 +311,8 @@ void apply_key_snapshot(const key_snapshot& keys);
 // The text a retrieved key message typed on a display (null: none given);
 // the thread's TranslateMessage uses it for that message.
 void note_typed_text(const MSG& msg, std::shared_ptr<const std::string> typed);
+// UTF-8 text as the UTF-16 units that character messages carry.
+std::u16string typed_units(const std::string& utf8);
 
 // Screen size, cursor position and input state (input_state.cpp).
 int screen_width();

@@ -55,8 +55,9 @@ struct typing_case {
   KeySym modifier;  // held around the key (0: none)
   unsigned state;
   KeySym sym;
-  UINT vkey;
-  const char* text;  // what the edit holds after it
+  UINT vkey;         // the key's WM_KEYDOWN (0: it has none and types alone)
+  const char* text;  // what the edit holds after it (UTF-8)
+  const char16_t* chars;  // its WM_CHAR messages
 };
 
 class typing : public input, public ::testing::WithParamInterface<typing_case> {};
@@ -72,20 +73,20 @@ TEST_P(typing, keys_reach_the_focus_as_key_and_character_messages) {
   auto downs = recording().received(WM_KEYDOWN, edit_);
   bool seen = false;
   for (auto& m : downs) seen |= m.wparam == c.vkey;
-  EXPECT_TRUE(seen);
+  EXPECT_EQ(seen, c.vkey != 0);
   EXPECT_EQ(text_of(edit_), c.text);
-  std::string chars;
-  for (auto& m : recording().received(WM_CHAR, edit_)) chars += static_cast<char>(m.wparam);
-  EXPECT_EQ(chars, c.text);
+  std::u16string chars;
+  for (auto& m : recording().received(WM_CHAR, edit_)) chars += static_cast<char16_t>(m.wparam);
+  EXPECT_TRUE(chars == c.chars);
 }
 
 INSTANTIATE_TEST_SUITE_P(input, typing,
-                         ::testing::Values(typing_case{"letter", 0, 0, XK_a, 'A', "a"},
-                                           typing_case{"shifted_letter", XK_Shift_L, ShiftMask, XK_b, 'B', "B"},
-                                           typing_case{"digit", 0, 0, XK_7, '7', "7"},
-                                           typing_case{"space", 0, 0, XK_space, VK_SPACE, " "},
-                                           typing_case{"accented_letter", 0, 0, XK_eacute, 0, "\xC3\xA9"},
-                                           typing_case{"delete_types_nothing", 0, 0, XK_Delete, VK_DELETE, ""}),
+                         ::testing::Values(typing_case{"letter", 0, 0, XK_a, 'A', "a", u"a"},
+                                           typing_case{"shifted_letter", XK_Shift_L, ShiftMask, XK_b, 'B', "B", u"B"},
+                                           typing_case{"digit", 0, 0, XK_7, '7', "7", u"7"},
+                                           typing_case{"space", 0, 0, XK_space, VK_SPACE, " ", u" "},
+                                           typing_case{"accented_letter", 0, 0, XK_eacute, 0, "\xC3\xA9", u"\u00E9"},
+                                           typing_case{"delete_types_nothing", 0, 0, XK_Delete, VK_DELETE, "", u""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(input, keys_with_modifiers_reach_their_handlers) {
