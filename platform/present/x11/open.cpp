@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "x11_presenter.h"
 
@@ -68,10 +69,15 @@ bool pixels_fit(presenter& p, std::string* why) {
 void open_input_method(presenter& p) {
   // The keys' text comes through the built-in input method (compose keys
   // included), whatever the program's locale; without one, from the keysyms.
+  // The method keeps the locale it was opened in: the program's own comes
+  // back after, so presenting changes nothing of its character handling.
+  const char* now = std::setlocale(LC_CTYPE, nullptr);
+  std::string program_locale = now ? now : "C";
   std::setlocale(LC_CTYPE, "");
   if (!XSupportsLocale()) std::setlocale(LC_CTYPE, "C.UTF-8");
   XSetLocaleModifiers("@im=none");
   p.input_method = XOpenIM(p.display, nullptr, nullptr, nullptr);
+  std::setlocale(LC_CTYPE, program_locale.c_str());
 }
 
 void stop() {

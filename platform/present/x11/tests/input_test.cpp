@@ -3,6 +3,7 @@
 // show as override-redirect windows that hold the pointer while they have
 // the mouse; a modal dialog's owner refuses clicks and the box waits for
 // the person.
+#include <clocale>
 #include <thread>
 
 #include "display_kit.h"
@@ -141,6 +142,19 @@ TEST_F(input, alt_keys_are_system_keys) {
   auto chars = recording().received(WM_SYSCHAR, top_);
   ASSERT_EQ(chars.size(), 1u);
   EXPECT_EQ(chars[0].wparam, static_cast<WPARAM>('f'));
+}
+
+// The display's input method is opened in the environment's locale; the
+// program's own character locale stays as it was.
+TEST(presenting, leaves_the_programs_character_locale) {
+  private_display display(320, 200);
+  ASSERT_TRUE(display.ok()) << display.why();
+  std::string before = std::setlocale(LC_CTYPE, nullptr);
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  ASSERT_TRUE(HbPresentStart(display.name().c_str()));
+  EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C.UTF-8");
+  HbPresentStop();
+  std::setlocale(LC_CTYPE, before.c_str());
 }
 
 struct press_case {
