@@ -6,6 +6,8 @@
 #include <clocale>
 #include <thread>
 
+#include <commctrl.h>
+
 #include "display_kit.h"
 #include "hb_input.h"
 #include "hb_recording.h"
@@ -203,17 +205,33 @@ TEST_F(input, the_wheel_and_the_right_button) {
   EXPECT_EQ(GET_Y_LPARAM(menu[0].lparam), screen.y);
 }
 
-TEST_F(input, a_drop_down_shows_as_an_override_redirect_pop_up_that_escape_closes) {
-  HWND combo = make_control(top_, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL, 30, 20, 60, 160, 120);
-  for (const char* item : {"red", "green", "blue"}) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+// A control whose drop-down is a pop-up window of its own.
+struct drop_down_case {
+  const char* name;
+  const char* control_class;
+  DWORD style;
+  const char* pop_up_class;
+  bool (*dropped)(HWND control);
+};
+
+class drop_downs : public input, public ::testing::WithParamInterface<drop_down_case> {};
+
+TEST_P(drop_downs, a_drop_down_shows_as_an_override_redirect_pop_up_that_escape_closes) {
+  const drop_down_case& c = GetParam();
+  HWND control = make_control(top_, c.control_class, "", c.style, 30, 20, 60, 160, 24);
+  if (std::string(c.control_class) == "COMBOBOX") {
+    SetWindowPos(control, nullptr, 0, 0, 160, 120, SWP_NOMOVE | SWP_NOZORDER);
+    for (const char* item : {"red", "green", "blue"})
+      SendMessageA(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+  }
   settle();
   RECT r;
-  GetClientRect(combo, &r);
-  POINT p = at(combo, POINT{r.right - 8, r.bottom / 2});
+  GetClientRect(control, &r);
+  POINT p = at(control, POINT{r.right - 8, r.bottom / 2});
   click(x_, p.x, p.y);
   settle();
-  ASSERT_TRUE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
-  HWND list = HbFindWindow("ComboLBox", nullptr);
+  ASSERT_TRUE(c.dropped(control));
+  HWND list = HbFindWindow(c.pop_up_class, nullptr);
   ASSERT_NE(list, nullptr);
   Window popup = x_window(list);
   ASSERT_NE(popup, 0u);
@@ -227,9 +245,18 @@ TEST_F(input, a_drop_down_shows_as_an_override_redirect_pop_up_that_escape_close
   EXPECT_EQ(shown.right, lr.right);
   key_press(x_, XK_Escape);
   settle();
-  EXPECT_FALSE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_FALSE(c.dropped(control));
   EXPECT_FALSE(viewable(popup));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    input, drop_downs,
+    ::testing::Values(
+        drop_down_case{"combo_box", "COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL, "ComboLBox",
+                       [](HWND h) { return SendMessageA(h, CB_GETDROPPEDSTATE, 0, 0) != 0; }},
+        drop_down_case{"date_picker", DATETIMEPICK_CLASSA, 0, "HbDateDropDown",
+                       [](HWND h) { return SendMessageA(h, DTM_GETMONTHCAL, 0, 0) != 0; }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Whether another client can take the pointer (the presenter holds it not).
 bool pointer_free(Display* d) {
