@@ -6,6 +6,7 @@
 
 #include "window/internal.h"
 #include "window/other_process.h"
+#include "window/present_hooks.h"
 
 namespace hb::win {
 namespace {
@@ -51,6 +52,7 @@ void activate_window(HWND hwnd, bool by_click) {
     }
   }
   q->active = hwnd;
+  report_window_activated(hwnd);
   if (!hwnd) return;
   note_activated(hwnd);
   g_foreground = hwnd;
@@ -67,6 +69,7 @@ void window_going_away(HWND hwnd) {
   if (q->capture && in_tree(hwnd, q->capture)) {
     HWND c = q->capture;
     q->capture = nullptr;
+    report_capture_changed(nullptr);
     SendMessageA(c, WM_CAPTURECHANGED, 0, 0);
   }
   if (in_tree(hwnd, q->focus)) {
@@ -176,6 +179,7 @@ HWND SetCapture(HWND hwnd) {
   HWND old = q->capture;
   if (hwnd && !find_window(hwnd)) return fail(ERROR_INVALID_WINDOW_HANDLE, nullptr);
   q->capture = hwnd;
+  if (old != hwnd) report_capture_changed(hwnd);
   if (old && old != hwnd) SendMessageA(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
   return old;
 }
@@ -184,6 +188,7 @@ BOOL ReleaseCapture(void) {
   const queue_ptr& q = current_queue();
   HWND old = q->capture;
   q->capture = nullptr;
+  if (old) report_capture_changed(nullptr);
   if (old) SendMessageA(old, WM_CAPTURECHANGED, 0, 0);
   return TRUE;
 }
