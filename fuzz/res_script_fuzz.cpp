@@ -2,7 +2,8 @@
 // "rc_macro.lst", applied to a module's resources (strings with printf
 // conversions, a classic and an extended dialog, a menu with pop-ups), then
 // the macros expanded. The input is the UTF-16 text read as both files.
-// Every string keeps the printf conversions of its original, or is empty;
+// Every string keeps the printf conversions of its original or has none
+// (a script may empty a string, then give it a text without any);
 // every changed resource writes within the size it tells.
 #include <hb_platform_ext.h>
 
@@ -89,13 +90,14 @@ void write_all(_resource_set& set) {
   }
 }
 
-// Every string takes the arguments its original takes.
+// Every string takes the arguments its original takes, or none.
 void check_strings(const _resource_set& set) {
   for (const auto& [id, original] : originals) {
     auto* block = set.string_blocks.find(res_id(static_cast<WORD>(id / 16 + 1)));
     HB_FUZZ_CHECK(block != nullptr);
     const _string_data_entry* entry = block->value->find(id);
-    if (entry && !entry->text.empty()) HB_FUZZ_CHECK(same_printf_conversions(original, entry->text));
+    if (entry && !printf_conversions(entry->text).empty())
+      HB_FUZZ_CHECK(same_printf_conversions(original, entry->text));
   }
 }
 
