@@ -63,9 +63,11 @@ function(hb_add_tests target)
   if(T_DEPENDS)
     add_dependencies(${target} ${T_DEPENDS})
   endif()
+  set(environment "HB_OUT_DIR=${HB_OUT_DIR}" "HB_TEST_DIR=${HB_TEST_DIR}" ${HB_TEST_ENVIRONMENT})
   # Parameterised cases are named by their index: a printed record would name them by its bytes.
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "HB_OUT_DIR=${HB_OUT_DIR};HB_TEST_DIR=${HB_TEST_DIR}"
+    PROPERTIES ENVIRONMENT "${environment}"
+      ENVIRONMENT_MODIFICATION "${HB_TEST_ENVIRONMENT_CHANGES}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
