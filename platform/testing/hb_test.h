@@ -22,6 +22,15 @@ bool write_file(const std::string& path, const std::string& bytes);
 // Reads a whole file; empty when it is missing.
 std::string read_file(const std::string& path);
 
+// What a program run to its end said and how it ended.
+struct program_result {
+  int code = -1;       // the exit code; 128 + the signal when a signal ended it
+  std::string output;  // its standard output and error, as they came
+};
+// Runs a program (args[0] is its path) with exactly the environment given,
+// nothing inherited, and waits for its end.
+program_result run_program(const std::vector<std::string>& args, const std::vector<std::string>& env);
+
 // Helper programs started at once but held until release(): each waits for a
 // byte on its standard input, so concurrent work really overlaps.
 class held_processes {
