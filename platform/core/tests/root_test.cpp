@@ -47,21 +47,6 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kOtherUser = 65534;  // "nobody": the second user of the tests below
 
-// A folder in the system's temporary folder, open as that folder is (a
-// second user can reach it), removed with everything in it at the end.
-struct shared_temp {
-  std::string path;
-  shared_temp() {
-    std::string name = "/tmp/hbroot-XXXXXX";
-    if (::mkdtemp(name.data())) path = name;
-    ::chmod(path.c_str(), 01777);
-  }
-  ~shared_temp() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
 // The helper makes a named object in the root it is given and prints the
 // root; `env` is its whole environment (no HOME: the fallback root unless
 // HARBELT_ROOT or TMPDIR say otherwise). As another user through setpriv
@@ -96,7 +81,7 @@ std::string mode_of(const std::string& path) {
 }  // namespace
 
 TEST(Root, AnUnusableRootIsNamedWithItsReasonAndTheProgramEnds) {
-  shared_temp t;
+  hbtest::open_temp_dir t;
   const std::string file = t.path + "/a-file", linked = t.path + "/linked", open_run = t.path + "/open-run";
   ASSERT_TRUE(hbtest::write_file(file, "x"));
   fs::create_directories(linked);
@@ -125,7 +110,7 @@ TEST(Root, AnUnusableRootIsNamedWithItsReasonAndTheProgramEnds) {
 }
 
 TEST(Root, ANamedRootKeepsItsModeAndTheLayersOwnFoldersArePrivate) {
-  shared_temp t;
+  hbtest::open_temp_dir t;
   const std::string root = t.path + "/named";
   fs::create_directories(root);
   ::chmod(root.c_str(), 0755);
@@ -137,7 +122,7 @@ TEST(Root, ANamedRootKeepsItsModeAndTheLayersOwnFoldersArePrivate) {
 }
 
 TEST(Root, TheFallbackRootIsMadeByTheProgramItself) {
-  shared_temp t;
+  hbtest::open_temp_dir t;
   const std::string fallback = t.path + "/harbelt-root-" + std::to_string(::getuid());
   hbtest::program_result run = use_root({"TMPDIR=" + t.path});
   ASSERT_EQ(run.code, 0) << run.output;
@@ -147,7 +132,7 @@ TEST(Root, TheFallbackRootIsMadeByTheProgramItself) {
 }
 
 TEST(Root, ALinkInTheRuntimeFolderIsNeverFollowed) {
-  shared_temp t;
+  hbtest::open_temp_dir t;
   const std::string root = t.path + "/root", victim = t.path + "/victim.txt";
   ASSERT_EQ(use_root({"HARBELT_ROOT=" + root}).code, 0);
   const std::string table = kobjects_file(root);
@@ -166,7 +151,7 @@ TEST(Root, ALinkInTheRuntimeFolderIsNeverFollowed) {
 TEST(Root, FoldersAnotherUserPlantedAreRefused) {
   if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0)
     GTEST_SKIP() << "a second user needs root and setpriv: run the tests as root to check planted roots";
-  shared_temp t;
+  hbtest::open_temp_dir t;
   const std::string victim = t.path + "/victim.txt";
   ASSERT_TRUE(hbtest::write_file(victim, "precious"));
   ASSERT_EQ(::chown(victim.c_str(), kOtherUser, kOtherUser), 0);
