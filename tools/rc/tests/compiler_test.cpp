@@ -239,7 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"1 DIALOG 0, 0, 1, 1\nBEGIN\n", 2, "END expected"},
         BadScript{"1 MENU\nBEGIN\n  MENUITEM \"a\" 5\nEND", 3, "',' expected"},
         BadScript{"2 RCDATA { \"open }", 1, "unterminated string"},
-        BadScript{"1 ACCELERATORS\nBEGIN\n  65, 1\nEND", 3, "needs VIRTKEY or ASCII"}));
+        BadScript{"1 ACCELERATORS\nBEGIN\n  65, 1\nEND", 3, "needs VIRTKEY or ASCII"}),
+    [](const auto& info) { return hbtest::case_name(info.param.message); });
 
 // The tool itself: the error on stderr, status 1, no area left behind.
 TEST(CompilerTool, BadScriptFailsTheBuild) {
