@@ -63,7 +63,7 @@ function(hb_add_tests target)
   if(T_DEPENDS)
     add_dependencies(${target} ${T_DEPENDS})
   endif()
-  # Cases are named by their index or name, never by a printed value.
+  # Parameterised cases are named by their index: a printed record would name them by its bytes.
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "HB_OUT_DIR=${HB_OUT_DIR};HB_TEST_DIR=${HB_TEST_DIR}"
     DISCOVERY_TIMEOUT 60)

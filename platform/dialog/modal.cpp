@@ -53,9 +53,9 @@ INT_PTR run_modal(HWND dlg, HWND owner) {
         driving = handler(ctx, dlg, step++) != FALSE;
         continue;
       }
-      if (!handler) {
-        // Nobody drives it and nobody sees it: it says what it shows once,
-        // then the machine's setting answers it (or it waits).
+      // On a display the person answers; else nobody sees it: it says what
+      // it shows once, then the machine's setting answers it (or it waits).
+      if (!handler && !HbPresenting()) {
         if (!said) say_dialog_opened(dlg);
         said = true;
         const bool box = state_of(dlg) && state_of(dlg)->message_box;
