@@ -37,11 +37,10 @@ struct shared_table {
 
 shared_table* map_table() {
   std::string path = runtime_dir() + "/kobjects-" + root_tag();
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    std::fprintf(stderr, "platform: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
-    std::abort();
-  }
+  // Never through a link: the runtime folder is private, and a link there is
+  // a plant.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) root_unusable(path, errno == ELOOP ? "a symbolic link" : errno_reason(errno));
   ::flock(fd, LOCK_EX);
   struct stat st{};
   ::fstat(fd, &st);

@@ -86,6 +86,15 @@ WINBASEAPI WCHAR* HbWcsRChr(const WCHAR* s, WCHAR c);
 inline uint32_t HbHwndToU32(HWND h) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h)); }
 inline HWND HbU32ToHwnd(uint32_t v) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(v)); }
 
+// SIGINT and SIGTERM end the program's message loops: the first one posts a
+// quit (exit code 128 + the signal) to every thread of the process that has
+// a message queue; a modal loop leaves its dialog and passes the quit on to
+// the loop around it. A second signal ends the process at once. For
+// programs that end their work when their loops end.
+WINBASEAPI void HbQuitOnSignals(void);
+// The signal that asked the program to end, or 0.
+WINBASEAPI int HbQuitSignal(void);
+
 // --- Input, windows and messages ------------------------------------------------------
 
 // Input as the platform would deliver it. Keys and
@@ -167,11 +176,25 @@ WINBASEAPI BOOL HbMessageBoxGet(int index, HB_MSGBOX_RECORD* record);
 // EndDialog) and returns TRUE to be called again at the next idle, FALSE
 // when it has done its part. Input it sends stays queued for the loop,
 // which passes it through IsDialogMessageA (so the handler does not pump).
-// Without a handler a message box answers its default button and other
-// dialogs wait for input. A message box is such a dialog until a test
-// installs a message box handler of its own (headless answers).
+// Without a handler the headless setting below answers. A message box is
+// such a dialog until a test installs a message box handler of its own
+// (headless answers).
 typedef BOOL (*HB_DIALOG_HANDLER)(void* ctx, HWND dialog, int step);
 WINBASEAPI void HbSetDialogHandler(HB_DIALOG_HANDLER handler, void* ctx);
+
+// What a modal dialog or message box that nobody drives does, as no
+// presenter shows windows. Programs take the machine's setting
+// HB_HEADLESS_DIALOGS=wait|default|cancel (default when unset): the dialog
+// prints "[dialog] <title>: <text>" to stderr, then waits for input, or is
+// answered as Enter (its default button) or Esc would answer it; one that
+// stays open after the answer is cancelled, then ended as cancelled. The test
+// kit's main sets HB_HEADLESS_TESTING: nothing printed, message boxes answer
+// their default button, other dialogs wait for the test's handler.
+#define HB_HEADLESS_WAIT 0u
+#define HB_HEADLESS_DEFAULT 1u
+#define HB_HEADLESS_CANCEL 2u
+#define HB_HEADLESS_TESTING 3u
+WINBASEAPI void HbSetHeadlessDialogs(UINT mode);
 
 // Control ids of the layer's own file dialog, for scripts.
 #define HB_FILEDLG_FOLDER 0x0440  // the folder shown (static text)

@@ -394,6 +394,23 @@ uint64_t queue_generation(const queue_ptr& q) {
 
 void set_hung_threshold(uint64_t ms) { g_hung_ms = ms; }
 
+void quit_every_queue(int exit_code) {
+  std::vector<queue_ptr> qs;
+  {
+    auto& r = registry();
+    std::lock_guard<std::mutex> g(r.m);
+    for (auto& [tid, q] : r.by_tid) qs.push_back(q);
+  }
+  for (auto& q : qs) {
+    {
+      std::lock_guard<std::mutex> g(q->m);
+      q->quit = true;
+      q->quit_code = exit_code;
+    }
+    q->signal();
+  }
+}
+
 }  // namespace hb::win
 
 using namespace hb;

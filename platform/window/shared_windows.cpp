@@ -121,8 +121,8 @@ table& tab() {
   static table* t = [] {
     auto* t = new table;
     std::string path = runtime_dir() + "/windows.tab";
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) std::abort();
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) root_unusable(path, errno == ELOOP ? "a symbolic link" : errno_reason(errno));
     ::flock(fd, LOCK_EX);
     struct stat st {};
     ::fstat(fd, &st);

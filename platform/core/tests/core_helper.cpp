@@ -9,11 +9,14 @@
 //   exists <name>                        exit 0 when a named event exists
 //   exit <code>                          exit with a code
 //   command-line <section>               copy GetCommandLineA into a section
+//   use-root                             make a named object in the root, print the root
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include <windows.h>
+#include <hb_testing.h>
 
 namespace {
 
@@ -92,6 +95,11 @@ int run(int argc, char** argv) {
     return e ? 0 : 1;
   }
   if (cmd == "exit" && argc == 3) return std::atoi(argv[2]);
+  if (cmd == "use-root" && argc == 2) {
+    HANDLE e = CreateEventA(nullptr, TRUE, FALSE, "core-helper-root");
+    std::printf("root %s\n", HbRootPath());
+    return e ? 0 : 2;
+  }
   if (cmd == "command-line" && argc >= 3) {
     HANDLE s = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, argv[2]);
     auto* text = s ? static_cast<char*>(MapViewOfFile(s, FILE_MAP_ALL_ACCESS, 0, 0, 0)) : nullptr;

@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TimeCase{{1601, 1, 1, 1, 0, 0, 0, 0}, 0ull},
                       TimeCase{{1970, 1, 4, 1, 0, 0, 0, 0}, 116444736000000000ull},
                       TimeCase{{2000, 2, 2, 29, 12, 0, 0, 0}, 125962992000000000ull},
-                      TimeCase{{2024, 12, 2, 31, 23, 59, 59, 999}, 133801631999990000ull}));
+                      TimeCase{{2024, 12, 2, 31, 23, 59, 59, 999}, 133801631999990000ull}),
+    [](const auto& info) { return "Year" + std::to_string(info.param.st.wYear); });
 
 TEST(Time, InvalidDatesAreRefused) {
   FILETIME ft;

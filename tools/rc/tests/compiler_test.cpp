@@ -247,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"1 DIALOG 0, 0, 1, 1\nBEGIN\n", 2, "END expected"},
         BadScript{"1 MENU\nBEGIN\n  MENUITEM \"a\" 5\nEND", 3, "',' expected"},
         BadScript{"2 RCDATA { \"open }", 1, "unterminated string"},
-        BadScript{"1 ACCELERATORS\nBEGIN\n  65, 1\nEND", 3, "needs VIRTKEY or ASCII"}));
+        BadScript{"1 ACCELERATORS\nBEGIN\n  65, 1\nEND", 3, "needs VIRTKEY or ASCII"}),
+    [](const auto& info) { return hbtest::case_name(info.param.message); });
 
 // A script names its files freely: only regular files of a bounded size are
 // read, so a device, a pipe or a folder neither blocks nor swamps the build.
