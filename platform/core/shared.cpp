@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/peers.h"
 #include "core/root.h"
 
 namespace hb {
@@ -71,51 +72,8 @@ shared_table& table() {
   return *t;
 }
 
-// A process's state letter and start time from /proc; false when it is gone.
-bool read_process_stat(int32_t pid, char& state, uint64_t& started) {
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
-  FILE* f = std::fopen(path, "re");
-  if (!f) return false;
-  char buf[1024];
-  size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-  std::fclose(f);
-  buf[n] = 0;
-  const char* p = std::strrchr(buf, ')');
-  if (!p || p[1] != ' ') return false;
-  state = p[2];
-  // The start time is the 20th field after the command name.
-  p += 2;
-  for (int field = 0; field < 19 && p; ++field) {
-    p = std::strchr(p, ' ');
-    if (p) ++p;
-  }
-  started = p ? std::strtoull(p, nullptr, 10) : 0;
-  return true;
-}
-
-std::atomic<uint64_t> g_start_time{0};
-
-uint64_t own_start_time() {
-  uint64_t t = g_start_time.load(std::memory_order_relaxed);
-  if (t == 0) {
-    char state;
-    read_process_stat(current_pid(), state, t);
-    g_start_time.store(t, std::memory_order_relaxed);
-  }
-  return t;
-}
-
 // Whether the process that took a hold (pid, started) still runs.
-bool holder_alive(int32_t pid, uint64_t started) {
-  if (pid == current_pid()) return started == 0 || started == own_start_time();
-  if (::kill(pid, 0) != 0 && errno == ESRCH) return false;
-  char state;
-  uint64_t now_started = 0;
-  if (!read_process_stat(pid, state, now_started)) return false;
-  if (state == 'Z' || state == 'X') return false;
-  return started == 0 || now_started == started;
-}
+bool holder_alive(int32_t pid, uint64_t started) { return peer_alive(pid, started); }
 
 bool process_alive(int32_t pid) { return holder_alive(pid, 0); }
 
@@ -167,7 +125,6 @@ thread_local int32_t t_tid = 0;
 // A forked child is another process with another thread.
 void forget_pid() {
   g_pid.store(0);
-  g_start_time.store(0);
   t_tid = 0;
 }
 }  // namespace
