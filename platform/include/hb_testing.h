@@ -161,6 +161,10 @@ WINBASEAPI UINT HbGdiIconType(void);
 // tests can tell a cached font from a reloaded one.
 WINBASEAPI int HbGdiFontFileLoads(void);
 WINBASEAPI int HbGdiSizedFaceLoads(void);
+// Screen images (the pixels behind screen DCs) made since the process
+// started: they are made when something first draws on or reads a screen
+// DC, so a DC that only measures text makes none.
+WINBASEAPI int HbGdiScreenImages(void);
 // The screen's profile: bits per pixel (1, 4, 8, 16, 24, 32) and logical
 // pixels per inch. Defaults 32 and 96.
 WINBASEAPI void HbGdiSetScreenProfile(int bits_per_pixel, int logpixels);
