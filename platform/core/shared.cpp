@@ -2,7 +2,6 @@
 #include "core/shared.h"
 
 #include <fcntl.h>
-#include <linux/futex.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -23,17 +22,16 @@
 namespace hb {
 namespace {
 
-constexpr uint32_t kMagic = 0x48424b32;  // "HBK2"
+constexpr uint32_t kMagic = 0x48424b33;  // "HBK3"
 constexpr int kSlots = 1024;
 
 struct shared_table {
   uint32_t magic;
   uint32_t next_serial;
   pthread_mutex_t lock;
-  std::atomic<uint32_t> generation;
-  std::atomic<uint32_t> sleepers;
   int32_t used;  // slots below this index may be in use
   shared_slot slots[kSlots];
+  waiter_word waiters[kWaiterWords];
 };
 
 shared_table* map_table() {
@@ -71,9 +69,6 @@ shared_table& table() {
   static shared_table* t = map_table();
   return *t;
 }
-
-// Whether the process that took a hold (pid, started) still runs.
-bool holder_alive(int32_t pid, uint64_t started) { return peer_alive(pid, started); }
 
 bool process_alive(int32_t pid) { return holder_alive(pid, 0); }
 
@@ -173,23 +168,7 @@ shared_lock::~shared_lock() {
   pthread_mutex_unlock(&table().lock);
 }
 
-void shared_notify() {
-  auto& t = table();
-  t.generation.fetch_add(1);
-  if (t.sleepers.load() != 0)
-    ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&t.generation), FUTEX_WAKE, INT32_MAX, nullptr,
-              nullptr, 0);
-}
-
-uint32_t shared_generation() { return table().generation.load(); }
-
-void shared_sleep(uint32_t gen, uint64_t ms) {
-  auto& t = table();
-  timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-  t.sleepers.fetch_add(1);
-  ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&t.generation), FUTEX_WAIT, gen, &ts, nullptr, 0);
-  t.sleepers.fetch_sub(1);
-}
+waiter_word& shared_waiter(int index) { return table().waiters[index]; }
 
 int shared_find(shared_kind kind, const std::string& name, shared_kind* found_kind) {
   auto& t = table();
@@ -234,6 +213,8 @@ int shared_create(shared_kind kind, const std::string& name) {
   shared_hold(index);
   return index;
 }
+
+bool holder_alive(int32_t pid, uint64_t started) { return peer_alive(pid, started); }
 
 bool holder_is_me(const shared_holder& h) { return h.pid == current_pid() && h.started == own_start_time(); }
 
