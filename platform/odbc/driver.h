@@ -112,6 +112,7 @@ struct dbc_handle : handle_base {
   std::condition_variable committer_wake;
   std::thread committer;
   bool committer_stop = false;
+  HB_COMMIT_WATCH commit_watch{};  // told of every group committed
 
   // Second connections of the same file for read-only statements (their own
   // WAL snapshot, so a long read never holds up db), opened at first use.

@@ -144,6 +144,12 @@ SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC h, SQLINTEGER attr, SQLPOINTER value
       dbc->committer_wake.notify_all();
       return SQL_SUCCESS;
     }
+    case SQL_ATTR_HB_COMMIT_WATCH: {
+      const auto* watch = static_cast<const HB_COMMIT_WATCH*>(value);
+      std::lock_guard<std::mutex> guard(dbc->lock);
+      dbc->commit_watch = watch ? *watch : HB_COMMIT_WATCH{};
+      return SQL_SUCCESS;
+    }
     case SQL_NOSCAN:  // braces are read by the dialect whatever this says
     case SQL_ATTR_LOGIN_TIMEOUT:
     case SQL_ATTR_CONNECTION_TIMEOUT:

@@ -20,6 +20,22 @@
 // tests change it to make a group's life predictable.
 #define SQL_ATTR_HB_LAZY_COMMIT_MS 16386
 
+// Connection attribute (SQLSetConnectAttr only), a hook for tests that must
+// know what a lazy writer has committed: the value points to an
+// HB_COMMIT_WATCH, copied at the call; a null pointer ends the watch. With
+// SafeTransactions=0, committed is called each time a group of held-back
+// changes has been committed, with the number of rows the connection's
+// statements have added, changed or deleted since it was opened: every one of
+// them is committed then, unless a transaction was rolled back (the caller's
+// own, or a group an error took down). It runs on the thread that commits,
+// the caller's or the driver's own, with the connection locked: it must not
+// call the driver.
+typedef struct HB_COMMIT_WATCH {
+  void (*committed)(void* context, long long changes);
+  void* context;
+} HB_COMMIT_WATCH;
+#define SQL_ATTR_HB_COMMIT_WATCH 16387
+
 // How the driver treats read-only statements, for the callers' information:
 // a statement with SQL_ATTR_CONCURRENCY = SQL_CONCUR_READ_ONLY (the default)
 // whose text only reads runs, in auto-commit mode, on a second connection of

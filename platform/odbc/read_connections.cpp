@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 
 #include "driver.h"
 
@@ -27,8 +26,22 @@ bool dialect_function(const char* name) {
                      [&](const char* f) { return strcasecmp(f, name) == 0; });
 }
 
-// Only reading the ordinary tables of the main database, directly (not
-// through a view), with the dialect's functions; nothing else.
+// A read of one of the ordinary tables of the main database, directly (not
+// through a view). SQLite names the schema of each column it reads; a table
+// read for none of its columns (count(*), a counter key alone, a keyset's
+// rowids) comes once with an empty column and the schema as the statement
+// wrote it, so none stands for the main database there: this connection can
+// neither attach a database nor make a temporary table that could be meant.
+bool readable_table(const dbc_handle* dbc, const char* table, const char* column, const char* database,
+                    const char* view) {
+  if (!table || !column || view) return false;
+  const bool no_column = *column == '\0';
+  const bool in_main = database ? strcasecmp(database, "main") == 0 : no_column;
+  return in_main && dbc->readable_tables.count(table) != 0;
+}
+
+// Only reading the ordinary tables of the main database with the dialect's
+// functions; nothing else.
 int authorize_restricted(void* context, int action, const char* a, const char* b, const char* database,
                          const char* view) {
   if (driver_query) return SQLITE_OK;
@@ -36,9 +49,7 @@ int authorize_restricted(void* context, int action, const char* a, const char* b
   switch (action) {
     case SQLITE_SELECT:
     case SQLITE_RECURSIVE: return SQLITE_OK;
-    case SQLITE_READ:
-      return a && database && std::strcmp(database, "main") == 0 && !view && dbc->readable_tables.count(a)
-                 ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_READ: return readable_table(dbc, a, b, database, view) ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_FUNCTION: return b && dialect_function(b) ? SQLITE_OK : SQLITE_DENY;
     default: return SQLITE_DENY;
   }

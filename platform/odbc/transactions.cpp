@@ -94,6 +94,8 @@ bool commit_group_locked(dbc_handle* dbc, diag_list* d) {
     return false;
   }
   dbc->group_open = false;
+  if (const HB_COMMIT_WATCH& watch = dbc->commit_watch; watch.committed)
+    watch.committed(watch.context, sqlite3_total_changes64(dbc->db));
   return true;
 }
 

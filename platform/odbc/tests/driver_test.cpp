@@ -2,7 +2,6 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
-#include <mutex>
 #include <fstream>
 #include <thread>
 
@@ -257,37 +256,24 @@ TEST_F(Odbc, DamageMetByAStatementAsksForRepair) {
 }
 
 TEST_F(Odbc, CancelFromAnotherThreadEndsALongStatement) {
+  StepSignal stepping;
   open_new_database();
   SQLHSTMT s = new_stmt();
   // A static cursor counts at execute.
   SQLSetStmtAttr(s, SQL_ATTR_CURSOR_TYPE, (SQLPOINTER)SQL_CURSOR_STATIC, SQL_IS_INTEGER);
-  std::mutex cancelling;
-  bool done = false;
   SQLRETURN rc = SQL_SUCCESS;
   std::string state;
   std::thread worker([&] {
     rc = SQLExecDirect(s, (SQLCHAR*)"select count(*) from (with recursive n(i) as (select 1 union all "
-                       "select i + 1 from n where i < 2000000000) select i from n)", SQL_NTS);
-    {
-      std::lock_guard<std::mutex> lock(cancelling);
-      done = true;  // no cancel is in flight now, and none follows
-    }
+                       "select i + 1 from n where i < 2000000000 and hb_test_stepping()) select i from n)", SQL_NTS);
     diag(SQL_HANDLE_STMT, s, nullptr, &state);
   });
-  // A cancel that lands before the statement starts is harmless; repeat until it ends.
-  for (;;) {
-    {
-      std::lock_guard<std::mutex> lock(cancelling);
-      if (done) break;
-      SQLCancel(s);
-    }
-    std::this_thread::yield();
-  }
+  // One cancel, once the statement steps, ends it.
+  EXPECT_TRUE(stepping.wait()) << "the statement never started";
+  EXPECT_EQ(SQLCancel(s), SQL_SUCCESS);
   worker.join();
   EXPECT_EQ(rc, SQL_ERROR);
-  // The driver manager empties a statement's diagnostics on every SQLCancel,
-  // so a cancel repeated after the statement ended may leave none to read.
-  EXPECT_TRUE(state.empty() || state == "HY008") << state;
+  EXPECT_EQ(state, "HY008");
   SQLFreeHandle(SQL_HANDLE_STMT, s);
   EXPECT_EQ(exec("select 1"), SQL_SUCCESS);  // the connection stays usable
 }

@@ -1,15 +1,15 @@
 // A writer process killed with SIGKILL at chosen moments, 20 times over one
 // database: the file always stays sound; with SafeTransactions=1 no
-// acknowledged row is lost, with SafeTransactions=0 only rows acknowledged in
-// the last 50 ms may be.
+// acknowledged row is lost, with SafeTransactions=0 no row the driver reported
+// committed is, and what is lost is only the one group still held back.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -17,6 +17,7 @@
 
 #include "hb_test.h"
 #include "odbc_fixture.h"
+#include "writer_events.h"
 
 extern char** environ;
 
@@ -24,27 +25,25 @@ using namespace odbctest;
 
 namespace {
 
-int64_t now_ns() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-struct Ack {
-  int64_t row;
-  int64_t at_ns;
+// When to kill the writer: after it reported `commits` groups committed and
+// then `acks` more rows acknowledged. Both are events of the writer's, never
+// a time.
+struct Moment {
+  int64_t commits;
+  int64_t acks;
 };
 
-// One writer: started, left to acknowledge `wanted` rows, killed.
+// What one writer reported until it was killed.
 struct WriterRun {
-  std::vector<Ack> acks;
-  int64_t killed_at_ns = 0;
+  int64_t last_acknowledged = 0;  // 0: none
+  int64_t committed = 0;          // rows from the first on, by the last commit report
+  int64_t commit_reports = 0;
   bool ok = false;
 };
 
-bool read_ack(int fd, Ack& ack) {
-  char* p = reinterpret_cast<char*>(&ack);
-  size_t left = sizeof ack;
+bool read_record(int fd, writer_events::record& r) {
+  char* p = reinterpret_cast<char*>(&r);
+  size_t left = sizeof r;
   while (left > 0) {
     ssize_t n = ::read(fd, p, left);
     if (n <= 0) return false;
@@ -54,10 +53,18 @@ bool read_ack(int fd, Ack& ack) {
   return true;
 }
 
-WriterRun write_and_kill(int64_t first, size_t wanted) {
-  WriterRun run;
+void take(WriterRun& run, const writer_events::record& r) {
+  if (r.what == writer_events::kind::acknowledged) {
+    run.last_acknowledged = r.value;
+  } else if (r.what == writer_events::kind::committed) {
+    run.committed = std::max(run.committed, r.value);
+    ++run.commit_reports;
+  }
+}
+
+pid_t start_writer(int64_t first, int& out) {
   int fds[2];
-  if (::pipe(fds) != 0) return run;
+  if (::pipe(fds) != 0) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
@@ -71,19 +78,32 @@ WriterRun write_and_kill(int64_t first, size_t wanted) {
   ::close(fds[1]);
   if (spawned != 0) {
     ::close(fds[0]);
-    return run;
+    return -1;
   }
-  // The moment is an event: the writer's wanted-th acknowledgement.
-  Ack ack{};
-  while (run.acks.size() < wanted && read_ack(fds[0], ack)) run.acks.push_back(ack);
-  run.killed_at_ns = now_ns();
+  out = fds[0];
+  return pid;
+}
+
+WriterRun write_and_kill(int64_t first, const Moment& moment) {
+  WriterRun run;
+  int fd = -1;
+  const pid_t pid = start_writer(first, fd);
+  if (pid < 0) return run;
+  writer_events::record r{};
+  int64_t acks_after = 0;
+  bool reached = false;
+  while (!reached && read_record(fd, r)) {
+    take(run, r);
+    if (run.commit_reports >= moment.commits && r.what == writer_events::kind::acknowledged) ++acks_after;
+    reached = run.commit_reports >= moment.commits && acks_after >= moment.acks;
+  }
   ::kill(pid, SIGKILL);
-  // Acknowledgements already in the pipe were given before the kill.
-  while (read_ack(fds[0], ack)) run.acks.push_back(ack);
-  ::close(fds[0]);
+  // Records already in the pipe were sent before the kill.
+  while (read_record(fd, r)) take(run, r);
+  ::close(fd);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  run.ok = run.acks.size() >= wanted && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  run.ok = reached && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
   return run;
 }
 
@@ -110,7 +130,9 @@ bool rows_in_file(const std::string& path, int64_t first, std::vector<int64_t>& 
 
 class Kill : public Odbc {
  protected:
-  void kill_writers(bool safe_transactions, size_t most_acks, unsigned seed) {
+  // Safe transactions: killed after 1..most_acks acknowledgements. Lazy
+  // writes: after 1..3 groups committed and then 0..most_acks more rows.
+  void kill_writers(bool safe_transactions, int64_t most_acks, unsigned seed) {
     ASSERT_TRUE(create_db(path)) << installer_error();
     ASSERT_TRUE(add_data_source(path, safe_transactions)) << installer_error();
     ASSERT_EQ(connect(), SQL_SUCCESS) << diag(SQL_HANDLE_DBC, dbc);
@@ -118,32 +140,40 @@ class Kill : public Odbc {
     ASSERT_EQ(SQLDisconnect(dbc), SQL_SUCCESS);
     connected = false;
     std::mt19937 random(seed);
-    std::uniform_int_distribution<size_t> moment(1, most_acks);
+    std::uniform_int_distribution<int64_t> commits(1, 3);
+    std::uniform_int_distribution<int64_t> acks(safe_transactions ? 1 : 0, most_acks);
     int64_t first = 1;
     for (int round = 0; round < 20; ++round) {
-      SCOPED_TRACE("round " + std::to_string(round));
-      const WriterRun run = write_and_kill(first, moment(random));
+      const Moment moment{safe_transactions ? 0 : commits(random), acks(random)};
+      SCOPED_TRACE("round " + std::to_string(round) + ": killed after " + std::to_string(moment.commits) +
+                   " commits and " + std::to_string(moment.acks) + " rows");
+      const WriterRun run = write_and_kill(first, moment);
       ASSERT_TRUE(run.ok) << "the writer did not run as asked";
       std::vector<int64_t> rows;
       std::string error;
       ASSERT_TRUE(rows_in_file(path, first, rows, error)) << error;
-      // What is there is the writer's rows from the first on, without a gap.
+      // What is there is the writer's rows from the first on, without a gap,
+      // and at most the one row it was adding when killed beyond those it
+      // was told of.
       for (size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(rows[i], first + static_cast<int64_t>(i));
-      const int64_t kept_up_to = first + static_cast<int64_t>(rows.size());  // exclusive
-      const int64_t may_lose_after = safe_transactions ? run.killed_at_ns : run.killed_at_ns - 50'000'000;
-      for (const Ack& ack : run.acks) {
-        if (ack.row >= kept_up_to) {
-          ASSERT_GT(ack.at_ns, may_lose_after)
-              << "row " << ack.row << " acknowledged " << (run.killed_at_ns - ack.at_ns) / 1000000
-              << " ms before the kill is lost";
-        }
+      const auto kept = static_cast<int64_t>(rows.size());
+      const int64_t acknowledged = run.last_acknowledged ? run.last_acknowledged - first + 1 : 0;
+      EXPECT_LE(kept, acknowledged + 1);
+      if (safe_transactions) {
+        EXPECT_EQ(run.commit_reports, 0) << "every statement commits by itself";
+        EXPECT_GE(kept, acknowledged) << "an acknowledged row is lost";
+      } else {
+        // Only the group held back at the kill, the rows after the last
+        // commit the driver reported, may be missing.
+        EXPECT_GE(kept, run.committed) << "a row reported committed is lost";
+        EXPECT_LE(run.committed, acknowledged + 1);
       }
-      first = std::max(kept_up_to, run.acks.back().row + 1);
+      first = std::max(first + kept, run.last_acknowledged + 1);
     }
   }
 };
 
-TEST_F(Kill, LazyWritesLoseAtMostTheLast50Milliseconds) { kill_writers(false, 30000, 7); }
+TEST_F(Kill, LazyWritesLoseAtMostTheGroupHeldBack) { kill_writers(false, 5000, 7); }
 
 TEST_F(Kill, SafeTransactionsLoseNothingAcknowledged) { kill_writers(true, 150, 11); }
 

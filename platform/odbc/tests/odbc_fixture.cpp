@@ -4,7 +4,12 @@
 #include "odbc_fixture.h"
 
 #include <odbcinst.h>
+#include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 #include "hb_test.h"
@@ -45,6 +50,43 @@ bool add_data_source(const std::string& path, bool safe_transactions) {
                 "$ Exclusive=0$ Threads=5$ MaxScanRows=100$ FIL=MicrosoftAccess$ "
                 "ExtendedAnsiSQL=0$ SafeTransactions=" + (safe_transactions ? "1" : "0") +
                 "$ DEFAULTDIR=" + folder + "$ MaxBufferSize=1024$$");
+}
+
+namespace {
+
+struct step_signal_state {
+  std::atomic<bool> stepping{false};
+  std::mutex mutex;
+  std::condition_variable cv;
+};
+step_signal_state step_signal;
+
+void stepping(sqlite3_context* context, int, sqlite3_value**) {
+  if (!step_signal.stepping.exchange(true)) {
+    { std::lock_guard<std::mutex> lock(step_signal.mutex); }
+    step_signal.cv.notify_all();
+  }
+  sqlite3_result_int(context, 1);
+}
+
+int add_stepping(sqlite3* db, char**, const sqlite3_api_routines*) {
+  return sqlite3_create_function(db, "hb_test_stepping", 0, SQLITE_UTF8, nullptr, stepping, nullptr, nullptr);
+}
+
+using auto_extension = void (*)();
+
+}  // namespace
+
+StepSignal::StepSignal() {
+  step_signal.stepping = false;
+  sqlite3_auto_extension(reinterpret_cast<auto_extension>(add_stepping));
+}
+
+StepSignal::~StepSignal() { sqlite3_cancel_auto_extension(reinterpret_cast<auto_extension>(add_stepping)); }
+
+bool StepSignal::wait() {
+  std::unique_lock<std::mutex> lock(step_signal.mutex);
+  return step_signal.cv.wait_for(lock, std::chrono::minutes(1), [] { return step_signal.stepping.load(); });
 }
 
 std::string diag(SQLSMALLINT type, SQLHANDLE h, SQLINTEGER* native, std::string* state) {

@@ -29,6 +29,20 @@ bool add_data_source(const std::string& path, bool safe_transactions = false);
 std::string diag(SQLSMALLINT type, SQLHANDLE h, SQLINTEGER* native = nullptr,
                  std::string* state = nullptr);
 
+// While one lives, every SQLite connection opened in this process (the
+// driver's too: the process has one SQLite) offers the function
+// hb_test_stepping(), which returns 1 and tells wait() that a statement
+// calling it is stepping, so a test can act while a long statement runs.
+class StepSignal {
+ public:
+  StepSignal();
+  ~StepSignal();
+  StepSignal(const StepSignal&) = delete;
+  StepSignal& operator=(const StepSignal&) = delete;
+  // False when no statement called it within a minute.
+  bool wait();
+};
+
 class Odbc : public ::testing::Test {
  protected:
   void SetUp() override;

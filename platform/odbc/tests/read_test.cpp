@@ -17,6 +17,10 @@ namespace {
 // Never ends by itself.
 const char* kEndless =
     "select (with recursive c(x) as (select 1 union all select x + 1 from c) select count(*) from c)";
+// The same, telling a StepSignal once it steps.
+const char* kEndlessSignalling =
+    "select (with recursive c(x) as (select 1 union all select x + 1 from c where hb_test_stepping()) "
+    "select count(*) from c)";
 
 // Cancels a statement that is still running after a long time, so a test of
 // something that fails to end fails instead of hanging.
@@ -76,6 +80,17 @@ class Reads : public Odbc {
     }
     return s;
   }
+  // Adds rows a = from .. to - 1 through a keyset, as the engine adds records.
+  void add_rows(SQLINTEGER from, SQLINTEGER to) {
+    SQLHSTMT writer = record_set(SQL_CONCUR_LOCK);
+    ASSERT_EQ(SQLExecDirect(writer, (SQLCHAR*)"select k, a, b from t where 1 = 0", SQL_NTS), SQL_SUCCESS);
+    SQLINTEGER a = 0;
+    SQLLEN len = 4;
+    SQLBindCol(writer, 2, SQL_C_SLONG, &a, 4, &len);
+    for (a = from; a < to; ++a)
+      ASSERT_EQ(SQLBulkOperations(writer, SQL_ADD), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, writer);
+    SQLFreeHandle(SQL_HANDLE_STMT, writer);
+  }
   long count() {
     SQLHSTMT s = new_stmt();
     SQLINTEGER n = -1;
@@ -86,6 +101,7 @@ class Reads : public Odbc {
     SQLFreeHandle(SQL_HANDLE_STMT, s);
     return n;
   }
+  StepSignal stepping;  // in every connection the test opens
 };
 
 TEST_F(Reads, AStatementPastItsTimeLimitFailsWithHYT00) {
@@ -147,55 +163,36 @@ TEST_F(Reads, AChangeOutOfTimeLeavesEarlierHeldBackChanges) {
 }
 
 // The engine's writer and a long read-only statement on the same ODBC
-// connection, from two threads: the writes go on while the read runs.
+// connection, from two threads: the writes go on while the read steps.
 TEST_F(Reads, AReadOnlyStatementNeverHoldsUpTheWrites) {
   SQLHSTMT reader = record_set(SQL_CONCUR_READ_ONLY);
   std::mutex m;
-  std::condition_variable cv;
-  bool started = false, ended = false;
+  bool ended = false;
   SQLRETURN read_rc = SQL_SUCCESS;
   std::string read_state;
   std::thread read([&] {
-    {
-      std::lock_guard<std::mutex> lock(m);
-      started = true;
-    }
-    cv.notify_all();
-    read_rc = SQLExecDirect(reader, (SQLCHAR*)kEndless, SQL_NTS);
+    read_rc = SQLExecDirect(reader, (SQLCHAR*)kEndlessSignalling, SQL_NTS);
     diag(SQL_HANDLE_STMT, reader, nullptr, &read_state);
     std::lock_guard<std::mutex> lock(m);
     ended = true;
   });
-  {
-    std::unique_lock<std::mutex> lock(m);
-    cv.wait(lock, [&] { return started; });
-  }
-  Watchdog watchdog(reader);  // frees the writes if the read holds them up
-  SQLHSTMT writer = record_set(SQL_CONCUR_LOCK);
-  ASSERT_EQ(SQLExecDirect(writer, (SQLCHAR*)"select k, a, b from t where 1 = 0", SQL_NTS), SQL_SUCCESS);
-  SQLINTEGER a = 0;
-  SQLLEN len = 4;
-  SQLBindCol(writer, 2, SQL_C_SLONG, &a, 4, &len);
-  for (a = 100; a < 300; ++a) ASSERT_EQ(SQLBulkOperations(writer, SQL_ADD), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, writer);
+  // Frees the writes if the read holds them up, and ends the read if it
+  // never steps; the test goes on to the join whatever fails.
+  Watchdog watchdog(reader);
+  EXPECT_TRUE(stepping.wait()) << "the read never started";
+  add_rows(100, 300);
   EXPECT_EQ(exec("update t set b = 'y' where a = 1"), SQL_SUCCESS);
   EXPECT_FALSE(watchdog.fired());
   {
     std::lock_guard<std::mutex> lock(m);
     EXPECT_FALSE(ended);  // the endless read still runs
   }
-  for (;;) {
-    {
-      std::lock_guard<std::mutex> lock(m);
-      if (ended) break;
-    }
-    SQLCancel(reader);
-    std::this_thread::yield();
-  }
+  // One cancel, while the read steps, ends it.
+  EXPECT_EQ(SQLCancel(reader), SQL_SUCCESS);
   read.join();
   watchdog.dismiss();
   EXPECT_EQ(read_rc, SQL_ERROR);
-  EXPECT_TRUE(read_state.empty() || read_state == "HY008") << read_state;
-  SQLFreeHandle(SQL_HANDLE_STMT, writer);
+  EXPECT_EQ(read_state, "HY008");
   SQLFreeHandle(SQL_HANDLE_STMT, reader);
   EXPECT_EQ(count(), 203);
 }
@@ -207,6 +204,15 @@ TEST_F(Reads, RestrictedStatementsReadOnlyTheTablesWithTheDialectsFunctions) {
       "select iif(a > 1, 'x', 'y'), CStr(a), CLng(a), Int(a), Len(b), UCase(b), LCase(b) from t where b like 'x*'",
       "select k from t where a in (select a from t where k > 1) and Now() > DateValue(#1/1/2000#)",
       "select top 2 a from t order by a desc",
+      // Tables read for none of their columns: a count, the counter key
+      // alone (also what a keyset reads), one side of a self-join.
+      "select count(*) from t",
+      "select count(*) from main.t",
+      "select k from t",
+      "select k from t where k > 1 order by k",
+      "select x.a from t x, t y where x.k = y.k",
+      "select x.k, y.k from t x, t y where x.a < y.a",
+      "select count(*) from (select k from t)",
   };
   for (const char* sql : allowed) {
     SQLHSTMT s = record_set(SQL_CONCUR_READ_ONLY, true, 2);
@@ -222,6 +228,12 @@ TEST_F(Reads, RestrictedStatementsReadOnlyTheTablesWithTheDialectsFunctions) {
       "select * from pragma_table_info('t')",
       "select * from dbstat",
       "select a from v",
+      "select count(*) from v",
+      "select count(*) from sqlite_schema",
+      "select count(*) from temp.sqlite_master",
+      "select x.k from t x, sqlite_master y",
+      "select count(*) from t x, v y",
+      "select k from t where k in (select rowid from sqlite_master)",
       "select fts3_tokenizer('simple')",
       "select hex(b) from t",
       "select randomblob(1000000000)",

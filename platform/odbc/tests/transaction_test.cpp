@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "hb_test.h"
 #include "hbaccess.h"
@@ -12,6 +14,34 @@
 using namespace odbctest;
 
 namespace {
+
+// The groups a connection commits, as its commit watch reports them.
+class CommitReports {
+ public:
+  void watch(SQLHDBC on) {
+    HB_COMMIT_WATCH w{&CommitReports::committed, this};
+    ASSERT_EQ(SQLSetConnectAttr(on, SQL_ATTR_HB_COMMIT_WATCH, &w, SQL_IS_POINTER), SQL_SUCCESS);
+  }
+  // Waits until the report of `changes` rows committed; false when none came
+  // within a minute, so a driver that never commits fails instead of hanging.
+  bool wait_for(long long changes) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return cv_.wait_for(lock, std::chrono::minutes(1), [&] { return last_ >= changes; });
+  }
+
+ private:
+  static void committed(void* context, long long changes) {
+    auto* self = static_cast<CommitReports*>(context);
+    {
+      std::lock_guard<std::mutex> lock(self->mutex_);
+      self->last_ = changes;
+    }
+    self->cv_.notify_all();
+  }
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  long long last_ = 0;
+};
 
 class Commits : public Odbc {
  protected:
@@ -57,6 +87,7 @@ class Commits : public Odbc {
     return n;
   }
   void insert(int a) { ASSERT_EQ(exec("insert into t (a) values (" + std::to_string(a) + ")"), SQL_SUCCESS) << last_message; }
+  CommitReports reports;  // outlives TearDown's disconnect, which may report
 };
 
 TEST_F(Commits, HeldBackChangesAreCommittedByAReadAnEndOrAClose) {
@@ -86,10 +117,11 @@ TEST_F(Commits, HeldBackChangesAreCommittedByAReadAnEndOrAClose) {
 TEST_F(Commits, AGroupIsCommittedWhenItIsOldEnough) {
   open(false);
   ASSERT_EQ(SQLSetConnectAttr(dbc, SQL_ATTR_HB_LAZY_COMMIT_MS, (SQLPOINTER)1, SQL_IS_UINTEGER), SQL_SUCCESS);
+  reports.watch(dbc);
   insert(1);
-  // Nothing more happens on dbc: the committer commits the group.
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (outside() != 1) ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "never committed";
+  // Nothing more happens on dbc: the committer commits the group by itself.
+  ASSERT_TRUE(reports.wait_for(1)) << "never committed";
+  EXPECT_EQ(outside(), 1);
   SQLUINTEGER age = 0;
   EXPECT_EQ(SQLGetConnectAttr(dbc, SQL_ATTR_HB_LAZY_COMMIT_MS, &age, SQL_IS_UINTEGER, nullptr), SQL_SUCCESS);
   EXPECT_EQ(age, 1u);
