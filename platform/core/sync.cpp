@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include <hb_testing.h>
+
 #include "core/last_error.h"
 #include "core/wait.h"
 #include "core/wake.h"
@@ -439,3 +441,5 @@ BOOL WINAPI ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount, LPLONG lpPre
   woken.wake_all();
   return TRUE;
 }
+
+WINBASEAPI DWORD HbWaitsAsleepOn(HANDLE object) { return hb::waits_asleep_on(object); }

@@ -63,8 +63,7 @@ void sleep_on_words(const wait_word* words, int n, uint64_t deadline_ns);
 // Steady-clock nanoseconds, the clock of the deadlines above.
 uint64_t steady_ns();
 
-// Wake-ups counted for the calling thread (also by the window manager's
-// message waits, which sleep on a thread's endpoint instead).
+// Wake-ups counted for the calling thread.
 void note_wakeup();
 uint32_t thread_wakeups();
 

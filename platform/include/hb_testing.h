@@ -33,15 +33,18 @@ WINBASEAPI BOOL HbClockIsVirtual(void);
 WINBASEAPI void HbClockAdvance(DWORD ms);
 WINBASEAPI ULONGLONG HbClockNow(void);
 
-// How many times the calling thread came back from sleeping in a wait
-// (waits on kernel objects and message waits) since it started: a wait
-// sleeps on its own objects and its own queue, so changes to other objects
-// do not wake it.
+// How many times the calling thread came back from sleeping in a wait on
+// kernel objects (MsgWaitForMultipleObjects included) since it started: a
+// wait sleeps on its own objects and its own queue, so changes to other
+// objects and messages for other threads do not wake it.
 WINBASEAPI DWORD HbWaitWakeups(void);
 // Waits on several objects sleep on a word of the waiting thread's own that
 // the objects wake (what they do where the kernel has no futex_waitv), for
 // tests of that path; FALSE returns to the kernel's choice.
 WINBASEAPI void HbSetWaitFallback(BOOL on);
+// How many waits sleep on a kernel object now, so that a test knows a
+// waiter is asleep before it looks at what wakes it; 0 for a bad handle.
+WINBASEAPI DWORD HbWaitsAsleepOn(HANDLE object);
 
 // Everything OutputDebugStringA wrote in this process since the last
 // HbTestReset(HB_RESET_DEBUG_OUTPUT) (also copied to stderr when

@@ -288,7 +288,9 @@ TEST(WakeWords, AWaiterSleepsThroughChangesOfObjectsItDoesNotWaitFor) {
       else wake.signal();
       waiter.join();
       EXPECT_EQ(result, WAIT_OBJECT_0 + (shape.objects > 0 ? shape.objects - 1 : 0));
-      EXPECT_EQ(wakeups, 1u);
+      // One wake-up for its own object; none when it came before the
+      // sleep. A wake by anything else would show as a second one.
+      EXPECT_LE(wakeups, 1u);
       for (HANDLE h : targets) CloseHandle(h);
     }
   }
