@@ -47,6 +47,19 @@ WINBASEAPI void HbSetSystemTime(const SYSTEMTIME* utc);
 WINBASEAPI void HbHoldNameLookups(HANDLE held);
 WINBASEAPI void HbReleaseNameLookups(void);
 
+// How many times the calling thread came back from sleeping in a wait on
+// kernel objects (MsgWaitForMultipleObjects included) since it started: a
+// wait sleeps on its own objects and its own queue, so changes to other
+// objects and messages for other threads do not wake it.
+WINBASEAPI DWORD HbWaitWakeups(void);
+// Waits on several objects sleep on a word of the waiting thread's own that
+// the objects wake (what they do where the kernel has no futex_waitv), for
+// tests of that path; FALSE returns to the kernel's choice.
+WINBASEAPI void HbSetWaitFallback(BOOL on);
+// How many waits sleep on a kernel object now, so that a test knows a
+// waiter is asleep before it looks at what wakes it; 0 for a bad handle.
+WINBASEAPI DWORD HbWaitsAsleepOn(HANDLE object);
+
 // Everything OutputDebugStringA wrote in this process since the last
 // HbTestReset(HB_RESET_DEBUG_OUTPUT) (also copied to stderr when
 // HB_DEBUG_OUTPUT=1). Valid until the next call.
@@ -220,6 +233,10 @@ WINBASEAPI UINT HbGdiIconType(void);
 // tests can tell a cached font from a reloaded one.
 WINBASEAPI int HbGdiFontFileLoads(void);
 WINBASEAPI int HbGdiSizedFaceLoads(void);
+// Screen images (the pixels behind screen DCs) made since the process
+// started: they are made when something first draws on or reads a screen
+// DC, so a DC that only measures text makes none.
+WINBASEAPI int HbGdiScreenImages(void);
 // The screen's profile: bits per pixel (1, 4, 8, 16, 24, 32) and logical
 // pixels per inch. Defaults 32 and 96.
 WINBASEAPI void HbGdiSetScreenProfile(int bits_per_pixel, int logpixels);

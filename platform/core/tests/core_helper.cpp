@@ -1,6 +1,7 @@
 // A second process for the cross-process tests, driven by its arguments:
 //   hold-mutex <mutex> <ready-event>     take the mutex, say so, wait to be killed
 //   set-event <event>                    open a named event and set it
+//   set-events <event> <n>               open a named event and set it n times
 //   echo <in-event> <out-event> <n>      n times: wait for in, set out
 //   count <mutex> <section> <n> <ready>  n times under the mutex: ++counter
 //   section <name> <expect> <reply>      check a named section's text, reply
@@ -37,6 +38,13 @@ int run(int argc, char** argv) {
   if (cmd == "set-event" && argc == 3) {
     HANDLE e = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[2]);
     return e && SetEvent(e) ? 0 : 2;
+  }
+  if (cmd == "set-events" && argc == 4) {
+    HANDLE e = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[2]);
+    if (!e) return 2;
+    for (long i = 0, n = std::atol(argv[3]); i < n; ++i)
+      if (!SetEvent(e)) return 3;
+    return 0;
   }
   if (cmd == "echo" && argc == 5) {
     HANDLE in = OpenEventA(SYNCHRONIZE, FALSE, argv[2]);
