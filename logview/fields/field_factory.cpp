@@ -1,0 +1,59 @@
+// The display type tokens and the typed field classes they create.
+#include "fields/field_factory.h"
+
+#include <iterator>
+
+#include <windows.h>
+
+#include "fields/scalar_fields.h"
+#include "interfaces/field_types.h"
+
+namespace {
+
+template <class T>
+std::unique_ptr<custom_field_info> make() {
+  return std::make_unique<T>();
+}
+
+const field_type_token tokens[] = {
+    {"TEXT_KEY", field_type::key, make<key_field>},
+    {"TEXT_BYTE", field_type::byte, make<byte_field>},
+    {"TEXT_CHAR", field_type::character, make<_char_field>},
+    {"TEXT_WORD", field_type::word, make<word_field>},
+    {"TEXT_SHORT", field_type::short_int, make<short_field>},
+    {"TEXT_DWORD", field_type::dword, make<dword_field>},
+    {"TEXT_LONG", field_type::long_int, make<long_field>},
+    {"TEXT_IPADDR", field_type::ip_address, nullptr},
+    {"TEXT_STRING", field_type::string, make<string_field>},
+    {"TEXT_BINARY", field_type::binary, make<rawdata_field>},
+    {"TEXT_DATETIME", field_type::date_time, make<datetime_field>},
+    {"TEXT_GUID", field_type::guid, make<guid_field>},
+    {"TEXT_INTEGER", field_type::integer, make<integer_field>},
+    {"TEXT_DOUBLE", field_type::double_float, make<double_field>},
+    {"TEXT_PROCESS", field_type::process, nullptr},
+    {"TEXT_DIRECTION", field_type::direction, nullptr},
+    {"TEXT_STATE", field_type::state, nullptr},
+    {"TEXT_PORT", field_type::port, nullptr},
+    {"TEXT_PROTOCOL", field_type::protocol, nullptr},
+    {"TEXT_REASON", field_type::reason, nullptr},
+    {"TEXT_TIMESPAN", field_type::time_span, nullptr},
+    {"TEXT_DATASIZE", field_type::data_size, nullptr},
+    {"TEXT_DATASPEED", field_type::data_speed, nullptr},
+    {"TEXT_FILENAME", field_type::file_name, nullptr},
+    {"TEXT_IPADD_RAW", field_type::raw_address, nullptr},
+    {"TEXT_APP_EXT", field_type::app_extension, nullptr},
+};
+
+}  // namespace
+
+const field_type_token* field_type_tokens(size_t* count) {
+  if (count) *count = std::size(tokens);
+  return tokens;
+}
+
+const field_type_token* find_field_type_token(const char* token) {
+  if (!token) return nullptr;
+  for (const auto& entry : tokens)
+    if (_stricmp(entry.token, token) == 0) return &entry;
+  return nullptr;
+}
