@@ -1,8 +1,12 @@
 // The lookup caches against the real engine: texts, statements, caching, clearing, operands.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "hb_test.h"
 
 #include "caches/lookup_caches.h"
 #include "interfaces/harbelt_ids.h"
@@ -232,6 +236,42 @@ TEST_F(LogDatabase, OnlyTheProcessCacheOpensTheEngine) {
   int open = 0;
   engine->is_open(&open);
   EXPECT_EQ(open, 1);
+}
+
+
+// The name of an unlisted process follows "ShowNAProcess" of the
+// "harbelt.ini" beside the executable: a copy of a probe program in a
+// folder of its own, without an engine, tells it.
+TEST(ProcessCache, UnlistedProcessesFollowShowNAProcess) {
+  struct ini_case {
+    const char* ini;  // null: no "harbelt.ini"
+    const char* name;
+  };
+  const ini_case cases[] = {
+      {nullptr, "n/a"},
+      {"[Interface]\nShowNAProcess=\n", "n/a"},
+      {"[Interface]\nShowNAProcess=yes\n", "n/a"},
+      {"[Interface]\nShowNAProcess=2\n", "n/a"},
+      {"[Interface]\nShowNAProcess=no\n", "SYSTEM"},
+      {"[Interface]\nShowNAProcess=0\n", "SYSTEM"},
+      {"[Interface]\nShowNAProcess=FALSE\n", "SYSTEM"},
+      {"[Interface]\nShowNAProcess=n\n", "SYSTEM"},
+  };
+  for (const ini_case& c : cases) {
+    const std::string folder = hbtest::make_temp_dir("probe") + "/";
+    std::filesystem::copy_file(hbtest::test_dir() + "/log_probe", folder + "log_probe");
+    if (c.ini) {
+      ASSERT_TRUE(hbtest::write_file(folder + "harbelt.ini", c.ini));
+    }
+    const std::string command = "'" + folder + "log_probe' '" + folder + "' process-name";
+    FILE* probe = ::popen(command.c_str(), "r");
+    ASSERT_NE(probe, nullptr);
+    std::string out;
+    char line[256];
+    while (std::fgets(line, sizeof line, probe)) out += line;
+    EXPECT_EQ(::pclose(probe), 0) << (c.ini ? c.ini : "<no file>");
+    EXPECT_EQ(out, std::string(c.name) + "\n") << (c.ini ? c.ini : "<no file>");
+  }
 }
 
 }  // namespace
