@@ -104,6 +104,11 @@ void commctrl_attach() {
   cc::register_classes();
   ctl::register_control_class(WC_COMBOBOXEXA, cc::comboboxex_proc, CS_DBLCLKS);
   ctl::register_control_class(UPDOWN_CLASSA, cc::updown_proc, CS_DBLCLKS);
+  // The bars (ICC_BAR_CLASSES, ICC_COOL_CLASSES).
+  ctl::register_control_class(TOOLBARCLASSNAMEA, cc::toolbar_proc, CS_DBLCLKS);
+  ctl::register_control_class(REBARCLASSNAMEA, cc::rebar_proc, CS_DBLCLKS);
+  ctl::register_control_class(STATUSCLASSNAMEA, cc::statusbar_proc,
+                              CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
 }
 
 }  // namespace hb

@@ -40,6 +40,9 @@ LRESULT CALLBACK header_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK tooltip_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK comboboxex_proc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK updown_proc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK toolbar_proc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK rebar_proc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK statusbar_proc(HWND, UINT, WPARAM, LPARAM);
 
 // Private messages between the controls.
 constexpr UINT kLvRelayout = LVM_FIRST + 0xF0;  // header order/widths changed

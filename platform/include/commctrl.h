@@ -1,5 +1,5 @@
-// The common controls: list view, header, tool tips, up-down, ComboBoxEx
-// and image lists.
+// The common controls: list view, header, tool tips, up-down, ComboBoxEx,
+// toolbar, rebar, status bar and image lists.
 #pragma once
 
 #include <windows.h>

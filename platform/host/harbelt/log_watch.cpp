@@ -50,6 +50,7 @@ class section {
 
 section* changes = nullptr;
 uint32_t heard = 0;
+uint32_t wanted = 0;  // 0: every notice until stopped
 
 const char* kind_text(uint32_t kind) {
   switch (static_cast<int>(kind)) {
@@ -62,7 +63,9 @@ const char* kind_text(uint32_t kind) {
 
 LRESULT CALLBACK watch_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message != msg_record_changed) return DefWindowProcA(hwnd, message, wparam, lparam);
-  // The engine waits for this answer before it writes the next change.
+  // The engine waits for this answer before it writes the next change. Sent
+  // notices arrive inside any wait, so more may come once the count is heard.
+  if (wanted != 0 && heard >= wanted) return 0;
   if (changes && changes->lock(100)) {
     const uint32_t key = changes->u32(change_layout::key);
     const uint32_t kind = changes->u32(change_layout::kind);
@@ -107,6 +110,7 @@ int run_log_watch(uint32_t count, volatile const std::sig_atomic_t* interrupted)
   const UINT message = number.u32(number_layout::number);
   number.unlock();
   changes = &change;
+  wanted = count;
 
   WNDCLASSA window_class{};
   window_class.lpfnWndProc = watch_proc;

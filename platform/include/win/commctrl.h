@@ -1,6 +1,7 @@
 // The common controls of the layer: list view ("SysListView32"), header
 // ("SysHeader32"), tool tips ("tooltips_class32"), up-down
-// ("msctls_updown32") and ComboBoxEx ("ComboBoxEx32"), their messages,
+// ("msctls_updown32"), ComboBoxEx ("ComboBoxEx32") and the bars (toolbar,
+// rebar, status bar: win/commctrl_bars.h), their messages,
 // notifications and records, custom draw, and InitCommonControls(Ex).
 // Text is ANSI (UTF-8); the wide names exist for code that names them, and
 // the controls send the ANSI forms of their notifications.
@@ -915,3 +916,5 @@ typedef struct tagCOMBOBOXEXITEMA {
   LPARAM lParam;
 } COMBOBOXEXITEMA, *PCOMBOBOXEXITEMA;
 typedef const COMBOBOXEXITEMA* PCCOMBOBOXEXITEMA;
+
+#include "win/commctrl_bars.h"

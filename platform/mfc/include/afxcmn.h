@@ -1,5 +1,5 @@
-// The class library's common controls: image lists and list views.
-// (The toolbar control class joins this header with the platform's toolbar.)
+// The class library's common controls: image lists, list views and
+// toolbars.
 #pragma once
 
 #include <afxwin.h>

@@ -1,8 +1,10 @@
 // A picture of a dialog whose owner-drawn list box draws its items through
-// the library's drawing classes, against its committed reference.
+// the library's drawing classes, with a flat toolbar over a placeholder,
+// against its committed reference.
 #include <hb_testing.h>
 #include <gtest/gtest.h>
 
+#include <afxcmn.h>
 #include <afxwin.h>
 
 #include "picture_compare.h"
@@ -50,6 +52,7 @@ class CPictureDlg : public CDialog {
  public:
   CPictureDlg() : CDialog(IDD_PICTURE) {}
   CColorList m_list;
+  CToolBarCtrl m_toolbar;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override { DDX_Control(pDX, IDC_LIST, m_list); }
@@ -62,6 +65,25 @@ class CPictureDlg : public CDialog {
                  {"Yellow", RGB(240, 210, 40)}};
     for (const auto& i : items) m_list.SetItemData(m_list.AddString(i.name), i.color);
     m_list.SetCurSel(1);
+
+    // Blank, up and down over the placeholder, the up button greyed.
+    CRect place;
+    GetDlgItem(IDC_TOOLBAR_PLACE)->GetWindowRect(&place);
+    ScreenToClient(&place);
+    place.DeflateRect(1, 1);
+    m_toolbar.Create(WS_VISIBLE | TBSTYLE_FLAT | CCS_NODIVIDER | CCS_NORESIZE, place, this, 100);
+    m_toolbar.SetBitmapSize(CSize(16, 15));
+    m_toolbar.AddBitmap(3, IDB_ARROWS);
+    TBBUTTON buttons[3] = {};
+    const int commands[] = {1005, 1017, 1018};
+    for (int i = 0; i < 3; ++i) {
+      buttons[i].iBitmap = i;
+      buttons[i].idCommand = commands[i];
+      buttons[i].fsState = TBSTATE_ENABLED;
+      buttons[i].iString = -1;
+    }
+    m_toolbar.AddButtons(3, buttons);
+    m_toolbar.EnableButton(1017, FALSE);
     return TRUE;
   }
 };

@@ -8,6 +8,7 @@
 #define IDC_NAME 1001
 #define IDC_CITY 1002
 #define IDC_LIST 1003
+#define IDC_TOOLBAR_PLACE 1004  // where the picture dialog's toolbar goes
 #define IDC_MISSING 1099
 
 #define IDS_TEST_TEXT 400
@@ -15,3 +16,4 @@
 #define IDS_MISSING 499
 
 #define IDB_SWATCH 500  // two 4 x 4 images, magenta corners
+#define IDB_ARROWS 501  // three 16 x 15 images: blank, up arrow, down arrow on light grey

@@ -1,4 +1,4 @@
-// Image lists, list views and their header. Part of <afxcmn.h>.
+// Image lists, list views and their header, toolbars. Part of <afxcmn.h>.
 #pragma once
 
 #include <commctrl.h>
@@ -81,4 +81,20 @@ class AFX_CLASS_EXPORT CListCtrl : public CWnd {
   DWORD GetExtendedStyle() const;
   DWORD SetExtendedStyle(DWORD dwNewStyle);  // the previous style
   CImageList* SetImageList(CImageList* pImageList, int nImageListType);
+};
+
+class AFX_CLASS_EXPORT CToolBarCtrl : public CWnd {
+  DECLARE_DYNAMIC(CToolBarCtrl)
+ public:
+  CToolBarCtrl() = default;
+  // The toolbar window, told the size of this platform's TBBUTTON record.
+  virtual BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
+  // The size of the images; only before the first bitmap is added.
+  BOOL SetBitmapSize(CSize size);
+  // Adds nNumButtons images of a bitmap resource (from the module that holds
+  // it) or of a bitmap; the index of the first, or -1.
+  int AddBitmap(int nNumButtons, UINT nBitmapID);
+  int AddBitmap(int nNumButtons, CBitmap* pBitmap);
+  BOOL AddButtons(int nNumButtons, LPTBBUTTON lpButtons);
+  BOOL EnableButton(int nID, BOOL bEnable = TRUE);
 };
