@@ -14,19 +14,28 @@ void lookup_item_free_func(lookup_item* item) {
 }
 
 bool lookup_base_t::get_text(uint32_t key, char* buffer, uint32_t size, uint8_t* found) {
-  node* n = find(key);
-  if (!n) return load(key, buffer, size, found);
-  if (found) *found = n->value->found;
-  const size_t length = static_cast<size_t>(n->value->text.length());
+  const lookup_item* item = cached(key);
+  if (!item) return load(key, buffer, size, found);
+  if (found) *found = item->found;
+  const size_t length = static_cast<size_t>(item->text.length());
   if (!buffer || length + 1 > size) return false;
-  std::memcpy(buffer, n->value->text.c_str(), length + 1);
+  std::memcpy(buffer, item->text.c_str(), length + 1);
   return true;
 }
 
 lookup_item* lookup_base_t::item_of(uint32_t key) {
-  if (!find(key)) load(key, nullptr, 0, nullptr);
-  node* n = find(key);
-  return n ? n->value : nullptr;
+  if (!cached(key)) load(key, nullptr, 0, nullptr);
+  return cached(key);
+}
+
+lookup_item* lookup_base_t::cached(uint32_t key) const {
+  const auto it = by_key.find(key);
+  return it == by_key.end() ? nullptr : it->second;
+}
+
+void lookup_base_t::clear_items() {
+  by_key.clear();
+  clear_and_free();
 }
 
 namespace {
@@ -92,6 +101,7 @@ int lookup_base_t::read_name(int32_t key_number, _string& text) {
 
 bool lookup_base_t::enter(lookup_item* item, char* buffer, uint32_t size, uint8_t* found) {
   insert(item, item->key);
+  by_key[item->key] = item;
   if (found) *found = item->found;
   const size_t length = static_cast<size_t>(item->text.length());
   if (!buffer || length + 1 > size) return false;

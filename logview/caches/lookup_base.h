@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 
 #include "base/compare.h"
 #include "base/string.h"
@@ -45,6 +46,10 @@ class lookup_base_t
   bool text_condition(const char* text, char* buffer, uint32_t size, bool in);
   // The item of a key, loading it; null when it cannot be had.
   lookup_item* item_of(uint32_t key);
+  // The cached item of a key; null when the cache lacks it.
+  lookup_item* cached(uint32_t key) const;
+  // Frees every item.
+  void clear_items();
 
  protected:
   // Reads the value column of the key's row (key as a signed decimal) with
@@ -53,6 +58,11 @@ class lookup_base_t
   int read_name(int32_t key_number, _string& text);
   // Enters an item and copies its text when it fits.
   bool enter(lookup_item* item, char* buffer, uint32_t size, uint8_t* found);
+
+ private:
+  // The tree's items again by hash: a grid repaints thousands of cells, and
+  // a hit must cost about what a hash look-up costs.
+  std::unordered_map<uint32_t, lookup_item*> by_key;
 };
 
 // IPv4 addresses (as stored: the first octet in the first byte) to host

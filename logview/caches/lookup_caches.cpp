@@ -18,6 +18,11 @@ context_reason_cache& get_context_reason_cache() {
   return cache;
 }
 
+app_ext_cache& get_app_ext_cache() {
+  static app_ext_cache cache;
+  return cache;
+}
+
 cache_state& caches_state() {
   static cache_state state;
   return state;
@@ -25,6 +30,7 @@ cache_state& caches_state() {
 
 void clear_lookup_caches() {
   get_process_cache().clear();
-  get_ip_dns_cache().clear_and_free();
-  get_context_reason_cache().clear_and_free();
+  get_ip_dns_cache().clear_items();
+  get_context_reason_cache().clear_items();
+  get_app_ext_cache().clear();
 }

@@ -1,4 +1,5 @@
 // The date and time field: the user's locale's text, today's as the time alone, and date operands.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -8,14 +9,42 @@
 
 namespace {
 
+constexpr ULONGLONG ticks_per_second = 10000000;  // 100 ns units
+constexpr ULONGLONG ticks_per_day = 86400 * ticks_per_second;
+
+ULONGLONG system_now() {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  return (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+}
+
+// The local today as a whole date number. Reading the local time costs a
+// time-zone conversion, far more than a cell, so the day is kept until a
+// second before the local midnight, and never longer than an hour (the
+// zone's offset may change); a clock set back reads it again.
+double local_today() {
+  static double day = 0;
+  static ULONGLONG read_at = 0;
+  static ULONGLONG valid_until = 0;
+  const ULONGLONG now = system_now();
+  if (now >= read_at && now < valid_until) return day;
+  SYSTEMTIME local{};
+  GetLocalTime(&local);
+  double today = 0;
+  if (!SystemTimeToVariantTime(&local, &today)) return 0;
+  day = std::trunc(today);
+  const double left = (day + 1 - today) * static_cast<double>(ticks_per_day);
+  const ULONGLONG rest = left > ticks_per_second ? static_cast<ULONGLONG>(left) - ticks_per_second : 0;
+  read_at = now;
+  valid_until = now + std::min<ULONGLONG>(rest, 3600 * ticks_per_second);
+  return day;
+}
+
 // Whether a date number falls on the local today (whole days truncated
 // towards zero on both sides).
 bool is_today(double date) {
-  SYSTEMTIME now{};
-  GetLocalTime(&now);
-  double today = 0;
-  if (!SystemTimeToVariantTime(&now, &today)) return false;
-  return std::trunc(today) == std::trunc(date);
+  const double today = local_today();
+  return today != 0 && today == std::trunc(date);
 }
 
 }  // namespace
