@@ -1,8 +1,9 @@
 // bench-libs: logview_columns
-// Cell texts of hb_log's scalar columns against the plain formatting of the
-// same values: 1,000,000 cells of each scalar class with the value given in
-// the request, side by side with snprintf of the same values in the same
-// format (dates: VarBstrFromDate called directly). Each benchmark times both
+// Cell texts of hb_log's scalar and unit columns against the plain
+// formatting of the same values: 1,000,000 cells of each class with the
+// value given in the request, side by side with snprintf of the same values
+// in the same format (dates: VarBstrFromDate called directly; sizes, speeds
+// and spans: snprintf "%.1f"). Each benchmark times both
 // in the same run; "ratio" is the column's time over the baseline's, "limit"
 // the most it may be.
 #include <benchmark/benchmark.h>
@@ -76,6 +77,16 @@ std::vector<uint8_t> guid_value(int i) {
 // Dates of 1990 to 1992, none of them today.
 std::vector<uint8_t> date_value(int i) { return bytes<double>(32874.0 + i * 1.37); }
 
+// Sizes from bytes to megabytes; spans from seconds to days.
+std::vector<uint8_t> size_value(int i) { return bytes<uint32_t>(uint32_t(i) * uint32_t(i) * 977u); }
+std::vector<uint8_t> span_value(int i) { return bytes<double>(i * 0.0137); }
+
+void size_baseline(const std::vector<uint8_t>& v, char* t, size_t n) {
+  std::snprintf(t, n, "%.1f", read<uint32_t>(v) / 1024.0);
+}
+void span_baseline(const std::vector<uint8_t>& v, char* t, size_t n) {
+  std::snprintf(t, n, "%.1f", read<double>(v));
+}
 void signed_baseline(const std::vector<uint8_t>& v, char* t, size_t n) {
   std::snprintf(t, n, "%d", read<int32_t>(v));
 }
@@ -128,6 +139,9 @@ const scalar_case cases[] = {
     {"TEXT_BINARY", binary_value, binary_baseline, 2.0},
     {"TEXT_GUID", guid_value, guid_baseline, 3.0},
     {"TEXT_DATETIME", date_value, date_baseline, 1.5},
+    {"TEXT_DATASIZE", size_value, size_baseline, 3.0},
+    {"TEXT_DATASPEED", size_value, size_baseline, 3.0},
+    {"TEXT_TIMESPAN", span_value, span_baseline, 3.0},
 };
 
 void BM_ScalarCells(benchmark::State& state) {

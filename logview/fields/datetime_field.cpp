@@ -64,8 +64,16 @@ bool datetime_field::format_value(field_value_request* request) {
   if (FAILED(VarBstrFromDate(date, LOCALE_USER_DEFAULT, flags, &converted)) || !converted)
     return false;
   char text[256];
-  int n = WideCharToMultiByte(CP_ACP, 0, converted, static_cast<int>(SysStringLen(converted)), text,
-                              sizeof text - 1, nullptr, nullptr);
+  const UINT length = SysStringLen(converted);
+  int n = 0;
+  // Dates are mostly plain ASCII, which every code page keeps as it is.
+  while (static_cast<UINT>(n) < length && n < static_cast<int>(sizeof text) - 1 && converted[n] < 0x80) {
+    text[n] = static_cast<char>(converted[n]);
+    ++n;
+  }
+  if (static_cast<UINT>(n) < length)
+    n = WideCharToMultiByte(CP_ACP, 0, converted, static_cast<int>(length), text, sizeof text - 1,
+                            nullptr, nullptr);
   SysFreeString(converted);
   if (n <= 0) return false;
   return put_text(request, text, static_cast<size_t>(n));

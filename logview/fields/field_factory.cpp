@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "fields/scalar_fields.h"
+#include "fields/unit_fields.h"
 #include "interfaces/field_types.h"
 
 namespace {
@@ -36,9 +37,9 @@ const field_type_token tokens[] = {
     {"TEXT_PORT", field_type::port, nullptr},
     {"TEXT_PROTOCOL", field_type::protocol, nullptr},
     {"TEXT_REASON", field_type::reason, nullptr},
-    {"TEXT_TIMESPAN", field_type::time_span, nullptr},
-    {"TEXT_DATASIZE", field_type::data_size, nullptr},
-    {"TEXT_DATASPEED", field_type::data_speed, nullptr},
+    {"TEXT_TIMESPAN", field_type::time_span, make<timespan_field>},
+    {"TEXT_DATASIZE", field_type::data_size, make<datasize_field>},
+    {"TEXT_DATASPEED", field_type::data_speed, make<dataspeed_field>},
     {"TEXT_FILENAME", field_type::file_name, nullptr},
     {"TEXT_IPADD_RAW", field_type::raw_address, nullptr},
     {"TEXT_APP_EXT", field_type::app_extension, nullptr},
