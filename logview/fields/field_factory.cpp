@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "fields/network_fields.h"
 #include "fields/scalar_fields.h"
 #include "fields/unit_fields.h"
 #include "interfaces/field_types.h"
@@ -24,7 +25,7 @@ const field_type_token tokens[] = {
     {"TEXT_SHORT", field_type::short_int, make<short_field>},
     {"TEXT_DWORD", field_type::dword, make<dword_field>},
     {"TEXT_LONG", field_type::long_int, make<long_field>},
-    {"TEXT_IPADDR", field_type::ip_address, nullptr},
+    {"TEXT_IPADDR", field_type::ip_address, make<ip_address_field>},
     {"TEXT_STRING", field_type::string, make<string_field>},
     {"TEXT_BINARY", field_type::binary, make<rawdata_field>},
     {"TEXT_DATETIME", field_type::date_time, make<datetime_field>},
@@ -32,16 +33,16 @@ const field_type_token tokens[] = {
     {"TEXT_INTEGER", field_type::integer, make<integer_field>},
     {"TEXT_DOUBLE", field_type::double_float, make<double_field>},
     {"TEXT_PROCESS", field_type::process, nullptr},
-    {"TEXT_DIRECTION", field_type::direction, nullptr},
-    {"TEXT_STATE", field_type::state, nullptr},
-    {"TEXT_PORT", field_type::port, nullptr},
-    {"TEXT_PROTOCOL", field_type::protocol, nullptr},
-    {"TEXT_REASON", field_type::reason, nullptr},
+    {"TEXT_DIRECTION", field_type::direction, make<direction_field>},
+    {"TEXT_STATE", field_type::state, make<state_field>},
+    {"TEXT_PORT", field_type::port, make<port_field>},
+    {"TEXT_PROTOCOL", field_type::protocol, make<protocol_field>},
+    {"TEXT_REASON", field_type::reason, make<reason_field>},
     {"TEXT_TIMESPAN", field_type::time_span, make<timespan_field>},
     {"TEXT_DATASIZE", field_type::data_size, make<datasize_field>},
     {"TEXT_DATASPEED", field_type::data_speed, make<dataspeed_field>},
     {"TEXT_FILENAME", field_type::file_name, nullptr},
-    {"TEXT_IPADD_RAW", field_type::raw_address, nullptr},
+    {"TEXT_IPADD_RAW", field_type::raw_address, make<addr_raw_field>},
     {"TEXT_APP_EXT", field_type::app_extension, nullptr},
 };
 

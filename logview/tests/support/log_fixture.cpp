@@ -35,14 +35,6 @@ void LogModule::set_setting(const char* key, const char* value) const {
   WritePrivateProfileStringA("Settings", key, value, ini_path().c_str());
 }
 
-namespace {
-
-struct column_spec {
-  const char* caption;
-  int32_t field_id;
-  uint32_t type_code;
-};
-
 void create_table(harbelt_data2* engine, const char* name, std::vector<column_spec> columns) {
   std::vector<column_descriptor> descriptors(columns.size());
   for (size_t i = 0; i < columns.size(); ++i) {
@@ -70,8 +62,6 @@ void add_record(harbelt_data2* engine, const char* table,
   EXPECT_EQ(records->update(nullptr), 0);
   records->Release();
 }
-
-}  // namespace
 
 void LogDatabase::SetUp() {
   LogModule::SetUp();

@@ -33,6 +33,17 @@ class LogModule : public ::testing::Test {
   std::string folder;
 };
 
+struct column_spec {
+  const char* caption;
+  int32_t field_id;
+  uint32_t type_code;
+};
+// Makes a table through harbelt_data2.
+void create_table(harbelt_data2* engine, const char* name, std::vector<column_spec> columns);
+// Adds one record through a record set: field ids with their bytes.
+void add_record(harbelt_data2* engine, const char* table,
+                std::vector<std::pair<uint32_t, std::vector<uint8_t>>> fields);
+
 // The real engine (hb_data.dll copied into the module's folder, loaded and
 // opened by bind_data_engine, over the real driver manager and driver) with
 // the tables "process", "dns_entries" and "context_reason".
