@@ -8,11 +8,8 @@
 #include <string>
 
 #include "fields/field_options.h"
+#include "fields/shell_icons.h"
 
-#if __has_include(<shellapi.h>)
-#include <shellapi.h>
-#define HB_LOG_HAS_SHELL_ICONS 1
-#endif
 
 namespace {
 
@@ -38,16 +35,7 @@ HICON small_icon_of(const std::string& location) {
   const size_t comma = location.find(',');
   const std::string path = location.substr(0, comma);
   const int index = comma == std::string::npos ? 0 : std::atoi(location.c_str() + comma + 1);
-#ifdef HB_LOG_HAS_SHELL_ICONS
-  HICON large = nullptr;
-  HICON small = nullptr;
-  ExtractIconExA(path.c_str(), index, &large, &small, 1);
-  if (large) DestroyIcon(large);
-  return small;
-#else
-  (void)index;
-  return nullptr;
-#endif
+  return extract_small_icon(path.c_str(), index);
 }
 
 bool show_raw_extension() {

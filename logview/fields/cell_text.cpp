@@ -3,6 +3,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
+
+#include "fields/custom_field_info.h"
 
 bool put_format(field_value_request* request, const char* format, ...) {
   char work[512];
@@ -26,3 +29,28 @@ ptrdiff_t quote_sql_text(const char* text, size_t n, char* out, size_t capacity)
   out[length] = '\0';
   return static_cast<ptrdiff_t>(length);
 }
+
+// Longest text a string operand quotes, its apostrophes doubled.
+constexpr size_t max_operand_text = 4096;
+
+bool put_quoted_operand(field_value_request* request, const char* text, size_t n) {
+  const char* prefix;
+  if (custom_field_info::is_equality(request->mode))
+    prefix = "='";
+  else if (custom_field_info::is_inequality(request->mode))
+    prefix = "<>'";
+  else
+    return false;
+  const size_t prefix_length = std::strlen(prefix);
+  std::vector<char> quoted(max_operand_text + 1);
+  ptrdiff_t length = quote_sql_text(text, n, quoted.data(), quoted.size());
+  if (length < 0) return false;
+  const size_t total = prefix_length + static_cast<size_t>(length) + 1;
+  if (total + 1 > request->text_size) return false;
+  std::memcpy(request->text, prefix, prefix_length);
+  std::memcpy(request->text + prefix_length, quoted.data(), static_cast<size_t>(length));
+  request->text[total - 1] = '\'';
+  request->text[total] = '\0';
+  return true;
+}
+

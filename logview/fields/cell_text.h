@@ -42,3 +42,8 @@ inline uint32_t read_u32(const uint8_t* value) {
 // each apostrophe doubled, into out with a NUL. The length written, or -1
 // when it needs more than capacity bytes with the NUL.
 ptrdiff_t quote_sql_text(const char* text, size_t n, char* out, size_t capacity);
+
+// "='<text>'" or "<>'<text>'" from up to n bytes of text (at most 4096),
+// quoted for SQL; false when the mode asks for neither comparison or the
+// operand does not fit.
+bool put_quoted_operand(field_value_request* request, const char* text, size_t n);

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "fields/file_fields.h"
 #include "fields/network_fields.h"
 #include "fields/scalar_fields.h"
 #include "fields/unit_fields.h"
@@ -32,7 +33,7 @@ const field_type_token tokens[] = {
     {"TEXT_GUID", field_type::guid, make<guid_field>},
     {"TEXT_INTEGER", field_type::integer, make<integer_field>},
     {"TEXT_DOUBLE", field_type::double_float, make<double_field>},
-    {"TEXT_PROCESS", field_type::process, nullptr},
+    {"TEXT_PROCESS", field_type::process, make<process_field>},
     {"TEXT_DIRECTION", field_type::direction, make<direction_field>},
     {"TEXT_STATE", field_type::state, make<state_field>},
     {"TEXT_PORT", field_type::port, make<port_field>},
@@ -41,9 +42,9 @@ const field_type_token tokens[] = {
     {"TEXT_TIMESPAN", field_type::time_span, make<timespan_field>},
     {"TEXT_DATASIZE", field_type::data_size, make<datasize_field>},
     {"TEXT_DATASPEED", field_type::data_speed, make<dataspeed_field>},
-    {"TEXT_FILENAME", field_type::file_name, nullptr},
+    {"TEXT_FILENAME", field_type::file_name, make<filename_field>},
     {"TEXT_IPADD_RAW", field_type::raw_address, make<addr_raw_field>},
-    {"TEXT_APP_EXT", field_type::app_extension, nullptr},
+    {"TEXT_APP_EXT", field_type::app_extension, make<app_ext_field>},
 };
 
 }  // namespace

@@ -1,38 +1,6 @@
 // The character, string and raw-data fields.
-#include <vector>
-
 #include "fields/cell_text.h"
 #include "fields/scalar_fields.h"
-
-namespace {
-
-// Longest text a string operand quotes, its apostrophes doubled.
-constexpr size_t max_operand_text = 4096;
-
-// "='<text>'" or "<>'<text>'" with the text quoted for SQL; false when the
-// mode asks for neither comparison or the operand does not fit.
-bool put_quoted_operand(field_value_request* request, const char* text, size_t n) {
-  const char* prefix;
-  if (custom_field_info::is_equality(request->mode))
-    prefix = "='";
-  else if (custom_field_info::is_inequality(request->mode))
-    prefix = "<>'";
-  else
-    return false;
-  const size_t prefix_length = std::strlen(prefix);
-  std::vector<char> quoted(max_operand_text + 1);
-  ptrdiff_t length = quote_sql_text(text, n, quoted.data(), quoted.size());
-  if (length < 0) return false;
-  const size_t total = prefix_length + static_cast<size_t>(length) + 1;
-  if (total + 1 > request->text_size) return false;
-  std::memcpy(request->text, prefix, prefix_length);
-  std::memcpy(request->text + prefix_length, quoted.data(), static_cast<size_t>(length));
-  request->text[total - 1] = '\'';
-  request->text[total] = '\0';
-  return true;
-}
-
-}  // namespace
 
 bool _char_field::format_value(field_value_request* request) {
   if (!is_request_valid(request) || request->value_length != 1) return false;
