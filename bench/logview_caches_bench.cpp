@@ -22,13 +22,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include <windows.h>
 #include <hb_testing.h>
+#include <windows.h>
 
 #include "base/trace_log.h"
 #include "bench_root.h"
 #include "caches/lookup_caches.h"
 #include "interfaces/lookup_tables.h"
+#include "logview_engine.h"
 #include "module/engine_binding.h"
 #include "module/log_module.h"
 #include "module/log_testing.h"
@@ -40,13 +41,7 @@ constexpr int kAddresses = 10000;
 constexpr int kFirstLookups = 1000;
 constexpr int kRounds = 3;
 
-using clock_type = std::chrono::steady_clock;
-
-double seconds_of(const std::function<void()>& work) {
-  const auto start = clock_type::now();
-  work();
-  return std::chrono::duration<double>(clock_type::now() - start).count();
-}
+using logbench::seconds_of;
 
 // Address i as the log stores it: 10.x.y.z, first octet first.
 uint32_t address_of(int i) {
@@ -84,8 +79,10 @@ void BM_AddressHits(benchmark::State& state) {
     map_seconds = seconds_of([&] {
       for (int i = 0; i < kHits; ++i) {
         auto it = map.find(address_of(i % kAddresses));
-        if (it == map.end() || it->second.size() + 1 > sizeof text) ++failed;
-        else std::memcpy(text, it->second.c_str(), it->second.size() + 1);
+        if (it == map.end() || it->second.size() + 1 > sizeof text)
+          ++failed;
+        else
+          std::memcpy(text, it->second.c_str(), it->second.size() + 1);
         benchmark::DoNotOptimize(text);
       }
     });
@@ -112,7 +109,8 @@ bool read_directly(const std::string& statement, char* buffer, uint32_t size) {
   if (g_engine->open_query(statement.c_str(), query_flag::read_only, &records) != 0 || !records)
     return false;
   uint32_t length = size;
-  const bool read = records->move_first() == 0 && records->get_field_by_index(0, buffer, &length) == 0;
+  const bool read =
+      records->move_first() == 0 && records->get_field_by_index(0, buffer, &length) == 0;
   records->Release();
   return read;
 }
@@ -133,16 +131,18 @@ void BM_FirstLookups(benchmark::State& state) {
     cache_seconds = direct_seconds = 1e9;
     for (int round = 0; round < kRounds; ++round) {
       clear_lookup_caches();
-      cache_seconds = std::min(cache_seconds, seconds_of([&] {
-        for (int i = 0; i < kFirstLookups; ++i) {
-          uint8_t found = 0;
-          if (!cache.get_text(address_of(i), buffer.data(), 4096, &found) || !found) ++failed;
-        }
-      }));
+      cache_seconds =
+          std::min(cache_seconds, seconds_of([&] {
+                     for (int i = 0; i < kFirstLookups; ++i) {
+                       uint8_t found = 0;
+                       if (!cache.get_text(address_of(i), buffer.data(), 4096, &found) || !found)
+                         ++failed;
+                     }
+                   }));
       direct_seconds = std::min(direct_seconds, seconds_of([&] {
-        for (const std::string& s : statements)
-          if (!read_directly(s, buffer.data(), 4096)) ++failed;
-      }));
+                                  for (const std::string& s : statements)
+                                    if (!read_directly(s, buffer.data(), 4096)) ++failed;
+                                }));
     }
     state.SetIterationTime(cache_seconds);
   }
@@ -183,8 +183,10 @@ void BM_ExtensionHits(benchmark::State& state) {
     map_seconds = seconds_of([&] {
       for (int i = 0; i < kExtensionHits; ++i) {
         auto it = map.find(extensions[i % kExtensions]);
-        if (it == map.end()) ++failed;
-        else std::memcpy(text, it->second.c_str(), it->second.size() + 1);
+        if (it == map.end())
+          ++failed;
+        else
+          std::memcpy(text, it->second.c_str(), it->second.size() + 1);
         benchmark::DoNotOptimize(text);
       }
     });
@@ -201,44 +203,20 @@ void BM_ExtensionHits(benchmark::State& state) {
 // hb_data.dll beside the module, bound and opened as hb_log does it, with
 // "dns_entries" naming the first 1,000 addresses.
 bool set_up_engine() {
-  // The deliverables' folder: HB_OUT_DIR, else "out" beside the
-  // benchmarks' folder of the build.
-  std::filesystem::path out;
-  if (const char* given = std::getenv("HB_OUT_DIR"); given && *given)
-    out = given;
-  else
-    out = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "out";
-  std::error_code failed;
-  std::filesystem::copy_file(out / "hb_data.dll", g_folder + "hb_data.dll", failed);
-  if (failed) return false;
-  if (bind_data_engine() != 0) return false;
-  g_engine = get_log_database();
+  g_engine = logbench::bind_engine(g_folder);
   if (!g_engine) return false;
-  column_descriptor columns[2];
-  columns[0].caption = const_cast<char*>("Address");
-  columns[0].field_id = dns_table::address_field;
-  columns[0].type_code = dns_table::address_type;
-  columns[1].caption = const_cast<char*>("Host");
-  columns[1].field_id = dns_table::host_field;
-  columns[1].type_code = dns_table::host_type;
-  table_descriptor table;
-  table.flags = table_flag::name | table_flag::columns;
-  table.name = const_cast<char*>(dns_table::name);
-  table.column_count = 2;
-  table.columns = columns;
-  if (g_engine->create_table(&table, nullptr) != 0) return false;
-  harbelt_log2* records = nullptr;
-  if (g_engine->open_query("select * from dns_entries where 1 = 0", 0, &records) != 0) return false;
-  bool ok = true;
-  for (int i = 0; i < kFirstLookups && ok; ++i) {
+  if (!logbench::create_table(g_engine, dns_table::name,
+                              {{"Address", dns_table::address_field, dns_table::address_type},
+                               {"Host", dns_table::host_field, dns_table::host_type}}))
+    return false;
+  std::vector<logbench::record_fields> records;
+  for (int i = 0; i < kFirstLookups; ++i) {
     const uint32_t key = address_of(i);
-    const std::string host = "host" + std::to_string(i) + ".example";
-    ok = records->add_new() == 0 && records->set_field(dns_table::address_field, &key, 4) == 0 &&
-         records->set_field(dns_table::host_field, host.data(), static_cast<uint32_t>(host.size())) == 0 &&
-         records->update(nullptr) == 0;
+    records.push_back(
+        {{dns_table::address_field, std::string(reinterpret_cast<const char*>(&key), 4)},
+         {dns_table::host_field, "host" + std::to_string(i) + ".example"}});
   }
-  records->Release();
-  return ok;
+  return logbench::add_records(g_engine, dns_table::name, records);
 }
 
 }  // namespace

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include <windows.h>
 #include <hb_testing.h>
+#include <windows.h>
 
 #include "bench_root.h"
 #include "columns/field_info.h"
@@ -59,27 +59,52 @@ T read(const std::vector<uint8_t>& value) {
   return v;
 }
 
-std::vector<uint8_t> long_value(int i) { return bytes<int32_t>(i * 7919 - 500000); }
-std::vector<uint8_t> byte_value(int i) { return bytes<uint8_t>(static_cast<uint8_t>(i)); }
-std::vector<uint8_t> char_value(int i) { return bytes<char>(static_cast<char>('a' + i % 26)); }
-std::vector<uint8_t> word_value(int i) { return bytes<uint16_t>(static_cast<uint16_t>(i * 61)); }
-std::vector<uint8_t> dword_value(int i) { return bytes<uint32_t>(0x9E3779B9u * static_cast<uint32_t>(i)); }
-std::vector<uint8_t> integer_value(int i) { return bytes<int64_t>(int64_t(i) * 1000003); }
-std::vector<uint8_t> double_value(int i) { return bytes<double>(i * 1.25 - 17.5); }
+std::vector<uint8_t> long_value(int i) {
+  return bytes<int32_t>(i * 7919 - 500000);
+}
+std::vector<uint8_t> byte_value(int i) {
+  return bytes<uint8_t>(static_cast<uint8_t>(i));
+}
+std::vector<uint8_t> char_value(int i) {
+  return bytes<char>(static_cast<char>('a' + i % 26));
+}
+std::vector<uint8_t> word_value(int i) {
+  return bytes<uint16_t>(static_cast<uint16_t>(i * 61));
+}
+std::vector<uint8_t> dword_value(int i) {
+  return bytes<uint32_t>(0x9E3779B9u * static_cast<uint32_t>(i));
+}
+std::vector<uint8_t> integer_value(int i) {
+  return bytes<int64_t>(int64_t(i) * 1000003);
+}
+std::vector<uint8_t> double_value(int i) {
+  return bytes<double>(i * 1.25 - 17.5);
+}
 std::vector<uint8_t> string_value(int i) {
   const std::string text = "C:\\Program Files\\App\\program" + std::to_string(i) + ".exe";
   return std::vector<uint8_t>(text.begin(), text.end());
 }
-std::vector<uint8_t> binary_value(int i) { return bytes<uint64_t>(0x0123456789ABCDEFull + uint64_t(i)); }
+std::vector<uint8_t> binary_value(int i) {
+  return bytes<uint64_t>(0x0123456789ABCDEFull + uint64_t(i));
+}
 std::vector<uint8_t> guid_value(int i) {
-  return bytes(GUID{0x11111111u + uint32_t(i), 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, uint8_t(i)}});
+  return bytes(GUID{0x11111111u + uint32_t(i),
+                    0x2222,
+                    0x3333,
+                    {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, uint8_t(i)}});
 }
 // Dates of 1990 to 1992, none of them today.
-std::vector<uint8_t> date_value(int i) { return bytes<double>(32874.0 + i * 1.37); }
+std::vector<uint8_t> date_value(int i) {
+  return bytes<double>(32874.0 + i * 1.37);
+}
 
 // Sizes from bytes to megabytes; spans from seconds to days.
-std::vector<uint8_t> size_value(int i) { return bytes<uint32_t>(uint32_t(i) * uint32_t(i) * 977u); }
-std::vector<uint8_t> span_value(int i) { return bytes<double>(i * 0.0137); }
+std::vector<uint8_t> size_value(int i) {
+  return bytes<uint32_t>(uint32_t(i) * uint32_t(i) * 977u);
+}
+std::vector<uint8_t> span_value(int i) {
+  return bytes<double>(i * 0.0137);
+}
 
 void size_baseline(const std::vector<uint8_t>& v, char* t, size_t n) {
   std::snprintf(t, n, "%.1f", read<uint32_t>(v) / 1024.0);
@@ -90,8 +115,12 @@ void span_baseline(const std::vector<uint8_t>& v, char* t, size_t n) {
 void signed_baseline(const std::vector<uint8_t>& v, char* t, size_t n) {
   std::snprintf(t, n, "%d", read<int32_t>(v));
 }
-void byte_baseline(const std::vector<uint8_t>& v, char* t, size_t n) { std::snprintf(t, n, "%d", v[0]); }
-void char_baseline(const std::vector<uint8_t>& v, char* t, size_t n) { std::snprintf(t, n, "%c", v[0]); }
+void byte_baseline(const std::vector<uint8_t>& v, char* t, size_t n) {
+  std::snprintf(t, n, "%d", v[0]);
+}
+void char_baseline(const std::vector<uint8_t>& v, char* t, size_t n) {
+  std::snprintf(t, n, "%c", v[0]);
+}
 void word_baseline(const std::vector<uint8_t>& v, char* t, size_t n) {
   std::snprintf(t, n, "%d", read<uint16_t>(v));
 }
@@ -108,13 +137,14 @@ void string_baseline(const std::vector<uint8_t>& v, char* t, size_t n) {
   std::snprintf(t, n, "%.*s", static_cast<int>(v.size()), reinterpret_cast<const char*>(v.data()));
 }
 void binary_baseline(const std::vector<uint8_t>& v, char* t, size_t n) {
-  std::snprintf(t, n, "%02X%02X%02X%02X%02X%02X%02X%02X", v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+  std::snprintf(t, n, "%02X%02X%02X%02X%02X%02X%02X%02X", v[0], v[1], v[2], v[3], v[4], v[5], v[6],
+                v[7]);
 }
 void guid_baseline(const std::vector<uint8_t>& v, char* t, size_t n) {
   const GUID g = read<GUID>(v);
-  std::snprintf(t, n, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", static_cast<unsigned>(g.Data1),
-                g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5],
-                g.Data4[6], g.Data4[7]);
+  std::snprintf(t, n, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                static_cast<unsigned>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1],
+                g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
 }
 void date_baseline(const std::vector<uint8_t>& v, char* t, size_t n) {
   BSTR text = nullptr;

@@ -10,7 +10,6 @@
 #include "fields/field_options.h"
 #include "fields/shell_icons.h"
 
-
 namespace {
 
 // The default value of a key under HKEY_CLASSES_ROOT; empty when the key or

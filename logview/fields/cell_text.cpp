@@ -53,4 +53,3 @@ bool put_quoted_operand(field_value_request* request, const char* text, size_t n
   request->text[total] = '\0';
   return true;
 }
-

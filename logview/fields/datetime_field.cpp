@@ -34,7 +34,8 @@ double local_today() {
   if (!SystemTimeToVariantTime(&local, &today)) return 0;
   day = std::trunc(today);
   const double left = (day + 1 - today) * static_cast<double>(ticks_per_day);
-  const ULONGLONG rest = left > ticks_per_second ? static_cast<ULONGLONG>(left) - ticks_per_second : 0;
+  const ULONGLONG rest =
+      left > ticks_per_second ? static_cast<ULONGLONG>(left) - ticks_per_second : 0;
   read_at = now;
   valid_until = now + std::min<ULONGLONG>(rest, 3600 * ticks_per_second);
   return day;
@@ -67,7 +68,8 @@ bool datetime_field::format_value(field_value_request* request) {
   const UINT length = SysStringLen(converted);
   int n = 0;
   // Dates are mostly plain ASCII, which every code page keeps as it is.
-  while (static_cast<UINT>(n) < length && n < static_cast<int>(sizeof text) - 1 && converted[n] < 0x80) {
+  while (static_cast<UINT>(n) < length && n < static_cast<int>(sizeof text) - 1 &&
+         converted[n] < 0x80) {
     text[n] = static_cast<char>(converted[n]);
     ++n;
   }

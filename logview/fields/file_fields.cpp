@@ -66,7 +66,8 @@ bool process_field::format_value(field_value_request* request) {
   } else if (!get_process_cache().get_name(id, request->text, request->text_size, nullptr)) {
     return false;
   }
-  if (wants_icon(request->mode)) request->image_index = image_of(id, request->text, request->images);
+  if (wants_icon(request->mode))
+    request->image_index = image_of(id, request->text, request->images);
   if (show_short_file_name) cut_to_file_name(request->text);
   return true;
 }
@@ -113,8 +114,9 @@ bool app_ext_field::format_value(field_value_request* request) {
   if (!is_request_valid(request) || request->value_length > request->text_size ||
       request->value_length > max_operand_value)
     return false;
-  const std::string key(reinterpret_cast<const char*>(request->value),
-                        strnlen(reinterpret_cast<const char*>(request->value), request->value_length));
+  const std::string key(
+      reinterpret_cast<const char*>(request->value),
+      strnlen(reinterpret_cast<const char*>(request->value), request->value_length));
   app_ext_cache& cache = get_app_ext_cache();
   if (show_icon && wants_icon(request->mode)) {
     const _string name(key.c_str());
@@ -130,7 +132,8 @@ bool app_ext_field::format_value(field_value_request* request) {
   }
   if (is_display_mode(request->mode)) {
     const _string shown = cache.get_text(key.c_str(), nullptr);
-    if (static_cast<uint32_t>(shown.length()) < request->text_size) put_text(request, shown.c_str());
+    if (static_cast<uint32_t>(shown.length()) < request->text_size)
+      put_text(request, shown.c_str());
     return true;
   }
   if (!is_operand_mode(request->mode)) return false;

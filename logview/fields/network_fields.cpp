@@ -39,21 +39,24 @@ bool format_raw_address(field_value_request* request) {
   return put_number_operand(request, static_cast<int32_t>(reverse_ip_bytes(read_u32(b))));
 }
 
-// The name of a tokenizer's entry for number; the walk's buffer is one for
-// the module, used on the window thread only.
-const char* walk_name(cmn_tokenizer* tokenizer, uint32_t number) {
-  static char name[250];
-  if (!tokenizer) return nullptr;
-  for (cmn_token_entry entry = tokenizer->first(); entry; entry = tokenizer->next(entry)) {
-    if (tokenizer->number(entry) != number) continue;
-    name[0] = '\0';
-    tokenizer->name(tokenizer->number(entry), name, sizeof name);
-    return name;
-  }
-  return nullptr;
-}
-
 }  // namespace
+
+const char* token_names::find(cmn_tokenizer* tokenizer, uint32_t number) {
+  if (!tokenizer) return nullptr;
+  if (!read) {
+    read = true;
+    char name[250];
+    for (cmn_token_entry entry = tokenizer->first(); entry; entry = tokenizer->next(entry)) {
+      const uint32_t entry_number = tokenizer->number(entry);
+      if (names.count(entry_number)) continue;
+      name[0] = '\0';
+      tokenizer->name(entry_number, name, sizeof name);
+      names.emplace(entry_number, name);
+    }
+  }
+  const auto it = names.find(number);
+  return it == names.end() ? nullptr : it->second.c_str();
+}
 
 bool addr_raw_field::format_value(field_value_request* request) {
   if (!is_request_valid(request) || request->value_length != 4) return false;
@@ -72,8 +75,7 @@ bool ip_address_field::format_value(field_value_request* request) {
   if (!cache.get_text(address, request->text, request->text_size, nullptr)) return false;
   if (is_display_mode(request->mode)) return true;
   if (!is_operand_mode(request->mode)) return false;
-  return cache.get_operand(address, is_equality(request->mode), request->text,
-                           request->text_size);
+  return cache.get_operand(address, is_equality(request->mode), request->text, request->text_size);
 }
 
 port_field::~port_field() {
@@ -109,12 +111,13 @@ bool port_field::alias_of(field_value_request* request, uint32_t port, bool* fai
     return false;
   const char* name = nullptr;
   if (protocol == 6) {
-    name = walk_name(tcp_tokenizer, port);
+    name = tcp_names.find(tcp_tokenizer, port);
   } else if (protocol == 17) {
-    name = walk_name(udp_tokenizer, port);
+    name = udp_names.find(udp_tokenizer, port);
   } else if (protocol == 1 && icmp_tokenizer && request->text_size > 0) {
     icmp_tokenizer->name(request->text, static_cast<int32_t>(request->text_size),
-                         static_cast<int32_t>((port >> 8) & 0xFF), static_cast<int32_t>(port & 0xFF));
+                         static_cast<int32_t>((port >> 8) & 0xFF),
+                         static_cast<int32_t>(port & 0xFF));
     return request->text[0] != '\0';
   }
   if (!name || !*name) return false;
@@ -166,7 +169,7 @@ bool protocol_field::format_value(field_value_request* request) {
     if (protocol == 6) return put_text(request, "TCP");
     if (protocol == 17) return put_text(request, "UDP");
   }
-  const char* name = walk_name(protocol_tokenizer, protocol);
+  const char* name = protocol_names.find(protocol_tokenizer, protocol);
   if (name && *name) return put_text(request, name);
   if (other_protocol_format.empty()) return true;
   return put_format(request, other_protocol_format.c_str(), static_cast<int32_t>(protocol));
@@ -183,8 +186,8 @@ void direction_field::load_icons_and_options(int first_id) {
     // Icons of the field's own, not the shared ones LoadIconA hands out:
     // the field destroys them, and a destroyed shared icon would be handed
     // out dead to the next field.
-    *icon = static_cast<HICON>(LoadImageA(get_module_instance(), MAKEINTRESOURCEA(first_id++),
-                                          IMAGE_ICON, 16, 16, 0));
+    *icon = static_cast<HICON>(
+        LoadImageA(get_module_instance(), MAKEINTRESOURCEA(first_id++), IMAGE_ICON, 16, 16, 0));
   }
   show_text = read_option_flag(text_option_key(), true);
   show_icon = read_option_flag(icon_option_key(), false);

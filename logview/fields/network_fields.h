@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include <windows.h>
 
@@ -12,6 +14,19 @@
 #include "fields/custom_field_info.h"
 #include "fields/icon_index_map.h"
 #include "interfaces/hb_cmn.h"
+
+// A tokenizer's names by number, as its walk finds them (the first entry of
+// a number), read in one walk on first use: a grid asks for a name per
+// cell, and a walk per cell costs the length of the list.
+class token_names {
+ public:
+  // The name for number; null when the tokenizer has none or is missing.
+  const char* find(cmn_tokenizer* tokenizer, uint32_t number);
+
+ private:
+  bool read = false;
+  std::unordered_map<uint32_t, std::string> names;
+};
 
 // Four bytes, the first number of the dotted form first; never offered for
 // the selection filters.
@@ -51,6 +66,8 @@ class port_field : public custom_field_info {
   cmn_icmp_tokenizer* icmp_tokenizer = nullptr;
   int32_t protocol_column = -1;
   bool protocol_column_searched = false;
+  token_names tcp_names;
+  token_names udp_names;
 };
 
 // An IP protocol: ICMP, TCP and UDP by name, others as the protocol
@@ -64,6 +81,7 @@ class protocol_field : public custom_field_info {
  protected:
   _string other_protocol_format;
   cmn_tokenizer* protocol_tokenizer = nullptr;
+  token_names protocol_names;
 };
 
 // A connection's direction word ("IN ", "OUT ", ... with "REFUSED " and

@@ -238,7 +238,6 @@ TEST_F(LogDatabase, OnlyTheProcessCacheOpensTheEngine) {
   EXPECT_EQ(open, 1);
 }
 
-
 // The name of an unlisted process follows "ShowNAProcess" of the
 // "harbelt.ini" beside the executable: a copy of a probe program in a
 // folder of its own, without an engine, tells it.

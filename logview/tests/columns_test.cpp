@@ -42,7 +42,8 @@ TEST_F(LogModule, KeysAndDefaultDefinitions) {
   EXPECT_STREQ(number.column.get_key().c_str(), "3");
   EXPECT_STREQ(number.column.read_definition().c_str(),
                "\"fld_3_7\", VISIBLE|FORMAT_LEFT, 80, TEXT_INTEGER, ");
-  EXPECT_EQ(ini_value(ini_path(), "Fields", "3"), "\"fld_3_7\", VISIBLE|FORMAT_LEFT, 80, TEXT_INTEGER,");
+  EXPECT_EQ(ini_value(ini_path(), "Fields", "3"),
+            "\"fld_3_7\", VISIBLE|FORMAT_LEFT, 80, TEXT_INTEGER,");
 
   struct type_case {
     const char* type_name;
@@ -66,7 +67,8 @@ TEST_F(LogModule, KeysAndDefaultDefinitions) {
   EXPECT_FALSE(blob.column.is_defined());
 
   // Computed columns are keyed by their alias and get the first free id.
-  WritePrivateProfileStringA("Fields", "100000", "\"taken\", VISIBLE, 10, TEXT_KEY", ini_path().c_str());
+  WritePrivateProfileStringA("Fields", "100000", "\"taken\", VISIBLE, 10, TEXT_KEY",
+                             ini_path().c_str());
   bound_column total("Total", -1, field_type::long_int, "INTEGER", nullptr);
   EXPECT_STREQ(total.column.get_key().c_str(), "Total");
   total.column.read_definition();
@@ -74,7 +76,8 @@ TEST_F(LogModule, KeysAndDefaultDefinitions) {
   EXPECT_EQ(ini_value(ini_path(), "Fields", "100001"),
             "\"Total\", VISIBLE|FORMAT_LEFT, 80, TEXT_INTEGER,");
   // The mapping is followed the next time.
-  WritePrivateProfileStringA("Fields", "100001", "\"Sum\", VISIBLE, 70, TEXT_LONG", ini_path().c_str());
+  WritePrivateProfileStringA("Fields", "100001", "\"Sum\", VISIBLE, 70, TEXT_LONG",
+                             ini_path().c_str());
   bound_column again("Total", -1, field_type::long_int, "INTEGER", nullptr);
   ASSERT_TRUE(again.column.load(""));
   EXPECT_STREQ(again.column.get_caption().c_str(), "Sum");
@@ -98,7 +101,8 @@ TEST_F(LogModule, DefinitionsParse) {
        "text_string", "RULE_STRING", true, field_type::string},
       {"\"Name\", VISIBLE,, TEXT_STRING", true, "Name", 1, 0, "", "", false, field_type::long_int},
       {"\"Name\", INVISIBLE, 50", true, "Name", 2, 50, "", "", false, field_type::long_int},
-      {"\"\", VISIBLE, 60, TEXT_KEY", true, "fld_3_7", 1, 60, "TEXT_KEY", "", true, field_type::key},
+      {"\"\", VISIBLE, 60, TEXT_KEY", true, "fld_3_7", 1, 60, "TEXT_KEY", "", true,
+       field_type::key},
       {"\"C\", VISIBLE|FORMAT_LEFT|FORMAT_RIGHT, 5, TEXT_PORT", true, "C", 1, 5, "TEXT_PORT", "",
        true, field_type::port},
       {"\"C\", VISIBLE|FORMAT_CENTER|FORMAT_RIGHT, 5, TEXT_OTHER", true, "C", 17, 5, "TEXT_OTHER",
@@ -128,7 +132,8 @@ TEST_F(LogModule, DefinitionsParse) {
 // Saved states: visibility in any case, position and width; missing fields
 // keep the defaults; an undefined column keeps its state.
 TEST_F(LogModule, StatesApplyToDefinedColumns) {
-  WritePrivateProfileStringA("Fields", "3", "\"Number\", VISIBLE, 90, TEXT_LONG", ini_path().c_str());
+  WritePrivateProfileStringA("Fields", "3", "\"Number\", VISIBLE, 90, TEXT_LONG",
+                             ini_path().c_str());
   struct state_case {
     const char* state;
     bool ok;
@@ -169,17 +174,21 @@ TEST_F(LogModule, StatesApplyToDefinedColumns) {
 // Cells read their value from the row; selection conditions of modes 2
 // and 258 select the row's records in the real database.
 TEST_F(LogDatabase, CellsAndSelectionConditionsOfRows) {
-  create_table(engine, "logs", {{"Number", 3, field_type::long_int}, {"Name", 4, field_type::string}});
+  create_table(engine, "logs",
+               {{"Number", 3, field_type::long_int}, {"Name", 4, field_type::string}});
   add_record(engine, "logs", {{3, bytes_of_value(int32_t(7))}, {4, bytes_of("it's")}});
   add_record(engine, "logs", {{3, bytes_of_value(int32_t(8))}, {4, bytes_of("other")}});
-  WritePrivateProfileStringA("Fields", "3", "\"Number\", VISIBLE, 90, TEXT_LONG", ini_path().c_str());
-  WritePrivateProfileStringA("Fields", "4", "\"Name\", VISIBLE, 90, TEXT_STRING", ini_path().c_str());
+  WritePrivateProfileStringA("Fields", "3", "\"Number\", VISIBLE, 90, TEXT_LONG",
+                             ini_path().c_str());
+  WritePrivateProfileStringA("Fields", "4", "\"Name\", VISIBLE, 90, TEXT_STRING",
+                             ini_path().c_str());
   bound_column number("fld_3_7", 3, field_type::long_int, "INTEGER", "logs", 0);
   bound_column name("fld_4_9", 4, field_type::string, "VARCHAR", "logs", 1);
   ASSERT_TRUE(number.column.load(""));
   ASSERT_TRUE(name.column.load(""));
   harbelt_log2* records = nullptr;
-  ASSERT_EQ(engine->open_query("select fld_3_7, fld_4_9 from logs", query_flag::read_only, &records), 0);
+  ASSERT_EQ(
+      engine->open_query("select fld_3_7, fld_4_9 from logs", query_flag::read_only, &records), 0);
   ASSERT_EQ(records->move_first(), 0);
   std::vector<uint8_t> value(4096);
   char text[4096];
@@ -196,7 +205,8 @@ TEST_F(LogDatabase, CellsAndSelectionConditionsOfRows) {
   ASSERT_TRUE(number.column.get_text(&cell));
   EXPECT_STREQ(text, "7");
   for (field_info* column : {&number.column, &name.column})
-    for (const auto& [mode, expected] : {std::pair{value_mode::include, 1}, std::pair{value_mode::exclude, 1}}) {
+    for (const auto& [mode, expected] :
+         {std::pair{value_mode::include, 1}, std::pair{value_mode::exclude, 1}}) {
       field_value_request condition;
       condition.text = text;
       condition.text_size = sizeof text;
@@ -205,7 +215,8 @@ TEST_F(LogDatabase, CellsAndSelectionConditionsOfRows) {
       ASSERT_TRUE(column->build_selection_condition(&condition));
       std::string statement = std::string("select * from logs where ") + text;
       harbelt_log2* selected = nullptr;
-      ASSERT_EQ(engine->open_query(statement.c_str(), query_flag::read_only, &selected), 0) << statement;
+      ASSERT_EQ(engine->open_query(statement.c_str(), query_flag::read_only, &selected), 0)
+          << statement;
       int count = 0;
       for (int32_t rc = selected->move_first(); rc == 0; rc = selected->move_next()) ++count;
       selected->Release();

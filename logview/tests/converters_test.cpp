@@ -38,7 +38,8 @@ class Converters : public LogDatabase {
     HbTestReset(HB_RESET_MESSAGE_BOXES);
     window = CreateWindowExA(0, "STATIC", "grid", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                              nullptr);
-    create_table(engine, "plug", {{"Value", 1, field_type::long_int}, {"Other", 2, field_type::long_int}});
+    create_table(engine, "plug",
+                 {{"Value", 1, field_type::long_int}, {"Other", 2, field_type::long_int}});
     add_record(engine, "plug", {{1, bytes_of_value(int32_t(3))}, {2, bytes_of_value(int32_t(4))}});
     add_record(engine, "plug", {{1, bytes_of_value(int32_t(5))}, {2, bytes_of_value(int32_t(6))}});
   }
@@ -94,8 +95,9 @@ TEST_F(Converters, ModulesAreFoundInTheirOwnPlacesOnly) {
   for (const char* type : {"<../hb_test_conv.hfp>", "<sub\\hb_test_conv.hfp>", "<C:x.hfp>", "<>"})
     EXPECT_FALSE(column(type)->has_converter()) << type;
   EXPECT_EQ(HbMessageBoxCount(), 4);
-  EXPECT_EQ(message(3), "Error: Cannot load converter from '' module. Invalid converter '<>' for "
-                        "field 'fld_1_7'");
+  EXPECT_EQ(message(3),
+            "Error: Cannot load converter from '' module. Invalid converter '<>' for "
+            "field 'fld_1_7'");
   // Without an owner window nothing is shown.
   HbTestReset(HB_RESET_MESSAGE_BOXES);
   field_info quiet;
@@ -110,7 +112,8 @@ TEST_F(Converters, ModulesAreFoundInTheirOwnPlacesOnly) {
 
 TEST_F(Converters, CellsComeFromGetFieldText) {
   std::filesystem::copy_file(hbtest::test_dir() + "/hb_test_conv.hfp", folder + "hb_test_conv.hfp");
-  std::filesystem::copy_file(hbtest::test_dir() + "/hb_test_noconv.hfp", folder + "hb_test_noconv.hfp");
+  std::filesystem::copy_file(hbtest::test_dir() + "/hb_test_noconv.hfp",
+                             folder + "hb_test_noconv.hfp");
   harbelt_log2* records = nullptr;
   ASSERT_EQ(engine->open_query("select * from plug", query_flag::read_only, &records), 0);
   ASSERT_EQ(records->move_first(), 0);
@@ -142,8 +145,8 @@ TEST_F(Converters, CellsComeFromGetFieldText) {
   EXPECT_NE(without->get_converter(), nullptr);
   EXPECT_EQ(HbMessageBoxCount(), 1);
   // Selection conditions compare the stored number, not the text.
-  for (const auto& [mode, condition] :
-       {std::pair{value_mode::include, "( fld_1_7=3 )"}, std::pair{value_mode::exclude, "( fld_1_7<>3 )"}}) {
+  for (const auto& [mode, condition] : {std::pair{value_mode::include, "( fld_1_7=3 )"},
+                                        std::pair{value_mode::exclude, "( fld_1_7<>3 )"}}) {
     field_value_request request;
     request.text = text;
     request.text_size = sizeof text;

@@ -15,7 +15,8 @@ namespace logtest {
 namespace {
 
 const GUID kEditor = {0x21212121, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x01}};
-const GUID kUnlisted = {0x31313131, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x02}};
+const GUID kUnlisted = {
+    0x31313131, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x02}};
 
 struct shown {
   std::string text;
@@ -99,8 +100,8 @@ TEST_F(FileFields, ExtensionsShowTheirDescriptions) {
             ERROR_SUCCESS);
   RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>("hbdocfile"), 10);
   RegCloseKey(key);
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "hbdocfile", 0, nullptr, 0, KEY_WRITE, nullptr,
-                            &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "hbdocfile", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                            nullptr),
             ERROR_SUCCESS);
   RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>("Document"), 9);
   RegCloseKey(key);

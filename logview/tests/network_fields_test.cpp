@@ -136,8 +136,10 @@ TEST_F(LogModule, DirectionWordsAndIcons) {
 // protocol column through hb_cmn; an ICMP row asks for type and code.
 TEST_F(LogDatabase, PortsTakeServiceNamesOfTheRowsProtocol) {
   offer_hb_cmn(true);
-  create_table(engine, "conn", {{"Protocol", 1, field_type::dword}, {"Port", 2, field_type::long_int}});
-  const std::pair<uint32_t, uint32_t> rows[] = {{6, 80}, {17, 53}, {1, 0x0800}, {6, 4444}, {47, 80}};
+  create_table(engine, "conn",
+               {{"Protocol", 1, field_type::dword}, {"Port", 2, field_type::long_int}});
+  const std::pair<uint32_t, uint32_t> rows[] = {
+      {6, 80}, {17, 53}, {1, 0x0800}, {6, 4444}, {47, 80}};
   for (const auto& [protocol, port] : rows)
     add_record(engine, "conn", {{1, le32(protocol)}, {2, le32(port)}});
   field_info_list columns;
@@ -156,8 +158,8 @@ TEST_F(LogDatabase, PortsTakeServiceNamesOfTheRowsProtocol) {
   columns.add(port_column);
   port_column->set_column_list(&columns);
   harbelt_log2* records = nullptr;
-  ASSERT_EQ(engine->open_query("select fld_1_6, fld_2_7 from conn", query_flag::read_only, &records),
-            0);
+  ASSERT_EQ(
+      engine->open_query("select fld_1_6, fld_2_7 from conn", query_flag::read_only, &records), 0);
   for (const char* alias_setting : {"yes", "no"}) {
     set_setting("ShowPortAliase", alias_setting);
     auto field = find_field_type_token("TEXT_PORT")->create();
@@ -186,7 +188,8 @@ TEST_F(LogModule, WithoutHbCmnNumbersAndTraceLines) {
   HbTestReset(HB_RESET_DEBUG_OUTPUT);
   EXPECT_EQ(text_of("TEXT_PROTOCOL", le32(47), value_mode::cell), "Protocol (47)");
   const std::string traced = HbDebugOutput();
-  EXPECT_NE(traced.find("[-] get_hb_cmn_instance: can't load library "), std::string::npos) << traced;
+  EXPECT_NE(traced.find("[-] get_hb_cmn_instance: can't load library "), std::string::npos)
+      << traced;
   EXPECT_NE(traced.find("[-] open_tokenizer: can't get creation function"), std::string::npos);
   offer_hb_cmn(true);
   log_test_reset();
@@ -196,18 +199,21 @@ TEST_F(LogModule, WithoutHbCmnNumbersAndTraceLines) {
 // Port 40000 stored as a signed SMALLINT and as an INTEGER: the include
 // condition selects it in both columns, the exclude condition in neither.
 TEST_F(LogDatabase, PortConditionsMatchBothStorageForms) {
-  create_table(engine, "ports", {{"Short", 1, field_type::short_int}, {"Long", 2, field_type::long_int}});
+  create_table(engine, "ports",
+               {{"Short", 1, field_type::short_int}, {"Long", 2, field_type::long_int}});
   add_record(engine, "ports", {{1, bytes_of_value(int16_t(-25536))}, {2, le32(40000)}});
   add_record(engine, "ports", {{1, bytes_of_value(int16_t(80))}, {2, le32(80)}});
   for (const char* alias : {"fld_1_5", "fld_2_7"}) {
     owned_field f("TEXT_PORT", alias);
     f.field->load_options();
-    for (const auto& [mode, count] : {std::pair{value_mode::include, 1}, std::pair{value_mode::exclude, 1}}) {
+    for (const auto& [mode, count] :
+         {std::pair{value_mode::include, 1}, std::pair{value_mode::exclude, 1}}) {
       value_request v(le32(40000), mode);
       ASSERT_TRUE(f.field->build_condition(&v.request));
       std::string statement = "select * from ports where " + v.text();
       harbelt_log2* records = nullptr;
-      ASSERT_EQ(engine->open_query(statement.c_str(), query_flag::read_only, &records), 0) << statement;
+      ASSERT_EQ(engine->open_query(statement.c_str(), query_flag::read_only, &records), 0)
+          << statement;
       int found = 0;
       uint32_t port = 0, length = 4;
       for (int32_t rc = records->move_first(); rc == 0; rc = records->move_next()) {

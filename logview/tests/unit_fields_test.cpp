@@ -50,8 +50,8 @@ TEST_F(LogModule, SizesAndSpeedsInEachUnit) {
   };
   for (const size_case& c : cases) {
     set_setting("SizeUnit", c.unit);
-    EXPECT_EQ(cell(c.token, le32(c.value)), c.text) << c.token << " " << c.value << " in "
-                                                    << (c.unit ? c.unit : "(missing)");
+    EXPECT_EQ(cell(c.token, le32(c.value)), c.text)
+        << c.token << " " << c.value << " in " << (c.unit ? c.unit : "(missing)");
   }
   // The setting is written back; a missing one as "auto".
   set_setting("SizeUnit", nullptr);
@@ -61,8 +61,12 @@ TEST_F(LogModule, SizesAndSpeedsInEachUnit) {
 
 TEST(DigitGroups, EveryThirdCharacterFromTheRight) {
   const std::pair<const char*, const char*> cases[] = {
-      {"123", "123"},           {"1234", "1 234"},    {"1234567.5", "1 234 567.5"},
-      {"123456.75", "123 456.75"}, {"-1234", "-1 234"}, {"", ""},
+      {"123", "123"},
+      {"1234", "1 234"},
+      {"1234567.5", "1 234 567.5"},
+      {"123456.75", "123 456.75"},
+      {"-1234", "-1 234"},
+      {"", ""},
   };
   for (const auto& [number, grouped] : cases) {
     char out[64];
