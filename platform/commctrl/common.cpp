@@ -8,6 +8,10 @@
 #include <mutex>
 
 #include "attach/attach.h"
+#include "commctrl/date_picker.h"
+#include "commctrl/progress.h"
+#include "commctrl/tabctrl.h"
+#include "commctrl/treeview.h"
 #include "controls/control_base.h"
 
 namespace hb::cc {
@@ -104,6 +108,13 @@ void commctrl_attach() {
   cc::register_classes();
   ctl::register_control_class(WC_COMBOBOXEXA, cc::comboboxex_proc, CS_DBLCLKS);
   ctl::register_control_class(UPDOWN_CLASSA, cc::updown_proc, CS_DBLCLKS);
+  // Whatever flags InitCommonControlsEx is given later: a program that
+  // leaves out a class still finds it registered.
+  ctl::register_control_class(WC_TREEVIEWA, cc::treeview_proc, CS_DBLCLKS);
+  ctl::register_control_class(WC_TABCONTROLA, cc::tabctrl_proc, CS_DBLCLKS);
+  ctl::register_control_class(PROGRESS_CLASSA, cc::progress_proc, 0);
+  ctl::register_control_class(DATETIMEPICK_CLASSA, cc::date_picker_proc, CS_DBLCLKS);
+  ctl::register_control_class(cc::kDateDropDownClass, cc::date_drop_down_proc, CS_SAVEBITS);
   // The bars (ICC_BAR_CLASSES, ICC_COOL_CLASSES).
   ctl::register_control_class(TOOLBARCLASSNAMEA, cc::toolbar_proc, CS_DBLCLKS);
   ctl::register_control_class(REBARCLASSNAMEA, cc::rebar_proc, CS_DBLCLKS);

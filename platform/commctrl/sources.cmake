@@ -1,5 +1,6 @@
 # The common controls: list view, header, tool tips, up-down, ComboBoxEx,
-# toolbar, rebar and status bar.
+# tree view, tab control, progress bar, date and time picker, toolbar,
+# rebar and status bar.
 list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/common.cpp
   ${CMAKE_CURRENT_LIST_DIR}/header.cpp
@@ -12,6 +13,31 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/lv_proc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/updown.cpp
   ${CMAKE_CURRENT_LIST_DIR}/comboboxex.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scroll_bar_press.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tree_nodes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tree_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tree_sort.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tree_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tree_paint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tree_input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tree_edit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tree_proc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tab_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tab_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tab_paint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tab_input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tab_proc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/progress_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/progress_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/progress_paint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/progress_proc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/date_format.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/date_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/date_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/date_paint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/date_input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/date_calendar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/date_proc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tb_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tb_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tb_paint.cpp

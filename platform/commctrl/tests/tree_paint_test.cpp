@@ -1,0 +1,165 @@
+// Painting of the tree view: the custom-draw order per visible item, a
+// parent's post-paint drawing an image left of the label, the background
+// colour, and pictures of a tree with lines, buttons, images and the
+// selection with and without the focus.
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "tree_test_util.h"
+
+using namespace tvtest;
+
+namespace {
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+// 16x16 images: a filled square with a dark border in each colour.
+HIMAGELIST make_images(std::initializer_list<COLORREF> colors) {
+  HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, static_cast<int>(colors.size()), 0);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  for (COLORREF c : colors) {
+    HBITMAP bm = CreateCompatibleBitmap(screen, 16, 16);
+    HGDIOBJ old = SelectObject(dc, bm);
+    RECT all{0, 0, 16, 16}, inner{2, 3, 14, 14};
+    HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255)), dark = CreateSolidBrush(RGB(64, 64, 64)),
+           fill = CreateSolidBrush(c);
+    FillRect(dc, &all, magenta);
+    FillRect(dc, &inner, dark);
+    InflateRect(&inner, -1, -1);
+    FillRect(dc, &inner, fill);
+    for (HBRUSH b : {magenta, dark, fill}) DeleteObject(b);
+    SelectObject(dc, old);
+    ImageList_AddMasked(il, bm, RGB(255, 0, 255));
+    DeleteObject(bm);
+  }
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return il;
+}
+
+class TreePaint : public ::testing::Test {
+ protected:
+  void SetUp() override { parent = make_parent(); }
+  void TearDown() override { DestroyWindow(parent); }
+  std::vector<NMTVCUSTOMDRAW> draws() {
+    std::vector<NMTVCUSTOMDRAW> out;
+    for (const auto& n : recording().notifications(NM_CUSTOMDRAW))
+      if (n.from == tree) out.push_back(n.as<NMTVCUSTOMDRAW>());
+    return out;
+  }
+  HWND parent = nullptr, tree = nullptr;
+};
+
+TEST_F(TreePaint, CustomDrawGoesItemByItemOverTheVisibleRowsOnly) {
+  tree = make_tree(parent, TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT);
+  std::vector<HTREEITEM> items;
+  for (int i = 0; i < 40; ++i) items.push_back(insert(tree, TVI_ROOT, ("row " + std::to_string(i)).c_str(), TVI_LAST, 100 + i));
+  insert(tree, items[1], "child");
+  HbPumpMessages();
+  recording().clear();
+  hbtest::repaint(tree);
+  ASSERT_EQ(draws().size(), 1u);  // nothing asked: the control's stage alone
+  EXPECT_EQ(draws()[0].nmcd.dwDrawStage, static_cast<DWORD>(CDDS_PREPAINT));
+  recording().answer_notification(NM_CUSTOMDRAW, [&](NMHDR* h, LRESULT* r) {
+    auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(h);
+    *r = cd->nmcd.dwDrawStage == CDDS_PREPAINT       ? CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT
+         : cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT ? CDRF_NOTIFYPOSTPAINT
+                                                     : CDRF_DODEFAULT;
+    return true;
+  });
+  recording().clear();
+  hbtest::repaint(tree);
+  RECT cr{};
+  GetClientRect(tree, &cr);
+  RECT r0 = item_rect(tree, items[0], FALSE);
+  int shown = (cr.bottom + (r0.bottom - r0.top) - 1) / (r0.bottom - r0.top);
+  std::vector<std::pair<DWORD, HTREEITEM>> want{{CDDS_PREPAINT, nullptr}};
+  for (int i = 0; i < shown; ++i) {
+    want.push_back({CDDS_ITEMPREPAINT, items[static_cast<size_t>(i)]});
+    want.push_back({CDDS_ITEMPOSTPAINT, items[static_cast<size_t>(i)]});
+  }
+  want.push_back({CDDS_POSTPAINT, nullptr});
+  std::vector<std::pair<DWORD, HTREEITEM>> got;
+  for (const auto& d : draws()) got.push_back({d.nmcd.dwDrawStage, reinterpret_cast<HTREEITEM>(d.nmcd.dwItemSpec)});
+  EXPECT_EQ(got, want);
+  auto second = draws()[3];  // the second item's pre-paint
+  EXPECT_EQ(second.nmcd.lItemlParam, 101);
+  EXPECT_EQ(second.iLevel, 0);
+  EXPECT_EQ(second.nmcd.rc.top, r0.bottom);
+  EXPECT_EQ(second.nmcd.rc.right, cr.right);
+}
+
+TEST_F(TreePaint, APostPaintDrawsAnImageInTheBoxLeftOfTheLabel) {
+  tree = make_tree(parent, TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS);
+  HIMAGELIST room = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 0);  // reserves the icon room only
+  SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(room));
+  HTREEITEM logs = insert(tree, TVI_ROOT, "Firewall Logs");
+  HTREEITEM conn = insert(tree, logs, "Connections");
+  insert(tree, logs, "Rules");
+  expand(tree, logs, TVE_EXPAND);
+  HIMAGELIST icons = make_images({kRed});
+  // The frame's way: at each item's post-paint, the image centred in the
+  // 22 pixels left of the text rectangle.
+  recording().answer_notification(NM_CUSTOMDRAW, [&](NMHDR* h, LRESULT* r) {
+    auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(h);
+    if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) *r = CDRF_NOTIFYITEMDRAW;
+    else if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) *r = CDRF_NOTIFYPOSTPAINT;
+    else {
+      RECT text = item_rect(tree, reinterpret_cast<HTREEITEM>(cd->nmcd.dwItemSpec));
+      int x = text.left - 22 + (22 - 16) / 2, y = text.top + (text.bottom - text.top - 16) / 2;
+      ImageList_Draw(icons, 0, cd->nmcd.hdc, x, y, ILD_TRANSPARENT);
+      *r = CDRF_DODEFAULT;
+    }
+    return true;
+  });
+  select(tree, conn);
+  SetFocus(tree);
+  hbtest::repaint(tree);
+  RECT text = item_rect(tree, conn);
+  POINT inside{text.left - 11, (text.top + text.bottom) / 2};
+  EXPECT_EQ(hbtest::pixel(tree, inside.x, inside.y), kRed);
+  EXPECT_FALSE(hbtest::has_color(tree, RECT{text.left, text.top, text.right, text.bottom}, kRed));
+  EXPECT_TRUE(hbtest::matches_reference(parent, "tree_post_paint_icons"));
+  DestroyWindow(tree);
+  ImageList_Destroy(room);
+  ImageList_Destroy(icons);
+}
+
+TEST_F(TreePaint, TheBackgroundColourFillsTheEmptyPart) {
+  tree = make_tree(parent, TVS_HASLINES);
+  insert(tree, TVI_ROOT, "one");
+  EXPECT_EQ(static_cast<LONG>(SendMessageA(tree, TVM_GETBKCOLOR, 0, 0)), -1);
+  EXPECT_EQ(static_cast<LONG>(SendMessageA(tree, TVM_SETBKCOLOR, 0, RGB(200, 220, 255))), -1);
+  hbtest::repaint(tree);
+  EXPECT_EQ(hbtest::pixel(tree, 150, 200), RGB(200, 220, 255));
+  SendMessageA(tree, TVM_SETBKCOLOR, 0, -1);
+  hbtest::repaint(tree);
+  EXPECT_EQ(hbtest::pixel(tree, 150, 200), GetSysColor(COLOR_WINDOW));
+}
+
+TEST_F(TreePaint, LinesButtonsImagesAndTheSelectionWithAndWithoutFocus) {
+  tree = make_tree(parent, TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS, 220, 180);
+  HIMAGELIST icons = make_images({RGB(240, 200, 40), RGB(60, 140, 220)});
+  SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(icons));
+  HTREEITEM logs = insert(tree, TVI_ROOT, "Firewall Logs", TVI_LAST, 0, 0);
+  insert(tree, logs, "Connections", TVI_LAST, 0, 1);
+  HTREEITEM rules = insert(tree, logs, "Rules", TVI_LAST, 0, 0);
+  insert(tree, rules, "Inbound", TVI_LAST, 0, 1);
+  insert(tree, rules, "Outbound", TVI_LAST, 0, 1);
+  insert(tree, logs, "Trace", TVI_LAST, 0, 1);
+  HTREEITEM fav = insert(tree, TVI_ROOT, "Favorites", TVI_LAST, 0, 0);
+  insert(tree, fav, "hidden", TVI_LAST, 0, 1);
+  expand(tree, logs, TVE_EXPAND);
+  expand(tree, rules, TVE_EXPAND);
+  select(tree, rules);
+  SetFocus(tree);
+  EXPECT_TRUE(hbtest::matches_reference(parent, "tree_focused"));
+  SetFocus(parent);
+  EXPECT_TRUE(hbtest::matches_reference(parent, "tree_unfocused"));
+  DestroyWindow(tree);
+  ImageList_Destroy(icons);
+}
+
+}  // namespace
