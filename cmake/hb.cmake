@@ -63,7 +63,8 @@ function(hb_add_tests target)
   if(T_DEPENDS)
     add_dependencies(${target} ${T_DEPENDS})
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+  # Parameterised cases are named by their index: a printed record would name them by its bytes.
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "HB_OUT_DIR=${HB_OUT_DIR};HB_TEST_DIR=${HB_TEST_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -23,7 +23,8 @@ class rule_storage : public reference_counter_impl {
                            cursor* position) = 0;
   virtual int close_section(section handle) = 0;
   virtual int delete_section(section handle, unsigned what) = 0;
-  // A null buffer with size 0 asks only for the stored length.
+  // Size 0 asks only for the stored length: nothing is copied, whatever the
+  // buffer.
   virtual int get_value(const char* path, section handle, void* buffer, unsigned size,
                         unsigned* out_size, unsigned flags, cursor* position) = 0;
   virtual int set_value(const char* path, section handle, const void* data, unsigned size,

@@ -7,7 +7,7 @@
 #include "dialog_impl.h"
 #include "dialogs.h"
 #include "interfaces/hb_cmn_ids.h"
-#include "memory_storage.h"
+#include "plugin_fw/storage/rule_storage_mem.h"
 
 namespace hb::host {
 namespace {
@@ -66,7 +66,7 @@ class address_dialog final : public dialog_impl<cmn_address_dialog> {
   }
 
   serializable_object* list_ = nullptr;  // the caller's
-  memory_storage storage_;
+  rule_storage_mem storage_;
   std::vector<address_item> items_;
 };
 

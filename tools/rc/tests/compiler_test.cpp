@@ -210,6 +210,11 @@ struct BadScript {
   const char* message;
 };
 
+// A failing case is shown by the error it expects rather than by the bytes of its record.
+void PrintTo(const BadScript& c, std::ostream* os) {
+  for (const char* p = c.message; *p; ++p) *os << (*p == '\'' ? '`' : *p);
+}
+
 class CompilerErrors : public ::testing::TestWithParam<BadScript> {};
 
 TEST_P(CompilerErrors, NameFileAndLine) {
