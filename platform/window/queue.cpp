@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "window/internal.h"
+#include "window/other_process.h"
 #include "window/ipc.h"
 #include "window/shared_windows.h"
 
@@ -247,7 +248,8 @@ void handle_sent(const queue_ptr& q, const sent_ptr& sm) {
   bool ok = false;
   if (auto w = find_window(sm->hwnd); w && w->tid == q->tid && !w->destroyed) {
     if (sm->task) sm->task();
-    else r = call_window_proc(sm->hwnd, sm->msg, sm->wparam, sm->lparam, false);
+    else if (!answer_window_request(sm->hwnd, sm->msg, sm->wparam, r))
+      r = call_window_proc(sm->hwnd, sm->msg, sm->wparam, sm->lparam, false);
     ok = true;
   }
   q->handling.pop_back();
