@@ -53,7 +53,7 @@ class field_info {
 
   bool supports_selection_filter() const;
   bool shows_icon() const;
-  // The name piece-02 gives shows_icon.
+  // The name the log grid calls shows_icon by.
   bool draws_icon() const { return shows_icon(); }
   bool is_path_column() const;
   // Parsed, and flags say VISIBLE or INVISIBLE.
