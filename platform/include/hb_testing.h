@@ -100,6 +100,24 @@ WINBASEAPI void HbSetScreenSize(int width, int height);
 // before SMTO_ABORTIFHUNG treats it as hung (5000 unless changed).
 WINBASEAPI void HbSetHungTimeout(DWORD ms);
 
+// --- Presenting on a display ---------------------------------------------------------------
+
+// Whether a presenter shows this process's windows on a display (started by
+// HB_PRESENT=x11 with DISPLAY set, or by HbPresentStart). While one does,
+// message boxes, modal dialogs and menu loops wait for the person.
+WINBASEAPI BOOL HbPresenting(void);
+// Starts showing the process's windows on an X display, as HB_PRESENT=x11
+// does at start-up. FALSE, with one line on stderr saying why, when the
+// presenter is not built or the display cannot be used.
+WINBASEAPI BOOL HbPresentStart(LPCSTR display);
+// Stops presenting: the windows leave the display and stay headless.
+WINBASEAPI void HbPresentStop(void);
+// Waits until the display has done everything asked of it so far and the
+// presenter has handed on every event the display sent before that, as
+// work for the window threads (run when each next looks at its queue).
+// Returns how many events it handed on; 0 when nothing is presented.
+WINBASEAPI int HbPresentSync(void);
+
 // --- Message boxes, dialogs and menus --------------------------------------------------
 
 // Answers a box with a button id (IDOK, IDYES, ...). Called on the thread

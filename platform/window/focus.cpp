@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "window/internal.h"
+#include "window/present_hooks.h"
 
 namespace hb::win {
 namespace {
@@ -49,6 +50,7 @@ void activate_window(HWND hwnd, bool by_click) {
     }
   }
   q->active = hwnd;
+  report_window_activated(hwnd);
   if (!hwnd) return;
   g_foreground = hwnd;
   SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -64,6 +66,7 @@ void window_going_away(HWND hwnd) {
   if (q->capture && in_tree(hwnd, q->capture)) {
     HWND c = q->capture;
     q->capture = nullptr;
+    report_capture_changed(nullptr);
     SendMessageA(c, WM_CAPTURECHANGED, 0, 0);
   }
   if (in_tree(hwnd, q->focus)) {
@@ -167,6 +170,7 @@ HWND SetCapture(HWND hwnd) {
   HWND old = q->capture;
   if (hwnd && !find_window(hwnd)) return fail(ERROR_INVALID_WINDOW_HANDLE, nullptr);
   q->capture = hwnd;
+  if (old != hwnd) report_capture_changed(hwnd);
   if (old && old != hwnd) SendMessageA(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
   return old;
 }
@@ -175,6 +179,7 @@ BOOL ReleaseCapture(void) {
   const queue_ptr& q = current_queue();
   HWND old = q->capture;
   q->capture = nullptr;
+  if (old) report_capture_changed(nullptr);
   if (old) SendMessageA(old, WM_CAPTURECHANGED, 0, 0);
   return TRUE;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "window/internal.h"
+#include "window/present_hooks.h"
 #include "window/shared_windows.h"
 
 namespace hb::win {
@@ -20,6 +21,15 @@ RECT nonclient_insets(DWORD style, DWORD ex_style, bool menu) {
   if ((style & WS_CAPTION) == WS_CAPTION) r.top += (ex_style & WS_EX_TOOLWINDOW) ? kSmallCaption : kCaption;
   if (menu) r.top += kMenuBar;
   return r;
+}
+
+RECT window_insets_locked(const window& w, bool menu) {
+  if (!w.has_presented_frame) return nonclient_insets(w.style, w.ex_style, menu);
+  // The display's frame holds the borders and the caption; the client and
+  // static edges stay the layer's, round the client area below the menu bar.
+  int edge = ((w.ex_style & WS_EX_CLIENTEDGE) ? kEdge : 0) + ((w.ex_style & WS_EX_STATICEDGE) ? kBorder : 0);
+  const RECT& f = w.presented_frame;
+  return {f.left + edge, f.top + edge + (menu ? kMenuBar : 0), f.right + edge, f.bottom + edge};
 }
 
 bool has_menu_bar(const window& w) { return !(w.style & WS_CHILD) && w.id != 0 && !w.message_only; }
@@ -280,13 +290,15 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
   auto w = find_window(hwnd);
   if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
   WINDOWPOS wp{hwnd, after, x, y, cx, cy, flags};
-  RECT old_rect, old_client;
-  bool was_visible;
+  RECT old_rect, old_client, old_screen;
+  bool was_visible, was_shown;
   {
     user_guard g(user_lock());
     old_rect = w->rect;
     old_client = w->client;
+    old_screen = screen_window_rect_locked(*w);
     was_visible = (w->style & WS_VISIBLE) != 0;
+    was_shown = visible_locked(*w);
   }
   if (flags & SWP_NOMOVE) {
     wp.x = old_rect.left;
@@ -338,6 +350,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     if (!sized) wp.flags |= SWP_NOSIZE;
     SendMessageA(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
   }
+  if (changed) report_window_changed(hwnd, old_screen, was_shown, wp.flags);
   if (show && !(wp.flags & SWP_NOACTIVATE) && !(w->style & WS_CHILD) && !(w->ex_style & WS_EX_NOACTIVATE) &&
       w->tid == this_tid())
     activate_window(hwnd, false);

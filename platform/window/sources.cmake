@@ -23,4 +23,5 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/gdi_calls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/msg_wait.cpp
   ${CMAKE_CURRENT_LIST_DIR}/clipboard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/present_hooks.cpp
 )
