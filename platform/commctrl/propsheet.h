@@ -57,8 +57,9 @@ LRESULT notify_page(sheet_state& s, HWND page, UINT code, LPARAM lparam = 0);
 bool switch_to(sheet_state& s, int index, int direction, bool ask_current = true);
 // Shows a page without asking the current one (after a failed apply).
 void show_page(sheet_state& s, int index);
-// The page created from the template with this id; -1 when none.
-int page_with_template(const sheet_state& s, UINT id);
+// The page whose template is named by a resource id or, for a template in
+// memory, its address; -1 when none.
+int page_with_template(const sheet_state& s, LRESULT name);
 
 // The buttons' actions.
 void press_ok(sheet_state& s);

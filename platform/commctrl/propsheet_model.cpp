@@ -142,11 +142,12 @@ bool switch_to(sheet_state& s, int index, int direction, bool ask_current) {
   return false;
 }
 
-int page_with_template(const sheet_state& s, UINT id) {
+int page_with_template(const sheet_state& s, LRESULT name) {
   for (size_t i = 0; i < s.pages.size(); ++i) {
     const PROPSHEETPAGEA& psp = s.pages[i].psp;
-    if (!(psp.dwFlags & PSP_DLGINDIRECT) && IS_INTRESOURCE(psp.pszTemplate) &&
-        static_cast<UINT>(reinterpret_cast<ULONG_PTR>(psp.pszTemplate)) == id)
+    // A page from memory is named by its template's address.
+    if ((psp.dwFlags & PSP_DLGINDIRECT) ? reinterpret_cast<LRESULT>(psp.pResource) == name
+                                        : reinterpret_cast<LRESULT>(psp.pszTemplate) == name)
       return static_cast<int>(i);
   }
   return -1;
@@ -185,7 +186,7 @@ void wizard_step(sheet_state& s, UINT code, int direction) {
   if (s.current < 0) return;
   LRESULT r = notify_page(s, s.pages[static_cast<size_t>(s.current)].hwnd, code);
   if (r == -1 || ended(s)) return;
-  int target = r == 0 ? s.current + direction : page_with_template(s, static_cast<UINT>(r));
+  int target = r == 0 ? s.current + direction : page_with_template(s, r);
   if (target >= 0) switch_to(s, target, direction);
 }
 

@@ -96,7 +96,9 @@ WINBASEAPI INT_PTR WINAPI PropertySheetA(LPCPROPSHEETHEADERA header);
 #define PropertySheet PropertySheetA
 
 // Notifications to the pages (WM_NOTIFY with a PSHNOTIFY; answers in
-// DWLP_MSGRESULT).
+// DWLP_MSGRESULT). PSN_WIZBACK and PSN_WIZNEXT answer 0 (the adjacent
+// page), -1 (stay) or the page's template: its resource id, or the address
+// of a template in memory.
 #define PSN_FIRST (0U - 200U)
 #define PSN_SETACTIVE (PSN_FIRST - 0)
 #define PSN_KILLACTIVE (PSN_FIRST - 1)
