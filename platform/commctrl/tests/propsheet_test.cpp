@@ -270,6 +270,19 @@ TEST_F(SheetTest, TabMovesThroughSheetAndPage) {
   EXPECT_EQ(ids, (std::vector<int>{IDC_PAGE_ENABLED, IDC_PAGE_STOP, IDOK, IDCANCEL, IDD_PROPSHEET_TAB}));
 }
 
+// Shift+F1 in a sheet sends it SC_CONTEXTHELP; the next click asks the
+// page's control under the mouse.
+TEST_F(SheetTest, ContextHelpAsksThePagesControl) {
+  PROPSHEETHEADERA h = sheet_header(pages);
+  run_sheet(h, {[](HWND s) {
+                  events().clear();
+                  SendMessageA(s, WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
+                  POINT p = hbtest::screen_point(GetDlgItem(current_page(s), IDC_PAGE_ENABLED), POINT{4, 4});
+                  HbInputClick(VK_LBUTTON, p.x, p.y);
+                },
+                [](HWND) { EXPECT_EQ(events(), (strings{"general help " + std::to_string(IDC_PAGE_ENABLED)})); }});
+}
+
 TEST_F(SheetTest, ATwoPageSheetLooksAsItsReference) {
   PROPSHEETHEADERA h = sheet_header(pages, PSH_HASHELP);
   run_sheet(h, {[](HWND s) { EXPECT_TRUE(hbtest::matches_reference(s, "two_page_sheet")); }});

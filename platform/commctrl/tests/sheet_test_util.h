@@ -76,6 +76,10 @@ inline INT_PTR CALLBACK page_proc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
     EndDialog(GetParent(page), 7);
     return TRUE;
   }
+  if (msg == WM_HELP) {
+    events().push_back(rules->name + " help " + std::to_string(reinterpret_cast<HELPINFO*>(lp)->iCtrlId));
+    return TRUE;
+  }
   if (msg != WM_NOTIFY) return FALSE;
   auto* n = reinterpret_cast<const PSHNOTIFY*>(lp);
   EXPECT_EQ(n->hdr.hwndFrom, GetParent(page));
