@@ -1,21 +1,27 @@
 // The window manager's message paths: SendMessageA within a thread, to
 // another thread and to another process (round trips), and PostMessageA
-// throughput (post and dispatch).
+// throughput (post and dispatch). The cross-process send is measured against
+// a raw AF_UNIX stream ping-pong of a frame of the same size between two
+// processes in the same run: "ratio" is its time over the raw round trip's.
 #include <benchmark/benchmark.h>
 
 #include "bench_root.h"
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <initializer_list>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <windows.h>
 #include <hb_testing.h>
@@ -69,34 +75,77 @@ void CrossThreadSendMessage(benchmark::State& state) {
 }
 BENCHMARK(CrossThreadSendMessage)->UseRealTime();
 
+// A message frame between processes is 48 bytes.
+constexpr size_t kFrameBytes = 48;
+double raw_round_trip_ns = 0;  // of this run, once RawSocketPingPong ran
+
+// Starts this program again with args, its fd `keep` as its descriptor 3
+// and its standard output into out_fd (when not -1); the pid, or -1.
+pid_t spawn_self(std::initializer_list<const char*> args, int keep, int out_fd) {
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  if (keep >= 0) posix_spawn_file_actions_adddup2(&fa, keep, 3);
+  if (out_fd >= 0) posix_spawn_file_actions_adddup2(&fa, out_fd, 1);
+  static char self[4096];
+  ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  self[n > 0 ? n : 0] = 0;
+  std::vector<char*> argv{self};
+  for (const char* a : args) argv.push_back(const_cast<char*>(a));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, self, &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  return rc == 0 ? pid : -1;
+}
+
+// The baseline: the same frame to another process over a connected AF_UNIX
+// stream and back, with nothing but a send and a receive on each side.
+void RawSocketPingPong(benchmark::State& state) {
+  int sv[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return state.SkipWithError("socketpair");
+  pid_t pid = spawn_self({"--raw-peer"}, sv[1], -1);
+  ::close(sv[1]);
+  if (pid < 0) {
+    ::close(sv[0]);
+    return state.SkipWithError("cannot start the peer process");
+  }
+  char frame[kFrameBytes] = {};
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    if (::send(sv[0], frame, sizeof frame, 0) != static_cast<ssize_t>(sizeof frame) ||
+        ::recv(sv[0], frame, sizeof frame, MSG_WAITALL) != static_cast<ssize_t>(sizeof frame)) {
+      state.SkipWithError("the peer went away");
+      break;
+    }
+  }
+  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  ::close(sv[0]);
+  ::waitpid(pid, nullptr, 0);
+  if (state.iterations() > 0) raw_round_trip_ns = ns / static_cast<double>(state.iterations());
+}
+BENCHMARK(RawSocketPingPong)->UseRealTime();
+
 void CrossProcessSendMessage(benchmark::State& state) {
   int fds[2];
   if (::pipe(fds) != 0) return state.SkipWithError("pipe");
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-  posix_spawn_file_actions_addclose(&fa, fds[0]);
-  char self[4096];
-  ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  self[n > 0 ? n : 0] = 0;
-  char flag[] = "--peer";
-  char* args[] = {self, flag, nullptr};
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, self, &fa, nullptr, args, environ);
-  posix_spawn_file_actions_destroy(&fa);
+  pid_t pid = spawn_self({"--peer"}, -1, fds[1]);
   ::close(fds[1]);
   FILE* in = ::fdopen(fds[0], "r");
   unsigned handle = 0;
-  if (rc != 0 || std::fscanf(in, "ready %u", &handle) != 1) {
+  if (pid < 0 || std::fscanf(in, "ready %u", &handle) != 1) {
     std::fclose(in);
     return state.SkipWithError("cannot start the peer process");
   }
   HWND w = HbU32ToHwnd(handle);
   WPARAM i = 0;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) benchmark::DoNotOptimize(SendMessageA(w, WM_USER, i++, 0));
+  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
   std::fclose(in);
+  if (state.iterations() > 0 && raw_round_trip_ns > 0)
+    state.counters["ratio"] = ns / static_cast<double>(state.iterations()) / raw_round_trip_ns;
 }
 BENCHMARK(CrossProcessSendMessage)->UseRealTime();
 
@@ -123,10 +172,19 @@ int peer() {
   return 0;
 }
 
+// The raw peer: echoes every frame on descriptor 3 until it closes.
+int raw_peer() {
+  char frame[kFrameBytes];
+  while (::recv(3, frame, sizeof frame, MSG_WAITALL) == static_cast<ssize_t>(sizeof frame))
+    if (::send(3, frame, sizeof frame, 0) != static_cast<ssize_t>(sizeof frame)) break;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--peer") == 0) return peer();
+  if (argc == 2 && std::strcmp(argv[1], "--raw-peer") == 0) return raw_peer();
   bench_root root;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -63,9 +63,11 @@ function(hb_add_tests target)
   if(T_DEPENDS)
     add_dependencies(${target} ${T_DEPENDS})
   endif()
+  set(environment "HB_OUT_DIR=${HB_OUT_DIR}" "HB_TEST_DIR=${HB_TEST_DIR}" ${HB_TEST_ENVIRONMENT})
   # Parameterised cases are named by their index: a printed record would name them by its bytes.
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "HB_OUT_DIR=${HB_OUT_DIR};HB_TEST_DIR=${HB_TEST_DIR}"
+    PROPERTIES ENVIRONMENT "${environment}"
+      ENVIRONMENT_MODIFICATION "${HB_TEST_ENVIRONMENT_CHANGES}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
@@ -97,4 +99,36 @@ endfunction()
 #   DllMain that starts its application object (platform/mfc/README.md).
 function(hb_mfc_module target)
   target_link_libraries(${target} PRIVATE hbmfc hbmfc_module)
+endfunction()
+
+# hb_add_installation_target()
+#   The target "installation": everything that lands in the installation
+#   folder (deliverables, the platform library, the driver, the stand-ins and
+#   the tools), without the tests and benchmarks; scripts/run builds only it.
+#   Called once, after every folder has been added.
+function(hb_collect_installed dir out)
+  set(found ${${out}})
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(type MATCHES "EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY")
+      get_target_property(runtime_dir ${t} RUNTIME_OUTPUT_DIRECTORY)
+      get_target_property(library_dir ${t} LIBRARY_OUTPUT_DIRECTORY)
+      if(runtime_dir STREQUAL "${HB_OUT_DIR}" OR library_dir STREQUAL "${HB_OUT_DIR}")
+        list(APPEND found ${t})
+      endif()
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    hb_collect_installed(${sub} found)
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(hb_add_installation_target)
+  set(installed "")
+  hb_collect_installed(${CMAKE_SOURCE_DIR} installed)
+  add_custom_target(installation)
+  add_dependencies(installation ${installed})
 endfunction()

@@ -10,11 +10,11 @@ namespace {
 
 // Constructed during the module's static initialisation, before its entry
 // code runs; the entry code sets its instances.
-module process_module;
+::module process_module;
 
 }  // namespace
 
-module* get_module() { return module::instance(); }
+::module* get_module() { return module::instance(); }
 
 module::module(HINSTANCE instance) {
   set_instance(this);

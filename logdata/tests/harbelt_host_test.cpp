@@ -157,7 +157,7 @@ TEST_F(HarbeltHostTest, WritesTheGivenCountAndExits) {
   const std::string& printed = harbelt.printed;
   EXPECT_TRUE(has(printed, "loaded hb_data.dll")) << printed;
   EXPECT_TRUE(has(printed, "plug-in: Data Management (Data)")) << printed;
-  EXPECT_TRUE(has(printed, "database open")) << printed;
+  EXPECT_TRUE(has(printed, "database " + db_path() + " (data source \"Harbelt Database\")")) << printed;
   EXPECT_TRUE(has(printed, "notify window up; the cleaner watches the database")) << printed;
   EXPECT_TRUE(has(printed, "writing 25 connection records at 5000 a second")) << printed;
   EXPECT_TRUE(has(printed, "done after 25 records")) << printed;
@@ -173,10 +173,31 @@ TEST_F(HarbeltHostTest, WritesTheGivenCountAndExits) {
   EXPECT_STREQ(value, "hb_connections");
 }
 
-TEST_F(HarbeltHostTest, BadArgumentsShowTheUsage) {
-  harbelt_process harbelt;
-  ASSERT_TRUE(harbelt.start(program, {"--count", "0"}));
-  EXPECT_EQ(harbelt.wait(), 2);
+TEST_F(HarbeltHostTest, AWrongArgumentIsNamedAndHelpListsTheOptions) {
+  const std::string see_help = " (harbelt --help lists the options)\n";
+  struct row {
+    std::vector<std::string> args;
+    int code;
+    std::string says;
+  } rows[] = {
+      {{"--count", "0"}, 2, "harbelt: --count: 0 is out of range (1 to 100000000)" + see_help},
+      {{"--count", "abc"}, 2, "harbelt: --count: 'abc' is not a number" + see_help},
+      {{"--count", "3x"}, 2, "harbelt: --count: '3x' is not a number" + see_help},
+      {{"--rate"}, 2, "harbelt: --rate needs a number" + see_help},
+      {{"--frob"}, 2, "harbelt: unknown argument '--frob'" + see_help},
+      {{"--help"}, 0, "usage: harbelt [--count N] [--rate R] [--forever]\n"},
+      {{"-h"}, 0, "usage: harbelt [--count N] [--rate R] [--forever]\n"},
+  };
+  for (const row& r : rows) {
+    std::vector<std::string> args = {program};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    hbtest::program_result run = hbtest::run_program(args, {"HARBELT_ROOT=" + hbtest::root_dir()});
+    EXPECT_EQ(run.code, r.code) << r.args[0];
+    EXPECT_EQ(run.output.rfind(r.says, 0), 0u) << run.output;
+    if (r.code == 0) {
+      EXPECT_NE(run.output.find("  --forever "), std::string::npos) << run.output;
+    }
+  }
   EXPECT_FALSE(exists(db_path()));
 }
 
@@ -189,6 +210,11 @@ TEST_F(HarbeltHostTest, RunsForeverWithItsNotifyWindowUntilInterrupted) {
   DWORD owner = 0;
   GetWindowThreadProcessId(notify, &owner);
   EXPECT_NE(owner, GetCurrentProcessId());
+  // A second one on the same root would write the same database: it refuses.
+  hbtest::program_result second = hbtest::run_program({program}, {"HARBELT_ROOT=" + hbtest::root_dir()});
+  EXPECT_EQ(second.code, 1);
+  EXPECT_EQ(second.output, "harbelt: another harbelt (process " + std::to_string(owner) + ") runs on the machine root " +
+                               hbtest::root_dir() + " and owns its notify window\n");
 
   harbelt.interrupt();
   ASSERT_EQ(harbelt.wait(), 0) << harbelt.printed;

@@ -33,11 +33,16 @@ int range_max(const updown_state& s) { return std::max(s.lower, s.upper); }
 int clamp_pos(const updown_state& s, int v) { return std::clamp(v, range_min(s), range_max(s)); }
 
 std::string format_pos(HWND h, int v) {
-  std::string digits = std::to_string(v < 0 ? -static_cast<long long>(v) : v);
-  if (!(style_of(h) & UDS_NOTHOUSANDS)) {
-    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
+  const std::string digits = std::to_string(v < 0 ? -static_cast<long long>(v) : v);
+  const bool thousands = !(style_of(h) & UDS_NOTHOUSANDS);
+  // Built by appending: GCC 12 misreads an insert into a short string as an
+  // overlapping copy (-Wrestrict).
+  std::string text = v < 0 ? "-" : "";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (thousands && i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
   }
-  return v < 0 ? "-" + digits : digits;
+  return text;
 }
 
 void show_in_buddy(HWND h, const updown_state& s) {

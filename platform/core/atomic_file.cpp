@@ -53,10 +53,10 @@ file_identity identify(const std::string& path) {
   return from_stat(st);
 }
 
-int read_whole_file(const std::string& path, std::string& bytes, file_identity& id) {
+int read_whole_file(const std::string& path, std::string& bytes, file_identity& id, links through) {
   bytes.clear();
   id = {};
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (through == links::refuse ? O_NOFOLLOW : 0));
   if (fd < 0) return errno;
   struct stat st{};
   if (::fstat(fd, &st) != 0) {
@@ -88,7 +88,7 @@ int read_whole_file(const std::string& path, std::string& bytes, file_identity& 
 }
 
 file_lock::file_lock(const std::string& lock_path) {
-  fd_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  fd_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd_ < 0) {
     error_ = errno;
     return;
@@ -107,14 +107,15 @@ file_lock::~file_lock() {
 }
 
 int replace_file(const std::string& path_given, const std::string& bytes, const file_identity& previous,
-                 file_identity& written) {
+                 file_identity& written, links through) {
   // A file nobody may write is read-only: it stays as it is, as the platform
   // refuses to write a file with the read-only attribute.
   if (previous.exists && (previous.mode & 0222) == 0) return EACCES;
-  // Through a symbolic link the file it names is replaced, not the link.
+  // Through a symbolic link the file it names is replaced, not the link
+  // (unless links are refused: then the rename replaces the link itself).
   std::string path = path_given;
   std::error_code ec;
-  if (std::filesystem::is_symlink(path, ec)) {
+  if (through == links::follow && std::filesystem::is_symlink(path, ec)) {
     auto resolved = std::filesystem::canonical(path, ec);
     if (!ec) path = resolved.string();
   }

@@ -29,11 +29,17 @@ struct file_identity {
 
 file_identity identify(const std::string& path);
 
+// Whether a file is reached through a symbolic link. The files of people
+// and programs are (as the platform does); the layer's own files in the root
+// never are: a link there is refused (ELOOP) or replaced, never followed.
+enum class links { follow, refuse };
+
 // Reads the whole file and the identity of the version read. Returns 0, or
 // the errno (ENOENT for a missing file).
-int read_whole_file(const std::string& path, std::string& bytes, file_identity& id);
+int read_whole_file(const std::string& path, std::string& bytes, file_identity& id, links through = links::follow);
 
-// An exclusive advisory lock on a lock file, held for the object's life.
+// An exclusive advisory lock on a lock file (never reached through a link),
+// held for the object's life.
 // flock locks belong to the open file, so threads exclude each other too.
 class file_lock {
  public:
@@ -53,7 +59,7 @@ class file_lock {
 // identity of the version being replaced. Call with the file's lock held.
 // Returns 0 or the errno; `written` gets the new version's identity.
 int replace_file(const std::string& path, const std::string& bytes, const file_identity& previous,
-                 file_identity& written);
+                 file_identity& written, links through = links::follow);
 
 // The lock file, in the root's private runtime folder, that guards `path`.
 std::string lock_path_for(const std::string& kind, const std::string& path);

@@ -68,6 +68,15 @@ bool protect_valid(DWORD protect) {
   }
 }
 
+// A named section's file in the runtime folder; a section over a file is
+// a link the layer made there to that file, every other one a file of its own.
+int open_section_file(int index) {
+  const shared_slot& slot = shared_at(index);
+  int flags = ((slot.section_protect & 1) ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+  if (!slot.section_on_file) flags |= O_NOFOLLOW;
+  return ::open(shared_section_path(index).c_str(), flags);
+}
+
 HANDLE add(std::shared_ptr<section_object> s, bool existed) {
   HANDLE h = handle_add(std::move(s));
   if (!h) return fail(ERROR_NOT_ENOUGH_MEMORY, HANDLE(nullptr));
@@ -116,8 +125,7 @@ HANDLE WINAPI CreateFileMappingA(HANDLE hFile, LPSECURITY_ATTRIBUTES, DWORD flPr
     if (index >= 0) {
       if (found != shared_kind::section) return fail(ERROR_INVALID_HANDLE, HANDLE(nullptr));
       auto& slot = shared_at(index);
-      int fd = ::open(shared_section_path(index).c_str(), (slot.section_protect & 1) ? O_RDWR | O_CLOEXEC
-                                                                                   : O_RDONLY | O_CLOEXEC);
+      int fd = open_section_file(index);
       if (fd < 0) return fail_errno(HANDLE(nullptr));
       if (!shared_hold(index)) {
         ::close(fd);
@@ -147,7 +155,7 @@ HANDLE WINAPI CreateFileMappingA(HANDLE hFile, LPSECURITY_ATTRIBUTES, DWORD flPr
       if (::symlink(target.c_str(), path.c_str()) != 0) return fail_errno(HANDLE(nullptr));
       s->fd = ::dup(file->fd);
     } else {
-      s->fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      s->fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
       if (s->fd < 0) return fail_errno(HANDLE(nullptr));
       if (::ftruncate(s->fd, static_cast<off_t>(size)) != 0) return fail_errno(HANDLE(nullptr));
     }
@@ -179,7 +187,7 @@ HANDLE WINAPI OpenFileMappingA(DWORD dwDesiredAccess, BOOL, LPCSTR lpName) {
   auto& slot = shared_at(index);
   bool want_write = dwDesiredAccess & SECTION_MAP_WRITE;
   if (want_write && !(slot.section_protect & 1)) return fail(ERROR_ACCESS_DENIED, HANDLE(nullptr));
-  int fd = ::open(shared_section_path(index).c_str(), (slot.section_protect & 1) ? O_RDWR | O_CLOEXEC : O_RDONLY | O_CLOEXEC);
+  int fd = open_section_file(index);
   if (fd < 0) return fail_errno(HANDLE(nullptr));
   if (!shared_hold(index)) {
     ::close(fd);

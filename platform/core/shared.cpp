@@ -2,7 +2,6 @@
 #include "core/shared.h"
 
 #include <fcntl.h>
-#include <linux/futex.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -17,31 +16,30 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/peers.h"
 #include "core/root.h"
 
 namespace hb {
 namespace {
 
-constexpr uint32_t kMagic = 0x48424b32;  // "HBK2"
+constexpr uint32_t kMagic = 0x48424b33;  // "HBK3"
 constexpr int kSlots = 1024;
 
 struct shared_table {
   uint32_t magic;
   uint32_t next_serial;
   pthread_mutex_t lock;
-  std::atomic<uint32_t> generation;
-  std::atomic<uint32_t> sleepers;
   int32_t used;  // slots below this index may be in use
   shared_slot slots[kSlots];
+  waiter_word waiters[kWaiterWords];
 };
 
 shared_table* map_table() {
   std::string path = runtime_dir() + "/kobjects-" + root_tag();
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    std::fprintf(stderr, "platform: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
-    std::abort();
-  }
+  // Never through a link: the runtime folder is private, and a link there is
+  // a plant.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) root_unusable(path, errno == ELOOP ? "a symbolic link" : errno_reason(errno));
   ::flock(fd, LOCK_EX);
   struct stat st{};
   ::fstat(fd, &st);
@@ -69,52 +67,6 @@ shared_table* map_table() {
 shared_table& table() {
   static shared_table* t = map_table();
   return *t;
-}
-
-// A process's state letter and start time from /proc; false when it is gone.
-bool read_process_stat(int32_t pid, char& state, uint64_t& started) {
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
-  FILE* f = std::fopen(path, "re");
-  if (!f) return false;
-  char buf[1024];
-  size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-  std::fclose(f);
-  buf[n] = 0;
-  const char* p = std::strrchr(buf, ')');
-  if (!p || p[1] != ' ') return false;
-  state = p[2];
-  // The start time is the 20th field after the command name.
-  p += 2;
-  for (int field = 0; field < 19 && p; ++field) {
-    p = std::strchr(p, ' ');
-    if (p) ++p;
-  }
-  started = p ? std::strtoull(p, nullptr, 10) : 0;
-  return true;
-}
-
-std::atomic<uint64_t> g_start_time{0};
-
-uint64_t own_start_time() {
-  uint64_t t = g_start_time.load(std::memory_order_relaxed);
-  if (t == 0) {
-    char state;
-    read_process_stat(current_pid(), state, t);
-    g_start_time.store(t, std::memory_order_relaxed);
-  }
-  return t;
-}
-
-// Whether the process that took a hold (pid, started) still runs.
-bool holder_alive(int32_t pid, uint64_t started) {
-  if (pid == current_pid()) return started == 0 || started == own_start_time();
-  if (::kill(pid, 0) != 0 && errno == ESRCH) return false;
-  char state;
-  uint64_t now_started = 0;
-  if (!read_process_stat(pid, state, now_started)) return false;
-  if (state == 'Z' || state == 'X') return false;
-  return started == 0 || now_started == started;
 }
 
 bool process_alive(int32_t pid) { return holder_alive(pid, 0); }
@@ -167,7 +119,6 @@ thread_local int32_t t_tid = 0;
 // A forked child is another process with another thread.
 void forget_pid() {
   g_pid.store(0);
-  g_start_time.store(0);
   t_tid = 0;
 }
 }  // namespace
@@ -216,23 +167,7 @@ shared_lock::~shared_lock() {
   pthread_mutex_unlock(&table().lock);
 }
 
-void shared_notify() {
-  auto& t = table();
-  t.generation.fetch_add(1);
-  if (t.sleepers.load() != 0)
-    ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&t.generation), FUTEX_WAKE, INT32_MAX, nullptr,
-              nullptr, 0);
-}
-
-uint32_t shared_generation() { return table().generation.load(); }
-
-void shared_sleep(uint32_t gen, uint64_t ms) {
-  auto& t = table();
-  timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-  t.sleepers.fetch_add(1);
-  ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&t.generation), FUTEX_WAIT, gen, &ts, nullptr, 0);
-  t.sleepers.fetch_sub(1);
-}
+waiter_word& shared_waiter(int index) { return table().waiters[index]; }
 
 int shared_find(shared_kind kind, const std::string& name, shared_kind* found_kind) {
   auto& t = table();
@@ -277,6 +212,8 @@ int shared_create(shared_kind kind, const std::string& name) {
   shared_hold(index);
   return index;
 }
+
+bool holder_alive(int32_t pid, uint64_t started) { return peer_alive(pid, started); }
 
 bool holder_is_me(const shared_holder& h) { return h.pid == current_pid() && h.started == own_start_time(); }
 

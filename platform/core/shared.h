@@ -2,9 +2,9 @@
 // (mode 0600), mapped by every process of the root. It holds the named
 // objects (events, mutexes, semaphores, sections) with the processes that
 // hold them, and the open files' share modes. One robust process-shared
-// lock guards it; every change that can end a wait bumps a generation
-// counter that waiters sleep on (a futex), so a wait can cover objects of
-// any kind and any process.
+// lock guards it. Each object's state has a wake word of its own that every
+// change which can end a wait bumps (wake.h), so a change wakes the waiters
+// of that object and no others, in any process.
 #pragma once
 
 #include <pthread.h>
@@ -15,9 +15,15 @@
 
 namespace hb {
 
+// Waiters on several objects that sleep on a word of their own (where the
+// kernel has no futex_waitv) are listed in each object's state, up to this
+// many at a time; more sleep in short slices.
+constexpr int kStateWaiters = 6;
+
 // State of anything a wait can be satisfied by. Lives in the shared table
 // for named objects, in process memory for unnamed ones; always read and
-// changed under the table's lock.
+// changed under the table's lock, except the words waiters sleep on, which
+// are also read and woken outside it (std::atomic_ref).
 struct sync_state {
   int32_t manual_reset;  // events
   int32_t signaled;      // events, threads, processes
@@ -27,7 +33,20 @@ struct sync_state {
   int32_t owner_tid;
   uint32_t recursion;
   int32_t abandoned;
+  uint32_t wake;      // bumped by every change that can end a wait
+  uint32_t sleepers;  // waiters asleep on wake
+  uint32_t listed[kStateWaiters];  // waiters' own words: (serial << 16) | (index + 1), 0 free
 };
+
+// A waiter's own word (in the table, so that any process can wake it).
+struct waiter_word {
+  uint32_t word;
+  uint32_t serial;  // moves each time the word changes hands
+  int32_t pid;      // 0 when free
+  int32_t tid;
+  uint64_t started;
+};
+constexpr int kWaiterWords = 512;
 
 enum class shared_kind : uint32_t { free = 0, event, mutex, semaphore, section, file_share };
 
@@ -64,12 +83,8 @@ class shared_lock {
   shared_lock& operator=(const shared_lock&) = delete;
 };
 
-// Wakes every waiter after a change (call after the change, lock held or not).
-void shared_notify();
-// The generation to pass to shared_sleep (read before checking state).
-uint32_t shared_generation();
-// Sleeps until the generation moves from gen or ms (real time) pass.
-void shared_sleep(uint32_t gen, uint64_t ms);
+// A waiter's own word by index (0 .. kWaiterWords - 1).
+waiter_word& shared_waiter(int index);
 
 // Slot access, with the lock held. find: -1 when absent (dead holders are
 // purged first; a slot left without holders is freed).
@@ -91,6 +106,8 @@ std::string shared_section_path(int index);
 
 // Whether thread tid of process pid still runs (zombies count as dead).
 bool thread_alive(int32_t pid, int32_t tid);
+// Whether the process that took a hold (pid and start time) still runs.
+bool holder_alive(int32_t pid, uint64_t started);
 int32_t current_tid();
 // getpid() without a system call (kept right across fork).
 int32_t current_pid();

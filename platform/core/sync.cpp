@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstring>
 #include <vector>
 
+#include <hb_testing.h>
+
 #include "core/last_error.h"
 #include "core/wait.h"
+#include "core/wake.h"
 
 namespace hb {
 namespace {
@@ -20,6 +22,8 @@ enum class acquire { not_ready, ready, abandoned };
 // Poll period while a wait depends on a mutex owned by another thread: its
 // owner may die without anyone telling the table.
 constexpr uint64_t kOwnerPollMs = 20;
+// The same for a wait that could not list itself with every object.
+constexpr uint64_t kSlicePollMs = 5;
 
 acquire try_acquire(waitable& w, bool take, bool& owner_elsewhere) {
   sync_state& s = w.state();
@@ -78,11 +82,13 @@ waitable::~waitable() {
 }
 
 void signal_ended(waitable& w) {
+  wake_list woken;
   {
     shared_lock g;
     w.state().signaled = 1;
+    state_changed(w.state(), woken);
   }
-  shared_notify();
+  woken.wake_all();
 }
 
 bool normalize_object_name(const char* name, std::string& out) {
@@ -97,10 +103,96 @@ bool normalize_object_name(const char* name, std::string& out) {
   return true;
 }
 
+// The waits' access to a wake source's words.
+struct wake_access {
+  static uint32_t* word(wake_source& w) { return reinterpret_cast<uint32_t*>(&w.word_); }
+  static std::atomic<uint32_t>& sleepers(wake_source& w) { return w.sleepers_; }
+  static std::atomic<uint32_t*>& waiter_word(wake_source& w) { return w.waiter_word_; }
+};
+
 void wake_source::signal() {
   raised_.store(true);
-  shared_notify();
+  word_.fetch_add(1);
+  if (sleepers_.load() != 0) wake_word(reinterpret_cast<uint32_t*>(&word_));
+  if (uint32_t* own = waiter_word_.load()) {
+    std::atomic_ref<uint32_t>(*own).fetch_add(1);
+    wake_word(own);
+  }
 }
+
+namespace {
+
+// What a wait sleeps on between two looks at its objects: their words (and
+// the wake source's), or in the fallback the waiter's own word, listed with
+// each object.
+struct sleep_plan {
+  std::array<wait_word, MAXIMUM_WAIT_OBJECTS + 1> words;
+  int n = 0;
+  bool own_word = false;  // the fallback
+  uint32_t entry = 0;     // the waiter's entry in the objects' lists
+  bool overflow = false;  // an object's list was full: sleep in slices
+  bool wake_word = false;  // the wake source's word is among the words
+};
+
+// Readies the sleep after a look found nothing (table lock held).
+void plan_sleep(sleep_plan& p, std::array<std::shared_ptr<waitable>, MAXIMUM_WAIT_OBJECTS>& objs, DWORD count,
+                bool with_wake) {
+  p = sleep_plan{};
+  int words = static_cast<int>(count) + (with_wake ? 1 : 0);
+  int index = words > 1 && !use_waitv() ? own_waiter_index() : -1;
+  if (index >= 0) {
+    p.own_word = true;
+    p.entry = waiter_entry(index);
+    uint32_t& own = shared_waiter(index).word;
+    p.words[p.n++] = wait_word{&own, std::atomic_ref<uint32_t>(own).load()};
+    for (DWORD i = 0; i < count; ++i)
+      if (!list_waiter(objs[i]->state(), p.entry)) p.overflow = true;
+    return;
+  }
+  // No word of its own to be had: a slice at a time on the first object's.
+  if (words > 1 && !use_waitv()) p.overflow = true;
+  for (DWORD i = 0; i < count; ++i) {
+    sync_state& s = objs[i]->state();
+    std::atomic_ref<uint32_t>(s.sleepers).fetch_add(1);
+    p.words[p.n++] = wait_word{&s.wake, std::atomic_ref<uint32_t>(s.wake).load()};
+    if (p.overflow) break;
+  }
+}
+
+// Undoes plan_sleep once the sleep is over.
+void end_sleep(sleep_plan& p, std::array<std::shared_ptr<waitable>, MAXIMUM_WAIT_OBJECTS>& objs, DWORD count) {
+  if (p.own_word) {
+    shared_lock g;
+    for (DWORD i = 0; i < count; ++i) unlist_waiter(objs[i]->state(), p.entry);
+  } else {
+    int n = p.n;
+    for (int i = 0; i < n && i < static_cast<int>(count); ++i)
+      std::atomic_ref<uint32_t>(objs[i]->state().sleepers).fetch_sub(1);
+  }
+  p = sleep_plan{};
+}
+
+// One look at the objects (table lock held): takes what the wait takes and
+// gives the result, WAIT_TIMEOUT when nothing is ready.
+DWORD look(std::array<std::shared_ptr<waitable>, MAXIMUM_WAIT_OBJECTS>& objs, DWORD count, bool wait_all,
+           bool& owner_elsewhere) {
+  if (wait_all && count > 0) {
+    for (DWORD i = 0; i < count; ++i)
+      if (try_acquire(*objs[i], false, owner_elsewhere) == acquire::not_ready) return WAIT_TIMEOUT;
+    bool any_abandoned = false;
+    for (DWORD i = 0; i < count; ++i)
+      if (try_acquire(*objs[i], true, owner_elsewhere) == acquire::abandoned) any_abandoned = true;
+    return any_abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
+  }
+  for (DWORD i = 0; i < count; ++i) {
+    acquire a = try_acquire(*objs[i], true, owner_elsewhere);
+    if (a == acquire::ready) return WAIT_OBJECT_0 + i;
+    if (a == acquire::abandoned) return WAIT_ABANDONED_0 + i;
+  }
+  return WAIT_TIMEOUT;
+}
+
+}  // namespace
 
 DWORD wait_handles(const HANDLE* handles, DWORD count, bool wait_all, DWORD timeout_ms,
                    wake_source* wake) {
@@ -112,50 +204,69 @@ DWORD wait_handles(const HANDLE* handles, DWORD count, bool wait_all, DWORD time
     objs[i] = resolve(handles[i]);
     if (!objs[i]) return fail(ERROR_INVALID_HANDLE, WAIT_FAILED);
   }
-  using clock = std::chrono::steady_clock;
-  clock::time_point start{};  // read only once the wait has to sleep
-  bool started = false;
+  uint64_t deadline = 0;  // steady ns; read only once the wait has to sleep
+  sleep_plan plan;
   for (;;) {
-    uint32_t gen = shared_generation();
     bool owner_elsewhere = false;
-    DWORD result = WAIT_TIMEOUT;
+    DWORD result;
     {
       shared_lock g;
-      if (wait_all && count > 0) {
-        bool all = true;
-        for (DWORD i = 0; i < count; ++i)
-          if (try_acquire(*objs[i], false, owner_elsewhere) == acquire::not_ready) all = false;
-        if (all) {
-          bool any_abandoned = false;
-          for (DWORD i = 0; i < count; ++i)
-            if (try_acquire(*objs[i], true, owner_elsewhere) == acquire::abandoned) any_abandoned = true;
-          result = any_abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
-        }
-      } else {
-        for (DWORD i = 0; i < count && result == WAIT_TIMEOUT; ++i) {
-          acquire a = try_acquire(*objs[i], true, owner_elsewhere);
-          if (a == acquire::ready) result = WAIT_OBJECT_0 + i;
-          if (a == acquire::abandoned) result = WAIT_ABANDONED_0 + i;
-        }
+      result = look(objs, count, wait_all, owner_elsewhere);
+      if (result == WAIT_TIMEOUT && timeout_ms != 0) plan_sleep(plan, objs, count, wake != nullptr);
+    }
+    // A taken auto-reset object or a freed owner may end other waits: the
+    // objects' words tell their waiters when that is so.
+    if (result != WAIT_TIMEOUT) return result;
+    if (timeout_ms == 0) return wake && wake->consume() ? WAIT_OBJECT_0 + count : WAIT_TIMEOUT;
+    if (wake) {
+      // Armed before the flag is looked at, so a signal in between moves a word.
+      // Without futex_waitv one word at most is slept on; slices cover the rest.
+      if (plan.own_word) {
+        wake_access::waiter_word(*wake).store(plan.words[0].word);
+      } else if (use_waitv() || plan.n == 0) {
+        wake_access::sleepers(*wake).fetch_add(1);
+        uint32_t* w = wake_access::word(*wake);
+        plan.words[plan.n++] = wait_word{w, std::atomic_ref<uint32_t>(*w).load()};
+        plan.wake_word = true;
       }
     }
-    if (result != WAIT_TIMEOUT) {
-      // A taken auto-reset object or a freed owner may end other waits.
-      return result;
+    auto disarm = [&] {
+      if (!wake) return;
+      if (plan.own_word) wake_access::waiter_word(*wake).store(nullptr);
+      else if (plan.wake_word) wake_access::sleepers(*wake).fetch_sub(1);
+    };
+    if (wake && wake->consume()) {
+      disarm();
+      end_sleep(plan, objs, count);
+      return WAIT_OBJECT_0 + count;
     }
-    if (wake && wake->consume()) return WAIT_OBJECT_0 + count;
-    if (timeout_ms == 0) return WAIT_TIMEOUT;
-    if (!started) {
-      start = clock::now();
-      started = true;
+    uint64_t now = steady_ns();
+    if (timeout_ms != INFINITE && deadline == 0) deadline = now + uint64_t{timeout_ms} * 1000000u;
+    if (deadline && now >= deadline) {
+      disarm();
+      end_sleep(plan, objs, count);
+      return WAIT_TIMEOUT;
     }
-    uint64_t elapsed = static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count());
-    if (timeout_ms != INFINITE && elapsed >= timeout_ms) return WAIT_TIMEOUT;
-    uint64_t nap = timeout_ms == INFINITE ? 60000 : timeout_ms - elapsed;
-    if (owner_elsewhere) nap = std::min(nap, kOwnerPollMs);
-    shared_sleep(gen, nap);
+    uint64_t wake_at = deadline;
+    // An owner elsewhere may die without anyone telling the table; a full
+    // list of waiters leaves this wait to look again now and then.
+    uint64_t poll_ns = owner_elsewhere ? kOwnerPollMs * 1000000u : plan.overflow ? kSlicePollMs * 1000000u : 0;
+    if (poll_ns && (wake_at == 0 || wake_at > now + poll_ns)) wake_at = now + poll_ns;
+    sleep_on_words(plan.words.data(), plan.n, wake_at);
+    disarm();
+    end_sleep(plan, objs, count);
   }
+}
+
+uint32_t waits_asleep_on(HANDLE handle) {
+  auto w = resolve(handle);
+  if (!w) return 0;
+  shared_lock g;
+  sync_state& s = w->state();
+  uint32_t n = std::atomic_ref<uint32_t>(s.sleepers).load();
+  for (uint32_t entry : s.listed)
+    if (entry != 0) ++n;
+  return n;
 }
 
 }  // namespace hb
@@ -245,11 +356,13 @@ HANDLE WINAPI OpenEventA(DWORD, BOOL, LPCSTR lpName) {
 static BOOL set_event_state(HANDLE h, int value, bool pulse) {
   auto w = get_kind(h, wait_kind::event);
   if (!w) return fail(ERROR_INVALID_HANDLE, FALSE);
+  wake_list woken;
   {
     shared_lock g;
     w->state().signaled = value;
+    if (value || pulse) state_changed(w->state(), woken);
   }
-  if (value || pulse) shared_notify();
+  woken.wake_all();
   if (pulse) {
     // Waiters already asleep get their turn before the reset; as on the
     // platform, a pulse is not a reliable hand-off.
@@ -282,7 +395,7 @@ HANDLE WINAPI OpenMutexA(DWORD, BOOL, LPCSTR lpName) {
 BOOL WINAPI ReleaseMutex(HANDLE hMutex) {
   auto w = get_kind(hMutex, wait_kind::mutex);
   if (!w) return fail(ERROR_INVALID_HANDLE, FALSE);
-  bool freed = false;
+  wake_list woken;
   {
     shared_lock g;
     sync_state& s = w->state();
@@ -291,10 +404,10 @@ BOOL WINAPI ReleaseMutex(HANDLE hMutex) {
     if (--s.recursion == 0) {
       s.owner_pid = 0;
       s.owner_tid = 0;
-      freed = true;
+      state_changed(s, woken);
     }
   }
-  if (freed) shared_notify();
+  woken.wake_all();
   return TRUE;
 }
 
@@ -316,13 +429,17 @@ BOOL WINAPI ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount, LPLONG lpPre
   auto w = get_kind(hSemaphore, wait_kind::semaphore);
   if (!w) return fail(ERROR_INVALID_HANDLE, FALSE);
   if (lReleaseCount <= 0) return fail(ERROR_INVALID_PARAMETER, FALSE);
+  wake_list woken;
   {
     shared_lock g;
     sync_state& s = w->state();
     if (static_cast<int64_t>(s.count) + lReleaseCount > s.maximum) return fail(ERROR_TOO_MANY_POSTS, FALSE);
     if (lpPreviousCount) *lpPreviousCount = s.count;
     s.count += lReleaseCount;
+    state_changed(s, woken);
   }
-  shared_notify();
+  woken.wake_all();
   return TRUE;
 }
+
+WINBASEAPI DWORD HbWaitsAsleepOn(HANDLE object) { return hb::waits_asleep_on(object); }

@@ -183,7 +183,7 @@ int WINAPI GetThreadPriority(HANDLE hThread) {
 HANDLE WINAPI GetCurrentThread(void) { return current_thread_pseudo(); }
 DWORD WINAPI GetCurrentThreadId(void) { return static_cast<DWORD>(current_tid()); }
 HANDLE WINAPI GetCurrentProcess(void) { return current_process_pseudo(); }
-DWORD WINAPI GetCurrentProcessId(void) { return static_cast<DWORD>(::getpid()); }
+DWORD WINAPI GetCurrentProcessId(void) { return static_cast<DWORD>(current_pid()); }
 
 void WINAPI Sleep(DWORD dwMilliseconds) {
   if (dwMilliseconds == 0) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "win/kernel.h"
 
@@ -19,7 +20,10 @@ namespace hb {
 
 // A flag another thread raises to end a wait early. It stays raised until a
 // wait that includes it reports it (the report consumes it) or reset() is
-// called, so a signal sent before the wait starts is not lost.
+// called, so a signal sent before the wait starts is not lost. Raising it
+// wakes the waits that include it and no others: it has a wake word of its
+// own, and in the fallback of waits on several objects it also wakes the
+// waiting thread's own word.
 class wake_source {
  public:
   wake_source() = default;
@@ -32,9 +36,15 @@ class wake_source {
   bool is_raised() const { return raised_.load(); }
   // Lowers the flag; true when it was raised.
   bool consume() { return raised_.exchange(false); }
+  // Whether a wait that includes it is asleep now (for tests).
+  bool waited_on() const { return sleepers_.load() != 0 || waiter_word_.load() != nullptr; }
 
  private:
+  friend struct wake_access;  // the waits (sync.cpp)
   std::atomic<bool> raised_{false};
+  std::atomic<uint32_t> word_{0};      // bumped by signal(); waits sleep on it
+  std::atomic<uint32_t> sleepers_{0};  // waits asleep on word_
+  std::atomic<uint32_t*> waiter_word_{nullptr};  // the fallback's word of the waiting thread
 };
 
 // Waits as WaitForMultipleObjects does on count handles (0..64; count may be
@@ -47,5 +57,9 @@ class wake_source {
 // (INFINITE waits forever; 0 only polls).
 HB_WAIT_API DWORD wait_handles(const HANDLE* handles, DWORD count, bool wait_all, DWORD timeout_ms,
                    wake_source* wake);
+
+// How many waits sleep on an object now (tests wait for a waiter to be
+// asleep before they look at what wakes it); 0 for a bad handle.
+HB_WAIT_API uint32_t waits_asleep_on(HANDLE handle);
 
 }  // namespace hb

@@ -52,7 +52,7 @@ struct dialog_state {
   INT_PTR result = 0;
   HWND saved_focus = nullptr;
   bool context_help = false;  // SC_CONTEXTHELP: the next click asks for help
-  bool message_box = false;   // answers its default button when nobody drives it
+  bool message_box = false;   // a message box (tests leave it to its default button)
   // Sees each message of the modal loop before the dialog keys do (a
   // property sheet's page keys); true when it took the message.
   bool (*pre_translate)(HWND dialog, MSG* msg) = nullptr;
@@ -87,6 +87,12 @@ struct pending_dialog {
   dialog_state* state = nullptr;
 };
 pending_dialog*& pending();
+
+// A modal dialog nobody drives: the one line that says what it shows, and
+// its answer by the headless setting at the loop's idle (attempt 0, 1, ...
+// while it stays open); false when it waits for input instead.
+void say_dialog_opened(HWND dialog);
+bool answer_headless(HWND dialog, bool message_box, int attempt);
 
 // The modal loop of a created dialog; returns its result.
 INT_PTR run_modal(HWND dialog, HWND owner);

@@ -1,5 +1,6 @@
 // The modal loop: the owner stays disabled until EndDialog; a test's
-// handler may drive the dialog whenever the loop is idle.
+// handler may drive the dialog whenever the loop is idle, else the headless
+// setting answers it.
 #include <mutex>
 #include <vector>
 
@@ -33,21 +34,12 @@ bool ended(HWND dlg) {
   return !s || s->ended || !IsWindow(dlg);
 }
 
-// Nobody drives a message box: it answers its default button.
-void answer_default(HWND dlg) {
-  LRESULT def = SendMessageA(dlg, DM_GETDEFID, 0, 0);
-  int id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
-  HWND button = GetDlgItem(dlg, id);
-  if (button) SendMessageA(button, BM_CLICK, 0, 0);
-  else EndDialog(dlg, id);
-}
-
 }  // namespace
 
 INT_PTR run_modal(HWND dlg, HWND owner) {
   modal_stack().push_back(dlg);
-  int step = 0;
-  bool driving = true;
+  int step = 0, headless_attempt = 0;
+  bool driving = true, said = false;
   while (!ended(dlg)) {
     if (queue_idle()) {
       HB_DIALOG_HANDLER handler;
@@ -61,10 +53,16 @@ INT_PTR run_modal(HWND dlg, HWND owner) {
         driving = handler(ctx, dlg, step++) != FALSE;
         continue;
       }
-      // On a display the person answers the box.
-      if (!handler && state_of(dlg) && state_of(dlg)->message_box && !HbPresenting()) {
-        answer_default(dlg);
-        continue;
+      // On a display the person answers; else nobody sees it: it says what
+      // it shows once, then the machine's setting answers it (or it waits).
+      if (!handler && !HbPresenting()) {
+        if (!said) say_dialog_opened(dlg);
+        said = true;
+        const bool box = state_of(dlg) && state_of(dlg)->message_box;
+        if (answer_headless(dlg, box, headless_attempt)) {
+          ++headless_attempt;
+          continue;
+        }
       }
     }
     MSG m;

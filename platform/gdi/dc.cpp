@@ -41,11 +41,15 @@ SIZE screen_size() {
   return SIZE{w, h};
 }
 
-// The screen surface follows the screen's size.
+int g_screen_images = 0;  // made since the process started
+
+// The screen surface follows the screen's size (drawing lock held).
 std::shared_ptr<surface> screen_surface(SIZE size) {
   static std::shared_ptr<surface> s;
-  if (!s || s->width != size.cx || s->height != size.cy)
+  if (!s || s->width != size.cx || s->height != size.cy) {
     s = std::shared_ptr<surface>(surface::make(size.cx, size.cy, 32, true).release());
+    ++g_screen_images;
+  }
   return s;
 }
 
@@ -60,9 +64,17 @@ RECT draw_target::to_surface(const RECT& r) const {
 }
 
 surface* dc_surface(dc_obj* d) {
+  if (!d->window_surface && d->screen.cx > 0) d->window_surface = screen_surface(d->screen);
   if (d->window_surface) return d->window_surface.get();
   bitmap_obj* b = find_as<bitmap_obj>(d->st.bitmap, object_kind::Bitmap);
   return b ? b->surf.get() : nullptr;
+}
+
+SIZE dc_extent(dc_obj* d) {
+  if (d->window_surface) return SIZE{d->window_surface->width, d->window_surface->height};
+  if (d->screen.cx > 0) return d->screen;
+  surface* s = dc_surface(d);
+  return s ? SIZE{s->width, s->height} : SIZE{0, 0};
 }
 
 bool make_target(HDC hdc, draw_target& t) {
@@ -122,7 +134,7 @@ void free_dc(HDC h) {
 
 HDC screen_dc(SIZE size) {
   auto d = new_dc();
-  d->window_surface = screen_surface(size);
+  d->screen = size;
   return static_cast<HDC>(add(std::move(d)));
 }
 
@@ -138,6 +150,11 @@ WINBASEAPI void HbGdiSetScreenProfile(int bits_per_pixel, int logpixels) {
     // The GUI font stays 8 points at any resolution.
     if (font_obj* f = font(stock(DEFAULT_GUI_FONT))) f->lf.lfHeight = -((8 * logpixels + 36) / 72);
   }
+}
+
+WINBASEAPI int HbGdiScreenImages(void) {
+  gdi_guard g(lock());
+  return g_screen_images;
 }
 
 WINBASEAPI HDC WINAPI CreateCompatibleDC(HDC hdc) {
@@ -262,8 +279,8 @@ WINBASEAPI int WINAPI GetDeviceCaps(HDC hdc, int index) {
   gdi_guard g(lock());
   dc_obj* d = dc(hdc);
   if (!d) return 0;
-  surface* s = dc_surface(d);
   bool screen = !d->memory;
+  surface* s = screen ? nullptr : dc_surface(d);
   int bpp = screen ? screen_bpp() : (s ? s->bpp : 1);
   switch (index) {
     case DRIVERVERSION: return 0x4000;
@@ -459,8 +476,8 @@ RECT logical_to_device(dc_obj* d, int l, int t, int r, int b) {
 }
 // The area drawing can reach, in device coordinates, before any clip region.
 band_region device_area(dc_obj* d) {
-  surface* s = dc_surface(d);
-  band_region r(RECT{0, 0, s ? s->width : 0, s ? s->height : 0});
+  SIZE extent = dc_extent(d);
+  band_region r(RECT{0, 0, extent.cx, extent.cy});
   if (d->sys_clip) r = band_region::combine(r, *d->sys_clip, RGN_AND);
   r.offset(-d->origin.x, -d->origin.y);
   return r;

@@ -33,7 +33,10 @@ struct draw_target {
 
 // Fills t for dc; false when the handle is not a DC.
 bool make_target(HDC hdc, draw_target& t);
+// The surface a DC draws on (a screen DC's pixels are made here).
 surface* dc_surface(dc_obj* d);
+// The size of that surface, without making it.
+SIZE dc_extent(dc_obj* d);
 // The object currently selected (resolving DC_BRUSH/DC_PEN to the DC colour).
 brush_obj* current_brush(dc_obj* d);
 pen_obj* current_pen(dc_obj* d);

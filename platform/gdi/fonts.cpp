@@ -5,11 +5,13 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 
@@ -87,9 +89,33 @@ const char* family_name(font_family f) {
                                    : "DejaVu Sans";
 }
 
+// A font file's bytes, mapped read-only for the life of the process (the
+// faces made from it point into them). Empty when the file cannot be read.
+struct font_bytes {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+};
+
+// Maps a whole font file in one go.
+font_bytes map_font_file(const std::string& path) {
+  font_bytes out;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return out;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (p != MAP_FAILED) {
+      out.data = static_cast<const uint8_t*>(p);
+      out.size = static_cast<size_t>(st.st_size);
+    }
+  }
+  ::close(fd);
+  return out;
+}
+
 struct face_cache {
   FT_Library lib = nullptr;
-  std::map<std::string, std::vector<uint8_t>> files;
+  std::map<std::string, font_bytes> files;
   std::map<std::string, std::unique_ptr<sized_face>> faces;
   int file_loads = 0;
   int sized_loads = 0;
@@ -104,16 +130,14 @@ face_cache& cache() {
   return *c;
 }
 
-const std::vector<uint8_t>* font_file(const std::string& path) {
+const font_bytes* font_file(const std::string& path) {
   face_cache& c = cache();
   auto it = c.files.find(path);
-  if (it != c.files.end()) return it->second.empty() ? nullptr : &it->second;
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (it != c.files.end()) return it->second.data ? &it->second : nullptr;
   ++c.file_loads;
   auto& slot = c.files[path];
-  slot = std::move(bytes);
-  return slot.empty() ? nullptr : &slot;
+  slot = map_font_file(path);
+  return slot.data ? &slot : nullptr;
 }
 
 int scale(int units, int em, int upem) { return static_cast<int>(std::lround(static_cast<double>(units) * em / upem)); }
@@ -162,7 +186,7 @@ sized_face& face_for(const LOGFONTA& lf) {
   bool italic = lf.lfItalic != 0;
   bool mono = lf.lfQuality == NONANTIALIASED_QUALITY;
   std::string path = file_for(fam, bold, italic);
-  const std::vector<uint8_t>* bytes = font_file(path);
+  const font_bytes* bytes = font_file(path);
   // Heights: negative = character (em) height, positive = cell height.
   FT_Face ft = nullptr;
   int upem = 2048, win_ascent = 1901, win_descent = 483;
@@ -172,7 +196,7 @@ sized_face& face_for(const LOGFONTA& lf) {
   if (probe == c.faces.end() && bytes) {
     auto p = std::make_unique<sized_face>();
     FT_Face pf = nullptr;
-    if (FT_New_Memory_Face(c.lib, bytes->data(), static_cast<FT_Long>(bytes->size()), 0, &pf) == 0) p->face = pf;
+    if (FT_New_Memory_Face(c.lib, bytes->data, static_cast<FT_Long>(bytes->size), 0, &pf) == 0) p->face = pf;
     probe = c.faces.emplace(probe_key, std::move(p)).first;
   }
   if (probe != c.faces.end() && probe->second->face) {
@@ -199,7 +223,7 @@ sized_face& face_for(const LOGFONTA& lf) {
     f->em = em;
     f->mono = mono;
     f->fixed_pitch = fam == font_family::Mono;
-    if (bytes && FT_New_Memory_Face(c.lib, bytes->data(), static_cast<FT_Long>(bytes->size()), 0, &ft) == 0) {
+    if (bytes && FT_New_Memory_Face(c.lib, bytes->data, static_cast<FT_Long>(bytes->size), 0, &ft) == 0) {
       ++c.sized_loads;
       FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(em));
       f->face = ft;

@@ -100,6 +100,9 @@ struct dc_obj : gdi_object {
   // Window and screen DCs draw on a shared surface; memory DCs on the
   // selected bitmap's.
   std::shared_ptr<surface> window_surface;
+  // A screen DC's size; its pixels are made when something first draws on
+  // or reads them (a DC that only measures text needs none).
+  SIZE screen{0, 0};
   POINT origin{0, 0};              // where device (0, 0) lies on the surface
   std::optional<band_region> sys_clip;  // surface coordinates (visible area, update area)
   dc_state st;

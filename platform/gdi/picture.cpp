@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 #include <hb_testing.h>
@@ -119,12 +123,50 @@ bool save_window(HWND hwnd, const std::string& path) {
   return write_png(*out, path, false);
 }
 
+// The file each dumped window keeps: the first window of a name takes
+// <name>.png, later ones of the same name <name>-2.png, <name>-3.png, so
+// that windows of one title never overwrite each other's pictures.
+struct dump_files {
+  std::mutex m;
+  std::map<HWND, std::pair<std::string, std::string>> of_window;  // name, file
+  std::map<std::string, int> used;                               // windows per name
+  std::map<std::string, bool> folders;                           // made or reported
+};
+dump_files& dumps() {
+  static auto* d = new dump_files;
+  return *d;
+}
+
+// The folder is made when missing; one that cannot be made is reported once.
+bool dump_folder_ready(const std::string& dir) {
+  std::lock_guard<std::mutex> hold(dumps().m);
+  auto [at, first] = dumps().folders.emplace(dir, false);
+  if (!first) return at->second;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  at->second = std::filesystem::is_directory(dir, ec);
+  if (!at->second)
+    std::fprintf(stderr, "[pictures] HB_DUMP_WINDOWS: cannot make the folder %s: %s\n", dir.c_str(),
+                 ec ? ec.message().c_str() : "not a folder");
+  return at->second;
+}
+
+std::string dump_file(HWND top, const std::string& dir, const std::string& name) {
+  std::lock_guard<std::mutex> hold(dumps().m);
+  auto& entry = dumps().of_window[top];
+  if (entry.first != name || entry.second.empty()) {
+    const int number = ++dumps().used[name];
+    entry = {name, dir + "/" + sanitize(name) + (number > 1 ? "-" + std::to_string(number) : "") + ".png"};
+  }
+  return entry.second;
+}
+
 bool dump_one(HWND top) {
   const char* dir = std::getenv("HB_DUMP_WINDOWS");
   if (!dir || !*dir) return false;
   std::string name = dump_name(top);
-  if (name.empty()) return false;
-  return save_window(top, std::string(dir) + "/" + sanitize(name) + ".png");
+  if (name.empty() || !dump_folder_ready(dir)) return false;
+  return save_window(top, dump_file(top, dir, name));
 }
 
 }  // namespace

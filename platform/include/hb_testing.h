@@ -7,6 +7,8 @@
 
 #include <windows.h>
 #include <htmlhelp.h>
+#include <shellapi.h>
+#include <winsock.h>
 #include <hb_platform_ext.h>
 
 // --- The machine ------------------------------------------------------------------
@@ -33,6 +35,31 @@ WINBASEAPI BOOL HbClockIsVirtual(void);
 WINBASEAPI void HbClockAdvance(DWORD ms);
 WINBASEAPI ULONGLONG HbClockNow(void);
 
+// Sets the wall clock behind GetSystemTime, GetLocalTime and
+// GetSystemTimeAsFileTime to a UTC time, which then runs on with the
+// layer's clock (and stands still while the clock is virtual and not
+// advanced). NULL gives the machine's own clock back.
+WINBASEAPI void HbSetSystemTime(const SYSTEMTIME* utc);
+
+// Holds every gethostbyname of the process before it looks its name up,
+// until HbReleaseNameLookups; a held look-up sets the event held (when
+// given) as it starts to wait, so a test knows it is held.
+WINBASEAPI void HbHoldNameLookups(HANDLE held);
+WINBASEAPI void HbReleaseNameLookups(void);
+
+// How many times the calling thread came back from sleeping in a wait on
+// kernel objects (MsgWaitForMultipleObjects included) since it started: a
+// wait sleeps on its own objects and its own queue, so changes to other
+// objects and messages for other threads do not wake it.
+WINBASEAPI DWORD HbWaitWakeups(void);
+// Waits on several objects sleep on a word of the waiting thread's own that
+// the objects wake (what they do where the kernel has no futex_waitv), for
+// tests of that path; FALSE returns to the kernel's choice.
+WINBASEAPI void HbSetWaitFallback(BOOL on);
+// How many waits sleep on a kernel object now, so that a test knows a
+// waiter is asleep before it looks at what wakes it; 0 for a bad handle.
+WINBASEAPI DWORD HbWaitsAsleepOn(HANDLE object);
+
 // Everything OutputDebugStringA wrote in this process since the last
 // HbTestReset(HB_RESET_DEBUG_OUTPUT) (also copied to stderr when
 // HB_DEBUG_OUTPUT=1). Valid until the next call.
@@ -49,6 +76,10 @@ WINBASEAPI int HbApplyPendingRenames(void);
 // Makes GetCommandLineA answer cmdLine (the program's own command line is
 // rebuilt from /proc otherwise). NULL restores it.
 WINBASEAPI void HbSetCommandLine(LPCSTR cmdLine);
+
+// The program ShellExecuteExA hands web addresses to, as its one argument
+// ("xdg-open", the desktop's opener, unless set). NULL restores it.
+WINBASEAPI void HbSetDesktopOpener(LPCSTR program);
 
 // Splits a command line by the platform's quoting rules (the C run-time's
 // argv rules). Writes NUL-separated arguments ended by an extra NUL into
@@ -67,6 +98,15 @@ WINBASEAPI WCHAR* HbWcsRChr(const WCHAR* s, WCHAR c);
 // Window handles as 32-bit numbers (for records shared between processes).
 inline uint32_t HbHwndToU32(HWND h) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h)); }
 inline HWND HbU32ToHwnd(uint32_t v) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(v)); }
+
+// SIGINT and SIGTERM end the program's message loops: the first one posts a
+// quit (exit code 128 + the signal) to every thread of the process that has
+// a message queue; a modal loop leaves its dialog and passes the quit on to
+// the loop around it. A second signal ends the process at once. For
+// programs that end their work when their loops end.
+WINBASEAPI void HbQuitOnSignals(void);
+// The signal that asked the program to end, or 0.
+WINBASEAPI int HbQuitSignal(void);
 
 // --- Input, windows and messages ------------------------------------------------------
 
@@ -149,11 +189,25 @@ WINBASEAPI BOOL HbMessageBoxGet(int index, HB_MSGBOX_RECORD* record);
 // EndDialog) and returns TRUE to be called again at the next idle, FALSE
 // when it has done its part. Input it sends stays queued for the loop,
 // which passes it through IsDialogMessageA (so the handler does not pump).
-// Without a handler a message box answers its default button and other
-// dialogs wait for input. A message box is such a dialog until a test
-// installs a message box handler of its own (headless answers).
+// Without a handler the headless setting below answers. A message box is
+// such a dialog until a test installs a message box handler of its own
+// (headless answers).
 typedef BOOL (*HB_DIALOG_HANDLER)(void* ctx, HWND dialog, int step);
 WINBASEAPI void HbSetDialogHandler(HB_DIALOG_HANDLER handler, void* ctx);
+
+// What a modal dialog or message box that nobody drives does, as no
+// presenter shows windows. Programs take the machine's setting
+// HB_HEADLESS_DIALOGS=wait|default|cancel (default when unset): the dialog
+// prints "[dialog] <title>: <text>" to stderr, then waits for input, or is
+// answered as Enter (its default button) or Esc would answer it; one that
+// stays open after the answer is cancelled, then ended as cancelled. The test
+// kit's main sets HB_HEADLESS_TESTING: nothing printed, message boxes answer
+// their default button, other dialogs wait for the test's handler.
+#define HB_HEADLESS_WAIT 0u
+#define HB_HEADLESS_DEFAULT 1u
+#define HB_HEADLESS_CANCEL 2u
+#define HB_HEADLESS_TESTING 3u
+WINBASEAPI void HbSetHeadlessDialogs(UINT mode);
 
 // Control ids of the layer's own file dialog, for scripts.
 #define HB_FILEDLG_FOLDER 0x0440  // the folder shown (static text)
@@ -179,6 +233,10 @@ WINBASEAPI UINT HbGdiIconType(void);
 // tests can tell a cached font from a reloaded one.
 WINBASEAPI int HbGdiFontFileLoads(void);
 WINBASEAPI int HbGdiSizedFaceLoads(void);
+// Screen images (the pixels behind screen DCs) made since the process
+// started: they are made when something first draws on or reads a screen
+// DC, so a DC that only measures text makes none.
+WINBASEAPI int HbGdiScreenImages(void);
 // The screen's profile: bits per pixel (1, 4, 8, 16, 24, 32) and logical
 // pixels per inch. Defaults 32 and 96.
 WINBASEAPI void HbGdiSetScreenProfile(int bits_per_pixel, int logpixels);

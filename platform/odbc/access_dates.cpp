@@ -2,6 +2,7 @@
 #include "access_dates.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -100,6 +101,13 @@ std::optional<double> parse_access_date(const std::string& text) {
 }
 
 std::string format_access_date(double days) {
+  // A date column may hold any number; one beyond the dates Access keeps
+  // (years 100 to 9999, no NaN or infinity) has no calendar date.
+  if (!(days >= date_number(100, 1, 1) && days < date_number(9999, 12, 31) + 1)) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, days);
+    return std::string(buf, r.ptr);
+  }
   double whole = std::floor(days);
   long secs = std::lround((days - whole) * 86400.0);
   long day = static_cast<long>(whole);

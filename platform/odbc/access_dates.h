@@ -11,7 +11,8 @@ double date_number(int year, int month, int day, int hour = 0, int minute = 0,
                    int second = 0);
 // "m/d/yyyy [h:m[:s] [AM|PM]]" or "yyyy-mm-dd [hh:mm[:ss]]"; nullopt otherwise.
 std::optional<double> parse_access_date(const std::string& text);
-// "yyyy-mm-dd hh:mm:ss", as ODBC renders a timestamp.
+// "yyyy-mm-dd hh:mm:ss", as ODBC renders a timestamp; a number outside the
+// years 100 to 9999 as the number.
 std::string format_access_date(double days);
 // The local time now.
 double date_number_now();

@@ -35,15 +35,15 @@ void set_env(const char* name, const std::string& value) {
 void write_if_changed(const std::string& path, const std::string& text) {
   std::string now;
   hb::file_identity id;
-  if (hb::read_whole_file(path, now, id) == 0 && now == text) return;
+  if (hb::read_whole_file(path, now, id, hb::links::refuse) == 0 && now == text) return;
   hb::file_identity written;
-  hb::replace_file(path, text, id, written);
+  hb::replace_file(path, text, id, written, hb::links::refuse);
 }
 
 void prepare_root(const char* root) {
   if (!root || !*root) return;
   const std::string sys_dir = std::string(root) + "/odbc";
-  ::mkdir(sys_dir.c_str(), 0700);
+  hb::require_root_folder(sys_dir, 0700);
   set_env("ODBCSYSINI", sys_dir);
   set_env("ODBCINI", std::string(root) + "/odbc.ini");
 

@@ -57,7 +57,9 @@ document document::parse(std::string_view text) {
     size_t nl = text.find('\n', pos);
     size_t end = nl == std::string_view::npos ? text.size() : nl;
     std::string_view raw = text.substr(pos, end - pos);
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    // Every CR before the LF ends the line: a file passed between systems
+    // may end a line with "\r\r\n", and no value ends in a CR.
+    while (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
     d.lines_.push_back(parse_line(raw));
     pos = end + 1;
   }

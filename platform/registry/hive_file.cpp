@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/last_error.h"
+#include "core/root.h"
 
 namespace hb::reg {
 namespace {
@@ -29,7 +30,7 @@ LSTATUS hive_file::refresh() {
   }
   std::string bytes;
   file_identity read_id;
-  int e = read_whole_file(path_, bytes, read_id);
+  int e = read_whole_file(path_, bytes, read_id, links::refuse);
   if (e == ENOENT) {
     tree_ = std::make_unique<key>();
     id_ = {};
@@ -59,8 +60,10 @@ LSTATUS hive_file::current(const key*& root) {
 }
 
 LSTATUS hive_file::change(const change_fn& fn) {
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
+  // The hives' folder is the root's own (made with the root); one removed
+  // since comes back private.
+  if (!prepare_root_folder(std::filesystem::path(path_).parent_path().string(), 0700).empty())
+    return ERROR_ACCESS_DENIED;
   file_lock lock(lock_path_);
   if (!lock.held()) return error_from_errno(lock.error());
   LSTATUS rc = refresh();
@@ -72,7 +75,7 @@ LSTATUS hive_file::change(const change_fn& fn) {
     return rc;
   }
   file_identity written;
-  int e = replace_file(path_, serialize(*tree_), id_, written);
+  int e = replace_file(path_, serialize(*tree_), id_, written, links::refuse);
   if (e != 0) {
     loaded_ = false;
     return error_from_errno(e);

@@ -1,11 +1,16 @@
 // The tests' shared helpers: folders, files and helper processes.
 #include "hb_test.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +53,21 @@ std::string make_temp_dir(const std::string& hint) {
   return p.string();
 }
 
+std::string case_name(const std::string& words) {
+  std::string name;
+  bool gap = false;
+  for (char c : words) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      if (gap && !name.empty()) name += '_';
+      gap = false;
+      name += c;
+    } else {
+      gap = true;
+    }
+  }
+  return name.empty() ? "empty" : name;
+}
+
 bool write_file(const std::string& path, const std::string& bytes) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -59,6 +79,89 @@ std::string read_file(const std::string& path) {
   std::ostringstream s;
   s << f.rdbuf();
   return s.str();
+}
+
+bool running_program::start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+  std::vector<char*> argv, envp;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, args.at(0).c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  if (rc != 0) {
+    ::close(fds[0]);
+    return false;
+  }
+  pid_ = pid;
+  out_ = fds[0];
+  return true;
+}
+
+bool running_program::read_until(const std::string& text) {
+  for (;;) {
+    const size_t line_end = output_.find('\n', searched_);
+    if (line_end != std::string::npos) {
+      const bool found = output_.substr(searched_, line_end - searched_).find(text) != std::string::npos;
+      searched_ = line_end + 1;
+      if (found) return true;
+      continue;
+    }
+    char buf[4096];
+    const ssize_t n = out_ >= 0 ? ::read(out_, buf, sizeof buf) : 0;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    output_.append(buf, static_cast<size_t>(n));
+  }
+}
+
+void running_program::send_signal(int sig) const {
+  if (pid_ > 0) ::kill(pid_, sig);
+}
+
+int running_program::wait() {
+  while (read_until("\x01")) {
+  }
+  if (out_ >= 0) ::close(out_);
+  out_ = -1;
+  int status = 0, code = -1;
+  if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_)
+    code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  pid_ = -1;
+  return code;
+}
+
+running_program::~running_program() {
+  if (pid_ > 0) ::kill(pid_, SIGKILL);
+  if (pid_ > 0 || out_ >= 0) wait();
+}
+
+program_result run_program(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  running_program program;
+  program_result result;
+  if (!program.start(args, env)) return result;
+  result.code = program.wait();
+  result.output = program.output();
+  return result;
+}
+
+open_temp_dir::open_temp_dir() {
+  std::string name = fs::temp_directory_path().string() + "/hbopen-XXXXXX";
+  if (::mkdtemp(name.data())) path = name;
+  ::chmod(path.c_str(), 01777);
+}
+
+open_temp_dir::~open_temp_dir() {
+  std::error_code ec;
+  if (!path.empty()) fs::remove_all(path, ec);
 }
 
 held_processes::~held_processes() {

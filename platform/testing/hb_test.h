@@ -17,10 +17,59 @@ std::string root_dir();
 // A fresh, empty folder inside the root for one test's files.
 std::string make_temp_dir(const std::string& hint = "t");
 
+// A parameterised case's name from words that describe it: letters and
+// digits kept, every other run one underscore ("new on missing" becomes
+// new_on_missing), so test names never carry a printed value.
+std::string case_name(const std::string& words);
+
 // Writes a whole file; returns false on failure.
 bool write_file(const std::string& path, const std::string& bytes);
 // Reads a whole file; empty when it is missing.
 std::string read_file(const std::string& path);
+
+// What a program run to its end said and how it ended.
+struct program_result {
+  int code = -1;       // the exit code; 128 + the signal when a signal ended it
+  std::string output;  // its standard output and error, as they came
+};
+// Runs a program (args[0] is its path) with exactly the environment given,
+// nothing inherited, and waits for its end.
+program_result run_program(const std::vector<std::string>& args, const std::vector<std::string>& env);
+
+// A program running beside the test, its standard output and error on one
+// pipe that the test reads as it goes.
+class running_program {
+ public:
+  running_program() = default;
+  running_program(const running_program&) = delete;
+  running_program& operator=(const running_program&) = delete;
+  ~running_program();  // kills it when still running
+
+  // Starts args[0] with exactly the environment given; false on failure.
+  bool start(const std::vector<std::string>& args, const std::vector<std::string>& env);
+  // Reads until a line holding text has come (true), or the output ended.
+  bool read_until(const std::string& text);
+  void send_signal(int sig) const;
+  // Reads the rest of the output and waits for the end: the exit code, or
+  // 128 + the signal that ended it.
+  int wait();
+  int pid() const { return pid_; }
+  const std::string& output() const { return output_; }
+
+ private:
+  int pid_ = -1;
+  int out_ = -1;
+  std::string output_;
+  size_t searched_ = 0;  // output before this has no line with the text asked for
+};
+
+// A folder in the system's temporary folder that other users can reach
+// (as /tmp itself), removed with all it holds at the end.
+struct open_temp_dir {
+  open_temp_dir();
+  ~open_temp_dir();
+  std::string path;
+};
 
 // Helper programs started at once but held until release(): each waits for a
 // byte on its standard input, so concurrent work really overlaps.

@@ -1,6 +1,8 @@
 // Every test program runs in a machine root of its own, made before the
-// first test and removed after the last (HB_KEEP_ROOT=1 keeps it).
+// first test and removed after the last (HB_KEEP_ROOT=1 keeps it). Its
+// dialogs wait for the tests that drive them.
 #include <gtest/gtest.h>
+#include <hb_testing.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,7 @@ int main(int argc, char** argv) {
       ::setenv("HARBELT_ROOT", root.c_str(), 1);
     }
   }
+  HbSetHeadlessDialogs(HB_HEADLESS_TESTING);
   ::testing::InitGoogleTest(&argc, argv);
   int rc = RUN_ALL_TESTS();
   if (own_root && !std::getenv("HB_KEEP_ROOT")) {

@@ -9,9 +9,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "core/atomic_file.h"
 #include "core/root.h"
 #include "win/global.h"
 #include "window/internal.h"
@@ -70,10 +69,8 @@ BOOL OpenClipboard(HWND owner) {
     c.open_window = owner;
     return TRUE;
   }
-  std::error_code ec;
-  fs::create_directories(folder(), ec);
-  ::chmod(folder().c_str(), 0700);
-  int fd = ::open((folder() + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (!prepare_root_folder(folder(), 0700).empty()) return fail(ERROR_ACCESS_DENIED, FALSE);
+  int fd = ::open((folder() + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return fail(ERROR_ACCESS_DENIED, FALSE);
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {  // another process has it open
     ::close(fd);
@@ -115,18 +112,11 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
   SIZE_T size = GlobalSize(data);
   const void* bytes = GlobalLock(data);
   if (!bytes && size) return fail(ERROR_INVALID_HANDLE, nullptr);
-  std::string tmp = format_path(format) + ".tmp";
-  bool ok;
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    f.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-    ok = static_cast<bool>(f);
-  }
+  file_identity written;
+  const int e = replace_file(format_path(format), std::string(static_cast<const char*>(bytes), size), {}, written,
+                             links::refuse);
   GlobalUnlock(data);
-  if (!ok || ::rename(tmp.c_str(), format_path(format).c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    return fail(ERROR_WRITE_FAULT, nullptr);
-  }
+  if (e != 0) return fail(ERROR_WRITE_FAULT, nullptr);
   c.given.push_back(data);
   return data;
 }
@@ -135,9 +125,9 @@ HANDLE GetClipboardData(UINT format) {
   auto& c = clip();
   std::lock_guard<std::mutex> g(c.m);
   if (!open_by_me(c)) return fail(ERROR_CLIPBOARD_NOT_OPEN, nullptr);
-  std::ifstream f(format_path(format), std::ios::binary);
-  if (!f) return nullptr;
-  std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  file_identity id;
+  if (read_whole_file(format_path(format), bytes, id, links::refuse) != 0) return nullptr;
   HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes.size() ? bytes.size() : 1);
   if (!h) return nullptr;
   if (void* p = GlobalLock(h)) {

@@ -1,9 +1,11 @@
 // Keyboard focus, activation and mouse capture: state of each thread's
 // queue, as on the platform; the foreground window is machine-wide here
-// only within this process.
+// only within this process (another process's window is activated by its
+// own thread when brought forward).
 #include <atomic>
 
 #include "window/internal.h"
+#include "window/other_process.h"
 #include "window/present_hooks.h"
 
 namespace hb::win {
@@ -52,6 +54,7 @@ void activate_window(HWND hwnd, bool by_click) {
   q->active = hwnd;
   report_window_activated(hwnd);
   if (!hwnd) return;
+  note_activated(hwnd);
   g_foreground = hwnd;
   SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SendMessageA(hwnd, WM_NCACTIVATE, TRUE, 0);
@@ -148,7 +151,13 @@ HWND GetActiveWindow(void) { return current_queue()->active; }
 
 BOOL SetForegroundWindow(HWND hwnd) {
   auto w = find_window(hwnd);
-  if (!w) return IsWindow(hwnd) ? TRUE : FALSE;  // another process's window: it decides
+  if (!w) {
+    // Another process's window: its own thread activates it.
+    LRESULT done = 0;
+    if (!IsWindow(hwnd) || !request_of_owner(hwnd, kRequestForeground, 0, &done) || !done) return FALSE;
+    g_foreground = hwnd;
+    return TRUE;
+  }
   if (w->tid == this_tid()) {
     activate_window(GetAncestor(hwnd, GA_ROOT), false);
   } else {

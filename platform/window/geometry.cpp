@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "window/internal.h"
+#include "window/other_process.h"
 #include "window/present_hooks.h"
 #include "window/shared_windows.h"
 
@@ -277,8 +278,9 @@ BOOL IsWindowVisible(HWND hwnd) {
 }
 
 BOOL IsIconic(HWND hwnd) {
-  auto w = find_window(hwnd);
-  return w && (w->style & WS_MINIMIZE) ? TRUE : FALSE;
+  if (auto w = find_window(hwnd)) return (w->style & WS_MINIMIZE) ? TRUE : FALSE;
+  window_record r;
+  return shared_window_get(HbHwndToU32(hwnd), &r) && (r.style & WS_MINIMIZE) ? TRUE : FALSE;
 }
 
 BOOL IsZoomed(HWND hwnd) {
@@ -366,7 +368,13 @@ BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 
 
 BOOL ShowWindow(HWND hwnd, int cmd) {
   auto w = find_window(hwnd);
-  if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
+  if (!w) {
+    // Another process's window: its own thread shows it.
+    LRESULT was_visible = FALSE;
+    if (!shared_window_get(HbHwndToU32(hwnd), nullptr)) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
+    if (!request_of_owner(hwnd, kRequestShowWindow, static_cast<WPARAM>(cmd), &was_visible)) return FALSE;
+    return was_visible ? TRUE : FALSE;
+  }
   bool was_visible = (w->style & WS_VISIBLE) != 0;
   bool child = (w->style & WS_CHILD) != 0;
   UINT swp = SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE;
@@ -383,6 +391,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         user_guard g(user_lock());
         if (!(w->style & (WS_MAXIMIZE | WS_MINIMIZE))) w->normal_rect = w->rect;
         w->style = (w->style & ~WS_MINIMIZE) | WS_MAXIMIZE;
+        shared_window_set_style(w->handle, w->style, w->ex_style);
       }
       if (!was_visible) SendMessageA(hwnd, WM_SHOWWINDOW, TRUE, 0);
       SetWindowPos(hwnd, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top,
@@ -397,6 +406,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         user_guard g(user_lock());
         if (!(w->style & (WS_MAXIMIZE | WS_MINIMIZE))) w->normal_rect = w->rect;
         w->style = (w->style & ~WS_MAXIMIZE) | WS_MINIMIZE;
+        shared_window_set_style(w->handle, w->style, w->ex_style);
       }
       if (!was_visible) SendMessageA(hwnd, WM_SHOWWINDOW, TRUE, 0);
       SetWindowPos(hwnd, nullptr, -32000, -32000, 160, kCaption + 2 * kSizeFrame,
@@ -413,6 +423,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
           restore = true;
           normal = w->normal_rect;
           w->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
+          shared_window_set_style(w->handle, w->style, w->ex_style);
         }
       }
       if (!was_visible) SendMessageA(hwnd, WM_SHOWWINDOW, TRUE, 0);
@@ -423,8 +434,12 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
                      flags | SWP_FRAMECHANGED);
       else
         SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, flags | SWP_NOMOVE | SWP_NOSIZE);
-      if (was_visible && !child && !(flags & SWP_NOACTIVATE) && w->tid == this_tid() && cmd != SW_SHOWNA)
-        activate_window(hwnd, false);
+      if (was_visible && !child && !(flags & SWP_NOACTIVATE) && w->tid == this_tid() && cmd != SW_SHOWNA) {
+        // A disabled window (one a modal pop-up holds) hands the activation
+        // to its last active pop-up.
+        HWND target = (w->style & WS_DISABLED) ? last_active_popup(hwnd) : hwnd;
+        if (target != hwnd || !(w->style & WS_DISABLED)) activate_window(target, false);
+      }
       return was_visible ? TRUE : FALSE;
     }
   }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <unordered_map>
 
+#include "core/shared.h"
 #include "win/kernel.h"
 #include "window/internal.h"
 #include "window/window_events.h"
@@ -46,8 +47,8 @@ int32_t this_tid() {
 }
 
 int32_t this_pid() {
-  // Not cached: a forked child must see its own id.
-  return static_cast<int32_t>(::getpid());
+  // Kept by the core, which forgets it in a forked child.
+  return current_pid();
 }
 
 uint64_t real_ms() {

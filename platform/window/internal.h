@@ -237,6 +237,9 @@ using queue_ptr = std::shared_ptr<message_queue>;
 
 // The calling thread's queue, created on demand.
 const queue_ptr& current_queue();
+// Posts a quit (PostQuitMessage's) into the queue of every thread of this
+// process that has one, as when the program is told to end.
+void quit_every_queue(int exit_code);
 // The queue of a thread of this process, or null.
 queue_ptr queue_of_thread(int32_t tid);
 

@@ -221,6 +221,9 @@ void on_readable(int fd) {
     ssize_t n = ::recv(fd, buf, sizeof buf, 0);
     if (n > 0) {
       c->rbuf.append(buf, static_cast<size_t>(n));
+      // A short read emptied the socket: no second call to learn so (the
+      // poll is level-triggered and reports what arrives meanwhile).
+      if (static_cast<size_t>(n) < sizeof buf) break;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "window/internal.h"
+#include "window/other_process.h"
 #include "window/ipc.h"
 #include "window/shared_windows.h"
 
@@ -247,7 +248,8 @@ void handle_sent(const queue_ptr& q, const sent_ptr& sm) {
   bool ok = false;
   if (auto w = find_window(sm->hwnd); w && w->tid == q->tid && !w->destroyed) {
     if (sm->task) sm->task();
-    else r = call_window_proc(sm->hwnd, sm->msg, sm->wparam, sm->lparam, false);
+    else if (!answer_window_request(sm->hwnd, sm->msg, sm->wparam, r))
+      r = call_window_proc(sm->hwnd, sm->msg, sm->wparam, sm->lparam, false);
     ok = true;
   }
   q->handling.pop_back();
@@ -391,6 +393,23 @@ uint64_t queue_generation(const queue_ptr& q) {
 }
 
 void set_hung_threshold(uint64_t ms) { g_hung_ms = ms; }
+
+void quit_every_queue(int exit_code) {
+  std::vector<queue_ptr> qs;
+  {
+    auto& r = registry();
+    std::lock_guard<std::mutex> g(r.m);
+    for (auto& [tid, q] : r.by_tid) qs.push_back(q);
+  }
+  for (auto& q : qs) {
+    {
+      std::lock_guard<std::mutex> g(q->m);
+      q->quit = true;
+      q->quit_code = exit_code;
+    }
+    q->signal();
+  }
+}
 
 }  // namespace hb::win
 

@@ -36,7 +36,7 @@ cache& names() {
 
 UINT lookup_or_add(const std::string& name) {
   std::string path = runtime_dir() + "/messages.tab";
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return 0;
   ::flock(fd, LOCK_EX);
   std::string all;

@@ -11,11 +11,10 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 
+#include "core/peers.h"
 #include "core/root.h"
 #include "window/internal.h"
 
@@ -60,28 +59,6 @@ struct table {
   uint64_t my_start = 0;
 };
 
-uint64_t read_start_time(int32_t pid, char* state = nullptr) {
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
-  FILE* f = std::fopen(path, "re");
-  if (!f) return 0;
-  char buf[1024];
-  size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-  std::fclose(f);
-  buf[n] = 0;
-  char* p = std::strrchr(buf, ')');
-  if (!p) return 0;
-  p += 2;  // the state
-  if (state) *state = *p;
-  // After the state come fields 4..; starttime is field 22.
-  int field = 3;
-  while (*p && field < 22) {
-    if (*p == ' ') ++field;
-    ++p;
-  }
-  return std::strtoull(p, nullptr, 10);
-}
-
 table& tab();
 
 // Whether this thread holds the table's lock: the slot mutators assert it
@@ -121,8 +98,8 @@ table& tab() {
   static table* t = [] {
     auto* t = new table;
     std::string path = runtime_dir() + "/windows.tab";
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) std::abort();
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) root_unusable(path, errno == ELOOP ? "a symbolic link" : errno_reason(errno));
     ::flock(fd, LOCK_EX);
     struct stat st {};
     ::fstat(fd, &st);
@@ -146,7 +123,7 @@ table& tab() {
     }
     ::flock(fd, LOCK_UN);
     ::close(fd);
-    t->my_start = read_start_time(this_pid());
+    t->my_start = own_start_time();
     // Slots left by an earlier process that had our pid are stale.
     int32_t me = this_pid();
     pthread_mutex_t* m = &t->hdr->lock;
@@ -173,26 +150,12 @@ slot* slot_of(uint32_t handle) {
 }
 
 // Liveness of a slot's owner; frees the slot of a dead process. Lock held.
-bool slot_live(slot& s, std::map<int32_t, bool>* cache = nullptr) {
+// The owner's identity is kept per peer (peers.h), so this reads no /proc.
+bool slot_live(slot& s) {
   assert(t_table_held);
   if (!s.handle) return false;
   if (s.pid == this_pid()) return true;
-  bool alive;
-  if (cache) {
-    auto it = cache->find(s.pid);
-    if (it != cache->end()) {
-      alive = it->second;
-    } else {
-      char state = 0;
-      uint64_t start = read_start_time(s.pid, &state);
-      alive = start != 0 && start == s.pid_start && state != 'Z' && state != 'X';
-      (*cache)[s.pid] = alive;
-    }
-  } else {
-    char state = 0;
-    uint64_t start = read_start_time(s.pid, &state);
-    alive = start != 0 && start == s.pid_start && state != 'Z' && state != 'X';
-  }
+  bool alive = peer_alive(s.pid, s.pid_start);
   if (!alive) clear_slot(s);
   return alive;
 }
@@ -221,20 +184,16 @@ window_record to_record(const slot& s) {
 
 }  // namespace
 
-bool process_alive(int32_t pid) {
-  char state = 0;
-  return read_start_time(pid, &state) != 0 && state != 'Z' && state != 'X';
-}
+bool process_alive(int32_t pid) { return peer_alive(pid, 0); }
 
 uint32_t shared_window_alloc(int32_t tid, const std::string& class_name) {
   table& t = tab();
   table_guard g;
-  std::map<int32_t, bool> cache;
   for (uint32_t n = 1; n < kWindowSlots; ++n) {
     uint32_t i = t.hdr->next_index;
     t.hdr->next_index = i + 1 >= kWindowSlots ? 1 : i + 1;
     slot& s = t.slots[i];
-    if (s.handle && slot_live(s, &cache)) continue;
+    if (s.handle && slot_live(s)) continue;
     uint16_t gen = static_cast<uint16_t>(s.generation + 1);
     if (gen == 0) gen = 1;
     std::memset(&s, 0, sizeof s);
@@ -301,12 +260,11 @@ std::vector<window_record> shared_toplevel_windows(bool message_only) {
   {
     table& t = tab();
     table_guard g;
-    std::map<int32_t, bool> cache;
     for (uint32_t i = 1; i <= t.hdr->high_water && i < kWindowSlots; ++i) {
       slot& s = t.slots[i];
       if (!s.handle) continue;
       bool want = message_only ? s.parent == kParentMessageOnly : s.parent == 0;
-      if (!want || !slot_live(s, &cache)) continue;
+      if (!want || !slot_live(s)) continue;
       out.push_back(to_record(s));
     }
   }
@@ -321,10 +279,9 @@ std::vector<window_record> shared_child_windows(uint32_t parent) {
   {
     table& t = tab();
     table_guard g;
-    std::map<int32_t, bool> cache;
     for (uint32_t i = 1; i <= t.hdr->high_water && i < kWindowSlots; ++i) {
       slot& s = t.slots[i];
-      if (!s.handle || s.parent != parent || !slot_live(s, &cache)) continue;
+      if (!s.handle || s.parent != parent || !slot_live(s)) continue;
       out.push_back(to_record(s));
     }
   }

@@ -1,6 +1,7 @@
 // Shows that the platform layer stands up on this machine: the machine
 // root, the version it reports, a named mutex and a file mapping created
-// here and seen by a second process, and the time.
+// here and seen by a second process, and the time; then what the logging
+// engine keeps in the root.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,7 +9,19 @@
 #include <windows.h>
 #include <hb_testing.h>
 
+#include "engine_state.h"
+
 namespace {
+
+const char kHelp[] =
+    "usage: hbinfo\n"
+    "\n"
+    "Shows the emulated machine of the machine root (HARBELT_ROOT, else\n"
+    "~/.local/share/harbelt-root): its folders, the version it reports, a named\n"
+    "mutex and a file mapping seen by a second process, and the time; then the\n"
+    "logging engine's state: its data source, the database file and its size,\n"
+    "each table with its record count, and whether a host (harbelt) runs.\n"
+    "Exit codes: 0 the layer works, 1 it does not, 2 a wrong argument.\n";
 
 const char* kMutexName = "hbinfo-mutex";
 const char* kSectionName = "hbinfo-section";
@@ -66,6 +79,14 @@ bool show_objects() {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--peer") == 0) return peer();
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (argc > 1) {
+    std::fprintf(stderr, "hbinfo: unknown argument '%s' (hbinfo --help says what it shows)\n", argv[1]);
+    return 2;
+  }
   std::printf("Harbelt companion modules: platform layer\n");
   std::printf("  machine root:   %s\n", HbRootPath());
   std::printf("  runtime folder: %s\n", HbRuntimePath());
@@ -86,5 +107,6 @@ int main(int argc, char** argv) {
               t.wSecond);
   std::printf("  tick count:     %lu ms\n", static_cast<unsigned long>(GetTickCount()));
   std::printf("%s\n", ok ? "The platform layer works." : "The platform layer did NOT pass its checks.");
+  show_engine_state();
   return ok ? 0 : 1;
 }

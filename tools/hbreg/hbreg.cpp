@@ -1,10 +1,13 @@
 // hbreg: shows, sets and deletes registry keys and values in a machine root.
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <windows.h>
 
@@ -13,16 +16,17 @@ namespace {
 enum exit_code { ok = 0, not_found = 1, usage_error = 2, failure = 3 };
 
 const char kUsage[] =
-    "usage: hbreg [--root DIR] COMMAND ARGS...\n"
+    "usage: hbreg [--root DIR | --root=DIR] COMMAND ARGS...\n"
     "  show KEY                     the key, its values and every key below it\n"
     "  query KEY [NAME]             one value's data (no NAME: the default value)\n"
     "  create KEY                   the key and any missing keys above it\n"
     "  set KEY NAME TYPE [DATA...]  writes a value (NAME \"\" is the default value);\n"
     "                               TYPE sz, expand_sz, multi_sz (one DATA per string),\n"
-    "                               dword, qword (decimal or 0x hex), binary (hex bytes)\n"
+    "                               dword, qword (decimal or 0x hex; -N wraps, -1 is all\n"
+    "                               bits set), binary (hex bytes)\n"
     "  delete KEY [NAME]            a value, or without NAME the key and all below it\n"
     "KEY is ROOT\\path with ROOT one of HKLM, HKCU, HKCR, HKU (or their long names).\n"
-    "The root is HARBELT_ROOT unless --root names one.\n"
+    "The root is HARBELT_ROOT unless --root names one (an existing folder).\n"
     "Exit codes: 0 done, 1 key or value not found, 2 usage error, 3 other failure.\n";
 
 int usage() {
@@ -60,12 +64,23 @@ bool parse_key(const std::string& text, key_name& out) {
   return false;
 }
 
+// The system's text for an error code, on one line.
+std::string error_text(LSTATUS rc) {
+  char text[512] = {};
+  if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, DWORD(rc), 0, text,
+                     sizeof text, nullptr) == 0)
+    return "error " + std::to_string(rc);
+  std::string line = text;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
 int fail(LSTATUS rc, const std::string& what) {
   if (rc == ERROR_FILE_NOT_FOUND) {
     std::fprintf(stderr, "hbreg: %s: not found\n", what.c_str());
     return not_found;
   }
-  std::fprintf(stderr, "hbreg: %s: error %ld\n", what.c_str(), long(rc));
+  std::fprintf(stderr, "hbreg: %s: %s\n", what.c_str(), error_text(rc).c_str());
   return failure;
 }
 
@@ -177,13 +192,26 @@ LSTATUS delete_tree(HKEY parent, const std::string& name) {
   return RegDeleteKeyA(parent, name.c_str());
 }
 
+// A number in decimal or 0x hex up to max; a negative one (decimal) wraps
+// into the type as a signed value would, so dword -1 is 0xFFFFFFFF.
 bool parse_number(const char* text, ULONGLONG max, ULONGLONG& out) {
   errno = 0;
   char* end = nullptr;
+  if (text[0] == '-') {
+    const long long v = std::strtoll(text, &end, 10);
+    const long long lowest = max == 0xffffffffull ? -0x80000000ll : LLONG_MIN;
+    if (errno || !text[1] || *end || v < lowest) return false;
+    out = static_cast<ULONGLONG>(v) & max;
+    return true;
+  }
   unsigned long long v = std::strtoull(text, &end, 0);
-  if (errno || !*text || *end || text[0] == '-' || v > max) return false;
+  if (errno || !*text || *end || v > max) return false;
   out = v;
   return true;
+}
+
+bool known_type(const std::string& t) {
+  return t == "sz" || t == "expand_sz" || t == "multi_sz" || t == "dword" || t == "qword" || t == "binary";
 }
 
 bool encode(const std::string& type_text, char** data, int count, DWORD& type, std::string& bytes) {
@@ -270,9 +298,13 @@ int run(int argc, char** argv) {
   if (command == "set" && argc >= 4) {
     DWORD type = 0;
     std::string bytes;
+    if (!known_type(argv[3])) {
+      std::fprintf(stderr, "hbreg: %s: not a type (sz, expand_sz, multi_sz, dword, qword or binary)\n", argv[3]);
+      return usage_error;
+    }
     if (!encode(argv[3], argv + 4, argc - 4, type, bytes)) {
       std::fprintf(stderr, "hbreg: the data does not fit the type %s\n", argv[3]);
-      return usage();
+      return usage_error;
     }
     HKEY k = nullptr;
     LSTATUS rc = RegCreateKeyExA(key.root, key.path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
@@ -305,6 +337,26 @@ int run(int argc, char** argv) {
   return usage();
 }
 
+// --root names a machine root that exists: a mistyped one would otherwise
+// become a new, empty machine without a word.
+bool use_root(const char* folder) {
+  struct stat st {};
+  const char* why = nullptr;
+  if (!*folder)
+    why = "no folder named";
+  else if (::stat(folder, &st) != 0)
+    why = errno == ENOENT ? "no such folder" : std::strerror(errno);
+  else if (!S_ISDIR(st.st_mode))
+    why = "not a folder";
+  if (why) {
+    std::fprintf(stderr, "hbreg: --root %s: %s\n", folder, why);
+    return false;
+  }
+  // Before any registry call: the layer reads the root once.
+  ::setenv("HARBELT_ROOT", folder, 1);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -313,9 +365,12 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return ok;
   }
-  if (argc > 2 && std::strcmp(argv[1], "--root") == 0) {
-    // Before any registry call: the layer reads the root once.
-    ::setenv("HARBELT_ROOT", argv[2], 1);
+  if (argc > 1 && std::strncmp(argv[1], "--root=", 7) == 0) {
+    if (!use_root(argv[1] + 7)) return usage_error;
+    first = 2;
+  } else if (argc > 1 && std::strcmp(argv[1], "--root") == 0) {
+    if (argc < 3) return usage();
+    if (!use_root(argv[2])) return usage_error;
     first = 3;
   }
   return run(argc - first, argv + first);

@@ -2,9 +2,8 @@
 #include "compile.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "input_file.h"
 #include "parser.h"
 #include "preprocess.h"
 
@@ -35,10 +34,9 @@ compile_result finish(preprocessor& pp) {
       }
     }
     if (found.empty()) throw compile_error(where, "cannot find file '" + name + "'");
-    std::ifstream in(found, std::ios::binary);
-    if (!in) throw compile_error(where, "cannot read file '" + name + "'");
+    std::vector<uint8_t> bytes = read_input_file(found, name, where);
     files.insert(found);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return bytes;
   };
   compile_result r;
   r.area = build_area(parse_script(tokens, load));

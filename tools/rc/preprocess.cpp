@@ -3,14 +3,13 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <strings.h>
 
 #include "builtins.h"
 #include "core/utf.h"
 #include "expr.h"
+#include "input_file.h"
 
 namespace hb::rc {
 
@@ -229,11 +228,9 @@ class lexer {
 
 // Scripts are UTF-8; one saved as UTF-16 (with its byte-order mark) is
 // read as the same text.
-std::string read_whole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  std::string bytes = ss.str();
+std::string read_whole(const std::string& path, const std::string& name, const location& where) {
+  std::vector<uint8_t> file = read_input_file(path, name, where);
+  std::string bytes(file.begin(), file.end());
   if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0xFF || static_cast<unsigned char>(bytes[1]) != 0xFE)
     return bytes;
   std::u16string text;
@@ -274,7 +271,7 @@ void preprocessor::run_file(const std::string& path) {
   std::string abs = fs::absolute(path).lexically_normal().string();
   if (script_dir_.empty()) script_dir_ = fs::path(abs).parent_path().string();
   files_.insert(abs);
-  run(read_whole(abs), abs, 0);
+  run(read_whole(abs, path, {path, 0}), abs, 0);
 }
 
 void preprocessor::run_text(const std::string& text, const std::string& name) {
@@ -454,7 +451,7 @@ void preprocessor::directive(const std::string& line, const location& where,
       throw compile_error(where, "cannot find include file '" + inc + "'");
     }
     files_.insert(found);
-    run(read_whole(found), found, depth + 1);
+    run(read_whole(found, inc, where), found, depth + 1);
     return;
   }
   if (name == "error") throw compile_error(where, "#error" + rest);

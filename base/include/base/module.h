@@ -29,7 +29,9 @@ class module : public _static_pointer_t<module*> {
 };
 
 // The module object of this deliverable (created at static initialisation).
-module* get_module();
+// Written with "::": in C++20 a line that opens with the word module and
+// ends with ";" declares a module, and clang reads it so.
+::module* get_module();
 
 // A named shared-memory section guarded by a named mutex. Opening and
 // closing belong to the sections' users.

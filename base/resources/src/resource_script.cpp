@@ -193,7 +193,18 @@ void _resource_set::expand_all_macros() {
   if (!macros.count) return;
   for (auto* n = string_blocks.first(); n; n = string_blocks.next(n)) {
     auto& entries = n->value->entries;
-    for (auto* e = entries.first(); e; e = entries.next(e)) expand_macros(e->value->text);
+    for (auto* e = entries.first(); e; e = entries.next(e)) {
+      // As with a translation: a macro whose value changes the arguments
+      // the string takes (a '%' in a product name) leaves it unexpanded.
+      std::u16string expanded = e->value->text;
+      expand_macros(expanded);
+      if (same_printf_conversions(e->value->text, expanded)) {
+        e->value->text = std::move(expanded);
+      } else {
+        HB_RC_TRACE("[-] Resource script: string %u keeps its macros, their values take other arguments",
+                    static_cast<unsigned>(e->value->id));
+      }
+    }
   }
   for (auto* n = dialogs.first(); n; n = dialogs.next(n)) {
     _dialog_data* dialog = n->value;

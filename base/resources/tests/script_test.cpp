@@ -265,6 +265,18 @@ TEST_F(script_apply, macros_expand_in_every_text_with_the_language_section_and_e
   EXPECT_EQ(*menu_->last->data->items.first->data->text, u"&About Harbelt Firewall EN");
 }
 
+TEST_F(script_apply, a_string_whose_macros_change_its_arguments_stays_unexpanded) {
+  read_macros(set_, script({u"<macros>", u"PRODUCT=\"Harbelt %s\"", u"SALE=\"50%% off\"", u"</macros>"}),
+              nullptr);
+  block_->set(1004, u"<PRODUCT> lost %d rules", false);
+  block_->set(1005, u"<SALE> for 100%%", false);
+  dialog_->caption = sz_or_ord::of_text(u"<PRODUCT> settings");
+  set_.expand_all_macros();
+  EXPECT_EQ(string(1004), u"<PRODUCT> lost %d rules");
+  EXPECT_EQ(string(1005), u"50%% off for 100%%");
+  EXPECT_EQ(dialog_->caption.text, u"Harbelt %s settings");  // a caption is not formatted
+}
+
 TEST_F(script_apply, only_macros_without_language_and_the_script_macros_section_has_no_effect) {
   read_macros(set_, script({u"<macros>", u"PRODUCT=Harbelt", u"</macros>", u"<en>", u"PRODUCT=Other", u"</en>"}),
               nullptr);

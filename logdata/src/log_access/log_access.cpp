@@ -3,7 +3,6 @@
 
 #include <strings.h>
 
-#include <cctype>
 #include <cstring>
 
 #include "base/enter_cc.h"
@@ -18,22 +17,9 @@
 
 namespace {
 
-uint32_t read_u32(const uint8_t* at) {
-  uint32_t value = 0;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
-
 void write_u32(uint8_t* at, uint32_t value) { std::memcpy(at, &value, sizeof value); }
 
 HWND window_of(uint32_t handle) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(handle)); }
-
-// A NUL-terminated text within capacity bytes; empty when it has no NUL.
-std::string bounded_text(const uint8_t* at, uint32_t capacity) {
-  const void* end = std::memchr(at, 0, capacity);
-  if (!end) return {};
-  return std::string(reinterpret_cast<const char*>(at), static_cast<const uint8_t*>(end) - at);
-}
 
 void registration_callback(WPARAM, LPARAM, void* context) { static_cast<log_access*>(context)->on_registration(); }
 void request_callback(WPARAM, LPARAM, void* context) { static_cast<log_access*>(context)->on_request(); }
@@ -46,26 +32,6 @@ bool send_bounded(HWND window, UINT message) {
 }
 
 }  // namespace
-
-bool is_single_select(const char* statement) {
-  if (!statement) return false;
-  const char* p = statement;
-  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
-  if (strncasecmp(p, "select", 6) != 0 || !std::isspace(static_cast<unsigned char>(p[6]))) return false;
-  // A second statement or a comment hiding one is refused; inside a string
-  // literal the same characters are text (a doubled quote closes and opens
-  // the literal again, which reads the same).
-  char quote = 0;
-  for (const char* c = p; *c; ++c) {
-    if (quote) {
-      if (*c == quote) quote = 0;
-      continue;
-    }
-    if (*c == '\'' || *c == '"') quote = *c;
-    else if (*c == ';' || (c[0] == '-' && c[1] == '-') || (c[0] == '/' && c[1] == '*')) return false;
-  }
-  return quote == 0;
-}
 
 log_access::~log_access() {
   // The host may be gone by now: no host calls, only our own objects.
@@ -124,30 +90,28 @@ void log_access::stop() {
 void log_access::on_registration() {
   __enter_cc__ hold(listener_lock());
   if (!registration_section.lock(100)) return;
-  const uint8_t* at = registration_section.data();
-  HWND window = window_of(read_u32(at + registration_layout::window));
-  if (at[registration_layout::registering]) {
+  const registration_entry read = read_registration(registration_section.data());
+  registration_section.unlock();
+  HWND window = window_of(read.window);
+  if (read.registering) {
     listener entry;
-    entry.flags = read_u32(at + registration_layout::flags);
-    entry.table = bounded_text(at + registration_layout::name, channel_capacity::name);
+    entry.flags = read.flags;
+    entry.table = read.table;
     listeners[window] = entry;
   } else {
     listeners.erase(window);
   }
-  registration_section.unlock();
 }
 
 void log_access::on_request() {
   __enter_cc__ hold(request_queue_lock());
   if (!running) start_server();
   if (!request_section.lock(100)) return;
-  const uint8_t* at = request_section.data();
+  request_entry read = read_request(request_section.data());
   server_task task;
-  task.window = window_of(read_u32(at + request_layout::window));
-  task.statement = bounded_text(at + request_layout::statement, channel_capacity::statement);
-  // The payload length is the client's word: never beyond the field.
-  const uint32_t length = std::min(read_u32(at + request_layout::payload_length), channel_capacity::payload);
-  task.payload.assign(at + request_layout::payload, at + request_layout::payload + length);
+  task.window = window_of(read.window);
+  task.statement = std::move(read.statement);
+  task.payload = std::move(read.payload);
   requests.push_back(std::move(task));
   SetEvent(request_event);
   request_section.unlock();

@@ -19,12 +19,9 @@
 #include "connection/database_parts.h"
 #include "interfaces/log_access_protocol.h"
 #include "log_access/channel_section.h"
+#include "log_access/request_sections.h"
 
 class database;
-
-// Whether a request's statement may run: one select, nothing after it
-// outside its string literals.
-bool is_single_select(const char* statement);
 
 // How long a request's statement may run before it is stopped and answered
 // with status 0.

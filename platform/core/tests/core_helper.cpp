@@ -1,6 +1,7 @@
 // A second process for the cross-process tests, driven by its arguments:
 //   hold-mutex <mutex> <ready-event>     take the mutex, say so, wait to be killed
 //   set-event <event>                    open a named event and set it
+//   set-events <event> <n>               open a named event and set it n times
 //   echo <in-event> <out-event> <n>      n times: wait for in, set out
 //   count <mutex> <section> <n> <ready>  n times under the mutex: ++counter
 //   section <name> <expect> <reply>      check a named section's text, reply
@@ -9,11 +10,14 @@
 //   exists <name>                        exit 0 when a named event exists
 //   exit <code>                          exit with a code
 //   command-line <section>               copy GetCommandLineA into a section
+//   use-root                             make a named object in the root, print the root
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include <windows.h>
+#include <hb_testing.h>
 
 namespace {
 
@@ -34,6 +38,13 @@ int run(int argc, char** argv) {
   if (cmd == "set-event" && argc == 3) {
     HANDLE e = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[2]);
     return e && SetEvent(e) ? 0 : 2;
+  }
+  if (cmd == "set-events" && argc == 4) {
+    HANDLE e = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[2]);
+    if (!e) return 2;
+    for (long i = 0, n = std::atol(argv[3]); i < n; ++i)
+      if (!SetEvent(e)) return 3;
+    return 0;
   }
   if (cmd == "echo" && argc == 5) {
     HANDLE in = OpenEventA(SYNCHRONIZE, FALSE, argv[2]);
@@ -92,6 +103,11 @@ int run(int argc, char** argv) {
     return e ? 0 : 1;
   }
   if (cmd == "exit" && argc == 3) return std::atoi(argv[2]);
+  if (cmd == "use-root" && argc == 2) {
+    HANDLE e = CreateEventA(nullptr, TRUE, FALSE, "core-helper-root");
+    std::printf("root %s\n", HbRootPath());
+    return e ? 0 : 2;
+  }
   if (cmd == "command-line" && argc >= 3) {
     HANDLE s = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, argv[2]);
     auto* text = s ? static_cast<char*>(MapViewOfFile(s, FILE_MAP_ALL_ACCESS, 0, 0, 0)) : nullptr;

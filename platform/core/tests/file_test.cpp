@@ -65,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DispositionCase{"open always missing", false, OPEN_ALWAYS, true, 0, ""},
                       DispositionCase{"truncate existing", true, TRUNCATE_EXISTING, true, 0, ""},
                       DispositionCase{"truncate missing", false, TRUNCATE_EXISTING, false, ERROR_FILE_NOT_FOUND, ""},
-                      DispositionCase{"bad disposition", true, 9, false, ERROR_INVALID_PARAMETER, ""}));
+                      DispositionCase{"bad disposition", true, 9, false, ERROR_INVALID_PARAMETER, ""}),
+    [](const auto& info) { return hbtest::case_name(info.param.label); });
 
 struct ShareCase {
   DWORD first_access, first_share, second_access, second_share;
@@ -99,7 +100,18 @@ INSTANTIATE_TEST_SUITE_P(Files, ShareModes,
                                            ShareCase{W, SR, R, SR, false},       // reader must share writing
                                            ShareCase{W, SR, R, SR | SW, true},
                                            ShareCase{R | W, SR | SW, R | W, SR | SW, true},
-                                           ShareCase{R, 0, 0, 0, true}));  // attribute-only opens take no part
+                                           ShareCase{R, 0, 0, 0, true}),  // attribute-only opens take no part
+                         [](const auto& info) {
+                           auto access = [](DWORD a) {
+                             return std::string(a & R ? "Read" : "") + (a & W ? "Write" : "") + (a ? "" : "Attributes");
+                           };
+                           auto share = [](DWORD s) {
+                             return std::string(s & SR ? "Read" : "") + (s & SW ? "Write" : "") + (s ? "" : "None");
+                           };
+                           const ShareCase& c = info.param;
+                           return access(c.first_access) + "Sharing" + share(c.first_share) + "Then" + access(c.second_access) +
+                                  "Sharing" + share(c.second_share);
+                         });
 
 TEST(Files, ReadWriteSeekSizeAndTruncate) {
   std::string path = hbtest::make_temp_dir("rw") + "/data.bin";

@@ -16,7 +16,7 @@ typedef const char* (*tag_fn)();
 typedef HMODULE (*load_fn)(const char*);
 
 std::string tag_of(HMODULE m) {
-  auto fn = reinterpret_cast<tag_fn>(GetProcAddress(m, "module_tag"));
+  auto fn = reinterpret_cast<tag_fn>(reinterpret_cast<void*>(GetProcAddress(m, "module_tag")));
   return fn ? fn() : "";
 }
 
@@ -68,7 +68,7 @@ TEST(Modules, BareNamesSearchTheCallersFolderThenTheProgramsNeverTheCurrent) {
   EXPECT_EQ(tag_of(b), "B-program-folder");
   // From a module in another folder: that folder comes first.
   HMODULE a = LoadLibraryA((module_dir() + "/loader_a.dll").c_str());
-  auto load = reinterpret_cast<load_fn>(GetProcAddress(a, "load_from_module"));
+  auto load = reinterpret_cast<load_fn>(reinterpret_cast<void*>(GetProcAddress(a, "load_from_module")));
   ASSERT_NE(load, nullptr);
   HMODULE b2 = load("loader_b");
   ASSERT_NE(b2, nullptr);

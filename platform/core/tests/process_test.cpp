@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <hb_testing.h>
 #include "core_test_util.h"
+#include "hb_test.h"
 
 using coretest::finish_helper;
 using coretest::start_helper;
@@ -115,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"p \"a\\\\\" b", {"p", "a\\", "b"}},
                       SplitCase{"p \"say \"\"hi\"\"\"", {"p", "say \"hi\""}},
                       SplitCase{"p \"\"", {"p", ""}},
-                      SplitCase{"  p\t x  ", {"p", "x"}}));
+                      SplitCase{"  p\t x  ", {"p", "x"}}),
+    [](const auto& info) { return hbtest::case_name(info.param.line); });
 
 TEST(Processes, CommandLineSplitNeedsRoom) {
   char small[4];

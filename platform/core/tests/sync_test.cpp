@@ -4,9 +4,12 @@
 #include <cstring>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <windows.h>
+#include <hb_testing.h>
 #include "core/wait.h"
 #include "core_test_util.h"
 
@@ -217,4 +220,80 @@ TEST(WakeSource, EndsAWaitOnHandlesAndIsConsumed) {
   EXPECT_EQ(hb::wait_handles(&e, 1, false, 0, &wake), WAIT_OBJECT_0);
   EXPECT_EQ(hb::wait_handles(nullptr, 0, false, 0, &wake), WAIT_OBJECT_0);
   CloseHandle(e);
+}
+
+namespace {
+
+// One shape of wait: how many objects (the last is the one that ends it)
+// and whether a wake source is in it too.
+struct wait_shape {
+  const char* name;
+  DWORD objects;
+  bool with_wake;
+};
+
+// Changes to objects nobody waits for, in this process and in another one.
+void change_unrelated_objects(const std::string& named_event, HANDLE event, HANDLE mutex, HANDLE semaphore,
+                              hb::wake_source& other_wake) {
+  for (int i = 0; i < 100; ++i) {
+    SetEvent(event);
+    EXPECT_EQ(WaitForSingleObject(mutex, INFINITE), WAIT_OBJECT_0);
+    ReleaseMutex(mutex);
+    ReleaseSemaphore(semaphore, 1, nullptr);
+    WaitForSingleObject(semaphore, 0);
+    other_wake.signal();
+  }
+  auto pi = coretest::start_helper("set-events " + named_event + " 100");
+  ASSERT_TRUE(pi.hProcess);
+  EXPECT_EQ(coretest::finish_helper(pi), 0u);
+}
+
+}  // namespace
+
+TEST(WakeWords, AWaiterSleepsThroughChangesOfObjectsItDoesNotWaitFor) {
+  const wait_shape shapes[] = {
+      {"one object", 1, false},
+      {"three objects", 3, false},
+      {"two objects and a wake source", 2, true},
+      {"a wake source alone", 0, true},
+  };
+  const std::string named_event = unique_name("unrelated");
+  HANDLE unrelated_named = CreateEventA(nullptr, FALSE, FALSE, named_event.c_str());
+  HANDLE unrelated = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, unique_name("unrelated-mutex").c_str());
+  HANDLE semaphore = CreateSemaphoreA(nullptr, 0, 10, nullptr);
+  ASSERT_TRUE(unrelated_named && unrelated && mutex && semaphore);
+  hb::wake_source other_wake;
+  for (bool fallback : {false, true}) {
+    HbSetWaitFallback(fallback);
+    for (const wait_shape& shape : shapes) {
+      SCOPED_TRACE(std::string(shape.name) + (fallback ? ", own word" : ", object words"));
+      std::vector<HANDLE> targets;
+      for (DWORD i = 0; i < shape.objects; ++i)
+        targets.push_back(CreateEventA(nullptr, FALSE, FALSE, i == 0 ? unique_name("target").c_str() : nullptr));
+      hb::wake_source wake;
+      DWORD result = WAIT_FAILED, wakeups = 0;
+      std::thread waiter([&] {
+        const DWORD before = HbWaitWakeups();
+        result = hb::wait_handles(targets.data(), shape.objects, false, INFINITE, shape.with_wake ? &wake : nullptr);
+        wakeups = HbWaitWakeups() - before;
+      });
+      // Once it sleeps, only its own objects may wake it.
+      if (shape.objects > 0)
+        while (hb::waits_asleep_on(targets[0]) == 0) std::this_thread::yield();
+      else
+        while (!wake.waited_on()) std::this_thread::yield();
+      change_unrelated_objects(named_event, unrelated_named, mutex, semaphore, other_wake);
+      if (shape.objects > 0) SetEvent(targets.back());
+      else wake.signal();
+      waiter.join();
+      EXPECT_EQ(result, WAIT_OBJECT_0 + (shape.objects > 0 ? shape.objects - 1 : 0));
+      // One wake-up for its own object; none when it came before the
+      // sleep. A wake by anything else would show as a second one.
+      EXPECT_LE(wakeups, 1u);
+      for (HANDLE h : targets) CloseHandle(h);
+    }
+  }
+  HbSetWaitFallback(FALSE);
+  for (HANDLE h : {unrelated_named, unrelated, mutex, semaphore}) CloseHandle(h);
 }

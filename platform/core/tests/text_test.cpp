@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CodePageCase{1252, "caf\xE9 \x80", u"café €"},
                       CodePageCase{1250, "\xB9\x9A", u"ąš"},
                       CodePageCase{20932, "\xC6\xFC\xCB\xDC", u"日本"},
-                      CodePageCase{932, "\x93\xFA\x96\x7B", u"日本"}));
+                      CodePageCase{932, "\x93\xFA\x96\x7B", u"日本"}),
+    [](const auto& info) { return "CodePage" + std::to_string(info.param.cp); });
 
 TEST(Text, LengthsBuffersAndTerminators) {
   WCHAR w[8];
@@ -123,7 +124,8 @@ TEST_P(WindowsPrintf, CutsWithoutTerminatorAndReturnsMinusOne) {
 INSTANTIATE_TEST_SUITE_P(Text, WindowsPrintf,
                          ::testing::Values(PrintfCase{32, "abc=42", 6, true}, PrintfCase{7, "abc=42", 6, true},
                                            PrintfCase{6, "abc=42", 6, false}, PrintfCase{4, "abc=", -1, false},
-                                           PrintfCase{0, "", -1, false}));
+                                           PrintfCase{0, "", -1, false}),
+                         [](const auto& info) { return "Buffer" + std::to_string(info.param.size); });
 
 TEST(Text, NullArgumentsAnswerWithoutCrashing) {
   EXPECT_EQ(snprintf_win(nullptr, 0, "%d", 12345), 5);  // measures
@@ -175,7 +177,12 @@ INSTANTIATE_TEST_SUITE_P(Text, MulDivs,
                                            MulDivCase{3, 1, -2, -2}, MulDivCase{-3, -1, -2, -2},
                                            MulDivCase{7, 1, 3, 2}, MulDivCase{5, 0, 3, 0}, MulDivCase{1, 2, 0, -1},
                                            MulDivCase{2000000000, 2, 2, 2000000000},
-                                           MulDivCase{2000000000, 2, 1, -1}, MulDivCase{96, 72, 96, 72}));
+                                           MulDivCase{2000000000, 2, 1, -1}, MulDivCase{96, 72, 96, 72}),
+                         [](const auto& info) {
+                           auto number = [](int n) { return (n < 0 ? "Minus" : "") + std::to_string(n < 0 ? -n : n); };
+                           const MulDivCase& c = info.param;
+                           return number(c.a) + "Times" + number(c.b) + "By" + number(c.c);
+                         });
 
 TEST(Text, LstrFunctions) {
   char buf[8];

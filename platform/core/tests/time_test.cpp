@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 
 #include <windows.h>
 #include <hb_testing.h>
@@ -41,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TimeCase{{1601, 1, 1, 1, 0, 0, 0, 0}, 0ull},
                       TimeCase{{1970, 1, 4, 1, 0, 0, 0, 0}, 116444736000000000ull},
                       TimeCase{{2000, 2, 2, 29, 12, 0, 0, 0}, 125962992000000000ull},
-                      TimeCase{{2024, 12, 2, 31, 23, 59, 59, 999}, 133801631999990000ull}));
+                      TimeCase{{2024, 12, 2, 31, 23, 59, 59, 999}, 133801631999990000ull}),
+    [](const auto& info) { return "Year" + std::to_string(info.param.st.wYear); });
 
 TEST(Time, InvalidDatesAreRefused) {
   FILETIME ft;
@@ -90,4 +92,44 @@ TEST(Time, TickCountFollowsTheVirtualClock) {
   HbClockAdvance(1500);
   EXPECT_EQ(GetTickCount64(), t0 + 1500);
   HbClockSetVirtual(FALSE);
+}
+
+// A date set by a test stands behind the wall-clock functions and runs on
+// with the layer's clock.
+TEST(WallClock, ATestSetsTheDate) {
+  ::setenv("TZ", "CET-1", 1);  // an hour ahead of UTC
+  ::tzset();
+  HbClockSetVirtual(TRUE);
+  SYSTEMTIME set{};
+  set.wYear = 2024, set.wMonth = 2, set.wDay = 29, set.wHour = 12, set.wMinute = 30;
+  HbSetSystemTime(&set);
+  SYSTEMTIME utc{}, local{};
+  GetSystemTime(&utc);
+  EXPECT_EQ(utc.wYear, 2024);
+  EXPECT_EQ(utc.wMonth, 2);
+  EXPECT_EQ(utc.wDay, 29);
+  EXPECT_EQ(utc.wDayOfWeek, 4);  // a Thursday
+  EXPECT_EQ(utc.wHour, 12);
+  EXPECT_EQ(utc.wMinute, 30);
+  GetLocalTime(&local);
+  EXPECT_EQ(local.wYear, 2024);
+  EXPECT_EQ(local.wMonth, 2);
+  EXPECT_EQ(local.wDay, 29);
+  EXPECT_EQ(local.wHour, 13);
+  HbClockAdvance(24 * 3600 * 1000);
+  GetSystemTime(&utc);
+  EXPECT_EQ(utc.wMonth, 3);
+  EXPECT_EQ(utc.wDay, 1);
+  FILETIME ft{};
+  GetSystemTimeAsFileTime(&ft);
+  SYSTEMTIME back{};
+  FileTimeToSystemTime(&ft, &back);
+  EXPECT_EQ(back.wDay, 1);
+  HbSetSystemTime(nullptr);
+  HbClockSetVirtual(FALSE);
+  GetSystemTime(&utc);
+  time_t now = ::time(nullptr);
+  tm machine{};
+  ::gmtime_r(&now, &machine);
+  EXPECT_EQ(utc.wYear, machine.tm_year + 1900) << "the machine's own clock again";
 }

@@ -2,6 +2,7 @@
 // a test's handler, and the record of every box shown.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include <windows.h>
@@ -27,7 +28,12 @@ INSTANTIATE_TEST_SUITE_P(MessageBoxes, DefaultButtons,
                                            BoxCase{MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
                                            BoxCase{MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY},
                                            BoxCase{MB_RETRYCANCEL | MB_DEFBUTTON4, IDRETRY},
-                                           BoxCase{MB_OK | MB_HELP | MB_DEFBUTTON2, IDHELP}));
+                                           BoxCase{MB_OK | MB_HELP | MB_DEFBUTTON2, IDHELP}),
+                         [](const auto& info) {
+                           char name[32];
+                           std::snprintf(name, sizeof name, "Style0x%X", info.param.type);
+                           return std::string(name);
+                         });
 
 TEST(MessageBoxes, HandlerAnswersAndEveryBoxIsRecorded) {
   HbTestReset(HB_RESET_MESSAGE_BOXES);

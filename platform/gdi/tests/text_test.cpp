@@ -196,6 +196,31 @@ TEST(GdiText, FontsAreLoadedOncePerFileAndSize) {
   EXPECT_EQ(HbGdiSizedFaceLoads(), sized);
 }
 
+TEST(GdiText, AScreenDcThatOnlyMeasuresMakesNoScreenImage) {
+  const int before = HbGdiScreenImages();
+  HDC dc = GetDC(nullptr);
+  ASSERT_TRUE(dc);
+  HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Shell Dlg");
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  EXPECT_TRUE(GetTextExtentPoint32A(dc, "Measured", 8, &size));
+  EXPECT_GT(size.cx, 0);
+  TEXTMETRICA tm{};
+  EXPECT_TRUE(GetTextMetricsA(dc, &tm));
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 1280);
+  RECT box{};
+  EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+  EXPECT_EQ(box.right, 1280);
+  EXPECT_EQ(HbGdiScreenImages(), before);
+  // Drawing on it is what makes the pixels, once.
+  EXPECT_TRUE(SetPixel(dc, 3, 4, RGB(1, 2, 3)) != CLR_INVALID);
+  EXPECT_EQ(GetPixel(dc, 3, 4), RGB(1, 2, 3));
+  EXPECT_EQ(HbGdiScreenImages(), before == 0 ? 1 : before);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(nullptr, dc);
+}
+
 namespace {
 int CALLBACK found(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM p) {
   *reinterpret_cast<int*>(p) += 1;

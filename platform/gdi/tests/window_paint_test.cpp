@@ -178,17 +178,25 @@ TEST_F(GdiWindow, SystemColourChangeIsAnnounced) {
   DestroyWindow(w);
 }
 
-TEST_F(GdiWindow, NamedWindowsAreDumpedAfterPainting) {
-  std::string dir = hbtest::make_temp_dir("dump");
+TEST_F(GdiWindow, NamedWindowsAreDumpedAfterPaintingEachToAFileOfItsOwn) {
+  // The folder is made when missing; two windows of one title keep a
+  // picture each, the second one numbered.
+  std::string dir = hbtest::make_temp_dir("dump") + "/not/yet";
   setenv("HB_DUMP_WINDOWS", dir.c_str(), 1);
   setenv("HB_DUMP_NAMES", "Gdi test", 1);
   HWND w = make("GdiPaintTest", WS_POPUP, 0, 0, 12, 12);
   UpdateWindow(w);
+  HWND second = make("GdiPaintTest", WS_POPUP, 0, 0, 20, 20);
+  UpdateWindow(second);
   struct stat st{};
   EXPECT_EQ(stat((dir + "/Gdi_test.png").c_str(), &st), 0);
-  EXPECT_GE(HbDumpWindows(), 1);
+  EXPECT_EQ(hbtest::picture::load(dir + "/Gdi_test-2.png").width(), 20);
+  EXPECT_EQ(hbtest::picture::load(dir + "/Gdi_test.png").width(), 12);
+  EXPECT_GE(HbDumpWindows(), 2);
+  EXPECT_EQ(hbtest::picture::load(dir + "/Gdi_test.png").width(), 12);  // each window kept its file
   unsetenv("HB_DUMP_WINDOWS");
   unsetenv("HB_DUMP_NAMES");
+  DestroyWindow(second);
   DestroyWindow(w);
 }
 

@@ -20,7 +20,7 @@ std::string root_file(const char* file_name) {
 
 void log_call(const char* file_name, const std::string& line) {
   std::string whole = line + "\n";
-  int fd = ::open(root_file(file_name).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  int fd = ::open(root_file(file_name).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return;
   // O_APPEND writes of one buffer land whole at the end.
   ssize_t written = ::write(fd, whole.data(), whole.size());

@@ -7,6 +7,7 @@
 #include <string>
 
 #include <windows.h>
+#include <hb_testing.h>
 
 #include "connection_log.h"
 #include "interfaces/log_access_protocol.h"
@@ -98,7 +99,7 @@ bool send_registration(section& registration, HWND notify, UINT number, HWND sel
 
 }  // namespace
 
-int run_log_watch(uint32_t count, volatile const std::sig_atomic_t* interrupted) {
+int run_log_watch(uint32_t count) {
   HWND notify = FindWindowA(nullptr, notify_window_title);
   section number, registration, change;
   if (!notify || !number.open(channel_names::listener_number, number_layout::size) || !number.lock(0) ||
@@ -126,7 +127,7 @@ int run_log_watch(uint32_t count, volatile const std::sig_atomic_t* interrupted)
   std::printf("[watch %lu] registered for the changes of %s\n", static_cast<unsigned long>(GetCurrentProcessId()),
               connection_table);
   std::fflush(stdout);
-  while (!*interrupted && (count == 0 || heard < count) && IsWindow(notify)) {
+  while (!HbQuitSignal() && (count == 0 || heard < count) && IsWindow(notify)) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 250, QS_ALLINPUT);
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);

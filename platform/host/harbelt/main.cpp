@@ -6,12 +6,15 @@
 //
 //   harbelt [--count N] [--rate R] [--forever]
 //   harbelt --watch [--count N]
+//   harbelt --help
 //
 // Defaults: 300 records at 20 a second, then exit; --forever runs until
 // Ctrl-C. --watch, while a harbelt runs, is a log viewer in a process of its
 // own: it prints each change notice the engine sends it (N of them, or until
-// Ctrl-C or the host's end).
+// Ctrl-C or the host's end). One harbelt runs on a machine root.
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -20,6 +23,7 @@
 #include <string>
 
 #include <windows.h>
+#include <hb_testing.h>
 
 #include "connection_log.h"
 #include "host_services.h"
@@ -31,8 +35,30 @@
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
-void on_interrupt(int) { interrupted = 1; }
+const char kHelp[] =
+    "usage: harbelt [--count N] [--rate R] [--forever]\n"
+    "       harbelt --watch [--count N]\n"
+    "\n"
+    "The firewall host's stand-in: loads the logging engine (hb_data.dll, from\n"
+    "its own folder) as a plug-in, owns the \"Harbelt Notify Window\" and writes\n"
+    "synthetic connection records through the engine into its database.\n"
+    "\n"
+    "  --count N   write N records, then exit (default 300); with --watch,\n"
+    "              end after N change notices\n"
+    "  --rate R    records a second (default 20)\n"
+    "  --forever   write until Ctrl-C or SIGTERM\n"
+    "  --watch     while a harbelt runs on the same machine root, print each\n"
+    "              change notice the engine sends to a log viewer\n"
+    "  -h, --help  this text\n"
+    "\n"
+    "The machine root is HARBELT_ROOT (else ~/.local/share/harbelt-root); one\n"
+    "harbelt runs on a root. Exit codes: 0 done, 1 failure, 2 a wrong argument,\n"
+    "128 + N ended by signal N before its work was done.\n";
+
+// The named mutex that makes one harbelt the host of a machine root.
+const char kInstanceMutex[] = "Harbelt Host Stand-in";
+// The data source the engine registers for its database.
+const char kDataSource[] = "Harbelt Database";
 
 struct options {
   uint32_t count = 300;
@@ -40,25 +66,60 @@ struct options {
   bool forever = false;
   bool watch = false;
   bool count_given = false;
+  bool help = false;
 };
 
-bool parse(int argc, char** argv, options& out) {
+// A whole decimal number from 1 to 100000000, else the reason it is not.
+bool parse_number(const char* option, const char* text, uint32_t& out, std::string& error) {
+  char* end = nullptr;
+  errno = 0;
+  const long long value = std::strtoll(text, &end, 10);
+  if (!*text || *end || errno == ERANGE || !(std::isdigit(static_cast<unsigned char>(*text)) || *text == '-')) {
+    error = std::string(option) + ": '" + text + "' is not a number";
+    return false;
+  }
+  if (value < 1 || value > 100000000) {
+    error = std::string(option) + ": " + text + " is out of range (1 to 100000000)";
+    return false;
+  }
+  out = static_cast<uint32_t>(value);
+  return true;
+}
+
+// Reads the arguments; false with the reason for a wrong one.
+bool parse(int argc, char** argv, options& out, std::string& error) {
   for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if ((arg == "--count" || arg == "--rate") && i + 1 < argc) {
-      long value = std::strtol(argv[++i], nullptr, 10);
-      if (value <= 0 || value > 100000000) return false;
-      (arg == "--count" ? out.count : out.rate) = static_cast<uint32_t>(value);
+    const std::string arg = argv[i];
+    if (arg == "--count" || arg == "--rate") {
+      if (i + 1 >= argc) {
+        error = arg + " needs a number";
+        return false;
+      }
+      if (!parse_number(arg.c_str(), argv[++i], arg == "--count" ? out.count : out.rate, error)) return false;
       if (arg == "--count") out.count_given = true;
     } else if (arg == "--forever") {
       out.forever = true;
     } else if (arg == "--watch") {
       out.watch = true;
+    } else if (arg == "--help" || arg == "-h") {
+      out.help = true;
     } else {
+      error = "unknown argument '" + arg + "'";
       return false;
     }
   }
   return true;
+}
+
+const char* signal_name(int sig) { return sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "a signal"; }
+
+// The end of a program that a signal interrupted: it says so, and ends
+// with 128 + the signal.
+int interrupted_exit(const char* during) {
+  const int sig = HbQuitSignal();
+  std::fflush(stdout);
+  std::fprintf(stderr, "harbelt: interrupted by %s %s\n", signal_name(sig), during);
+  return 128 + sig;
 }
 
 std::string executable_folder() {
@@ -95,7 +156,7 @@ uint32_t write_records(HWND window, connection_log_writer& writer, const options
   uint32_t last_report = 0;
   DWORD last_report_tick = start;
   MSG msg;
-  while (!interrupted && (total == 0 || written < total) && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+  while (!HbQuitSignal() && (total == 0 || written < total) && GetMessageA(&msg, nullptr, 0, 0) > 0) {
     if (msg.message == WM_TIMER && msg.hwnd == window) {
       const uint64_t due = static_cast<uint64_t>(GetTickCount() - start) * opts.rate / 1000;
       uint32_t due_now = static_cast<uint32_t>(total ? std::min<uint64_t>(due, total) : due);
@@ -125,17 +186,57 @@ uint32_t write_records(HWND window, connection_log_writer& writer, const options
   return written;
 }
 
+// The database file and data source the engine registered, as unixODBC
+// keeps them in the machine root.
+void say_database() {
+  const char* odbc_ini = std::getenv("ODBCINI");
+  char path[MAX_PATH] = {};
+  if (odbc_ini) GetPrivateProfileStringA(kDataSource, "DBQ", "", path, sizeof path, odbc_ini);
+  if (*path)
+    say("database %s (data source \"%s\")", path, kDataSource);
+  else
+    say("database open (data source \"%s\")", kDataSource);
+}
+
+// One harbelt owns a root's notify window: a second one would write the
+// same database beside it. The first keeps the mutex while it runs.
+bool first_on_this_root() {
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, kInstanceMutex);
+  if (mutex && GetLastError() != ERROR_ALREADY_EXISTS) return true;
+  DWORD owner = 0;
+  if (HWND notify = FindWindowA(nullptr, "Harbelt Notify Window")) GetWindowThreadProcessId(notify, &owner);
+  const std::string who = owner ? " (process " + std::to_string(owner) + ")" : std::string();
+  std::fprintf(stderr, "harbelt: another harbelt%s runs on the machine root %s and owns its notify window\n",
+               who.c_str(), HbRootPath());
+  return false;
+}
+
+std::string error_text(DWORD code) {
+  char text[512] = {};
+  if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text,
+                     nullptr) == 0)
+    return "error " + std::to_string(code);
+  std::string line = text;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   options opts;
-  if (!parse(argc, argv, opts)) {
-    std::fprintf(stderr, "usage: harbelt [--count N] [--rate R] [--forever]\n       harbelt --watch [--count N]\n");
+  std::string error;
+  if (!parse(argc, argv, opts, error)) {
+    std::fprintf(stderr, "harbelt: %s (harbelt --help lists the options)\n", error.c_str());
     return 2;
   }
-  std::signal(SIGINT, on_interrupt);
-  std::signal(SIGTERM, on_interrupt);
-  if (opts.watch) return run_log_watch(opts.count_given ? opts.count : 0, &interrupted);
+  if (opts.help) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  HbQuitOnSignals();
+  if (opts.watch) return run_log_watch(opts.count_given ? opts.count : 0);
+  if (!first_on_this_root()) return 1;
 
   HMODULE engine = LoadLibraryA("hb_data.dll");
   auto get_plugin = engine ? reinterpret_cast<get_harbelt_plugin_fn>(reinterpret_cast<void*>(
@@ -143,7 +244,8 @@ int main(int argc, char** argv) {
                            : nullptr;
   harbelt_plugin* plugin = get_plugin ? get_plugin() : nullptr;
   if (!plugin) {
-    say("cannot load the logging engine hb_data.dll (error %lu)", static_cast<unsigned long>(GetLastError()));
+    const std::string why = error_text(GetLastError());
+    say("cannot load the logging engine hb_data.dll from %s: %s", executable_folder().c_str(), why.c_str());
     return 1;
   }
   say("loaded hb_data.dll");
@@ -160,13 +262,16 @@ int main(int argc, char** argv) {
     say("plug-in: %s (%s)", title, short_name);
 
   auto* data = static_cast<harbelt_data2*>(plugin->query_interface(IID_harbelt_data2));
-  if (!data || data->connect(connect_mode::open) != 0) {
-    say("the engine could not open its database; see hb_data.log");
+  const bool opened = data && data->connect(connect_mode::open) == 0;
+  if (!opened || HbQuitSignal()) {
+    if (opened) data->connect(connect_mode::close);
     plugin->command(plugin_command_set, plugin_command::detach, nullptr, 0);
     plugin->release();
+    if (HbQuitSignal()) return interrupted_exit("while the engine opened its database");
+    say("the engine could not open its database; see hb_data.log (EnableQWINLog in the README)");
     return 1;
   }
-  say("database open");
+  say_database();
 
   write_connection_preset(executable_folder());
   client_record client;
@@ -211,7 +316,8 @@ int main(int argc, char** argv) {
   if (!writer.open()) say("cannot open the connection log");
 
   uint32_t written = write_records(window, writer, opts);
-  say("%s after %u records", interrupted ? "stopped" : "done", written);
+  const int quit_by = HbQuitSignal();
+  say("%s after %u records", quit_by ? "stopped" : "done", written);
   size_t shown = host.alerts.alerts.size(), withdrawn = 0;
   for (auto& a : host.alerts.alerts) withdrawn += a.withdrawn ? 1 : 0;
   if (shown) say("alerts shown %zu, withdrawn %zu", shown, withdrawn);
@@ -221,5 +327,8 @@ int main(int argc, char** argv) {
   DestroyWindow(window);
   plugin->release();
   FreeLibrary(engine);
+  // Until Ctrl-C is how --forever ends; any other run a signal cut short.
+  if (quit_by && !opts.forever) return interrupted_exit(("after " + std::to_string(written) + " of " +
+                                                         std::to_string(opts.count) + " records").c_str());
   return 0;
 }

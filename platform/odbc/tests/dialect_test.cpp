@@ -1,6 +1,8 @@
 // The Access dialect rewriter, by statement pairs.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "access_dates.h"
 #include "access_dialect.h"
 
@@ -121,6 +123,24 @@ TEST(AccessDialect, DateLiteralsAndTexts) {
   EXPECT_EQ(hb::odbc::parse_access_date("2/29/2001"), std::nullopt);
   EXPECT_EQ(hb::odbc::parse_access_date("1/1/2000 25:00"), std::nullopt);
   EXPECT_EQ(hb::odbc::format_access_date(38547.5), "2005-07-14 12:00:00");
+}
+
+// A date column may hold any number: one without a calendar date reads as
+// the number it is.
+TEST(AccessDialect, NumbersBeyondTheDatesReadAsNumbers) {
+  struct Case {
+    double days;
+    const char* text;
+  } cases[] = {
+      {-657434, "0100-01-01 00:00:00"},
+      {2958465.5, "9999-12-31 12:00:00"},
+      {-657435, "-657435"},
+      {2958466, "2958466"},
+      {1e300, "1e+300"},
+      {-std::numeric_limits<double>::infinity(), "-inf"},
+      {std::numeric_limits<double>::quiet_NaN(), "nan"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(hb::odbc::format_access_date(c.days), c.text) << c.days;
 }
 
 TEST(AccessDialect, SingleTableSelectShape) {

@@ -119,6 +119,19 @@ Cursor x_cursor(presenter& p, HCURSOR cursor) {
   return it->second;
 }
 
+// Defines the cursor on the window under the pointer, unless a later
+// SetCursor (on another thread) chose another while it was being made.
+void show_cursor(presenter& p, HCURSOR cursor) {
+  Cursor c = x_cursor(p, cursor);
+  std::lock_guard<std::mutex> g(p.m);
+  if (p.cursor_now != cursor) return;
+  auto it = p.by_xid.find(p.pointer_in);
+  if (it == p.by_xid.end() || it->second->cursor == c) return;
+  it->second->cursor = c;
+  XDefineCursor(p.display, p.pointer_in, c);
+  XFlush(p.display);
+}
+
 void grab(presenter& p, shown_window& w) {
   unsigned mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
   p.pointer_grabbed =
@@ -141,13 +154,23 @@ void ungrab(presenter& p) {
 void cursor_set(HCURSOR cursor) {
   presenter& p = the_presenter();
   if (!p.running) return;
-  Cursor c = x_cursor(p, cursor);
-  std::lock_guard<std::mutex> g(p.m);
-  auto it = p.by_xid.find(p.pointer_in);
-  if (it == p.by_xid.end() || it->second->cursor == c) return;
-  it->second->cursor = c;
-  XDefineCursor(p.display, p.pointer_in, c);
-  XFlush(p.display);
+  {
+    std::lock_guard<std::mutex> g(p.m);
+    p.cursor_now = cursor;
+  }
+  show_cursor(p, cursor);
+}
+
+void pointer_entered(const shown_ptr& w) {
+  presenter& p = the_presenter();
+  HCURSOR now;
+  {
+    std::lock_guard<std::mutex> g(p.m);
+    p.pointer_in = w->xid;
+    w->cursor = 0;  // defined anew below
+    now = p.cursor_now;
+  }
+  show_cursor(p, now);
 }
 
 void capture_changed(HWND capture) {

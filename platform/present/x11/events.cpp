@@ -206,12 +206,7 @@ void on_crossing(presenter& p, const shown_ptr& w, const XCrossingEvent& e) {
   bool popup = w->popup;
   int x = e.x, y = e.y;
   if (e.type == EnterNotify) {
-    {
-      std::lock_guard<std::mutex> g(p.m);
-      p.pointer_in = w->xid;
-      w->cursor = 0;  // defined anew below
-    }
-    cursor_set(GetCursor());
+    pointer_entered(w);
   } else {
     std::lock_guard<std::mutex> g(p.m);
     if (p.pointer_in == w->xid) p.pointer_in = 0;

@@ -184,6 +184,7 @@ extern "C" __attribute__((visibility("default"))) bool hb_presenter_open(const l
     p.display = nullptr;
     return false;
   }
+  p.cursor_now = GetCursor();
   p.running = true;
   start_reader();
 

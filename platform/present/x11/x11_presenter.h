@@ -88,6 +88,7 @@ struct presenter {
   Window focus = 0;             // our window with the display's focus
   Window pending_focus = 0;     // to focus once it shows
   Window pointer_in = 0;        // our window under the pointer
+  HCURSOR cursor_now = nullptr;  // the cursor last set, for the window the pointer enters
   Window pending_grab = 0;      // to grab once it shows
   bool pointer_grabbed = false, keyboard_grabbed = false;
   std::map<Window, XIC> input_contexts;
@@ -141,6 +142,8 @@ void free_image(pushed_image& image);
 // cursors.cpp: the pointer.
 void cursor_set(HCURSOR cursor);
 void capture_changed(HWND capture);
+// The pointer came into a shown window: it takes the cursor set last.
+void pointer_entered(const shown_ptr& w);
 // The display's focus and grabs a window waits for, now that it shows.
 void window_now_viewable(const shown_ptr& w);
 void forget_cursors();

@@ -21,7 +21,7 @@ const char kIni[] =
     ";comment=1\n"
     "\n"
     "[Other]\r\n"
-    "k=v\n"
+    "k=v\r\r\n"
     "[Dups]\n"
     "Dup=first\n"
     "dup=second\n"
@@ -63,7 +63,7 @@ TEST_F(ProfileRead, ValuesFollowThePlatformRules) {
       {"General", ";comment", "d", "d"},
       {"Dups", "DUP", "d", "first"},                  // the first of a name wins
       {"General", "Extra", "d", "d"},                 // and so does the first section
-      {"Other", "k", "d", "v"},                       // CR LF lines
+      {"Other", "k", "d", "v"},                       // CR LF lines, CRs doubled too
   };
   for (const row& r : rows) {
     char buf[64];

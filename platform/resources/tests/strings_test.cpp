@@ -44,7 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Truncation{9, 16, 0, ""},             // empty string of an existing block
                       Truncation{10, 7, 6, "\xC3\xA4\xC3\xA4\xC3\xA4"},
                       Truncation{10, 6, 4, "\xC3\xA4\xC3\xA4"},  // never half a character
-                      Truncation{10, 2, 0, ""}));
+                      Truncation{10, 2, 0, ""}),
+    [](const auto& info) {
+      return "String" + std::to_string(info.param.id) + "Buffer" + std::to_string(info.param.buffer);
+    });
 
 TEST(Strings, MissingBlockAndBadArguments) {
   char buf[8] = "xx";

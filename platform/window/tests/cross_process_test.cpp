@@ -210,6 +210,22 @@ TEST_F(CrossProcess, DeadProcessLeavesNoWindow) {
   EXPECT_FALSE(SendMessageTimeoutA(w, WM_USER + 1, 1, 1, SMTO_NORMAL, 200, &r));
 }
 
+TEST_F(CrossProcess, ASendToAPeerThatDiedIsRefusedAtOnce) {
+  helper h("short-lived");
+  const HWND w = h.hwnd();
+  // The sending thread keeps its connection to the peer, and this process
+  // its identity, from the first send.
+  EXPECT_EQ(SendMessageA(w, WM_USER + 1, 1, 2), 3);
+  h.kill_now();
+  // Nobody tidied up after it: the window is still in the table, yet the
+  // send fails as for a window that is gone, not after its time-out.
+  DWORD_PTR r = 7;
+  EXPECT_FALSE(SendMessageTimeoutA(w, WM_USER + 1, 1, 2, SMTO_NORMAL, 60000, &r));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+  EXPECT_EQ(SendMessageA(w, WM_USER + 1, 1, 2), 0);
+  EXPECT_FALSE(IsWindow(w));
+}
+
 TEST_F(CrossProcess, PostedMessagesArriveInOrder) {
   helper h("poster");
   for (int i = 1; i <= 3; ++i) EXPECT_TRUE(PostMessageA(h.hwnd(), WM_USER + 5, i, 0));

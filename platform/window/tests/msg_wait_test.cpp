@@ -1,6 +1,7 @@
 // MsgWaitForMultipleObjects: a handle, a message or a timer on the virtual clock ends the wait.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include <hb_testing.h>
@@ -40,6 +41,49 @@ TEST(MsgWait, ATimerDueWithTheVirtualClockWakesIt) {
   t.join();
   DestroyWindow(w);
   HbClockSetVirtual(FALSE);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MsgWait, SleepsThroughOtherThreadsMessagesAndOtherObjects) {
+  HANDLE own = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  HANDLE other = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  ASSERT_TRUE(own && other);
+  const DWORD me = GetCurrentThreadId();
+  for (BOOL fallback : {FALSE, TRUE}) {
+    SCOPED_TRACE(fallback ? "own word" : "object words");
+    HbSetWaitFallback(fallback);
+    std::atomic<DWORD> waiter_tid{0};
+    DWORD result = WAIT_FAILED, wakeups = 0;
+    std::thread waiter([&] {
+      MSG m;
+      PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE);  // its queue
+      waiter_tid = GetCurrentThreadId();
+      const DWORD before = HbWaitWakeups();
+      result = MsgWaitForMultipleObjects(1, &own, FALSE, INFINITE, QS_ALLINPUT);
+      wakeups = HbWaitWakeups() - before;
+    });
+    while (HbWaitsAsleepOn(own) == 0) std::this_thread::yield();
+    // Messages for this thread and changes of another object.
+    for (int i = 0; i < 100; ++i) {
+      PostThreadMessageA(me, WM_APP, i, 0);
+      SetEvent(other);
+    }
+    PostThreadMessageA(waiter_tid, WM_APP, 0, 0);
+    waiter.join();
+    EXPECT_EQ(result, WAIT_OBJECT_0 + 1);
+    // One wake-up for its message (none when the message came first); each
+    // wake by something else would add one.
+    EXPECT_LE(wakeups, 1u);
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+  HbSetWaitFallback(FALSE);
+  CloseHandle(own);
+  CloseHandle(other);
 }
 
 }  // namespace

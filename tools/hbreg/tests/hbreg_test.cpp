@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 #include "hb_test.h"
@@ -87,7 +89,8 @@ TEST(Hbreg, UsageErrorsAndAnotherRoot) {
       {"frobnicate HKLM", 2},
       {"show 'NOTAROOT\\x'", 2},
       {"set 'HKLM\\x' v dword 4294967296", 2},
-      {"set 'HKLM\\x' v dword -1", 2},
+      {"set 'HKLM\\x' v dword -2147483649", 2},
+      {"set 'HKLM\\x' v dword -", 2},
       {"set 'HKLM\\x' v binary 0g", 2},
       {"set 'HKLM\\x' v sz", 2},
       {"set 'HKLM\\x' v nosuchtype 1", 2},
@@ -102,6 +105,56 @@ TEST(Hbreg, UsageErrorsAndAnotherRoot) {
   ASSERT_EQ(hbreg("--root '" + other + "' set 'HKLM\\Software\\X' v sz elsewhere").code, 0);
   EXPECT_EQ(hbreg("--root '" + other + "' query 'HKLM\\Software\\X' v").out, "elsewhere\n");
   EXPECT_EQ(hbreg("query 'HKLM\\Software\\X' v").code, 1);  // not in this test's root
+  ASSERT_EQ(hbreg("--root='" + other + "' query 'HKLM\\Software\\X' v").out, "elsewhere\n");
+}
+
+TEST(Hbreg, NegativeNumbersWrapIntoTheirType) {
+  struct row {
+    const char* set_args;
+    const char* query_out;
+  } rows[] = {
+      {"D dword -1", "4294967295\n"},
+      {"E dword -2147483648", "2147483648\n"},
+      {"Q qword -1", "18446744073709551615\n"},
+  };
+  for (const row& r : rows) {
+    ASSERT_EQ(hbreg(std::string("set 'HKLM\\Software\\Wrap' ") + r.set_args).code, 0) << r.set_args;
+    const std::string name(r.set_args, 1);
+    EXPECT_EQ(hbreg("query 'HKLM\\Software\\Wrap' " + name).out, r.query_out) << r.set_args;
+  }
+}
+
+// What the tool says on its error output: the fault in words, the usage only
+// when the command line itself is wrong.
+TEST(Hbreg, ErrorsSayWhatIsWrong) {
+  const std::string missing = hbtest::make_temp_dir("parent") + "/no-root";
+  struct row {
+    std::string args;
+    int code;
+    std::string says;
+    bool usage;
+  } rows[] = {
+      {"set HKLM\\x v nosuchtype 1", 2, "hbreg: nosuchtype: not a type (sz, expand_sz, multi_sz, dword, qword or binary)\n",
+       false},
+      {"set HKLM\\x v dword abc", 2, "hbreg: the data does not fit the type dword\n", false},
+      {"query HKLM\\Missing v", 1, "hbreg: HKEY_LOCAL_MACHINE\\Missing: not found\n", false},
+      {"--root " + missing + " show HKLM", 2, "hbreg: --root " + missing + ": no such folder\n", false},
+      {"--root=" + missing + " show HKLM", 2, "hbreg: --root " + missing + ": no such folder\n", false},
+      {"frobnicate HKLM", 2, "usage: hbreg ", true},
+  };
+  for (const row& r : rows) {
+    std::vector<std::string> args = {hbtest::out_dir() + "/hbreg"};
+    for (size_t at = 0, next; at < r.args.size(); at = next + 1) {
+      next = r.args.find(' ', at);
+      if (next == std::string::npos) next = r.args.size();
+      args.push_back(r.args.substr(at, next - at));
+    }
+    hbtest::program_result run = hbtest::run_program(args, {"HARBELT_ROOT=" + hbtest::root_dir()});
+    EXPECT_EQ(run.code, r.code) << r.args;
+    EXPECT_EQ(run.output.rfind(r.says, 0), 0u) << r.args << ": " << run.output;
+    EXPECT_EQ(run.output.find("usage:") != std::string::npos, r.usage) << r.args << ": " << run.output;
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 }  // namespace

@@ -2,13 +2,16 @@
 // layout, the preprocessor, and errors with file and line.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 
 #include "compiled_area.h"
 #include "hb_test.h"
+#include "input_file.h"
 #include "rc_error.h"
 
 using rsrc_test::CompiledArea;
@@ -244,7 +247,40 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"1 DIALOG 0, 0, 1, 1\nBEGIN\n", 2, "END expected"},
         BadScript{"1 MENU\nBEGIN\n  MENUITEM \"a\" 5\nEND", 3, "',' expected"},
         BadScript{"2 RCDATA { \"open }", 1, "unterminated string"},
-        BadScript{"1 ACCELERATORS\nBEGIN\n  65, 1\nEND", 3, "needs VIRTKEY or ASCII"}));
+        BadScript{"1 ACCELERATORS\nBEGIN\n  65, 1\nEND", 3, "needs VIRTKEY or ASCII"}),
+    [](const auto& info) { return hbtest::case_name(info.param.message); });
+
+// A script names its files freely: only regular files of a bounded size are
+// read, so a device, a pipe or a folder neither blocks nor swamps the build.
+TEST(CompilerFiles, OnlyBoundedRegularFilesAreRead) {
+  std::string dir = hbtest::make_temp_dir("rc");
+  ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0600), 0);
+  ASSERT_TRUE(hbtest::write_file(dir + "/big.bin", ""));
+  ASSERT_EQ(::truncate((dir + "/big.bin").c_str(), static_cast<off_t>(hb::rc::kMaxInputFile + 1)), 0);
+  const std::string not_regular = "': not a regular file", too_large = "': larger than 64 MiB";
+  const struct {
+    std::string script, message;
+  } cases[] = {
+      {"#include \"/dev/zero\"", "cannot read file '/dev/zero" + not_regular},
+      {"1 RCDATA \"/dev/zero\"", "cannot read file '/dev/zero" + not_regular},
+      {"#include \"pipe\"", "cannot read file 'pipe" + not_regular},
+      {"1 RCDATA \"pipe\"", "cannot read file 'pipe" + not_regular},
+      {"1 ICON \"" + dir + "\"", "cannot read file '" + dir + not_regular},
+      {"#include \"big.bin\"", "cannot read file 'big.bin" + too_large},
+      {"1 BITMAP \"big.bin\"", "cannot read file 'big.bin" + too_large},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(hbtest::write_file(dir + "/files.rc", "\n" + c.script + "\n"));
+    try {
+      hb::rc::compile_file(dir + "/files.rc", {});
+      ADD_FAILURE() << "compiled: " << c.script;
+    } catch (const hb::rc::compile_error& e) {
+      EXPECT_EQ(e.where().line, 2) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_THROW(hb::rc::compile_file("/dev/zero", {}), hb::rc::compile_error);
+}
 
 // The tool itself: the error on stderr, status 1, no area left behind.
 TEST(CompilerTool, BadScriptFailsTheBuild) {

@@ -159,6 +159,21 @@ void presented::move_resize(Window w, const RECT& r) {
                     static_cast<unsigned>(r.bottom - r.top));
 }
 
+void presented::warp_pointer(Window w, int x, int y) {
+  int want_x = 0, want_y = 0;
+  Window child;
+  XTranslateCoordinates(dpy_, w, DefaultRootWindow(dpy_), x, y, &want_x, &want_y, &child);
+  XWarpPointer(dpy_, None, w, 0, 0, 0, 0, x, y);
+  for (int round = 0; round < 1000; ++round) {
+    Window root_back, in;
+    int rx = -1, ry = -1, wx, wy;
+    unsigned mask;
+    XQueryPointer(dpy_, DefaultRootWindow(dpy_), &root_back, &in, &rx, &ry, &wx, &wy, &mask);
+    if (rx == want_x && ry == want_y) return;
+  }
+  ADD_FAILURE() << "the pointer never reached (" << want_x << ", " << want_y << ")";
+}
+
 void presented::close_box(Window w) {
   XEvent e{};
   e.xclient.type = ClientMessage;

@@ -53,6 +53,10 @@ class presented : public ::testing::Test {
   // Input sent to an X window through the server (x, y in the window).
   void button(Window w, unsigned button, bool down, int x, int y, Time time = CurrentTime);
   void click(Window w, int x, int y, Time time = CurrentTime);
+  // Moves the pointer to (x, y) in an X window and waits until the server
+  // has it there: it takes a warp in as input, which it may handle after
+  // answering later requests, so a round trip alone does not show it done.
+  void warp_pointer(Window w, int x, int y);
   void key(Window w, KeySym sym, bool down, unsigned state = 0);
   void key_press(Window w, KeySym sym, unsigned state = 0);
   // A keycode that types sym (one mapped for it when the keymap has none).

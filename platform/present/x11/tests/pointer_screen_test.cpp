@@ -42,7 +42,7 @@ class pointer : public presented {
     x_ = x_window(top_);
     ASSERT_NE(x_, 0u);
     // The pointer goes over the window.
-    XWarpPointer(x(), None, x_, 0, 0, 0, 0, 40, 40);
+    warp_pointer(x_, 40, 40);
     settle();
   }
   // The image the display gives a font cursor, over a window of the test's own.
@@ -51,13 +51,12 @@ class pointer : public presented {
     XMapRaised(x(), own);
     Cursor c = XCreateFontCursor(x(), shape);
     XDefineCursor(x(), own, c);
-    XWarpPointer(x(), None, own, 0, 0, 0, 0, 10, 10);
-    XSync(x(), False);
+    warp_pointer(own, 10, 10);
     cursor_image image;
     shown_cursor(x(), &image);
     XDestroyWindow(x(), own);
     XFreeCursor(x(), c);
-    XWarpPointer(x(), None, x_, 0, 0, 0, 0, 40, 40);
+    warp_pointer(x_, 40, 40);
     settle();
     return image;
   }

@@ -1,0 +1,82 @@
+// What hb_log's benchmarks share: hb_data.dll copied beside the module
+// folder, bound and opened as hb_log binds it, tables made through
+// harbelt_data2 and records added through record sets, and a stop watch.
+#pragma once
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "interfaces/harbelt_data.h"
+#include "module/engine_binding.h"
+
+namespace logbench {
+
+inline double seconds_of(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The deliverables' folder: HB_OUT_DIR, else "out" beside the benchmarks'
+// folder of the build.
+inline std::filesystem::path out_dir() {
+  if (const char* given = std::getenv("HB_OUT_DIR"); given && *given) return given;
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "out";
+}
+
+// Binds hb_data.dll copied into the module's folder; the engine, null on
+// failure.
+inline harbelt_data2* bind_engine(const std::string& folder) {
+  std::error_code failed;
+  std::filesystem::copy_file(out_dir() / "hb_data.dll", folder + "hb_data.dll", failed);
+  if (failed || bind_data_engine() != 0) return nullptr;
+  return get_log_database();
+}
+
+struct column_spec {
+  const char* caption;
+  uint32_t field_id;
+  uint32_t type_code;
+};
+
+inline bool create_table(harbelt_data2* engine, const char* name,
+                         std::vector<column_spec> columns) {
+  std::vector<column_descriptor> descriptors(columns.size());
+  for (size_t i = 0; i < columns.size(); ++i) {
+    descriptors[i].caption = const_cast<char*>(columns[i].caption);
+    descriptors[i].field_id = columns[i].field_id;
+    descriptors[i].type_code = columns[i].type_code;
+  }
+  table_descriptor table;
+  table.flags = table_flag::name | table_flag::columns;
+  table.name = const_cast<char*>(name);
+  table.column_count = static_cast<uint32_t>(descriptors.size());
+  table.columns = descriptors.data();
+  return engine->create_table(&table, nullptr) == 0;
+}
+
+using record_fields = std::vector<std::pair<uint32_t, std::string>>;
+
+// Adds records through one record set: each a list of field ids and bytes.
+inline bool add_records(harbelt_data2* engine, const char* table,
+                        const std::vector<record_fields>& records) {
+  harbelt_log2* set = nullptr;
+  const std::string statement = std::string("select * from ") + table + " where 1 = 0";
+  if (engine->open_query(statement.c_str(), 0, &set) != 0 || !set) return false;
+  bool ok = true;
+  for (const record_fields& fields : records) {
+    ok = ok && set->add_new() == 0;
+    for (const auto& [id, bytes] : fields)
+      ok = ok && set->set_field(id, bytes.data(), static_cast<uint32_t>(bytes.size())) == 0;
+    ok = ok && set->update(nullptr) == 0;
+  }
+  set->Release();
+  return ok;
+}
+
+}  // namespace logbench

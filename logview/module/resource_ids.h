@@ -1,0 +1,184 @@
+// Identifiers of hb_log's resources: its string table and its icons. The
+// resource script includes this header too, so it holds macros only.
+#pragma once
+
+// Converter modules of custom columns; value dialogs and filters.
+#define IDS_ERROR 200
+#define IDS_CANNOT_LOAD_CONVERTER 201
+#define IDS_CANNOT_CREATE_RULE 202
+#define IDS_INVALID_RULE_PARAMETERS 203
+
+// Time spans.
+#define IDS_TIMESPAN_TIME 1100
+#define IDS_TIMESPAN_DAYS 1101
+
+// The filter editor.
+#define IDS_FIELD_COLUMN 10001
+
+// Filter titles.
+#define IDS_FILTER_TITLE 40003
+#define IDS_PORT_FILTER_TITLE 40004
+
+// Lookup caches.
+#define IDS_PROCESS_NA 42001
+#define IDS_REASON 42002
+
+// Direction and state filters.
+#define IDS_DIRECTION_UNDEFINED 42100
+#define IDS_DIRECTION_INBOUND 42101
+#define IDS_DIRECTION_OUTBOUND 42102
+#define IDS_STATE_UNDEFINED 42200
+#define IDS_STATE_LISTEN 42201
+#define IDS_STATE_CONNECTED 42202
+
+// The time filter dialog.
+#define IDS_DATE_RANGE_ORDER 45007
+#define IDS_DATE_RANGE_ERROR 45008
+
+// Sizes and speeds.
+#define IDS_UNIT_BYTES 46000
+#define IDS_UNIT_KB 46001
+#define IDS_UNIT_MB 46002
+#define IDS_PER_SECOND 46003
+
+// Size, speed and time span filters.
+#define IDS_SIZE_TITLE 46500
+#define IDS_SIZE_PROMPT 46501
+#define IDS_SIZE_LABEL 46502
+#define IDS_SPEED_TITLE 46503
+#define IDS_SPEED_PROMPT 46504
+#define IDS_SPEED_LABEL 46505
+#define IDS_SPAN_TITLE 46506
+#define IDS_SPAN_PROMPT 46507
+#define IDS_SPAN_LABEL 46508
+#define IDS_SIZE_EQUAL 46600
+#define IDS_SIZE_GREATER 46601
+#define IDS_SIZE_LESS 46602
+#define IDS_SIZE_BETWEEN 46603
+#define IDS_SPEED_EQUAL 46604
+#define IDS_SPEED_GREATER 46605
+#define IDS_SPEED_LESS 46606
+#define IDS_SPEED_BETWEEN 46607
+#define IDS_SPAN_EQUAL 46608
+#define IDS_SPAN_GREATER 46609
+#define IDS_SPAN_LESS 46610
+#define IDS_SPAN_BETWEEN 46611
+
+// Protocols.
+#define IDS_OTHER_PROTOCOL 47000
+
+// Value dialogs' column captions.
+#define IDS_APPLICATION_COLUMN 48000
+#define IDS_EXTENSION_COLUMN 48001
+#define IDS_UNDEFINED 50001
+#define IDS_VALUE_COLUMN 50101
+
+// Value dialogs' captions and labels.
+#define IDS_NUMBER_FILTER 50500
+#define IDS_STRING_FILTER 50501
+#define IDS_PROTOCOL_FILTER 50502
+#define IDS_FILENAME_FILTER 50503
+#define IDS_PROCESS_FILTER 50504
+#define IDS_REASON_FILTER 50505
+#define IDS_APP_EXT_FILTER 50506
+#define IDS_SELECT_APPLICATIONS 50550
+#define IDS_APPLICATIONS 50551
+#define IDS_SELECT_REASONS 50552
+#define IDS_REASONS 50553
+#define IDS_SELECT_FILE_NAMES 50554
+#define IDS_FILE_NAMES 50555
+#define IDS_SELECT_APP_EXTENSIONS 50556
+#define IDS_APP_EXTENSIONS 50557
+
+// Date and time filters.
+#define IDS_LAST_PERIOD 50600
+#define IDS_FROM_TO 50601
+
+// Port filters.
+#define IDS_CHOOSE_PROTOCOL_FIRST 50704
+
+// The process value dialog's columns.
+#define IDS_NAME_COLUMN 51000
+#define IDS_PATH_COLUMN 51001
+
+// Relations of the size, speed and time span filters: one line each.
+#define IDS_RELATIONS 52000
+
+// Time units, singular and plural, and "today".
+#define IDS_SECOND 55000
+#define IDS_SECONDS 55001
+#define IDS_MINUTE 55002
+#define IDS_MINUTES 55003
+#define IDS_HOUR 55004
+#define IDS_HOURS 55005
+#define IDS_DAY 55006
+#define IDS_DAYS 55007
+#define IDS_WEEK 55008
+#define IDS_WEEKS 55009
+#define IDS_TODAY 55010
+
+// Rule descriptions.
+#define IDS_WHERE 60000
+#define IDS_AND 60001
+#define IDS_IS 60002
+#define IDS_THE 60003
+
+// The filter editor's checks; the display-name check.
+#define IDS_INCOMPLETE_RULE 60010
+#define IDS_RULE_ERROR 60011
+#define IDS_NO_RULE 60012
+#define IDS_CANNOT_RENAME 60013
+#define IDS_CANNOT_RENAME_TITLE 60014
+
+// The built-in reasons (the predefined-reason table).
+#define IDS_REASON_UNDEFINED_RULE 61000
+#define IDS_REASON_DELETE_ALL 61001
+#define IDS_REASON_ALLOW_ALL 61002
+#define IDS_REASON_BLOCK_ALL 61003
+#define IDS_REASON_LEARNING 61004
+#define IDS_REASON_ALLOW_NETBIOS 61005
+#define IDS_REASON_ALLOW_ICMP_10 61006
+#define IDS_REASON_ICMP 61007
+#define IDS_REASON_BLOCK_NETBIOS 61008
+#define IDS_REASON_ALLOW_ONCE 61009
+#define IDS_REASON_BLOCK_ONCE 61010
+#define IDS_REASON_TRUSTED_ZONE 61011
+#define IDS_REASON_ESTABLISHED_TCP 61012
+#define IDS_REASON_STEALTH_RST 61013
+#define IDS_REASON_NETBIOS_BROADCAST 61014
+#define IDS_REASON_NON_LOCAL 61015
+#define IDS_REASON_DEFINING 61016
+#define IDS_REASON_TRANSIT 61017
+#define IDS_REASON_DISABLE_MODE 61018
+#define IDS_REASON_LOCALHOST 61019
+#define IDS_REASON_CLOSED_PORT 61020
+#define IDS_REASON_SYSTEM_PORT 61021
+#define IDS_REASON_COMPONENT_CONTROL 61022
+#define IDS_REASON_FTP_DATA 61023
+#define IDS_REASON_PUBLISHER 61024
+#define IDS_REASON_FRAGMENTS 61025
+
+// Addresses, more built-in reasons, directions and states.
+#define IDS_LOCALHOST 62000
+#define IDS_LOCALHOST_ANY 62001
+#define IDS_REASON_SOPHOS 62002
+#define IDS_REASON_CLOSING_COMPLETED 62003
+#define IDS_REASON_BLOCK_RAWSOCKET 62004
+#define IDS_REASON_ALLOW_RAWSOCKET 62005
+#define IDS_DIRECTION_UNK 62006
+#define IDS_DIRECTION_IN 62007
+#define IDS_DIRECTION_OUT 62008
+#define IDS_FLAG_REFUSED 62009
+#define IDS_FLAG_CLOSING 62010
+
+// Icons.
+#define IDI_DIRECTION_UNDEFINED 138
+#define IDI_DIRECTION_IN 139
+#define IDI_DIRECTION_OUT 140
+#define IDI_STATE_UNDEFINED 141
+#define IDI_STATE_LISTEN 142
+#define IDI_STATE_CONNECTED 143
+#define IDI_FILE 144
+#define IDI_APPLICATION_LIST 168
+#define IDI_NETBIOS 185
+#define IDI_SYSTEM 186

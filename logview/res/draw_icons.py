@@ -1,0 +1,245 @@
+#!/usr/bin/env python3
+"""Draws hb_log's icons from 16x16 pixel maps below: each .ico holds the
+16x16 image and the same picture doubled to 32x32, in 16 colours.
+
+direction_undefined, direction_in, direction_out (138-140), state_undefined,
+state_listen, state_connected (141-143), file (144), application (168),
+netbios (185) and system (186). Run from this folder.
+"""
+import struct
+
+# The 16 standard colours; index 0 is black, also the transparent pixels'.
+PALETTE = [
+    (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128), (0, 128, 128), (192, 192, 192),
+    (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0), (0, 0, 255), (255, 0, 255), (0, 255, 255),
+    (255, 255, 255),
+]
+# Letters of the maps; '.' is transparent.
+COLOURS = {
+    'k': 0, 'r': 1, 'g': 2, 'o': 3, 'n': 4, 'p': 5, 't': 6, 's': 7,
+    'd': 8, 'R': 9, 'G': 10, 'Y': 11, 'B': 12, 'M': 13, 'C': 14, 'W': 15,
+}
+
+MAPS = {
+    'direction_undefined': [
+        '................',
+        '.....dddddd.....',
+        '...ddssssssdd...',
+        '..dssssWWssssd..',
+        '..dsssWssWsssd..',
+        '.dssssssWssssd..',
+        '.dsssssWsssssd..',
+        '.dsssssWssssssd.',
+        '.dsssssWssssssd.',
+        '.dsssssssssssd..',
+        '..dssssWsssssd..',
+        '..dssssssssssd..',
+        '...ddssssssdd...',
+        '.....dddddd.....',
+        '................',
+        '................',
+    ],
+    'direction_in': [
+        '................',
+        '................',
+        '......g.........',
+        '.....gG.........',
+        '....gGG.........',
+        '...gGGGggggggg..',
+        '..gGGGGGGGGGGg..',
+        '.gGGGGGGGGGGGg..',
+        '..gGGGGGGGGGGg..',
+        '...gGGGggggggg..',
+        '....gGG.........',
+        '.....gG.........',
+        '......g.........',
+        '................',
+        '................',
+        '................',
+    ],
+    'direction_out': [
+        '................',
+        '................',
+        '.........n......',
+        '.........Bn.....',
+        '.........BBn....',
+        '..nnnnnnnBBBn...',
+        '..nBBBBBBBBBBn..',
+        '..nBBBBBBBBBBBn.',
+        '..nBBBBBBBBBBn..',
+        '..nnnnnnnBBBn...',
+        '.........BBn....',
+        '.........Bn.....',
+        '.........n......',
+        '................',
+        '................',
+        '................',
+    ],
+    'state_undefined': [
+        '................',
+        '................',
+        '................',
+        '...dddddddddd...',
+        '...dssssssssd...',
+        '...dssssssssd...',
+        '...dssssssssd...',
+        '...dssssssssd...',
+        '...dssssssssd...',
+        '...dssssssssd...',
+        '...dssssssssd...',
+        '...dddddddddd...',
+        '................',
+        '................',
+        '................',
+        '................',
+    ],
+    'state_listen': [
+        '................',
+        '.....oooooo.....',
+        '...ooYYYYYYoo...',
+        '..oYYYYYYYYYYo..',
+        '..oYYYooooYYYo..',
+        '.oYYYo....oYYYo.',
+        '.oYYo......oYYo.',
+        '.oYYo......oYYo.',
+        '.oYYo......oYYo.',
+        '.oYYo......oYYo.',
+        '.oYYYo....oYYYo.',
+        '..oYYYooooYYYo..',
+        '..oYYYYYYYYYYo..',
+        '...ooYYYYYYoo...',
+        '.....oooooo.....',
+        '................',
+    ],
+    'state_connected': [
+        '................',
+        '................',
+        '................',
+        '................',
+        '.gggg......gggg.',
+        'gGGGGg....gGGGGg',
+        'gGGGGgggggGGGGGg',
+        'gGGGGGGGGGGGGGGg',
+        'gGGGGGGGGGGGGGGg',
+        'gGGGGgggggGGGGGg',
+        'gGGGGg....gGGGGg',
+        '.gggg......gggg.',
+        '................',
+        '................',
+        '................',
+        '................',
+    ],
+    'file': [
+        '..ddddddddd.....',
+        '..dWWWWWWWdd....',
+        '..dWWWWWWWdsd...',
+        '..dWWWWWWWdssd..',
+        '..dWWWWWWWdddd..',
+        '..dWWWWWWWWWWd..',
+        '..dWssssssssWd..',
+        '..dWWWWWWWWWWd..',
+        '..dWssssssssWd..',
+        '..dWWWWWWWWWWd..',
+        '..dWssssssssWd..',
+        '..dWWWWWWWWWWd..',
+        '..dWssssssWWWd..',
+        '..dWWWWWWWWWWd..',
+        '..dWWWWWWWWWWd..',
+        '..dddddddddddd..',
+    ],
+    'application': [
+        '................',
+        '.dddddddddddddd.',
+        '.dnnnnnnnnnWsWd.',
+        '.dnnnnnnnnnWsWd.',
+        '.dddddddddddddd.',
+        '.dWWWWWWWWWWWWd.',
+        '.dWWWWWWWWWWWWd.',
+        '.dWWWWWWWWWWWWd.',
+        '.dWWWWWWWWWWWWd.',
+        '.dWWWWWWWWWWWWd.',
+        '.dWWWWWWWWWWWWd.',
+        '.dWWWWWWWWWWWWd.',
+        '.dWWWWWWWWWWWWd.',
+        '.dddddddddddddd.',
+        '................',
+        '................',
+    ],
+    'netbios': [
+        '................',
+        'kkkkkk..........',
+        'kCCCCk..........',
+        'kCCCCk..........',
+        'kkkkkk..........',
+        '..kk............',
+        '.kkkk...........',
+        '...t............',
+        '...ttttttttt....',
+        '...........t....',
+        '..........kkkkkk',
+        '..........kCCCCk',
+        '..........kCCCCk',
+        '..........kkkkkk',
+        '............kk..',
+        '...........kkkk.',
+    ],
+    'system': [
+        '................',
+        '...s..s..s..s...',
+        '...s..s..s..s...',
+        '..kkkkkkkkkkkk..',
+        'sskddddddddddkss',
+        '..kddddddddddk..',
+        '..kddRRddRRddk..',
+        'sskddRRddRRddkss',
+        '..kddddddddddk..',
+        '..kddRRddRRddk..',
+        'sskddRRddRRddkss',
+        '..kddddddddddk..',
+        '..kkkkkkkkkkkk..',
+        '...s..s..s..s...',
+        '...s..s..s..s...',
+        '................',
+    ],
+}
+
+
+def scaled(rows, factor):
+    return [''.join(c * factor for c in row) for row in rows for _ in range(factor)]
+
+
+def image(rows):
+    size = len(rows)
+    xor_stride = ((size * 4 + 31) // 32) * 4
+    and_stride = ((size + 31) // 32) * 4
+    header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 4, 0, 0, 0, 0, 16, 0)
+    palette = b''.join(bytes((b, g, r, 0)) for r, g, b in PALETTE)
+    xor = bytearray()
+    mask = bytearray()
+    for row in reversed(rows):
+        line = bytearray(xor_stride)
+        bits = bytearray(and_stride)
+        for x, c in enumerate(row):
+            index = 0 if c == '.' else COLOURS[c]
+            line[x // 2] |= index << (4 if x % 2 == 0 else 0)
+            if c == '.':
+                bits[x // 8] |= 0x80 >> (x % 8)
+        xor += line
+        mask += bits
+    return header + palette + bytes(xor) + bytes(mask)
+
+
+def write_icon(path, images):
+    data = b''
+    entries = b''
+    offset = 6 + 16 * len(images)
+    for size, body in images:
+        entries += struct.pack('<BBBBHHII', size, size, 16, 0, 1, 4, len(body), offset + len(data))
+        data += body
+    with open(path, 'wb') as f:
+        f.write(struct.pack('<HHH', 0, 1, len(images)) + entries + data)
+
+
+for name, rows in MAPS.items():
+    assert len(rows) == 16 and all(len(r) == 16 for r in rows), name
+    write_icon(name + '.ico', [(16, image(rows)), (32, image(scaled(rows, 2)))])

@@ -1,0 +1,7 @@
+// What the logging engine keeps in a machine root, as hbinfo shows it.
+// Used by hbinfo.cpp.
+#pragma once
+
+// Prints the engine's data source, its database file with its size, the
+// tables with their record counts, and whether a host runs on this root.
+void show_engine_state();
