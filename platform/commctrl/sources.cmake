@@ -1,6 +1,6 @@
 # The common controls: list view, header, tool tips, up-down, ComboBoxEx,
 # tree view, tab control, progress bar, date and time picker, toolbar,
-# rebar and status bar.
+# rebar, status bar and property sheets.
 list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/common.cpp
   ${CMAKE_CURRENT_LIST_DIR}/header.cpp
@@ -52,4 +52,7 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/sb_paint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sb_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sb_proc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/propsheet_model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/propsheet_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/propsheet_proc.cpp
 )

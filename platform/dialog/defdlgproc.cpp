@@ -57,8 +57,18 @@ void context_help_click(HWND dlg, LPARAM lparam) {
   POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
   POINT screen = p;
   ClientToScreen(dlg, &screen);
-  HWND target = ChildWindowFromPoint(dlg, p);
-  if (!target) target = dlg;
+  // The innermost control: a property sheet's controls sit in its pages.
+  HWND target = dlg;
+  for (HWND c = GetWindow(target, GW_CHILD); c;) {
+    RECT r;
+    GetWindowRect(c, &r);
+    if (IsWindowVisible(c) && PtInRect(&r, screen)) {
+      target = c;
+      c = GetWindow(c, GW_CHILD);
+    } else {
+      c = GetWindow(c, GW_HWNDNEXT);
+    }
+  }
   HELPINFO hi{};
   hi.cbSize = sizeof hi;
   hi.iContextType = HELPINFO_WINDOW;

@@ -53,6 +53,9 @@ struct dialog_state {
   HWND saved_focus = nullptr;
   bool context_help = false;  // SC_CONTEXTHELP: the next click asks for help
   bool message_box = false;   // a message box (tests leave it to its default button)
+  // Sees each message of the modal loop before the dialog keys do (a
+  // property sheet's page keys); true when it took the message.
+  bool (*pre_translate)(HWND dialog, MSG* msg) = nullptr;
 };
 
 dialog_state* state_of(HWND dialog);

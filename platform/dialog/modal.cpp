@@ -73,6 +73,7 @@ INT_PTR run_modal(HWND dlg, HWND owner) {
       if (state_of(dlg)) state_of(dlg)->result = 0;
       break;
     }
+    if (dialog_state* s = state_of(dlg); s && s->pre_translate && s->pre_translate(dlg, &m)) continue;
     if (!IsDialogMessageA(dlg, &m)) {
       TranslateMessage(&m);
       DispatchMessageA(&m);

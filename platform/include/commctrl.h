@@ -11,3 +11,4 @@
 #include "win/tabctrl.h"
 #include "win/progress.h"
 #include "win/datetime.h"
+#include "prsht.h"

@@ -161,6 +161,7 @@ using namespace hb;
 using namespace hb::win;
 
 LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (LRESULT r; context_help_message(hwnd, msg, wparam, lparam, &r)) return r;
   switch (msg) {
     case WM_NCCREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCTA*>(lparam);
@@ -185,7 +186,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       DestroyWindow(hwnd);
       return 0;
     case WM_SYSCOMMAND:
-      sys_command(hwnd, wparam);
+      if ((wparam & 0xFFF0) == SC_CONTEXTHELP) start_context_help(hwnd);
+      else sys_command(hwnd, wparam);
       return 0;
     case WM_PAINT:
       if (!gdi_paint_validate(hwnd)) ValidateRect(hwnd, nullptr);

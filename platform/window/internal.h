@@ -306,6 +306,10 @@ LRESULT call_hooks(int id, int code, WPARAM wparam, LPARAM lparam);
 
 // Key state: the driver changes the machine's (async) state; a thread sees
 // the state of the last input message it retrieved (GetKeyState).
+// Context help: SC_CONTEXTHELP starts it on a top-level window; DefWindowProcA
+// hands each message to context_help_message first (true: it answered).
+void start_context_help(HWND hwnd);
+bool context_help_message(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, LRESULT* result);
 void set_key_down(UINT vkey, bool down);
 bool key_down(UINT vkey);        // the calling thread's view
 bool async_key_down(UINT vkey);  // the machine's

@@ -1,7 +1,9 @@
-// The class library's dialog classes beyond CDialog. The property sheet and
-// page classes join this header with the platform's property sheets; until
-// then it offers what <afxwin.h> and <afxcmn.h> do.
+// The class library's dialog classes beyond CDialog: property pages and
+// property sheets over the platform's PropertySheetA.
 #pragma once
 
 #include <afxwin.h>
 #include <afxcmn.h>
+#include <prsht.h>
+
+#include "hbmfc/propsheet.h"

@@ -17,3 +17,10 @@
 
 #define IDB_SWATCH 500  // two 4 x 4 images, magenta corners
 #define IDB_ARROWS 501  // three 16 x 15 images: blank, up arrow, down arrow on light grey
+
+// Property pages.
+#define IDD_PAGE_NAME 310
+#define IDD_PAGE_CITY 311
+#define IDD_PAGE_LAST 312
+#define IDS_CITY_TITLE 410
+#define IDS_SHEET_TITLE 411
