@@ -1,6 +1,7 @@
 // The platform layer's public face: the Windows API as the system's modules
 // call it (kernel, user, drawing, registry, profiles, COM and OLE
-// Automation, dialogs, the standard controls, resources and menus). The
+// Automation, OLE objects and controls, dialogs, the standard controls,
+// resources and menus). The
 // common controls are in <commctrl.h>, HTML Help in <htmlhelp.h>, ODBC in
 // <sql.h>, <sqlext.h> and <odbcinst.h>; the few extensions system code calls
 // in <hb_platform_ext.h>; the layer's own interface for tests and tools is
@@ -22,3 +23,6 @@
 #include "win/controls.h"
 #include "win/resources.h"
 #include "win/menu.h"
+#ifndef WIN32_LEAN_AND_MEAN
+#include "ole2.h"
+#endif
