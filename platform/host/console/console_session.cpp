@@ -42,7 +42,7 @@ console_session::~console_session() {
 }
 
 void console_session::create_windows() {
-  frame_ = CreateWindowExA(0, "Static", "Console Root", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 640, 420,
+  frame_ = CreateWindowExA(0, "Static", "Console Root", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 640, 420,
                            nullptr, nullptr, nullptr, nullptr);
   tree_ = CreateWindowExA(WS_EX_CLIENTEDGE, WC_TREEVIEWA, "",
                           WS_CHILD | WS_VISIBLE | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS,

@@ -40,6 +40,16 @@ HRESULT test_control::GetClientSite(IOleClientSite** site) {
   return S_OK;
 }
 
+// The object's name becomes the window's text.
+HRESULT test_control::SetHostNames(LPCOLESTR, LPCOLESTR object_name) {
+  if (!object_name) return S_OK;
+  text_.clear();
+  for (LPCOLESTR p = object_name; *p; ++p) text_ += *p < 0x80 ? char(*p) : '?';
+  log_("SetHostNames " + text_);
+  if (window_) SetWindowTextA(window_, text_.c_str());
+  return S_OK;
+}
+
 HRESULT test_control::Close(DWORD) {
   log_("Close");
   if (window_) {
