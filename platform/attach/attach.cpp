@@ -21,6 +21,7 @@ void platform_attach() {
     dialog_attach();     // the dialog class
     controls_attach();   // the standard control classes
     commctrl_attach();   // the common control classes
+    present_attach();    // a display for the windows, when asked for
   });
 }
 

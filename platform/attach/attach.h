@@ -28,6 +28,8 @@ void dialog_attach();
 void controls_attach();
 // Registers the common control classes.
 void commctrl_attach();
+// Starts the presenter when HB_PRESENT asks for one (present/).
+void present_attach();
 
 // The parts' test resets (HbTestReset), each back to its state after the
 // attach.

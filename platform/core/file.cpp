@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
 
 #include "core/path.h"
 #include "core/shared.h"
@@ -30,6 +31,60 @@ std::string share_key(const struct stat& st) {
 
 std::shared_ptr<file_object> file_of(HANDLE h) { return handle_get_as<file_object>(h); }
 
+// The stored attributes of recently asked files, by identity: setting or
+// removing the extended attribute changes a file's change time, so an entry
+// with the file's current change time is still true, and asking for the
+// attributes of a known file costs no more than its stat. Change times have
+// the kernel's coarse resolution: only files unchanged for a second are
+// kept, as any later change gives them a later time.
+class stored_attributes_cache {
+ public:
+  static bool settled(const struct stat& st) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return st.st_ctim.tv_sec < now.tv_sec - 1;
+  }
+  bool find(const struct stat& st, bool& have, DWORD& stored) {
+    std::lock_guard<std::mutex> g(lock_);
+    auto it = entries_.find(key{st.st_dev, st.st_ino});
+    if (it == entries_.end() || it->second.ctime_sec != st.st_ctim.tv_sec ||
+        it->second.ctime_nsec != st.st_ctim.tv_nsec)
+      return false;
+    have = it->second.have;
+    stored = it->second.stored;
+    return true;
+  }
+  void remember(const struct stat& st, bool have, DWORD stored) {
+    std::lock_guard<std::mutex> g(lock_);
+    if (entries_.size() >= kMaxEntries) entries_.clear();
+    entries_[key{st.st_dev, st.st_ino}] = entry{st.st_ctim.tv_sec, st.st_ctim.tv_nsec, have, stored};
+  }
+
+ private:
+  static constexpr size_t kMaxEntries = 4096;
+  struct key {
+    dev_t dev;
+    ino_t ino;
+    bool operator==(const key& o) const { return dev == o.dev && ino == o.ino; }
+  };
+  struct key_hash {
+    size_t operator()(const key& k) const { return std::hash<uint64_t>()(k.ino * 31 + k.dev); }
+  };
+  struct entry {
+    time_t ctime_sec;
+    long ctime_nsec;
+    bool have;
+    DWORD stored;
+  };
+  std::mutex lock_;
+  std::unordered_map<key, entry, key_hash> entries_;
+};
+
+stored_attributes_cache& stored_attributes() {
+  static auto* c = new stored_attributes_cache;
+  return *c;
+}
+
 }  // namespace
 
 DWORD attributes_of(const std::string& path, const struct stat& st) {
@@ -37,7 +92,12 @@ DWORD attributes_of(const std::string& path, const struct stat& st) {
   if (S_ISDIR(st.st_mode)) a |= FILE_ATTRIBUTE_DIRECTORY;
   if (!(st.st_mode & S_IWUSR)) a |= FILE_ATTRIBUTE_READONLY;
   DWORD stored = 0;
-  bool have = ::getxattr(path.c_str(), kAttrName, &stored, sizeof stored) == sizeof stored;
+  bool have = false;
+  if (!stored_attributes().find(st, have, stored)) {
+    have = ::getxattr(path.c_str(), kAttrName, &stored, sizeof stored) == sizeof stored;
+    if (!have) stored = 0;
+    if (stored_attributes_cache::settled(st)) stored_attributes().remember(st, have, stored);
+  }
   if (have) {
     a |= stored & kStoredAttrs;
   } else if (!S_ISDIR(st.st_mode)) {
@@ -109,7 +169,7 @@ using namespace hb;
 HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, LPSECURITY_ATTRIBUTES,
                           DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes, HANDLE) {
   std::string path;
-  if (!posix_path(lpFileName, path)) return INVALID_HANDLE_VALUE;
+  if (!file_path(lpFileName, path)) return INVALID_HANDLE_VALUE;
   if (dwCreationDisposition < CREATE_NEW || dwCreationDisposition > TRUNCATE_EXISTING)
     return fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
   bool want_read = dwDesiredAccess & kReadRights;

@@ -88,12 +88,16 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
   std::string pattern = slash == std::string::npos ? path : path.substr(slash + 1);
   if (pattern.empty()) return fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
   auto f = std::make_shared<find_object>();
-  f->dir = dir;
   if (pattern.find_first_of("*?") == std::string::npos) {
+    // One name: listed as the folder spells it.
+    path = resolve_case(path);
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0) return fail_errno(INVALID_HANDLE_VALUE, path);
-    f->names.push_back(pattern);
+    f->dir = dir_name(path).empty() ? "." : dir_name(path);
+    f->names.push_back(base_name(path));
   } else {
+    dir = resolve_case(dir);
+    f->dir = dir;
     DIR* d = ::opendir(dir.c_str());
     if (!d) return fail(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : win_error_from_errno(errno),
                         INVALID_HANDLE_VALUE);

@@ -42,6 +42,16 @@ bool is_dir(const std::string& p) {
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// stat of a file name, found without case when it is missing as spelled;
+// path becomes the name found.
+bool stat_name(std::string& path, struct stat& st) {
+  if (::stat(path.c_str(), &st) == 0) return true;
+  int spelled_errno = errno;
+  if (resolve_missing_case(path)) return ::stat(path.c_str(), &st) == 0;
+  errno = spelled_errno;
+  return false;
+}
+
 // rename() that refuses to replace an existing target.
 int rename_noreplace(const std::string& from, const std::string& to) {
 #ifdef SYS_renameat2
@@ -90,7 +100,7 @@ DWORD WINAPI GetFileAttributesA(LPCSTR lpFileName) {
   std::string path;
   if (!posix_path(lpFileName, path)) return INVALID_FILE_ATTRIBUTES;
   struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) return fail_errno(INVALID_FILE_ATTRIBUTES, path);
+  if (!stat_name(path, st)) return fail_errno(INVALID_FILE_ATTRIBUTES, path);
   return attributes_of(path, st);
 }
 
@@ -99,7 +109,7 @@ BOOL WINAPI GetFileAttributesExA(LPCSTR lpFileName, GET_FILEEX_INFO_LEVELS level
   if (!posix_path(lpFileName, path)) return FALSE;
   if (level != GetFileExInfoStandard || !info) return fail(ERROR_INVALID_PARAMETER, FALSE);
   struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) return fail_errno(FALSE, path);
+  if (!stat_name(path, st)) return fail_errno(FALSE, path);
   auto* d = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(info);
   d->dwFileAttributes = attributes_of(path, st);
   d->ftCreationTime = filetime_from_timespec(st.st_mtim);
@@ -113,7 +123,7 @@ BOOL WINAPI GetFileAttributesExA(LPCSTR lpFileName, GET_FILEEX_INFO_LEVELS level
 
 BOOL WINAPI SetFileAttributesA(LPCSTR lpFileName, DWORD attrs) {
   std::string path;
-  if (!posix_path(lpFileName, path)) return FALSE;
+  if (!file_path(lpFileName, path)) return FALSE;
   struct stat st{};
   if (::stat(path.c_str(), &st) != 0) return fail_errno(FALSE, path);
   mode_t mode = st.st_mode & 07777;
@@ -127,7 +137,7 @@ BOOL WINAPI SetFileAttributesA(LPCSTR lpFileName, DWORD attrs) {
 
 BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
   std::string path;
-  if (!posix_path(lpFileName, path)) return FALSE;
+  if (!file_path(lpFileName, path)) return FALSE;
   struct stat st{};
   if (::lstat(path.c_str(), &st) != 0) return fail_errno(FALSE, path);
   if (S_ISDIR(st.st_mode)) return fail(ERROR_ACCESS_DENIED, FALSE);
@@ -187,16 +197,24 @@ static BOOL copy_file(const std::string& from, const std::string& to, bool fail_
 
 BOOL WINAPI CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists) {
   std::string from, to;
-  if (!posix_path(lpExistingFileName, from) || !posix_path(lpNewFileName, to)) return FALSE;
+  if (!file_path(lpExistingFileName, from) || !file_path(lpNewFileName, to)) return FALSE;
   struct stat st{};
   if (!bFailIfExists && ::stat(to.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR))
     return fail(ERROR_ACCESS_DENIED, FALSE);
   return copy_file(from, to, bFailIfExists != 0);
 }
 
-static BOOL move_file(const std::string& from, const std::string& to, DWORD flags) {
+static BOOL move_file(const std::string& from, const std::string& spelled_to, DWORD flags) {
   struct stat st{};
   if (::lstat(from.c_str(), &st) != 0) return fail_errno(FALSE, from);
+  // A target that differs from the file's own name only in case renames it
+  // to that spelling; any other keeps the spelling of a name that exists.
+  std::string to = resolve_case(spelled_to);
+  struct stat same{};
+  if (to != spelled_to && ::lstat(to.c_str(), &same) == 0 && same.st_dev == st.st_dev && same.st_ino == st.st_ino) {
+    std::string folder = dir_name(to);
+    to = folder.empty() ? base_name(spelled_to) : (folder == "/" ? "" : folder) + "/" + base_name(spelled_to);
+  }
   if (share_denies_delete(from)) return fail(ERROR_SHARING_VIOLATION, FALSE);
   struct stat tst{};
   bool target_exists = ::lstat(to.c_str(), &tst) == 0;
@@ -218,13 +236,13 @@ static BOOL move_file(const std::string& from, const std::string& to, DWORD flag
 
 BOOL WINAPI MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
   std::string from, to;
-  if (!posix_path(lpExistingFileName, from) || !posix_path(lpNewFileName, to)) return FALSE;
+  if (!file_path(lpExistingFileName, from) || !posix_path(lpNewFileName, to)) return FALSE;
   return move_file(from, to, MOVEFILE_COPY_ALLOWED);
 }
 
 BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) {
   std::string from, to;
-  if (!posix_path(lpExistingFileName, from)) return FALSE;
+  if (!file_path(lpExistingFileName, from)) return FALSE;
   if (lpNewFileName && !posix_path(lpNewFileName, to)) return FALSE;
   if (dwFlags & MOVEFILE_DELAY_UNTIL_REBOOT) {
     if ((dwFlags & MOVEFILE_COPY_ALLOWED) || from.find('\n') != std::string::npos ||
@@ -254,7 +272,7 @@ int HbApplyPendingRenames(void) {
 
 BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES) {
   std::string path;
-  if (!posix_path(lpPathName, path)) return FALSE;
+  if (!file_path(lpPathName, path)) return FALSE;
   if (::mkdir(path.c_str(), 0755) != 0) {
     if (errno == EEXIST) return fail(ERROR_ALREADY_EXISTS, FALSE);
     if (errno == ENOENT) return fail(ERROR_PATH_NOT_FOUND, FALSE);
@@ -265,7 +283,7 @@ BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES) {
 
 BOOL WINAPI RemoveDirectoryA(LPCSTR lpPathName) {
   std::string path;
-  if (!posix_path(lpPathName, path)) return FALSE;
+  if (!file_path(lpPathName, path)) return FALSE;
   struct stat st{};
   if (::lstat(path.c_str(), &st) != 0) return fail_errno(FALSE, path);
   if (!S_ISDIR(st.st_mode)) return fail(ERROR_DIRECTORY, FALSE);
@@ -292,7 +310,7 @@ DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) {
 
 UINT WINAPI GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LPSTR lpTempFileName) {
   std::string dir;
-  if (!posix_path(lpPathName, dir)) return 0;
+  if (!file_path(lpPathName, dir)) return 0;
   if (!lpTempFileName) return fail(ERROR_INVALID_PARAMETER, 0u);
   std::string prefix = lpPrefixString ? std::string(lpPrefixString).substr(0, 3) : "";
   if (dir.back() != '/') dir += '/';
@@ -337,7 +355,7 @@ void HbSimulateDiskFree(LPCSTR prefix, ULONGLONG freeBytes) {
 BOOL WINAPI GetDiskFreeSpaceExA(LPCSTR lpDirectoryName, PULARGE_INTEGER lpFreeToCaller, PULARGE_INTEGER lpTotal,
                                 PULARGE_INTEGER lpTotalFree) {
   std::string dir = ".";
-  if (lpDirectoryName && !posix_path(lpDirectoryName, dir)) return FALSE;
+  if (lpDirectoryName && !file_path(lpDirectoryName, dir)) return FALSE;
   struct statvfs vfs{};
   if (::statvfs(dir.c_str(), &vfs) != 0) return fail(ERROR_PATH_NOT_FOUND, FALSE);
   uint64_t total = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
@@ -375,7 +393,7 @@ DWORD WINAPI GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBu
 
 DWORD WINAPI GetLongPathNameA(LPCSTR lpszShortPath, LPSTR lpszLongPath, DWORD cchBuffer) {
   std::string path;
-  if (!posix_path(lpszShortPath, path)) return 0;
+  if (!file_path(lpszShortPath, path)) return 0;
   struct stat st{};
   if (::stat(path.c_str(), &st) != 0) return fail_errno(DWORD(0), path);
   return copy_out(path, lpszLongPath, cchBuffer);
@@ -393,7 +411,7 @@ DWORD WINAPI GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer) {
 
 BOOL WINAPI SetCurrentDirectoryA(LPCSTR lpPathName) {
   std::string path;
-  if (!posix_path(lpPathName, path)) return FALSE;
+  if (!file_path(lpPathName, path)) return FALSE;
   if (::chdir(path.c_str()) != 0) {
     if (errno == ENOENT) return fail(is_dir(dir_name(path).empty() ? "." : dir_name(path)) ? ERROR_FILE_NOT_FOUND
                                                                                            : ERROR_PATH_NOT_FOUND,

@@ -2,6 +2,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <mutex>
 
 #include "core/handles.h"
+#include "core/memory.h"
 
 namespace hb {
 namespace {
@@ -114,7 +116,29 @@ struct heap_tag {
 };
 heap_tag g_process_heap;
 
+std::atomic<uint64_t> g_map_generation{0};
+
+// Counts a change once it is done (on every way out of the function).
+struct map_change_notice {
+  ~map_change_notice() { g_map_generation.fetch_add(1, std::memory_order_release); }
+};
+
 }  // namespace
+
+bool reserved_region_of(uintptr_t addr, uintptr_t& base, size_t& size) {
+  std::lock_guard<std::mutex> g(g_regions_lock);
+  auto it = regions().upper_bound(addr);
+  if (it == regions().begin()) return false;
+  --it;
+  if (addr >= it->first + it->second) return false;
+  base = it->first;
+  size = it->second;
+  return true;
+}
+
+void memory_map_changed() { g_map_generation.fetch_add(1, std::memory_order_release); }
+uint64_t memory_map_generation() { return g_map_generation.load(std::memory_order_acquire); }
+
 }  // namespace hb
 
 using namespace hb;
@@ -126,6 +150,7 @@ LPVOID WINAPI VirtualAlloc(LPVOID lpAddress, SIZE_T dwSize, DWORD flAllocationTy
   uintptr_t page = page_size();
   if (flAllocationType & MEM_RESET) return lpAddress;
   auto want = reinterpret_cast<uintptr_t>(lpAddress);
+  map_change_notice notice;
   std::lock_guard<std::mutex> g(g_regions_lock);
   if (!(flAllocationType & MEM_RESERVE) && want) {
     // Commit inside a region reserved before.
@@ -160,6 +185,7 @@ LPVOID WINAPI VirtualAlloc(LPVOID lpAddress, SIZE_T dwSize, DWORD flAllocationTy
 BOOL WINAPI VirtualFree(LPVOID lpAddress, SIZE_T dwSize, DWORD dwFreeType) {
   if (!lpAddress) return fail(ERROR_INVALID_PARAMETER, FALSE);
   auto addr = reinterpret_cast<uintptr_t>(lpAddress);
+  map_change_notice notice;
   std::lock_guard<std::mutex> g(g_regions_lock);
   if (dwFreeType == MEM_RELEASE) {
     if (dwSize != 0) return fail(ERROR_INVALID_PARAMETER, FALSE);
@@ -195,6 +221,7 @@ BOOL WINAPI VirtualProtect(LPVOID lpAddress, SIZE_T dwSize, DWORD flNewProtect, 
   bool found;
   DWORD old = current_protect(start, found);
   if (!found) return fail(ERROR_INVALID_ADDRESS, FALSE);
+  map_change_notice notice;
   if (::mprotect(reinterpret_cast<void*>(start), end - start, prot) != 0) return fail(ERROR_INVALID_ADDRESS, FALSE);
   *lpflOldProtect = old;
   return TRUE;

@@ -23,6 +23,7 @@ struct loaded_module {
   void* dl = nullptr;
   std::string path;
   int refs = 0;
+  bool pinned = false;  // stays loaded to the end of the process
   dll_main_fn dll_main = nullptr;
 };
 
@@ -44,6 +45,12 @@ const char* const kPlatformModules[] = {
     "winmm.dll",    "ntdll.dll",    "rpcrt4.dll",   "imm32.dll",    "winspool.drv",
     "psapi.dll",    "userenv.dll",  "crypt32.dll",  "urlmon.dll",   "mpr.dll",      "netapi32.dll",
     "msvcrt.dll",   "dnsapi.dll",   "wtsapi32.dll", "secur32.dll",  "oledlg.dll",   "olepro32.dll",
+};
+
+// Exports of the platform's libraries whose symbols here carry another name
+// (the C library has functions of the same names with other records).
+const std::pair<const char*, const char*> kRenamedExports[] = {
+    {"gethostbyname", "HbWinsockGetHostByName"},
 };
 
 // Platform libraries with a Linux counterpart.
@@ -182,12 +189,13 @@ HMODULE load(const char* name, DWORD flags, const void* caller) {
   } else if (!path.empty() && path[0] == '/') {
     dl_path = path;
     if (bare || base_name(dl_path) != base) dl_path = dir_name(path) + "/" + base;
+    dl_path = resolve_case(dl_path);
     if (::access(dl_path.c_str(), F_OK) != 0) return fail(ERROR_MOD_NOT_FOUND, HMODULE(nullptr));
   } else {
     std::string relative = dir_name(path).empty() ? base : dir_name(path) + "/" + base;
     for (const std::string& dir : {folder_of_address(caller), dir_name(program_path())}) {
       if (dir.empty()) continue;
-      std::string candidate = dir + "/" + relative;
+      std::string candidate = resolve_case(dir + "/" + relative);
       if (::access(candidate.c_str(), F_OK) == 0) {
         dl_path = candidate;
         break;
@@ -290,7 +298,7 @@ BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
       if (m.base == base) return TRUE;  // loaded with the program: stays
     return fail(ERROR_MOD_NOT_FOUND, FALSE);
   }
-  if (--it->second.refs > 0) return TRUE;
+  if (--it->second.refs > 0 || it->second.pinned) return TRUE;
   loaded_module m = it->second;
   if (m.dll_main) m.dll_main(hLibModule, DLL_PROCESS_DETACH, nullptr);
   modules().erase(base);
@@ -302,6 +310,9 @@ FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
   if (!lpProcName) return fail(ERROR_INVALID_PARAMETER, FARPROC(nullptr));
   if (IS_INTRESOURCE(lpProcName)) return fail(ERROR_PROC_NOT_FOUND, FARPROC(nullptr));  // no ordinals here
   uintptr_t base = hModule ? reinterpret_cast<uintptr_t>(hModule) : program_base();
+  if (base == platform_base())
+    for (auto& [name, symbol] : kRenamedExports)
+      if (std::strcmp(lpProcName, name) == 0) lpProcName = symbol;
   std::lock_guard<std::recursive_mutex> g(loader_lock());
   bool must_close = false;
   void* dl = dl_handle_for(base, must_close);
@@ -331,6 +342,36 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
       return reinterpret_cast<HMODULE>(mods[i].base);
   }
   return fail(ERROR_MOD_NOT_FOUND, HMODULE(nullptr));
+}
+
+BOOL WINAPI GetModuleHandleExA(DWORD dwFlags, LPCSTR lpModuleName, HMODULE* phModule) {
+  if (!phModule) return fail(ERROR_INVALID_PARAMETER, FALSE);
+  *phModule = nullptr;
+  constexpr DWORD kKnown = GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT |
+                           GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS;
+  if ((dwFlags & ~kKnown) ||
+      ((dwFlags & GET_MODULE_HANDLE_EX_FLAG_PIN) && (dwFlags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT)))
+    return fail(ERROR_INVALID_PARAMETER, FALSE);
+  uintptr_t base = 0;
+  if (dwFlags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) {
+    // Any address inside a mapped module: the loader knows its module.
+    base = base_of_address(lpModuleName);
+    if (!base) return fail(ERROR_MOD_NOT_FOUND, FALSE);
+  } else {
+    base = reinterpret_cast<uintptr_t>(GetModuleHandleA(lpModuleName));
+    if (!base) return FALSE;
+  }
+  if (!(dwFlags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT)) {
+    std::lock_guard<std::recursive_mutex> g(loader_lock());
+    auto it = modules().find(base);
+    if (it != modules().end()) {  // modules loaded with the program stay anyway
+      if (dwFlags & GET_MODULE_HANDLE_EX_FLAG_PIN) it->second.pinned = true;
+      else ++it->second.refs;
+    }
+  }
+  *phModule = reinterpret_cast<HMODULE>(base);
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
 }
 
 DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {

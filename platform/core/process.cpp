@@ -22,6 +22,8 @@
 #include <hb_testing.h>
 
 #include "attach/attach.h"
+#include "core/command_line.h"
+#include "core/exit_codes.h"
 #include "core/file.h"
 #include "core/path.h"
 #include "core/thread.h"
@@ -36,6 +38,7 @@ class process_object : public waitable {
   process_object() : waitable(wait_kind::process) {}
   std::mutex lock;
   pid_t pid = 0;
+  uint64_t start_time = 0;  // with the pid, names the process's exit record
   DWORD exit_code = STILL_ACTIVE;
   bool terminated_by_us = false;
   DWORD terminate_code = 0;
@@ -69,7 +72,7 @@ void reap_child(std::shared_ptr<process_object> p) {
     int status = 0;
     while (::waitpid(p->pid, &status, 0) < 0 && errno == EINTR) {
     }
-    DWORD code = WIFEXITED(status) ? static_cast<DWORD>(WEXITSTATUS(status))
+    DWORD code = WIFEXITED(status) ? recorded_exit_code(p->pid, p->start_time, WEXITSTATUS(status))
                                    : static_cast<DWORD>(128 + WTERMSIG(status));
     finish(p, code);
   }).detach();
@@ -86,11 +89,15 @@ void watch_foreign(std::shared_ptr<process_object> p) {
     } else {
       while (::kill(p->pid, 0) == 0 || errno == EPERM) ::usleep(50000);
     }
-    finish(p, 0);  // another parent's child: its exit code is not ours to read
+    // Another parent's child: its status is not ours to read, only a code
+    // it left for its waiters.
+    finish(p, recorded_exit_code(p->pid, p->start_time, 0, false));
   }).detach();
 }
 
 bool is_space(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
 
 std::vector<std::string> split_command_line(const std::string& line) {
   std::vector<std::string> args;
@@ -160,6 +167,8 @@ std::string quote_argument(const std::string& a) {
   return out + "\"";
 }
 
+namespace {
+
 std::mutex g_cmdline_lock;
 std::string* g_cmdline = nullptr;
 
@@ -218,8 +227,10 @@ std::vector<std::string> child_environment(const char* block, const char* comman
   return env;
 }
 
-bool executable(const std::string& p) {
+// A program file, found without regard to case; p becomes its name.
+bool executable(std::string& p) {
   struct stat st{};
+  p = resolve_case(p);
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -260,7 +271,10 @@ std::shared_ptr<process_object> process_of(HANDLE h) { return handle_get_as<proc
 }  // namespace
 
 // A child takes the command line it was given before anything reads it.
-void core_attach() { take_given_command_line(); }
+void core_attach() {
+  take_given_command_line();
+  record_exit_codes_at_exit();
+}
 
 }  // namespace hb
 
@@ -316,7 +330,7 @@ BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECU
   posix_spawn_file_actions_init(&actions);
   std::string cwd;
   if (lpCurrentDirectory) {
-    if (!posix_path(lpCurrentDirectory, cwd)) {
+    if (!file_path(lpCurrentDirectory, cwd)) {
       posix_spawn_file_actions_destroy(&actions);
       return FALSE;
     }
@@ -344,6 +358,7 @@ BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECU
                                         : rc == ENOEXEC ? ERROR_BAD_EXE_FORMAT : win_error_from_errno(rc),
                            FALSE);
   p->pid = pid;
+  p->start_time = process_start_time(pid);
   // The main thread cannot be held back here: CREATE_SUSPENDED starts it at
   // once and ResumeThread on it does nothing.
   p->main_thread = std::make_shared<thread_object>();
@@ -388,6 +403,7 @@ HANDLE WINAPI OpenProcess(DWORD, BOOL, DWORD dwProcessId) {
   if (::kill(pid, 0) != 0 && errno == ESRCH) return fail(ERROR_INVALID_PARAMETER, HANDLE(nullptr));
   auto p = std::make_shared<process_object>();
   p->pid = pid;
+  p->start_time = process_start_time(pid);
   if (pid != ::getpid()) watch_foreign(p);
   children()[pid] = p;
   return handle_add(p);
@@ -409,6 +425,7 @@ BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode) {
 BOOL WINAPI TerminateProcess(HANDLE hProcess, UINT uExitCode) {
   if (hProcess == current_process_pseudo()) {
     std::fflush(nullptr);
+    record_exit_code(uExitCode);
     ::_exit(static_cast<int>(uExitCode));
   }
   auto p = process_of(hProcess);
@@ -432,6 +449,7 @@ DWORD WINAPI GetProcessId(HANDLE Process) {
 
 void WINAPI ExitProcess(UINT uExitCode) {
   std::fflush(nullptr);
+  record_exit_code(uExitCode);
   ::_exit(static_cast<int>(uExitCode));
 }
 

@@ -51,8 +51,9 @@ std::string hex64(uint64_t v) {
   return s;
 }
 
+// Kept to the end of the process: exit handlers still name the root's files.
 const root_paths& paths() {
-  static const root_paths p = [] {
+  static const root_paths& p = *new root_paths([] {
     root_paths r;
     const char* env = std::getenv("HARBELT_ROOT");
     r.root = (env && *env) ? env : default_root();
@@ -88,7 +89,7 @@ const root_paths& paths() {
     }
     if (prepare) prepare(r.root.c_str());
     return r;
-  }();
+  }());
   return p;
 }
 

@@ -34,8 +34,10 @@ std::vector<std::string> default_folders() {
   return dirs;
 }
 
-bool is_file(const std::string& p) {
+// A file, found without regard to case; p becomes its name.
+bool is_file(std::string& p) {
   struct stat st{};
+  p = resolve_case(p);
   return ::stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
@@ -63,7 +65,8 @@ std::string search(const char* path, const char* file, const char* ext) {
     if (is_file(candidate)) {
       if (candidate[0] != '/') {
         char cwd[4096];
-        if (::getcwd(cwd, sizeof cwd)) candidate = std::string(cwd) + "/" + name;
+        if (candidate.compare(0, 2, "./") == 0) candidate.erase(0, 2);
+        if (::getcwd(cwd, sizeof cwd)) candidate = std::string(cwd) + "/" + candidate;
       }
       return candidate;
     }

@@ -4,6 +4,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <mutex>
+
+#include <hb_testing.h>
 
 #include "core/clock.h"
 #include "core/handles.h"
@@ -50,11 +53,37 @@ void set_ft(FILETIME& ft, uint64_t v) {
   ft.dwHighDateTime = static_cast<DWORD>(v >> 32);
 }
 
+// A wall-clock time a test set (HbSetSystemTime): from then on the time
+// runs with the layer's clock, so a virtual clock holds the date still.
+struct set_wall_clock {
+  std::mutex lock;
+  bool set = false;
+  uint64_t filetime = 0;
+  uint64_t at_ms = 0;
+};
+set_wall_clock& wall_clock() {
+  static auto* w = new set_wall_clock;
+  return *w;
+}
+
 uint64_t now_filetime() {
+  {
+    set_wall_clock& w = wall_clock();
+    std::lock_guard<std::mutex> g(w.lock);
+    if (w.set) return w.filetime + (clock_now_ms() - w.at_ms) * 10000;
+  }
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   return static_cast<uint64_t>(ts.tv_sec + kEpochDays1601 * 86400) * kTicksPerSecond +
          static_cast<uint64_t>(ts.tv_nsec / 100);
+}
+
+// The local zone's offset from UTC at a FILETIME, in seconds.
+long utc_offset_at(uint64_t filetime) {
+  time_t t = static_cast<time_t>(filetime / kTicksPerSecond) - kEpochDays1601 * 86400;
+  tm local{};
+  localtime_r(&t, &local);
+  return local.tm_gmtoff;
 }
 
 void to_systemtime(uint64_t v, SYSTEMTIME& st) {
@@ -130,12 +159,19 @@ void WINAPI GetSystemTime(LPSYSTEMTIME st) {
 
 void WINAPI GetLocalTime(LPSYSTEMTIME st) {
   if (!st) return;
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  localtime_r(&ts.tv_sec, &local);
-  int64_t v = static_cast<int64_t>(now_filetime());
-  to_systemtime(static_cast<uint64_t>(v + static_cast<int64_t>(local.tm_gmtoff) * kTicksPerSecond), *st);
+  uint64_t now = now_filetime();
+  int64_t v = static_cast<int64_t>(now);
+  to_systemtime(static_cast<uint64_t>(v + static_cast<int64_t>(utc_offset_at(now)) * kTicksPerSecond), *st);
+}
+
+void HbSetSystemTime(const SYSTEMTIME* utc) {
+  FILETIME ft{};
+  if (utc && !SystemTimeToFileTime(utc, &ft)) return;
+  set_wall_clock& w = wall_clock();
+  std::lock_guard<std::mutex> g(w.lock);
+  w.set = utc != nullptr;
+  w.filetime = ft_value(ft);
+  w.at_ms = clock_now_ms();
 }
 
 BOOL WINAPI FileTimeToSystemTime(const FILETIME* ft, LPSYSTEMTIME st) {

@@ -61,7 +61,8 @@ INT_PTR run_modal(HWND dlg, HWND owner) {
         driving = handler(ctx, dlg, step++) != FALSE;
         continue;
       }
-      if (!handler && state_of(dlg) && state_of(dlg)->message_box) {
+      // On a display the person answers the box.
+      if (!handler && state_of(dlg) && state_of(dlg)->message_box && !HbPresenting()) {
         answer_default(dlg);
         continue;
       }

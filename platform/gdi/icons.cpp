@@ -14,6 +14,11 @@ namespace hb::gdi {
 
 std::unique_ptr<surface> to_argb(const surface& src, int w, int h) {
   auto s = surface::make(w, h, 32, true);
+  if (src.bpp == 32 && src.width == w && src.height == h) {
+    // Already ARGB at its size: the rows as they are.
+    for (int y = 0; y < h; ++y) std::memcpy(s->row(y), src.row(y), static_cast<size_t>(w) * 4);
+    return s;
+  }
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       int sx = x * src.width / w, sy = y * src.height / h;
@@ -26,12 +31,23 @@ std::unique_ptr<surface> to_argb(const surface& src, int w, int h) {
 
 std::unique_ptr<surface> to_mask(const surface& src, int w, int h) {
   auto s = surface::make(w, h, 1, true);
+  bool reversed = src.bpp == 1 && src.palette.size() == 2 && src.palette[0].rgbRed > src.palette[1].rgbRed;
+  if (src.bpp == 1 && !reversed && src.width == w && src.height == h) {
+    // A mask at its size: whole bytes of each row, then the bits of the last.
+    size_t whole = static_cast<size_t>(w) / 8;
+    int rest = w % 8;
+    for (int y = 0; y < h; ++y) {
+      std::memcpy(s->row(y), src.row(y), whole);
+      if (rest) s->row(y)[whole] = static_cast<uint8_t>(src.row(y)[whole] & (0xFF00 >> rest));
+    }
+    return s;
+  }
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       int sx = x * src.width / w, sy = y * src.height / h;
       uint32_t bit = src.bpp == 1 ? src.get_index(sx, sy) : ((src.get(sx, sy) & 0xFFFFFF) != 0);
       // A mono source with a reversed colour table still means "white = 1".
-      if (src.bpp == 1 && src.palette.size() == 2 && src.palette[0].rgbRed > src.palette[1].rgbRed) bit ^= 1;
+      if (reversed) bit ^= 1;
       s->set_index(x, y, bit);
     }
   return s;

@@ -23,8 +23,17 @@ void paint_nonclient(HWND hwnd, const window_rects& geo) {
   int caption_h = wm().GetSystemMetrics ? wm().GetSystemMetrics((ex & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION) : 0;
   if (caption_h <= 0) caption_h = 20;
 
-  HDC hdc = GetWindowDC(hwnd);
+  // The frame's DC leaves the client area out: the frame never draws there,
+  // and a presenter then pushes only the frame.
+  HRGN inside = CreateRectRgn(c.left, c.top, c.right, c.bottom);
+  HDC hdc = GetDCEx(hwnd, inside, DCX_WINDOW | DCX_EXCLUDERGN);
+  DeleteObject(inside);
   if (!hdc) return;
+  // A top-level window's menu bar lies between the caption and the client
+  // edge: the caption ends above it.
+  int menu_h = !(style & WS_CHILD) && wm().GetWindowLongPtrA(hwnd, GWLP_ID) && wm().GetSystemMetrics
+                   ? wm().GetSystemMetrics(SM_CYMENU)
+                   : 0;
   {
     gdi_guard g(lock());
     draw_target t;
@@ -53,8 +62,8 @@ void paint_nonclient(HWND hwnd, const window_rects& geo) {
         solid_rect(t, RECT{w - 1, 0, w, h}, f);
       }
       // Caption with the title.
-      if ((style & WS_CAPTION) == WS_CAPTION) {
-        RECT cap{outer, outer, w - outer, std::min<int>(outer + caption_h, c.top - edge - stat)};
+      RECT cap{outer, outer, w - outer, std::min<int>(outer + caption_h, c.top - edge - stat - menu_h)};
+      if ((style & WS_CAPTION) == WS_CAPTION && cap.bottom > cap.top) {
         solid_rect(t, RECT{cap.left, cap.bottom - 1, cap.right, cap.bottom}, argb_from_colorref(GetSysColor(COLOR_BTNFACE)));
         solid_rect(t, RECT{cap.left, cap.top, cap.right, cap.bottom - 1}, argb_from_colorref(GetSysColor(COLOR_ACTIVECAPTION)));
         LOGFONTA lf{};

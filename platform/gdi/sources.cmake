@@ -23,5 +23,6 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/window_dc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/nonclient.cpp
   ${CMAKE_CURRENT_LIST_DIR}/picture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/compose.cpp
 )
 list(APPEND HB_PLATFORM_LIBS Freetype::Freetype PNG::PNG)

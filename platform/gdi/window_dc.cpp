@@ -1,6 +1,7 @@
 // Device contexts of windows: GetDC, GetWindowDC, BeginPaint and EndPaint
 // on each window's own surface, and scrolling a window's contents.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -31,7 +32,14 @@ void listen_for_destroy() {
 
 bool have_window_manager() { return wm().GetWindowRect && wm().GetClientRect && wm().ClientToScreen; }
 
+std::atomic<window_drawn_listener> g_drawn_listener{nullptr};
+constexpr size_t kMaxDrawnRects = 16;
+
 }  // namespace
+
+void set_window_drawn_listener(window_drawn_listener listener) {
+  g_drawn_listener.store(listener, std::memory_order_release);
+}
 
 window_rects window_geometry(HWND hwnd) {
   window_rects g;
@@ -131,10 +139,24 @@ WINBASEAPI HDC WINAPI GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
 }
 
 WINBASEAPI int WINAPI ReleaseDC(HWND hwnd, HDC hdc) {
-  gdi_guard g(lock());
-  dc_obj* d = dc(hdc);
-  if (!d || d->memory) return 0;
-  free_dc(hdc);
+  window_drawn_listener listener = g_drawn_listener.load(std::memory_order_acquire);
+  HWND drawn = nullptr;
+  std::vector<RECT> rects;
+  {
+    gdi_guard g(lock());
+    dc_obj* d = dc(hdc);
+    if (!d || d->memory) return 0;
+    if (listener && d->hwnd && d->window_surface) {
+      drawn = d->hwnd;
+      RECT all{0, 0, d->window_surface->width, d->window_surface->height};
+      if (d->sys_clip) rects = d->sys_clip->rects();
+      else rects.push_back(all);
+      // A ragged area is told as its bounds.
+      if (rects.size() > kMaxDrawnRects) rects.assign(1, d->sys_clip->box());
+    }
+    free_dc(hdc);
+  }
+  if (drawn && !rects.empty()) listener(drawn, rects.data(), static_cast<int>(rects.size()));
   return 1;
 }
 

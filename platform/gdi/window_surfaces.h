@@ -2,6 +2,8 @@
 // DCs draw on it and pictures compose it with its children's.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -24,6 +26,18 @@ std::shared_ptr<surface> existing_window_surface(HWND hwnd);
 
 // Draws the window's default frame on its surface (before its paint).
 void paint_nonclient(HWND hwnd, const window_rects& geo);
+
+// Composes a window with its visible children, as its picture shows them,
+// for an area within the window (window coordinates) into 32-bit pixels
+// (0x..RRGGBB, the top byte as drawn) whose rows lie stride bytes apart;
+// the area's top-left is the first pixel. False when the window is gone.
+bool compose_window_area(HWND hwnd, RECT area, uint32_t* pixels, size_t stride);
+
+// Told after a window's DC is released, with the rectangles it could draw
+// on (window coordinates): how a presenter learns what changed. Installed
+// by the present part while a presenter runs (null: none).
+using window_drawn_listener = void (*)(HWND hwnd, const RECT* rects, int count);
+void set_window_drawn_listener(window_drawn_listener listener);
 
 // Writes a 32-bit top-down surface as PNG (opaque unless keep_alpha).
 bool write_png(const surface& s, const std::string& path, bool keep_alpha);

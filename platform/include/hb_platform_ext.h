@@ -23,12 +23,38 @@ WINBASEAPI void HbUnregisterResourceArea(HMODULE module);
 // from the base and its size. FALSE, with ERROR_RESOURCE_DATA_NOT_FOUND,
 // when the module has no area.
 WINBASEAPI BOOL HbGetResourceDirectoryEntry(HMODULE module, DWORD* rva, DWORD* size);
+// The resource area of a module file, read without loading the module:
+// the resource directory and the data after it (*area, *size), and the
+// offset its data entries count from (*dataBase: an entry's OffsetToData
+// minus it is the data's offset in the area). Stands for walking an image
+// file's section table to its resource directory: our modules are ELF files
+// that keep the area in their ".rsrc" section (PE files are read too). The
+// name is found without regard to case; only regular files are read, every
+// offset and size bounded by the file. FALSE with the last error set when
+// there is no area. The copy is released with HbFreeModuleFileResources.
+WINBASEAPI BOOL HbModuleFileResources(LPCSTR path, LPCVOID* area, DWORD* size, DWORD* dataBase);
+WINBASEAPI void HbFreeModuleFileResources(LPCVOID area);
 // Memory (read/write, zeroed) that lies above the module base by less than
 // 4 GiB, so that its offset from the base fits a data entry: stands for
 // memory inside the image's own address range. NULL with
 // ERROR_NOT_ENOUGH_MEMORY when none can be had. Freed with HbFreeNearModule.
 WINBASEAPI LPVOID HbAllocNearModule(HMODULE module, SIZE_T size);
 WINBASEAPI BOOL HbFreeNearModule(LPVOID block);
+
+// The crash guard, standing for a structured exception frame around a
+// function: runs function(argument) on the calling thread. A fault there
+// (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT) calls filter once, on a stack
+// of its own with the faulting frames left as they were, with the
+// platform's exception code and address and the faulting registers; the
+// filter may write files, start a process and wait for it. When it answers
+// EXCEPTION_EXECUTE_HANDLER the function is left: FALSE (last error
+// ERROR_UNHANDLED_EXCEPTION) with the exception code in *result. Any other
+// answer, and a fault on another thread, take the default course (the
+// process ends). TRUE with the function's value in *result when it returns.
+typedef DWORD(WINAPI* HB_GUARDED_FUNCTION)(LPVOID argument);
+typedef LONG(WINAPI* HB_EXCEPTION_FILTER)(EXCEPTION_POINTERS* exception);
+WINBASEAPI BOOL HbGuardedCall(HB_GUARDED_FUNCTION function, LPVOID argument, HB_EXCEPTION_FILTER filter,
+                              LPDWORD result);
 
 // The dialog whose modal loop runs innermost on this thread, or 0. Stands
 // for the modal loop's own message filter: the class library lets its

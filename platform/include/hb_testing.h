@@ -7,6 +7,8 @@
 
 #include <windows.h>
 #include <htmlhelp.h>
+#include <shellapi.h>
+#include <winsock.h>
 #include <hb_platform_ext.h>
 
 // --- The machine ------------------------------------------------------------------
@@ -33,6 +35,18 @@ WINBASEAPI BOOL HbClockIsVirtual(void);
 WINBASEAPI void HbClockAdvance(DWORD ms);
 WINBASEAPI ULONGLONG HbClockNow(void);
 
+// Sets the wall clock behind GetSystemTime, GetLocalTime and
+// GetSystemTimeAsFileTime to a UTC time, which then runs on with the
+// layer's clock (and stands still while the clock is virtual and not
+// advanced). NULL gives the machine's own clock back.
+WINBASEAPI void HbSetSystemTime(const SYSTEMTIME* utc);
+
+// Holds every gethostbyname of the process before it looks its name up,
+// until HbReleaseNameLookups; a held look-up sets the event held (when
+// given) as it starts to wait, so a test knows it is held.
+WINBASEAPI void HbHoldNameLookups(HANDLE held);
+WINBASEAPI void HbReleaseNameLookups(void);
+
 // Everything OutputDebugStringA wrote in this process since the last
 // HbTestReset(HB_RESET_DEBUG_OUTPUT) (also copied to stderr when
 // HB_DEBUG_OUTPUT=1). Valid until the next call.
@@ -49,6 +63,10 @@ WINBASEAPI int HbApplyPendingRenames(void);
 // Makes GetCommandLineA answer cmdLine (the program's own command line is
 // rebuilt from /proc otherwise). NULL restores it.
 WINBASEAPI void HbSetCommandLine(LPCSTR cmdLine);
+
+// The program ShellExecuteExA hands web addresses to, as its one argument
+// ("xdg-open", the desktop's opener, unless set). NULL restores it.
+WINBASEAPI void HbSetDesktopOpener(LPCSTR program);
 
 // Splits a command line by the platform's quoting rules (the C run-time's
 // argv rules). Writes NUL-separated arguments ended by an extra NUL into
@@ -99,6 +117,24 @@ WINBASEAPI void HbSetScreenSize(int width, int height);
 // How long (real milliseconds) a thread may leave its queue unchecked
 // before SMTO_ABORTIFHUNG treats it as hung (5000 unless changed).
 WINBASEAPI void HbSetHungTimeout(DWORD ms);
+
+// --- Presenting on a display ---------------------------------------------------------------
+
+// Whether a presenter shows this process's windows on a display (started by
+// HB_PRESENT=x11 with DISPLAY set, or by HbPresentStart). While one does,
+// message boxes, modal dialogs and menu loops wait for the person.
+WINBASEAPI BOOL HbPresenting(void);
+// Starts showing the process's windows on an X display, as HB_PRESENT=x11
+// does at start-up. FALSE, with one line on stderr saying why, when the
+// presenter is not built or the display cannot be used.
+WINBASEAPI BOOL HbPresentStart(LPCSTR display);
+// Stops presenting: the windows leave the display and stay headless.
+WINBASEAPI void HbPresentStop(void);
+// Waits until the display has done everything asked of it so far and the
+// presenter has handed on every event the display sent before that, as
+// work for the window threads (run when each next looks at its queue).
+// Returns how many events it handed on; 0 when nothing is presented.
+WINBASEAPI int HbPresentSync(void);
 
 // --- Message boxes, dialogs and menus --------------------------------------------------
 

@@ -1,7 +1,8 @@
 // The platform layer's public face: the Windows API as the system's modules
 // call it (kernel, user, drawing, registry, profiles, COM and OLE
 // Automation, OLE objects and controls, dialogs, the standard controls,
-// resources and menus). The
+// resources and menus, the shell's <shellapi.h> and Windows Sockets'
+// <winsock.h>). The
 // common controls are in <commctrl.h>, HTML Help in <htmlhelp.h>, ODBC in
 // <sql.h>, <sqlext.h> and <odbcinst.h>; the few extensions system code calls
 // in <hb_platform_ext.h>; the layer's own interface for tests and tools is
@@ -11,6 +12,8 @@
 #include "win/types.h"
 #include "win/errors.h"
 #include "win/kernel.h"
+#include "win/exceptions.h"
+#include "win/security.h"
 #include "win/global.h"
 #include "win/msgbox.h"
 #include "win/registry.h"
@@ -23,6 +26,10 @@
 #include "win/controls.h"
 #include "win/resources.h"
 #include "win/menu.h"
+
+// The shell, Windows Sockets and OLE, as the platform's header includes them.
+#include <shellapi.h>
+#include <winsock.h>
 #ifndef WIN32_LEAN_AND_MEAN
 #include "ole2.h"
 #endif

@@ -7,6 +7,7 @@
 
 #include "core/root.h"
 #include "core/atomic_file.h"
+#include "core/path.h"
 
 namespace hb::ini {
 namespace {
@@ -50,8 +51,8 @@ std::string resolve_path(const char* file_name) {
   std::string name = file_name ? file_name : "win.ini";
   for (char& c : name)
     if (c == '\\') c = '/';
-  if (name.find('/') == std::string::npos) return windows_dir() + "/" + name;
-  return name;
+  if (name.find('/') == std::string::npos) return resolve_case(windows_dir() + "/" + name);
+  return resolve_case(name);
 }
 
 std::shared_ptr<const document> load(const std::string& path, bool* exists) {

@@ -1,5 +1,6 @@
 # Resources of modules: the registered areas, finding a resource, strings,
-# images, versions and the near allocations of the resource loader.
+# images, module files, versions and the near allocations of the resource
+# loader.
 list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/utf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree.cpp
@@ -7,6 +8,7 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/find.cpp
   ${CMAKE_CURRENT_LIST_DIR}/strings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/near_alloc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/module_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/version.cpp
   ${CMAKE_CURRENT_LIST_DIR}/images.cpp
 )

@@ -67,6 +67,33 @@ const IMAGE_RESOURCE_DIRECTORY_ENTRY* resource_tree::lookup(const IMAGE_RESOURCE
   return nullptr;
 }
 
+std::vector<resource_tree::listed_entry> resource_tree::list(const resource_key& type) const {
+  std::vector<listed_entry> out;
+  const IMAGE_RESOURCE_DIRECTORY* root = directory(0);
+  const IMAGE_RESOURCE_DIRECTORY_ENTRY* te = root ? lookup(root, type) : nullptr;
+  const IMAGE_RESOURCE_DIRECTORY* names = te && (te->OffsetToData & IMAGE_RESOURCE_DATA_IS_DIRECTORY)
+                                              ? directory(te->OffsetToData) : nullptr;
+  if (!names) return out;
+  auto* entries = reinterpret_cast<const IMAGE_RESOURCE_DIRECTORY_ENTRY*>(names + 1);
+  size_t count = size_t{names->NumberOfNamedEntries} + names->NumberOfIdEntries;
+  out.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    listed_entry e;
+    e.is_number = !(entries[i].Name & IMAGE_RESOURCE_NAME_IS_STRING);
+    e.number = e.is_number ? entries[i].Id : 0;
+    const IMAGE_RESOURCE_DIRECTORY* langs = (entries[i].OffsetToData & IMAGE_RESOURCE_DATA_IS_DIRECTORY)
+                                                ? directory(entries[i].OffsetToData) : nullptr;
+    if (langs && size_t{langs->NumberOfNamedEntries} + langs->NumberOfIdEntries > 0) {
+      auto* first = reinterpret_cast<const IMAGE_RESOURCE_DIRECTORY_ENTRY*>(langs + 1);
+      DWORD at = first->OffsetToData;
+      if (!(at & IMAGE_RESOURCE_DATA_IS_DIRECTORY) && size_t{at} + sizeof(IMAGE_RESOURCE_DATA_ENTRY) <= size_)
+        e.data = reinterpret_cast<const IMAGE_RESOURCE_DATA_ENTRY*>(area_ + at);
+    }
+    out.push_back(e);
+  }
+  return out;
+}
+
 const IMAGE_RESOURCE_DATA_ENTRY* resource_tree::find(const resource_key& type,
                                                      const resource_key& name,
                                                      std::optional<WORD> lang_exact,

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "win/resources.h"
 
@@ -32,6 +33,17 @@ class resource_tree {
   // language only, else the first of the platform's preferences.
   const IMAGE_RESOURCE_DATA_ENTRY* find(const resource_key& type, const resource_key& name,
                                         std::optional<WORD> lang_exact, DWORD* error) const;
+  // One entry of a type's directory: its number (or that it is named) and
+  // the data entry of its first language; data is null when the entry leads
+  // to none.
+  struct listed_entry {
+    bool is_number = true;
+    uint16_t number = 0;
+    const IMAGE_RESOURCE_DATA_ENTRY* data = nullptr;
+  };
+  // The entries of one type's directory in the order the directory stores
+  // them (named entries first); empty when the area has no such type.
+  std::vector<listed_entry> list(const resource_key& type) const;
   bool contains(const void* p) const {
     auto* b = static_cast<const uint8_t*>(p);
     return b >= area_ && b < area_ + size_;

@@ -1,8 +1,5 @@
-// The version resource of a module file, read from the file's ".rsrc"
-// section without loading the module, and VerQueryValueA over it.
-#include <elf.h>
-#include <fcntl.h>
-#include <unistd.h>
+// The version resource of a module file, read from the file's resource
+// area without loading the module, and VerQueryValueA over it.
 #include <strings.h>
 
 #include <cctype>
@@ -15,8 +12,9 @@
 #include <vector>
 
 #include "core/last_error.h"
+#include "core/path.h"
 #include "core/utf.h"
-#include "resources/areas.h"
+#include "resources/module_file.h"
 #include "resources/tree.h"
 #include "win/kernel.h"
 
@@ -25,66 +23,23 @@ namespace {
 // After the copied resource: a mark and the room for UTF-8 values.
 constexpr DWORD kUtf8RoomMark = 0x38565448;  // "HTV8"
 
-bool read_at(int fd, void* out, size_t size, off_t at) {
-  return ::pread(fd, out, size, at) == static_cast<ssize_t>(size);
-}
-
-// The bytes of the module file's resource area and its address in the image.
-bool read_resource_section(const char* path, std::vector<uint8_t>& area, uint64_t& image_offset, DWORD& error) {
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
-    return false;
-  }
-  error = ERROR_RESOURCE_DATA_NOT_FOUND;
-  bool ok = false;
-  Elf64_Ehdr eh;
-  if (read_at(fd, &eh, sizeof eh, 0) && std::memcmp(eh.e_ident, ELFMAG, SELFMAG) == 0 &&
-      eh.e_ident[EI_CLASS] == ELFCLASS64 && eh.e_shentsize == sizeof(Elf64_Shdr) && eh.e_shstrndx < eh.e_shnum) {
-    std::vector<Elf64_Shdr> sh(eh.e_shnum);
-    if (read_at(fd, sh.data(), sh.size() * sizeof(Elf64_Shdr), static_cast<off_t>(eh.e_shoff))) {
-      const Elf64_Shdr& names = sh[eh.e_shstrndx];
-      std::vector<char> strtab(names.sh_size + 1, '\0');
-      if (names.sh_size < (1u << 24) && read_at(fd, strtab.data(), names.sh_size, static_cast<off_t>(names.sh_offset))) {
-        for (const Elf64_Shdr& s : sh) {
-          if (s.sh_name >= names.sh_size || std::strcmp(&strtab[s.sh_name], ".rsrc") != 0) continue;
-          if (s.sh_type != SHT_PROGBITS || s.sh_size > (1u << 30)) break;
-          area.resize(s.sh_size);
-          ok = read_at(fd, area.data(), area.size(), static_cast<off_t>(s.sh_offset));
-          image_offset = s.sh_addr;
-          break;
-        }
-      }
-    }
-  } else {
-    error = ERROR_BAD_FORMAT;
-  }
-  ::close(fd);
-  return ok;
-}
-
 // The version resource's bytes in the file.
 bool file_version_resource(const char* path, std::vector<uint8_t>& out) {
+  std::string posix;
   if (!path) return hb::fail(ERROR_INVALID_PARAMETER, false);
-  std::vector<uint8_t> area;
-  uint64_t image_offset = 0;
-  DWORD error = 0;
-  if (!read_resource_section(path, area, image_offset, error)) return hb::fail(error, false);
+  if (!hb::posix_path(path, posix)) return false;
+  hb::res::module_file_resources file;
+  if (!hb::res::read_module_file_resources(posix, file)) return false;
   hb::res::resource_key type, name;
   type.number = 16;  // RT_VERSION
   name.number = 1;
+  DWORD error = 0;
   const IMAGE_RESOURCE_DATA_ENTRY* e =
-      hb::res::resource_tree(area.data(), area.size()).find(type, name, std::nullopt, &error);
+      hb::res::resource_tree(file.area.data(), file.area.size()).find(type, name, std::nullopt, &error);
   if (!e) return hb::fail(ERROR_RESOURCE_TYPE_NOT_FOUND, false);
-  // A file holds the area as compiled: data offsets from the area's start.
-  // Were it ever written relative to the image, the section's address says
-  // where the area starts.
-  auto* root = reinterpret_cast<const IMAGE_RESOURCE_DIRECTORY*>(area.data());
-  uint64_t at = e->OffsetToData;
-  if (root->TimeDateStamp != hb::res::kAreaRelativeStamp) at -= image_offset;
-  if (at > area.size() || e->Size > area.size() - at)
-    return hb::fail(ERROR_RESOURCE_DATA_NOT_FOUND, false);
-  out.assign(area.begin() + static_cast<long>(at), area.begin() + static_cast<long>(at + e->Size));
+  const uint8_t* data = hb::res::module_file_data(file, *e);
+  if (!data) return hb::fail(ERROR_RESOURCE_DATA_NOT_FOUND, false);
+  out.assign(data, data + e->Size);
   return true;
 }
 

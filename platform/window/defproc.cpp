@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "window/internal.h"
+#include "window/present_hooks.h"
 #include "window/shared_windows.h"
 
 namespace hb::win {
@@ -19,6 +20,7 @@ void set_text(HWND hwnd, LPCSTR text) {
     w->text = text ? text : "";
   }
   shared_window_set_text(w->handle, text ? text : "");
+  report_window_text_changed(hwnd);
 }
 
 LRESULT hit_test(HWND hwnd, LPARAM lparam) {
@@ -59,15 +61,13 @@ LRESULT hit_test(HWND hwnd, LPARAM lparam) {
 void calc_size(HWND hwnd, RECT* r) {
   auto w = find_window(hwnd);
   if (!w) return;
-  DWORD style, ex_style;
-  bool menu;
+  DWORD style;
+  RECT in;
   {
     user_guard g(user_lock());
     style = w->style;
-    ex_style = w->ex_style;
-    menu = has_menu_bar(*w);
+    in = window_insets_locked(*w, has_menu_bar(*w));
   }
-  RECT in = nonclient_insets(style, ex_style, menu);
   r->left += in.left;
   r->top += in.top;
   r->right -= in.right;

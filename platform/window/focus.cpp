@@ -1,9 +1,12 @@
 // Keyboard focus, activation and mouse capture: state of each thread's
 // queue, as on the platform; the foreground window is machine-wide here
-// only within this process.
+// only within this process (another process's window is activated by its
+// own thread when brought forward).
 #include <atomic>
 
 #include "window/internal.h"
+#include "window/other_process.h"
+#include "window/present_hooks.h"
 
 namespace hb::win {
 namespace {
@@ -49,7 +52,9 @@ void activate_window(HWND hwnd, bool by_click) {
     }
   }
   q->active = hwnd;
+  report_window_activated(hwnd);
   if (!hwnd) return;
+  note_activated(hwnd);
   g_foreground = hwnd;
   SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SendMessageA(hwnd, WM_NCACTIVATE, TRUE, 0);
@@ -64,6 +69,7 @@ void window_going_away(HWND hwnd) {
   if (q->capture && in_tree(hwnd, q->capture)) {
     HWND c = q->capture;
     q->capture = nullptr;
+    report_capture_changed(nullptr);
     SendMessageA(c, WM_CAPTURECHANGED, 0, 0);
   }
   if (in_tree(hwnd, q->focus)) {
@@ -145,7 +151,13 @@ HWND GetActiveWindow(void) { return current_queue()->active; }
 
 BOOL SetForegroundWindow(HWND hwnd) {
   auto w = find_window(hwnd);
-  if (!w) return IsWindow(hwnd) ? TRUE : FALSE;  // another process's window: it decides
+  if (!w) {
+    // Another process's window: its own thread activates it.
+    LRESULT done = 0;
+    if (!IsWindow(hwnd) || !request_of_owner(hwnd, kRequestForeground, 0, &done) || !done) return FALSE;
+    g_foreground = hwnd;
+    return TRUE;
+  }
   if (w->tid == this_tid()) {
     activate_window(GetAncestor(hwnd, GA_ROOT), false);
   } else {
@@ -167,6 +179,7 @@ HWND SetCapture(HWND hwnd) {
   HWND old = q->capture;
   if (hwnd && !find_window(hwnd)) return fail(ERROR_INVALID_WINDOW_HANDLE, nullptr);
   q->capture = hwnd;
+  if (old != hwnd) report_capture_changed(hwnd);
   if (old && old != hwnd) SendMessageA(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
   return old;
 }
@@ -175,6 +188,7 @@ BOOL ReleaseCapture(void) {
   const queue_ptr& q = current_queue();
   HWND old = q->capture;
   q->capture = nullptr;
+  if (old) report_capture_changed(nullptr);
   if (old) SendMessageA(old, WM_CAPTURECHANGED, 0, 0);
   return TRUE;
 }

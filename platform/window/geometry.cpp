@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "window/internal.h"
+#include "window/other_process.h"
+#include "window/present_hooks.h"
 #include "window/shared_windows.h"
 
 namespace hb::win {
@@ -20,6 +22,15 @@ RECT nonclient_insets(DWORD style, DWORD ex_style, bool menu) {
   if ((style & WS_CAPTION) == WS_CAPTION) r.top += (ex_style & WS_EX_TOOLWINDOW) ? kSmallCaption : kCaption;
   if (menu) r.top += kMenuBar;
   return r;
+}
+
+RECT window_insets_locked(const window& w, bool menu) {
+  if (!w.has_presented_frame) return nonclient_insets(w.style, w.ex_style, menu);
+  // The display's frame holds the borders and the caption; the client and
+  // static edges stay the layer's, round the client area below the menu bar.
+  int edge = ((w.ex_style & WS_EX_CLIENTEDGE) ? kEdge : 0) + ((w.ex_style & WS_EX_STATICEDGE) ? kBorder : 0);
+  const RECT& f = w.presented_frame;
+  return {f.left + edge, f.top + edge + (menu ? kMenuBar : 0), f.right + edge, f.bottom + edge};
 }
 
 bool has_menu_bar(const window& w) { return !(w.style & WS_CHILD) && w.id != 0 && !w.message_only; }
@@ -267,8 +278,9 @@ BOOL IsWindowVisible(HWND hwnd) {
 }
 
 BOOL IsIconic(HWND hwnd) {
-  auto w = find_window(hwnd);
-  return w && (w->style & WS_MINIMIZE) ? TRUE : FALSE;
+  if (auto w = find_window(hwnd)) return (w->style & WS_MINIMIZE) ? TRUE : FALSE;
+  window_record r;
+  return shared_window_get(HbHwndToU32(hwnd), &r) && (r.style & WS_MINIMIZE) ? TRUE : FALSE;
 }
 
 BOOL IsZoomed(HWND hwnd) {
@@ -280,13 +292,15 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
   auto w = find_window(hwnd);
   if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
   WINDOWPOS wp{hwnd, after, x, y, cx, cy, flags};
-  RECT old_rect, old_client;
-  bool was_visible;
+  RECT old_rect, old_client, old_screen;
+  bool was_visible, was_shown;
   {
     user_guard g(user_lock());
     old_rect = w->rect;
     old_client = w->client;
+    old_screen = screen_window_rect_locked(*w);
     was_visible = (w->style & WS_VISIBLE) != 0;
+    was_shown = visible_locked(*w);
   }
   if (flags & SWP_NOMOVE) {
     wp.x = old_rect.left;
@@ -338,6 +352,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     if (!sized) wp.flags |= SWP_NOSIZE;
     SendMessageA(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
   }
+  if (changed) report_window_changed(hwnd, old_screen, was_shown, wp.flags);
   if (show && !(wp.flags & SWP_NOACTIVATE) && !(w->style & WS_CHILD) && !(w->ex_style & WS_EX_NOACTIVATE) &&
       w->tid == this_tid())
     activate_window(hwnd, false);
@@ -353,7 +368,13 @@ BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 
 
 BOOL ShowWindow(HWND hwnd, int cmd) {
   auto w = find_window(hwnd);
-  if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
+  if (!w) {
+    // Another process's window: its own thread shows it.
+    LRESULT was_visible = FALSE;
+    if (!shared_window_get(HbHwndToU32(hwnd), nullptr)) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
+    if (!request_of_owner(hwnd, kRequestShowWindow, static_cast<WPARAM>(cmd), &was_visible)) return FALSE;
+    return was_visible ? TRUE : FALSE;
+  }
   bool was_visible = (w->style & WS_VISIBLE) != 0;
   bool child = (w->style & WS_CHILD) != 0;
   UINT swp = SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE;
@@ -370,6 +391,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         user_guard g(user_lock());
         if (!(w->style & (WS_MAXIMIZE | WS_MINIMIZE))) w->normal_rect = w->rect;
         w->style = (w->style & ~WS_MINIMIZE) | WS_MAXIMIZE;
+        shared_window_set_style(w->handle, w->style, w->ex_style);
       }
       if (!was_visible) SendMessageA(hwnd, WM_SHOWWINDOW, TRUE, 0);
       SetWindowPos(hwnd, HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top,
@@ -384,6 +406,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         user_guard g(user_lock());
         if (!(w->style & (WS_MAXIMIZE | WS_MINIMIZE))) w->normal_rect = w->rect;
         w->style = (w->style & ~WS_MAXIMIZE) | WS_MINIMIZE;
+        shared_window_set_style(w->handle, w->style, w->ex_style);
       }
       if (!was_visible) SendMessageA(hwnd, WM_SHOWWINDOW, TRUE, 0);
       SetWindowPos(hwnd, nullptr, -32000, -32000, 160, kCaption + 2 * kSizeFrame,
@@ -400,6 +423,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
           restore = true;
           normal = w->normal_rect;
           w->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
+          shared_window_set_style(w->handle, w->style, w->ex_style);
         }
       }
       if (!was_visible) SendMessageA(hwnd, WM_SHOWWINDOW, TRUE, 0);
@@ -410,8 +434,12 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
                      flags | SWP_FRAMECHANGED);
       else
         SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, flags | SWP_NOMOVE | SWP_NOSIZE);
-      if (was_visible && !child && !(flags & SWP_NOACTIVATE) && w->tid == this_tid() && cmd != SW_SHOWNA)
-        activate_window(hwnd, false);
+      if (was_visible && !child && !(flags & SWP_NOACTIVATE) && w->tid == this_tid() && cmd != SW_SHOWNA) {
+        // A disabled window (one a modal pop-up holds) hands the activation
+        // to its last active pop-up.
+        HWND target = (w->style & WS_DISABLED) ? last_active_popup(hwnd) : hwnd;
+        if (target != hwnd || !(w->style & WS_DISABLED)) activate_window(target, false);
+      }
       return was_visible ? TRUE : FALSE;
     }
   }

@@ -4,6 +4,9 @@
 // calling thread's queue until it is idle.
 #include <strings.h>
 
+#include <cstdlib>
+#include <mutex>
+
 #include <hb_testing.h>
 
 #include "attach/attach.h"
@@ -32,10 +35,12 @@ queue_ptr queue_of(HWND hwnd) {
   return w ? w->queue : nullptr;
 }
 
-void post_input(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, int hit = HTCLIENT) {
+void post_input(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, int hit = HTCLIENT,
+                std::shared_ptr<const std::string> typed = nullptr) {
   queue_ptr q = queue_of(hwnd);
   if (!q) return;
   queued_message qm;
+  qm.typed = std::move(typed);
   qm.msg.hwnd = hwnd;
   qm.msg.message = msg;
   qm.msg.wParam = wparam;
@@ -63,11 +68,19 @@ HWND mouse_target(POINT p) {
   return WindowFromPoint(p);
 }
 
+// A disabled top-level window (the owner of a modal dialog) takes no mouse
+// input, nor do the windows inside it, unless they hold the capture.
+bool refuses_mouse(HWND target) {
+  if (target == GetCapture()) return false;
+  HWND top = GetAncestor(target, GA_ROOT);
+  return top && !IsWindowEnabled(top);
+}
+
 // Posts a mouse message at a screen point, client or non-client as the
 // point falls.
 void post_mouse(UINT client_msg, POINT screen, WPARAM extra_high = 0, bool wheel = false) {
   HWND target = wheel ? keyboard_target() : mouse_target(screen);
-  if (!target) return;
+  if (!target || (!wheel && refuses_mouse(target))) return;
   if (wheel) {
     post_input(target, WM_MOUSEWHEEL, MAKEWPARAM(mouse_flags(), extra_high), MAKELPARAM(screen.x, screen.y));
     return;
@@ -119,6 +132,57 @@ bool class_has_dblclks(HWND hwnd) {
   return w && (w->cls->style & CS_DBLCLKS);
 }
 
+// A key goes down or up: state_key changes the key state (a left or right
+// modifier), vkey is the key the message names.
+void key_input(UINT vkey, UINT state_key, bool down, std::shared_ptr<const std::string> typed) {
+  bool was_down = async_key_down(state_key);
+  set_key_down(state_key, down);
+  HWND target = keyboard_target();
+  if (!target) return;
+  bool alt = async_key_down(VK_MENU);
+  bool sys = (alt && !async_key_down(VK_CONTROL)) || vkey == VK_F10 || (vkey == VK_MENU);
+  LPARAM lp = 1;
+  DWORD flags = 0;
+  if (alt) flags |= KF_ALTDOWN;
+  if (!down) flags |= KF_UP | KF_REPEAT;
+  else if (was_down) flags |= KF_REPEAT;
+  lp |= static_cast<LPARAM>(flags) << 16;
+  UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  post_input(target, msg, vkey, lp, HTCLIENT, down ? std::move(typed) : nullptr);
+}
+
+// The last press a display gave, for double clicks.
+struct last_press {
+  std::mutex m;
+  UINT button = 0;
+  DWORD time = 0;
+  POINT at{};
+  HWND target = nullptr;
+};
+last_press& press_memory() {
+  static auto* p = new last_press;
+  return *p;
+}
+
+// Whether a press makes a double click with the one before it (which it
+// then consumes, so that a third press starts anew).
+bool double_click(UINT button, POINT at, DWORD time, HWND target) {
+  auto& p = press_memory();
+  std::lock_guard<std::mutex> g(p.m);
+  int dx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, dy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+  bool dbl = p.button == button && p.target == target && time - p.time <= GetDoubleClickTime() &&
+             std::abs(at.x - p.at.x) <= dx && std::abs(at.y - p.at.y) <= dy;
+  if (dbl) {
+    p.button = 0;
+  } else {
+    p.button = button;
+    p.time = time;
+    p.at = at;
+    p.target = target;
+  }
+  return dbl;
+}
+
 HWND find_in(HWND parent, LPCSTR cls, LPCSTR text, int id, bool by_id) {
   std::vector<HWND> kids;
   {
@@ -156,23 +220,7 @@ HWND find_in(HWND parent, LPCSTR cls, LPCSTR text, int id, bool by_id) {
 using namespace hb;
 using namespace hb::win;
 
-void HbInputKey(UINT vkey, BOOL down) {
-  vkey &= 0xFF;
-  bool was_down = async_key_down(vkey);
-  set_key_down(vkey, down != FALSE);
-  HWND target = keyboard_target();
-  if (!target) return;
-  bool alt = async_key_down(VK_MENU);
-  bool sys = (alt && !async_key_down(VK_CONTROL)) || vkey == VK_F10 || (vkey == VK_MENU);
-  LPARAM lp = 1;
-  DWORD flags = 0;
-  if (alt) flags |= KF_ALTDOWN;
-  if (!down) flags |= KF_UP | KF_REPEAT;
-  else if (was_down) flags |= KF_REPEAT;
-  lp |= static_cast<LPARAM>(flags) << 16;
-  UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-  post_input(target, msg, vkey, lp);
-}
+void HbInputKey(UINT vkey, BOOL down) { key_input(vkey & 0xFF, vkey & 0xFF, down != FALSE, nullptr); }
 
 void HbInputKeyPress(UINT vkey) {
   HbInputKey(vkey, TRUE);
@@ -255,6 +303,42 @@ int HbPumpMessages(void) {
 }
 
 void HbSetScreenSize(int width, int height) { set_screen_size(width, height); }
+
+namespace hb::win {
+
+void present_key(UINT vkey, UINT state_key, bool down, std::shared_ptr<const std::string> typed) {
+  if (vkey) {
+    key_input(vkey & 0xFF, state_key & 0xFF, down, std::move(typed));
+    return;
+  }
+  // A key the machine's keyboard has no virtual key for types its text alone.
+  HWND target = keyboard_target();
+  if (!target || !down || !typed) return;
+  UINT msg = async_key_down(VK_MENU) && !async_key_down(VK_CONTROL) ? WM_SYSCHAR : WM_CHAR;
+  for (char16_t unit : typed_units(*typed)) post_input(target, msg, unit, 1);
+}
+
+void present_mouse_button(UINT button, bool down, POINT screen, DWORD time) {
+  POINT now;
+  GetCursorPos(&now);
+  if (now.x != screen.x || now.y != screen.y) move_to(screen.x, screen.y);
+  set_key_down(button, down);
+  bool dbl = false;
+  if (down) {
+    HWND target = mouse_target(screen);
+    dbl = double_click(button, screen, time, target) && class_has_dblclks(target);
+  }
+  post_mouse(button_message(button, down, dbl), screen);
+}
+
+void present_mouse_move(POINT screen) { move_to(screen.x, screen.y); }
+
+void present_wheel(int delta, POINT screen) {
+  set_cursor_pos(screen);
+  post_mouse(WM_MOUSEWHEEL, screen, static_cast<WPARAM>(static_cast<WORD>(static_cast<SHORT>(delta))), true);
+}
+
+}  // namespace hb::win
 
 void HbSetHungTimeout(DWORD ms) { set_hung_threshold(ms); }
 

@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "window/internal.h"
 #include "window/keys.h"
+#include "window/present_hooks.h"
 
 namespace hb::win {
 namespace {
@@ -21,6 +22,7 @@ struct input_state {
   HCURSOR current = nullptr;
   int show_count = 0;
   int screen_w = 1280, screen_h = 1024;
+  RECT work{0, 0, 1280, 1024};
 };
 input_state& state() {
   static auto* s = new input_state;
@@ -52,6 +54,42 @@ void set_key_down(UINT vkey, bool down) {
 
 thread_local bool t_has_keys = false;
 thread_local key_snapshot t_keys{};
+
+// The last key message this thread retrieved that came with a display's text.
+struct typed_key {
+  MSG msg{};
+  std::shared_ptr<const std::string> text;
+};
+thread_local typed_key t_typed;
+
+void note_typed_text(const MSG& msg, std::shared_ptr<const std::string> typed) {
+  if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return;
+  t_typed.msg = msg;
+  t_typed.text = std::move(typed);
+}
+
+std::u16string typed_units(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  if (n <= 0) return {};
+  std::u16string units(static_cast<size_t>(n), u'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), reinterpret_cast<LPWSTR>(units.data()), n);
+  return units;
+}
+
+namespace {
+
+// The display's text for a key message, or null when the machine's layout
+// answers for it.
+std::shared_ptr<const std::string> typed_text_of(const MSG& m) {
+  const MSG& t = t_typed.msg;
+  if (!t_typed.text || t.hwnd != m.hwnd || t.message != m.message || t.wParam != m.wParam || t.lParam != m.lParam ||
+      t.time != m.time)
+    return nullptr;
+  return t_typed.text;
+}
+
+}  // namespace
 
 bool async_key_down(UINT vkey) {
   auto& s = state();
@@ -96,6 +134,22 @@ void set_screen_size(int w, int h) {
   std::lock_guard<std::mutex> g(s.m);
   s.screen_w = std::max(w, 1);
   s.screen_h = std::max(h, 1);
+  s.work = {0, 0, s.screen_w, s.screen_h};
+}
+
+RECT work_area() {
+  auto& s = state();
+  std::lock_guard<std::mutex> g(s.m);
+  return s.work;
+}
+
+void set_work_area(const RECT& area) {
+  auto& s = state();
+  std::lock_guard<std::mutex> g(s.m);
+  // Within the screen, and never empty.
+  RECT r{std::clamp<LONG>(area.left, 0, s.screen_w - 1), std::clamp<LONG>(area.top, 0, s.screen_h - 1),
+         std::clamp<LONG>(area.right, 0, s.screen_w), std::clamp<LONG>(area.bottom, 0, s.screen_h)};
+  s.work = r.right > r.left && r.bottom > r.top ? r : RECT{0, 0, s.screen_w, s.screen_h};
 }
 
 // Puts a message at the head of the calling thread's queue (the character
@@ -154,6 +208,16 @@ BOOL TranslateMessage(const MSG* msg) {
     post_front(MSG{msg->hwnd, 0x004D, 0, 0, msg->time, msg->pt});
     return TRUE;
   }
+  if (auto typed = typed_text_of(*msg)) {
+    // The display's text as character messages, one per UTF-16 unit as the
+    // controls take characters beyond ASCII; in order, so the last goes to
+    // the front first.
+    UINT char_msg = alt ? WM_SYSCHAR : WM_CHAR;
+    std::u16string units = typed_units(*typed);
+    for (auto it = units.rbegin(); it != units.rend(); ++it)
+      post_front(MSG{msg->hwnd, char_msg, static_cast<WPARAM>(*it), msg->lParam, msg->time, msg->pt});
+    return units.empty() ? FALSE : TRUE;
+  }
   int ch = key_to_char(vkey, key_down(VK_SHIFT), key_down(VK_CONTROL) && !alt, (GetKeyState(VK_CAPITAL) & 1) != 0);
   if (!ch) return FALSE;
   post_front(MSG{msg->hwnd, static_cast<UINT>(alt ? WM_SYSCHAR : WM_CHAR), static_cast<WPARAM>(ch), msg->lParam,
@@ -170,9 +234,13 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
 
 HCURSOR SetCursor(HCURSOR cursor) {
   auto& s = state();
-  std::lock_guard<std::mutex> g(s.m);
-  HCURSOR old = s.current;
-  s.current = cursor;
+  HCURSOR old;
+  {
+    std::lock_guard<std::mutex> g(s.m);
+    old = s.current;
+    s.current = cursor;
+  }
+  if (old != cursor) report_cursor_set(cursor);
   return old;
 }
 
@@ -311,7 +379,7 @@ BOOL SystemParametersInfoA(UINT action, UINT uparam, PVOID pvparam, UINT winini)
     }
     case SPI_GETWORKAREA:
       if (!pvparam) return FALSE;
-      *static_cast<RECT*>(pvparam) = {0, 0, screen_width(), screen_height()};
+      *static_cast<RECT*>(pvparam) = work_area();
       return TRUE;
     case SPI_GETWHEELSCROLLLINES:
       if (!pvparam) return FALSE;

@@ -105,6 +105,10 @@ struct window {
   bool destroying = false;
   bool destroyed = false;
   RECT normal_rect{};  // the place to restore to from minimized or maximized
+  // While presented on a display that frames the window itself, that frame
+  // stands for the layer's own frame and caption (present_hooks.h).
+  bool has_presented_frame = false;
+  RECT presented_frame{};
 };
 using window_ptr = std::shared_ptr<window>;
 
@@ -140,6 +144,9 @@ constexpr int kCaption = 19, kSmallCaption = 15, kScrollBar = 16, kMenuBar = 19;
 // Internal WINDOWPOS flags: the client area kept its size / its place.
 constexpr UINT kSwpNoClientSize = 0x0800, kSwpNoClientMove = 0x1000;
 RECT nonclient_insets(DWORD style, DWORD ex_style, bool menu);
+// The insets of a window as it stands: the presented frame in place of the
+// frame and caption while it has one.
+RECT window_insets_locked(const window& w, bool menu);
 // Whether a window shows a menu bar (a top-level window with a menu).
 bool has_menu_bar(const window& w);
 // Sends WM_NCCALCSIZE for a window rectangle (parent coordinates) and
@@ -171,6 +178,8 @@ struct sent_message {
   LRESULT result = 0;
   DWORD error = 0;          // why it failed
   bool replied = false;     // ReplyMessage was called
+  // Work for the receiving thread instead of a message (run_on_window_thread).
+  std::function<void()> task;
 };
 using sent_ptr = std::shared_ptr<sent_message>;
 
@@ -183,6 +192,9 @@ struct queued_message {
   // Input carries the key state of its moment: the thread that retrieves
   // it sees that state in GetKeyState.
   std::shared_ptr<const key_snapshot> keys;
+  // Key input from a display carries the text the key types there, which
+  // TranslateMessage gives as characters instead of the machine's layout.
+  std::shared_ptr<const std::string> typed;
 };
 
 struct timer_entry {
@@ -296,11 +308,17 @@ bool key_down(UINT vkey);        // the calling thread's view
 bool async_key_down(UINT vkey);  // the machine's
 std::shared_ptr<const key_snapshot> snapshot_keys();
 void apply_key_snapshot(const key_snapshot& keys);
+// The text a retrieved key message typed on a display (null: none given);
+// the thread's TranslateMessage uses it for that message.
+void note_typed_text(const MSG& msg, std::shared_ptr<const std::string> typed);
+// UTF-8 text as the UTF-16 units that character messages carry.
+std::u16string typed_units(const std::string& utf8);
 
 // Screen size, cursor position and input state (input_state.cpp).
 int screen_width();
 int screen_height();
 void set_screen_size(int w, int h);
+RECT work_area();
 void set_cursor_pos(POINT p);
 void reset_input_state();
 

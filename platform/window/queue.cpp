@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "window/internal.h"
+#include "window/other_process.h"
 #include "window/ipc.h"
 #include "window/shared_windows.h"
 
@@ -246,7 +247,9 @@ void handle_sent(const queue_ptr& q, const sent_ptr& sm) {
   LRESULT r = 0;
   bool ok = false;
   if (auto w = find_window(sm->hwnd); w && w->tid == q->tid && !w->destroyed) {
-    r = call_window_proc(sm->hwnd, sm->msg, sm->wparam, sm->lparam, false);
+    if (sm->task) sm->task();
+    else if (!answer_window_request(sm->hwnd, sm->msg, sm->wparam, r))
+      r = call_window_proc(sm->hwnd, sm->msg, sm->wparam, sm->lparam, false);
     ok = true;
   }
   q->handling.pop_back();
@@ -300,6 +303,7 @@ bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT
     }
     if (found) {
       if (remove && qm.keys) apply_key_snapshot(*qm.keys);
+      if (remove && qm.input) note_typed_text(qm.msg, qm.typed);
       if (qm.msg.hwnd && !find_window(qm.msg.hwnd)) {
         // Its window is gone: drop what is left for it, peeked or not.
         std::lock_guard<std::mutex> g(q->m);

@@ -13,6 +13,7 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/defproc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/focus.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/other_process.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scroll.cpp
   ${CMAKE_CURRENT_LIST_DIR}/keys.cpp
@@ -23,4 +24,5 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/gdi_calls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/msg_wait.cpp
   ${CMAKE_CURRENT_LIST_DIR}/clipboard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/present_hooks.cpp
 )

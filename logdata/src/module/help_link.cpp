@@ -3,9 +3,7 @@
 
 #include "module/engine_testing.h"
 
-#include <spawn.h>
 #include <strings.h>
-#include <sys/wait.h>
 
 #include <cstring>
 #include <string>
@@ -18,23 +16,22 @@
 #include "base/string.h"
 #include "plugin_face/host_calls.h"
 
-extern char** environ;
-
 namespace {
 
-// No shell: the address is one argument of the opener, whatever it holds.
-bool spawn_opener(const char* address) {
-  char program[] = "xdg-open";
-  std::string arg = address;
-  char* argv[] = {program, arg.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+// The shell hands the address to the desktop's opener as its one argument,
+// never through a command interpreter. The opener's process is not kept.
+bool shell_opener(const char* address) {
+  SHELLEXECUTEINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS;
+  info.lpFile = address;
+  info.nShow = SW_SHOWNORMAL;
+  if (!ShellExecuteExA(&info)) return false;
+  if (info.hProcess) CloseHandle(info.hProcess);
+  return true;
 }
 
-link_opener opener = spawn_opener;
+link_opener opener = shell_opener;
 std::string links_file_override;
 
 // "hb_links.ini" beside the executable (for the engine's tests, where they
@@ -63,7 +60,7 @@ _string language_code() {
 
 }  // namespace
 
-void set_link_opener(link_opener o) { opener = o ? o : spawn_opener; }
+void set_link_opener(link_opener o) { opener = o ? o : shell_opener; }
 
 void set_links_file(const char* path) { links_file_override = path ? path : ""; }
 

@@ -17,6 +17,7 @@ class ToolbarInput : public ::testing::Test {
  protected:
   void SetUp() override {
     HbTestReset(HB_RESET_INPUT);
+    HbInputMouseMove(0, 0);  // a press in a case must not find the cursor already over its button
     HbClockSetVirtual(TRUE);
     frame = make_parent(600, 300);
     v = make_viewer_bars(frame);

@@ -153,7 +153,12 @@ TEST(Text, MbsnbcpyNeverCutsACharacterAndPads) {
 
 TEST(Text, WindowsLengthModifiers) {
   char buf[64];
+  // The compiler checks formats by the C library's rules, which know no I64.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat"
+#pragma GCC diagnostic ignored "-Wformat-extra-args"
   EXPECT_EQ(_snprintf(buf, sizeof buf, "%I64d|%I64u|%5I64x", -5ll, 18446744073709551615ull, 255ull), 29);
+#pragma GCC diagnostic pop
   EXPECT_STREQ(buf, "-5|18446744073709551615|   ff");
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 
 #include <windows.h>
 #include <hb_testing.h>
@@ -90,4 +91,44 @@ TEST(Time, TickCountFollowsTheVirtualClock) {
   HbClockAdvance(1500);
   EXPECT_EQ(GetTickCount64(), t0 + 1500);
   HbClockSetVirtual(FALSE);
+}
+
+// A date set by a test stands behind the wall-clock functions and runs on
+// with the layer's clock.
+TEST(WallClock, ATestSetsTheDate) {
+  ::setenv("TZ", "CET-1", 1);  // an hour ahead of UTC
+  ::tzset();
+  HbClockSetVirtual(TRUE);
+  SYSTEMTIME set{};
+  set.wYear = 2024, set.wMonth = 2, set.wDay = 29, set.wHour = 12, set.wMinute = 30;
+  HbSetSystemTime(&set);
+  SYSTEMTIME utc{}, local{};
+  GetSystemTime(&utc);
+  EXPECT_EQ(utc.wYear, 2024);
+  EXPECT_EQ(utc.wMonth, 2);
+  EXPECT_EQ(utc.wDay, 29);
+  EXPECT_EQ(utc.wDayOfWeek, 4);  // a Thursday
+  EXPECT_EQ(utc.wHour, 12);
+  EXPECT_EQ(utc.wMinute, 30);
+  GetLocalTime(&local);
+  EXPECT_EQ(local.wYear, 2024);
+  EXPECT_EQ(local.wMonth, 2);
+  EXPECT_EQ(local.wDay, 29);
+  EXPECT_EQ(local.wHour, 13);
+  HbClockAdvance(24 * 3600 * 1000);
+  GetSystemTime(&utc);
+  EXPECT_EQ(utc.wMonth, 3);
+  EXPECT_EQ(utc.wDay, 1);
+  FILETIME ft{};
+  GetSystemTimeAsFileTime(&ft);
+  SYSTEMTIME back{};
+  FileTimeToSystemTime(&ft, &back);
+  EXPECT_EQ(back.wDay, 1);
+  HbSetSystemTime(nullptr);
+  HbClockSetVirtual(FALSE);
+  GetSystemTime(&utc);
+  time_t now = ::time(nullptr);
+  tm machine{};
+  ::gmtime_r(&now, &machine);
+  EXPECT_EQ(utc.wYear, machine.tm_year + 1900) << "the machine's own clock again";
 }

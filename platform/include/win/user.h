@@ -270,7 +270,11 @@ WINBASEAPI HWND WINAPI SetFocus(HWND hwnd);
 WINBASEAPI HWND WINAPI GetFocus(void);
 WINBASEAPI HWND WINAPI SetActiveWindow(HWND hwnd);
 WINBASEAPI HWND WINAPI GetActiveWindow(void);
+// Another process's top-level window is activated by its own thread.
 WINBASEAPI BOOL WINAPI SetForegroundWindow(HWND hwnd);
+// The pop-up owned by a top-level window that was active last (itself when
+// none shows); for another process's window, that process answers.
+WINBASEAPI HWND WINAPI GetLastActivePopup(HWND hwnd);
 WINBASEAPI HWND WINAPI GetForegroundWindow(void);
 WINBASEAPI HWND WINAPI SetCapture(HWND hwnd);
 WINBASEAPI BOOL WINAPI ReleaseCapture(void);

@@ -96,3 +96,9 @@ TEST(VersionInfo, ABufferWithoutTheRoomGivesNoStrings) {
   EXPECT_FALSE(VerQueryValueA(tight.data(), "\\StringFileInfo\\040904b0\\FileVersion",
                               reinterpret_cast<LPVOID*>(&text), &len));
 }
+
+TEST(VersionInfo, TheFileNamedInAnyCase) {
+  std::vector<uint8_t> exact = version_block(module_path());
+  ASSERT_FALSE(exact.empty());
+  EXPECT_EQ(version_block(hbtest::test_dir() + "/RSRC_Test.DLL"), exact);
+}

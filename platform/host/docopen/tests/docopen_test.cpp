@@ -140,12 +140,16 @@ TEST(HelpProgram, StartedWithAnAddressItRecordsAndShowsIt) {
   // The launcher lower-cases the address; the file is named so here.
   const std::string file = make_help_file("host", "attachguard.chm");
   const std::string spaced = make_help_file("host folder", "dnsstore.chm");
+  // A help file named in mixed case is found by its lower-cased name.
+  const std::string mixed = make_help_file("host", "ContentGuard.chm");
+  const std::string lowered = mixed.substr(0, mixed.size() - 16) + "contentguard.chm";
   const struct {
     std::string address;
     const char* found;
   } cases[] = {
       {file + "::/about.htm", "found"},
       {spaced + "::/rules.htm", "found"},
+      {lowered + "::/about.htm", "found"},
       {file.substr(0, file.size() - 4) + "x.chm::/about.htm", "missing"},
   };
   for (const auto& c : cases) {

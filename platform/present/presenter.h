@@ -1,0 +1,67 @@
+// What passes between the layer and a presenter, a library of its own that
+// shows the process's windows on a display (x11/ holds the X11 one). The
+// layer loads it by name and calls its one entry with the services below;
+// the presenter fills in the changes it wants to hear of. Both sides are
+// built together from this tree, so the tables are plain C++.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <windows.h>
+
+namespace hb::present {
+
+// The layer's services to a presenter, beyond the platform's own calls.
+struct layer_services {
+  // Composes a top-level window with its children for an area within it
+  // (window coordinates) into 32-bit pixels (0x..RRGGBB) rows of stride
+  // bytes apart; false when the window is gone.
+  bool (*compose)(HWND top, RECT area, uint32_t* pixels, size_t stride) = nullptr;
+  // Runs work on the window's thread when it next looks at its queue.
+  bool (*run_on_window_thread)(HWND hwnd, std::function<void()> work) = nullptr;
+  // On the window's thread: the frame the display draws round a top-level
+  // window, in place of the layer's own (the client area keeps its place).
+  void (*set_frame)(HWND hwnd, const RECT& frame) = nullptr;
+  // The frame set so far; false while the layer's own frame applies.
+  bool (*frame)(HWND hwnd, RECT* frame) = nullptr;
+  // On the window's thread: the display maximized the window or took it back.
+  void (*set_maximized)(HWND hwnd, bool maximized) = nullptr;
+  // The screen and the part of it for windows.
+  void (*set_screen)(int width, int height, const RECT& work_area) = nullptr;
+  // Input, on the thread of the window the display gave it to.
+  void (*key)(UINT vkey, UINT state_key, bool down, std::shared_ptr<const std::string> typed) = nullptr;
+  void (*mouse_button)(UINT button, bool down, POINT screen, DWORD time) = nullptr;
+  void (*mouse_move)(POINT screen) = nullptr;
+  void (*wheel)(int delta, POINT screen) = nullptr;
+};
+
+// What the presenter hears of, each on the thread that made the change with
+// no lock of the layer held; null entries are not told.
+struct presenter_events {
+  void (*window_changed)(HWND hwnd, const RECT& old_screen, bool was_shown, UINT swp_flags) = nullptr;
+  void (*window_text_changed)(HWND hwnd) = nullptr;
+  void (*window_activated)(HWND hwnd) = nullptr;
+  void (*capture_changed)(HWND capture) = nullptr;
+  void (*cursor_set)(HCURSOR cursor) = nullptr;
+  // The window is going (before its handle is freed).
+  void (*window_destroyed)(HWND hwnd) = nullptr;
+  // A window's DC was released: the rectangles it could draw on.
+  void (*window_drawn)(HWND hwnd, const RECT* rects, int count) = nullptr;
+  // Waits for the display and hands on its events (HbPresentSync).
+  int (*sync)() = nullptr;
+  // Takes the windows off the display and lets it go.
+  void (*stop)() = nullptr;
+};
+
+// The presenter's one entry, looked up by name: opens the display, shows
+// the windows already visible and fills in events. False with a reason
+// (one line) when it cannot present.
+using open_fn = bool (*)(const layer_services* services, const char* display, presenter_events* events,
+                         std::string* why);
+inline constexpr char kOpenEntry[] = "hb_presenter_open";
+
+}  // namespace hb::present

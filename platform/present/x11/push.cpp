@@ -1,0 +1,172 @@
+// Pushing pixels: each shown window keeps an image of its content, in
+// memory shared with the server when it offers that; the areas a paint
+// drew are composed into it from the layer's surfaces and put to the X
+// window, and nothing else travels.
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+
+#include "x11_presenter.h"
+
+namespace hb::present::x11 {
+namespace {
+
+std::atomic<bool> g_shm_refused{false};
+
+#ifdef HB_PRESENT_SHM
+int shm_refused(Display*, XErrorEvent*) {
+  g_shm_refused = true;
+  return 0;
+}
+
+// An image in a shared segment, or null when the server cannot reach it
+// (a display on another machine).
+XImage* make_shared_image(presenter& p, pushed_image& im, int w, int h) {
+  XImage* img = XShmCreateImage(p.display, p.visual, static_cast<unsigned>(p.depth), ZPixmap, nullptr, &im.shm,
+                                static_cast<unsigned>(w), static_cast<unsigned>(h));
+  if (!img) return nullptr;
+  im.shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(img->bytes_per_line) * h, IPC_CREAT | 0600);
+  if (im.shm.shmid < 0) {
+    XDestroyImage(img);
+    return nullptr;
+  }
+  im.shm.shmaddr = img->data = static_cast<char*>(shmat(im.shm.shmid, nullptr, 0));
+  im.shm.readOnly = False;
+  // The attach is checked at once; the segment goes when both sides let go.
+  XLockDisplay(p.display);
+  g_shm_refused = false;
+  auto previous = XSetErrorHandler(shm_refused);
+  XShmAttach(p.display, &im.shm);
+  XSync(p.display, False);
+  XSetErrorHandler(previous);
+  XUnlockDisplay(p.display);
+  shmctl(im.shm.shmid, IPC_RMID, nullptr);
+  wake_reader();
+  if (g_shm_refused || img->data == reinterpret_cast<char*>(-1)) {
+    if (img->data != reinterpret_cast<char*>(-1)) shmdt(im.shm.shmaddr);
+    img->data = nullptr;
+    XDestroyImage(img);
+    return nullptr;
+  }
+  return img;
+}
+#endif
+
+bool make_image(presenter& p, pushed_image& im, int w, int h) {
+  free_image(im);
+#ifdef HB_PRESENT_SHM
+  if (p.shm) {
+    im.image = make_shared_image(p, im, w, h);
+    if (im.image) {
+      im.shared = true;
+    } else {
+      p.shm = false;  // put plainly from now on
+    }
+  }
+#endif
+  if (!im.image) {
+    char* data = static_cast<char*>(std::calloc(static_cast<size_t>(w) * h, 4));
+    if (!data) return false;
+    im.image = XCreateImage(p.display, p.visual, static_cast<unsigned>(p.depth), ZPixmap, 0, data,
+                            static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
+    if (!im.image) {
+      std::free(data);
+      return false;
+    }
+  }
+  im.width = w;
+  im.height = h;
+  im.stale = true;
+  return true;
+}
+
+void put(presenter& p, Window xid, pushed_image& im, const RECT& a) {
+  unsigned w = static_cast<unsigned>(a.right - a.left), h = static_cast<unsigned>(a.bottom - a.top);
+#ifdef HB_PRESENT_SHM
+  if (im.shared) {
+    XShmPutImage(p.display, xid, p.gc, im.image, a.left, a.top, a.left, a.top, w, h, False);
+    return;
+  }
+#endif
+  XPutImage(p.display, xid, p.gc, im.image, a.left, a.top, a.left, a.top, w, h);
+}
+
+}  // namespace
+
+void free_image(pushed_image& im) {
+  if (!im.image) return;
+  presenter& p = the_presenter();
+#ifdef HB_PRESENT_SHM
+  if (im.shared) {
+    // The server may still read the segment: it finishes first.
+    XShmDetach(p.display, &im.shm);
+    XSync(p.display, False);
+    wake_reader();
+    shmdt(im.shm.shmaddr);
+    im.image->data = nullptr;
+  }
+#endif
+  XDestroyImage(im.image);  // frees plain pixels with the image
+  im = pushed_image{};
+}
+
+void push_area(const shown_ptr& w, RECT area) {
+  presenter& p = the_presenter();
+  HWND top = w->hwnd;
+  RECT content = content_place(top, w->popup);
+  RECT window{};
+  GetWindowRect(top, &window);
+  int cw = content.right - content.left, ch = content.bottom - content.top;
+  if (cw <= 0 || ch <= 0 || IsIconic(top)) return;
+  Window xid;
+  bool viewable;
+  {
+    std::lock_guard<std::mutex> g(p.m);
+    if (!p.running || p.by_xid.count(w->xid) == 0) return;
+    xid = w->xid;
+    viewable = w->viewable;
+  }
+  std::lock_guard<std::mutex> g(w->paint);
+  pushed_image& im = w->image;
+  if ((im.width != cw || im.height != ch) && !make_image(p, im, cw, ch)) return;
+  if (!viewable) {
+    im.stale = true;  // composed whole when it shows
+    return;
+  }
+  RECT whole{0, 0, cw, ch};
+  RECT a = whole;
+  if (!im.stale && !IntersectRect(&a, &area, &whole)) return;
+  // The content's top-left in the window's own coordinates.
+  int ox = content.left - window.left, oy = content.top - window.top;
+  auto* first = reinterpret_cast<uint32_t*>(im.image->data + static_cast<ptrdiff_t>(a.top) * im.image->bytes_per_line) +
+                a.left;
+  if (!p.layer->compose(top, RECT{a.left + ox, a.top + oy, a.right + ox, a.bottom + oy}, first,
+                        static_cast<size_t>(im.image->bytes_per_line)))
+    return;
+  im.stale = false;
+  put(p, xid, im, a);
+  XFlush(p.display);
+}
+
+void expose(const shown_ptr& w, const RECT& area) { push_area(w, area); }
+
+void window_drawn(HWND hwnd, const RECT* rects, int count) {
+  presenter& p = the_presenter();
+  if (!p.running) return;
+  HWND top = GetAncestor(hwnd, GA_ROOT);
+  shown_ptr w = shown_of(top);
+  if (!w) return;
+  RECT content = content_place(top, w->popup);
+  RECT drawn{};
+  GetWindowRect(hwnd, &drawn);
+  for (int i = 0; i < count; ++i) {
+    RECT a = rects[i];
+    OffsetRect(&a, drawn.left - content.left, drawn.top - content.top);
+    push_area(w, a);
+  }
+}
+
+}  // namespace hb::present::x11

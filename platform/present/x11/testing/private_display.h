@@ -1,0 +1,32 @@
+// A private X server for one test program or benchmark: Xvfb started with
+// -displayfd, which names its display once it takes connections, so that
+// programs run side by side never share a display. The presenter's tests
+// and benchmarks use it.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <string>
+
+namespace hbtest {
+
+class private_display {
+ public:
+  // A screen of width x height in 24-bit colour.
+  private_display(int width, int height);
+  ~private_display();
+  private_display(const private_display&) = delete;
+  private_display& operator=(const private_display&) = delete;
+
+  // Whether the server runs; why not otherwise.
+  bool ok() const { return !name_.empty(); }
+  const std::string& why() const { return why_; }
+  // The display's name (":N").
+  const std::string& name() const { return name_; }
+
+ private:
+  int pid_ = -1;
+  std::string name_, why_;
+};
+
+}  // namespace hbtest

@@ -1,0 +1,370 @@
+// X windows for the layer's shown top-level windows: made when a window
+// first shows, kept at its place, with its title, show state and stacking,
+// taken away when it goes; the display's focus follows the layer's
+// activation.
+#include <unistd.h>
+
+#include <X11/Xatom.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+#include "x11_presenter.h"
+
+namespace hb::present::x11 {
+namespace {
+
+// A top-level window as the layer has it now (read with no lock held).
+struct layer_view {
+  DWORD style = 0;
+  bool visible = false, minimized = false, maximized = false, popup = false, framed = false;
+  RECT content{};
+  HWND owner = nullptr;  // the top-level window it belongs to
+};
+
+// The frame and caption the layer itself gives a window, edges and menu
+// bar left out: what stands where the display's frame goes.
+RECT own_frame(DWORD style, DWORD ex_style) {
+  RECT r{0, 0, 0, 0};
+  AdjustWindowRectEx(&r, style, FALSE, ex_style & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
+  return {-r.left, -r.top, r.right, r.bottom};
+}
+
+layer_view read_view(HWND hwnd) {
+  presenter& p = the_presenter();
+  layer_view v;
+  v.style = static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWL_STYLE));
+  v.visible = IsWindowVisible(hwnd) != FALSE;
+  v.minimized = IsIconic(hwnd) != FALSE;
+  v.maximized = IsZoomed(hwnd) != FALSE;
+  v.popup = is_popup(v.style);
+  RECT f;
+  v.framed = p.layer->frame(hwnd, &f);
+  v.content = content_place(hwnd, v.popup);
+  if (HWND owner = GetWindow(hwnd, GW_OWNER)) v.owner = GetAncestor(owner, GA_ROOT);
+  return v;
+}
+
+std::string window_text(HWND hwnd) {
+  int n = GetWindowTextLengthA(hwnd);
+  std::string text(static_cast<size_t>(std::max(n, 0)) + 1, '\0');
+  GetWindowTextA(hwnd, text.data(), n + 1);
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
+std::string program_name() {
+  char path[4096];
+  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return "harbelt";
+  path[n] = 0;
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
+int width_of(const RECT& r) { return std::max<int>(1, r.right - r.left); }
+int height_of(const RECT& r) { return std::max<int>(1, r.bottom - r.top); }
+
+// Lock held from here on.
+
+void set_title(presenter& p, Window xid, const std::string& text) {
+  XChangeProperty(p.display, xid, p.atom.net_wm_name, p.atom.utf8_string, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  char* list[] = {const_cast<char*>(text.c_str())};
+  XTextProperty tp{};
+  if (Xutf8TextListToTextProperty(p.display, list, 1, XStdICCTextStyle, &tp) >= Success) {
+    XSetWMName(p.display, xid, &tp);
+    XFree(tp.value);
+  }
+}
+
+// Where the window manager may put the window and what size it may take:
+// the content stays where it is asked to be (static gravity), and a window
+// without a sizing border keeps its size.
+void set_size_hints(presenter& p, const shown_window& w, DWORD style) {
+  XSizeHints* h = XAllocSizeHints();
+  h->flags = USPosition | PPosition | PWinGravity;
+  h->win_gravity = StaticGravity;
+  if (!(style & WS_THICKFRAME)) {
+    h->flags |= PMinSize | PMaxSize;
+    h->min_width = h->max_width = width_of(w.place);
+    h->min_height = h->max_height = height_of(w.place);
+  }
+  XSetWMNormalHints(p.display, w.xid, h);
+  XFree(h);
+}
+
+void set_wm_hints(presenter& p, Window xid, bool iconic) {
+  XWMHints* h = XAllocWMHints();
+  h->flags = InputHint | StateHint;
+  h->input = True;
+  h->initial_state = iconic ? IconicState : NormalState;
+  XSetWMHints(p.display, xid, h);
+  XFree(h);
+}
+
+shown_ptr make_window(presenter& p, HWND hwnd, const layer_view& v, const std::string& title) {
+  auto w = std::make_shared<shown_window>();
+  w->hwnd = hwnd;
+  w->popup = v.popup;
+  w->place = v.content;
+  XSetWindowAttributes a{};
+  a.override_redirect = v.popup ? True : False;
+  a.background_pixmap = None;  // what was there stays until the window's pixels come
+  a.bit_gravity = NorthWestGravity;
+  a.event_mask = ExposureMask | StructureNotifyMask | PropertyChangeMask | FocusChangeMask | KeyPressMask |
+                 KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
+                 LeaveWindowMask;
+  w->xid = XCreateWindow(p.display, p.root, w->place.left, w->place.top, width_of(w->place), height_of(w->place), 0,
+                         CopyFromParent, InputOutput, CopyFromParent,
+                         CWOverrideRedirect | CWBackPixmap | CWBitGravity | CWEventMask, &a);
+  w->parent = p.root;
+  Atom protocols[] = {p.atom.wm_delete_window};
+  XSetWMProtocols(p.display, w->xid, protocols, 1);
+  std::string name = program_name();
+  XClassHint cls{name.data(), const_cast<char*>("Harbelt")};
+  XSetClassHint(p.display, w->xid, &cls);
+  long pid = ::getpid();
+  XChangeProperty(p.display, w->xid, p.atom.net_wm_pid, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&pid), 1);
+  long handle = static_cast<long>(reinterpret_cast<uintptr_t>(hwnd));
+  XChangeProperty(p.display, w->xid, p.atom.hb_window, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&handle), 1);
+  set_wm_hints(p, w->xid, false);
+  set_size_hints(p, *w, v.style);
+  if (v.owner) {
+    auto owner = p.by_hwnd.find(v.owner);
+    if (owner != p.by_hwnd.end()) {
+      w->transient_for = owner->second->xid;
+      XSetTransientForHint(p.display, w->xid, w->transient_for);
+    }
+  }
+  set_title(p, w->xid, title);
+  p.by_hwnd[hwnd] = w;
+  p.by_xid[w->xid] = w;
+  return w;
+}
+
+void send_to_root(presenter& p, Window xid, Atom type, long a0, long a1 = 0, long a2 = 0) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = xid;
+  e.xclient.message_type = type;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = a0;
+  e.xclient.data.l[1] = a1;
+  e.xclient.data.l[2] = a2;
+  e.xclient.data.l[3] = 1;  // from an application
+  XSendEvent(p.display, p.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+}
+
+void move_to(presenter& p, shown_window& w, const RECT& content) {
+  if (same_rect(content, w.place)) return;
+  w.place = content;
+  w.asked.push_back(content);
+  if (w.asked.size() > 8) w.asked.pop_front();
+  XMoveResizeWindow(p.display, w.xid, w.place.left, w.place.top, width_of(w.place), height_of(w.place));
+}
+
+void hide(presenter& p, shown_window& w) {
+  if (!w.want_mapped && !w.iconic) return;
+  w.want_mapped = false;
+  w.iconic = false;
+  if (w.popup) XUnmapWindow(p.display, w.xid);
+  else XWithdrawWindow(p.display, w.xid, p.screen);
+  if (p.pending_focus == w.xid) p.pending_focus = 0;
+  if (p.pending_grab == w.xid) p.pending_grab = 0;
+}
+
+void iconify(presenter& p, shown_window& w) {
+  if (w.iconic) return;
+  w.iconic = true;
+  if (w.want_mapped) {
+    XIconifyWindow(p.display, w.xid, p.screen);
+    return;
+  }
+  set_wm_hints(p, w.xid, true);
+  w.want_mapped = true;
+  XMapWindow(p.display, w.xid);
+}
+
+// The stacking of the layer's top-level windows: right below the nearest
+// window above it that shows here, or at the top.
+void restack(presenter& p, HWND hwnd, shown_window& w) {
+  for (HWND above = GetWindow(hwnd, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
+    auto it = p.by_hwnd.find(above);
+    if (it == p.by_hwnd.end() || !it->second->want_mapped) continue;
+    XWindowChanges c{};
+    c.sibling = it->second->xid;
+    c.stack_mode = Below;
+    XReconfigureWMWindow(p.display, w.xid, p.screen, CWSibling | CWStackMode, &c);
+    return;
+  }
+  XRaiseWindow(p.display, w.xid);
+}
+
+void show(presenter& p, HWND hwnd, shown_window& w, const layer_view& v) {
+  if (v.minimized) {
+    iconify(p, w);
+    return;
+  }
+  bool resized = width_of(v.content) != width_of(w.place) || height_of(v.content) != height_of(w.place);
+  move_to(p, w, v.content);
+  if (resized && !(v.style & WS_THICKFRAME)) set_size_hints(p, w, v.style);
+  if (w.iconic) {
+    // Mapping an iconic window shows it again.
+    w.iconic = false;
+    w.want_mapped = false;
+  }
+  if (w.maximized != v.maximized && !w.popup) {
+    w.maximized = v.maximized;
+    send_to_root(p, w.xid, p.atom.net_wm_state, v.maximized ? 1 : 0, static_cast<long>(p.atom.net_wm_state_maximized_vert),
+                 static_cast<long>(p.atom.net_wm_state_maximized_horz));
+  }
+  if (!w.want_mapped) {
+    w.want_mapped = true;
+    set_wm_hints(p, w.xid, false);
+    XMapWindow(p.display, w.xid);
+  }
+}
+
+// The changes of a top-level window.
+void toplevel_changed(HWND hwnd, UINT swp_flags) {
+  presenter& p = the_presenter();
+  layer_view v = read_view(hwnd);
+  std::string title = v.visible ? window_text(hwnd) : std::string();
+  bool frame_wanted = false;
+  {
+    std::lock_guard<std::mutex> g(p.m);
+    if (!p.running) return;
+    auto it = p.by_hwnd.find(hwnd);
+    shown_ptr w = it == p.by_hwnd.end() ? nullptr : it->second;
+    if (!v.visible) {
+      if (w) hide(p, *w);
+      XFlush(p.display);
+      return;
+    }
+    if (!w) w = make_window(p, hwnd, v, title);
+    frame_wanted = !v.popup && !v.framed;
+    show(p, hwnd, *w, v);
+    if (!(swp_flags & SWP_NOZORDER) && !v.minimized) restack(p, hwnd, *w);
+    XFlush(p.display);
+  }
+  // Until the display tells its frame, it draws none the layer knows of:
+  // the window rectangle is the content's.
+  if (frame_wanted) {
+    const layer_services* layer = p.layer;
+    layer->run_on_window_thread(hwnd, [layer, hwnd] { layer->set_frame(hwnd, RECT{0, 0, 0, 0}); });
+  }
+}
+
+RECT unite(const RECT& a, const RECT& b) {
+  if (IsRectEmpty(&a)) return b;
+  if (IsRectEmpty(&b)) return a;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+// A child moved, sized, showed or hid: its old and new places show anew.
+void child_changed(HWND hwnd, const RECT& old_screen, bool was_shown) {
+  HWND top = GetAncestor(hwnd, GA_ROOT);
+  shown_ptr w = shown_of(top);
+  if (!w) return;
+  RECT now{};
+  if (IsWindowVisible(hwnd)) GetWindowRect(hwnd, &now);
+  RECT area = unite(was_shown ? old_screen : RECT{}, now);
+  if (IsRectEmpty(&area)) return;
+  RECT c = content_place(top, w->popup);
+  OffsetRect(&area, -c.left, -c.top);
+  push_area(w, area);
+}
+
+}  // namespace
+
+bool is_popup(DWORD style) { return (style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION; }
+
+RECT content_place(HWND hwnd, bool popup) {
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  if (popup) return r;
+  RECT f;
+  if (!the_presenter().layer->frame(hwnd, &f))
+    f = own_frame(static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWL_STYLE)),
+                  static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWL_EXSTYLE)));
+  return {r.left + f.left, r.top + f.top, r.right - f.right, r.bottom - f.bottom};
+}
+
+shown_ptr shown_of(HWND hwnd) {
+  presenter& p = the_presenter();
+  std::lock_guard<std::mutex> g(p.m);
+  auto it = p.by_hwnd.find(hwnd);
+  return it == p.by_hwnd.end() ? nullptr : it->second;
+}
+
+shown_ptr shown_of_xid(Window xid) {
+  presenter& p = the_presenter();
+  std::lock_guard<std::mutex> g(p.m);
+  auto it = p.by_xid.find(xid);
+  return it == p.by_xid.end() ? nullptr : it->second;
+}
+
+void focus_window(presenter& p, shown_window& w) {
+  XSetInputFocus(p.display, w.xid, RevertToParent, CurrentTime);
+  send_to_root(p, w.xid, p.atom.net_active_window, 1, CurrentTime, 0);
+  p.focus = w.xid;
+  p.pending_focus = 0;
+}
+
+void window_changed(HWND hwnd, const RECT& old_screen, bool was_shown, UINT swp_flags) {
+  if (!the_presenter().running) return;
+  if (GetWindowLongPtrA(hwnd, GWL_STYLE) & WS_CHILD) child_changed(hwnd, old_screen, was_shown);
+  else toplevel_changed(hwnd, swp_flags);
+}
+
+void window_text_changed(HWND hwnd) {
+  presenter& p = the_presenter();
+  if (!p.running || (GetWindowLongPtrA(hwnd, GWL_STYLE) & WS_CHILD)) return;
+  std::string title = window_text(hwnd);
+  std::lock_guard<std::mutex> g(p.m);
+  auto it = p.by_hwnd.find(hwnd);
+  if (it == p.by_hwnd.end()) return;
+  set_title(p, it->second->xid, title);
+  XFlush(p.display);
+}
+
+void window_activated(HWND hwnd) {
+  presenter& p = the_presenter();
+  if (!p.running || !hwnd) return;
+  std::lock_guard<std::mutex> g(p.m);
+  auto it = p.by_hwnd.find(hwnd);
+  // Pop-ups leave the display's focus with the window they belong to.
+  if (it == p.by_hwnd.end() || it->second->popup || p.focus == it->second->xid) return;
+  if (it->second->viewable) focus_window(p, *it->second);
+  else p.pending_focus = it->second->xid;
+  XFlush(p.display);
+}
+
+void window_destroyed(HWND hwnd) {
+  presenter& p = the_presenter();
+  if (!p.running) return;
+  std::lock_guard<std::mutex> g(p.m);
+  auto it = p.by_hwnd.find(hwnd);
+  if (it == p.by_hwnd.end()) return;
+  shown_ptr w = it->second;
+  p.by_hwnd.erase(it);
+  p.by_xid.erase(w->xid);
+  for (Window* x : {&p.focus, &p.pending_focus, &p.pointer_in, &p.pending_grab})
+    if (*x == w->xid) *x = 0;
+  if (auto ic = p.input_contexts.find(w->xid); ic != p.input_contexts.end()) {
+    XDestroyIC(ic->second);
+    p.input_contexts.erase(ic);
+  }
+  XDestroyWindow(p.display, w->xid);
+  {
+    std::lock_guard<std::mutex> pg(w->paint);
+    free_image(w->image);
+  }
+  XFlush(p.display);
+}
+
+}  // namespace hb::present::x11

@@ -1,0 +1,162 @@
+// The X11 presenter's own state and the steps its files share: one
+// connection to the display, an X window for each shown top-level window of
+// the process (frames, dialogs, pop-ups), the images last pushed to them and
+// the thread that reads the display's events. Used only inside the
+// presenter library.
+#pragma once
+
+#include <windows.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#ifdef HB_PRESENT_SHM
+#include <X11/extensions/XShm.h>
+#endif
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "present/presenter.h"
+
+namespace hb::present::x11 {
+
+// What the display was last given of a window's content: its pixels, in
+// memory shared with the server when it offers that.
+struct pushed_image {
+  XImage* image = nullptr;
+#ifdef HB_PRESENT_SHM
+  XShmSegmentInfo shm{};
+#endif
+  bool shared = false;
+  int width = 0, height = 0;
+  bool stale = true;  // not composed since it was made
+};
+
+// A top-level window of the layer shown as an X window.
+struct shown_window {
+  HWND hwnd = nullptr;
+  Window xid = 0;
+  bool popup = false;           // override-redirect: menus, drop-downs, tool tips
+  RECT place{};                 // the content on the screen, as last asked or told
+  std::deque<RECT> asked;       // places asked for that the display has not told back yet
+  bool want_mapped = false;     // asked to show
+  bool viewable = false;        // shown, as the display told
+  bool iconic = false;          // minimized, asked or told
+  bool maximized = false;       // as asked or told
+  bool framed = false;          // the display's frame is in the layer's window rectangle
+  RECT frame{};                 // the display's frame extents (left, top, right, bottom)
+  Window parent = 0;            // where the display put it (a frame of the window manager)
+  Window transient_for = 0;
+  Cursor cursor = 0;            // the cursor defined on it
+  std::mutex paint;             // guards image
+  pushed_image image;
+};
+using shown_ptr = std::shared_ptr<shown_window>;
+
+struct atoms {
+  Atom wm_protocols, wm_delete_window;
+  Atom net_wm_name, utf8_string, net_wm_pid, net_frame_extents, net_wm_state, net_wm_state_maximized_vert,
+      net_wm_state_maximized_horz, net_active_window, net_workarea;
+  Atom hb_window;  // the layer's window handle, for tests and people looking at the display
+};
+
+struct presenter {
+  const layer_services* layer = nullptr;
+  Display* display = nullptr;
+  int screen = 0;
+  Window root = 0;
+  Visual* visual = nullptr;
+  int depth = 0;
+  GC gc = nullptr;
+  bool shm = false;  // the server takes images in shared memory
+  XIM input_method = nullptr;
+  atoms atom{};
+
+  // Guards the maps, the shown windows' fields (but their images) and the
+  // fields below. Held for X calls; never while calling the layer.
+  std::mutex m;
+  std::map<HWND, shown_ptr> by_hwnd;
+  std::map<Window, shown_ptr> by_xid;
+  std::map<HCURSOR, Cursor> cursors;
+  Window focus = 0;             // our window with the display's focus
+  Window pending_focus = 0;     // to focus once it shows
+  Window pointer_in = 0;        // our window under the pointer
+  Window pending_grab = 0;      // to grab once it shows
+  bool pointer_grabbed = false, keyboard_grabbed = false;
+  std::map<Window, XIC> input_contexts;
+
+  // The reader thread and the waits for it.
+  std::thread reader;
+  int wake[2] = {-1, -1};
+  std::atomic<bool> running{false};
+  std::mutex sync_m;
+  std::condition_variable sync_cv;
+  uint64_t sync_asked = 0, sync_done = 0;
+  int handed = 0;  // events handed on since the last sync (sync_m)
+};
+
+inline bool same_rect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The presenter of this process (made once, never freed).
+presenter& the_presenter();
+
+// Wakes the reader: events may wait in the connection's queue.
+void wake_reader();
+// Tells the layer the screen's size and work area (not under the lock).
+void take_screen_size(presenter& p);
+
+// windows.cpp: the changes the layer reports.
+void window_changed(HWND hwnd, const RECT& old_screen, bool was_shown, UINT swp_flags);
+void window_text_changed(HWND hwnd);
+void window_activated(HWND hwnd);
+void window_destroyed(HWND hwnd);
+// The content of a top-level window on the screen: its window rectangle
+// less the display's frame (popups: all of it).
+RECT content_place(HWND hwnd, bool popup);
+// The window shown for a layer window, or for an X window (null when none).
+shown_ptr shown_of(HWND hwnd);
+shown_ptr shown_of_xid(Window xid);
+// Whether a layer window is a pop-up, shown without the display's frame.
+bool is_popup(DWORD style);
+// Gives a shown window the display's focus (lock held).
+void focus_window(presenter& p, shown_window& w);
+
+// push.cpp: images.
+void window_drawn(HWND hwnd, const RECT* rects, int count);
+// Puts an exposed area of a window's content again (from the last image).
+void expose(const shown_ptr& w, const RECT& area);
+// Pushes an area of a top-level window's content (content coordinates).
+void push_area(const shown_ptr& w, RECT area);
+void free_image(pushed_image& image);
+
+// cursors.cpp: the pointer.
+void cursor_set(HCURSOR cursor);
+void capture_changed(HWND capture);
+// The display's focus and grabs a window waits for, now that it shows.
+void window_now_viewable(const shown_ptr& w);
+void forget_cursors();
+
+// events.cpp: the reader thread and HbPresentSync.
+void start_reader();
+void stop_reader();
+int sync();
+
+// keys.cpp: the key a keysym stands for (0: none) and the key state it changes.
+struct key_code {
+  UINT vkey = 0;
+  UINT state_key = 0;
+};
+key_code key_of_keysym(KeySym sym);
+// The text a key event types (UTF-8), through the input context when there is one.
+std::string typed_text(XKeyEvent& event, XIC context);
+
+}  // namespace hb::present::x11

@@ -1,0 +1,21 @@
+// A program the shell's tests start:
+//   exit <code>     ends with that code
+//   anything else   writes how many arguments it got and each of them, one
+//                   a line, to "opener.log" in the machine root (it stands
+//                   for the desktop's opener), and ends with 0
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "exit") == 0) return std::atoi(argv[2]);
+  const char* root = std::getenv("HARBELT_ROOT");
+  if (!root) return 2;
+  FILE* f = std::fopen((std::string(root) + "/opener.log").c_str(), "w");
+  if (!f) return 3;
+  std::fprintf(f, "%d\n", argc - 1);
+  for (int i = 1; i < argc; ++i) std::fprintf(f, "%s\n", argv[i]);
+  std::fclose(f);
+  return 0;
+}

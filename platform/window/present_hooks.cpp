@@ -1,0 +1,121 @@
+// The reports to a presenter, work run on a window's thread, and the
+// presented frame and show state of top-level windows.
+#include <atomic>
+
+#include <hb_testing.h>
+
+#include "window/internal.h"
+#include "window/present_hooks.h"
+
+namespace hb::win {
+namespace {
+
+std::atomic<const present_events*> g_events{nullptr};
+
+const present_events* events() { return g_events.load(std::memory_order_acquire); }
+
+// The part of the insets that the frame and caption take (edges and menu
+// bar left out): what a presented frame replaces.
+RECT frame_part_locked(const window& w) {
+  if (w.has_presented_frame) return w.presented_frame;
+  return nonclient_insets(w.style, w.ex_style & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE), false);
+}
+
+}  // namespace
+
+void install_present_events(const present_events* e) { g_events.store(e, std::memory_order_release); }
+
+bool presenting() { return events() != nullptr; }
+
+void report_window_changed(HWND hwnd, const RECT& old_screen, bool was_shown, UINT swp_flags) {
+  if (auto e = events(); e && e->window_changed) e->window_changed(hwnd, old_screen, was_shown, swp_flags);
+}
+
+void report_window_text_changed(HWND hwnd) {
+  if (auto e = events(); e && e->window_text_changed) e->window_text_changed(hwnd);
+}
+
+void report_window_activated(HWND hwnd) {
+  if (auto e = events(); e && e->window_activated) e->window_activated(hwnd);
+}
+
+void report_capture_changed(HWND capture) {
+  if (auto e = events(); e && e->capture_changed) e->capture_changed(capture);
+}
+
+void report_cursor_set(HCURSOR cursor) {
+  if (auto e = events(); e && e->cursor_set) e->cursor_set(cursor);
+}
+
+bool run_on_window_thread(HWND hwnd, std::function<void()> work) {
+  auto w = find_window(hwnd);
+  if (!w || w->destroyed) return false;
+  if (w->tid == this_tid()) {
+    work();
+    return true;
+  }
+  auto sm = std::make_shared<sent_message>();
+  sm->hwnd = hwnd;
+  sm->notify_only = true;
+  sm->task = std::move(work);
+  return deliver_sent(w->queue, sm);
+}
+
+void set_presented_frame(HWND hwnd, const RECT& frame) {
+  auto w = find_window(hwnd);
+  if (!w) return;
+  RECT place;
+  {
+    user_guard g(user_lock());
+    if (w->destroyed || (w->style & WS_CHILD)) return;
+    const RECT& f = w->presented_frame;
+    if (w->has_presented_frame && f.left == frame.left && f.top == frame.top && f.right == frame.right &&
+        f.bottom == frame.bottom)
+      return;
+    // The area inside the old frame keeps its place; the new frame goes
+    // round it.
+    RECT old = frame_part_locked(*w);
+    place = {w->rect.left + old.left - frame.left, w->rect.top + old.top - frame.top,
+             w->rect.right - old.right + frame.right, w->rect.bottom - old.bottom + frame.bottom};
+    if (w->style & WS_MINIMIZE) {
+      // A minimized window keeps its stand-in place; where it goes back to
+      // takes the new frame.
+      RECT& n = w->normal_rect;
+      n = {n.left + old.left - frame.left, n.top + old.top - frame.top, n.right - old.right + frame.right,
+           n.bottom - old.bottom + frame.bottom};
+      place = w->rect;
+    }
+    w->has_presented_frame = true;
+    w->presented_frame = frame;
+  }
+  SetWindowPos(hwnd, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+bool presented_frame(HWND hwnd, RECT* frame) {
+  user_guard g(user_lock());
+  auto w = find_window_locked(hwnd);
+  if (!w || !w->has_presented_frame) return false;
+  *frame = w->presented_frame;
+  return true;
+}
+
+void set_presented_maximized(HWND hwnd, bool maximized) {
+  auto w = find_window(hwnd);
+  if (!w) return;
+  {
+    user_guard g(user_lock());
+    if (w->destroyed || (w->style & WS_MINIMIZE) || ((w->style & WS_MAXIMIZE) != 0) == maximized) return;
+    if (maximized) {
+      w->normal_rect = w->rect;
+      w->style |= WS_MAXIMIZE;
+    } else {
+      w->style &= ~WS_MAXIMIZE;
+    }
+  }
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+}  // namespace hb::win
+
+BOOL HbPresenting(void) { return hb::win::presenting() ? TRUE : FALSE; }

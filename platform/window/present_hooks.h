@@ -1,0 +1,78 @@
+// The window manager's side of presenting, showing the process's windows
+// on a real display: the changes it reports to a presenter while one is
+// installed, and the few services a presenter needs of it beyond the
+// platform's own calls. The present part installs the reports when a
+// presenter starts; without one every report is skipped and the windows
+// stay headless. Reports come on the thread that made the change, with no
+// lock of the layer held.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "win/user.h"
+
+namespace hb::win {
+
+struct present_events {
+  // SetWindowPos changed a window (moved, sized, shown, hidden, restacked or
+  // reframed): where it was on the screen and whether it showed before.
+  void (*window_changed)(HWND hwnd, const RECT& old_screen, bool was_shown, UINT swp_flags) = nullptr;
+  // The default procedure took a new window text.
+  void (*window_text_changed)(HWND hwnd) = nullptr;
+  // The calling thread's active window changed (null: none).
+  void (*window_activated)(HWND hwnd) = nullptr;
+  // The calling thread's mouse capture changed (null: released).
+  void (*capture_changed)(HWND capture) = nullptr;
+  // SetCursor chose another cursor (null hides it).
+  void (*cursor_set)(HCURSOR cursor) = nullptr;
+};
+
+// Installs the reports (null: nothing is presented any more). The table
+// must live as long as the process.
+void install_present_events(const present_events* events);
+// Whether a presenter shows the windows: message boxes, modal dialogs and
+// menu loops then wait for the person instead of answering headless.
+bool presenting();
+
+// The reports, each skipped while nothing is presented.
+void report_window_changed(HWND hwnd, const RECT& old_screen, bool was_shown, UINT swp_flags);
+void report_window_text_changed(HWND hwnd);
+void report_window_activated(HWND hwnd);
+void report_capture_changed(HWND capture);
+void report_cursor_set(HCURSOR cursor);
+
+// Runs work on the thread of a window of this process when that thread
+// next looks at its queue, where a message sent to the window would run
+// (no reply is awaited; a thread waiting for messages wakes); at once on
+// that thread itself. False when the window is gone.
+bool run_on_window_thread(HWND hwnd, std::function<void()> work);
+
+// The frame a display draws round a top-level window (its frame extents),
+// standing for the layer's own frame and caption: the window rectangle
+// grows or shrinks round the client area and the menu bar, which keep their
+// place and size. On the window's thread.
+void set_presented_frame(HWND hwnd, const RECT& frame);
+// The presented frame of a window; false while the layer's own applies.
+bool presented_frame(HWND hwnd, RECT* frame);
+// The display maximized a window or took that back: the style and the place
+// to restore to follow; the size comes with the display's own move. On the
+// window's thread.
+void set_presented_maximized(HWND hwnd, bool maximized);
+// The part of the screen for windows (SPI_GETWORKAREA), within the screen;
+// HbSetScreenSize makes it the whole screen again.
+void set_work_area(const RECT& area);
+
+// Input from a display, through the input driver's path (capture, hit
+// test, activation, disabled windows), on the thread of the window the
+// display gave it to. A key comes with the key state it changes (the left
+// or right modifier) and the text it typed there (null: the machine's
+// layout answers). A press within the double-click time and distance of
+// the last one, by the display's clock, is a double click.
+void present_key(UINT vkey, UINT state_key, bool down, std::shared_ptr<const std::string> typed);
+void present_mouse_button(UINT button, bool down, POINT screen, DWORD time);
+void present_mouse_move(POINT screen);
+void present_wheel(int delta, POINT screen);
+
+}  // namespace hb::win

@@ -1,0 +1,40 @@
+// A second process for the tests of other processes' windows. It makes a
+// main window with the title given, a pop-up the main window owns (the
+// main window disabled, as a modal pop-up leaves it), minimises the main
+// window, then shows a window "Other" above them all, says
+// "ready <main> <pop-up> <other>" and runs its message loop. WM_USER+1 to
+// any of its windows answers the thread's active window.
+#include <cstdio>
+
+#include <windows.h>
+#include <hb_testing.h>
+
+namespace {
+
+LRESULT CALLBACK owner_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_USER + 1) return static_cast<LRESULT>(HbHwndToU32(GetActiveWindow()));
+  return DefWindowProcA(hwnd, msg, wparam, lparam);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = owner_proc;
+  wc.lpszClassName = "HbOwnerHelper";
+  RegisterClassA(&wc);
+  const char* title = argc > 1 ? argv[1] : "Owner";
+  HWND main_window = CreateWindowExA(0, "HbOwnerHelper", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200,
+                                     nullptr, nullptr, nullptr, nullptr);
+  HWND popup = CreateWindowExA(0, "HbOwnerHelper", "Pop-up", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 40, 150, 100,
+                               main_window, nullptr, nullptr, nullptr);
+  EnableWindow(main_window, FALSE);
+  ShowWindow(main_window, SW_MINIMIZE);
+  HWND other = CreateWindowExA(0, "HbOwnerHelper", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 200, 100,
+                               nullptr, nullptr, nullptr, nullptr);
+  std::printf("ready %u %u %u\n", HbHwndToU32(main_window), HbHwndToU32(popup), HbHwndToU32(other));
+  std::fflush(stdout);
+  MSG m;
+  while (GetMessageA(&m, nullptr, 0, 0) > 0) DispatchMessageA(&m);
+  return 0;
+}
