@@ -1,7 +1,8 @@
 // The platform layer's public face: the Windows API as the system's modules
 // call it (kernel, user, drawing, registry, profiles, COM and OLE
-// Automation, dialogs, the standard controls, resources and menus, the
-// shell's <shellapi.h> and Windows Sockets' <winsock.h>). The
+// Automation, OLE objects and controls, dialogs, the standard controls,
+// resources and menus, the shell's <shellapi.h> and Windows Sockets'
+// <winsock.h>). The
 // common controls are in <commctrl.h>, HTML Help in <htmlhelp.h>, ODBC in
 // <sql.h>, <sqlext.h> and <odbcinst.h>; the few extensions system code calls
 // in <hb_platform_ext.h>; the layer's own interface for tests and tools is
@@ -26,6 +27,9 @@
 #include "win/resources.h"
 #include "win/menu.h"
 
-// The shell and Windows Sockets, as the platform's header includes them.
+// The shell, Windows Sockets and OLE, as the platform's header includes them.
 #include <shellapi.h>
 #include <winsock.h>
+#ifndef WIN32_LEAN_AND_MEAN
+#include "ole2.h"
+#endif

@@ -1,0 +1,24 @@
+// Finding a snap-in registered under HKLM "SOFTWARE\Microsoft\MMC\SnapIns"
+// by its "NameString" or its braced class, and reading its about object.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+namespace hb::host {
+
+struct snapin_entry {
+  CLSID clsid{};
+  std::string name;
+  std::optional<CLSID> about;
+};
+
+std::optional<snapin_entry> find_snapin(const std::string& name_or_class);
+
+// The about object's texts and images as lines ("description: ...").
+std::vector<std::string> about_lines(REFCLSID about);
+
+}  // namespace hb::host

@@ -1,0 +1,169 @@
+// The console stand-in running the test snap-in: script mode from start to
+// end, and a picture of the console with a tree, a hosted control and a
+// status text.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+#include "console_session.h"
+#include "hb_pictures.h"
+#include "hb_test.h"
+#include "test_snapin_ids.h"
+
+namespace {
+
+std::string braced(REFCLSID clsid) {
+  OLECHAR wide[39];
+  StringFromGUID2(clsid, wide, 39);
+  std::string text;
+  for (int i = 0; wide[i]; ++i) text += char(wide[i]);
+  return text;
+}
+
+void set_string(HKEY root, const std::string& path, const char* name, const std::string& value) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyA(root, path.c_str(), &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                           DWORD(value.size() + 1)),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Registers the test snap-in, its about object and its control in the root.
+class Console : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string module = hbtest::test_dir() + "/" + hbtest::kTestSnapinModule;
+    for (const CLSID* clsid :
+         {&hbtest::CLSID_TestSnapin, &hbtest::CLSID_TestSnapinAbout, &hbtest::CLSID_TestSnapinControl})
+      set_string(HKEY_CLASSES_ROOT, "CLSID\\" + braced(*clsid) + "\\InprocServer32", nullptr, module);
+    std::string key = "SOFTWARE\\Microsoft\\MMC\\SnapIns\\" + braced(hbtest::CLSID_TestSnapin);
+    set_string(HKEY_LOCAL_MACHINE, key, "NameString", hbtest::kTestSnapinName);
+    set_string(HKEY_LOCAL_MACHINE, key, "About", braced(hbtest::CLSID_TestSnapinAbout));
+    set_string(HKEY_LOCAL_MACHINE, key + "\\StandAlone", nullptr, "");
+  }
+
+  // Runs hbconsole with the arguments; its standard output.
+  std::string run(const std::string& args, int* code) {
+    std::string command = "\"" + hbtest::out_dir() + "/hbconsole\" " + args;
+    FILE* out = popen(command.c_str(), "r");
+    std::string text;
+    char chunk[512];
+    for (size_t n; out && (n = fread(chunk, 1, sizeof chunk, out)) > 0;) text.append(chunk, n);
+    int status = out ? pclose(out) : -1;
+    *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return text;
+  }
+
+  std::vector<std::string> snapin_log() {
+    return lines_of(hbtest::read_file(hbtest::root_dir() + "/" + hbtest::kTestSnapinLog));
+  }
+};
+
+TEST_F(Console, ScriptModeBrowsesTheSnapinAndReportsWhatItShows) {
+  int code = -1;
+  std::string out = run("\"Test Snap-in\" tree expand / expand /Alpha expand /Alpha tree select /Alpha pane status "
+                        "select /Beta pane status about",
+                        &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(lines_of(out), (std::vector<std::string>{
+                               "Test Root [0,1]",
+                               "Test Root [0,1]",
+                               "  Alpha [0,1]",
+                               "    Alpha One [2,3]",
+                               "  Beta [2,3]",
+                               "pane: view of Alpha",
+                               "status: Showing Alpha",
+                               "pane: view of Beta",
+                               "status: Showing Beta",
+                               "description: Console test snap-in",
+                               "provider: Harbelt tests",
+                               "version: ver 1.0",
+                               "images: icon no small yes open yes large yes mask 808000",
+                           }));
+  EXPECT_EQ(snapin_log(), (std::vector<std::string>{
+                              "IComponentData::Initialize",
+                              "CreateComponent",
+                              "IComponent::Initialize",
+                              "GetDisplayInfo Test Root",
+                              "IComponentData::Notify EXPAND 1 Test Root with its id",
+                              "GetDisplayInfo Alpha",
+                              "GetDisplayInfo Beta",
+                              "IComponentData::Notify EXPAND 1 Alpha with its id",
+                              "GetDisplayInfo Alpha One",
+                              "IComponent::Notify ADD_IMAGES Alpha",
+                              "GetResultViewType Alpha",
+                              "control created",
+                              "SetClientSite site",
+                              "DoVerb -5",
+                              "SetExtent 11853x9604",
+                              "IComponent::Notify INITOCX Alpha",
+                              "SetHostNames view of Alpha",
+                              "IComponent::Notify SHOW 1 Alpha",
+                              "CompareObjects Alpha Beta",
+                              "Close",
+                              "SetClientSite null",
+                              "destroyed view of Alpha",
+                              "IComponent::Notify SHOW 0 Alpha",
+                              "GetResultViewType Beta",
+                              "control created",
+                              "SetClientSite site",
+                              "DoVerb -5",
+                              "SetExtent 11853x9604",
+                              "IComponent::Notify INITOCX Beta",
+                              "SetHostNames view of Beta",
+                              "IComponent::Notify SHOW 1 Beta",
+                              "Close",
+                              "SetClientSite null",
+                              "destroyed view of Beta",
+                              "IComponent::Notify SHOW 0 Beta",
+                              "IComponent::Destroy",
+                              "IComponentData::Destroy",
+                          }));
+}
+
+TEST_F(Console, UnknownSnapinsAndPathsFail) {
+  const struct {
+    const char* args;
+    int code;
+  } cases[] = {
+      {"\"No Such Snap-in\" tree", 1},
+      {"\"Test Snap-in\" select /Nowhere", 1},
+      {"\"Test Snap-in\" frobnicate", 1},
+      {"", 2},
+  };
+  for (const auto& c : cases) {
+    int code = -1;
+    run(c.args, &code);
+    EXPECT_EQ(code, c.code) << c.args;
+  }
+}
+
+TEST_F(Console, PictureWithTreeControlAndStatus) {
+  ASSERT_EQ(OleInitialize(nullptr), S_OK);
+  {
+    hb::host::console_session session;
+    ASSERT_TRUE(session.open(hbtest::CLSID_TestSnapin));
+    session.resize(480, 300);
+    ASSERT_EQ(session.expand(session.root()), S_OK);
+    ASSERT_EQ(session.expand(session.find("/Alpha")), S_OK);
+    ASSERT_EQ(session.select(session.find("/Alpha/Alpha One")), S_OK);
+    EXPECT_EQ(session.status_text(), "Showing Alpha One");
+    EXPECT_TRUE(hbtest::matches_reference(session.frame(), "console"));
+    session.close();
+  }
+  OleUninitialize();
+}
+
+}  // namespace
