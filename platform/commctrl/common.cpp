@@ -75,6 +75,21 @@ int text_width(HFONT font, const std::string& text) {
   return w;
 }
 
+HWND create_callback_tips(HWND owner) {
+  HWND tips = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0,
+                              0, 0, owner, nullptr, nullptr, nullptr);
+  if (!tips) return nullptr;
+  TTTOOLINFOA ti{};
+  ti.cbSize = sizeof ti;
+  ti.uFlags = TTF_IDISHWND;
+  ti.hwnd = owner;
+  ti.uId = reinterpret_cast<UINT_PTR>(owner);
+  ti.lpszText = LPSTR_TEXTCALLBACKA;
+  SendMessageA(tips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
+  SendMessageA(tips, TTM_SETMAXTIPWIDTH, 0, 400);
+  return tips;
+}
+
 void fill(HDC hdc, const RECT& r, COLORREF color) {
   COLORREF old = SetBkColor(hdc, color);
   ExtTextOutA(hdc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);

@@ -25,6 +25,10 @@ int text_height(HFONT font);
 int text_width(HDC hdc, const std::string& text);
 int text_width(HFONT font, const std::string& text);
 
+// A tool tip over the whole of `owner` whose text the owner gives on
+// TTN_GETDISPINFOA (label tips of the list and tree views); null on failure.
+HWND create_callback_tips(HWND owner);
+
 // Fills a rectangle with a colour.
 void fill(HDC hdc, const RECT& r, COLORREF color);
 // A one-pixel line in a colour.

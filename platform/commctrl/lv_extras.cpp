@@ -37,17 +37,7 @@ HIMAGELIST make_check_images() {
 
 void ensure_tips(listview& lv) {
   if (lv.tips) return;
-  lv.tips = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0,
-                            0, lv.hwnd, nullptr, nullptr, nullptr);
-  if (!lv.tips) return;
-  TTTOOLINFOA ti{};
-  ti.cbSize = sizeof ti;
-  ti.uFlags = TTF_IDISHWND;
-  ti.hwnd = lv.hwnd;
-  ti.uId = reinterpret_cast<UINT_PTR>(lv.hwnd);
-  ti.lpszText = LPSTR_TEXTCALLBACKA;
-  SendMessageA(lv.tips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
-  SendMessageA(lv.tips, TTM_SETMAXTIPWIDTH, 0, 400);
+  lv.tips = create_callback_tips(lv.hwnd);
 }
 
 bool truncated(listview& lv, int i, int sub, const std::string& text) {

@@ -66,17 +66,7 @@ HWND make_edit(treeview& tv, node* n) {
 
 void ensure_tips(treeview& tv) {
   if (tv.tips) return;
-  tv.tips = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0,
-                            0, tv.hwnd, nullptr, nullptr, nullptr);
-  if (!tv.tips) return;
-  TTTOOLINFOA ti{};
-  ti.cbSize = sizeof ti;
-  ti.uFlags = TTF_IDISHWND;
-  ti.hwnd = tv.hwnd;
-  ti.uId = reinterpret_cast<UINT_PTR>(tv.hwnd);
-  ti.lpszText = LPSTR_TEXTCALLBACKA;
-  SendMessageA(tv.tips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
-  SendMessageA(tv.tips, TTM_SETMAXTIPWIDTH, 0, 400);
+  tv.tips = create_callback_tips(tv.hwnd);
 }
 
 }  // namespace
