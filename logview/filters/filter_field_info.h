@@ -5,8 +5,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include <windows.h>
+
+#include "base/list.h"
 #include "base/string.h"
+#include "interfaces/field_request.h"
 
 class base_filter;
 
@@ -37,6 +42,25 @@ class filter_field_info {
   // Takes a filter made for this column, deleting the one it had.
   void set_filter(std::unique_ptr<base_filter> made);
 
+  // A new filter of the class the rule kind names (owner: the parent of
+  // messages); an unknown non-empty kind says so (message 202). True when
+  // the column has a filter afterwards.
+  bool create_filter(HWND owner);
+  // The switched-on filter's condition; "1=0" (and a trace line) when it
+  // has none or it does not fit, so that a filter that cannot say what it
+  // selects selects nothing; empty for a filter that is not switched on.
+  _string get_sql_condition();
+  // The switched-on filter's saved text; false for any other.
+  bool save_filter(_string& out);
+  bool load_filter(const char* text);
+  bool format_value(format_value_record* record);
+  // Copies the source's names and its filter's whole state, through a
+  // buffer of size bytes.
+  void assign(filter_field_info& source, char* buffer, size_t size, HWND owner);
+
+  // Longest condition or saved text of a filter, with its end.
+  static constexpr size_t max_filter_text = 32000;
+
  private:
   _string key;
   _string table;
@@ -47,3 +71,21 @@ class filter_field_info {
   int32_t field_id = -1;
   std::unique_ptr<base_filter> filter;
 };
+
+void filter_field_info_free_func(filter_field_info* field);
+// The filterable columns of a view, which the list owns.
+using filter_field_list = _list_t<filter_field_info*, filter_field_info_free_func>;
+
+// Empties target and appends a copy of each entry of source, in order.
+void copy_filter_field_list(filter_field_list& source, filter_field_list& target, HWND owner);
+
+// One column of a view's table: its field id and its name in the table.
+struct table_column {
+  int32_t field_id;
+  const char* name;
+};
+// The grid's filter list of a view: one entry for each column whose
+// "Fields" definition is defined and has a caption and a rule kind, kept
+// when a filter could be created for it (owner: its list window).
+void build_filter_field_list(const char* table, const std::vector<table_column>& columns,
+                             HWND owner, filter_field_list& list);
