@@ -90,3 +90,39 @@ class rule_entry_site {
  protected:
   ~rule_entry_site() = default;
 };
+
+// A rule as the rule description control reads it: its entries one after
+// another. hb_log's filter editor gives the control the switched-on filters.
+class RULE {
+ public:
+  using position = void*;
+
+  virtual position first_position() = 0;             // null for none
+  virtual position next_position(position at) = 0;  // null after the last
+  virtual RULE_ENTRY* entry_at(position at) = 0;
+  // The control changed an entry's values (flag 1).
+  virtual void set_changed(int flag) = 0;
+  // A query of the control's own that hb_log's rules answer with false.
+  virtual bool is_reserved() = 0;
+  // Whether the rule is switched on.
+  virtual bool is_rule_on() = 0;
+
+ protected:
+  ~RULE() = default;
+};
+
+// Messages to the rule description control, and its notification.
+namespace rule_ctrl {
+// wparam 1: marks every entry without values, nonzero when none is
+// marked; wparam 0: nonzero unless an earlier check left marks.
+constexpr UINT check_rule = 1211;
+// lparam: the RULE to show, or 0 for none.
+constexpr UINT set_rule = 1212;
+// WM_COMMAND code to the control's parent after an entry was edited.
+constexpr UINT changed = 1199;
+}  // namespace rule_ctrl
+
+// The export of hb_ctrls that turns an owner-drawn list box into the rule
+// description control; its window, or null.
+using subclass_rule_description_fn = HWND (*)(HWND dialog, int control_id);
+inline constexpr char subclass_rule_description_name[] = "SubclassRuleDescriptionCtrl";

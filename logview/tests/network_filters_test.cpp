@@ -20,25 +20,6 @@
 namespace logtest {
 namespace {
 
-constexpr char kPathsKey[] = "Software\\Quellor\\Harbelt Firewall\\Paths";
-
-// hb_cmn.dll found through the engine's folder of the Paths key, or not at
-// all.
-void offer_hb_cmn(bool offered) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kPathsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &key, nullptr),
-            ERROR_SUCCESS);
-  if (offered) {
-    const std::string engine = hbtest::out_dir() + "/engine.dll";
-    RegSetValueExA(key, "engine.dll", 0, REG_SZ, reinterpret_cast<const BYTE*>(engine.c_str()),
-                   static_cast<DWORD>(engine.size() + 1));
-  } else {
-    RegDeleteValueA(key, "engine.dll");
-  }
-  RegCloseKey(key);
-}
-
 uint32_t address(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
   const uint8_t o[4] = {a, b, c, d};
   uint32_t v;

@@ -7,11 +7,31 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "filters/base_filter.h"
+#include "hb_test.h"
 #include "filters/filter_field_info.h"
 #include "interfaces/rule_entry.h"
 
 namespace logtest {
+
+// hb_cmn.dll found through the engine's folder of the Paths key, or not at
+// all.
+inline void offer_hb_cmn(bool offered) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Quellor\\Harbelt Firewall\\Paths", 0,
+                            nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  if (offered) {
+    const std::string engine = hbtest::out_dir() + "/engine.dll";
+    RegSetValueExA(key, "engine.dll", 0, REG_SZ, reinterpret_cast<const BYTE*>(engine.c_str()),
+                   static_cast<DWORD>(engine.size() + 1));
+  } else {
+    RegDeleteValueA(key, "engine.dll");
+  }
+  RegCloseKey(key);
+}
 
 // A filterable column named column (its SQL name) and captioned caption.
 inline std::unique_ptr<filter_field_info> filter_column(const char* column = "c",
