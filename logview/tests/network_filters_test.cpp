@@ -321,5 +321,32 @@ TEST_F(NetworkFilters, PortsAndProtocolsAreEditedInHbCmnsDialogs) {
   EXPECT_STREQ(port->ports.c_str(), "80");
 }
 
+// A confirmed dialog that gives no result changes nothing. The hb_cmn of
+// this test is the first its process loads, as each test runs alone.
+TEST_F(NetworkFilters, ADialogWithoutAResultChangesNothing) {
+  if (GetModuleHandleA("hb_cmn.dll")) GTEST_SKIP() << "hb_cmn is loaded already";
+  offer_hb_cmn(true, hbtest::test_dir() + "/empty_cmn");
+  filtered_column<ip_addr_filter> addresses;
+  addresses->entries = {entry(address(10, 0, 0, 0), address(255, 0, 0, 0), "lan")};
+  EXPECT_FALSE(addresses->edit(parent, 0));
+  ASSERT_EQ(addresses->entries.size(), 1u);
+  EXPECT_EQ(addresses->entries[0].text, "lan");
+
+  filtered_column<protocol_filter> protocol("p", "Protocol");
+  filtered_column<port_filter> port;
+  fake_site site;
+  site.entries = {protocol.filter, port.filter};
+  protocol->set_site(&site);
+  port->set_site(&site);
+  protocol->load_text("{Enable:=1}{Prot0:=6}");
+  port->ports.assign("80");
+  site.notified.clear();
+  EXPECT_FALSE(protocol->edit(parent, 0));
+  EXPECT_EQ(saved(*protocol.filter), "{Enable:=1}{Prot0:=6}");
+  EXPECT_FALSE(port->edit(parent, 0));
+  EXPECT_STREQ(port->ports.c_str(), "80");
+  EXPECT_EQ(site.notified, std::vector<int>{rule_notify::ask_protocol});
+}
+
 }  // namespace
 }  // namespace logtest

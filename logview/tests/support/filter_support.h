@@ -16,15 +16,15 @@
 
 namespace logtest {
 
-// hb_cmn.dll found through the engine's folder of the Paths key, or not at
-// all.
-inline void offer_hb_cmn(bool offered) {
+// hb_cmn.dll found through the engine's folder of the Paths key (the
+// stand-in's unless another folder is named), or not at all.
+inline void offer_hb_cmn(bool offered, const std::string& folder = hbtest::out_dir()) {
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Quellor\\Harbelt Firewall\\Paths", 0,
                             nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_SUCCESS);
   if (offered) {
-    const std::string engine = hbtest::out_dir() + "/engine.dll";
+    const std::string engine = folder + "/engine.dll";
     RegSetValueExA(key, "engine.dll", 0, REG_SZ, reinterpret_cast<const BYTE*>(engine.c_str()),
                    static_cast<DWORD>(engine.size() + 1));
   } else {
