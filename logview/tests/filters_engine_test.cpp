@@ -11,7 +11,9 @@
 #include "filters/datasize_filter.h"
 #include "filters/date_time_filter.h"
 #include "filters/direction_filter.h"
+#include "filters/ip_addr_filter.h"
 #include "filters/list_filters.h"
+#include "filters/port_filters.h"
 #include "filters/time_units.h"
 #include "interfaces/field_types.h"
 #include "interfaces/harbelt_ids.h"
@@ -216,6 +218,77 @@ TEST_F(FiltersOnTheEngine, PeriodsEndingNow) {
     EXPECT_FALSE(rows.empty());
     break;
   }
+}
+
+// Addresses as the log compares them: signed, the first octet most
+// significant. A range across 127.255.255.255 into 128.0.0.0 keeps both
+// sides.
+TEST_F(FiltersOnTheEngine, AddressesAroundTheSignChange) {
+  const struct {
+    uint8_t o[4];
+  } stored[] = {{{10, 0, 0, 1}},   {{127, 0, 0, 1}}, {{127, 255, 255, 255}},
+                {{128, 0, 0, 0}},  {{192, 168, 0, 1}}, {{255, 255, 255, 255}}};
+  for (int32_t i = 0; i < 6; ++i) {
+    const uint8_t* o = stored[i].o;
+    const int32_t value = static_cast<int32_t>((uint32_t{o[0]} << 24) | (o[1] << 16) | (o[2] << 8) | o[3]);
+    add(i, {{2, bytes_of_value(value)}});
+  }
+  filtered_column<ip_addr_filter> filter("fld_2_6");
+  struct address_case {
+    const char* addr;
+    const char* mask;
+    ids rows;
+  };
+  const address_case cases[] = {
+      {"0.0.0.0", "0.0.0.0", {0, 1, 2, 3, 4, 5}},
+      {"127.0.0.0", "127.0.0.0", {1, 2, 3, 4, 5}},
+      {"127.255.255.255", "255.255.255.255", {2}},
+      {"128.0.0.0", "255.0.0.0", {3}},
+      {"127.0.0.0", "254.0.0.0", {1, 2}},
+      {"10.0.0.0", "255.0.0.0", {0}},
+  };
+  for (const address_case& c : cases) {
+    filter->entries.clear();
+    ADDRESS_INFO e;
+    e.addr = parse_dotted(c.addr);
+    e.mask = parse_dotted(c.mask);
+    filter->entries.push_back(e);
+    EXPECT_EQ(selected(*filter.filter), c.rows) << c.addr << "/" << c.mask;
+  }
+}
+
+// Ports stored unsigned by some writers and signed by others, around
+// 32767/32768; protocols by number.
+TEST_F(FiltersOnTheEngine, PortsAroundTheSignChangeAndProtocols) {
+  offer_hb_cmn(true);
+  const int32_t ports[] = {80, 32767, 32768, -32768, 65535, -1, 40000, -25536};
+  const int32_t protocols[] = {6, 17, 1, 6, 6, 17, 50, 6};
+  for (int32_t i = 0; i < 8; ++i)
+    add(i, {{2, bytes_of_value(ports[i])}, {6, bytes_of_value(protocols[i])}});
+  filtered_column<protocol_filter> protocol("fld_6_7", "Protocol");
+  filtered_column<port_filter> port("fld_2_6");
+  fake_site site;
+  site.entries = {protocol.filter, port.filter};
+  port->set_site(&site);
+  protocol->load_text("{Enable:=1}{Prot0:=6}{Prot1:=17}");
+  EXPECT_EQ(selected(*protocol.filter), (ids{0, 1, 3, 4, 5, 7}));
+  struct port_case {
+    const char* ports;
+    ids rows;
+  };
+  const port_case cases[] = {
+      {"80", {0}},
+      {"32767", {1}},
+      {"32768", {2, 3}},
+      {"65535", {4, 5}},
+      {"32767-32768", {1, 2, 3}},
+      {"30000-40000", {1, 2, 3, 6, 7}},
+  };
+  for (const port_case& c : cases) {
+    port->ports.assign(c.ports);
+    EXPECT_EQ(selected(*port.filter), c.rows) << c.ports;
+  }
+  offer_hb_cmn(false);
 }
 
 }  // namespace
