@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "filter_support.h"
+#include "filters/ip_addr_filter.h"
 #include "filters/list_filters.h"
 #include "filters/port_filters.h"
 #include "hb_test.h"
+#include "interfaces/hb_cmn_ids.h"
 #include "log_fixture.h"
 #include "module/resource_ids.h"
 #include "ui/filter_dlg.h"
@@ -247,6 +249,47 @@ TEST_F(FilterEditor, ChangesOfAFilterRefreshTheEditorWhileItIsOpen) {
   EXPECT_EQ(states, (std::vector<std::vector<int>>{{1, 2}, {1, 0}, {1, 0}}));
   EXPECT_EQ(dialog.get_window(), nullptr);
   EXPECT_EQ(dialog.notify(rule_notify::values_changed, 0, 0), -1);
+}
+
+// A click on a value in the rule opens the filter's own dialog; what the
+// person chose shows in the rule at once.
+TEST_F(FilterEditor, AClickOnAValueEditsIt) {
+  add("RULE_IPADDR", "Remote Address", "{Enable:=1}");
+  filter_dlg dialog;
+  std::vector<std::vector<std::string>> lines;
+  std::string inner;
+  bool clicked = false;
+  // The script is called whenever a loop is idle: the editor's before and
+  // after the click, the address dialog's in between.
+  const INT_PTR result = run(dialog, [&](HWND d, int) {
+    char caption[64] = {};
+    GetWindowTextA(d, caption, sizeof caption);
+    if (std::string(caption) == "Choose address") {
+      inner = caption;
+      SetDlgItemTextA(d, IDC_HB_CMN_ADDRESSES, "10.0.0.0/255.0.0.0");
+      press(d, IDOK);
+      return true;
+    }
+    if (!clicked) {
+      lines.push_back(rule_lines(d));
+      PostMessageA(GetDlgItem(d, IDC_FILTER_RULE), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 2));
+      clicked = true;
+      return true;
+    }
+    if (inner.empty()) return true;
+    lines.push_back(rule_lines(d));
+    press(d, IDOK);
+    return false;
+  });
+  EXPECT_EQ(inner, "Choose address");
+  EXPECT_EQ(lines, (std::vector<std::vector<std::string>>{
+                       {"Where the Remote Address is [Undefined]"},
+                       {"Where the Remote Address is [10.0.0.0 (255.0.0.0)]"}}));
+  EXPECT_EQ(result, IDOK);
+  const auto* filter =
+      static_cast<ip_addr_filter*>(dialog.get_filter_fields().first->data->get_filter());
+  ASSERT_EQ(filter->entries.size(), 1u);
+  EXPECT_EQ(filter->entries[0].text, "10.0.0.0 (255.0.0.0)");
 }
 
 }  // namespace
