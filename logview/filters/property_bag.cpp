@@ -1,6 +1,7 @@
 // The property bag: appending items, and reading them by first occurrence.
 #include "filters/property_bag.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,11 +34,12 @@ bool value_after(std::string_view text, size_t start, _string& out) {
 // written as "%d" writes it (no sign, no leading zero); -1 otherwise.
 long list_index_at(std::string_view text, size_t pos) {
   size_t end = pos;
-  while (end < text.size() && end - pos < 10 && text[end] >= '0' && text[end] <= '9') ++end;
+  int64_t index = 0;
+  while (end < text.size() && end - pos < 10 && text[end] >= '0' && text[end] <= '9')
+    index = index * 10 + (text[end++] - '0');
   if (end == pos || (text[pos] == '0' && end - pos > 1)) return -1;
   if (text.substr(end, 2) != ":=") return -1;
-  long index = std::strtol(std::string(text.substr(pos, end - pos)).c_str(), nullptr, 10);
-  return index <= INT32_MAX ? index : -1;
+  return index <= INT32_MAX ? static_cast<long>(index) : -1;
 }
 
 }  // namespace
