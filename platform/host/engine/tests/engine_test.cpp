@@ -163,4 +163,21 @@ TEST_F(EngineLibrary, RunProcessStartsTheProgramWithItsCommandLine) {
   EXPECT_EQ(new_calls(), (std::vector<std::string>{"RunProcess \"" + missing + "\" \"x\" -> 0", "RunProcess null -> 0"}));
 }
 
+TEST_F(EngineLibrary, TracesOfTheProcessAreWrittenByIt) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD files = 2;
+  RegSetValueExA(key, "EnableQWINLog", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&files), sizeof files);
+  RegCloseKey(key);
+  auto diag = export_of<void (*)(const char*, const char*)>(module, "trace_file_diag");
+  ASSERT_NE(diag, nullptr);
+  ASSERT_NE(export_of<int (*)(const char*, int, const void*)>(module, "throw_assert"), nullptr);
+  const std::string log = hbtest::make_temp_dir() + "/plugin.log";
+  diag(log.c_str(), "first line\n");
+  diag(log.c_str(), "second line\n");
+  diag(log.c_str(), nullptr);
+  EXPECT_EQ(hbtest::read_file(log), "first line\r\nsecond line\r\n");
+}
+
 }  // namespace

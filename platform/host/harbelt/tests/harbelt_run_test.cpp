@@ -150,7 +150,7 @@ TEST_F(HarbeltRun, APluginRunsInTheHostsWindowFoundFromAnotherProcess) {
   ASSERT_NE(place, std::string::npos) << calls;
   calls.erase(place + 44, calls.find(" node", place) - place - 44);
   EXPECT_EQ(calls,
-            "get_harbelt_plugin\n"
+            "get_harbelt_plugin with the host runtime (settings 1)\n"
             "command 0 kind 0 host -> 1\n"
             "command 36 kind 0 -> 1\n"
             "command 37 kind 0 mask 95 -> 1\n"
@@ -176,6 +176,16 @@ TEST_F(HarbeltRun, APluginRunsInTheHostsWindowFoundFromAnotherProcess) {
                            ": counter 1 \"Blocked\"\n", ": counter 2 \"Allowed\"\n"})
     EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << printed;
   EXPECT_EQ(count_of(printed, ": counter 1 \"Blocked\"\n"), 2u) << printed;  // shown, then refreshed
+}
+
+TEST_F(HarbeltRun, WithoutSettingsThePluginsHearTheUserMayNotChangeThem) {
+  hbtest::running_program host;
+  ASSERT_TRUE(start(host, {"--count", "1", "--no-settings", "--plugin", hbtest::test_dir() + "/test_plugin.hfp"}));
+  ASSERT_EQ(host.wait(), 0) << host.output();
+  const std::string calls = hbtest::read_file(hbtest::root_dir() + "/test_plugin.log");
+  EXPECT_EQ(calls.rfind("get_harbelt_plugin with the host runtime (settings 0)\n", 0), 0u) << calls;
+  EXPECT_NE(hbtest::read_file(hbtest::root_dir() + "/engine.log").find("query 5 in 0 out 4 -> 1 (answer 0)\n"),
+            std::string::npos);
 }
 
 TEST_F(HarbeltRun, TheLogRefersToFilledLookupTables) {

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "call_log.h"
+#include "interfaces/engine_runtime.h"
 #include "interfaces/harbelt_core.h"
 #include "interfaces/harbelt_plugin.h"
 #include "interfaces/host_services.h"
@@ -219,7 +220,21 @@ BOOL test_plugin::create_window(plugin_window_create_info* info, HWND* out) {
 
 }  // namespace
 
+// As the plug-ins do at start: the host runtime, when the host's engine
+// library is in the process, asked whether the user may change settings.
+std::string runtime_answer() {
+  HMODULE engine = GetModuleHandleA(engine_module_name);
+  auto get_runtime = engine ? reinterpret_cast<get_runtime_fn>(reinterpret_cast<void (*)()>(
+                                  GetProcAddress(engine, engine_get_runtime_export)))
+                            : nullptr;
+  engine_runtime* runtime = get_runtime ? get_runtime() : nullptr;
+  if (!runtime) return {};
+  uint32_t allowed = 1;
+  runtime->query(runtime_query::may_change_settings, nullptr, 0, &allowed, sizeof allowed);
+  return " with the host runtime (settings " + std::to_string(allowed) + ")";
+}
+
 HB_EXPORT harbelt_plugin* get_harbelt_plugin() {
-  say("get_harbelt_plugin");
+  say("get_harbelt_plugin" + runtime_answer());
   return new test_plugin;
 }
