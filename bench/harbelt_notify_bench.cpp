@@ -1,9 +1,12 @@
 // bench-libs: logdata_internals base
 // The host's log writer's cost of the notify flag: connection records
 // written through the engine's record set with the flag on and no viewer
-// registered, beside the same records with the flag off. The last line
-// gives the ratio of the two times (on / off); the flag should cost nothing
-// until a viewer registers.
+// registered, beside the same records with the flag off, in rounds that
+// take turns so that a busy machine weighs on both alike. The last line
+// gives the ratio of the writer's best processor times (on / off): what
+// the flag costs the writing thread, which should be nothing until a viewer
+// registers; the times on the clock, which the disk and other programs
+// sway, are shown beside it.
 #include <hb_testing.h>
 #include <benchmark/benchmark.h>
 
@@ -20,11 +23,13 @@
 
 namespace {
 
-constexpr int kRecords = 20000;
+constexpr int kRecords = 50000;
+constexpr int kRounds = 5;
 
 bench_root* g_root = nullptr;
 std::unique_ptr<database> g_db;
-double g_seconds[2] = {0, 0};  // off, on
+double g_seconds[2] = {0, 0};  // the best processor time of off and of on
+double g_clock[2] = {0, 0};    // the best time on the clock
 
 // The host's connection table, keyed as viewers watch it.
 const char* kCreate =
@@ -70,24 +75,20 @@ void write_records(benchmark::State& state, int notify) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-void BM_NotifyOff(benchmark::State& state) { write_records(state, 0); }
-void BM_NotifyOnNoViewer(benchmark::State& state) { write_records(state, 1); }
-
-// Keeps each benchmark's time for the closing ratio.
+// Keeps each side's best time for the closing ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      if (run.benchmark_name().rfind("BM_NotifyOff", 0) == 0) g_seconds[0] = seconds;
-      if (run.benchmark_name().rfind("BM_NotifyOnNoViewer", 0) == 0) g_seconds[1] = seconds;
+      const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
+      const double cpu = run.GetAdjustedCPUTime() / unit, clock = run.GetAdjustedRealTime() / unit;
+      const int side = run.benchmark_name().rfind("BM_NotifyOnNoViewer", 0) == 0 ? 1 : 0;
+      if (g_seconds[side] == 0 || cpu < g_seconds[side]) g_seconds[side] = cpu;
+      if (g_clock[side] == 0 || clock < g_clock[side]) g_clock[side] = clock;
     }
     ConsoleReporter::ReportRuns(runs);
   }
 };
-
-BENCHMARK(BM_NotifyOff)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NotifyOnNoViewer)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -104,12 +105,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no database\n");
     return 1;
   }
+  for (int round = 0; round < kRounds; ++round) {
+    benchmark::RegisterBenchmark("BM_NotifyOff", [](benchmark::State& state) { write_records(state, 0); })
+        ->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_NotifyOnNoViewer", [](benchmark::State& state) { write_records(state, 1); })
+        ->Iterations(1)->Unit(benchmark::kMillisecond);
+  }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (g_seconds[0] > 0 && g_seconds[1] > 0)
-    std::printf("records with the notify flag on and no viewer / off: %.3f (%.3f s / %.3f s for %d records)\n",
-                g_seconds[1] / g_seconds[0], g_seconds[1], g_seconds[0], kRecords);
+    std::printf("records with the notify flag on and no viewer / off: %.3f (best of %d, processor %.3f s / %.3f s, "
+                "clock %.3f s / %.3f s for %d records)\n",
+                g_seconds[1] / g_seconds[0], kRounds, g_seconds[1], g_seconds[0], g_clock[1], g_clock[0], kRecords);
   g_db.reset();
   benchmark::Shutdown();
   return 0;
