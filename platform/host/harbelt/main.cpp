@@ -1,10 +1,12 @@
-// harbelt: the firewall host's stand-in. Loads "hb_data.dll" as a plug-in,
-// owns the "Harbelt Notify Window" on its main thread and writes synthetic
-// connection records through the engine at a given rate, so that the
-// engine creates its database, takes records, cleans it and serves the
+// harbelt: the firewall host's stand-in. Loads its engine library
+// "engine.dll", then "hb_data.dll" and the plug-ins of --plugin, owns the
+// "Harbelt Notify Window" and the main window on its main thread and writes
+// synthetic connection records through the engine at a given rate, so that
+// the engine creates its database, takes records, cleans it and serves the
 // logs to other processes.
 //
-//   harbelt [--count N] [--rate R] [--forever]
+//   harbelt [--count N] [--rate R] [--forever] [--hold] [--change-every N]
+//           [--cycle-logs] [--plugin FILE.hfp]... [--no-settings]
 //   harbelt --watch [--count N]
 //   harbelt --help
 //
@@ -323,6 +325,47 @@ class engine_library {
   engine_bind_host_fn bind = nullptr;
 };
 
+// Loads the logging engine and attaches it as a plug-in; null, having
+// said why, when it cannot be had.
+harbelt_plugin* load_logging_engine(host_services& host, HMODULE& engine) {
+  engine = LoadLibraryA("hb_data.dll");
+  auto get_plugin = engine ? reinterpret_cast<get_harbelt_plugin_fn>(reinterpret_cast<void*>(
+                                 GetProcAddress(engine, "HarbeltGetPlugin")))
+                           : nullptr;
+  harbelt_plugin* plugin = get_plugin ? get_plugin() : nullptr;
+  if (!plugin) {
+    const std::string why = error_text(GetLastError());
+    say("cannot load the logging engine hb_data.dll from %s: %s", executable_folder().c_str(), why.c_str());
+    return nullptr;
+  }
+  say("loaded hb_data.dll");
+  plugin->command(plugin_command_set, plugin_command::attach, static_cast<harbelt_core*>(&host), 0);
+  GUID plugin_id{};
+  if (plugin->command(plugin_command_set, plugin_command::get_plugin_id, &plugin_id, 0) != 1)
+    plugin_id = engine_plugin_id;
+  host.add_plugin(plugin_id, plugin);
+  char short_name[32] = {}, title[64] = {};
+  plugin_info_record info(short_name, sizeof short_name, title, sizeof title);
+  if (plugin->command(plugin_command_set, plugin_command::get_plugin_info, &info, 0) == 1)
+    say("plug-in: %s (%s)", title, short_name);
+  return plugin;
+}
+
+// The plug-ins of --plugin, started; those that cannot be had are named.
+std::vector<hosted_plugin> load_plugins(const options& opts, host_services& host) {
+  std::vector<hosted_plugin> plugins;
+  plugins.reserve(opts.plugins.size());
+  for (const std::string& file : opts.plugins) {
+    hosted_plugin hosted;
+    std::string why;
+    if (load_plugin(file, host, hosted, why))
+      plugins.push_back(std::move(hosted));
+    else
+      say("%s", why.c_str());
+  }
+  return plugins;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -348,27 +391,9 @@ int main(int argc, char** argv) {
   else
     say("cannot load engine.dll from %s: the modules run without the host runtime", executable_folder().c_str());
 
-  HMODULE engine = LoadLibraryA("hb_data.dll");
-  auto get_plugin = engine ? reinterpret_cast<get_harbelt_plugin_fn>(reinterpret_cast<void*>(
-                                 GetProcAddress(engine, "HarbeltGetPlugin")))
-                           : nullptr;
-  harbelt_plugin* plugin = get_plugin ? get_plugin() : nullptr;
-  if (!plugin) {
-    const std::string why = error_text(GetLastError());
-    say("cannot load the logging engine hb_data.dll from %s: %s", executable_folder().c_str(), why.c_str());
-    return 1;
-  }
-  say("loaded hb_data.dll");
-
-  plugin->command(plugin_command_set, plugin_command::attach, static_cast<harbelt_core*>(&host), 0);
-  GUID plugin_id{};
-  if (plugin->command(plugin_command_set, plugin_command::get_plugin_id, &plugin_id, 0) != 1)
-    plugin_id = engine_plugin_id;
-  host.add_plugin(plugin_id, plugin);
-  char short_name[32] = {}, title[64] = {};
-  plugin_info_record info(short_name, sizeof short_name, title, sizeof title);
-  if (plugin->command(plugin_command_set, plugin_command::get_plugin_info, &info, 0) == 1)
-    say("plug-in: %s (%s)", title, short_name);
+  HMODULE engine = nullptr;
+  harbelt_plugin* plugin = load_logging_engine(host, engine);
+  if (!plugin) return 1;
 
   auto* data = static_cast<harbelt_data2*>(plugin->query_interface(IID_harbelt_data2));
   const bool opened = data && data->connect(connect_mode::open) == 0;
@@ -404,16 +429,7 @@ int main(int argc, char** argv) {
   }
   say("notify window up; the cleaner watches the database");
 
-  std::vector<hosted_plugin> plugins;
-  plugins.reserve(opts.plugins.size());
-  for (const std::string& file : opts.plugins) {
-    hosted_plugin hosted;
-    std::string why;
-    if (load_plugin(file, host, hosted, why))
-      plugins.push_back(std::move(hosted));
-    else
-      say("%s", why.c_str());
-  }
+  std::vector<hosted_plugin> plugins = load_plugins(opts, host);
   auto frame = std::make_unique<main_window>(host, plugins);
   if (frame->create()) say("main window \"%s\" up with %zu plug-ins", main_window_title, plugins.size());
 
@@ -454,8 +470,11 @@ int main(int argc, char** argv) {
   plugin->release();
   FreeLibrary(engine);
   if (!host.config.save()) say("cannot save the configuration in %s", HbRootPath());
-  // Until Ctrl-C is how --forever ends; any other run a signal cut short.
-  if (quit_by && !opts.forever && !(opts.hold && written == opts.count)) return interrupted_exit(("after " + std::to_string(written) + " of " +
-                                                         std::to_string(opts.count) + " records").c_str());
+  // Until Ctrl-C is how --forever and --hold end; any other run a signal
+  // cut short.
+  const bool ended_as_asked = opts.forever || (opts.hold && written == opts.count);
+  if (quit_by && !ended_as_asked)
+    return interrupted_exit(
+        ("after " + std::to_string(written) + " of " + std::to_string(opts.count) + " records").c_str());
   return 0;
 }

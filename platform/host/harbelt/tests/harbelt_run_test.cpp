@@ -178,12 +178,27 @@ TEST_F(HarbeltRun, APluginRunsInTheHostsWindowFoundFromAnotherProcess) {
   EXPECT_EQ(count_of(printed, ": counter 1 \"Blocked\"\n"), 2u) << printed;  // shown, then refreshed
 }
 
-TEST_F(HarbeltRun, WithoutSettingsThePluginsHearTheUserMayNotChangeThem) {
-  hbtest::running_program host;
-  ASSERT_TRUE(start(host, {"--count", "1", "--no-settings", "--plugin", hbtest::test_dir() + "/test_plugin.hfp"}));
-  ASSERT_EQ(host.wait(), 0) << host.output();
-  const std::string calls = hbtest::read_file(hbtest::root_dir() + "/test_plugin.log");
-  EXPECT_EQ(calls.rfind("get_harbelt_plugin with the host runtime (settings 0)\n", 0), 0u) << calls;
+TEST_F(HarbeltRun, APluginsSettingsAreKeptAcrossRunsAndCanBeLocked) {
+  struct run_case {
+    std::vector<std::string> args;
+    std::string runtime_line;  // what the plug-in heard from the host runtime
+    std::string loaded;        // its settings load from the host's configuration
+  } const runs[] = {
+      {{}, "get_harbelt_plugin with the host runtime (settings 1)\n", "command 96 kind 0 runs 1 -> 1\n"},
+      {{"--no-settings"}, "get_harbelt_plugin with the host runtime (settings 0)\n", "command 96 kind 0 runs 2 -> 1\n"},
+  };
+  const std::string log = hbtest::root_dir() + "/test_plugin.log";
+  for (const run_case& r : runs) {
+    std::filesystem::remove(log);
+    hbtest::running_program host;
+    std::vector<std::string> args = {"--count", "1", "--plugin", hbtest::test_dir() + "/test_plugin.hfp"};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    ASSERT_TRUE(start(host, args));
+    ASSERT_EQ(host.wait(), 0) << host.output();
+    const std::string calls = hbtest::read_file(log);
+    EXPECT_EQ(calls.rfind(r.runtime_line, 0), 0u) << calls;
+    EXPECT_NE(calls.find(r.loaded), std::string::npos) << calls;
+  }
   EXPECT_NE(hbtest::read_file(hbtest::root_dir() + "/engine.log").find("query 5 in 0 out 4 -> 1 (answer 0)\n"),
             std::string::npos);
 }
