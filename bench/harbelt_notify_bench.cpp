@@ -7,8 +7,8 @@
 // the flag costs the writing thread, which should be nothing until a viewer
 // registers; the times on the clock, which the disk and other programs
 // sway, are shown beside it.
-#include <hb_testing.h>
 #include <benchmark/benchmark.h>
+#include <hb_testing.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -18,8 +18,8 @@
 #include "base/trace_log.h"
 #include "bench_root.h"
 #include "connection/database.h"
-#include "module/engine_testing.h"
 #include "interfaces/harbelt_log.h"
+#include "module/engine_testing.h"
 
 namespace {
 
@@ -33,8 +33,10 @@ double g_clock[2] = {0, 0};    // the best time on the clock
 
 // The host's connection table, keyed as viewers watch it.
 const char* kCreate =
-    "create table %s( fld_1901_1 autoincrement not null,fld_1902_11 timestamp,fld_1903_9 memo,fld_1904_8 integer,"
-    "fld_1905_8 integer,fld_1906_6 integer,fld_1907_6 integer,fld_1908_2 byte,fld_1909_2 byte,fld_1910_6 integer,"
+    "create table %s( fld_1901_1 autoincrement not null,fld_1902_11 timestamp,fld_1903_9 "
+    "memo,fld_1904_8 integer,"
+    "fld_1905_8 integer,fld_1906_6 integer,fld_1907_6 integer,fld_1908_2 byte,fld_1909_2 "
+    "byte,fld_1910_6 integer,"
     "fld_1911_12 guid,fld_1912_6 integer,fld_0_13 integer , primary key (fld_1901_1 ) )";
 
 void write_records(benchmark::State& state, int notify) {
@@ -46,13 +48,14 @@ void write_records(benchmark::State& state, int notify) {
   g_db->create_list_table_cache();
   harbelt_log2* records = nullptr;
   const std::string select = "select * from " + table + " where 1 = 0";
-  if (g_db->open_query(select.c_str(), 0, &records) != 0 || !records) return state.SkipWithError("no record set");
+  if (g_db->open_query(select.c_str(), 0, &records) != 0 || !records)
+    return state.SkipWithError("no record set");
   records->set_notify(notify);
   const double when = 46000.5;
   const char path[] = "C:\\Program Files\\Browser\\browser.exe";
   const unsigned char process[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-  const uint32_t address = 0x0101A8C0, remote = 0x01D8B85D, local_port = 50000, remote_port = 443, bytes = 1200,
-                 reason = 1;
+  const uint32_t address = 0x0101A8C0, remote = 0x01D8B85D, local_port = 50000, remote_port = 443,
+                 bytes = 1200, reason = 1;
   const uint8_t protocol = 6, direction = 2;
   for (auto _ : state) {
     for (int i = 0; i < kRecords; ++i) {
@@ -106,18 +109,25 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (int round = 0; round < kRounds; ++round) {
-    benchmark::RegisterBenchmark("BM_NotifyOff", [](benchmark::State& state) { write_records(state, 0); })
-        ->Iterations(1)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_NotifyOnNoViewer", [](benchmark::State& state) { write_records(state, 1); })
-        ->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_NotifyOff",
+                                 [](benchmark::State& state) { write_records(state, 0); })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_NotifyOnNoViewer",
+                                 [](benchmark::State& state) { write_records(state, 1); })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (g_seconds[0] > 0 && g_seconds[1] > 0)
-    std::printf("records with the notify flag on and no viewer / off: %.3f (best of %d, processor %.3f s / %.3f s, "
-                "clock %.3f s / %.3f s for %d records)\n",
-                g_seconds[1] / g_seconds[0], kRounds, g_seconds[1], g_seconds[0], g_clock[1], g_clock[0], kRecords);
+    std::printf(
+        "records with the notify flag on and no viewer / off: %.3f (best of %d, processor %.3f s / "
+        "%.3f s, "
+        "clock %.3f s / %.3f s for %d records)\n",
+        g_seconds[1] / g_seconds[0], kRounds, g_seconds[1], g_seconds[0], g_clock[1], g_clock[0],
+        kRecords);
   g_db.reset();
   benchmark::Shutdown();
   return 0;

@@ -1,4 +1,5 @@
-// engine.dll's exports: the runtime object, starting programs, and the host's binding of its services.
+// engine.dll's exports: the runtime object, starting programs, and the host's binding of its
+// services.
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@ hb::host::host_runtime& runtime() {
 
 }  // namespace
 
-HB_EXPORT engine_runtime* GetRuntime() { return &runtime(); }
+HB_EXPORT engine_runtime* GetRuntime() {
+  return &runtime();
+}
 
 HB_EXPORT int RunProcess(const process_start_record* record) {
   if (!record || !record->program) {
@@ -31,8 +34,8 @@ HB_EXPORT int RunProcess(const process_start_record* record) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
-  const BOOL ok = CreateProcessA(record->program, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                 &startup, &started);
+  const BOOL ok = CreateProcessA(record->program, command_line.data(), nullptr, nullptr, FALSE, 0,
+                                 nullptr, nullptr, &startup, &started);
   if (ok) {
     CloseHandle(started.hThread);
     CloseHandle(started.hProcess);
@@ -42,4 +45,6 @@ HB_EXPORT int RunProcess(const process_start_record* record) {
   return ok ? 1 : 0;
 }
 
-HB_EXPORT void engine_bind_host(harbelt_core* host) { runtime().bind(host); }
+HB_EXPORT void engine_bind_host(harbelt_core* host) {
+  runtime().bind(host);
+}

@@ -20,8 +20,9 @@ void record(const std::string& line) {
 
 std::string guid_text(const GUID& id) {
   char text[40];
-  std::snprintf(text, sizeof text, "{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}", id.Data1, id.Data2, id.Data3,
-                id.Data4[0], id.Data4[1], id.Data4[2], id.Data4[3], id.Data4[4], id.Data4[5], id.Data4[6], id.Data4[7]);
+  std::snprintf(text, sizeof text, "{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}", id.Data1,
+                id.Data2, id.Data3, id.Data4[0], id.Data4[1], id.Data4[2], id.Data4[3], id.Data4[4],
+                id.Data4[5], id.Data4[6], id.Data4[7]);
   return text;
 }
 
@@ -36,10 +37,13 @@ std::string format(const char* fmt, auto... args) {
 }  // namespace
 
 // The machine names its processes by their long names.
-host_runtime::host_runtime() { long_names = 1; }
+host_runtime::host_runtime() {
+  long_names = 1;
+}
 
 int host_runtime::notify(const GUID& command_set, int code, const void* data, uint32_t size) {
-  record(format("notify %s %d %s %u", guid_text(command_set).c_str(), code, data ? "data" : "null", size));
+  record(format("notify %s %d %s %u", guid_text(command_set).c_str(), code, data ? "data" : "null",
+                size));
   if (harbelt_core* services = host.load()) services->notify(command_set, code, data, size);
   return 0;
 }
@@ -47,16 +51,18 @@ int host_runtime::notify(const GUID& command_set, int code, const void* data, ui
 void* host_runtime::get_plugin(const GUID& plugin_id, const GUID& interface_id) {
   harbelt_core* services = host.load();
   void* found = services ? services->get_plugin(plugin_id, interface_id) : nullptr;
-  record(format("get_plugin %s %s -> %s", guid_text(plugin_id).c_str(), guid_text(interface_id).c_str(),
-                found ? "found" : "null"));
+  record(format("get_plugin %s %s -> %s", guid_text(plugin_id).c_str(),
+                guid_text(interface_id).c_str(), found ? "found" : "null"));
   return found;
 }
 
-int32_t host_runtime::query(int code, const void* input, uint32_t input_size, void* output, uint32_t output_size) {
+int32_t host_runtime::query(int code, const void* input, uint32_t input_size, void* output,
+                            uint32_t output_size) {
   harbelt_core* services = host.load();
-  const int32_t result = services ? services->query(code, input, input_size, output, output_size) : 0;
-  std::string line = format("query %d in %u out %u -> %d", code, input ? input_size : 0, output ? output_size : 0,
-                            result);
+  const int32_t result =
+      services ? services->query(code, input, input_size, output, output_size) : 0;
+  std::string line = format("query %d in %u out %u -> %d", code, input ? input_size : 0,
+                            output ? output_size : 0, result);
   if (output && output_size >= sizeof(uint32_t)) {
     uint32_t answer = 0;
     std::memcpy(&answer, output, sizeof answer);

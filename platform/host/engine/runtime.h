@@ -19,7 +19,8 @@ class host_runtime final : public engine_runtime {
   int notify(const GUID& command_set, int code, const void* data, uint32_t size) override;
   intptr_t reserved1() override { return unused(1); }
   void* get_plugin(const GUID& plugin_id, const GUID& interface_id) override;
-  int32_t query(int code, const void* input, uint32_t input_size, void* output, uint32_t output_size) override;
+  int32_t query(int code, const void* input, uint32_t input_size, void* output,
+                uint32_t output_size) override;
   intptr_t reserved4() override { return unused(4); }
   intptr_t reserved5() override { return unused(5); }
   intptr_t reserved6() override { return unused(6); }

@@ -1,4 +1,5 @@
-// engine.dll's trace exports: the one writer of the traces and assert reports of the host's process.
+// engine.dll's trace exports: the one writer of the traces and assert reports of the host's
+// process.
 #include <dlfcn.h>
 #include <execinfo.h>
 
@@ -43,7 +44,8 @@ std::string stack_lines() {
       name = slash ? slash + 1 : info.dli_fname;
       offset = address - reinterpret_cast<uintptr_t>(info.dli_fbase);
     }
-    out += line("%s: %08X(%08X)\n", name, static_cast<unsigned>(offset), static_cast<unsigned>(address));
+    out += line("%s: %08X(%08X)\n", name, static_cast<unsigned>(offset),
+                static_cast<unsigned>(address));
   }
   return out;
 }
@@ -86,8 +88,8 @@ HB_EXPORT int throw_assert(const char* source, int line_number, const void*) {
   GetModuleFileNameA(nullptr, program, sizeof program);
   std::string report = std::string("\n") + stars;
   report += line("Assert in file:%s Ln:%d detected.\n", source ? source : "", line_number);
-  report += line("Time: %d/%02d/%02d %02d:%02d:%02d\n", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
-                 now.wSecond);
+  report += line("Time: %d/%02d/%02d %02d:%02d:%02d\n", now.wYear, now.wMonth, now.wDay, now.wHour,
+                 now.wMinute, now.wSecond);
   report += std::string("Client: ") + program + "\n";
   report += "[Stack]-------------------------------\n" + stack_lines() + "[End of Stack]\n";
   report += recent_lines(root);

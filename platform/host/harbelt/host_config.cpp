@@ -37,7 +37,8 @@ class reader {
   bool u32(uint32_t& out) {
     if (bytes.size() - at < 4) return false;
     out = 0;
-    for (int i = 0; i < 4; ++i) out |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+      out |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
     at += 4;
     return true;
   }
@@ -61,7 +62,8 @@ bool read_section(reader& in, rule_storage& storage, rule_storage::section into,
   for (char tag; in.tag(tag);) {
     if (tag == 'E') return depth > 0;
     std::string name;
-    if (!in.text(kMaxName, name) || name.empty() || name.find_first_of("/\\") != std::string::npos) return false;
+    if (!in.text(kMaxName, name) || name.empty() || name.find_first_of("/\\") != std::string::npos)
+      return false;
     if (tag == 'V') {
       std::string value;
       if (!in.text(UINT32_MAX, value)) return false;
@@ -70,7 +72,9 @@ bool read_section(reader& in, rule_storage& storage, rule_storage::section into,
         return false;
     } else if (tag == 'S' && depth < kMaxDepth) {
       rule_storage::section added = nullptr;
-      if (!storage.open_section(name.c_str(), into, &added, storage_flag::add_section, nullptr) || !added) return false;
+      if (!storage.open_section(name.c_str(), into, &added, storage_flag::add_section, nullptr) ||
+          !added)
+        return false;
       const bool ok = read_section(in, storage, added, depth + 1);
       storage.close_section(added);
       if (!ok) return false;
@@ -93,7 +97,8 @@ void write_section(const _entry_section& section, const memory_block& block, std
       } else {
         put_name(out, 'V', name->name);
         put_u32(out, entry->length);
-        if (entry->length) out.append(reinterpret_cast<const char*>(block.bytes + entry->offset), entry->length);
+        if (entry->length)
+          out.append(reinterpret_cast<const char*>(block.bytes + entry->offset), entry->length);
       }
     }
   }

@@ -8,8 +8,8 @@
 namespace {
 
 constexpr int kListId = 1;
-constexpr uint32_t kItemMask = item_info_mask::display_text | item_info_mask::key_name | item_info_mask::icon |
-                               item_info_mask::state | item_info_mask::menu;
+constexpr uint32_t kItemMask = item_info_mask::display_text | item_info_mask::key_name |
+                               item_info_mask::icon | item_info_mask::state | item_info_mask::menu;
 
 HMENU host_popup(bool enabled) {
   HMENU popup = CreatePopupMenu();
@@ -35,17 +35,18 @@ HWND main_window::create() {
   window_class.lpszClassName = main_window_class;
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   RegisterClassA(&window_class);
-  window = CreateWindowExA(0, main_window_class, main_window_title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                           720, 480, nullptr, nullptr, nullptr, this);
+  window = CreateWindowExA(0, main_window_class, main_window_title, WS_OVERLAPPEDWINDOW,
+                           CW_USEDEFAULT, CW_USEDEFAULT, 720, 480, nullptr, nullptr, nullptr, this);
   if (!window) return nullptr;
   RECT client{};
   GetClientRect(window, &client);
-  list = CreateWindowExA(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY, 0, 0, plugin_list_width,
-                         client.bottom, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), nullptr,
-                         nullptr);
+  list = CreateWindowExA(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY, 0, 0,
+                         plugin_list_width, client.bottom, window,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), nullptr, nullptr);
   for (const hosted_plugin& hosted : plugins)
-    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(hosted.title.empty() ? hosted.file.c_str()
-                                                                                       : hosted.title.c_str()));
+    SendMessageA(list, LB_ADDSTRING, 0,
+                 reinterpret_cast<LPARAM>(hosted.title.empty() ? hosted.file.c_str()
+                                                               : hosted.title.c_str()));
   host.main_window = window;
   if (!plugins.empty()) SendMessageA(list, LB_SETCURSEL, 0, 0);
   select(plugins.empty() ? -1 : 0);
@@ -74,7 +75,8 @@ void main_window::select(int index) {
     return;
   }
   hosted_plugin& hosted = plugins[selected];
-  auto* tree = static_cast<harbelt_plugin_tree*>(hosted.plugin->query_interface(IID_harbelt_plugin_tree));
+  auto* tree =
+      static_cast<harbelt_plugin_tree*>(hosted.plugin->query_interface(IID_harbelt_plugin_tree));
   const plugin_node node = tree ? tree->get_root() : 0;
   char display[1024] = {}, key[1024] = {};
   plugin_item_info info;
@@ -89,8 +91,8 @@ void main_window::select(int index) {
     return;
   }
   if (info.icon) DestroyIcon(info.icon);
-  std::printf("[harbelt] %s: node \"%s\" (%s) state %u%s\n", hosted.file.c_str(), display, key, info.state,
-              info.menu ? " with a menu" : "");
+  std::printf("[harbelt] %s: node \"%s\" (%s) state %u%s\n", hosted.file.c_str(), display, key,
+              info.state, info.menu ? " with a menu" : "");
   // The menu bar first: the view takes the client area that it leaves.
   build_menu(info.menu, hosted.title.empty() ? hosted.file.c_str() : hosted.title.c_str());
   if (info.state & item_state_has_view) {
@@ -129,7 +131,8 @@ void main_window::build_menu(HMENU plugin_menu, const char* title) {
 }
 
 void main_window::print_counters(hosted_plugin& hosted) {
-  auto* counters = static_cast<stat_events_int*>(hosted.plugin->query_interface(IID_stat_events_int));
+  auto* counters =
+      static_cast<stat_events_int*>(hosted.plugin->query_interface(IID_stat_events_int));
   if (!counters) return;
   for (void* at = counters->get_first_counter(); at; at = counters->get_next_counter(at)) {
     char caption[128] = {};
@@ -146,7 +149,8 @@ void main_window::print_counters(hosted_plugin& hosted) {
 
 void main_window::on_command(UINT id, UINT notification) {
   if (id == kListId) {
-    if (notification == LBN_SELCHANGE) select(static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0)));
+    if (notification == LBN_SELCHANGE)
+      select(static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0)));
     return;
   }
   if (selected < 0) return;
@@ -159,23 +163,22 @@ void main_window::on_command(UINT id, UINT notification) {
     print_counters(hosted);
   } else {
     uint32_t command = id;
-    send_command(hosted, plugin_command::menu_command, &command, 0, " (id " + std::to_string(id) + ")");
+    send_command(hosted, plugin_command::menu_command, &command, 0,
+                 " (id " + std::to_string(id) + ")");
   }
 }
 
 void main_window::show_context_menu(int x, int y) {
   HMENU popup = host_popup(selected >= 0);
-  const UINT chosen = static_cast<UINT>(
-      TrackPopupMenu(popup, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, x, y, 0, window, nullptr));
+  const UINT chosen = static_cast<UINT>(TrackPopupMenu(
+      popup, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, x, y, 0, window, nullptr));
   DestroyMenu(popup);
   if (chosen) on_command(chosen, 0);
 }
 
 LRESULT main_window::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_COMMAND:
-      on_command(LOWORD(wparam), HIWORD(wparam));
-      return 0;
+    case WM_COMMAND: on_command(LOWORD(wparam), HIWORD(wparam)); return 0;
     case WM_CONTEXTMENU:
       show_context_menu(static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam)));
       return 0;
@@ -185,17 +188,18 @@ LRESULT main_window::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
       if (view) MoveWindow(view, plugin_list_width, 0, width - plugin_list_width, height, TRUE);
       return 0;
     }
-    default:
-      return DefWindowProcA(window, message, wparam, lparam);
+    default: return DefWindowProcA(window, message, wparam, lparam);
   }
 }
 
 LRESULT CALLBACK main_window::window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    auto* self = static_cast<main_window*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
+    auto* self =
+        static_cast<main_window*>(reinterpret_cast<CREATESTRUCTA*>(lparam)->lpCreateParams);
     self->window = hwnd;
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
   auto* self = reinterpret_cast<main_window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  return self ? self->on_message(message, wparam, lparam) : DefWindowProcA(hwnd, message, wparam, lparam);
+  return self ? self->on_message(message, wparam, lparam)
+              : DefWindowProcA(hwnd, message, wparam, lparam);
 }

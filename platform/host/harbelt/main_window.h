@@ -24,7 +24,8 @@ constexpr int plugin_list_width = 160;
 
 class main_window {
  public:
-  main_window(host_services& host, std::vector<hosted_plugin>& plugins) : host(host), plugins(plugins) {}
+  main_window(host_services& host, std::vector<hosted_plugin>& plugins)
+      : host(host), plugins(plugins) {}
   ~main_window();
   main_window(const main_window&) = delete;
   main_window& operator=(const main_window&) = delete;

@@ -8,7 +8,8 @@
 
 int send_command(hosted_plugin& hosted, int code, void* data, int kind, const std::string& note) {
   const int result = hosted.plugin->command(plugin_command_set, code, data, kind);
-  std::printf("[harbelt] %s: command %d%s -> %d\n", hosted.file.c_str(), code, note.c_str(), result);
+  std::printf("[harbelt] %s: command %d%s -> %d\n", hosted.file.c_str(), code, note.c_str(),
+              result);
   std::fflush(stdout);
   return result;
 }
@@ -27,14 +28,16 @@ void read_info(hosted_plugin& hosted) {
   if (send(hosted, plugin_command::get_plugin_info, &info, 0, " (mask 0x5f)") != 1) return;
   hosted.short_name = short_name;
   hosted.title = title;
-  std::printf("[harbelt] %s: \"%s\" (%s) %s enabled %u flags %u version %u\n", hosted.file.c_str(), title, short_name,
-              hb::host::guid_string(info.id).c_str(), info.enabled, info.flags, info.value);
+  std::printf("[harbelt] %s: \"%s\" (%s) %s enabled %u flags %u version %u\n", hosted.file.c_str(),
+              title, short_name, hb::host::guid_string(info.id).c_str(), info.enabled, info.flags,
+              info.value);
   std::fflush(stdout);
 }
 
 }  // namespace
 
-bool load_plugin(const std::string& file, host_services& host, hosted_plugin& out, std::string& error) {
+bool load_plugin(const std::string& file, host_services& host, hosted_plugin& out,
+                 std::string& error) {
   out = hosted_plugin();
   out.file = file;
   out.module = LoadLibraryA(file.c_str());
@@ -46,13 +49,15 @@ bool load_plugin(const std::string& file, host_services& host, hosted_plugin& ou
       reinterpret_cast<void (*)()>(GetProcAddress(out.module, plugin_entry_export)));
   out.plugin = entry ? entry() : nullptr;
   if (!out.plugin) {
-    error = entry ? file + ": get_harbelt_plugin made no plug-in" : file + " exports no get_harbelt_plugin";
+    error = entry ? file + ": get_harbelt_plugin made no plug-in"
+                  : file + " exports no get_harbelt_plugin";
     FreeLibrary(out.module);
     out.module = nullptr;
     return false;
   }
   send(out, plugin_command::attach, static_cast<harbelt_core*>(&host), 0);
-  if (send(out, plugin_command::get_plugin_id, &out.id, 0) == 1) host.add_plugin(out.id, out.plugin);
+  if (send(out, plugin_command::get_plugin_id, &out.id, 0) == 1)
+    host.add_plugin(out.id, out.plugin);
   read_info(out);
   send(out, plugin_command::start, nullptr, 0);
   // Null: the plug-in's settings file is the one beside the host.

@@ -21,9 +21,11 @@ struct hosted_plugin {
 
 // Loads the module, creates the plug-in and runs its start commands (each
 // printed); false with the reason when no plug-in could be made.
-bool load_plugin(const std::string& file, host_services& host, hosted_plugin& out, std::string& error);
+bool load_plugin(const std::string& file, host_services& host, hosted_plugin& out,
+                 std::string& error);
 // One command of the plug-in command set, printed with its result (and
 // the note after the code).
-int send_command(hosted_plugin& hosted, int code, void* data, int kind, const std::string& note = {});
+int send_command(hosted_plugin& hosted, int code, void* data, int kind,
+                 const std::string& note = {});
 // Runs the end commands, releases the plug-in and unloads its module.
 void unload_plugin(hosted_plugin& hosted, host_services& host);

@@ -32,7 +32,8 @@ int rule_service::set_dns_cache(int value) {
 }
 
 int rule_service::add_banner_size(unsigned width, unsigned height) {
-  hb::host::record_call("engine_service banner_size " + std::to_string(width) + " " + std::to_string(height));
+  hb::host::record_call("engine_service banner_size " + std::to_string(width) + " " +
+                        std::to_string(height));
   return 1;
 }
 
@@ -41,15 +42,17 @@ int rule_service::add_keyword(const char* text) {
   return 1;
 }
 
-int rule_service::send_record(int category, int code, const void* data, uint32_t length, int, int, int) {
-  hb::host::record_call("engine_service send_record " + std::to_string(category) + " " + std::to_string(code) + " " +
-                        std::to_string(length) + " " + bytes_text(data, length));
+int rule_service::send_record(int category, int code, const void* data, uint32_t length, int, int,
+                              int) {
+  hb::host::record_call("engine_service send_record " + std::to_string(category) + " " +
+                        std::to_string(code) + " " + std::to_string(length) + " " +
+                        bytes_text(data, length));
   return 1;
 }
 
 int rule_service::answer(int code, const void* data, uint32_t length, int, int, int) {
-  hb::host::record_call("engine_service answer " + std::to_string(code) + " " + std::to_string(length) + " " +
-                        bytes_text(data, length));
+  hb::host::record_call("engine_service answer " + std::to_string(code) + " " +
+                        std::to_string(length) + " " + bytes_text(data, length));
   return 1;
 }
 

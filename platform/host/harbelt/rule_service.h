@@ -9,7 +9,8 @@ class rule_service : public engine_service {
   int set_dns_cache(int value) override;
   int add_banner_size(unsigned width, unsigned height) override;
   int add_keyword(const char* text) override;
-  int send_record(int category, int code, const void* data, uint32_t length, int, int, int) override;
+  int send_record(int category, int code, const void* data, uint32_t length, int, int,
+                  int) override;
   int answer(int code, const void* data, uint32_t length, int, int, int) override;
   double time_to_date(uint32_t low, uint32_t high) override;
 };

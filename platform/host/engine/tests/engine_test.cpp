@@ -91,19 +91,31 @@ TEST_F(EngineLibrary, EverySlotIsRecordedAndTheHostsServicesAnswer) {
       {"notify", [&] { return runtime->notify(plugin_command_set, 38, nullptr, 0); }, 0,
        std::string("notify ") + kCommandSet + " 38 null 0", "notify 38 0"},
       {"get_plugin found",
-       [&] { return reinterpret_cast<intptr_t>(runtime->get_plugin(engine_plugin_id, IID_harbelt_data2)); },
+       [&] {
+         return reinterpret_cast<intptr_t>(
+             runtime->get_plugin(engine_plugin_id, IID_harbelt_data2));
+       },
        reinterpret_cast<intptr_t>(&host),
-       "get_plugin {3f9d2c10-8a4e-4b7a-b152-6e0c913d2758} {6d1c0a42-3b5e-4f0a-9c21-4e7a1052b301} -> found",
+       "get_plugin {3f9d2c10-8a4e-4b7a-b152-6e0c913d2758} {6d1c0a42-3b5e-4f0a-9c21-4e7a1052b301} "
+       "-> found",
        "get_plugin"},
-      {"get_plugin missing", [&] { return reinterpret_cast<intptr_t>(runtime->get_plugin(plugin_command_set, plugin_command_set)); },
+      {"get_plugin missing",
+       [&] {
+         return reinterpret_cast<intptr_t>(
+             runtime->get_plugin(plugin_command_set, plugin_command_set));
+       },
        0, std::string("get_plugin ") + kCommandSet + " " + kCommandSet + " -> null", "get_plugin"},
-      {"query 5", [&] { return runtime->query(runtime_query::may_change_settings, nullptr, 0, &answer, 4); }, 7,
-       "query 5 in 0 out 4 -> 7 (answer 1)", "query 5"},
-      {"query 23", [&] { return runtime->query(runtime_query::columns_changed, nullptr, 0, nullptr, 0); }, 7,
+      {"query 5",
+       [&] { return runtime->query(runtime_query::may_change_settings, nullptr, 0, &answer, 4); },
+       7, "query 5 in 0 out 4 -> 7 (answer 1)", "query 5"},
+      {"query 23",
+       [&] { return runtime->query(runtime_query::columns_changed, nullptr, 0, nullptr, 0); }, 7,
        "query 23 in 0 out 0 -> 7", "query 23"},
-      {"command 2", [&] { return runtime->command(runtime_command::view_settings_changed, nullptr); }, 0,
+      {"command 2",
+       [&] { return runtime->command(runtime_command::view_settings_changed, nullptr); }, 0,
        "command 2 null", ""},
-      {"command 28", [&] { return runtime->command(runtime_command::add_event, &answer); }, 0, "command 28 data", ""},
+      {"command 28", [&] { return runtime->command(runtime_command::add_event, &answer); }, 0,
+       "command 28 data", ""},
       {"slot 1", [&] { return runtime->reserved1(); }, 0, "slot 1 -> 0", ""},
       {"slot 4", [&] { return runtime->reserved4(); }, 0, "slot 4 -> 0", ""},
       {"slot 7", [&] { return runtime->reserved7(); }, 0, "slot 7 -> 0", ""},
@@ -114,7 +126,8 @@ TEST_F(EngineLibrary, EverySlotIsRecordedAndTheHostsServicesAnswer) {
     host.calls.clear();
     EXPECT_EQ(c.call(), c.result) << c.what;
     EXPECT_EQ(new_calls(), std::vector<std::string>{c.recorded}) << c.what;
-    EXPECT_EQ(host.calls, c.host_got.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.host_got})
+    EXPECT_EQ(host.calls, c.host_got.empty() ? std::vector<std::string>{}
+                                             : std::vector<std::string>{c.host_got})
         << c.what;
   }
 }
@@ -124,10 +137,10 @@ TEST_F(EngineLibrary, WithoutTheHostItRecordsAndAnswersNothing) {
   EXPECT_EQ(runtime->get_plugin(engine_plugin_id, IID_harbelt_data2), nullptr);
   EXPECT_EQ(runtime->query(runtime_query::may_change_settings, nullptr, 0, &answer, 4), 0);
   EXPECT_EQ(answer, 1u);  // the caller's preset stands
-  EXPECT_EQ(new_calls(), (std::vector<std::string>{
-                             "get_plugin {3f9d2c10-8a4e-4b7a-b152-6e0c913d2758} "
-                             "{6d1c0a42-3b5e-4f0a-9c21-4e7a1052b301} -> null",
-                             "query 5 in 0 out 4 -> 0 (answer 1)"}));
+  EXPECT_EQ(new_calls(),
+            (std::vector<std::string>{"get_plugin {3f9d2c10-8a4e-4b7a-b152-6e0c913d2758} "
+                                      "{6d1c0a42-3b5e-4f0a-9c21-4e7a1052b301} -> null",
+                                      "query 5 in 0 out 4 -> 0 (answer 1)"}));
 }
 
 TEST_F(EngineLibrary, TheTextLibraryIsTheSharedOneWithItsStrings) {
@@ -138,7 +151,8 @@ TEST_F(EngineLibrary, TheTextLibraryIsTheSharedOneWithItsStrings) {
   char caption[100] = {};
   ASSERT_GT(LoadStringA(text, hbst_options_string, caption, sizeof caption), 0);
   EXPECT_STREQ(caption, "Options");
-  EXPECT_EQ(new_calls(), (std::vector<std::string>{"text_library -> hbst_ui.dll", "text_library -> hbst_ui.dll"}));
+  EXPECT_EQ(new_calls(), (std::vector<std::string>{"text_library -> hbst_ui.dll",
+                                                   "text_library -> hbst_ui.dll"}));
   EXPECT_EQ(runtime->long_names, 1u);
 }
 
@@ -148,27 +162,32 @@ TEST_F(EngineLibrary, RunProcessStartsTheProgramWithItsCommandLine) {
   HANDLE started = CreateEventA(nullptr, TRUE, FALSE, "engine_test_started");
   const std::string program = hbtest::test_dir() + "/engine_started_helper";
   const std::string written = hbtest::make_temp_dir() + "/line.txt";
-  const std::string line = "engine_started_helper engine_test_started " + written + " /entry:\"Node\"";
+  const std::string line =
+      "engine_started_helper engine_test_started " + written + " /entry:\"Node\"";
   const process_start_record record{program.c_str(), line.c_str(), 0};
   ASSERT_EQ(run_process(&record), 1);
   ASSERT_EQ(WaitForSingleObject(started, 60000), WAIT_OBJECT_0);
   CloseHandle(started);
   EXPECT_EQ(hbtest::read_file(written), "engine_test_started " + written + " /entry:Node");
-  EXPECT_EQ(new_calls(), std::vector<std::string>{"RunProcess \"" + program + "\" \"" + line + "\" -> 1"});
+  EXPECT_EQ(new_calls(),
+            std::vector<std::string>{"RunProcess \"" + program + "\" \"" + line + "\" -> 1"});
 
   const std::string missing = hbtest::test_dir() + "/no_such_program";
   const process_start_record nothing{missing.c_str(), "x", 0};
   EXPECT_EQ(run_process(&nothing), 0);
   EXPECT_EQ(run_process(nullptr), 0);
-  EXPECT_EQ(new_calls(), (std::vector<std::string>{"RunProcess \"" + missing + "\" \"x\" -> 0", "RunProcess null -> 0"}));
+  EXPECT_EQ(new_calls(), (std::vector<std::string>{"RunProcess \"" + missing + "\" \"x\" -> 0",
+                                                   "RunProcess null -> 0"}));
 }
 
 TEST_F(EngineLibrary, TracesOfTheProcessAreWrittenByIt) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr),
             ERROR_SUCCESS);
   const DWORD files = 2;
-  RegSetValueExA(key, "EnableQWINLog", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&files), sizeof files);
+  RegSetValueExA(key, "EnableQWINLog", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&files),
+                 sizeof files);
   RegCloseKey(key);
   auto diag = export_of<void (*)(const char*, const char*)>(module, "trace_file_diag");
   ASSERT_NE(diag, nullptr);

@@ -29,8 +29,8 @@ class HarbeltRun : public ::testing::Test {
   void SetUp() override {
     namespace fs = std::filesystem;
     folder = hbtest::make_temp_dir("host") + "/";
-    for (const char* name : {"harbelt", "engine.dll", "hb_data.dll", "hb_data.en", "hb_data.de", "libplatform.so",
-                             "libhbaccess.so", "rc_macro.lst", "hbst_ui.dll"}) {
+    for (const char* name : {"harbelt", "engine.dll", "hb_data.dll", "hb_data.en", "hb_data.de",
+                             "libplatform.so", "libhbaccess.so", "rc_macro.lst", "hbst_ui.dll"}) {
       const fs::path from = fs::path(hbtest::out_dir()) / name;
       if (fs::exists(from)) fs::copy_file(from, fs::path(folder) / name);
     }
@@ -96,7 +96,8 @@ TEST_F(HarbeltRun, CyclingTheLogsReachesAViewInAnotherProcess) {
   EXPECT_LT(closed, opened);
   // The log goes on after the cycle: records keep coming.
   EXPECT_NE(printed.find(" added in hb_connections\n", opened), std::string::npos) << printed;
-  EXPECT_NE(host.output().find("[harbelt] log writer reopened\n"), std::string::npos) << host.output();
+  EXPECT_NE(host.output().find("[harbelt] log writer reopened\n"), std::string::npos)
+      << host.output();
 }
 
 TEST_F(HarbeltRun, HoldKeepsTheHostUpIdleOnceItsCountIsWritten) {
@@ -105,7 +106,8 @@ TEST_F(HarbeltRun, HoldKeepsTheHostUpIdleOnceItsCountIsWritten) {
   ASSERT_TRUE(host.read_until("holding after 5 records until Ctrl-C")) << host.output();
   EXPECT_NE(FindWindowA(nullptr, "Harbelt Notify Window"), nullptr);
   EXPECT_EQ(stop(host), 0) << host.output();
-  EXPECT_NE(host.output().find("[harbelt] stopped after 5 records\n"), std::string::npos) << host.output();
+  EXPECT_NE(host.output().find("[harbelt] stopped after 5 records\n"), std::string::npos)
+      << host.output();
 }
 
 // The top-level window whose title begins with the text, as another
@@ -132,7 +134,8 @@ TEST_F(HarbeltRun, APluginRunsInTheHostsWindowFoundFromAnotherProcess) {
   hbtest::running_program host;
   const std::string plugin = hbtest::test_dir() + "/test_plugin.hfp";
   ASSERT_TRUE(start(host, {"--forever", "--rate", "20", "--plugin", plugin}));
-  ASSERT_TRUE(host.read_until("main window \"Quellor Harbelt Firewall\" up with 1 plug-ins")) << host.output();
+  ASSERT_TRUE(host.read_until("main window \"Quellor Harbelt Firewall\" up with 1 plug-ins"))
+      << host.output();
   HWND window = window_titled("Quellor Harbelt");
   ASSERT_NE(window, nullptr);
   DWORD owner = 0;
@@ -140,7 +143,8 @@ TEST_F(HarbeltRun, APluginRunsInTheHostsWindowFoundFromAnotherProcess) {
   EXPECT_EQ(static_cast<int>(owner), host.pid());
   DWORD_PTR answer = 0;
   ASSERT_NE(SendMessageTimeoutA(window, WM_COMMAND, 100, 0, SMTO_BLOCK, 60000, &answer), 0);
-  ASSERT_NE(SendMessageTimeoutA(window, WM_COMMAND, host_command::refresh_statistics, 0, SMTO_BLOCK, 60000, &answer),
+  ASSERT_NE(SendMessageTimeoutA(window, WM_COMMAND, host_command::refresh_statistics, 0, SMTO_BLOCK,
+                                60000, &answer),
             0);
   ASSERT_EQ(stop(host), 0) << host.output();
 
@@ -150,7 +154,7 @@ TEST_F(HarbeltRun, APluginRunsInTheHostsWindowFoundFromAnotherProcess) {
   ASSERT_NE(place, std::string::npos) << calls;
   calls.erase(place + 44, calls.find(" node", place) - place - 44);
   EXPECT_EQ(calls,
-            "get_harbelt_plugin with the host runtime (settings 1)\n"
+            "get_harbelt_plugin with the host runtime (settings 1, data engine)\n"
             "command 0 kind 0 host -> 1\n"
             "command 36 kind 0 -> 1\n"
             "command 37 kind 0 mask 95 -> 1\n"
@@ -170,12 +174,14 @@ TEST_F(HarbeltRun, APluginRunsInTheHostsWindowFoundFromAnotherProcess) {
             "command 1 kind 0 -> 1\n"
             "release 0\n");
   const std::string& printed = host.output();
-  for (const char* line : {"\"Test Plug-in\" (TESTPLUG) {51a0c0de-1234-4abc-8d9e-102030405060} enabled 1 flags 0 "
-                           "version 25\n",
-                           ": node \"Test Plug-in\" (TESTPLUG) state 1 with a menu\n", ": node view shown\n",
-                           ": counter 1 \"Blocked\"\n", ": counter 2 \"Allowed\"\n"})
+  for (const char* line :
+       {"\"Test Plug-in\" (TESTPLUG) {51a0c0de-1234-4abc-8d9e-102030405060} enabled 1 flags 0 "
+        "version 25\n",
+        ": node \"Test Plug-in\" (TESTPLUG) state 1 with a menu\n", ": node view shown\n",
+        ": counter 1 \"Blocked\"\n", ": counter 2 \"Allowed\"\n"})
     EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << printed;
-  EXPECT_EQ(count_of(printed, ": counter 1 \"Blocked\"\n"), 2u) << printed;  // shown, then refreshed
+  EXPECT_EQ(count_of(printed, ": counter 1 \"Blocked\"\n"), 2u)
+      << printed;  // shown, then refreshed
 }
 
 TEST_F(HarbeltRun, APluginsSettingsAreKeptAcrossRunsAndCanBeLocked) {
@@ -184,14 +190,19 @@ TEST_F(HarbeltRun, APluginsSettingsAreKeptAcrossRunsAndCanBeLocked) {
     std::string runtime_line;  // what the plug-in heard from the host runtime
     std::string loaded;        // its settings load from the host's configuration
   } const runs[] = {
-      {{}, "get_harbelt_plugin with the host runtime (settings 1)\n", "command 96 kind 0 runs 1 -> 1\n"},
-      {{"--no-settings"}, "get_harbelt_plugin with the host runtime (settings 0)\n", "command 96 kind 0 runs 2 -> 1\n"},
+      {{},
+       "get_harbelt_plugin with the host runtime (settings 1, data engine)\n",
+       "command 96 kind 0 runs 1 -> 1\n"},
+      {{"--no-settings"},
+       "get_harbelt_plugin with the host runtime (settings 0, data engine)\n",
+       "command 96 kind 0 runs 2 -> 1\n"},
   };
   const std::string log = hbtest::root_dir() + "/test_plugin.log";
   for (const run_case& r : runs) {
     std::filesystem::remove(log);
     hbtest::running_program host;
-    std::vector<std::string> args = {"--count", "1", "--plugin", hbtest::test_dir() + "/test_plugin.hfp"};
+    std::vector<std::string> args = {"--count", "1", "--plugin",
+                                     hbtest::test_dir() + "/test_plugin.hfp"};
     args.insert(args.end(), r.args.begin(), r.args.end());
     ASSERT_TRUE(start(host, args));
     ASSERT_EQ(host.wait(), 0) << host.output();
@@ -199,7 +210,8 @@ TEST_F(HarbeltRun, APluginsSettingsAreKeptAcrossRunsAndCanBeLocked) {
     EXPECT_EQ(calls.rfind(r.runtime_line, 0), 0u) << calls;
     EXPECT_NE(calls.find(r.loaded), std::string::npos) << calls;
   }
-  EXPECT_NE(hbtest::read_file(hbtest::root_dir() + "/engine.log").find("query 5 in 0 out 4 -> 1 (answer 0)\n"),
+  EXPECT_NE(hbtest::read_file(hbtest::root_dir() + "/engine.log")
+                .find("query 5 in 0 out 4 -> 1 (answer 0)\n"),
             std::string::npos);
 }
 
@@ -233,17 +245,22 @@ TEST_F(HarbeltRun, TheLogRefersToFilledLookupTables) {
       {"host names", "select * from dns_entries", 250},
       {"reasons", "select * from context_reason", 4},
       {"records named by the process table",
-       "select hb_connections.fld_1901_1 from hb_connections inner join process on hb_connections.fld_1911_12 = process.fld_30047_12", 32},
+       "select hb_connections.fld_1901_1 from hb_connections inner join process on "
+       "hb_connections.fld_1911_12 = process.fld_30047_12",
+       32},
       {"records under the system's identifiers",
-       "select hb_connections.fld_1901_1 from hb_connections left join process on hb_connections.fld_1911_12 = "
+       "select hb_connections.fld_1901_1 from hb_connections left join process on "
+       "hb_connections.fld_1911_12 = "
        "process.fld_30047_12 where process.fld_30047_12 is null",
        8},
       {"records with a reason",
-       "select hb_connections.fld_1901_1 from hb_connections inner join context_reason on hb_connections.fld_1912_6 = "
+       "select hb_connections.fld_1901_1 from hb_connections inner join context_reason on "
+       "hb_connections.fld_1912_6 = "
        "context_reason.fld_30057_6",
        40},
       {"remote hosts with a name",
-       "select hb_connections.fld_1901_1 from hb_connections inner join dns_entries on hb_connections.fld_1905_8 = dns_entries.fld_30052_8",
+       "select hb_connections.fld_1901_1 from hb_connections inner join dns_entries on "
+       "hb_connections.fld_1905_8 = dns_entries.fld_30052_8",
        36},
   };
   for (const join_case& c : cases) EXPECT_EQ(count(c.statement), c.records) << c.what;
@@ -272,7 +289,8 @@ TEST_F(HarbeltRun, TheLogRefersToFilledLookupTables) {
     EXPECT_STREQ(value, e.value) << e.section << " " << e.key;
   }
   // The engine merged the view into the viewer's settings under Main.
-  GetPrivateProfileStringA("Main", "Childs", "", value, sizeof value, (folder + "hb_log.ini").c_str());
+  GetPrivateProfileStringA("Main", "Childs", "", value, sizeof value,
+                           (folder + "hb_log.ini").c_str());
   EXPECT_NE(std::string(value).find("HarbeltConnections"), std::string::npos) << value;
 }
 

@@ -39,12 +39,9 @@ class HostedPlugin : public ::testing::Test {
 };
 
 const std::vector<std::string> kStartOrder = {
-    "get_harbelt_plugin",
-    "command 0 kind 0 host -> 1",
-    "command 36 kind 0 -> 1",
-    "command 37 kind 0 mask 95 -> 1",
-    "command 3 kind 0 -> 1",
-    "command 16 kind 0 null -> 1",
+    "get_harbelt_plugin",     "command 0 kind 0 host -> 1",
+    "command 36 kind 0 -> 1", "command 37 kind 0 mask 95 -> 1",
+    "command 3 kind 0 -> 1",  "command 16 kind 0 null -> 1",
 };
 
 TEST_F(HostedPlugin, StartsAndEndsInTheHostsOrderKeepingItsSettings) {
@@ -63,9 +60,10 @@ TEST_F(HostedPlugin, StartsAndEndsInTheHostsOrderKeepingItsSettings) {
     EXPECT_NE(host.get_plugin(hosted.id, IID_harbelt_plugin_tree), nullptr);
 
     unload_plugin(hosted, host);
-    EXPECT_EQ(plugin_calls(), (std::vector<std::string>{"command 97 kind 0 runs " + std::to_string(run) + " -> 1",
-                                                        "command 17 kind 0 null -> 1", "command 6 kind 0 -> 1",
-                                                        "command 1 kind 0 -> 1", "release 0"}));
+    EXPECT_EQ(plugin_calls(),
+              (std::vector<std::string>{"command 97 kind 0 runs " + std::to_string(run) + " -> 1",
+                                        "command 17 kind 0 null -> 1", "command 6 kind 0 -> 1",
+                                        "command 1 kind 0 -> 1", "release 0"}));
     EXPECT_EQ(hosted.plugin, nullptr);
     EXPECT_EQ(host.get_plugin(hosted.id, IID_harbelt_plugin_tree), nullptr);
     ASSERT_TRUE(host.config.save());
@@ -106,7 +104,9 @@ class MainWindow : public HostedPlugin {
     for (int i = 0; i < GetMenuItemCount(menu); ++i) {
       char text[64] = {};
       GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
-      texts.push_back(text + (GetMenuItemID(menu, i) == static_cast<UINT>(-1) ? std::string() : " " + std::to_string(GetMenuItemID(menu, i))));
+      texts.push_back(text + (GetMenuItemID(menu, i) == static_cast<UINT>(-1)
+                                  ? std::string()
+                                  : " " + std::to_string(GetMenuItemID(menu, i))));
       if (HMENU sub = GetSubMenu(menu, i))
         for (const std::string& inner : menu_texts(sub)) texts.push_back("  " + inner);
     }
@@ -126,16 +126,18 @@ TEST_F(MainWindow, ShowsTheSelectedPluginsNodeViewAndMenu) {
   EXPECT_EQ(host->main_window, window);
   RECT client{};
   GetClientRect(window, &client);
-  const std::string rect = std::to_string(plugin_list_width) + ",0," + std::to_string(client.right) + "," +
-                           std::to_string(client.bottom);
-  EXPECT_EQ(plugin_calls(), (std::vector<std::string>{"get_item_info 1 mask 91", "get_window 1",
-                                                      "create_window in HarbeltMainWindow at " + rect + " node 1"}));
+  const std::string rect = std::to_string(plugin_list_width) + ",0," +
+                           std::to_string(client.right) + "," + std::to_string(client.bottom);
+  EXPECT_EQ(plugin_calls(), (std::vector<std::string>{
+                                "get_item_info 1 mask 91", "get_window 1",
+                                "create_window in HarbeltMainWindow at " + rect + " node 1"}));
   HWND view = frame->view_window();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(GetParent(view), window);
-  EXPECT_EQ(menu_texts(GetMenu(window)),
-            (std::vector<std::string>{"&Plug-in", "  &Properties 32513", "  &Refresh statistics 32514", "Test Plug-in",
-                                      "  &Scan now 100", "  &Clear 101"}));
+  EXPECT_EQ(
+      menu_texts(GetMenu(window)),
+      (std::vector<std::string>{"&Plug-in", "  &Properties 32513", "  &Refresh statistics 32514",
+                                "Test Plug-in", "  &Scan now 100", "  &Clear 101"}));
 
   frame.reset();  // the view goes before the plug-in
   EXPECT_EQ(plugin_calls(), std::vector<std::string>{"destroy_window"});
@@ -174,11 +176,14 @@ TEST_F(MainWindow, TheContextMenuOffersTheHostsCommands) {
         return (flags & TPM_RETURNCMD) ? c->chosen : 0;
       },
       &seen);
-  SendMessageA(frame->handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(frame->handle()), MAKELPARAM(20, 30));
-  EXPECT_EQ(seen.offered, (std::vector<std::string>{"&Properties 32513", "&Refresh statistics 32514"}));
+  SendMessageA(frame->handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(frame->handle()),
+               MAKELPARAM(20, 30));
+  EXPECT_EQ(seen.offered,
+            (std::vector<std::string>{"&Properties 32513", "&Refresh statistics 32514"}));
   EXPECT_EQ(plugin_calls(), std::vector<std::string>{"command 33 kind 0 -> 1"});
   seen.chosen = 0;  // dismissed: nothing is sent
-  SendMessageA(frame->handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(frame->handle()), MAKELPARAM(20, 30));
+  SendMessageA(frame->handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(frame->handle()),
+               MAKELPARAM(20, 30));
   EXPECT_TRUE(plugin_calls().empty());
 }
 

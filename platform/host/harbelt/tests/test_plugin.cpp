@@ -11,19 +11,25 @@
 #include "call_log.h"
 #include "interfaces/engine_runtime.h"
 #include "interfaces/harbelt_core.h"
+#include "interfaces/harbelt_ids.h"
 #include "interfaces/harbelt_plugin.h"
 #include "interfaces/host_services.h"
 #include "interfaces/plugin_embedding.h"
 
 namespace {
 
-constexpr GUID kTestPluginId = {0x51a0c0de, 0x1234, 0x4abc, {0x8d, 0x9e, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60}};
+constexpr GUID kTestPluginId = {
+    0x51a0c0de, 0x1234, 0x4abc, {0x8d, 0x9e, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60}};
 constexpr char kLog[] = "test_plugin.log";
 constexpr uint32_t kScanCommand = 100, kClearCommand = 101;
 
-void say(const std::string& line) { hb::host::log_call(kLog, line); }
+void say(const std::string& line) {
+  hb::host::log_call(kLog, line);
+}
 
-std::string text_or_null(const void* data) { return data ? "\"" + std::string(static_cast<const char*>(data)) + "\"" : "null"; }
+std::string text_or_null(const void* data) {
+  return data ? "\"" + std::string(static_cast<const char*>(data)) + "\"" : "null";
+}
 
 // A 16 x 16 icon, a new one for each caller that owns it.
 HICON make_icon() {
@@ -85,7 +91,8 @@ class test_plugin final : public harbelt_plugin,
   void get_counter_info(void* position, counter_info* info) override {
     const auto* c = static_cast<const counter*>(position);
     if (!c || !info) return;
-    if (info->mask & counter_info_mask::caption) copy_cut(info->caption, info->caption_size, c->caption);
+    if (info->mask & counter_info_mask::caption)
+      copy_cut(info->caption, info->caption_size, c->caption);
     if (info->mask & counter_info_mask::id) info->id = c->id;
   }
   int get_time_span() override { return 1; }
@@ -117,9 +124,7 @@ int test_plugin::command(const GUID& command_set, int code, void* data, int kind
       host = static_cast<harbelt_core*>(data);
       line += host ? " host" : " null";
       break;
-    case plugin_command::detach:
-      host = nullptr;
-      break;
+    case plugin_command::detach: host = nullptr; break;
     case plugin_command::get_plugin_id:
       if (data) std::memcpy(data, &kTestPluginId, sizeof kTestPluginId);
       break;
@@ -128,9 +133,7 @@ int test_plugin::command(const GUID& command_set, int code, void* data, int kind
       line += " mask " + std::to_string(data ? static_cast<plugin_info_record*>(data)->mask : 0);
       break;
     case plugin_command::load_ini_settings:
-    case plugin_command::store_ini_settings:
-      line += " " + text_or_null(data);
-      break;
+    case plugin_command::store_ini_settings: line += " " + text_or_null(data); break;
     case plugin_command::apply_rules:
       line += " value " + std::to_string(data ? *static_cast<const uint32_t*>(data) : 0);
       result = 0;
@@ -152,8 +155,7 @@ int test_plugin::command(const GUID& command_set, int code, void* data, int kind
       result = settings(code, data, kind);
       line += " runs " + std::to_string(runs);
       break;
-    default:
-      break;
+    default: break;
   }
   say(line + " -> " + std::to_string(result));
   return result;
@@ -162,13 +164,15 @@ int test_plugin::command(const GUID& command_set, int code, void* data, int kind
 // Settings live in the host's configuration of kind 0: one run count.
 int test_plugin::settings(int code, void*, int kind) {
   if (!host || kind != 0) return 0;
-  auto* service = static_cast<host_config_service*>(host->get_plugin(config_service_id, config_interface_id));
+  auto* service =
+      static_cast<host_config_service*>(host->get_plugin(config_service_id, config_interface_id));
   rule_storage* storage = service ? service->configuration() : nullptr;
   if (!storage) return 0;
   if (code == plugin_command::load_settings) {
     unsigned size = 0;
     runs = 0;
-    storage->get_value("TestPlugin\\Runs", nullptr, &runs, sizeof runs, &size, storage_flag::read_value, nullptr);
+    storage->get_value("TestPlugin\\Runs", nullptr, &runs, sizeof runs, &size,
+                       storage_flag::read_value, nullptr);
     ++runs;
     return 1;
   }
@@ -178,8 +182,10 @@ int test_plugin::settings(int code, void*, int kind) {
 
 void test_plugin::get_info(plugin_info_record* info) const {
   if (!info) return;
-  if (info->mask & plugin_info_mask::short_name) copy_cut(info->short_name, info->short_name_length, "TESTPLUG");
-  if (info->mask & plugin_info_mask::title) copy_cut(info->title, info->title_length, "Test Plug-in");
+  if (info->mask & plugin_info_mask::short_name)
+    copy_cut(info->short_name, info->short_name_length, "TESTPLUG");
+  if (info->mask & plugin_info_mask::title)
+    copy_cut(info->title, info->title_length, "Test Plug-in");
   if (info->mask & plugin_info_mask::id) info->id = kTestPluginId;
   if (info->mask & plugin_info_mask::enabled) info->enabled = 1;
   if (info->mask & plugin_info_mask::flags) info->flags = 0;
@@ -189,8 +195,10 @@ void test_plugin::get_info(plugin_info_record* info) const {
 BOOL test_plugin::get_item_info(plugin_node node, plugin_item_info* info) {
   say("get_item_info " + std::to_string(node) + " mask " + std::to_string(info ? info->mask : 0));
   if (node != 1 || !info) return FALSE;
-  if (info->mask & item_info_mask::display_text) copy_cut(info->display_text, info->display_text_size, "Test Plug-in");
-  if (info->mask & item_info_mask::key_name) copy_cut(info->key_name, info->key_name_size, "TESTPLUG");
+  if (info->mask & item_info_mask::display_text)
+    copy_cut(info->display_text, info->display_text_size, "Test Plug-in");
+  if (info->mask & item_info_mask::key_name)
+    copy_cut(info->key_name, info->key_name_size, "TESTPLUG");
   if (info->mask & item_info_mask::icon) info->icon = make_icon();
   if (info->mask & item_info_mask::state) info->state = item_state_has_view;
   if (info->mask & item_info_mask::menu) {
@@ -210,10 +218,11 @@ BOOL test_plugin::create_window(plugin_window_create_info* info, HWND* out) {
   char parent_class[64] = {};
   GetClassNameA(info->parent, parent_class, sizeof parent_class);
   say("create_window in " + std::string(parent_class) + " at " + std::to_string(r.left) + "," +
-      std::to_string(r.top) + "," + std::to_string(r.right) + "," + std::to_string(r.bottom) + " node " +
-      std::to_string(info->host_node_id));
-  view = CreateWindowExA(0, "STATIC", "Test plug-in statistics", WS_CHILD | WS_VISIBLE, r.left, r.top,
-                         r.right - r.left, r.bottom - r.top, info->parent, nullptr, nullptr, nullptr);
+      std::to_string(r.top) + "," + std::to_string(r.right) + "," + std::to_string(r.bottom) +
+      " node " + std::to_string(info->host_node_id));
+  view =
+      CreateWindowExA(0, "STATIC", "Test plug-in statistics", WS_CHILD | WS_VISIBLE, r.left, r.top,
+                      r.right - r.left, r.bottom - r.top, info->parent, nullptr, nullptr, nullptr);
   *out = view;
   return view != nullptr;
 }
@@ -221,7 +230,8 @@ BOOL test_plugin::create_window(plugin_window_create_info* info, HWND* out) {
 }  // namespace
 
 // As the plug-ins do at start: the host runtime, when the host's engine
-// library is in the process, asked whether the user may change settings.
+// library is in the process, asked whether the user may change settings
+// and for the data engine's interface.
 std::string runtime_answer() {
   HMODULE engine = GetModuleHandleA(engine_module_name);
   auto get_runtime = engine ? reinterpret_cast<get_runtime_fn>(reinterpret_cast<void (*)()>(
@@ -231,7 +241,9 @@ std::string runtime_answer() {
   if (!runtime) return {};
   uint32_t allowed = 1;
   runtime->query(runtime_query::may_change_settings, nullptr, 0, &allowed, sizeof allowed);
-  return " with the host runtime (settings " + std::to_string(allowed) + ")";
+  const bool data = runtime->get_plugin(engine_plugin_id, IID_harbelt_data2) != nullptr;
+  return " with the host runtime (settings " + std::to_string(allowed) +
+         (data ? ", data engine" : "") + ")";
 }
 
 HB_EXPORT harbelt_plugin* get_harbelt_plugin() {
