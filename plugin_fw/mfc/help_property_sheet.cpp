@@ -2,8 +2,7 @@
 // the hide-Apply layout and pages of one size.
 #include "plugin_fw/mfc/help_property_sheet.h"
 
-#include <algorithm>
-#include <cstring>
+#include "plugin_fw/sheets/page_template_size.h"
 
 IMPLEMENT_DYNAMIC(CHelpPropertySheet, CPropertySheet)
 
@@ -37,34 +36,7 @@ void move_to(HWND window, const RECT& r) {
   if (window) MoveWindow(window, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
 }
 
-// Template sizes in dialog units: cx and cy at bytes 22 and 24 of an
-// extended template, at bytes 14 and 16 of a plain one.
-size_t size_offset(const unsigned char* bytes) {
-  WORD signature;
-  std::memcpy(&signature, bytes + 2, sizeof signature);
-  return signature == 0xFFFF ? 22 : 14;
-}
-
 }  // namespace
-
-void even_page_template_sizes(const PROPSHEETPAGEA* pages, UINT count) {
-  short cx = 0, cy = 0;
-  for (UINT i = 0; i < count; ++i) {
-    if (!(pages[i].dwFlags & PSP_DLGINDIRECT) || !pages[i].pResource) continue;
-    auto* bytes = reinterpret_cast<const unsigned char*>(pages[i].pResource);
-    short size[2];
-    std::memcpy(size, bytes + size_offset(bytes), sizeof size);
-    cx = std::max(cx, size[0]);
-    cy = std::max(cy, size[1]);
-  }
-  for (UINT i = 0; i < count; ++i) {
-    if (!(pages[i].dwFlags & PSP_DLGINDIRECT) || !pages[i].pResource) continue;
-    // The templates are the caller's writable copies.
-    auto* bytes = reinterpret_cast<unsigned char*>(const_cast<DLGTEMPLATE*>(pages[i].pResource));
-    short size[2] = {cx, cy};
-    std::memcpy(bytes + size_offset(bytes), size, sizeof size);
-  }
-}
 
 void CHelpPropertySheet::BuildPropPageArray() {
   CPropertySheet::BuildPropPageArray();

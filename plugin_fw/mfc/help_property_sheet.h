@@ -34,7 +34,3 @@ class CHelpPropertySheet : public _mfc_help_join_t<CPropertySheet> {
  private:
   void place_buttons();
 };
-
-// The largest cx and cy over the in-memory templates of the pages, written
-// into each of them (the sheets want pages of one size).
-void even_page_template_sizes(const PROPSHEETPAGEA* pages, UINT count);
