@@ -140,6 +140,23 @@ TEST_F(HelpSheet, TheSheetAndItsButtonsOfferContextHelp) {
   EXPECT_EQ(page_ids, (std::vector<UINT>{IDC_PAGE_EDIT, 6000, 0, 0}));
 }
 
+TEST_F(HelpSheet, F1OnAPageControlOpensItsTopic) {
+  size_t before = mfctest::help_calls().size();
+  strings log;
+  logging_page wide(IDD_PAGE_WIDE, "wide", log);
+  CHelpPropertySheet sheet("Sheet");
+  sheet.AddPage(&wide);
+  scripted script({[&](HWND) {
+                     SetFocus(GetDlgItem(wide.m_hWnd, IDC_PAGE_EDIT));
+                     HbInputKeyPress(VK_F1);
+                   },
+                   [](HWND) {}});
+  sheet.DoModal();
+  auto calls = mfctest::help_calls();
+  ASSERT_EQ(calls.size(), before + 1);
+  EXPECT_EQ(calls.back().string_id, 6000u);
+}
+
 // cx and cy of a template in dialog units.
 std::pair<short, short> size_of(const DLGTEMPLATE* t) {
   auto* bytes = reinterpret_cast<const unsigned char*>(t);
