@@ -194,4 +194,29 @@ TEST_F(HelpSheet, PagesAreMadeByNameAndDeletedThroughTheirOwnCall) {
   page->delete_page();
 }
 
+// A page that ends its own modal run as soon as it opens.
+class ending_page : public CHelpPropertyPage {
+ public:
+  ending_page() : CHelpPropertyPage(IDD_PAGE_WIDE) {}
+  bool parent_disabled = false;
+  BOOL OnInitDialog() override {
+    BOOL result = CHelpPropertyPage::OnInitDialog();
+    parent_disabled = m_pParentWnd && !::IsWindowEnabled(m_pParentWnd->m_hWnd);
+    EndDialog(IDCANCEL);
+    return result;
+  }
+};
+
+TEST_F(HelpSheet, APageRunOnItsOwnDisablesItsParentUntilItEnds) {
+  HWND owner = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                               nullptr, GetModuleHandleA(nullptr), nullptr);
+  ending_page page;
+  page.m_pParentWnd = CWnd::FromHandle(owner);
+  EXPECT_EQ(page.DoModal(), IDCANCEL);
+  EXPECT_TRUE(page.parent_disabled);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  EXPECT_EQ(page.m_hWnd, nullptr);
+  DestroyWindow(owner);
+}
+
 }  // namespace
