@@ -12,8 +12,7 @@ INT_PTR CALLBACK page_dialog_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM
 LRESULT page_impl::process_message(UINT message, WPARAM wparam, LPARAM lparam) {
   HWND self = window;
   LRESULT result = dlg_impl::process_message(message, wparam, lparam);
-  if (message == WM_NOTIFY && result != 0 && self)
-    SetWindowLongA(self, DWL_MSGRESULT, static_cast<LONG>(result));
+  if (message == WM_NOTIFY && result != 0 && self) SetWindowLongPtrA(self, DWLP_MSGRESULT, result);
   return result;
 }
 
