@@ -2,6 +2,7 @@
 // re-open guard, keys, themed and classic drawing.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,26 @@ TEST_F(MenuBtn, LooksAsItsReferenceEnabledAndDisabled) {
     hbtest::repaint(button.window);
     EXPECT_TRUE(hbtest::matches_reference(button.window, name)) << name;
   }
+}
+
+// A button whose painting fails: the failure stays inside the button.
+struct failing_button : menu_btn {
+  int attempts = 0;
+  void draw(const DRAWITEMSTRUCT*) override {
+    ++attempts;
+    throw std::runtime_error("no paint");
+  }
+};
+
+TEST_F(MenuBtn, AFailingPaintDoesNotLeaveTheDrawing) {
+  failing_button failing;
+  HWND hwnd =
+      CreateWindowExA(0, "button", "Fails", WS_CHILD | WS_VISIBLE, 10, 50, 100, 30, host.window,
+                      reinterpret_cast<HMENU>(1001), GetModuleHandleA(nullptr), nullptr);
+  ASSERT_TRUE(failing.attach(hwnd, false));
+  EXPECT_NO_THROW(hbtest::repaint(hwnd));
+  EXPECT_GE(failing.attempts, 1);
+  DestroyWindow(hwnd);
 }
 
 // A visual-style table that records what the button asks of it.

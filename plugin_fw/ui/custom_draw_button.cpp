@@ -36,7 +36,7 @@ int themed_state(UINT state, bool hot_now, bool is_default) {
 LRESULT custom_draw_button::on_reflected_message(MSG* parent_message, int* handled) {
   if (!parent_message || parent_message->message != WM_DRAWITEM)
     return win_impl::on_reflected_message(parent_message, handled);
-  draw(reinterpret_cast<const DRAWITEMSTRUCT*>(parent_message->lParam));
+  draw_guarded(reinterpret_cast<const DRAWITEMSTRUCT*>(parent_message->lParam));
   if (handled) *handled = 1;
   return TRUE;
 }
@@ -78,6 +78,13 @@ void custom_draw_button::draw_classic(const DRAWITEMSTRUCT* item, const char* ca
   DrawStateA(item->hDC, nullptr, nullptr, reinterpret_cast<LPARAM>(caption), 0, caption_rect.left,
              caption_rect.top, caption_rect.right - caption_rect.left,
              caption_rect.bottom - caption_rect.top, flags);
+}
+
+void custom_draw_button::draw_guarded(const DRAWITEMSTRUCT* item) noexcept {
+  try {
+    draw(item);
+  } catch (...) {
+  }
 }
 
 void custom_draw_button::draw(const DRAWITEMSTRUCT* item) {

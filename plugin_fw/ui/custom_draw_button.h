@@ -18,6 +18,9 @@ class custom_draw_button : public win_impl {
 
   // Paints the button from the owner-draw record.
   virtual void draw(const DRAWITEMSTRUCT* item);
+  // draw() as the reflected WM_DRAWITEM calls it: no exception leaves it for
+  // the window procedure; the button then keeps what it showed.
+  void draw_guarded(const DRAWITEMSTRUCT* item) noexcept;
   // A mark right of the caption rectangle; none by default.
   virtual void draw_arrow(HDC dc, const RECT* caption, bool enabled) {}
   // Room the caption leaves for the mark (the caption moves left by half).

@@ -84,7 +84,7 @@ LRESULT menu_btn::on_reflected_message(MSG* parent_message, int* handled) {
   DRAWITEMSTRUCT item = *reinterpret_cast<const DRAWITEMSTRUCT*>(parent_message->lParam);
   if (hot) item.itemState |= kOdsHotLight;
   if (pressed) item.itemState |= ODS_SELECTED | ODS_FOCUS;
-  draw(&item);
+  draw_guarded(&item);
   if (handled) *handled = 1;
   return TRUE;
 }
