@@ -27,11 +27,13 @@ class menu_btn : public custom_draw_button {
   int get_arrow_width() override { return 0; }
   virtual void on_mouse_leave();
 
-  HMENU menu = nullptr;
-  DWORD last_close = 0;
+  HMENU menu = nullptr;  // owned
+  DWORD last_close = 0;  // tick count when the menu last closed
+  // No menu has closed yet: the first click is never taken for a closing one,
+  // however early after start-up it comes.
   bool closed_once = false;
-  bool pressed = false;
-  bool hot = false;
+  bool pressed = false;  // the menu is showing
+  bool hot = false;      // the mouse is over the button
 
  private:
   LRESULT drop_menu();
