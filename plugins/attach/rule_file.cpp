@@ -35,6 +35,15 @@ void rule_file::reset() {
   file_descr[0] = '\0';
 }
 
+bool rule_file::assign(const serializable_object* other) {
+  if (other == this) return true;
+  const auto* rule = dynamic_cast<const rule_file*>(other);
+  if (!rule || !rule_base::assign(other)) return false;
+  std::memcpy(file_type, rule->file_type, sizeof file_type);
+  std::memcpy(file_descr, rule->file_descr, sizeof file_descr);
+  return true;
+}
+
 int rule_file::differs(const serializable_object* other) const {
   const auto* rule = dynamic_cast<const rule_file*>(other);
   if (!rule) return 1;

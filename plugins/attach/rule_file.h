@@ -20,6 +20,7 @@ class rule_file : public rule_base {
 
   const rule_field_entry* get_field_map(int* count) const override;
   void reset() override;
+  bool assign(const serializable_object* other) override;
   int differs(const serializable_object* other) const override;
   bool load(rule_storage* storage, rule_storage::section section) override;
   bool store(rule_storage* storage, rule_storage::section section) const override;

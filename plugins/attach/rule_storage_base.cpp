@@ -24,7 +24,17 @@ void rule_storage_base::reset() {
 }
 
 bool rule_storage_base::assign(const serializable_object* other) {
-  return other == this;
+  const auto* settings = dynamic_cast<const rule_storage_base*>(other);
+  if (!settings) return false;
+  if (settings == this) return true;
+  enabled = settings->enabled;
+  rules->release_rules();
+  for (auto* n = settings->rules->first; n; n = n->next) {
+    auto* copy = new rule_file;
+    copy->assign(n->data);
+    rules->append(copy);
+  }
+  return true;
 }
 
 int rule_storage_base::differs(const serializable_object* other) const {

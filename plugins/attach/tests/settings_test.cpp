@@ -41,6 +41,13 @@ TEST(attach_settings, store_then_load_gives_the_same_rules_and_switch) {
   EXPECT_EQ(std::strlen(second->file_descr), 249u);
   EXPECT_EQ(loaded.differs(&stored), 0);
   EXPECT_EQ(stored.differs(&loaded), 0);
+
+  rule_storage_base copy;
+  ASSERT_TRUE(copy.assign(&loaded));
+  EXPECT_EQ(copy.enabled, 0);
+  ASSERT_EQ(copy.rules->count, 2);
+  EXPECT_NE(copy.rules->first->data, first);
+  EXPECT_EQ(copy.differs(&stored), 0);
 }
 
 TEST(attach_settings, a_second_store_replaces_the_first) {
