@@ -117,7 +117,7 @@ struct presenter {
   std::condition_variable sync_cv;
   uint64_t sync_asked = 0, sync_done = 0;
   int handed = 0;  // events handed on since the last sync (sync_m)
-  bool reader_idle = false;  // waiting for the display, with nothing queued (sync_m)
+  bool reader_handling = false;  // the reader has taken events from the queue and not handed them all on (sync_m)
 };
 
 inline bool same_rect(const RECT& a, const RECT& b) {
