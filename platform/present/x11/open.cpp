@@ -165,9 +165,9 @@ extern "C" __attribute__((visibility("default"))) bool hb_presenter_open(const l
   }
   XSetErrorHandler(on_x_error);
   XSetIOErrorHandler(on_x_io_error);
+#ifdef HB_PRESENT_SHM
   int major = 0, minor = 0;
   Bool pixmaps = False;
-#ifdef HB_PRESENT_SHM
   p.shm = XShmQueryVersion(d, &major, &minor, &pixmaps) == True;
 #endif
   intern_atoms(p);

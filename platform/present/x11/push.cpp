@@ -70,9 +70,9 @@ void put(presenter& p, Window xid, pushed_image& im, const RECT& a) {
 
 void free_image(pushed_image& im) {
   if (!im.image) return;
-  presenter& p = the_presenter();
 #ifdef HB_PRESENT_SHM
   if (im.shared) {
+    presenter& p = the_presenter();
     // The server may still read the segment: it finishes first.
     XShmDetach(p.display, &im.shm);
     XSync(p.display, False);
