@@ -12,20 +12,21 @@ namespace {
 
 surface_memory_source g_source;  // guarded by the drawing lock
 
-// Whether a visible child of the window covers some of the area (window
+// Where the window's visible children show within the area (window
 // coordinates); children show only within the client area.
-bool child_covers(HWND top, const window_rects& geo, const RECT& area) {
-  if (!wm().GetWindow || !wm().GetWindowLongPtrA) return false;
+void children_within(HWND top, const window_rects& geo, const RECT& area, std::vector<RECT>* covered) {
+  covered->clear();
+  if (!wm().GetWindow || !wm().GetWindowLongPtrA) return;
   RECT open = intersect(area, geo.client);
-  if (rect_empty(open)) return false;
+  if (rect_empty(open)) return;
   for (HWND c = wm().GetWindow(top, GW_CHILD); c; c = wm().GetWindow(c, GW_HWNDNEXT)) {
     if (!(wm().GetWindowLongPtrA(c, GWL_STYLE) & WS_VISIBLE)) continue;
     RECT r{};
     if (!wm().GetWindowRect(c, &r)) continue;
-    RECT in{r.left - geo.window.left, r.top - geo.window.top, r.right - geo.window.left, r.bottom - geo.window.top};
-    if (!rect_empty(intersect(in, open))) return true;
+    RECT in = intersect(open, RECT{r.left - geo.window.left, r.top - geo.window.top, r.right - geo.window.left,
+                                   r.bottom - geo.window.top});
+    if (!rect_empty(in)) covered->push_back(in);
   }
-  return false;
 }
 
 }  // namespace
@@ -54,9 +55,11 @@ std::shared_ptr<surface> make_top_level_surface(int width, int height) {
   });
 }
 
-const uint32_t* own_pixels(HWND top, const RECT& area, int* width, int* height, std::shared_ptr<const void>* keep) {
+const uint32_t* own_pixels(HWND top, const RECT& area, int* width, int* height, std::vector<RECT>* covered,
+                           std::shared_ptr<const void>* keep) {
   window_rects geo = window_geometry(top);
-  if (!geo.ok || child_covers(top, geo, area)) return nullptr;
+  if (!geo.ok) return nullptr;
+  children_within(top, geo, area, covered);
   gdi_guard g(lock());
   auto s = existing_window_surface(top);
   if (!s || s->bpp != 32 || !s->top_down || s->width != geo.window.right - geo.window.left ||

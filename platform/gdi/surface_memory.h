@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "gdi/surface.h"
 #include "win/types.h"
@@ -28,9 +29,10 @@ void set_surface_memory_source(const surface_memory_source* source);
 std::shared_ptr<surface> make_top_level_surface(int width, int height);
 
 // The first pixel of a top-level window's own surface, rows of width * 4
-// bytes, when its size is the window's and no visible child covers any of
-// the area (window coordinates): what the window shows there is all its
-// own. Keep holds the pixels while the caller uses them. Null otherwise.
-const uint32_t* own_pixels(HWND top, const RECT& area, int* width, int* height, std::shared_ptr<const void>* keep);
+// bytes, when its size is the window's; covered gets the rectangles within
+// the area (window coordinates) where visible children show instead.
+// Keep holds the pixels while the caller uses them. Null otherwise.
+const uint32_t* own_pixels(HWND top, const RECT& area, int* width, int* height, std::vector<RECT>* covered,
+                           std::shared_ptr<const void>* keep);
 
 }  // namespace hb::gdi

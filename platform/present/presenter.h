@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -22,9 +23,10 @@ struct layer_services {
   // bytes apart; false when the window is gone.
   bool (*compose)(HWND top, RECT area, uint32_t* pixels, size_t stride) = nullptr;
   // The first pixel of a top-level window's own surface (rows of width * 4
-  // bytes) when all it shows in the area (window coordinates) is its own;
-  // keep holds the pixels while the presenter uses them. Null otherwise.
-  const uint32_t* (*own_pixels)(HWND top, const RECT& area, int* width, int* height,
+  // bytes), with the rectangles within the area (window coordinates) where
+  // its children show instead; keep holds the pixels while the presenter
+  // uses them. Null when the surface is not the window's size.
+  const uint32_t* (*own_pixels)(HWND top, const RECT& area, int* width, int* height, std::vector<RECT>* covered,
                                 std::shared_ptr<const void>* keep) = nullptr;
   // Runs work on the window's thread when it next looks at its queue.
   bool (*run_on_window_thread)(HWND hwnd, std::function<void()> work) = nullptr;

@@ -1,8 +1,8 @@
 // Pushing pixels: the areas a paint drew are put to the X window straight
-// from the window's surface when that lies in shared memory and holds all
-// they show; else composed from the layer's surfaces into an image of the
-// window's content (shared with the server when it offers that) and put
-// from there. Nothing else travels.
+// from the window's surface when that lies in shared memory; where
+// children show, or the surface is not shared, they are composed from the
+// layer's surfaces into an image of the window's content (shared with the
+// server when it offers that) and put from there. Nothing else travels.
 #include <sys/shm.h>
 
 #include <algorithm>
@@ -66,6 +66,19 @@ void put(presenter& p, Window xid, pushed_image& im, const RECT& a) {
   XPutImage(p.display, xid, p.gc, im.image, a.left, a.top, a.left, a.top, w, h);
 }
 
+// Composes an area of the window's content from the layer's surfaces into
+// the image and puts it from there.
+bool compose_and_put(presenter& p, HWND top, Window xid, pushed_image& im, const RECT& a, int ox, int oy) {
+  if (!im.image && !make_image(p, im, im.width, im.height)) return false;
+  auto* first = reinterpret_cast<uint32_t*>(im.image->data + static_cast<ptrdiff_t>(a.top) * im.image->bytes_per_line) +
+                a.left;
+  if (!p.layer->compose(top, RECT{a.left + ox, a.top + oy, a.right + ox, a.bottom + oy}, first,
+                        static_cast<size_t>(im.image->bytes_per_line)))
+    return false;
+  put(p, xid, im, a);
+  return true;
+}
+
 }  // namespace
 
 void free_image(pushed_image& im) {
@@ -117,19 +130,11 @@ void push_area(const shown_ptr& w, RECT area) {
   if (!im.stale && !IntersectRect(&a, &area, &whole)) return;
   // The content's top-left in the window's own coordinates.
   int ox = content.left - window.left, oy = content.top - window.top;
-  if (put_own_pixels(p, top, xid, a, ox, oy)) {
-    im.stale = false;
-    XFlush(p.display);
-    return;
-  }
-  if (!im.image && !make_image(p, im, cw, ch)) return;
-  auto* first = reinterpret_cast<uint32_t*>(im.image->data + static_cast<ptrdiff_t>(a.top) * im.image->bytes_per_line) +
-                a.left;
-  if (!p.layer->compose(top, RECT{a.left + ox, a.top + oy, a.right + ox, a.bottom + oy}, first,
-                        static_cast<size_t>(im.image->bytes_per_line)))
-    return;
-  im.stale = false;
-  put(p, xid, im, a);
+  std::vector<RECT> composed;
+  if (!put_own_pixels(p, top, xid, a, ox, oy, &composed)) composed.assign(1, a);
+  bool done = true;
+  for (const RECT& r : composed) done = compose_and_put(p, top, xid, im, r, ox, oy) && done;
+  if (done) im.stale = false;
   XFlush(p.display);
 }
 

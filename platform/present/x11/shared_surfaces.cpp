@@ -4,6 +4,8 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
+
 #include "x11_presenter.h"
 
 namespace hb::present::x11 {
@@ -17,6 +19,41 @@ int refused(Display*, XErrorEvent*) {
   return 0;
 }
 #endif
+
+// Beyond these many children in an area, their parts go as one; beyond
+// these many pieces of the window's own, the area is composed whole.
+constexpr size_t kMostChildParts = 16;
+constexpr size_t kMostOwnParts = 32;
+
+RECT bounds(const std::vector<RECT>& rects) {
+  RECT b = rects.front();
+  for (const RECT& r : rects)
+    b = RECT{std::min(b.left, r.left), std::min(b.top, r.top), std::max(b.right, r.right), std::max(b.bottom, r.bottom)};
+  return b;
+}
+
+// The pieces of the area outside the holes, in own; false when they are
+// too many to put one by one.
+bool subtract(const RECT& area, const std::vector<RECT>& holes, std::vector<RECT>* own) {
+  own->assign(1, area);
+  for (const RECT& h : holes) {
+    std::vector<RECT> next;
+    for (const RECT& r : *own) {
+      RECT i;
+      if (!IntersectRect(&i, &r, &h)) {
+        next.push_back(r);
+        continue;
+      }
+      if (r.top < i.top) next.push_back(RECT{r.left, r.top, r.right, i.top});
+      if (i.bottom < r.bottom) next.push_back(RECT{r.left, i.bottom, r.right, r.bottom});
+      if (r.left < i.left) next.push_back(RECT{r.left, i.top, i.left, i.bottom});
+      if (i.right < r.right) next.push_back(RECT{i.right, i.top, r.right, i.bottom});
+    }
+    if (next.size() > kMostOwnParts) return false;
+    *own = std::move(next);
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -99,23 +136,33 @@ void give_back_surface_memory(void* bits) {
 #endif
 }
 
-bool put_own_pixels(presenter& p, HWND top, Window xid, const RECT& a, int ox, int oy) {
+bool put_own_pixels(presenter& p, HWND top, Window xid, const RECT& a, int ox, int oy,
+                    std::vector<RECT>* children_parts) {
 #ifdef HB_PRESENT_SHM
   std::shared_ptr<const void> keep;  // outlives the lock: giving back takes it
   int width = 0, height = 0;
+  std::vector<RECT> covered;
   RECT in_window{a.left + ox, a.top + oy, a.right + ox, a.bottom + oy};
-  const uint32_t* bits = p.layer->own_pixels ? p.layer->own_pixels(top, in_window, &width, &height, &keep) : nullptr;
+  const uint32_t* bits =
+      p.layer->own_pixels ? p.layer->own_pixels(top, in_window, &width, &height, &covered, &keep) : nullptr;
   if (!bits) return false;
+  // Many children go as one rectangle round them all.
+  if (covered.size() > kMostChildParts) covered.assign(1, bounds(covered));
+  for (RECT& c : covered) OffsetRect(&c, -ox, -oy);
+  std::vector<RECT> own;
+  if (!subtract(a, covered, &own)) return false;
   std::lock_guard<std::mutex> g(p.surfaces_m);
   auto it = p.surfaces.find(bits);
   if (it == p.surfaces.end() || !it->second.attached || it->second.image->width != width ||
       it->second.image->height != height)
     return false;
-  XShmPutImage(p.display, xid, p.gc, it->second.image, in_window.left, in_window.top, a.left, a.top,
-               static_cast<unsigned>(a.right - a.left), static_cast<unsigned>(a.bottom - a.top), False);
+  for (const RECT& r : own)
+    XShmPutImage(p.display, xid, p.gc, it->second.image, r.left + ox, r.top + oy, r.left, r.top,
+                 static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top), False);
+  *children_parts = std::move(covered);
   return true;
 #else
-  (void)p, (void)top, (void)xid, (void)a, (void)ox, (void)oy;
+  (void)p, (void)top, (void)xid, (void)a, (void)ox, (void)oy, (void)children_parts;
   return false;
 #endif
 }

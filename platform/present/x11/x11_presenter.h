@@ -22,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "present/presenter.h"
 
@@ -164,10 +165,13 @@ void give_back_surface_memory(void* bits);
 #ifdef HB_PRESENT_SHM
 bool attach_segment(presenter& p, XShmSegmentInfo& shm, size_t bytes);
 #endif
-// Puts an area of a window's content (content coordinates) straight from
-// its surface when that lies in shared memory and holds all the area shows;
-// ox, oy: the content's top-left within the window.
-bool put_own_pixels(presenter& p, HWND top, Window xid, const RECT& area, int ox, int oy);
+// Puts the parts of an area of a window's content (content coordinates)
+// that show the window's own pixels straight from its surface, when that
+// lies in shared memory; children_parts gets the rest, for composing.
+// False when nothing was put (compose it all). ox, oy: the content's
+// top-left within the window.
+bool put_own_pixels(presenter& p, HWND top, Window xid, const RECT& area, int ox, int oy,
+                    std::vector<RECT>* children_parts);
 // The display is going: the segments are no longer its own.
 void detach_surfaces(presenter& p);
 
