@@ -35,13 +35,15 @@ constexpr uint32_t title = 2;
 constexpr uint32_t id = 4;
 constexpr uint32_t enabled = 8;
 constexpr uint32_t flags = 0x10;   // bit 0 of the answer: the plug-in has option pages
+constexpr uint32_t second_flags = 0x20;  // no plug-in of the system fills it
 constexpr uint32_t value = 0x40;  // the version
 constexpr uint32_t all = short_name | title | id | value;
 constexpr uint32_t every = all | enabled | flags;
 }  // namespace plugin_info_mask
 
-// Plug-in information (code 37); pointer-sized buffer fields. The texts are
-// cut to their buffers, the terminating NUL included.
+// Plug-in information (code 37): mask, the two buffer sizes, the two
+// buffers (pointer-sized), enabled state, identifier, flags, second flags,
+// version. The texts are cut to their buffers, the terminating NUL included.
 struct plugin_info_record {
   plugin_info_record() = default;
   // Asks for everything, both texts into the given buffers.
@@ -60,8 +62,14 @@ struct plugin_info_record {
   uint32_t enabled = 0;
   GUID id{};
   uint32_t flags = 0;
+  uint32_t second_flags = 0;
   uint32_t value = 0;
 };
+
+// The settings object of a plug-in (a serializable_object), asked for by
+// the plug-in itself at codes 96 and 97.
+inline constexpr IID IID_harbelt_plugin_storage = {0x6d1c0a90, 0x3b5e, 0x4f0a,
+                                                   {0x9c, 0x21, 0x4e, 0x7a, 0x10, 0x52, 0xb3, 0x01}};
 
 class harbelt_plugin {
  public:

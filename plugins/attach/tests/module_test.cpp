@@ -1,0 +1,114 @@
+// Tests of attachguard.hfp loaded in process: its entry, identity and
+// information codes, and its settings in the host's configuration.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+
+#include <windows.h>
+
+#include "hb_test.h"
+#include "host_services.h"
+#include "interfaces/harbelt_ids.h"
+#include "interfaces/harbelt_plugin.h"
+#include "plugin_fw/storage/rule_storage_mem.h"
+
+namespace {
+
+class AttachguardModule : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    module = LoadLibraryA((hbtest::out_dir() + "/attachguard.hfp").c_str());
+    ASSERT_NE(module, nullptr);
+    entry = reinterpret_cast<get_harbelt_plugin_fn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(module, "get_harbelt_plugin")));
+    ASSERT_NE(entry, nullptr);
+  }
+  void TearDown() override {
+    if (module) FreeLibrary(module);
+  }
+  int send(harbelt_plugin* plugin, int code, void* data, int kind = 0) {
+    return plugin->command(plugin_command_set, code, data, kind);
+  }
+  HMODULE module = nullptr;
+  get_harbelt_plugin_fn entry = nullptr;
+};
+
+TEST_F(AttachguardModule, EachEntryCallMakesANewObject) {
+  harbelt_plugin* first = entry();
+  harbelt_plugin* second = entry();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first->add_ref(), 2u);
+  EXPECT_EQ(first->release(), 1u);
+  EXPECT_EQ(first->release(), 0u);
+  EXPECT_EQ(second->release(), 0u);
+}
+
+TEST_F(AttachguardModule, IdentityAndInformationCodes) {
+  harbelt_plugin* plugin = entry();
+  std::array<unsigned char, 20> id;
+  id.fill(0xee);
+  EXPECT_EQ(send(plugin, plugin_command::get_plugin_id, id.data()), 1);
+  EXPECT_EQ(std::memcmp(id.data(), &attachguard_plugin_id, 16), 0);
+  EXPECT_EQ(id[16], 0xee);
+
+  struct info_case {
+    uint32_t mask;
+    uint32_t name_size, title_size;
+    const char* name;
+    const char* title;
+    uint32_t enabled, value;
+  } const cases[] = {
+      {0, 32, 32, "", "", 7, 7},  // nothing asked, nothing written
+      {plugin_info_mask::value, 32, 32, "", "", 7, 25},
+      {plugin_info_mask::every, 32, 32, "RIVORUZU", "Attachment Quarantine", 1, 25},
+      {plugin_info_mask::every, 5, 11, "RIVO", "Attachment", 1, 25},
+      {plugin_info_mask::every, 0, 0, "", "", 1, 25},  // empty buffers stay untouched
+  };
+  for (const info_case& c : cases) {
+    char name[32] = {}, title[32] = {};
+    plugin_info_record info(name, c.name_size, title, c.title_size);
+    info.mask = c.mask;
+    info.enabled = 7;
+    info.value = 7;
+    EXPECT_EQ(send(plugin, plugin_command::get_plugin_info, &info), 1);
+    EXPECT_STREQ(name, c.name) << c.mask;
+    EXPECT_STREQ(title, c.title) << c.mask;
+    EXPECT_EQ(info.enabled, c.enabled) << c.mask;
+    EXPECT_EQ(info.value, c.value) << c.mask;
+  }
+  EXPECT_EQ(send(plugin, plugin_command::get_plugin_info, nullptr), 0);
+  EXPECT_EQ(send(plugin, plugin_command::get_plugin_id, nullptr), 0);
+  plugin->release();
+}
+
+TEST_F(AttachguardModule, SettingsGoToTheHostsConfigurationOfTheKind) {
+  host_services host(hbtest::make_temp_dir());
+  harbelt_plugin* plugin = entry();
+  ASSERT_EQ(send(plugin, plugin_command::attach, &host), 1);
+  // Nothing stored yet: the load finds no section.
+  EXPECT_EQ(send(plugin, plugin_command::load_settings, nullptr, 0), 0);
+  EXPECT_EQ(send(plugin, plugin_command::store_settings, nullptr, 1), 1);
+  EXPECT_EQ(send(plugin, plugin_command::load_settings, nullptr, 0), 0);
+  EXPECT_EQ(send(plugin, plugin_command::load_settings, nullptr, 1), 1);
+  EXPECT_EQ(send(plugin, plugin_command::store_settings, nullptr, 2), 0);  // kind 2 needs no host
+  unsigned char enabled = 0;
+  rule_storage::section section = nullptr;
+  rule_storage* second = host.config.second_configuration();
+  ASSERT_EQ(second->open_section("attachguard", nullptr, &section, 0x100, nullptr), 1);
+  EXPECT_EQ(second->get_value("EnablePlugin", section, &enabled, 1, nullptr, 0x100, nullptr), 1);
+  second->close_section(section);
+  EXPECT_EQ(enabled, 1);
+
+  ASSERT_EQ(send(plugin, plugin_command::detach, nullptr), 1);
+  rule_storage_mem data;
+  EXPECT_EQ(send(plugin, plugin_command::store_settings, &data, 0), 0);  // no host: only kind 2
+  EXPECT_EQ(send(plugin, plugin_command::store_settings, &data, 2), 1);
+  EXPECT_EQ(send(plugin, plugin_command::load_settings, &data, 2), 1);
+  plugin->release();
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// Tests of the attachment settings in their storage form: rules and the
+// enabled switch stored and loaded back, absent sections, failed stores.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "plugin_fw/storage/rule_storage_mem.h"
+#include "rule_file.h"
+
+namespace {
+
+rule_file* make_rule(const char* type, const char* descr) {
+  auto* rule = new rule_file;
+  safe_mbsnbcpy(rule->file_type, type, rule_file::file_type_size);
+  safe_mbsnbcpy(rule->file_descr, descr, rule_file::file_descr_size);
+  rule->direction = 3;
+  return rule;
+}
+
+TEST(attach_settings, store_then_load_gives_the_same_rules_and_switch) {
+  rule_storage_mem storage;
+  rule_storage_base stored;
+  stored.enabled = 0;
+  stored.rules->append(make_rule("exe", "Executable file"));
+  stored.rules->append(make_rule(std::string(60, 't').c_str(), std::string(300, 'd').c_str()));
+  ASSERT_TRUE(stored.store(&storage, nullptr));
+
+  rule_storage_base loaded;
+  loaded.rules->append(make_rule("old", "replaced by the load"));
+  ASSERT_TRUE(loaded.load(&storage, nullptr));
+  EXPECT_EQ(loaded.enabled, 0);
+  ASSERT_EQ(loaded.rules->count, 2);
+  const rule_file* first = loaded.rules->first->data;
+  const rule_file* second = loaded.rules->last->data;
+  EXPECT_STREQ(first->file_type, "exe");
+  EXPECT_STREQ(first->file_descr, "Executable file");
+  EXPECT_EQ(first->direction, 3u);
+  EXPECT_EQ(std::memcmp(&first->rule_id, &stored.rules->first->data->rule_id, sizeof(GUID)), 0);
+  EXPECT_EQ(std::strlen(second->file_type), 49u);
+  EXPECT_EQ(std::strlen(second->file_descr), 249u);
+  EXPECT_EQ(loaded.differs(&stored), 0);
+  EXPECT_EQ(stored.differs(&loaded), 0);
+
+  rule_storage_base copy;
+  ASSERT_TRUE(copy.assign(&loaded));
+  EXPECT_EQ(copy.enabled, 0);
+  ASSERT_EQ(copy.rules->count, 2);
+  EXPECT_NE(copy.rules->first->data, first);
+  EXPECT_EQ(copy.differs(&stored), 0);
+}
+
+TEST(attach_settings, a_second_store_replaces_the_first) {
+  rule_storage_mem storage;
+  rule_storage_base settings;
+  settings.rules->append(make_rule("exe", "one"));
+  settings.rules->append(make_rule("com", "two"));
+  ASSERT_TRUE(settings.store(&storage, nullptr));
+  settings.rules->release_rules();
+  settings.rules->append(make_rule("vbs", "three"));
+  ASSERT_TRUE(settings.store(&storage, nullptr));
+  rule_storage_base loaded;
+  ASSERT_TRUE(loaded.load(&storage, nullptr));
+  ASSERT_EQ(loaded.rules->count, 1);
+  EXPECT_STREQ(loaded.rules->first->data->file_type, "vbs");
+}
+
+TEST(attach_settings, load_without_the_section_fails_and_leaves_no_rules) {
+  rule_storage_mem storage;
+  rule_storage_base settings;
+  settings.rules->append(make_rule("exe", "one"));
+  EXPECT_FALSE(settings.load(&storage, nullptr));
+  EXPECT_EQ(settings.rules->count, 0);
+}
+
+TEST(attach_settings, differs_walks_the_other_list_beside_its_own) {
+  struct differs_case {
+    std::vector<const char*> mine, theirs;
+    int expected;
+  } const cases[] = {
+      {{"exe", "com"}, {"exe", "com"}, 0},
+      {{"exe", "com"}, {"exe", "bat"}, 1},
+      {{"exe"}, {"exe", "com"}, 1},   // its own list ends first
+      {{"exe", "com"}, {"exe"}, 0},   // its own further rules are not looked at
+  };
+  for (const differs_case& c : cases) {
+    rule_storage_base mine, theirs;
+    for (const char* type : c.mine) mine.rules->append(make_rule(type, "d"));
+    for (const char* type : c.theirs) theirs.rules->append(make_rule(type, "d"));
+    // the same rules by identifier, so only the texts decide
+    auto* t = theirs.rules->first;
+    for (auto* m = mine.rules->first; m && t; m = m->next, t = t->next) t->data->rule_id = m->data->rule_id;
+    EXPECT_EQ(mine.differs(&theirs), c.expected) << c.mine.size() << "/" << c.theirs.size();
+  }
+}
+
+}  // namespace
