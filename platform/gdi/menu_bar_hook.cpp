@@ -10,7 +10,9 @@ std::atomic<menu_bar_painter> g_painter{nullptr};
 
 }  // namespace
 
-void set_menu_bar_painter(menu_bar_painter painter) { g_painter.store(painter, std::memory_order_release); }
+void set_menu_bar_painter(menu_bar_painter painter) {
+  g_painter.store(painter, std::memory_order_release);
+}
 
 void paint_menu_bar(HWND hwnd) {
   if (menu_bar_painter p = g_painter.load(std::memory_order_acquire)) p(hwnd);

@@ -30,8 +30,10 @@ int title_at(HWND hwnd, const std::vector<menu_item>& items, POINT p) {
 
 void post_choice(const menu_loop& loop) {
   if (!loop.chosen || !IsWindow(loop.owner)) return;
-  if (loop.kind == loop_kind::system) PostMessageA(loop.owner, WM_SYSCOMMAND, loop.chosen, 0);
-  else PostMessageA(loop.owner, WM_COMMAND, MAKEWPARAM(loop.chosen, 0), 0);
+  if (loop.kind == loop_kind::system)
+    PostMessageA(loop.owner, WM_SYSCOMMAND, loop.chosen, 0);
+  else
+    PostMessageA(loop.owner, WM_COMMAND, MAKEWPARAM(loop.chosen, 0), 0);
 }
 
 void run_system_menu(HWND hwnd, bool mouse) {

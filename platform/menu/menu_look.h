@@ -13,12 +13,12 @@
 
 namespace hb::menu {
 
-constexpr int kPopupBorder = 3;      // raised edge and a pixel of room
-constexpr int kCheckColumn = 18;     // check marks, left of the labels
-constexpr int kArrowColumn = 16;     // submenu arrows, right of the accelerators
-constexpr int kAccelGap = 16;        // least room between a label and its accelerator
+constexpr int kPopupBorder = 3;   // raised edge and a pixel of room
+constexpr int kCheckColumn = 18;  // check marks, left of the labels
+constexpr int kArrowColumn = 16;  // submenu arrows, right of the accelerators
+constexpr int kAccelGap = 16;     // least room between a label and its accelerator
 constexpr int kSeparatorHeight = 9;
-constexpr int kBarItemPad = 7;       // each side of a menu bar title
+constexpr int kBarItemPad = 7;  // each side of a menu bar title
 
 // A menu's items copied out of the table (empty for a menu that is gone).
 std::vector<menu_item> items_of(HMENU menu);

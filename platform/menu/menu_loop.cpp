@@ -6,6 +6,7 @@
 #include <hb_testing.h>
 
 #include "menu/menu_loop.h"
+#include "window/menu_services.h"
 
 namespace hb::menu {
 namespace {
@@ -30,7 +31,9 @@ bool queue_idle() {
   return !PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE);
 }
 
-UINT system_flag(const menu_loop& loop) { return loop.kind == loop_kind::system ? MF_SYSMENU : 0; }
+UINT system_flag(const menu_loop& loop) {
+  return loop.kind == loop_kind::system ? MF_SYSMENU : 0;
+}
 
 // The mouse stays with the first pop-up while one is open (so that a
 // presenter grabs pointer and keys for it), else with the owner.
@@ -56,7 +59,8 @@ std::vector<RECT> screen_titles(HWND owner, const std::vector<menu_item>& items)
 // The first pop-up of a tracked menu or of the system menu, at its point.
 void open_first_popup(menu_loop& loop, const loop_start& start) {
   menu_level& l = loop.levels[0];
-  tell(loop, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(l.menu), MAKELPARAM(0, loop.kind == loop_kind::system));
+  tell(loop, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(l.menu),
+       MAKELPARAM(0, loop.kind == loop_kind::system));
   l.items = items_of(l.menu);
   l.layout = measure_popup(l.items);
   show_popup_window(loop, l, place_at(start.at, loop.flags, l.layout.size));
@@ -69,7 +73,8 @@ void begin(menu_loop& loop, const loop_start& start) {
   tell(loop, WM_INITMENU, reinterpret_cast<WPARAM>(loop.levels[0].menu), 0);
   if (loop.kind != loop_kind::bar) {
     if (loop.kind == loop_kind::system)
-      tell(loop, WM_MENUSELECT, MAKEWPARAM(0, MF_POPUP | MF_HILITE | MF_SYSMENU), reinterpret_cast<LPARAM>(loop.levels[0].menu));
+      tell(loop, WM_MENUSELECT, MAKEWPARAM(0, MF_POPUP | MF_HILITE | MF_SYSMENU),
+           reinterpret_cast<LPARAM>(loop.levels[0].menu));
     open_first_popup(loop, start);
     return;
   }
@@ -81,8 +86,10 @@ void begin(menu_loop& loop, const loop_start& start) {
   if (!start.open || start.hot < 0) return;
   const menu_item& title = loop.levels[0].items[static_cast<size_t>(start.hot)];
   // A title without a pop-up is a command of its own.
-  if (!title.submenu) finish(loop, enabled(title) ? title.id : 0);
-  else open_popup(loop, 0, !start.mouse);
+  if (!title.submenu)
+    finish(loop, enabled(title) ? title.id : 0);
+  else
+    open_popup(loop, 0, !start.mouse);
 }
 
 void end(menu_loop& loop) {
@@ -98,9 +105,11 @@ void end(menu_loop& loop) {
 }
 
 UINT button_of(UINT msg) {
-  if (msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK || msg == WM_NCRBUTTONDOWN || msg == WM_NCRBUTTONDBLCLK)
+  if (msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK || msg == WM_NCRBUTTONDOWN ||
+      msg == WM_NCRBUTTONDBLCLK)
     return VK_RBUTTON;
-  if (msg == WM_MBUTTONDOWN || msg == WM_MBUTTONDBLCLK || msg == WM_NCMBUTTONDOWN || msg == WM_NCMBUTTONDBLCLK)
+  if (msg == WM_MBUTTONDOWN || msg == WM_MBUTTONDBLCLK || msg == WM_NCMBUTTONDOWN ||
+      msg == WM_NCMBUTTONDBLCLK)
     return VK_MBUTTON;
   return VK_LBUTTON;
 }
@@ -110,19 +119,24 @@ UINT button_of(UINT msg) {
 void hand_on_press(const menu_loop& loop) {
   UINT button = button_of(loop.outside_press->message);
   HbInputMouseButton(button, TRUE, loop.outside_press->pt.x, loop.outside_press->pt.y);
-  if (loop.outside_release) HbInputMouseButton(button, FALSE, loop.outside_release->pt.x, loop.outside_release->pt.y);
+  if (loop.outside_release)
+    HbInputMouseButton(button, FALSE, loop.outside_release->pt.x, loop.outside_release->pt.y);
 }
 
 }  // namespace
 
-menu_loop* active_loop() { return current(); }
+menu_loop* active_loop() {
+  return current();
+}
 
 LRESULT tell(const menu_loop& loop, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (!loop.notify || !IsWindow(loop.owner)) return 0;
   return SendMessageA(loop.owner, msg, wparam, lparam);
 }
 
-bool is_bar_level(const menu_loop& loop, size_t level) { return loop.kind == loop_kind::bar && level == 0; }
+bool is_bar_level(const menu_loop& loop, size_t level) {
+  return loop.kind == loop_kind::bar && level == 0;
+}
 
 int next_selectable(const std::vector<menu_item>& items, int pos, int step) {
   int n = static_cast<int>(items.size());
@@ -141,8 +155,9 @@ void select_item(menu_loop& loop, size_t level, int pos, bool mouse) {
   repaint_level(loop, level);
   if (pos < 0 || static_cast<size_t>(pos) >= l.items.size()) return;
   const menu_item& it = l.items[static_cast<size_t>(pos)];
-  UINT flags = (it.state & (MF_GRAYED | MF_DISABLED | MF_CHECKED)) | (it.type & (MF_BITMAP | MF_OWNERDRAW)) | MF_HILITE |
-               (it.submenu ? MF_POPUP : 0) | (mouse ? MF_MOUSESELECT : 0) | system_flag(loop);
+  UINT flags = (it.state & (MF_GRAYED | MF_DISABLED | MF_CHECKED)) |
+               (it.type & (MF_BITMAP | MF_OWNERDRAW)) | MF_HILITE | (it.submenu ? MF_POPUP : 0) |
+               (mouse ? MF_MOUSESELECT : 0) | system_flag(loop);
   UINT id = it.submenu ? static_cast<UINT>(pos) : it.id;
   tell(loop, WM_MENUSELECT, MAKEWPARAM(id, flags), reinterpret_cast<LPARAM>(l.menu));
 }
@@ -154,19 +169,23 @@ bool open_popup(menu_loop& loop, size_t level, bool first_hot) {
   if (hot < 0) return false;
   const menu_item it = loop.levels[level].items[static_cast<size_t>(hot)];
   if (!it.submenu || !enabled(it)) return false;
-  tell(loop, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(it.submenu), MAKELPARAM(hot, loop.kind == loop_kind::system));
+  tell(loop, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(it.submenu),
+       MAKELPARAM(hot, loop.kind == loop_kind::system));
   // The owner's answer may have ended the loop or changed the pop-up.
   if (loop.done || !IsMenu(it.submenu)) return false;
   menu_level sub;
   sub.menu = it.submenu;
   sub.items = items_of(sub.menu);
+  if (sub.items.empty()) return false;  // an empty pop-up does not show
   sub.layout = measure_popup(sub.items);
   RECT from = loop.levels[level].rects[static_cast<size_t>(hot)];
-  POINT at = is_bar_level(loop, level) ? place_below(from, sub.layout.size) : place_beside(from, sub.layout.size);
+  POINT at = is_bar_level(loop, level) ? place_below(from, sub.layout.size)
+                                       : place_beside(from, sub.layout.size);
   loop.levels.push_back(std::move(sub));
   show_popup_window(loop, loop.levels.back(), at);
   hold_mouse(loop);
-  if (first_hot) select_item(loop, level + 1, next_selectable(loop.levels.back().items, -1, 1), false);
+  if (first_hot)
+    select_item(loop, level + 1, next_selectable(loop.levels.back().items, -1, 1), false);
   return true;
 }
 
@@ -175,7 +194,8 @@ void close_from(menu_loop& loop, size_t level) {
     menu_level gone = std::move(loop.levels.back());
     loop.levels.pop_back();
     if (gone.window) DestroyWindow(gone.window);
-    tell(loop, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(gone.menu), MAKELPARAM(0, system_flag(loop)));
+    tell(loop, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(gone.menu),
+         MAKELPARAM(0, system_flag(loop)));
   }
   if (!loop.levels.empty() && loop.levels.size() == level) hold_mouse(loop);
 }
@@ -221,6 +241,7 @@ void run_loop(menu_loop& loop, const loop_start& start) {
   }
   if (!loop.done) finish(loop, 0);
   end(loop);
+  win::forget_alt_press();
   current() = outer;
   if (loop.outside_press) hand_on_press(loop);
   // WM_QUIT ends the loop and goes on to the caller's own loop.

@@ -17,10 +17,10 @@ namespace hb::menu {
 struct menu_level {
   explicit menu_level(HMENU shown = nullptr) : menu(shown) {}
   HMENU menu = nullptr;
-  HWND window = nullptr;      // the pop-up's window; null for the bar
+  HWND window = nullptr;  // the pop-up's window; null for the bar
   std::vector<menu_item> items;
-  std::vector<RECT> rects;    // the items on the screen
-  popup_layout layout;        // the pop-up's measures (client coordinates)
+  std::vector<RECT> rects;  // the items on the screen
+  popup_layout layout;      // the pop-up's measures (client coordinates)
   int hot = -1;
 };
 
@@ -29,11 +29,11 @@ enum class loop_kind { bar, system, popup };
 struct menu_loop {
   HWND owner = nullptr;
   loop_kind kind = loop_kind::popup;
-  UINT flags = 0;             // TPM_ flags of a tracked pop-up
-  bool notify = true;         // false with TPM_NONOTIFY
+  UINT flags = 0;      // TPM_ flags of a tracked pop-up
+  bool notify = true;  // false with TPM_NONOTIFY
   std::vector<menu_level> levels;
   bool done = false;
-  UINT chosen = 0;            // the command chosen (0: none)
+  UINT chosen = 0;  // the command chosen (0: none)
   // A press outside every menu that ended the loop, and its release when it
   // was already queued: handed on after the loop.
   std::optional<MSG> outside_press, outside_release;
@@ -45,10 +45,10 @@ menu_loop* active_loop();
 // Runs a loop to its end; the loop's first level is set up by the caller.
 // How it starts: the bar with a title highlighted (start_hot), or opened.
 struct loop_start {
-  int hot = -1;         // the bar title to highlight first
-  bool open = false;    // open the highlighted bar title's pop-up
-  bool mouse = false;   // started by the mouse: no item highlighted in the pop-up
-  POINT at{0, 0};       // where a pop-up or the system menu opens
+  int hot = -1;        // the bar title to highlight first
+  bool open = false;   // open the highlighted bar title's pop-up
+  bool mouse = false;  // started by the mouse: no item highlighted in the pop-up
+  POINT at{0, 0};      // where a pop-up or the system menu opens
 };
 void run_loop(menu_loop& loop, const loop_start& start);
 

@@ -36,9 +36,13 @@ std::pair<std::string, std::string> split_accelerator(const std::string& text) {
   return {text.substr(0, tab), text.substr(tab + 1)};
 }
 
-bool selectable(const menu_item& item) { return !(item.type & MFT_SEPARATOR); }
+bool selectable(const menu_item& item) {
+  return !(item.type & MFT_SEPARATOR);
+}
 
-bool enabled(const menu_item& item) { return selectable(item) && !(item.state & (MF_GRAYED | MF_DISABLED)); }
+bool enabled(const menu_item& item) {
+  return selectable(item) && !(item.state & (MF_GRAYED | MF_DISABLED));
+}
 
 int mnemonic_item(const std::vector<menu_item>& items, UINT ch) {
   if (ch < 0x20 || ch > 0x7E) return -1;
@@ -52,7 +56,8 @@ int mnemonic_item(const std::vector<menu_item>& items, UINT ch) {
         ++k;
         continue;
       }
-      if (std::tolower(static_cast<unsigned char>(label[k + 1])) == std::tolower(static_cast<int>(ch))) {
+      if (std::tolower(static_cast<unsigned char>(label[k + 1])) ==
+          std::tolower(static_cast<int>(ch))) {
         if (found >= 0) return -1;
         found = static_cast<int>(i);
       }
@@ -74,7 +79,8 @@ popup_layout measure_popup(const std::vector<menu_item>& items) {
       label_w = std::max<int>(label_w, text_size(hdc, label).cx);
       if (!accel.empty()) accel_w = std::max<int>(accel_w, text_size(hdc, accel).cx);
     }
-    int width = 2 * kPopupBorder + kCheckColumn + label_w + (accel_w ? kAccelGap + accel_w : 0) + kArrowColumn;
+    int width = 2 * kPopupBorder + kCheckColumn + label_w + (accel_w ? kAccelGap + accel_w : 0) +
+                kArrowColumn;
     int y = kPopupBorder;
     for (const menu_item& it : items) {
       int ih = selectable(it) ? h : kSeparatorHeight;
@@ -97,7 +103,8 @@ bool bar_rect(HWND hwnd, RECT* bar) {
   LONG ex = GetWindowLongA(hwnd, GWL_EXSTYLE);
   int edge = ((ex & WS_EX_CLIENTEDGE) ? 2 : 0) + ((ex & WS_EX_STATICEDGE) ? 1 : 0);
   int side = c.left - edge;
-  *bar = RECT{side, c.top - edge - GetSystemMetrics(SM_CYMENU), (w.right - w.left) - side, c.top - edge};
+  *bar = RECT{side, c.top - edge - GetSystemMetrics(SM_CYMENU), (w.right - w.left) - side,
+              c.top - edge};
   return bar->bottom > bar->top && bar->right > bar->left;
 }
 
@@ -108,7 +115,8 @@ std::vector<RECT> measure_bar(HWND hwnd, const std::vector<menu_item>& items, co
     menu_font font(hdc);
     int x = bar.left;
     for (const menu_item& it : items) {
-      int w = selectable(it) ? text_size(hdc, split_accelerator(it.text).first).cx + 2 * kBarItemPad : 0;
+      int w = selectable(it) ? text_size(hdc, split_accelerator(it.text).first).cx + 2 * kBarItemPad
+                             : 0;
       out.push_back(RECT{x, bar.top, x + w, bar.bottom});
       x += w;
     }

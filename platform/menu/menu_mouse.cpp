@@ -13,7 +13,9 @@ struct hit {
   int pos = -1;
 };
 
-bool contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+bool contains(const RECT& r, POINT p) {
+  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
 
 int item_at(const menu_level& l, POINT p) {
   for (size_t i = 0; i < l.rects.size(); ++i)
@@ -41,11 +43,13 @@ hit hit_test(const menu_loop& loop, POINT p) {
 }
 
 bool is_press(UINT msg) {
-  return msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN || msg == WM_LBUTTONDBLCLK ||
-         msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
+  return msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN ||
+         msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
 }
 
-bool is_release(UINT msg) { return msg == WM_LBUTTONUP || msg == WM_RBUTTONUP || msg == WM_MBUTTONUP; }
+bool is_release(UINT msg) {
+  return msg == WM_LBUTTONUP || msg == WM_RBUTTONUP || msg == WM_MBUTTONUP;
+}
 
 void moved(menu_loop& loop, const hit& h) {
   if (!h.inside || h.pos < 0) return;
@@ -66,7 +70,9 @@ void moved(menu_loop& loop, const hit& h) {
 // The release of a press, when it is already queued (for whichever window
 // held the mouse), taken out to go on with the press.
 std::optional<MSG> queued_release(UINT press) {
-  UINT client = press >= WM_NCMOUSEMOVE && press <= WM_NCMBUTTONDBLCLK ? press - WM_NCMOUSEMOVE + WM_MOUSEMOVE : press;
+  UINT client = press >= WM_NCMOUSEMOVE && press <= WM_NCMBUTTONDBLCLK
+                    ? press - WM_NCMOUSEMOVE + WM_MOUSEMOVE
+                    : press;
   UINT up = client == WM_RBUTTONDOWN || client == WM_RBUTTONDBLCLK   ? WM_RBUTTONUP
             : client == WM_MBUTTONDOWN || client == WM_MBUTTONDBLCLK ? WM_MBUTTONUP
                                                                      : WM_LBUTTONUP;
@@ -109,7 +115,8 @@ void released(menu_loop& loop, const hit& h, UINT msg) {
     return;
   }
   // A tracked pop-up takes the right button only when asked to.
-  if (msg == WM_RBUTTONUP && loop.kind == loop_kind::popup && !(loop.flags & TPM_RIGHTBUTTON)) return;
+  if (msg == WM_RBUTTONUP && loop.kind == loop_kind::popup && !(loop.flags & TPM_RIGHTBUTTON))
+    return;
   if (msg == WM_MBUTTONUP) return;
   if (!it.submenu && enabled(it)) finish(loop, it.id);
 }
@@ -118,12 +125,17 @@ void released(menu_loop& loop, const hit& h, UINT msg) {
 
 bool loop_mouse(menu_loop& loop, const MSG& m) {
   UINT msg = m.message;
-  if (msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK) msg = msg - WM_NCMOUSEMOVE + WM_MOUSEMOVE;
-  else if (msg < WM_MOUSEFIRST || msg > WM_MOUSELAST) return false;
+  if (msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK)
+    msg = msg - WM_NCMOUSEMOVE + WM_MOUSEMOVE;
+  else if (msg < WM_MOUSEFIRST || msg > WM_MOUSELAST)
+    return false;
   hit h = hit_test(loop, m.pt);
-  if (msg == WM_MOUSEMOVE) moved(loop, h);
-  else if (is_press(msg)) pressed(loop, h, m);
-  else if (is_release(msg)) released(loop, h, msg);
+  if (msg == WM_MOUSEMOVE)
+    moved(loop, h);
+  else if (is_press(msg))
+    pressed(loop, h, m);
+  else if (is_release(msg))
+    released(loop, h, msg);
   return true;
 }
 

@@ -28,7 +28,8 @@ void draw_check(HDC hdc, const RECT& column, COLORREF color) {
 void draw_radio(HDC hdc, const RECT& column, COLORREF color) {
   int cx = (column.left + column.right) / 2, cy = (column.top + column.bottom) / 2;
   static const int half[] = {1, 2, 3, 3, 3, 2, 1};
-  for (int k = 0; k < 7; ++k) fill(hdc, RECT{cx - half[k], cy - 3 + k, cx + half[k], cy - 2 + k}, color);
+  for (int k = 0; k < 7; ++k)
+    fill(hdc, RECT{cx - half[k], cy - 3 + k, cx + half[k], cy - 2 + k}, color);
 }
 
 // A submenu arrow pointing right, four pixels wide.
@@ -40,16 +41,20 @@ void draw_arrow(HDC hdc, const RECT& column, COLORREF color) {
 
 void draw_text(HDC hdc, const std::string& text, RECT r, UINT align, COLORREF color) {
   SetTextColor(hdc, color);
-  DrawTextA(hdc, text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_VCENTER | align);
+  DrawTextA(hdc, text.c_str(), static_cast<int>(text.size()), &r,
+            DT_SINGLELINE | DT_VCENTER | align);
 }
 
 // A label greyed as the platform greys it: raised, in the grey text colour.
-void draw_text_state(HDC hdc, const std::string& text, const RECT& r, UINT align, bool grey, bool hot) {
+void draw_text_state(HDC hdc, const std::string& text, const RECT& r, UINT align, bool grey,
+                     bool hot) {
   if (!grey) {
     draw_text(hdc, text, r, align, GetSysColor(hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
     return;
   }
-  if (!hot) draw_text(hdc, text, RECT{r.left + 1, r.top + 1, r.right + 1, r.bottom + 1}, align, GetSysColor(COLOR_3DHILIGHT));
+  if (!hot)
+    draw_text(hdc, text, RECT{r.left + 1, r.top + 1, r.right + 1, r.bottom + 1}, align,
+              GetSysColor(COLOR_3DHILIGHT));
   draw_text(hdc, text, r, align, GetSysColor(COLOR_GRAYTEXT));
 }
 
@@ -64,7 +69,8 @@ void draw_item(HDC hdc, const menu_item& it, const RECT& r, bool hot) {
   if (hot) fill(hdc, r, GetSysColor(COLOR_HIGHLIGHT));
   COLORREF mark = GetSysColor(grey ? COLOR_GRAYTEXT : hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
   RECT check{r.left, r.top, r.left + kCheckColumn, r.bottom};
-  if (it.state & MF_CHECKED) (it.type & MFT_RADIOCHECK) ? draw_radio(hdc, check, mark) : draw_check(hdc, check, mark);
+  if (it.state & MF_CHECKED)
+    (it.type & MFT_RADIOCHECK) ? draw_radio(hdc, check, mark) : draw_check(hdc, check, mark);
   auto [label, accel] = split_accelerator(it.text);
   RECT text{r.left + kCheckColumn, r.top, r.right - kArrowColumn, r.bottom};
   draw_text_state(hdc, label, text, DT_LEFT, grey, hot);
@@ -100,7 +106,8 @@ void draw_bar(HWND hwnd, int hot) {
       if (!selectable(items[i]) || titles[i].right <= titles[i].left) continue;
       bool lit = static_cast<int>(i) == hot;
       if (lit) fill(hdc, titles[i], GetSysColor(COLOR_HIGHLIGHT));
-      draw_text_state(hdc, split_accelerator(items[i].text).first, titles[i], DT_CENTER, !enabled(items[i]), lit);
+      draw_text_state(hdc, split_accelerator(items[i].text).first, titles[i], DT_CENTER,
+                      !enabled(items[i]), lit);
     }
     SetBkMode(hdc, mode);
   }

@@ -28,10 +28,8 @@ LRESULT CALLBACK popup_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       EndPaint(hwnd, &ps);
       return 0;
     }
-    case WM_ERASEBKGND:
-      return 1;  // the paint covers every pixel
-    case WM_MOUSEACTIVATE:
-      return MA_NOACTIVATE;
+    case WM_ERASEBKGND: return 1;  // the paint covers every pixel
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     case WM_CANCELMODE:
       if (level_of(hwnd)) finish(*active_loop(), 0);
       return 0;
@@ -39,7 +37,9 @@ LRESULT CALLBACK popup_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcA(hwnd, msg, wparam, lparam);
 }
 
-SIZE screen() { return SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+SIZE screen() {
+  return SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
 
 POINT within_screen(POINT p, SIZE size) {
   SIZE s = screen();
@@ -79,10 +79,14 @@ POINT place_beside(const RECT& item, SIZE size) {
 
 POINT place_at(POINT at, UINT flags, SIZE size) {
   POINT p = at;
-  if (flags & TPM_RIGHTALIGN) p.x -= size.cx;
-  else if (flags & TPM_CENTERALIGN) p.x -= size.cx / 2;
-  if (flags & TPM_BOTTOMALIGN) p.y -= size.cy;
-  else if (flags & TPM_VCENTERALIGN) p.y -= size.cy / 2;
+  if (flags & TPM_RIGHTALIGN)
+    p.x -= size.cx;
+  else if (flags & TPM_CENTERALIGN)
+    p.x -= size.cx / 2;
+  if (flags & TPM_BOTTOMALIGN)
+    p.y -= size.cy;
+  else if (flags & TPM_VCENTERALIGN)
+    p.y -= size.cy / 2;
   // A menu that would leave the screen opens the other way from the point.
   SIZE s = screen();
   if (p.x + size.cx > s.cx && at.x - size.cx >= 0) p.x = at.x - size.cx;
@@ -93,8 +97,9 @@ POINT place_at(POINT at, UINT flags, SIZE size) {
 void show_popup_window(menu_loop& loop, menu_level& level, POINT at) {
   register_popup_class();
   SIZE size = level.layout.size;
-  level.window = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, kPopupClass, "", WS_POPUP, at.x,
-                                 at.y, size.cx, size.cy, GetAncestor(loop.owner, GA_ROOT), nullptr, nullptr, nullptr);
+  level.window = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, kPopupClass,
+                                 "", WS_POPUP, at.x, at.y, size.cx, size.cy,
+                                 GetAncestor(loop.owner, GA_ROOT), nullptr, nullptr, nullptr);
   level.rects = level.layout.items;
   for (RECT& r : level.rects) OffsetRect(&r, at.x, at.y);
   if (!level.window) return;

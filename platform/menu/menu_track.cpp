@@ -33,8 +33,10 @@ bool enabled_command(HMENU menu, UINT id) {
 
 // The test's script chooses without a loop: the owner prepares the pop-up
 // as it would before it shows.
-UINT scripted_choice(HB_TRACKPOPUPPROC proc, LPVOID context, HMENU menu, UINT flags, int x, int y, HWND owner) {
-  if (!(flags & TPM_NONOTIFY)) SendMessageA(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+UINT scripted_choice(HB_TRACKPOPUPPROC proc, LPVOID context, HMENU menu, UINT flags, int x, int y,
+                     HWND owner) {
+  if (!(flags & TPM_NONOTIFY))
+    SendMessageA(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
   UINT command = proc(menu, flags, x, y, owner, context);
   return command && enabled_command(menu, command) ? command : 0;
 }
@@ -86,7 +88,8 @@ BOOL WINAPI TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, 
   return TRUE;
 }
 
-BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd, const RECT* prcRect) {
+BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd,
+                           const RECT* prcRect) {
   return TrackPopupMenuEx(hMenu, uFlags, x, y, hWnd, nullptr);
 }
 
@@ -121,7 +124,8 @@ BOOL WINAPI GetMenuItemRect(HWND hWnd, HMENU hMenu, UINT uItem, LPRECT lprcItem)
 
 BOOL HbOpenMenuBarPopup(HWND hwnd, int index) {
   RECT r;
-  if (index < 0 || !GetMenuItemRect(hwnd, GetMenu(hwnd), static_cast<UINT>(index), &r)) return FALSE;
+  if (index < 0 || !GetMenuItemRect(hwnd, GetMenu(hwnd), static_cast<UINT>(index), &r))
+    return FALSE;
   HbInputClick(VK_LBUTTON, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
   return TRUE;
 }

@@ -46,14 +46,18 @@ void forget(HWND hwnd) {
 
 }  // namespace
 
-void watch_system_menus() { win::add_window_destroy_listener(forget); }
+void watch_system_menus() {
+  win::add_window_destroy_listener(forget);
+}
 
 HMENU prepared_system_menu(HWND hwnd) {
   HMENU m = GetSystemMenu(hwnd, FALSE);
   if (!m) return nullptr;
   LONG style = GetWindowLongA(hwnd, GWL_STYLE);
   bool min = (style & WS_MINIMIZE) != 0, max = (style & WS_MAXIMIZE) != 0;
-  auto enable = [&](UINT id, bool on) { EnableMenuItem(m, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
+  auto enable = [&](UINT id, bool on) {
+    EnableMenuItem(m, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+  };
   enable(SC_RESTORE, min || max);
   enable(SC_MOVE, !max);
   enable(SC_SIZE, !min && !max && (style & WS_THICKFRAME));

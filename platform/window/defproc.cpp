@@ -111,7 +111,8 @@ LRESULT text_length(HWND hwnd) {
   return static_cast<LRESULT>(w->text.size());
 }
 
-// Alt pressed and released with no key between enters the menu bar.
+// Alt pressed and released with no other key or button between enters
+// the menu bar.
 bool& alt_alone() {
   thread_local bool pressed = false;
   return pressed;
@@ -173,6 +174,19 @@ void window_pos_changed(HWND hwnd, const WINDOWPOS* wp) {
 }  // namespace
 
 LRESULT default_hit_test(HWND hwnd, LPARAM lparam) { return hit_test(hwnd, lparam); }
+
+void note_menu_key(const MSG& input) {
+  UINT m = input.message;
+  if (m == WM_KEYDOWN || m == WM_SYSKEYDOWN) {
+    if (input.wParam != VK_MENU) alt_alone() = false;
+    else if (!(HIWORD(input.lParam) & KF_REPEAT)) alt_alone() = true;
+  } else if (m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN ||
+             m == WM_NCLBUTTONDOWN || m == WM_NCRBUTTONDOWN || m == WM_NCMBUTTONDOWN) {
+    alt_alone() = false;
+  }
+}
+
+void forget_alt_press() { alt_alone() = false; }
 
 }  // namespace hb::win
 
@@ -258,12 +272,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_CANCELMODE:
       if (menu_hooks().cancel_menu) menu_hooks().cancel_menu(hwnd);
       return 0;
-    case WM_KEYDOWN:
-      alt_alone() = false;
-      return 0;
     case WM_SYSKEYDOWN:
-      if (wparam != VK_MENU) alt_alone() = false;
-      else if (!(HIWORD(lparam) & KF_REPEAT)) alt_alone() = true;
       if (wparam == VK_F4 && (HIWORD(lparam) & KF_ALTDOWN)) {
         HWND top = GetAncestor(hwnd, GA_ROOT);
         if (top) PostMessageA(top, WM_SYSCOMMAND, SC_CLOSE, 0);

@@ -11,8 +11,12 @@ menu_services& table() {
 
 }  // namespace
 
-void install_menu_services(const menu_services& services) { table() = services; }
+void install_menu_services(const menu_services& services) {
+  table() = services;
+}
 
-const menu_services& menu_hooks() { return table(); }
+const menu_services& menu_hooks() {
+  return table();
+}
 
 }  // namespace hb::win

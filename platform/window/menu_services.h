@@ -21,4 +21,8 @@ struct menu_services {
 void install_menu_services(const menu_services& services);
 const menu_services& menu_hooks();
 
+// A menu loop ended: the Alt press that may have ended it does not enter
+// the menu bar again when it is released.
+void forget_alt_press();
+
 }  // namespace hb::win

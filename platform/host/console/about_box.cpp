@@ -16,7 +16,8 @@ std::string take_text(HRESULT hr, LPOLESTR text) {
     while (text[n]) ++n;
     int bytes = WideCharToMultiByte(CP_ACP, 0, text, int(n), nullptr, 0, nullptr, nullptr);
     out.resize(size_t(bytes > 0 ? bytes : 0));
-    if (bytes > 0) WideCharToMultiByte(CP_ACP, 0, text, int(n), out.data(), bytes, nullptr, nullptr);
+    if (bytes > 0)
+      WideCharToMultiByte(CP_ACP, 0, text, int(n), out.data(), bytes, nullptr, nullptr);
   }
   CoTaskMemFree(text);
   return out;
@@ -80,8 +81,9 @@ struct box_state {
 
 HWND make_control(HWND box, const char* cls, const char* text, DWORD style, int id, RECT dlu) {
   MapDialogRect(box, &dlu);
-  return CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, dlu.left, dlu.top, dlu.right - dlu.left,
-                         dlu.bottom - dlu.top, box, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+  return CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, dlu.left, dlu.top,
+                         dlu.right - dlu.left, dlu.bottom - dlu.top, box,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
 }
 
 void image(HWND box, box_state& s, HBITMAP bitmap, int id, RECT dlu) {
@@ -101,10 +103,14 @@ void make_controls(HWND box, box_state& s) {
   }
   image(box, s, a.small_image, kAboutSmall, RECT{7, 55, 18, 65});
   image(box, s, a.small_open, kAboutSmallOpen, RECT{20, 55, 31, 65});
-  make_control(box, "STATIC", a.description.c_str(), SS_LEFT | SS_NOPREFIX, kAboutDescription, RECT{40, 7, 213, 17});
-  make_control(box, "STATIC", a.provider.c_str(), SS_LEFT | SS_NOPREFIX, kAboutProvider, RECT{40, 21, 213, 31});
-  make_control(box, "STATIC", a.version.c_str(), SS_LEFT | SS_NOPREFIX, kAboutVersion, RECT{40, 35, 213, 45});
-  HWND ok = make_control(box, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK, RECT{163, 69, 213, 83});
+  make_control(box, "STATIC", a.description.c_str(), SS_LEFT | SS_NOPREFIX, kAboutDescription,
+               RECT{40, 7, 213, 17});
+  make_control(box, "STATIC", a.provider.c_str(), SS_LEFT | SS_NOPREFIX, kAboutProvider,
+               RECT{40, 21, 213, 31});
+  make_control(box, "STATIC", a.version.c_str(), SS_LEFT | SS_NOPREFIX, kAboutVersion,
+               RECT{40, 35, 213, 45});
+  HWND ok = make_control(box, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK,
+                         RECT{163, 69, 213, 83});
   SetFocus(ok);
 }
 
@@ -141,25 +147,29 @@ std::unique_ptr<snapin_about> snapin_about::create(REFCLSID about_class) {
   a->provider = text_of([&](LPOLESTR* t) { return object->GetProvider(t); });
   a->version = text_of([&](LPOLESTR* t) { return object->GetSnapinVersion(t); });
   if (FAILED(object->GetSnapinImage(&a->icon))) a->icon = nullptr;
-  if (FAILED(object->GetStaticFolderImage(&a->small_image, &a->small_open, &a->large_image, &a->mask)))
+  if (FAILED(
+          object->GetStaticFolderImage(&a->small_image, &a->small_open, &a->large_image, &a->mask)))
     a->small_image = a->small_open = a->large_image = nullptr;
   return a;
 }
 
-snapin_about::~snapin_about() { about_->Release(); }
+snapin_about::~snapin_about() {
+  about_->Release();
+}
 
 std::vector<std::string> snapin_about::lines() const {
   char images[128];
-  std::snprintf(images, sizeof images, "images: icon %s small %s open %s large %s mask %06X", icon ? "yes" : "no",
-                small_image ? "yes" : "no", small_open ? "yes" : "no", large_image ? "yes" : "no", unsigned(mask));
+  std::snprintf(images, sizeof images, "images: icon %s small %s open %s large %s mask %06X",
+                icon ? "yes" : "no", small_image ? "yes" : "no", small_open ? "yes" : "no",
+                large_image ? "yes" : "no", unsigned(mask));
   return {"description: " + description, "provider: " + provider, "version: " + version, images};
 }
 
 INT_PTR show_about_box(HWND owner, const std::string& snapin_name, const snapin_about& about) {
   std::vector<WORD> t = box_template("About " + snapin_name, 220, 90);
   box_state state{&about, {}};
-  INT_PTR result = DialogBoxIndirectParamA(nullptr, reinterpret_cast<LPCDLGTEMPLATEA>(t.data()), owner, box_proc,
-                                           reinterpret_cast<LPARAM>(&state));
+  INT_PTR result = DialogBoxIndirectParamA(nullptr, reinterpret_cast<LPCDLGTEMPLATEA>(t.data()),
+                                           owner, box_proc, reinterpret_cast<LPARAM>(&state));
   for (HBITMAP b : state.copies) DeleteObject(b);
   return result;
 }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include <windows.h>
 #include <mmc.h>
+#include <windows.h>
 
 namespace hb::host {
 

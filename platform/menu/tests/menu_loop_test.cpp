@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include <windows.h>
 #include <hb_testing.h>
+#include <windows.h>
 
 #include "hb_input.h"
 #include "hb_pictures.h"
@@ -44,7 +44,11 @@ class menu_loop : public ::testing::Test {
     AppendMenuA(bar_, MF_POPUP, reinterpret_cast<UINT_PTR>(file_), "&File");
     AppendMenuA(bar_, MF_POPUP, reinterpret_cast<UINT_PTR>(edit_), "&Edit");
     SetMenu(frame_, bar_);
-    names_ = {{bar_, "bar"}, {file_, "File"}, {recent_, "Recent"}, {edit_, "Edit"}, {GetSystemMenu(frame_, FALSE), "sys"}};
+    names_ = {{bar_, "bar"},
+              {file_, "File"},
+              {recent_, "Recent"},
+              {edit_, "Edit"},
+              {GetSystemMenu(frame_, FALSE), "sys"}};
     pump();
     recording().clear();
   }
@@ -77,11 +81,14 @@ class menu_loop : public ::testing::Test {
         case WM_EXITMENULOOP: out.push_back(m.wparam ? "exit tracked" : "exit"); break;
         case WM_INITMENU: out.push_back("init " + name(static_cast<LPARAM>(m.wparam))); break;
         case WM_INITMENUPOPUP:
-          std::snprintf(line, sizeof line, "open %s %d%s", name(static_cast<LPARAM>(m.wparam)).c_str(), LOWORD(m.lparam),
+          std::snprintf(line, sizeof line, "open %s %d%s",
+                        name(static_cast<LPARAM>(m.wparam)).c_str(), LOWORD(m.lparam),
                         HIWORD(m.lparam) ? " sys" : "");
           out.push_back(line);
           break;
-        case WM_UNINITMENUPOPUP: out.push_back("close " + name(static_cast<LPARAM>(m.wparam))); break;
+        case WM_UNINITMENUPOPUP:
+          out.push_back("close " + name(static_cast<LPARAM>(m.wparam)));
+          break;
         case WM_MENUSELECT: {
           UINT flags = HIWORD(m.wparam);
           if (flags == 0xFFFF && m.lparam == 0) {
@@ -89,10 +96,14 @@ class menu_loop : public ::testing::Test {
             break;
           }
           std::string marks;
-          for (auto [bit, mark] : {std::pair{MF_POPUP, 'P'}, {MF_GRAYED, 'G'}, {MF_CHECKED, 'C'}, {MF_MOUSESELECT, 'M'},
+          for (auto [bit, mark] : {std::pair{MF_POPUP, 'P'},
+                                   {MF_GRAYED, 'G'},
+                                   {MF_CHECKED, 'C'},
+                                   {MF_MOUSESELECT, 'M'},
                                    {MF_SYSMENU, 'S'}})
             if (flags & bit) marks += mark;
-          std::snprintf(line, sizeof line, "select %s %X %s", name(m.lparam).c_str(), LOWORD(m.wparam), marks.c_str());
+          std::snprintf(line, sizeof line, "select %s %X %s", name(m.lparam).c_str(),
+                        LOWORD(m.wparam), marks.c_str());
           out.push_back(line);
           break;
         }
@@ -158,63 +169,92 @@ INSTANTIATE_TEST_SUITE_P(
                  [](HWND) { press(VK_MENU); },
                  {VK_ESCAPE},
                  {"enter", "init bar", "select bar 0 P", "select none", "exit"}},
+        bar_case{"alt_again_leaves_and_its_release_does_not_reenter",
+                 [](HWND) { press(VK_MENU); },
+                 {VK_MENU},
+                 {"enter", "init bar", "select bar 0 P", "select none", "exit"}},
         bar_case{"alt_down_enter_chooses",
                  [](HWND) { press(VK_MENU); },
                  {VK_DOWN, VK_RETURN},
-                 {"enter", "init bar", "select bar 0 P", "open File 0", "select File 65 ", "close File", "select none",
-                  "exit", "command 101"}},
+                 {"enter", "init bar", "select bar 0 P", "open File 0", "select File 65 ",
+                  "close File", "select none", "exit", "command 101"}},
         bar_case{"f10_right_down_then_escapes",
                  [](HWND) { press(VK_F10); },
                  {VK_RIGHT, VK_DOWN, VK_ESCAPE, VK_ESCAPE},
-                 {"enter", "init bar", "select bar 0 P", "select bar 1 P", "open Edit 1", "select Edit C9 ", "close Edit",
-                  "select none", "exit"}},
+                 {"enter", "init bar", "select bar 0 P", "select bar 1 P", "open Edit 1",
+                  "select Edit C9 ", "close Edit", "select none", "exit"}},
         bar_case{"mnemonics_open_a_submenu",
                  [](HWND) { press('F', with_alt); },
                  {'R', VK_RETURN},
-                 {"enter", "init bar", "select bar 0 P", "open File 0", "select File 65 ", "select File 4 P",
-                  "open Recent 4", "select Recent 6F ", "close Recent", "close File", "select none", "exit",
-                  "command 111"}},
+                 {"enter", "init bar", "select bar 0 P", "open File 0", "select File 65 ",
+                  "select File 4 P", "open Recent 4", "select Recent 6F ", "close Recent",
+                  "close File", "select none", "exit", "command 111"}},
         bar_case{"arrows_pass_the_checked_and_greyed_items",
                  [](HWND) { press('F', with_alt); },
                  {VK_DOWN, VK_DOWN, VK_RETURN, VK_UP, VK_UP, VK_RETURN},
-                 {"enter", "init bar", "select bar 0 P", "open File 0", "select File 65 ", "select File 66 C",
-                  "select File 67 G", "select File 66 C", "select File 65 ", "close File", "select none", "exit",
-                  "command 101"}},
-        bar_case{"right_from_an_item_moves_to_the_next_title",
-                 [](HWND) { press('F', with_alt); },
-                 {VK_RIGHT, VK_LEFT, VK_ESCAPE, VK_ESCAPE},
-                 {"enter", "init bar", "select bar 0 P", "open File 0", "select File 65 ", "close File",
-                  "select bar 1 P", "open Edit 1", "select Edit C9 ", "close Edit", "select bar 0 P", "open File 0",
-                  "select File 65 ", "close File", "select none", "exit"}},
+                 {"enter", "init bar", "select bar 0 P", "open File 0", "select File 65 ",
+                  "select File 66 C", "select File 67 G", "select File 66 C", "select File 65 ",
+                  "close File", "select none", "exit", "command 101"}},
+        bar_case{
+            "right_from_an_item_moves_to_the_next_title",
+            [](HWND) { press('F', with_alt); },
+            {VK_RIGHT, VK_LEFT, VK_ESCAPE, VK_ESCAPE},
+            {"enter", "init bar", "select bar 0 P", "open File 0", "select File 65 ", "close File",
+             "select bar 1 P", "open Edit 1", "select Edit C9 ", "close Edit", "select bar 0 P",
+             "open File 0", "select File 65 ", "close File", "select none", "exit"}},
         bar_case{"alt_space_opens_the_system_menu",
                  [](HWND) { press(VK_SPACE, with_alt); },
                  {'N'},
-                 {"enter", "init sys", "select sys 0 PS", "open sys 0 sys", "select sys F120 GS", "select sys F020 S",
-                  "close sys", "select none", "exit", "syscommand F020"}},
+                 {"enter", "init sys", "select sys 0 PS", "open sys 0 sys", "select sys F120 GS",
+                  "select sys F020 S", "close sys", "select none", "exit", "syscommand F020"}},
         bar_case{"a_handler_that_stops_closes_the_loop",
                  [](HWND) { press('E', with_alt); },
                  {},
-                 {"enter", "init bar", "select bar 1 P", "open Edit 1", "select Edit C9 ", "close Edit", "select none",
-                  "exit"}}),
+                 {"enter", "init bar", "select bar 1 P", "open Edit 1", "select Edit C9 ",
+                  "close Edit", "select none", "exit"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(menu_loop, the_owner_prepares_a_popup_before_it_shows) {
+  bool shown_before = true, added_shown = false;
+  recording().answer(WM_INITMENUPOPUP, [&](HWND, UINT, WPARAM w, LPARAM, LRESULT*) {
+    shown_before = HbFindWindow("#32768", nullptr) != nullptr;
+    AppendMenuA(reinterpret_cast<HMENU>(w), MF_STRING, 203, "&Added");
+    return false;
+  });
+  auto s = script({[&] {
+                     RECT r;
+                     added_shown = GetMenuItemRect(frame_, edit_, 2, &r) && r.bottom > r.top;
+                   },
+                   key(VK_UP), key(VK_RETURN)});
+  press('E', with_alt);
+  pump();
+  recording().answer(WM_INITMENUPOPUP, nullptr);
+  EXPECT_FALSE(shown_before);
+  EXPECT_TRUE(added_shown);
+  std::vector<std::string> told = story();
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.back(), "command 203");
+}
+
 TEST_F(menu_loop, a_click_opens_a_title_and_the_mouse_chooses) {
-  auto s = script({hover(file_, 1), hover(file_, 2), click_item(file_, 2), hover(file_, 4), hover(recent_, 1),
-                   click_item(recent_, 1)});
+  auto s = script({hover(file_, 1), hover(file_, 2), click_item(file_, 2), hover(file_, 4),
+                   hover(recent_, 1), click_item(recent_, 1)});
   ASSERT_TRUE(HbOpenMenuBarPopup(frame_, 0));
   pump();
-  EXPECT_EQ(story(), (std::vector<std::string>{
-                         "enter", "init bar", "select bar 0 PM", "open File 0", "select File 66 CM", "select File 67 GM",
-                         "select File 4 PM", "open Recent 4", "select Recent 70 M", "close Recent", "close File",
-                         "select none", "exit", "command 112"}));
+  EXPECT_EQ(story(),
+            (std::vector<std::string>{"enter", "init bar", "select bar 0 PM", "open File 0",
+                                      "select File 66 CM", "select File 67 GM", "select File 4 PM",
+                                      "open Recent 4", "select Recent 70 M", "close Recent",
+                                      "close File", "select none", "exit", "command 112"}));
 }
 
 TEST_F(menu_loop, moving_along_the_bar_switches_the_open_title_and_a_press_closes_it) {
   auto s = script({hover(bar_, 1), [this] { HbOpenMenuBarPopup(frame_, 1); }});
   ASSERT_TRUE(HbOpenMenuBarPopup(frame_, 0));
   pump();
-  EXPECT_EQ(story(), (std::vector<std::string>{"enter", "init bar", "select bar 0 PM", "open File 0", "close File",
-                                               "select bar 1 PM", "open Edit 1", "close Edit", "select none", "exit"}));
+  EXPECT_EQ(story(), (std::vector<std::string>{
+                         "enter", "init bar", "select bar 0 PM", "open File 0", "close File",
+                         "select bar 1 PM", "open Edit 1", "close Edit", "select none", "exit"}));
 }
 
 TEST_F(menu_loop, a_press_outside_closes_and_reaches_the_window_under_it) {
@@ -229,8 +269,9 @@ TEST_F(menu_loop, a_press_outside_closes_and_reaches_the_window_under_it) {
   ASSERT_TRUE(HbOpenMenuBarPopup(frame_, 0));
   pump();
   // The button's click comes after the loop has ended.
-  EXPECT_EQ(story(), (std::vector<std::string>{"enter", "init bar", "select bar 0 PM", "open File 0", "close File",
-                                               "select none", "exit", "command 7"}));
+  EXPECT_EQ(story(),
+            (std::vector<std::string>{"enter", "init bar", "select bar 0 PM", "open File 0",
+                                      "close File", "select none", "exit", "command 7"}));
   EXPECT_EQ(recording().count(WM_LBUTTONDOWN, button), 1u);
   EXPECT_EQ(recording().count(WM_LBUTTONUP, button), 1u);
   EXPECT_EQ(recording().codes(), std::vector<int>{BN_CLICKED});
@@ -260,7 +301,8 @@ TEST_F(menu_loop, the_picture_of_the_bar_and_an_open_popup) {
     for (int y = 0; y < shown.height(); ++y)
       for (int x = 0; x < shown.width(); ++x) shown.set_pixel(x, y, frame.pixel(x, y + top));
     for (int y = 0; y < menu.height(); ++y)
-      for (int x = 0; x < menu.width(); ++x) shown.set_pixel(m.left - f.left + x, m.top - bar.top + y, menu.pixel(x, y));
+      for (int x = 0; x < menu.width(); ++x)
+        shown.set_pixel(m.left - f.left + x, m.top - bar.top + y, menu.pixel(x, y));
     EXPECT_TRUE(picture_matches_reference(shown, "menu_bar_open"));
     compared = true;
     return false;
@@ -287,7 +329,9 @@ class tracked : public menu_loop {
     DestroyMenu(popup_);
     menu_loop::TearDown();
   }
-  UINT track(UINT flags) { return static_cast<UINT>(TrackPopupMenu(popup_, flags, at_.x, at_.y, 0, frame_, nullptr)); }
+  UINT track(UINT flags) {
+    return static_cast<UINT>(TrackPopupMenu(popup_, flags, at_.x, at_.y, 0, frame_, nullptr));
+  }
   HMENU popup_ = nullptr;
   POINT at_{};
 };
@@ -296,18 +340,19 @@ TEST_F(tracked, keys_choose_and_return_the_command) {
   auto s = script({key(VK_DOWN), key(VK_DOWN), key(VK_RETURN), key(VK_DOWN), key(VK_RETURN)});
   EXPECT_EQ(track(TPM_RETURNCMD), 303u);
   pump();
-  EXPECT_EQ(story(), (std::vector<std::string>{"enter tracked", "init ctx", "open ctx 0", "select ctx 12D ",
-                                               "select ctx 12E G", "select ctx 12F ", "close ctx", "select none",
-                                               "exit tracked"}));
+  EXPECT_EQ(story(),
+            (std::vector<std::string>{"enter tracked", "init ctx", "open ctx 0", "select ctx 12D ",
+                                      "select ctx 12E G", "select ctx 12F ", "close ctx",
+                                      "select none", "exit tracked"}));
 }
 
 TEST_F(tracked, the_mouse_chooses_and_the_command_follows_the_loop) {
   auto s = script({click_item(popup_, 1), click_item(popup_, 0)});
   EXPECT_EQ(track(0), static_cast<UINT>(TRUE));
   pump();
-  EXPECT_EQ(story(), (std::vector<std::string>{"enter tracked", "init ctx", "open ctx 0", "select ctx 12E GM",
-                                               "select ctx 12D M", "close ctx", "select none", "exit tracked",
-                                               "command 301"}));
+  EXPECT_EQ(story(), (std::vector<std::string>{"enter tracked", "init ctx", "open ctx 0",
+                                               "select ctx 12E GM", "select ctx 12D M", "close ctx",
+                                               "select none", "exit tracked", "command 301"}));
 }
 
 struct button_case {
@@ -358,8 +403,8 @@ TEST_F(tracked, without_notifications_the_owner_hears_nothing) {
 
 TEST_F(tracked, nobody_driving_it_closes_at_once) {
   EXPECT_EQ(track(TPM_RETURNCMD), 0u);
-  EXPECT_EQ(story(), (std::vector<std::string>{"enter tracked", "init ctx", "open ctx 0", "close ctx", "select none",
-                                               "exit tracked"}));
+  EXPECT_EQ(story(), (std::vector<std::string>{"enter tracked", "init ctx", "open ctx 0",
+                                               "close ctx", "select none", "exit tracked"}));
 }
 
 }  // namespace

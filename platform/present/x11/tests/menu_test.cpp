@@ -43,9 +43,10 @@ class menus : public presented {
   // Whether another client can take the pointer and the keyboard now.
   bool grabs_free() {
     Window root = DefaultRootWindow(x());
-    bool pointer = XGrabPointer(x(), root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
-                                CurrentTime) == GrabSuccess;
-    bool keyboard = XGrabKeyboard(x(), root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    bool pointer = XGrabPointer(x(), root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
+                                None, None, CurrentTime) == GrabSuccess;
+    bool keyboard =
+        XGrabKeyboard(x(), root, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
     XUngrabPointer(x(), CurrentTime);
     XUngrabKeyboard(x(), CurrentTime);
     XSync(x(), False);
