@@ -18,6 +18,7 @@ void platform_attach() {
     odbc_attach();       // the root's ODBC set-up, into core
     window_attach();     // window geometry and the paint cycle, into drawing
     resources_attach();  // a module's cursors, into the window manager
+    menu_attach();       // menu loops and the menu bar, into the window manager
     dialog_attach();     // the dialog class
     controls_attach();   // the standard control classes
     commctrl_attach();   // the common control classes

@@ -22,6 +22,9 @@ void window_attach();
 // Installs the loading of a module's cursors into the window manager
 // (window/resource_services.h).
 void resources_attach();
+// Installs the menu loop into the window manager and the menu bar's
+// drawing into the paint cycle; registers the pop-up menu class.
+void menu_attach();
 // Registers the dialog class.
 void dialog_attach();
 // Registers the standard control classes.

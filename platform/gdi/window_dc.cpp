@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gdi/dc.h"
+#include "gdi/menu_bar_hook.h"
 #include "gdi/surface_memory.h"
 #include "gdi/window_services.h"
 #include "gdi/window_surfaces.h"
@@ -176,6 +177,7 @@ WINBASEAPI HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
   wm().GetUpdateRect(hwnd, &update, FALSE);
   bool erase = wm().window_needs_erase && wm().window_needs_erase(hwnd);
   paint_nonclient(hwnd, window_geometry(hwnd));
+  paint_menu_bar(hwnd);
   HDC hdc = make_window_dc(hwnd, false, &update);
   if (!hdc) return nullptr;
   {

@@ -222,6 +222,20 @@ WINBASEAPI void HbSetHeadlessDialogs(UINT mode);
 typedef UINT(CALLBACK* HB_TRACKPOPUPPROC)(HMENU menu, UINT flags, int x, int y, HWND owner, LPVOID context);
 WINBASEAPI void HbSetTrackPopupMenuHandler(HB_TRACKPOPUPPROC handler, LPVOID context);
 
+// A handler drives menu loops (the menu bar, the system menu and
+// TrackPopupMenu(Ex) without a script above) as the dialog handler drives
+// modal dialogs: the loop calls it whenever its queue is idle, step 0
+// first, with the window that owns the menu. It acts as a person would,
+// through the input driver (HbInputMouseMove over an item, HbInputKeyPress,
+// HbInputClick; GetMenuItemRect tells where items are), without pumping,
+// and returns TRUE to be called again, FALSE when it has done its part.
+// A loop that nobody drives and no presenter shows closes at once.
+typedef BOOL (*HB_MENU_HANDLER)(void* ctx, HWND owner, int step);
+WINBASEAPI void HbSetMenuHandler(HB_MENU_HANDLER handler, void* ctx);
+// Clicks the title of a window's menu bar at a position (0 first) through
+// the input driver, which opens its pop-up; FALSE when there is none.
+WINBASEAPI BOOL HbOpenMenuBarPopup(HWND hwnd, int index);
+
 // --- Drawing and pictures ----------------------------------------------------------------
 
 // Live objects of one type (OBJ_BITMAP, OBJ_BRUSH, OBJ_PEN, OBJ_FONT, OBJ_REGION,

@@ -1,7 +1,7 @@
 // A window's menu bar. Top-level windows keep their menu in the id slot
 // (GWLP_ID), where CreateWindowExA already puts the menu it is given.
 #include "core/last_error.h"
-#include "menu/menu_model.h"
+#include "menu/menu_loop.h"
 #include "win/kernel.h"
 
 BOOL WINAPI SetMenu(HWND hWnd, HMENU hMenu) {
@@ -18,8 +18,12 @@ HMENU WINAPI GetMenu(HWND hWnd) {
   return IsMenu(menu) ? menu : nullptr;
 }
 
-// Headless, the bar is drawn with the window; there is nothing to refresh.
+// The bar is drawn again at once, with its highlighted title while its
+// loop runs.
 BOOL WINAPI DrawMenuBar(HWND hWnd) {
   if (!IsWindow(hWnd)) return hb::fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
+  hb::menu::menu_loop* loop = hb::menu::active_loop();
+  bool lit = loop && loop->owner == hWnd && loop->kind == hb::menu::loop_kind::bar;
+  if (GetMenu(hWnd)) hb::menu::draw_bar(hWnd, lit ? loop->levels[0].hot : -1);
   return TRUE;
 }

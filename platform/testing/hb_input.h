@@ -57,4 +57,25 @@ class modal_script {
   std::function<bool(HWND, int)> act_;
 };
 
+// A script for the menu loops run while it lives (the menu bar, the system
+// menu, TrackPopupMenu): the loop calls act with the window that owns the
+// menu and the step whenever it is idle; act gives input as a person would
+// (HbInput…, HbOpenMenuBarPopup, the points below) without dispatching, and
+// returns true to be called again. A loop left open when act is done
+// closes at once.
+class menu_script {
+ public:
+  explicit menu_script(std::function<bool(HWND owner, int step)> act);
+  ~menu_script();
+  menu_script(const menu_script&) = delete;
+  menu_script& operator=(const menu_script&) = delete;
+
+ private:
+  std::function<bool(HWND, int)> act_;
+};
+
+// The screen centre of an item of an open menu, or of a title of the
+// window's menu bar (GetMenuItemRect); (-1, -1) when it is not shown.
+POINT menu_item_point(HWND owner, HMENU menu, int position);
+
 }  // namespace hbtest

@@ -105,4 +105,20 @@ modal_script::modal_script(std::function<bool(HWND, int)> act) : act_(std::move(
 
 modal_script::~modal_script() { HbSetDialogHandler(nullptr, nullptr); }
 
+menu_script::menu_script(std::function<bool(HWND, int)> act) : act_(std::move(act)) {
+  HbSetMenuHandler(
+      [](void* context, HWND owner, int step) -> BOOL {
+        return (*static_cast<std::function<bool(HWND, int)>*>(context))(owner, step) ? TRUE : FALSE;
+      },
+      &act_);
+}
+
+menu_script::~menu_script() { HbSetMenuHandler(nullptr, nullptr); }
+
+POINT menu_item_point(HWND owner, HMENU menu, int position) {
+  RECT r;
+  if (position < 0 || !GetMenuItemRect(owner, menu, static_cast<UINT>(position), &r)) return POINT{-1, -1};
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
 }  // namespace hbtest

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "window/internal.h"
+#include "window/menu_services.h"
 #include "window/present_hooks.h"
 #include "window/shared_windows.h"
 
@@ -37,6 +38,13 @@ LRESULT hit_test(HWND hwnd, LPARAM lparam) {
     return HTVSCROLL;
   if ((w->style & WS_HSCROLL) && p.y >= cr.bottom && p.y < cr.bottom + kScrollBar && p.x >= cr.left && p.x < cr.right)
     return HTHSCROLL;
+  if (has_menu_bar(*w)) {
+    // The menu bar lies on the client edges, across the window's width.
+    int edge = ((w->ex_style & WS_EX_CLIENTEDGE) ? kEdge : 0) + ((w->ex_style & WS_EX_STATICEDGE) ? kBorder : 0);
+    int side = cr.left - edge - wr.left;
+    RECT bar{wr.left + side, cr.top - edge - kMenuBar, wr.right - side, cr.top - edge};
+    if (in(bar)) return HTMENU;
+  }
   RECT in_set = nonclient_insets(w->style, w->ex_style, false);
   int frame = in_set.left;
   if ((w->style & WS_CAPTION) == WS_CAPTION && p.y >= wr.top + frame && p.y < cr.top &&
@@ -103,8 +111,20 @@ LRESULT text_length(HWND hwnd) {
   return static_cast<LRESULT>(w->text.size());
 }
 
-void sys_command(HWND hwnd, WPARAM command) {
-  if ((command & 0xFFF0) == SC_CLOSE) SendMessageA(hwnd, WM_CLOSE, 0, 0);
+// Alt pressed and released with no other key or button between enters
+// the menu bar.
+bool& alt_alone() {
+  thread_local bool pressed = false;
+  return pressed;
+}
+
+void enter_menu(HWND hwnd, WPARAM command, LPARAM lparam) {
+  if (menu_hooks().enter_menu) menu_hooks().enter_menu(hwnd, command, lparam);
+}
+
+void sys_command(HWND hwnd, WPARAM command, LPARAM lparam) {
+  if ((command & 0xFFF0) == SC_KEYMENU || (command & 0xFFF0) == SC_MOUSEMENU) enter_menu(hwnd, command, lparam);
+  else if ((command & 0xFFF0) == SC_CLOSE) SendMessageA(hwnd, WM_CLOSE, 0, 0);
   else if ((command & 0xFFF0) == SC_MINIMIZE) ShowWindow(hwnd, SW_MINIMIZE);
   else if ((command & 0xFFF0) == SC_MAXIMIZE) ShowWindow(hwnd, SW_MAXIMIZE);
   else if ((command & 0xFFF0) == SC_RESTORE) ShowWindow(hwnd, SW_RESTORE);
@@ -155,6 +175,19 @@ void window_pos_changed(HWND hwnd, const WINDOWPOS* wp) {
 
 LRESULT default_hit_test(HWND hwnd, LPARAM lparam) { return hit_test(hwnd, lparam); }
 
+void note_menu_key(const MSG& input) {
+  UINT m = input.message;
+  if (m == WM_KEYDOWN || m == WM_SYSKEYDOWN) {
+    if (input.wParam != VK_MENU) alt_alone() = false;
+    else if (!(HIWORD(input.lParam) & KF_REPEAT)) alt_alone() = true;
+  } else if (m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN ||
+             m == WM_NCLBUTTONDOWN || m == WM_NCRBUTTONDOWN || m == WM_NCMBUTTONDOWN) {
+    alt_alone() = false;
+  }
+}
+
+void forget_alt_press() { alt_alone() = false; }
+
 }  // namespace hb::win
 
 using namespace hb;
@@ -187,7 +220,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_SYSCOMMAND:
       if ((wparam & 0xFFF0) == SC_CONTEXTHELP) start_context_help(hwnd);
-      else sys_command(hwnd, wparam);
+      else sys_command(hwnd, wparam, lparam);
       return 0;
     case WM_PAINT:
       if (!gdi_paint_validate(hwnd)) ValidateRect(hwnd, nullptr);
@@ -224,6 +257,20 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       // Shift+F10 and the menu key ask for the context menu at the keyboard.
       if (wparam == VK_APPS || (wparam == VK_F10 && key_down(VK_SHIFT)))
         SendMessageA(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), -1);
+      else if (msg == WM_SYSKEYUP && (wparam == VK_F10 || (wparam == VK_MENU && alt_alone())))
+        SendMessageA(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, 0);
+      alt_alone() = false;
+      return 0;
+    case WM_SYSCHAR:
+      // Alt with a character: the menu bar's item with that mnemonic, or
+      // the system menu for the space bar.
+      if (HIWORD(lparam) & KF_ALTDOWN) SendMessageA(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, wparam);
+      return 0;
+    case WM_NCLBUTTONDOWN:
+      if (wparam == HTMENU || wparam == HTSYSMENU) SendMessageA(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU + wparam, lparam);
+      return 0;
+    case WM_CANCELMODE:
+      if (menu_hooks().cancel_menu) menu_hooks().cancel_menu(hwnd);
       return 0;
     case WM_SYSKEYDOWN:
       if (wparam == VK_F4 && (HIWORD(lparam) & KF_ALTDOWN)) {

@@ -153,6 +153,9 @@ bool has_menu_bar(const window& w);
 // returns the client rectangle it yields.
 RECT calc_client(HWND hwnd, const RECT& window_rect, bool with_params, const RECT* old_window,
                  const RECT* old_client);
+// Input as its thread takes it from the queue: whether Alt went down and
+// up with nothing between, which enters the menu bar (defproc.cpp).
+void note_menu_key(const MSG& input);
 // Activation and focus (focus.cpp).
 void activate_window(HWND hwnd, bool by_click);
 void window_going_away(HWND hwnd);  // fix focus, activation, capture

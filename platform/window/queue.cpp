@@ -304,6 +304,7 @@ bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT
     if (found) {
       if (remove && qm.keys) apply_key_snapshot(*qm.keys);
       if (remove && qm.input) note_typed_text(qm.msg, qm.typed);
+      if (remove && qm.input) note_menu_key(qm.msg);
       if (qm.msg.hwnd && !find_window(qm.msg.hwnd)) {
         // Its window is gone: drop what is left for it, peeked or not.
         std::lock_guard<std::mutex> g(q->m);

@@ -1,6 +1,7 @@
 // hbconsole: the stand-in of the management console. It opens one snap-in
 // registered in the machine and either runs the commands given after it
-// (script mode, for tests and tools) or a message loop over its windows.
+// (script mode, for tests and tools) or a message loop over its windows,
+// where the system menu of its window offers the snap-in's About box.
 //
 //   hbconsole <snap-in name or {class}> [command...]
 //     tree            the scope tree: texts and image indexes
@@ -9,6 +10,8 @@
 //     pane            the window texts of the result pane
 //     status          the status text
 //     about           the about object's texts and images
+//     about-box       shows them in the About box (modal; headless, the
+//                     machine's HB_HEADLESS_DIALOGS setting answers it)
 //     size <w> <h>    sizes the console's window
 //     picture <file>  saves a PNG picture of the console
 #include <hb_testing.h>
@@ -18,12 +21,16 @@
 #include <string>
 #include <vector>
 
+#include "about_box.h"
 #include "console_session.h"
 #include "snapin_lookup.h"
 
 namespace {
 
 using hb::host::console_session;
+
+// The system menu's command that opens the About box.
+constexpr UINT kAboutCommand = 0x0010;
 
 void print(const std::string& line) { std::printf("%s\n", line.c_str()); }
 
@@ -53,9 +60,11 @@ bool run_command(console_session& session, const hb::host::snapin_entry& snapin,
     print("status: " + session.status_text());
     return true;
   }
-  if (command == "about") {
-    if (!snapin.about) return print("about: none"), true;
-    for (const auto& line : hb::host::about_lines(*snapin.about)) print(line);
+  if (command == "about" || command == "about-box") {
+    auto about = snapin.about ? hb::host::snapin_about::create(*snapin.about) : nullptr;
+    if (!about) return print("about: none"), true;
+    if (command == "about-box") return hb::host::show_about_box(session.frame(), snapin.name, *about) > 0;
+    for (const auto& line : about->lines()) print(line);
     return true;
   }
   if (command == "size") {
@@ -72,10 +81,22 @@ bool run_command(console_session& session, const hb::host::snapin_entry& snapin,
   return false;
 }
 
-int message_loop(console_session& session) {
-  ShowWindow(session.frame(), SW_SHOW);
+int message_loop(console_session& session, const hb::host::snapin_entry& snapin) {
+  HWND frame = session.frame();
+  if (snapin.about) {
+    HMENU system = GetSystemMenu(frame, FALSE);
+    AppendMenuA(system, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(system, MF_STRING, kAboutCommand, ("&About " + snapin.name + "...").c_str());
+  }
+  ShowWindow(frame, SW_SHOW);
   MSG msg;
-  while (IsWindow(session.frame()) && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+  while (IsWindow(frame) && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    // The frame is a plain window: the console takes its About command here.
+    if (msg.hwnd == frame && msg.message == WM_SYSCOMMAND && (msg.wParam & 0xFFF0) == kAboutCommand) {
+      if (auto about = hb::host::snapin_about::create(*snapin.about))
+        hb::host::show_about_box(frame, snapin.name, *about);
+      continue;
+    }
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
@@ -101,7 +122,7 @@ int main(int argc, char** argv) {
     if (!session.open(snapin->clsid)) {
       code = 1;
     } else if (argc == 2) {
-      code = message_loop(session);
+      code = message_loop(session, *snapin);
     } else {
       std::vector<std::string> args(argv + 2, argv + argc);
       for (size_t at = 0; at < args.size() && code == 0;)

@@ -1,5 +1,4 @@
-// The snap-ins registered in the machine, looked up by name or class, and
-// what their about objects tell.
+// The snap-ins registered in the machine, looked up by name or class.
 #include "snapin_lookup.h"
 
 #include <mmc.h>
@@ -28,12 +27,6 @@ std::optional<CLSID> braced_class(const std::string& text) {
   return clsid;
 }
 
-std::string wide_to_text(LPOLESTR text) {
-  std::string out;
-  for (LPOLESTR p = text; p && *p; ++p) out += *p < 0x80 ? char(*p) : '?';
-  CoTaskMemFree(text);
-  return out;
-}
 }  // namespace
 
 std::optional<snapin_entry> find_snapin(const std::string& name_or_class) {
@@ -56,31 +49,6 @@ std::optional<snapin_entry> find_snapin(const std::string& name_or_class) {
   }
   RegCloseKey(snapins);
   return found;
-}
-
-std::vector<std::string> about_lines(REFCLSID about_class) {
-  ISnapinAbout* about = nullptr;
-  if (FAILED(CoCreateInstance(about_class, nullptr, CLSCTX_INPROC_SERVER, IID_ISnapinAbout,
-                              reinterpret_cast<void**>(&about))))
-    return {"about: none"};
-  std::vector<std::string> lines;
-  LPOLESTR text = nullptr;
-  lines.push_back("description: " + (SUCCEEDED(about->GetSnapinDescription(&text)) ? wide_to_text(text) : ""));
-  text = nullptr;
-  lines.push_back("provider: " + (SUCCEEDED(about->GetProvider(&text)) ? wide_to_text(text) : ""));
-  text = nullptr;
-  lines.push_back("version: " + (SUCCEEDED(about->GetSnapinVersion(&text)) ? wide_to_text(text) : ""));
-  HICON icon = nullptr;
-  about->GetSnapinImage(&icon);
-  HBITMAP small_image = nullptr, small_open = nullptr, large = nullptr;
-  COLORREF mask = 0;
-  about->GetStaticFolderImage(&small_image, &small_open, &large, &mask);
-  char images[128];
-  std::snprintf(images, sizeof images, "images: icon %s small %s open %s large %s mask %06X", icon ? "yes" : "no",
-                small_image ? "yes" : "no", small_open ? "yes" : "no", large ? "yes" : "no", unsigned(mask));
-  lines.emplace_back(images);
-  about->Release();
-  return lines;
 }
 
 }  // namespace hb::host

@@ -1,5 +1,6 @@
 // Finding a snap-in registered under HKLM "SOFTWARE\Microsoft\MMC\SnapIns"
-// by its "NameString" or its braced class, and reading its about object.
+// by its "NameString" or its braced class, with the class of its about
+// object.
 #pragma once
 
 #include <optional>
@@ -17,8 +18,5 @@ struct snapin_entry {
 };
 
 std::optional<snapin_entry> find_snapin(const std::string& name_or_class);
-
-// The about object's texts and images as lines ("description: ...").
-std::vector<std::string> about_lines(REFCLSID about);
 
 }  // namespace hb::host

@@ -164,18 +164,32 @@ WINBASEAPI HMENU WINAPI LoadMenuIndirectA(const MENUTEMPLATEA* lpMenuTemplate);
 #define LoadMenuIndirect LoadMenuIndirectA
 
 // A window's menu bar: the menu of a top-level window is held in its id
-// slot (GWLP_ID), as the platform does; child windows have none.
+// slot (GWLP_ID), as the platform does; child windows have none. The bar
+// is drawn in the frame below the caption and worked by mouse and keys
+// (Alt or F10, Alt with a mnemonic, Alt+Space for the system menu).
 WINBASEAPI BOOL WINAPI SetMenu(HWND hWnd, HMENU hMenu);
 WINBASEAPI HMENU WINAPI GetMenu(HWND hWnd);
 WINBASEAPI BOOL WINAPI DrawMenuBar(HWND hWnd);
 
-// Pop-up menus. Headless, the script set with HbSetTrackPopupMenuHandler
-// chooses the command (0 dismisses); with TPM_RETURNCMD it is returned,
-// otherwise WM_COMMAND is posted to the owner. A command that is not an
-// enabled item of the menu counts as dismissing it.
+// Pop-up menus: a modal menu loop with the pop-up shown as a window at the
+// point; the owner is told as for its menu bar (none of it with
+// TPM_NONOTIFY). With TPM_RETURNCMD the chosen command is returned (0:
+// none), otherwise WM_COMMAND is posted to the owner. A press outside
+// closes the menu and goes on to the window under it; WM_CANCELMODE and
+// EndMenu close it. A test's script set with HbSetTrackPopupMenuHandler
+// answers instead of the loop; a command that is not an enabled item of
+// the menu counts as dismissing it.
 WINBASEAPI BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd,
                                       const RECT* prcRect);
 WINBASEAPI BOOL WINAPI TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hwnd, LPTPMPARAMS lptpm);
+// Ends the calling thread's menu loop.
+WINBASEAPI BOOL WINAPI EndMenu(void);
+// Where an item is on the screen: a title of the window's menu bar, or an
+// item of a menu open in the calling thread's menu loop.
+WINBASEAPI BOOL WINAPI GetMenuItemRect(HWND hWnd, HMENU hMenu, UINT uItem, LPRECT lprcItem);
+// The window's system menu (Restore, Move, Size, Minimize, Maximize,
+// Close), made on first use; bRevert gives the default back (NULL).
+WINBASEAPI HMENU WINAPI GetSystemMenu(HWND hWnd, BOOL bRevert);
 
 // Accelerator tables.
 WINBASEAPI HACCEL WINAPI LoadAcceleratorsA(HINSTANCE hInstance, LPCSTR lpTableName);

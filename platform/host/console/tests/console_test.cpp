@@ -1,6 +1,6 @@
 // The console stand-in running the test snap-in: script mode from start to
-// end, and a picture of the console with a tree, a hosted control and a
-// status text.
+// end, a picture of the console with a tree, a hosted control and a status
+// text, and the snap-in's About box driven as a modal dialog.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,8 +9,11 @@
 #include <vector>
 
 #include <windows.h>
+#include "about_box.h"
 #include "console_session.h"
+#include "hb_input.h"
 #include "hb_pictures.h"
+#include "hb_recording.h"
 #include "hb_test.h"
 #include "test_snapin_ids.h"
 
@@ -164,6 +167,45 @@ TEST_F(Console, PictureWithTreeControlAndStatus) {
     session.close();
   }
   OleUninitialize();
+}
+
+TEST_F(Console, AboutBoxShowsTheSnapinsTextsAndImages) {
+  ASSERT_EQ(OleInitialize(nullptr), S_OK);
+  {
+    auto about = hb::host::snapin_about::create(hbtest::CLSID_TestSnapinAbout);
+    ASSERT_TRUE(about);
+    HWND owner = hbtest::make_parent();
+    std::vector<std::string> texts;
+    bool large = false, small = false, small_open = false, icon = true;
+    hbtest::modal_script script([&](HWND box, int step) {
+      if (step > 0) return false;
+      for (HWND h : {box, GetDlgItem(box, hb::host::kAboutDescription), GetDlgItem(box, hb::host::kAboutProvider),
+                     GetDlgItem(box, hb::host::kAboutVersion)})
+        texts.push_back(hbtest::text_of(h));
+      auto shows_image = [box](int id) { return SendDlgItemMessageA(box, id, STM_GETIMAGE, IMAGE_BITMAP, 0) != 0; };
+      large = shows_image(hb::host::kAboutLarge);
+      small = shows_image(hb::host::kAboutSmall);
+      small_open = shows_image(hb::host::kAboutSmallOpen);
+      icon = GetDlgItem(box, hb::host::kAboutIcon) != nullptr;  // the test snap-in gives none
+      EXPECT_TRUE(hbtest::matches_reference(box, "about_box"));
+      HbInputKeyPress(VK_RETURN);
+      return true;
+    });
+    EXPECT_EQ(hb::host::show_about_box(owner, hbtest::kTestSnapinName, *about), IDOK);
+    EXPECT_EQ(texts, (std::vector<std::string>{"About Test Snap-in", "Console test snap-in", "Harbelt tests",
+                                               "ver 1.0"}));
+    EXPECT_TRUE(large && small && small_open);
+    EXPECT_FALSE(icon);
+    DestroyWindow(owner);
+  }
+  OleUninitialize();
+}
+
+TEST_F(Console, ScriptModeShowsTheAboutBox) {
+  int code = -1;
+  std::string out = run("\"Test Snap-in\" about-box about", &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(lines_of(out).size(), 4u);
 }
 
 }  // namespace
