@@ -98,20 +98,24 @@ void write_default_settings() {
 }
 
 void append_module_folder_to_path() {
-  // Once per process: every load of the module would add it again.
-  static bool appended = false;
   const char* folder = get_log_module_folder();
-  if (appended || !*folder) return;
+  if (!*folder) return;
   std::vector<char> path(kPathBuffer, '\0');
   DWORD n = GetEnvironmentVariableA("PATH", path.data(), kPathBuffer);
   if (n >= kPathBuffer) return;
   std::string value(path.data(), n);
+  // Once per process: a later load of the module finds its folder there already.
+  for (size_t start = 0; start <= value.size();) {
+    size_t end = value.find(':', start);
+    if (end == std::string::npos) end = value.size();
+    if (value.compare(start, end - start, folder) == 0) return;
+    start = end + 1;
+  }
   // The platform's list separator; ";" would join the folder to the last entry.
   if (!value.empty()) value.push_back(':');
   value += folder;
   if (value.size() >= kPathBuffer) return;
   SetEnvironmentVariableA("PATH", value.c_str());
-  appended = true;
 }
 
 HRESULT register_log_snapin() {
