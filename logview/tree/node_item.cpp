@@ -47,12 +47,15 @@ HICON copy_of(HICON icon) {
   return icon ? CopyIcon(icon) : nullptr;
 }
 
-// Reads a key and writes it back, so that every node section names it.
+// Reads a key and writes it back, so that every node section names it. A
+// key that is there already keeps its value and needs no write.
 std::string read_back(const char* section, const char* key, const char* def, DWORD size, const char* ini) {
+  static constexpr char missing[] = "\x01";
   std::vector<char> value(size, '\0');
-  GetPrivateProfileStringA(section, key, def, value.data(), size, ini);
-  WritePrivateProfileStringA(section, key, value.data(), ini);
-  return value.data();
+  GetPrivateProfileStringA(section, key, missing, value.data(), size, ini);
+  if (std::strcmp(value.data(), missing) != 0) return value.data();
+  WritePrivateProfileStringA(section, key, def, ini);
+  return std::string(def).substr(0, size - 1);
 }
 
 }  // namespace
