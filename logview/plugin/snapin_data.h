@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/com_unknown.h"
@@ -17,6 +18,22 @@
 #include "interfaces/harbelt_plugin.h"
 #include "interfaces/plugin_embedding.h"
 #include "tree/node_item.h"
+
+// The lines of "hb_log.ini" read once for a whole open: each section's
+// bracketed name followed by its lines, and where each header is.
+class node_lines : public node_key_source {
+ public:
+  void read(const char* ini);
+  void clear();
+  // The first header equal to line without regard to case; -1 when none.
+  long find_line(const char* line) const;
+  bool value(const char* section, const char* key, std::string& out) const override;
+
+  std::vector<std::string> lines;
+
+ private:
+  std::unordered_map<std::string, size_t> headers_;  // lower-case header -> first line
+};
 
 class snapin_data : public com_unknown,
                     public IComponentData,
@@ -68,8 +85,6 @@ class snapin_data : public com_unknown,
   static snapin_data* current();
 
  private:
-  void read_node_lines();
-  const std::string* find_line(const char* line) const;
 
   IUnknown* console_ = nullptr;
   IUnknown* name_space_ = nullptr;
@@ -77,8 +92,8 @@ class snapin_data : public com_unknown,
   int build_budget_ = 0;
   icon_grabber icons_;
   harbelt_core* host_ = nullptr;
-  // Only while open runs: every section's bracketed name and its lines.
-  std::vector<std::string> node_lines_;
+  // Only while open runs.
+  node_lines node_lines_;
 };
 
 com_unknown* create_snapin_data();

@@ -1,4 +1,5 @@
 // Opening and closing the plug-in object: the engine, the lines of "hb_log.ini", its icons, the tree.
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -28,23 +29,59 @@ harbelt_core* current_plugin_host() {
   return current ? current->host() : nullptr;
 }
 
-void snapin_data::read_node_lines() {
-  node_lines_.clear();
-  const char* ini = get_log_ini_path();
+namespace {
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+void node_lines::clear() {
+  lines.clear();
+  headers_.clear();
+}
+
+void node_lines::read(const char* ini) {
+  clear();
   if (!ini) return;
-  std::vector<char> names(kReadBuffer, '\0'), lines(kReadBuffer, '\0');
+  std::vector<char> names(kReadBuffer, '\0'), section(kReadBuffer, '\0');
   GetPrivateProfileSectionNamesA(names.data(), kReadBuffer, ini);
   for (const char* name = names.data(); *name; name += std::strlen(name) + 1) {
-    node_lines_.push_back("[" + std::string(name) + "]");
-    std::fill(lines.begin(), lines.end(), '\0');
-    GetPrivateProfileSectionA(name, lines.data(), kReadBuffer, ini);
-    for (const char* line = lines.data(); *line; line += std::strlen(line) + 1) node_lines_.emplace_back(line);
+    lines.push_back("[" + std::string(name) + "]");
+    headers_.emplace(lower(lines.back()), lines.size() - 1);
+    std::fill(section.begin(), section.end(), '\0');
+    GetPrivateProfileSectionA(name, section.data(), kReadBuffer, ini);
+    for (const char* line = section.data(); *line; line += std::strlen(line) + 1) lines.emplace_back(line);
   }
+}
+
+long node_lines::find_line(const char* line) const {
+  auto at = headers_.find(lower(line));
+  return at == headers_.end() ? -1 : static_cast<long>(at->second);
+}
+
+bool node_lines::value(const char* section, const char* key, std::string& out) const {
+  long header = find_line(("[" + std::string(section) + "]").c_str());
+  if (header < 0) return false;
+  size_t length = std::strlen(key);
+  for (size_t i = static_cast<size_t>(header) + 1; i < lines.size() && (lines[i].empty() || lines[i][0] != '['); ++i) {
+    const std::string& line = lines[i];
+    if (line.size() <= length || line[length] != '=' || _strnicmp(line.c_str(), key, length) != 0) continue;
+    std::string value = line.substr(length + 1);
+    // As the profile functions give it: without the quotes around it.
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+      value = value.substr(1, value.size() - 2);
+    out = value;
+    return true;
+  }
+  return false;
 }
 
 void snapin_data::collect_icons() {
   icons_.clear();
-  for (const std::string& line : node_lines_) {
+  for (const std::string& line : node_lines_.lines) {
     const char* spec = value_of(line, "Icon");
     if (!spec) spec = value_of(line, "OpenIcon");
     char path[MAX_PATH];
@@ -61,7 +98,7 @@ bool snapin_data::open() {
     MessageBoxA(nullptr, load_string_resource(IDS_ENGINE_MISSING).c_str(),
                 load_string_resource(IDS_ENGINE_ERROR_TITLE).c_str(), MB_TASKMODAL | MB_ICONERROR);
   }
-  read_node_lines();
+  node_lines_.read(get_log_ini_path());
   collect_icons();
   build_budget_ = 0;
   root_ = new node_item(nullptr);
@@ -83,13 +120,7 @@ void snapin_data::close() {
 
 void snapin_data::load_node(node_item* node, const char* section) {
   node->set_section_name(section);
-  node->load_from_ini(&icons_);
-}
-
-const std::string* snapin_data::find_line(const char* line) const {
-  for (const std::string& l : node_lines_)
-    if (_stricmp(l.c_str(), line) == 0) return &l;
-  return nullptr;
+  node->load_from_ini(&icons_, node_lines_.lines.empty() ? nullptr : &node_lines_);
 }
 
 bool snapin_data::build_children(const char* section, node_item* node) {
@@ -97,11 +128,11 @@ bool snapin_data::build_children(const char* section, node_item* node) {
   char header[100];
   if (std::strlen(section) >= 96) return false;
   snprintf_z(header, sizeof header, "[%s]", section);
-  const std::string* found = find_line(header);
-  if (!found) return false;
+  long found = node_lines_.find_line(header);
+  if (found < 0) return false;
   string_list names;
-  for (auto line = node_lines_.begin() + (found - node_lines_.data()) + 1;
-       line != node_lines_.end() && (line->empty() || (*line)[0] != '['); ++line) {
+  const std::vector<std::string>& lines = node_lines_.lines;
+  for (auto line = lines.begin() + found + 1; line != lines.end() && (line->empty() || (*line)[0] != '['); ++line) {
     if (const char* list = value_of(*line, "Childs")) parse_comma_list(list, names);
   }
   for (auto* n = names.first; n; n = n->next) {

@@ -317,8 +317,9 @@ TEST_F(Plugin, TheEngineComesFromTheHostOrBesideTheModule) {
 }
 
 TEST_F(Plugin, ItemInformation) {
-  write_ini("[Main]\nChilds=A\n[A]\nIsFilter=yes\n");
+  write_ini("[Main]\nChilds=A,B\n[A]\nIsFilter=yes\n[B]\nIcon=hb_log.dll, 1\n");
   load();
+  const int icons_before = HbGdiObjectCount(HbGdiIconType());
   ASSERT_EQ(attach(), 1);
   plugin_node root = tree->get_root(), child = tree->get_first_child(root);
   EXPECT_EQ(tree->get_parent(child), root);
@@ -354,6 +355,11 @@ TEST_F(Plugin, ItemInformation) {
     if (info.icon) DestroyIcon(info.icon);
     if (info.second_icon) DestroyIcon(info.second_icon);
   }
+  // The icon list and every node free their own handles, each once.
+  EXPECT_EQ(plugin->command(plugin_command_set, plugin_command::detach, nullptr, 0), 1);
+  plugin->release();
+  plugin = nullptr;
+  EXPECT_EQ(HbGdiObjectCount(HbGdiIconType()), icons_before);
 }
 
 TEST_F(Plugin, ViewWindows) {

@@ -49,13 +49,38 @@ HICON copy_of(HICON icon) {
 
 // Reads a key and writes it back, so that every node section names it. A
 // key that is there already keeps its value and needs no write.
-std::string read_back(const char* section, const char* key, const char* def, DWORD size, const char* ini) {
-  static constexpr char missing[] = "\x01";
-  std::vector<char> value(size, '\0');
-  GetPrivateProfileStringA(section, key, missing, value.data(), size, ini);
-  if (std::strcmp(value.data(), missing) != 0) return value.data();
-  WritePrivateProfileStringA(section, key, def, ini);
-  return std::string(def).substr(0, size - 1);
+std::string read_back(const char* section, const char* key, const char* def, DWORD size, const char* ini,
+                      const node_key_source* keys) {
+  std::string value;
+  bool found = false;
+  if (keys) {
+    found = keys->value(section, key, value);
+  } else {
+    static constexpr char missing[] = "\x01";
+    std::vector<char> buffer(size, '\0');
+    GetPrivateProfileStringA(section, key, missing, buffer.data(), size, ini);
+    found = std::strcmp(buffer.data(), missing) != 0;
+    value = buffer.data();
+  }
+  if (!found) {
+    WritePrivateProfileStringA(section, key, def, ini);
+    value = def;
+  }
+  return value.substr(0, size - 1);
+}
+
+bool read_flag(const char* section, const char* key, const char* ini, const node_key_source* keys) {
+  std::string value;
+  if (keys) {
+    if (!keys->value(section, key, value)) value.clear();
+  } else {
+    char buffer[20] = {};
+    GetPrivateProfileStringA(section, key, "", buffer, sizeof buffer, ini);
+    value = buffer;
+  }
+  value = value.substr(0, 19);
+  return _stricmp(value.c_str(), "yes") == 0 || _stricmp(value.c_str(), "y") == 0 ||
+         _stricmp(value.c_str(), "true") == 0 || value == "1";
 }
 
 }  // namespace
@@ -85,13 +110,10 @@ bool node_item::set_section_name(const char* name) {
   return true;
 }
 
-void node_item::load_from_ini(const icon_grabber* icons) {
+void node_item::load_from_ini(const icon_grabber* icons, const node_key_source* keys) {
   const char* ini = get_log_ini_path();
   if (!section_name[0] || !ini) return;
-  char value[20] = {};
-  GetPrivateProfileStringA(section_name, "IsFilter", "", value, sizeof value, ini);
-  bool filter = _stricmp(value, "yes") == 0 || _stricmp(value, "y") == 0 || _stricmp(value, "true") == 0 ||
-                std::strcmp(value, "1") == 0;
+  bool filter = read_flag(section_name, "IsFilter", ini, keys);
   if (filter) {
     image_index = 0;
     open_image_index = 1;
@@ -104,11 +126,11 @@ void node_item::load_from_ini(const icon_grabber* icons) {
     icon = load();
     second_icon = load();
   }
-  copy_cut(display_text, sizeof display_text, read_back(section_name, "DisplayName", section_name, 256, ini).c_str());
+  copy_cut(display_text, sizeof display_text, read_back(section_name, "DisplayName", section_name, 256, ini, keys).c_str());
   if (filter) return;
   char path[MAX_PATH];
   int index = 0;
-  std::string spec = read_back(section_name, "Icon", "", 520, ini);
+  std::string spec = read_back(section_name, "Icon", "", 520, ini, keys);
   if (parse_icon_spec(spec.c_str(), path, &index) && icons) {
     icons->find_positions(path, index, &image_index, nullptr);
     HICON small = nullptr, large = nullptr;
@@ -119,7 +141,7 @@ void node_item::load_from_ini(const icon_grabber* icons) {
     icon = copy_of(small);
     second_icon = copy_of(large);
   }
-  spec = read_back(section_name, "OpenIcon", "", 520, ini);
+  spec = read_back(section_name, "OpenIcon", "", 520, ini, keys);
   if (parse_icon_spec(spec.c_str(), path, &index) && icons) icons->find_positions(path, index, &open_image_index, nullptr);
 }
 

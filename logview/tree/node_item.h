@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "base/com_unknown.h"
@@ -16,6 +17,15 @@
 
 class ax_ctrl;
 class icon_grabber;
+
+// Where a node reads its keys: "hb_log.ini" itself, or a copy of its lines
+// in memory while the whole tree is built.
+class node_key_source {
+ public:
+  virtual ~node_key_source() = default;
+  // The value as the profile functions give it; false when the key is missing.
+  virtual bool value(const char* section, const char* key, std::string& out) const = 0;
+};
 
 class node_item : public harbelt_plugin_window, public com_unknown, public INodeItem {
  public:
@@ -42,9 +52,10 @@ class node_item : public harbelt_plugin_window, public com_unknown, public INode
   int STDMETHODCALLTYPE set_description(BSTR texts, HICON icon) override;
   int STDMETHODCALLTYPE get_parent_section(BSTR* result) override;
 
-  // Reads the node's keys from its section, writing "DisplayName", "Icon"
-  // and "OpenIcon" back; icons come from the list when one is given.
-  void load_from_ini(const icon_grabber* icons);
+  // Reads the node's keys from its section (from keys when given), writing
+  // "DisplayName", "Icon" and "OpenIcon" back where the section lacks them;
+  // icons come from the list when one is given.
+  void load_from_ini(const icon_grabber* icons, const node_key_source* keys = nullptr);
   // Copies what the mask asks for; false without a node.
   bool get_item_info(plugin_item_info* info) const;
   void destroy_view();
