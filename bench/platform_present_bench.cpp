@@ -4,16 +4,20 @@
 // same size ("ratio", at most 1.5), and the push of a 100 x 20 repaint of
 // that window against the full push ("ratio", at most 0.05: only the
 // painted rectangles travel). Times run from the end of the window's
-// drawing (its EndPaint) until the display has done the push.
+// drawing (its EndPaint) until the display has done the push. Each ratio
+// compares medians of samples taken in turns with its baseline's, so that
+// the other work of a shared machine weighs on both alike.
 #include <benchmark/benchmark.h>
 #include <hb_testing.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "bench_root.h"
 #include "private_display.h"
@@ -25,52 +29,82 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 1024;
 hbtest::private_display* g_display = nullptr;
-double g_plain_us = 0, g_full_us = 0;
 
 using clock_type = std::chrono::steady_clock;
 clock_type::time_point g_painted;
 
-// A plain X client: one window, one image in shared memory, put whole.
-void BM_PlainClientPut(benchmark::State& state) {
-  Display* d = XOpenDisplay(g_display->name().c_str());
-  if (!d) return state.SkipWithError("no display");
-  int screen = DefaultScreen(d);
-  XSetWindowAttributes a{};
-  a.override_redirect = True;
-  Window w = XCreateWindow(d, RootWindow(d, screen), 0, 0, kWidth, kHeight, 0, CopyFromParent, InputOutput,
-                           CopyFromParent, CWOverrideRedirect, &a);
-  XMapRaised(d, w);
-  XShmSegmentInfo shm{};
-  XImage* img = XShmCreateImage(d, DefaultVisual(d, screen), static_cast<unsigned>(DefaultDepth(d, screen)), ZPixmap,
-                                nullptr, &shm, kWidth, kHeight);
-  shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(img->bytes_per_line) * kHeight, IPC_CREAT | 0600);
-  shm.shmaddr = img->data = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
-  XShmAttach(d, &shm);
-  XSync(d, False);
-  shmctl(shm.shmid, IPC_RMID, nullptr);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x)
-      reinterpret_cast<uint32_t*>(img->data + static_cast<size_t>(y) * img->bytes_per_line)[x] =
-          static_cast<uint32_t>((x * 5) ^ (y * 3)) & 0xFFFFFF;
-  GC gc = XCreateGC(d, w, 0, nullptr);
-  double total = 0;
-  for (auto _ : state) {
-    auto start = clock_type::now();
-    XShmPutImage(d, w, gc, img, 0, 0, 0, 0, kWidth, kHeight, False);
-    XSync(d, False);
-    double s = std::chrono::duration<double>(clock_type::now() - start).count();
-    state.SetIterationTime(s);
-    total += s;
+double seconds_since(clock_type::time_point start) {
+  return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+  std::nth_element(v.begin(), mid, v.end());
+  return *mid;
+}
+
+// A plain X client: one window beside the presented ones (the screen is two
+// windows wide, so neither hides the other), one image in shared memory,
+// put whole.
+class plain_client {
+ public:
+  plain_client() {
+    d_ = XOpenDisplay(g_display->name().c_str());
+    if (!d_) return;
+    int screen = DefaultScreen(d_);
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    w_ = XCreateWindow(d_, RootWindow(d_, screen), kWidth, 0, kWidth, kHeight, 0, CopyFromParent, InputOutput,
+                       CopyFromParent, CWOverrideRedirect, &a);
+    XMapRaised(d_, w_);
+    img_ = XShmCreateImage(d_, DefaultVisual(d_, screen), static_cast<unsigned>(DefaultDepth(d_, screen)), ZPixmap,
+                           nullptr, &shm_, kWidth, kHeight);
+    shm_.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(img_->bytes_per_line) * kHeight, IPC_CREAT | 0600);
+    shm_.shmaddr = img_->data = static_cast<char*>(shmat(shm_.shmid, nullptr, 0));
+    XShmAttach(d_, &shm_);
+    XSync(d_, False);
+    shmctl(shm_.shmid, IPC_RMID, nullptr);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        reinterpret_cast<uint32_t*>(img_->data + static_cast<size_t>(y) * img_->bytes_per_line)[x] =
+            static_cast<uint32_t>((x * 5) ^ (y * 3)) & 0xFFFFFF;
+    gc_ = XCreateGC(d_, w_, 0, nullptr);
   }
-  g_plain_us = total * 1e6 / static_cast<double>(state.iterations());
-  XShmDetach(d, &shm);
-  XSync(d, False);
-  shmdt(shm.shmaddr);
-  img->data = nullptr;
-  XDestroyImage(img);
-  XFreeGC(d, gc);
-  XDestroyWindow(d, w);
-  XCloseDisplay(d);
+  ~plain_client() {
+    if (!d_) return;
+    XShmDetach(d_, &shm_);
+    XSync(d_, False);
+    shmdt(shm_.shmaddr);
+    img_->data = nullptr;
+    XDestroyImage(img_);
+    XFreeGC(d_, gc_);
+    XDestroyWindow(d_, w_);
+    XCloseDisplay(d_);
+  }
+  plain_client(const plain_client&) = delete;
+  plain_client& operator=(const plain_client&) = delete;
+  bool ok() const { return d_ != nullptr; }
+  // One put, until the display has done it.
+  double put() {
+    auto start = clock_type::now();
+    XShmPutImage(d_, w_, gc_, img_, 0, 0, 0, 0, kWidth, kHeight, False);
+    XSync(d_, False);
+    return seconds_since(start);
+  }
+
+ private:
+  Display* d_ = nullptr;
+  Window w_ = 0;
+  XShmSegmentInfo shm_{};
+  XImage* img_ = nullptr;
+  GC gc_ = nullptr;
+};
+
+void BM_PlainClientPut(benchmark::State& state) {
+  plain_client plain;
+  if (!plain.ok()) return state.SkipWithError("no display");
+  for (auto _ : state) state.SetIterationTime(plain.put());
 }
 BENCHMARK(BM_PlainClientPut)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 
@@ -101,24 +135,26 @@ HWND make_painted_window() {
   return w;
 }
 
-// Repaints an area of the window and waits for the display to have it.
+// Repaints an area of the window (all of it: null) and waits for the
+// display to have it.
 double push_after_paint(HWND w, const RECT* area) {
   InvalidateRect(w, area, FALSE);
   UpdateWindow(w);
   HbPresentSync();
-  return std::chrono::duration<double>(clock_type::now() - g_painted).count();
+  return seconds_since(g_painted);
 }
 
 void BM_FullPushAfterPaint(benchmark::State& state) {
+  plain_client plain;
+  if (!plain.ok()) return state.SkipWithError("no display");
   HWND w = make_painted_window();
-  double total = 0;
+  std::vector<double> pushes, puts;
   for (auto _ : state) {
-    double s = push_after_paint(w, nullptr);
-    state.SetIterationTime(s);
-    total += s;
+    pushes.push_back(push_after_paint(w, nullptr));
+    state.SetIterationTime(pushes.back());
+    puts.push_back(plain.put());
   }
-  g_full_us = total * 1e6 / static_cast<double>(state.iterations());
-  if (g_plain_us > 0) state.counters["ratio"] = g_full_us / g_plain_us;
+  state.counters["ratio"] = median(pushes) / median(puts);
   DestroyWindow(w);
   HbPumpMessages();
 }
@@ -127,14 +163,13 @@ BENCHMARK(BM_FullPushAfterPaint)->UseManualTime()->Unit(benchmark::kMicrosecond)
 void BM_SmallRepaintPush(benchmark::State& state) {
   HWND w = make_painted_window();
   RECT small{600, 500, 700, 520};
-  double total = 0;
+  std::vector<double> pushes, full_pushes;
   for (auto _ : state) {
-    double s = push_after_paint(w, &small);
-    state.SetIterationTime(s);
-    total += s;
+    pushes.push_back(push_after_paint(w, &small));
+    state.SetIterationTime(pushes.back());
+    full_pushes.push_back(push_after_paint(w, nullptr));
   }
-  double us = total * 1e6 / static_cast<double>(state.iterations());
-  if (g_full_us > 0) state.counters["ratio"] = us / g_full_us;
+  state.counters["ratio"] = median(pushes) / median(full_pushes);
   DestroyWindow(w);
   HbPumpMessages();
 }
@@ -145,7 +180,8 @@ BENCHMARK(BM_SmallRepaintPush)->UseManualTime()->Unit(benchmark::kMicrosecond)->
 int main(int argc, char** argv) {
   bench_root root;
   if (!root.ok()) return 1;
-  hbtest::private_display display(kWidth, kHeight);
+  // Two windows wide: the plain client's window lies beside the presented one.
+  hbtest::private_display display(2 * kWidth, kHeight);
   if (!display.ok() || !HbPresentStart(display.name().c_str())) return 1;
   g_display = &display;
   benchmark::Initialize(&argc, argv);

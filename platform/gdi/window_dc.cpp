@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gdi/dc.h"
+#include "gdi/surface_memory.h"
 #include "gdi/window_services.h"
 #include "gdi/window_surfaces.h"
 
@@ -51,6 +52,7 @@ window_rects window_geometry(HWND hwnd) {
   g.ok = true;
   g.window = wr;
   g.client = RECT{o.x - wr.left, o.y - wr.top, o.x - wr.left + cr.right, o.y - wr.top + cr.bottom};
+  g.top_level = wm().GetWindowLongPtrA && !(wm().GetWindowLongPtrA(hwnd, GWL_STYLE) & WS_CHILD);
   return g;
 }
 
@@ -67,7 +69,8 @@ std::shared_ptr<surface> window_surface(HWND hwnd, const window_rects& g) {
   int h = std::clamp<int>(g.window.bottom - g.window.top, 1, kMaxSide);
   auto& slot = surfaces()[hwnd];
   if (slot && slot->width == w && slot->height == h) return slot;
-  std::shared_ptr<surface> s(surface::make(w, h, 32, true).release());
+  std::shared_ptr<surface> s =
+      g.top_level ? make_top_level_surface(w, h) : std::shared_ptr<surface>(surface::make(w, h, 32, true).release());
   if (slot) {
     // A resized window keeps what it showed at the top left.
     for (int y = 0; y < std::min(h, slot->height); ++y)

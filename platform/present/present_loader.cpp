@@ -14,6 +14,7 @@
 #include <hb_testing.h>
 
 #include "attach/attach.h"
+#include "gdi/surface_memory.h"
 #include "gdi/window_surfaces.h"
 #include "present/presenter.h"
 #include "window/present_hooks.h"
@@ -46,6 +47,7 @@ const present::layer_services& services() {
   static const present::layer_services s = [] {
     present::layer_services t;
     t.compose = gdi::compose_window_area;
+    t.own_pixels = gdi::own_pixels;
     t.run_on_window_thread = win::run_on_window_thread;
     t.set_frame = win::set_presented_frame;
     t.frame = win::presented_frame;
@@ -95,6 +97,7 @@ void stop_presenting() {
     s.active = false;
     win::install_present_events(nullptr);
     gdi::set_window_drawn_listener(nullptr);
+    gdi::set_surface_memory_source(nullptr);
     win::remove_window_destroy_listener(s.destroy_listener);
     events = s.events;
   }
@@ -132,6 +135,10 @@ bool start_presenting(const char* display) {
   s.reports.cursor_set = events.cursor_set;
   win::install_present_events(&s.reports);
   gdi::set_window_drawn_listener(events.window_drawn);
+  if (events.take_surface_memory && events.give_back_surface_memory) {
+    gdi::surface_memory_source memory{events.take_surface_memory, events.give_back_surface_memory};
+    gdi::set_surface_memory_source(&memory);
+  }
   auto destroyed = events.window_destroyed;
   s.destroy_listener = win::add_window_destroy_listener([destroyed](HWND h) {
     if (destroyed) destroyed(h);

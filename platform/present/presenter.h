@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -21,6 +22,12 @@ struct layer_services {
   // (window coordinates) into 32-bit pixels (0x..RRGGBB) rows of stride
   // bytes apart; false when the window is gone.
   bool (*compose)(HWND top, RECT area, uint32_t* pixels, size_t stride) = nullptr;
+  // The first pixel of a top-level window's own surface (rows of width * 4
+  // bytes), with the rectangles within the area (window coordinates) where
+  // its children show instead; keep holds the pixels while the presenter
+  // uses them. Null when the surface is not the window's size.
+  const uint32_t* (*own_pixels)(HWND top, const RECT& area, int* width, int* height, std::vector<RECT>* covered,
+                                std::shared_ptr<const void>* keep) = nullptr;
   // Runs work on the window's thread when it next looks at its queue.
   bool (*run_on_window_thread)(HWND hwnd, std::function<void()> work) = nullptr;
   // On the window's thread: the frame the display draws round a top-level
@@ -51,6 +58,12 @@ struct presenter_events {
   void (*window_destroyed)(HWND hwnd) = nullptr;
   // A window's DC was released: the rectangles it could draw on.
   void (*window_drawn)(HWND hwnd, const RECT* rects, int count) = nullptr;
+  // Memory for the surfaces of top-level windows, shared with the display
+  // so that their pixels travel without a copy: zeroed width x height
+  // 32-bit pixels in rows of width * 4 bytes, or null for plain memory;
+  // given back from any thread, also after stop.
+  void* (*take_surface_memory)(int width, int height) = nullptr;
+  void (*give_back_surface_memory)(void* bits) = nullptr;
   // Waits for the display and hands on its events (HbPresentSync).
   int (*sync)() = nullptr;
   // Takes the windows off the display and lets it go.

@@ -299,6 +299,10 @@ void read_events() {
     }
     int handled = 0;
     while (p.running && XPending(p.display) > 0) {
+      if (handled == 0) {
+        std::lock_guard<std::mutex> g(p.sync_m);
+        p.reader_handling = true;
+      }
       XEvent e;
       XNextEvent(p.display, &e);
       handle(p, e);
@@ -307,6 +311,7 @@ void read_events() {
     {
       std::lock_guard<std::mutex> g(p.sync_m);
       p.handed += handled;
+      p.reader_handling = false;
       p.sync_done = std::max(p.sync_done, asked);
     }
     p.sync_cv.notify_all();
@@ -348,6 +353,13 @@ int sync() {
   // connection's queue; the reader then hands them all on.
   XSync(p.display, False);
   std::unique_lock<std::mutex> lk(p.sync_m);
+  // With nothing queued, not even by the round trip, and no event in the
+  // reader's hands, every event is handed on: no need to wait for it.
+  if (!p.reader_handling && XEventsQueued(p.display, QueuedAlready) == 0) {
+    int handed = p.handed;
+    p.handed = 0;
+    return handed;
+  }
   uint64_t ticket = ++p.sync_asked;
   lk.unlock();
   wake_reader();

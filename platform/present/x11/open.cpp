@@ -99,6 +99,7 @@ void stop() {
   forget_cursors();
   p.focus = p.pending_focus = p.pointer_in = p.pending_grab = 0;
   p.pointer_grabbed = p.keyboard_grabbed = false;
+  detach_surfaces(p);
   if (p.input_method) XCloseIM(p.input_method);
   p.input_method = nullptr;
   XFreeGC(p.display, p.gc);
@@ -164,9 +165,9 @@ extern "C" __attribute__((visibility("default"))) bool hb_presenter_open(const l
   }
   XSetErrorHandler(on_x_error);
   XSetIOErrorHandler(on_x_io_error);
+#ifdef HB_PRESENT_SHM
   int major = 0, minor = 0;
   Bool pixmaps = False;
-#ifdef HB_PRESENT_SHM
   p.shm = XShmQueryVersion(d, &major, &minor, &pixmaps) == True;
 #endif
   intern_atoms(p);
@@ -185,6 +186,10 @@ extern "C" __attribute__((visibility("default"))) bool hb_presenter_open(const l
     return false;
   }
   p.cursor_now = GetCursor();
+  {
+    std::lock_guard<std::mutex> g(p.surfaces_m);
+    p.surfaces_open = true;
+  }
   p.running = true;
   start_reader();
 
@@ -195,6 +200,8 @@ extern "C" __attribute__((visibility("default"))) bool hb_presenter_open(const l
   events->cursor_set = cursor_set;
   events->window_destroyed = window_destroyed;
   events->window_drawn = window_drawn;
+  events->take_surface_memory = take_surface_memory;
+  events->give_back_surface_memory = give_back_surface_memory;
   events->sync = sync;
   events->stop = stop;
   return true;

@@ -1,8 +1,8 @@
-// Pushing pixels: each shown window keeps an image of its content, in
-// memory shared with the server when it offers that; the areas a paint
-// drew are composed into it from the layer's surfaces and put to the X
-// window, and nothing else travels.
-#include <sys/ipc.h>
+// Pushing pixels: the areas a paint drew are put to the X window straight
+// from the window's surface when that lies in shared memory; where
+// children show, or the surface is not shared, they are composed from the
+// layer's surfaces into an image of the window's content (shared with the
+// server when it offers that) and put from there. Nothing else travels.
 #include <sys/shm.h>
 
 #include <algorithm>
@@ -14,49 +14,24 @@
 namespace hb::present::x11 {
 namespace {
 
-std::atomic<bool> g_shm_refused{false};
-
 #ifdef HB_PRESENT_SHM
-int shm_refused(Display*, XErrorEvent*) {
-  g_shm_refused = true;
-  return 0;
-}
-
 // An image in a shared segment, or null when the server cannot reach it
 // (a display on another machine).
 XImage* make_shared_image(presenter& p, pushed_image& im, int w, int h) {
   XImage* img = XShmCreateImage(p.display, p.visual, static_cast<unsigned>(p.depth), ZPixmap, nullptr, &im.shm,
                                 static_cast<unsigned>(w), static_cast<unsigned>(h));
   if (!img) return nullptr;
-  im.shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(img->bytes_per_line) * h, IPC_CREAT | 0600);
-  if (im.shm.shmid < 0) {
+  if (!attach_segment(p, im.shm, static_cast<size_t>(img->bytes_per_line) * h)) {
     XDestroyImage(img);
     return nullptr;
   }
-  im.shm.shmaddr = img->data = static_cast<char*>(shmat(im.shm.shmid, nullptr, 0));
-  im.shm.readOnly = False;
-  // The attach is checked at once; the segment goes when both sides let go.
-  XLockDisplay(p.display);
-  g_shm_refused = false;
-  auto previous = XSetErrorHandler(shm_refused);
-  XShmAttach(p.display, &im.shm);
-  XSync(p.display, False);
-  XSetErrorHandler(previous);
-  XUnlockDisplay(p.display);
-  shmctl(im.shm.shmid, IPC_RMID, nullptr);
-  wake_reader();
-  if (g_shm_refused || img->data == reinterpret_cast<char*>(-1)) {
-    if (img->data != reinterpret_cast<char*>(-1)) shmdt(im.shm.shmaddr);
-    img->data = nullptr;
-    XDestroyImage(img);
-    return nullptr;
-  }
+  img->data = im.shm.shmaddr;
   return img;
 }
 #endif
 
+// The image composed areas go through, the size of the window's content.
 bool make_image(presenter& p, pushed_image& im, int w, int h) {
-  free_image(im);
 #ifdef HB_PRESENT_SHM
   if (p.shm) {
     im.image = make_shared_image(p, im, w, h);
@@ -77,9 +52,6 @@ bool make_image(presenter& p, pushed_image& im, int w, int h) {
       return false;
     }
   }
-  im.width = w;
-  im.height = h;
-  im.stale = true;
   return true;
 }
 
@@ -94,13 +66,26 @@ void put(presenter& p, Window xid, pushed_image& im, const RECT& a) {
   XPutImage(p.display, xid, p.gc, im.image, a.left, a.top, a.left, a.top, w, h);
 }
 
+// Composes an area of the window's content from the layer's surfaces into
+// the image and puts it from there.
+bool compose_and_put(presenter& p, HWND top, Window xid, pushed_image& im, const RECT& a, int ox, int oy) {
+  if (!im.image && !make_image(p, im, im.width, im.height)) return false;
+  auto* first = reinterpret_cast<uint32_t*>(im.image->data + static_cast<ptrdiff_t>(a.top) * im.image->bytes_per_line) +
+                a.left;
+  if (!p.layer->compose(top, RECT{a.left + ox, a.top + oy, a.right + ox, a.bottom + oy}, first,
+                        static_cast<size_t>(im.image->bytes_per_line)))
+    return false;
+  put(p, xid, im, a);
+  return true;
+}
+
 }  // namespace
 
 void free_image(pushed_image& im) {
   if (!im.image) return;
-  presenter& p = the_presenter();
 #ifdef HB_PRESENT_SHM
   if (im.shared) {
+    presenter& p = the_presenter();
     // The server may still read the segment: it finishes first.
     XShmDetach(p.display, &im.shm);
     XSync(p.display, False);
@@ -131,9 +116,13 @@ void push_area(const shown_ptr& w, RECT area) {
   }
   std::lock_guard<std::mutex> g(w->paint);
   pushed_image& im = w->image;
-  if ((im.width != cw || im.height != ch) && !make_image(p, im, cw, ch)) return;
+  if (im.width != cw || im.height != ch) {
+    free_image(im);  // made again when an area has to be composed
+    im.width = cw;
+    im.height = ch;
+  }
   if (!viewable) {
-    im.stale = true;  // composed whole when it shows
+    im.stale = true;  // pushed whole when it shows
     return;
   }
   RECT whole{0, 0, cw, ch};
@@ -141,13 +130,11 @@ void push_area(const shown_ptr& w, RECT area) {
   if (!im.stale && !IntersectRect(&a, &area, &whole)) return;
   // The content's top-left in the window's own coordinates.
   int ox = content.left - window.left, oy = content.top - window.top;
-  auto* first = reinterpret_cast<uint32_t*>(im.image->data + static_cast<ptrdiff_t>(a.top) * im.image->bytes_per_line) +
-                a.left;
-  if (!p.layer->compose(top, RECT{a.left + ox, a.top + oy, a.right + ox, a.bottom + oy}, first,
-                        static_cast<size_t>(im.image->bytes_per_line)))
-    return;
-  im.stale = false;
-  put(p, xid, im, a);
+  std::vector<RECT> composed;
+  if (!put_own_pixels(p, top, xid, a, ox, oy, &composed)) composed.assign(1, a);
+  bool done = true;
+  for (const RECT& r : composed) done = compose_and_put(p, top, xid, im, r, ox, oy) && done;
+  if (done) im.stale = false;
   XFlush(p.display);
 }
 

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "present/presenter.h"
 
@@ -60,6 +61,16 @@ struct shown_window {
 };
 using shown_ptr = std::shared_ptr<shown_window>;
 
+// A top-level window's surface in memory shared with the display: the
+// layer draws there and the presenter puts from there, with no copy.
+struct shared_surface {
+  XImage* image = nullptr;  // over the whole surface
+#ifdef HB_PRESENT_SHM
+  XShmSegmentInfo shm{};
+#endif
+  bool attached = false;  // the display of this session holds the segment
+};
+
 struct atoms {
   Atom wm_protocols, wm_delete_window;
   Atom net_wm_name, utf8_string, net_wm_pid, net_frame_extents, net_wm_state, net_wm_state_maximized_vert,
@@ -75,7 +86,7 @@ struct presenter {
   Visual* visual = nullptr;
   int depth = 0;
   GC gc = nullptr;
-  bool shm = false;  // the server takes images in shared memory
+  std::atomic<bool> shm{false};  // the server takes images in shared memory
   XIM input_method = nullptr;
   atoms atom{};
 
@@ -93,6 +104,12 @@ struct presenter {
   bool pointer_grabbed = false, keyboard_grabbed = false;
   std::map<Window, XIC> input_contexts;
 
+  // The surfaces shared with the display, by their first pixel. Held for
+  // X calls, never while calling the layer; taken after m when both are.
+  std::mutex surfaces_m;
+  std::map<const void*, shared_surface> surfaces;
+  bool surfaces_open = false;  // the display takes new segments (surfaces_m)
+
   // The reader thread and the waits for it.
   std::thread reader;
   int wake[2] = {-1, -1};
@@ -101,6 +118,7 @@ struct presenter {
   std::condition_variable sync_cv;
   uint64_t sync_asked = 0, sync_done = 0;
   int handed = 0;  // events handed on since the last sync (sync_m)
+  bool reader_handling = false;  // the reader has taken events from the queue and not handed them all on (sync_m)
 };
 
 inline bool same_rect(const RECT& a, const RECT& b) {
@@ -138,6 +156,24 @@ void expose(const shown_ptr& w, const RECT& area);
 // Pushes an area of a top-level window's content (content coordinates).
 void push_area(const shown_ptr& w, RECT area);
 void free_image(pushed_image& image);
+
+// shared_surfaces.cpp: surfaces in memory shared with the display.
+void* take_surface_memory(int width, int height);
+void give_back_surface_memory(void* bits);
+// Attaches a fresh segment of bytes to the display, checked at once; false
+// when the display cannot reach it (then nothing is left over).
+#ifdef HB_PRESENT_SHM
+bool attach_segment(presenter& p, XShmSegmentInfo& shm, size_t bytes);
+#endif
+// Puts the parts of an area of a window's content (content coordinates)
+// that show the window's own pixels straight from its surface, when that
+// lies in shared memory; children_parts gets the rest, for composing.
+// False when nothing was put (compose it all). ox, oy: the content's
+// top-left within the window.
+bool put_own_pixels(presenter& p, HWND top, Window xid, const RECT& area, int ox, int oy,
+                    std::vector<RECT>* children_parts);
+// The display is going: the segments are no longer its own.
+void detach_surfaces(presenter& p);
 
 // cursors.cpp: the pointer.
 void cursor_set(HCURSOR cursor);

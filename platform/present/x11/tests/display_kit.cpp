@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "hb_test.h"
 
@@ -44,6 +45,18 @@ void presented::SetUp() {
 }
 
 void presented::TearDown() {
+  // The case's windows go with it: a later case's display must not show them.
+  std::vector<HWND> left;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND h, LPARAM p) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&left));
+  for (HWND h : left)
+    if (IsWindow(h)) DestroyWindow(h);
+  HbPumpMessages();
   HbPresentStop();
   if (dpy_) XCloseDisplay(dpy_);
   display_.reset();

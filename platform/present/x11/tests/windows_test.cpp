@@ -184,6 +184,9 @@ TEST_P(moves, agree_from_either_side_with_one_move_and_one_size) {
   EXPECT_EQ(shown.right, after.right);
   EXPECT_EQ(shown.bottom, after.bottom);
   expect_agree();
+  // The display shows the window's pixels as they are after the change.
+  int w = shown.right - shown.left, h = shown.bottom - shown.top;
+  EXPECT_EQ(differing_pixels(x_picture(x_), content_of(picture_of(hwnd_), kExtents, w, h), 0), 0);
   EXPECT_EQ(count(WM_MOVE), c.moves);
   EXPECT_EQ(count(WM_SIZE), c.sizes);
   EXPECT_EQ(count(WM_WINDOWPOSCHANGED), 1u);

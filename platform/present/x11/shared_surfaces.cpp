@@ -1,0 +1,180 @@
+// Surfaces of top-level windows in memory shared with the display: the
+// layer draws its pixels there and a push hands the display the area to
+// take from it, so the pixels are copied once, by the display.
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+
+#include "x11_presenter.h"
+
+namespace hb::present::x11 {
+namespace {
+
+#ifdef HB_PRESENT_SHM
+std::atomic<bool> g_refused{false};
+
+int refused(Display*, XErrorEvent*) {
+  g_refused = true;
+  return 0;
+}
+#endif
+
+// Beyond these many children in an area, their parts go as one; beyond
+// these many pieces of the window's own, the area is composed whole.
+constexpr size_t kMostChildParts = 16;
+constexpr size_t kMostOwnParts = 32;
+
+RECT bounds(const std::vector<RECT>& rects) {
+  RECT b = rects.front();
+  for (const RECT& r : rects)
+    b = RECT{std::min(b.left, r.left), std::min(b.top, r.top), std::max(b.right, r.right), std::max(b.bottom, r.bottom)};
+  return b;
+}
+
+// The pieces of the area outside the holes, in own; false when they are
+// too many to put one by one.
+bool subtract(const RECT& area, const std::vector<RECT>& holes, std::vector<RECT>* own) {
+  own->assign(1, area);
+  for (const RECT& h : holes) {
+    std::vector<RECT> next;
+    for (const RECT& r : *own) {
+      RECT i;
+      if (!IntersectRect(&i, &r, &h)) {
+        next.push_back(r);
+        continue;
+      }
+      if (r.top < i.top) next.push_back(RECT{r.left, r.top, r.right, i.top});
+      if (i.bottom < r.bottom) next.push_back(RECT{r.left, i.bottom, r.right, r.bottom});
+      if (r.left < i.left) next.push_back(RECT{r.left, i.top, i.left, i.bottom});
+      if (i.right < r.right) next.push_back(RECT{i.right, i.top, r.right, i.bottom});
+    }
+    if (next.size() > kMostOwnParts) return false;
+    *own = std::move(next);
+  }
+  return true;
+}
+
+}  // namespace
+
+#ifdef HB_PRESENT_SHM
+bool attach_segment(presenter& p, XShmSegmentInfo& shm, size_t bytes) {
+  shm.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (shm.shmid < 0) return false;
+  void* at = shmat(shm.shmid, nullptr, 0);
+  // The segment goes when both sides let go of it.
+  shmctl(shm.shmid, IPC_RMID, nullptr);
+  if (at == reinterpret_cast<void*>(-1)) return false;
+  shm.shmaddr = static_cast<char*>(at);
+  shm.readOnly = False;
+  // A display on another machine cannot reach the segment: asked at once.
+  XLockDisplay(p.display);
+  g_refused = false;
+  auto previous = XSetErrorHandler(refused);
+  XShmAttach(p.display, &shm);
+  XSync(p.display, False);
+  XSetErrorHandler(previous);
+  XUnlockDisplay(p.display);
+  wake_reader();  // the round trip may have queued events
+  if (g_refused) {
+    shmdt(shm.shmaddr);
+    return false;
+  }
+  return true;
+}
+#endif
+
+void* take_surface_memory(int width, int height) {
+#ifdef HB_PRESENT_SHM
+  presenter& p = the_presenter();
+  std::lock_guard<std::mutex> g(p.surfaces_m);
+  if (!p.surfaces_open || !p.shm || width <= 0 || height <= 0) return nullptr;
+  shared_surface s;
+  XShmSegmentInfo shm{};
+  s.image = XShmCreateImage(p.display, p.visual, static_cast<unsigned>(p.depth), ZPixmap, nullptr, &shm,
+                            static_cast<unsigned>(width), static_cast<unsigned>(height));
+  if (!s.image) return nullptr;
+  // The layer's rows have no padding: the image's must match.
+  if (s.image->bytes_per_line != width * 4 || !attach_segment(p, shm, static_cast<size_t>(width) * height * 4)) {
+    XDestroyImage(s.image);
+    return nullptr;
+  }
+  void* bits = shm.shmaddr;
+  s.image->data = shm.shmaddr;
+  s.attached = true;
+  shared_surface& kept = p.surfaces[bits] = s;
+  // The image names its segment through the record it was made with: the
+  // one kept, whose place in the map stays.
+  kept.shm = shm;
+  kept.image->obdata = reinterpret_cast<char*>(&kept.shm);
+  return bits;
+#else
+  (void)width;
+  (void)height;
+  return nullptr;
+#endif
+}
+
+void give_back_surface_memory(void* bits) {
+#ifdef HB_PRESENT_SHM
+  presenter& p = the_presenter();
+  std::lock_guard<std::mutex> g(p.surfaces_m);
+  auto it = p.surfaces.find(bits);
+  if (it == p.surfaces.end()) return;
+  shared_surface& s = it->second;
+  // The display still reads puts it was given: it lets go after them.
+  if (s.attached) {
+    XShmDetach(p.display, &s.shm);
+    XFlush(p.display);
+  }
+  shmdt(s.shm.shmaddr);
+  s.image->data = nullptr;
+  XDestroyImage(s.image);
+  p.surfaces.erase(it);
+#else
+  (void)bits;
+#endif
+}
+
+bool put_own_pixels(presenter& p, HWND top, Window xid, const RECT& a, int ox, int oy,
+                    std::vector<RECT>* children_parts) {
+#ifdef HB_PRESENT_SHM
+  std::shared_ptr<const void> keep;  // outlives the lock: giving back takes it
+  int width = 0, height = 0;
+  std::vector<RECT> covered;
+  RECT in_window{a.left + ox, a.top + oy, a.right + ox, a.bottom + oy};
+  const uint32_t* bits =
+      p.layer->own_pixels ? p.layer->own_pixels(top, in_window, &width, &height, &covered, &keep) : nullptr;
+  if (!bits) return false;
+  // Many children go as one rectangle round them all.
+  if (covered.size() > kMostChildParts) covered.assign(1, bounds(covered));
+  for (RECT& c : covered) OffsetRect(&c, -ox, -oy);
+  std::vector<RECT> own;
+  if (!subtract(a, covered, &own)) return false;
+  std::lock_guard<std::mutex> g(p.surfaces_m);
+  auto it = p.surfaces.find(bits);
+  if (it == p.surfaces.end() || !it->second.attached || it->second.image->width != width ||
+      it->second.image->height != height)
+    return false;
+  for (const RECT& r : own)
+    XShmPutImage(p.display, xid, p.gc, it->second.image, r.left + ox, r.top + oy, r.left, r.top,
+                 static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top), False);
+  *children_parts = std::move(covered);
+  return true;
+#else
+  (void)p, (void)top, (void)xid, (void)a, (void)ox, (void)oy, (void)children_parts;
+  return false;
+#endif
+}
+
+void detach_surfaces(presenter& p) {
+  std::lock_guard<std::mutex> g(p.surfaces_m);
+  p.surfaces_open = false;
+#ifdef HB_PRESENT_SHM
+  // The surfaces keep their memory; the closing connection lets go of the
+  // display's side.
+  for (auto& [bits, s] : p.surfaces) s.attached = false;
+#endif
+}
+
+}  // namespace hb::present::x11
