@@ -31,6 +31,20 @@ harbelt_data2* load_engine_module(engine_binding_state& s) {
   return engine;
 }
 
+// The engine through the COM class; null when the class or its data
+// interface is missing.
+harbelt_data2* create_engine_object() {
+  IUnknown* object = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_harbelt_database, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                              reinterpret_cast<void**>(&object))) ||
+      !object)
+    return nullptr;
+  void* engine = nullptr;
+  if (FAILED(object->QueryInterface(IID_harbelt_data, &engine))) engine = nullptr;
+  object->Release();
+  return static_cast<harbelt_data2*>(engine);
+}
+
 bool reports_open(harbelt_data2* engine) {
   int open = 0;
   return engine->is_open(&open) == 0 && open != 0;
@@ -47,13 +61,26 @@ int bind_data_engine() {
   engine_binding_state& s = binding_state();
   if (s.open_failed) return 1;
   if (s.engine) return 0;
+  if (harbelt_core* host = current_plugin_host()) {
+    // The host's engine is opened when it is first used.
+    if (auto* engine = static_cast<harbelt_data2*>(host->get_plugin(engine_plugin_id, IID_harbelt_data2))) {
+      engine->AddRef();
+      s.engine = engine;
+      return 0;
+    }
+  }
   unbind_data_engine();
   s.engine = load_engine_module(s);
+  if (!s.engine) s.engine = create_engine_object();
   // Without an engine nothing is bound; the caller tells the user.
   if (!s.engine) return 0;
   int32_t result = s.engine->connect(connect_mode::open);
   s.open_failed = result != 0;
   return result;
+}
+
+bool data_engine_bound() {
+  return binding_state().engine != nullptr;
 }
 
 void unbind_data_engine() {

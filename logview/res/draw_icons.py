@@ -4,7 +4,8 @@
 
 direction_undefined, direction_in, direction_out (138-140), state_undefined,
 state_listen, state_connected (141-143), file (144), application (168),
-netbios (185) and system (186). Run from this folder.
+netbios (185), system (186) and filter (133), the picture of user filter
+views in the tree. Run from this folder.
 """
 import struct
 
@@ -199,6 +200,24 @@ MAPS = {
         '..kkkkkkkkkkkk..',
         '...s..s..s..s...',
         '...s..s..s..s...',
+        '................',
+    ],
+    'filter': [
+        '................',
+        '.nnnnnnnnnnnnnn.',
+        '.nBBBBBBBBBBBBn.',
+        '..nBBBBBBBBBBn..',
+        '...nBBBBBBBBn...',
+        '....nBBBBBBn....',
+        '.....nBBBBn.....',
+        '......nBBn......',
+        '......nBBn......',
+        '......nBBn......',
+        '......nBBn......',
+        '......nBBn......',
+        '......nBBn......',
+        '......nBBnn.....',
+        '.......nnn......',
         '................',
     ],
 }

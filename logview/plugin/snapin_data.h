@@ -1,0 +1,99 @@
+// hb_log's plug-in object: the entry a host obtains with HarbeltGetPlugin,
+// its answers to the plug-in command set, and the tree of log views it
+// builds from "hb_log.ini" and offers through harbelt_plugin_tree.
+#pragma once
+
+#include <windows.h>
+
+#include <mmc.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/com_unknown.h"
+#include "icons/icon_grabber.h"
+#include "interfaces/harbelt_core.h"
+#include "interfaces/harbelt_plugin.h"
+#include "interfaces/plugin_embedding.h"
+#include "tree/node_item.h"
+
+// The lines of "hb_log.ini" read once for a whole open: each section's
+// bracketed name followed by its lines, and where each header is.
+class node_lines : public node_key_source {
+ public:
+  void read(const char* ini);
+  void clear();
+  // The first header equal to line without regard to case; -1 when none.
+  long find_line(const char* line) const;
+  bool value(const char* section, const char* key, std::string& out) const override;
+
+  std::vector<std::string> lines;
+
+ private:
+  std::unordered_map<std::string, size_t> headers_;  // lower-case header -> first line
+};
+
+class snapin_data : public com_unknown,
+                    public IComponentData,
+                    public harbelt_plugin,
+                    public harbelt_plugin_tree {
+ public:
+  snapin_data();
+  ~snapin_data() override;
+  COM_UNKNOWN_FORWARD
+  virtual bool get_info(plugin_info_record* record);
+
+  // The console's calls; the object does not answer IComponentData until
+  // the snap-in is built.
+  HRESULT STDMETHODCALLTYPE Initialize(LPUNKNOWN) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CreateComponent(LPCOMPONENT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Notify(LPDATAOBJECT, MMC_NOTIFY_TYPE, LPARAM, LPARAM) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Destroy() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE QueryDataObject(MMC_COOKIE, DATA_OBJECT_TYPES, LPDATAOBJECT*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetDisplayInfo(SCOPEDATAITEM*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CompareObjects(LPDATAOBJECT, LPDATAOBJECT) override { return E_NOTIMPL; }
+
+  // harbelt_plugin
+  ULONG add_ref() override { return com_unknown::add_ref(); }
+  ULONG release() override { return com_unknown::release(); }
+  int command(const GUID& command_set, int code, void* data, int data_type) override;
+  void* query_interface(const GUID& id) override;
+
+  // harbelt_plugin_tree
+  plugin_node get_root() override;
+  plugin_node get_first_child(plugin_node node) override;
+  plugin_node get_parent(plugin_node node) override;
+  plugin_node get_next_sibling(plugin_node node, intptr_t unused) override;
+  BOOL get_item_info(plugin_node node, plugin_item_info* info) override;
+  harbelt_plugin_window* get_window(plugin_node node) override;
+
+  bool open();
+  void close();
+  bool build_children(const char* section, node_item* node);
+  void load_node(node_item* node, const char* section);
+  void collect_icons();
+
+  harbelt_core* host() const { return host_; }
+  node_item* root() const { return root_; }
+  const icon_grabber& icons() const { return icons_; }
+
+  // The most recently made plug-in object of the process; null when none lives.
+  static snapin_data* current();
+
+ private:
+
+  IUnknown* console_ = nullptr;
+  IUnknown* name_space_ = nullptr;
+  node_item* root_ = nullptr;
+  int build_budget_ = 0;
+  icon_grabber icons_;
+  harbelt_core* host_ = nullptr;
+  // Only while open runs.
+  node_lines node_lines_;
+};
+
+com_unknown* create_snapin_data();
