@@ -150,6 +150,8 @@ void BM_SortedMapInserts(benchmark::State& state) {
     });
     state.SetIterationTime(map_seconds);
   }
+  state.counters["keys"] = static_cast<double>(counts[0]);
+  state.counters["baseline_keys"] = static_cast<double>(counts[1]);
   if (counts[0] != counts[1] || counts[0] != kKeys) state.SkipWithError("the maps differ");
   state.counters["ms_map"] = map_seconds * 1e3;
   state.counters["baseline_ms"] = std_seconds * 1e3;
