@@ -117,7 +117,7 @@ void BM_ValuesListed(benchmark::State& state) {
 std::vector<std::string> scrambled_paths() {
   std::vector<std::string> paths;
   for (int i = 0; i < kKeys; ++i) {
-    const int n = static_cast<int>((static_cast<unsigned>(i) * 2654435761u) % kKeys);
+    const int n = static_cast<int>((static_cast<uint64_t>(i) * 35761u) % kKeys);  // 35761 is prime to kKeys
     paths.push_back("C:\\Program Files\\Folder" + std::to_string(n % 100) + "\\App" + std::to_string(n) + ".exe");
   }
   return paths;

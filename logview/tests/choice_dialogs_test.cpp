@@ -8,7 +8,9 @@
 
 #include <commctrl.h>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@
 #include "filters/datasize_filter.h"
 #include "filters/date_time_filter.h"
 #include "filters/direction_filter.h"
+#include "filters/number_lookup_filter.h"
+#include "hb_test.h"
 #include "log_fixture.h"
 #include "module/resource_ids.h"
 #include "ui/check_list_ctrl.h"
@@ -202,6 +206,46 @@ TEST_F(ChoiceDialogs, ThePeriodBoxNormalisesOnLeaving) {
   EXPECT_EQ(time->last_time_type, 2);
   EXPECT_DOUBLE_EQ(time->last_time_value, 1.5);
   EXPECT_NE(time->from.year, 0);
+}
+
+// The plug-in's names in ascending byte order, the selected codes checked;
+// OK keeps the checked rows' codes in row order, Cancel changes nothing.
+TEST_F(ChoiceDialogs, TheLookupDialogListsThePluginsNames) {
+  std::filesystem::copy_file(hbtest::test_dir() + "/hb_test_lookup.hfp", folder + "hb_test_lookup.hfp");
+  for (const int end : {IDOK, IDCANCEL}) {
+    auto f = filter_column("fld_23005_6", "Event", "RULE_NUMBER_LOOKUP<hb_test_lookup.hfp>", 23005);
+    f->set_filter(std::make_unique<number_lookup_filter>(f.get(), owner));
+    auto* filter = static_cast<number_lookup_filter*>(f->get_filter());
+    filter->values = {23002};
+    std::vector<std::string> names;
+    std::vector<int> checks;
+    std::string caption;
+    hbtest::modal_script script([&](HWND d, int) {
+      char text[256] = {};
+      GetWindowTextA(d, text, sizeof text);
+      caption = text;
+      HWND list = GetDlgItem(d, 1015);
+      const int rows = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+      for (int r = 0; r < rows; ++r) {
+        char name[1100] = {};
+        LVITEMA item = {};
+        item.iSubItem = 1;
+        item.pszText = name;
+        item.cchTextMax = sizeof name;
+        SendMessageA(list, LVM_GETITEMTEXTA, r, reinterpret_cast<LPARAM>(&item));
+        names.push_back(std::string(name).substr(0, 8));
+        checks.push_back(static_cast<int>(SendMessageA(list, CHECK_LIST_GET_CHECK, r << 16, 0)));
+      }
+      SendMessageA(list, CHECK_LIST_SET_CHECK, 0, CHECK_ON);
+      press(d, end);
+      return false;
+    });
+    EXPECT_EQ(filter->edit(owner, 0), end == IDOK);
+    EXPECT_EQ(caption, "Event Filter");
+    EXPECT_EQ(names, (std::vector<std::string>{"Blocked", "Quaranti", "Renamed", "nnnnnnnn"}));
+    EXPECT_EQ(checks, (std::vector<int>{0, 0, 1, 0}));
+    EXPECT_EQ(filter->values, (end == IDOK ? std::vector<int32_t>{3, 23002} : std::vector<int32_t>{23002}));
+  }
 }
 
 }  // namespace
