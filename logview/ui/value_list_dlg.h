@@ -31,7 +31,8 @@ class list_view_filter_dlg : public rules_dlg_base {
   LRESULT on_notify(int control_id, NMHDR* header) override;
 
  protected:
-  HWND list_window() const { return GetDlgItem(window, kListId); }
+  // The attached list, looked up once: rows are added at the pace values arrive.
+  HWND list_window() const { return list.window ? list.window : GetDlgItem(window, kListId); }
   int row_count() const;
   void set_row_check(int row, int state);
   int get_row_check(int row);
