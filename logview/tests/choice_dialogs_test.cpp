@@ -126,7 +126,8 @@ TEST_F(ChoiceDialogs, TheFlagsComeBackOnOkOnly) {
   }
 }
 
-TEST(Periods, ParsingAndNormalising) {
+// Typed periods as the period box shows them once read.
+TEST_F(ChoiceDialogs, PeriodsParseAndNormalise) {
   struct case_t {
     const char* typed;
     const char* shown;

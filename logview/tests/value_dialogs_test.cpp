@@ -206,16 +206,21 @@ TEST_F(ValueDialogs, AValueHandledLateKeepsItsText) {
 }
 
 // Closing while values arrive ends the worker before the dialog is gone;
-// nothing is listed after that.
+// nothing is listed after that. The worker holds its 50th value until the
+// dialog is being destroyed, so the close falls amid the reading.
 TEST_F(ValueDialogs, ClosingWhileValuesArriveEndsTheReading) {
   std::vector<std::string> texts;
   for (int i = 0; i < 400; ++i) texts.push_back("value " + std::to_string(i));
   add_texts(texts);
   static std::atomic<int> sends;
+  static HANDLE closing;
   sends = 0;
-  // The person closes the dialog while the 50th value is on its way.
+  closing = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   rules_dlg_base::set_value_sender([](HWND d, UINT message, WPARAM w, LPARAM l) -> LRESULT {
-    if (message == WM_FETCH_VALUE && ++sends == 50) PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    if (message == WM_FETCH_VALUE && ++sends == 50) {
+      PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+      WaitForSingleObject(closing, INFINITE);
+    }
     return rules_dlg_base::send_with_timeout(d, message, w, l);
   });
   struct counting_dlg : string_filter_dlg {
@@ -224,6 +229,10 @@ TEST_F(ValueDialogs, ClosingWhileValuesArriveEndsTheReading) {
       ++added;
       string_filter_dlg::add_value(record);
     }
+    LRESULT on_destroy() override {
+      SetEvent(closing);
+      return string_filter_dlg::on_destroy();
+    }
     int added = 0;
     int after_stop = 0;
   };
@@ -231,11 +240,11 @@ TEST_F(ValueDialogs, ClosingWhileValuesArriveEndsTheReading) {
   counting_dlg dialog;
   dialog.set_field_info(c.field.get());
   EXPECT_EQ(dialog.run_modal(owner), IDCANCEL);
-  const int sent_at_close = sends;
+  CloseHandle(closing);
   EXPECT_EQ(dialog.after_stop, 0);
+  EXPECT_EQ(dialog.added, 49);  // the held value came after the stop
   EXPECT_FALSE(dialog.is_running());
-  EXPECT_LT(sent_at_close, 400);
-  EXPECT_EQ(sends, sent_at_close);  // the worker has ended
+  EXPECT_EQ(sends, 50);  // the worker ended at its next look at the flag
 }
 
 // Each list filter's edit keeps its values on Cancel and takes the
