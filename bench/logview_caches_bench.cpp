@@ -5,9 +5,10 @@
 // - 1,000 first look-ups of named addresses through the real engine (hb_data
 //   bound as hb_log binds it), against opening the same 1,000 statements
 //   directly on that engine and reading their first value (≤ 1.2×), the
-//   fastest of three rounds of each.
+//   fastest of five rounds of each.
 // - 100,000 extension texts served from the cache, against an
-//   std::unordered_map find and copy of the same texts (≤ 3×).
+//   std::unordered_map find and copy of the same texts (≤ 3×), the fastest
+//   of five rounds of each.
 // "ratio" is the cache's time over the baseline's, "limit" the most it may be.
 #include <benchmark/benchmark.h>
 
@@ -39,7 +40,7 @@ namespace {
 constexpr int kHits = 1000000;
 constexpr int kAddresses = 10000;
 constexpr int kFirstLookups = 1000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 using logbench::seconds_of;
 
@@ -170,26 +171,32 @@ void BM_ExtensionHits(benchmark::State& state) {
   char text[256];
   long failed = 0;
   double cache_seconds = 0, map_seconds = 0;
+  cache_seconds = map_seconds = 1e9;
   for (auto _ : state) {
-    cache_seconds = seconds_of([&] {
-      for (int i = 0; i < kExtensionHits; ++i) {
-        HICON icon = nullptr;
-        const _string shown = cache.get_text(extensions[i % kExtensions].c_str(), &icon);
-        if (shown.empty()) ++failed;
-        std::memcpy(text, shown.c_str(), static_cast<size_t>(shown.length()) + 1);
-        benchmark::DoNotOptimize(text);
-      }
-    });
-    map_seconds = seconds_of([&] {
-      for (int i = 0; i < kExtensionHits; ++i) {
-        auto it = map.find(extensions[i % kExtensions]);
-        if (it == map.end())
-          ++failed;
-        else
-          std::memcpy(text, it->second.c_str(), it->second.size() + 1);
-        benchmark::DoNotOptimize(text);
-      }
-    });
+    // Rounds taken in turn, the fastest of each side counting, so that a
+    // busy moment of the machine weighs on neither.
+    for (int round = 0; round < kRounds; ++round) {
+      cache_seconds = std::min(
+          cache_seconds, seconds_of([&] {
+            for (int i = 0; i < kExtensionHits; ++i) {
+              HICON icon = nullptr;
+              const _string shown = cache.get_text(extensions[i % kExtensions].c_str(), &icon);
+              if (shown.empty()) ++failed;
+              std::memcpy(text, shown.c_str(), static_cast<size_t>(shown.length()) + 1);
+              benchmark::DoNotOptimize(text);
+            }
+          }));
+      map_seconds = std::min(map_seconds, seconds_of([&] {
+                               for (int i = 0; i < kExtensionHits; ++i) {
+                                 auto it = map.find(extensions[i % kExtensions]);
+                                 if (it == map.end())
+                                   ++failed;
+                                 else
+                                   std::memcpy(text, it->second.c_str(), it->second.size() + 1);
+                                 benchmark::DoNotOptimize(text);
+                               }
+                             }));
+    }
     state.SetIterationTime(cache_seconds);
   }
   if (failed) state.SkipWithError("a look-up failed");

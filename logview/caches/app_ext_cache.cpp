@@ -2,13 +2,17 @@
 // a file extension, from the file classes under HKEY_CLASSES_ROOT.
 #include "caches/app_ext_cache.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+
+#include <hb_platform_ext.h>
 
 #include "fields/field_options.h"
 #include "fields/shell_icons.h"
+#include "module/log_module.h"
+#include "module/log_state.h"
 
 namespace {
 
@@ -37,11 +41,44 @@ HICON small_icon_of(const std::string& location) {
   return extract_small_icon(path.c_str(), index);
 }
 
-bool show_raw_extension() {
-  return read_option_flag("ShowRawAppExtesion", false);
+// The extension in lower case with its leading "." (in small when it fits,
+// else in large; NUL-terminated either way), and a hash of it.
+std::string_view lower_key(const char* extension, char (&small)[64], std::string& large,
+                           uint32_t& hash) {
+  const bool dot = extension[0] == '.';
+  const size_t length = std::strlen(extension) + (dot ? 0 : 1);
+  char* out = small;
+  if (length >= sizeof small) {
+    large.resize(length);
+    out = large.data();
+  }
+  const size_t shift = dot ? 0 : 1;  // the "." put before the text
+  hash = 2166136261u;
+  for (size_t i = 0; i < length; ++i) {
+    char c = i < shift ? '.' : extension[i - shift];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    out[i] = c;
+    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  }
+  out[length] = '\0';
+  return std::string_view(out, length);
 }
 
 }  // namespace
+
+bool app_ext_cache::show_raw_extension() {
+  // The count is taken before the read, so that a write during it is not missed.
+  const DWORD64 writes = HbProfileWriteCount();
+  const log_module_state& module = log_state();
+  if (raw_setting_known && writes == raw_setting_writes && module.ini_path_made &&
+      module.ini_path_serial == raw_setting_ini)
+    return raw_setting;
+  raw_setting = read_option_flag("ShowRawAppExtesion", false);
+  raw_setting_known = true;
+  raw_setting_writes = writes;
+  raw_setting_ini = module.ini_path_serial;  // the read made the path
+  return raw_setting;
+}
 
 app_ext_item::~app_ext_item() {
   if (icon) DestroyIcon(icon);
@@ -72,12 +109,23 @@ app_ext_item* app_ext_cache::load(const _string& extension) {
 _string app_ext_cache::get_text(const char* extension, HICON* icon) {
   const bool raw = show_raw_extension();
   if (!extension || !*extension) return _string();
-  std::string key = extension[0] == '.' ? extension : std::string(".") + extension;
-  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  auto* node = by_extension.find(key.c_str());
-  app_ext_item* item = node ? node->value : load(_string(key.c_str()));
+  char small[64];
+  std::string large;
+  uint32_t hash = 0;
+  const std::string_view key = lower_key(extension, small, large, hash);
+  app_ext_item*& recent = recent_items[hash % recent_items.size()];
+  app_ext_item* item = recent;
+  // A _string's size counts its NUL.
+  if (!item || item->extension.size != static_cast<int32_t>(key.size() + 1) ||
+      std::memcmp(item->extension.c_str(), key.data(), key.size()) != 0) {
+    auto* node = by_extension.find(key.data());
+    item = recent = node ? node->value : load(_string(key.data()));
+  }
   if (icon) *icon = item->icon;
-  return raw ? item->extension : item->description;
+  const _string& shown = raw ? item->extension : item->description;
+  _string text;
+  text.assign(shown.c_str(), shown.size > 0 ? shown.size : -1);
+  return text;
 }
 
 _string app_ext_cache::find_key(const char* text, HICON* icon) {
@@ -90,6 +138,8 @@ _string app_ext_cache::find_key(const char* text, HICON* icon) {
 }
 
 void app_ext_cache::clear() {
+  raw_setting_known = false;
+  recent_items.fill(nullptr);
   by_extension.clear();
   by_description.clear();
   items.clear();

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <array>
+
 #include "base/compare.h"
 #include "base/list.h"
 #include "base/string.h"
@@ -37,8 +39,19 @@ class app_ext_cache {
 
  private:
   app_ext_item* load(const _string& extension);
+  // "ShowRawAppExtesion", read again only when a profile was written or
+  // hb_log.ini's path was made anew since it was last read.
+  bool show_raw_extension();
+
+  bool raw_setting = false;
+  bool raw_setting_known = false;
+  DWORD64 raw_setting_writes = 0;
+  uint32_t raw_setting_ini = 0;
 
   _list_t<app_ext_item*, app_ext_item_free_func> items;
   _map_t<app_ext_item*, const char*, cmp_string> by_extension;
   _map_t<app_ext_item*, const char*, cmp_string> by_description;
+  // Items last asked for, by a hash of their extension: a cell asks for
+  // its extension at every paint, and a slot spares the tree's walk.
+  std::array<app_ext_item*, 1024> recent_items{};
 };

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <hb_platform_ext.h>
+
 #include "columns/field_info.h"
 #include "fields/field_factory.h"
 #include "module/log_module.h"
@@ -23,7 +25,9 @@ std::string read_ini(const char* section, const char* key) {
   const char* ini = get_log_ini_path();
   if (!ini) return {};
   char value[max_definition + 1] = {};
-  GetPrivateProfileStringA(section, key, "", value, sizeof value, ini);
+  // A view binds its columns in a row: the file is looked at again only
+  // when a profile was written since.
+  HbGetCachedProfileStringA(section, key, "", value, sizeof value, ini);
   return value;
 }
 

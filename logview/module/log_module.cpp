@@ -51,6 +51,7 @@ const char* get_log_ini_path() {
     const char* folder = get_log_module_folder();
     s.ini_path = *folder ? std::string(folder) + log_ini_name : std::string();
     s.ini_path_made = true;
+    ++s.ini_path_serial;
   }
   return s.ini_path.empty() ? nullptr : s.ini_path.c_str();
 }

@@ -64,7 +64,7 @@ TEST_F(AppExtCache, DescriptionsFromTheFileClasses) {
 }
 
 // "ShowRawAppExtesion" decides the display text and which text find_key
-// takes, read on every call.
+// takes, kept until a profile is written.
 TEST_F(AppExtCache, TheRawSettingChoosesTheDisplayText) {
   EXPECT_EQ(text("hbtxt"), "Text Document");
   EXPECT_EQ(setting("ShowRawAppExtesion"), "no");

@@ -60,3 +60,17 @@ WINBASEAPI BOOL HbGuardedCall(HB_GUARDED_FUNCTION function, LPVOID argument, HB_
 // for the modal loop's own message filter: the class library lets its
 // windows pre-translate input that the platform's dialog loop reads.
 WINBASEAPI HWND HbActiveModalDialog(void);
+
+// Private profiles read many times over, standing for the platform's own
+// cache of a profile file. HbProfileWriteCount is a number that moves
+// whenever any process of the machine writes a profile through
+// WritePrivateProfileStringA or WritePrivateProfileSectionA; reading it costs
+// no system call, so a value taken from a profile may be kept while the
+// number stays. HbGetCachedProfileStringA answers as GetPrivateProfileStringA
+// from the copy of the file this process last read, looking at the file
+// again only when the number moved since: a file changed by other means
+// than the profile functions is seen after the next profile write (or a
+// GetPrivateProfile* read of it, which always looks at the file).
+WINBASEAPI DWORD64 HbProfileWriteCount(void);
+WINBASEAPI DWORD HbGetCachedProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
+                                           LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName);

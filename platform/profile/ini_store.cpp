@@ -8,6 +8,7 @@
 #include "core/root.h"
 #include "core/atomic_file.h"
 #include "core/path.h"
+#include "profile/ini_changes.h"
 
 namespace hb::ini {
 namespace {
@@ -17,9 +18,17 @@ struct cached {
   std::shared_ptr<document> doc;  // changed in place only while nobody else holds it
 };
 
+// A file name as a caller gave it, with its path and the write count at
+// which that file was last looked at.
+struct checked_name {
+  std::string path;
+  uint64_t writes = 0;
+};
+
 struct cache {
   std::mutex mu;
   std::unordered_map<std::string, cached> files;
+  std::unordered_map<std::string, checked_name> names;
 };
 
 cache& the_cache() {
@@ -62,6 +71,28 @@ std::shared_ptr<const document> load(const std::string& path, bool* exists) {
   return c.doc;
 }
 
+std::shared_ptr<const document> load_unless_written(const char* file_name, bool* exists) {
+  const std::string name = file_name ? file_name : "win.ini";
+  std::lock_guard<std::mutex> guard(the_cache().mu);
+  // Read before the file: a write after this moment moves it past what is noted.
+  const uint64_t writes = write_count();
+  auto& names = the_cache().names;
+  auto it = names.find(name);
+  if (it != names.end() && it->second.writes == writes) {
+    auto file = the_cache().files.find(it->second.path);
+    if (file != the_cache().files.end()) {
+      if (exists) *exists = file->second.id.exists;
+      return file->second.doc;
+    }
+  }
+  checked_name& noted = it != names.end() ? it->second : names[name];
+  noted.path = resolve_path(file_name);
+  noted.writes = writes;
+  const cached& c = fresh(noted.path);
+  if (exists) *exists = c.id.exists;
+  return c.doc;
+}
+
 int change(const std::string& path, const std::function<bool(document&)>& fn) {
   std::lock_guard<std::mutex> guard(the_cache().mu);
   file_lock lock(lock_path_for("ini", absolute_path(path)));
@@ -80,6 +111,7 @@ int change(const std::string& path, const std::function<bool(document&)>& fn) {
   }
   current.id = written;
   current.doc = std::move(doc);
+  note_write();
   return 0;
 }
 

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "profile/ini_changes.h"
 #include "profile/ini_store.h"
 #include "core/last_error.h"
 #include "win/profile.h"
+#include <hb_platform_ext.h>
 
 using namespace hb::ini;
 
@@ -92,6 +94,19 @@ INT parse_int(const std::string& s) {
   return negative ? INT(0u - v) : INT(v);
 }
 
+// A value, a section's keys or the section names, as GetPrivateProfileStringA answers.
+DWORD read_string(const document& doc, bool exists, LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
+                  LPSTR lpReturnedString, DWORD nSize) {
+  if (!lpAppName) return copy_list(doc.section_names(), lpReturnedString, nSize);
+  if (!lpKeyName) return copy_list(doc.keys(lpAppName), lpReturnedString, nSize);
+  if (auto v = doc.value(lpAppName, lpKeyName)) return copy_text(*v, lpReturnedString, nSize);
+  if (!exists) hb::set_last_error(ERROR_FILE_NOT_FOUND);
+  // The default loses trailing blanks.
+  std::string def = lpDefault ? lpDefault : "";
+  while (!def.empty() && (def.back() == ' ' || def.back() == '\t')) def.pop_back();
+  return copy_text(def, lpReturnedString, nSize);
+}
+
 }  // namespace
 
 DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
@@ -99,15 +114,18 @@ DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefa
   if (!lpReturnedString) return 0;
   bool exists = false;
   auto doc = load(resolve_path(lpFileName), &exists);
-  if (!lpAppName) return copy_list(doc->section_names(), lpReturnedString, nSize);
-  if (!lpKeyName) return copy_list(doc->keys(lpAppName), lpReturnedString, nSize);
-  if (auto v = doc->value(lpAppName, lpKeyName)) return copy_text(*v, lpReturnedString, nSize);
-  if (!exists) hb::set_last_error(ERROR_FILE_NOT_FOUND);
-  // The default loses trailing blanks.
-  std::string def = lpDefault ? lpDefault : "";
-  while (!def.empty() && (def.back() == ' ' || def.back() == '\t')) def.pop_back();
-  return copy_text(def, lpReturnedString, nSize);
+  return read_string(*doc, exists, lpAppName, lpKeyName, lpDefault, lpReturnedString, nSize);
 }
+
+DWORD HbGetCachedProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
+                                DWORD nSize, LPCSTR lpFileName) {
+  if (!lpReturnedString) return 0;
+  bool exists = false;
+  auto doc = load_unless_written(lpFileName, &exists);
+  return read_string(*doc, exists, lpAppName, lpKeyName, lpDefault, lpReturnedString, nSize);
+}
+
+DWORD64 HbProfileWriteCount(void) { return write_count(); }
 
 UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPCSTR lpFileName) {
   if (!lpAppName || !lpKeyName) return UINT(nDefault);
