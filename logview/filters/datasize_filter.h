@@ -23,6 +23,7 @@ class datasize_filter : public base_filter {
   using base_filter::base_filter;
 
   const char* get_type_name() override { return "DataSize Filter"; }
+  bool edit(HWND parent, int line) override;
   bool has_values() override;
   _string get_value_text() override;
   bool load_values(const property_bag& bag) override;

@@ -12,6 +12,8 @@ class direction_filter : public base_filter {
   using base_filter::base_filter;
 
   const char* get_type_name() override { return "Direction Filter"; }
+  // The class's dialog over the three flags; taken back on OK.
+  bool edit(HWND parent, int line) override;
   bool has_values() override { return value0 || value1 || value2; }
   _string get_value_text() override;
   bool load_values(const property_bag& bag) override;
@@ -26,6 +28,8 @@ class direction_filter : public base_filter {
  protected:
   // The string id of the first choice's text; the others follow it.
   virtual UINT first_text_id() const;
+  // The template of the class's dialog.
+  virtual int dialog_template() const;
 };
 
 class state_filter : public direction_filter {
@@ -35,4 +39,5 @@ class state_filter : public direction_filter {
 
  protected:
   UINT first_text_id() const override;
+  int dialog_template() const override;
 };

@@ -13,6 +13,8 @@ class number_filter : public base_filter {
  public:
   using base_filter::base_filter;
   const char* get_type_name() override { return "Number Filter"; }
+  // The number value dialog over a copy of the values; taken back on OK.
+  bool edit(HWND parent, int line) override;
   bool has_values() override { return !values.empty(); }
   bool format_value(format_value_record* record) override;
   _string get_value_text() override;
@@ -27,6 +29,8 @@ class string_filter : public base_filter {
  public:
   using base_filter::base_filter;
   const char* get_type_name() override { return "String Filter"; }
+  // The class's value dialog over a copy of the values; taken back on OK.
+  bool edit(HWND parent, int line) override;
   bool has_values() override { return !values.empty(); }
   bool format_value(format_value_record* record) override;
   _string get_value_text() override;
@@ -46,6 +50,7 @@ class filename_filter : public string_filter {
  public:
   using string_filter::string_filter;
   const char* get_type_name() override { return "FileName Filter"; }
+  bool edit(HWND parent, int line) override;
 };
 
 // Values are the display texts the application-extension cache shows; the
@@ -54,6 +59,7 @@ class app_ext_filter : public string_filter {
  public:
   using string_filter::string_filter;
   const char* get_type_name() override { return "Application Extension Filter"; }
+  bool edit(HWND parent, int line) override;
   bool format_value(format_value_record* record) override;
   bool load_values(const property_bag& bag) override;
   bool save_values(property_bag& bag) override;
@@ -70,6 +76,7 @@ class process_filter : public string_filter {
  public:
   using string_filter::string_filter;
   const char* get_type_name() override { return "Process Filter"; }
+  bool edit(HWND parent, int line) override;
   bool save_values(property_bag& bag) override;
   _string build_sql() override;
 };
@@ -79,6 +86,7 @@ class reason_filter : public string_filter {
  public:
   using string_filter::string_filter;
   const char* get_type_name() override { return "Reason Filter"; }
+  bool edit(HWND parent, int line) override;
   bool save_values(property_bag& bag) override;
   _string build_sql() override;
 };

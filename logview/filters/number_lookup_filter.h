@@ -20,6 +20,7 @@ class number_lookup_filter : public base_filter {
   ~number_lookup_filter() override;
 
   const char* get_type_name() override { return "Number Lookup Filter"; }
+  bool edit(HWND parent, int line) override;
   // A name list and at least one value: without values the filter would
   // let every row pass.
   bool has_values() override { return lookup && !values.empty(); }
