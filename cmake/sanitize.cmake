@@ -32,6 +32,15 @@ if(HB_SANITIZE OR HB_FUZZ)
   add_compile_options(${hb_sanitizers})
   add_link_options(-fsanitize=address,undefined)
 
+  # unixODBC's driver manager keeps what it has looked up in its own globals
+  # until the process ends. A program that unloads it with the engine would
+  # leave those blocks unreachable in a library no longer mapped, reported
+  # as leaks no suppression can name: here every program keeps it loaded.
+  find_library(hb_odbc_manager odbc)
+  if(hb_odbc_manager)
+    add_link_options(LINKER:--push-state,--no-as-needed ${hb_odbc_manager} LINKER:--pop-state)
+  endif()
+
   set(hb_leaks ${PROJECT_SOURCE_DIR}/cmake/sanitizer_leaks.supp)
   set(HB_ASAN_OPTIONS "detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1")
   set(HB_LSAN_OPTIONS "suppressions=${hb_leaks}:print_suppressions=0")

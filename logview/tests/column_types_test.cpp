@@ -46,6 +46,8 @@ class ColumnTypes : public LogDatabase {
     std::vector<column_spec> specs;
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> fields;
     captions.clear();
+    // The specs point into the captions: no caption may move once named.
+    captions.reserve(stored_columns().size());
     for (const stored_column& c : stored_columns()) {
       captions.push_back("Column " + std::to_string(c.field_id));
       specs.push_back({captions.back().c_str(), static_cast<int32_t>(c.field_id), c.type_code});

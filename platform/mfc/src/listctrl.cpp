@@ -180,6 +180,6 @@ DWORD CListCtrl::SetExtendedStyle(DWORD dwNewStyle) {
 
 CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType) {
   HIMAGELIST previous = reinterpret_cast<HIMAGELIST>(
-      send(this, LVM_SETIMAGELIST, nImageListType, reinterpret_cast<LPARAM>(pImageList->GetSafeHandle())));
+      send(this, LVM_SETIMAGELIST, nImageListType, reinterpret_cast<LPARAM>(hb::mfc::handle_of(pImageList))));
   return CImageList::FromHandle(previous);
 }

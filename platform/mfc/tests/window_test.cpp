@@ -73,8 +73,9 @@ const char* plain_class() {
 
 // Callers of the class library ask a pointer that may be NULL for its
 // handle; the library answers that call. The call site is the caller's, so
-// the sanitizer's null check is left out here only.
-__attribute__((no_sanitize("null"))) HWND safe_hwnd_of(CWnd* wnd) { return wnd->GetSafeHwnd(); }
+// the sanitizer's checks are left out of this one call (not inlined, where
+// they would come back with the caller's).
+__attribute__((noinline, no_sanitize("undefined"))) HWND safe_hwnd_of(CWnd* wnd) { return wnd->GetSafeHwnd(); }
 
 class Windows : public testing::Test {
  public:
