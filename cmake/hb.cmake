@@ -64,11 +64,21 @@ function(hb_add_tests target)
     add_dependencies(${target} ${T_DEPENDS})
   endif()
   set(environment "HB_OUT_DIR=${HB_OUT_DIR}" "HB_TEST_DIR=${HB_TEST_DIR}" ${HB_TEST_ENVIRONMENT})
+  math(EXPR discovery_timeout "60 * ${HB_TEST_TIME_FACTOR}")
   # Parameterised cases are named by their index: a printed record would name them by its bytes.
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "${environment}"
-      ENVIRONMENT_MODIFICATION "${HB_TEST_ENVIRONMENT_CHANGES}"
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT ${discovery_timeout})
+  # The discovered tests get their environment from a file read after the
+  # discovery's own: a list handed to gtest_discover_tests's PROPERTIES is
+  # flattened on the way, and every variable after the first would be lost.
+  set(environment_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake)
+  file(WRITE ${environment_file}
+    "if(${target}_TESTS)\n"
+    "  set_tests_properties(\${${target}_TESTS} PROPERTIES\n"
+    "    ENVIRONMENT [==[${environment}]==]\n"
+    "    ENVIRONMENT_MODIFICATION [==[${HB_TEST_ENVIRONMENT_CHANGES}]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
 endfunction()
 
 # hb_add_test_helper(<target> SOURCES <src>... [LIBS <lib>...])

@@ -10,23 +10,36 @@
 # plus libFuzzer's coverage in everything, for the targets in fuzz/.
 #
 # HB_TEST_ENVIRONMENT holds what every test needs in its environment under
-# these builds; hb_add_tests and the corpus replays add it.
+# these builds; hb_add_tests and the corpus replays add it. The checks make
+# programs several times slower: HB_TEST_TIME_FACTOR stretches the time
+# limits the build sets (scripts/test stretches ctest's own the same way).
 option(HB_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(HB_FUZZ "Build the libFuzzer targets of fuzz/ (clang)" OFF)
 set(HB_TEST_ENVIRONMENT "")
 set(HB_TEST_ENVIRONMENT_CHANGES "")
+set(HB_TEST_TIME_FACTOR 1)
 
 if(HB_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(FATAL_ERROR "HB_FUZZ needs clang (CC=clang CXX=clang++); libFuzzer is clang's")
 endif()
 
 if(HB_SANITIZE OR HB_FUZZ)
+  set(HB_TEST_TIME_FACTOR 3)
   set(hb_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   if(HB_FUZZ)
     list(APPEND hb_sanitizers -fsanitize=fuzzer-no-link)
   endif()
   add_compile_options(${hb_sanitizers})
   add_link_options(-fsanitize=address,undefined)
+
+  # unixODBC's driver manager keeps what it has looked up in its own globals
+  # until the process ends. A program that unloads it with the engine would
+  # leave those blocks unreachable in a library no longer mapped, reported
+  # as leaks no suppression can name: here every program keeps it loaded.
+  find_library(hb_odbc_manager odbc)
+  if(hb_odbc_manager)
+    add_link_options(LINKER:--push-state,--no-as-needed ${hb_odbc_manager} LINKER:--pop-state)
+  endif()
 
   set(hb_leaks ${PROJECT_SOURCE_DIR}/cmake/sanitizer_leaks.supp)
   set(HB_ASAN_OPTIONS "detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1")

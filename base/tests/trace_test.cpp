@@ -154,11 +154,15 @@ TEST(TraceLog, LinesOfConcurrentWritersNeverInterleave) {
     });
   for (auto& th : pool) th.join();
   std::string file = hbtest::read_file(log);
-  std::regex line(std::string(short_stamp) + R"(thread \d line \d+\r\n)");
-  auto count = std::distance(std::sregex_iterator(file.begin(), file.end(), line), std::sregex_iterator());
+  // Whole file = exactly those lines, back to back. Matched line by line: one
+  // pattern over the whole file recurses once per line in std::regex.
+  std::regex line(std::string(short_stamp) + R"(thread \d line \d+)");
+  int count = 0;
+  size_t at = 0;
+  for (size_t end; (end = file.find("\r\n", at)) != std::string::npos; at = end + 2, ++count)
+    EXPECT_TRUE(std::regex_match(file.substr(at, end - at), line)) << file.substr(at, end - at);
+  EXPECT_EQ(at, file.size()) << "the file ends with a whole line";
   EXPECT_EQ(count, threads * lines);
-  // Whole file = exactly those lines, back to back.
-  EXPECT_TRUE(std::regex_match(file, std::regex("(" + std::string(short_stamp) + R"(thread \d line \d+\r\n)*)")));
 }
 
 TEST(TraceLog, DisabledCallFormatsNothing) {

@@ -44,6 +44,7 @@ class bounded_file {
   bool fits(uint64_t at, uint64_t n) const { return at <= size_ && n <= size_ - at; }
   bool read(void* out, uint64_t n, uint64_t at) const {
     if (!fits(at, n)) return false;
+    if (n == 0) return true;  // nothing to copy, and out may be null
     if (at + n <= start_.size()) {
       std::memcpy(out, start_.data() + at, n);
       return true;

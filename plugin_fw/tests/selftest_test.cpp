@@ -126,7 +126,8 @@ TEST(SelfTestRunner, WithoutACounterFrequencyTheCaseRecordsAFailure) {
   EXPECT_TRUE(test.run());
   unit_test_impl::set_frequency_source(&QueryPerformanceFrequency);
   EXPECT_EQ(result_at(test, 0).code, -1);
-  EXPECT_EQ(result_at(test, 0).elapsed, 0u);
+  // Read as a value: the packed field is unaligned, no reference may bind to it.
+  EXPECT_EQ(uint64_t{result_at(test, 0).elapsed}, 0u);
   EXPECT_TRUE(test.run());
   EXPECT_EQ(result_at(test, 0).code, 7);
 }

@@ -17,11 +17,17 @@
 #include <hb_platform_ext.h>
 #include <hb_testing.h>
 #include "core_test_util.h"
+#include "hb_sanitizers.h"
 #include "hb_test.h"
 
 extern char** environ;
 
 namespace {
+
+// These tests fault on purpose (null stores, division by zero, a cut
+// mapping) and leave the faulting frames without unwinding them: the
+// sanitizers report the faults as findings and the frames' memory as leaks.
+constexpr const char* kFaultsOnPurpose = "the crash guard's faults are deliberate";
 
 // What the filter saw.
 struct seen {
@@ -115,6 +121,7 @@ struct FaultCase {
 class GuardedFaults : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(GuardedFaults, TheFilterSeesTheFaultOnceAndTheFunctionIsLeft) {
+  HB_SKIP_UNDER_SANITIZERS(kFaultsOnPurpose);
   const FaultCase& c = GetParam();
   g_seen = {};
   g_marker = 0;
@@ -157,6 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(Guard, AnAccessViolationSaysWhatAndWhere) {
+  HB_SKIP_UNDER_SANITIZERS(kFaultsOnPurpose);
   g_seen = {};
   DWORD result = 0;
   EXPECT_FALSE(HbGuardedCall(write_to_null, nullptr, record, &result));
@@ -174,6 +182,7 @@ LONG WINAPI start_and_wait(EXCEPTION_POINTERS* e) {
 }
 
 TEST(Guard, TheFilterStartsAProcessWaitsAndWrites) {
+  HB_SKIP_UNDER_SANITIZERS(kFaultsOnPurpose);
   g_seen = {};
   DWORD result = 0;
   EXPECT_FALSE(HbGuardedCall(write_to_null, nullptr, start_and_wait, &result));
@@ -208,6 +217,7 @@ struct GuardedProcessCase {
 };
 
 TEST(Guard, OtherAnswersAndOtherThreadsEndTheProcess) {
+  HB_SKIP_UNDER_SANITIZERS(kFaultsOnPurpose);
   const GuardedProcessCase cases[] = {
       {"entry", 0xFFFFFFFFu, "filtered"},
       {"continue-search", 128 + SIGSEGV, "searched"},

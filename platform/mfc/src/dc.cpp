@@ -33,7 +33,7 @@ HDC CDC::Detach() {
 namespace {
 
 HGDIOBJ select(HDC dc, const CGdiObject* object) {
-  HGDIOBJ handle = object->GetSafeHandle();
+  HGDIOBJ handle = hb::mfc::handle_of(object);
   return handle ? ::SelectObject(dc, handle) : nullptr;
 }
 
@@ -51,7 +51,7 @@ CBitmap* CDC::SelectObject(CBitmap* pBitmap) {
 
 CGdiObject* CDC::SelectObject(CGdiObject* pObject) { return CGdiObject::FromHandle(select(m_hDC, pObject)); }
 
-int CDC::SelectObject(CRgn* pRgn) { return ::SelectClipRgn(m_hDC, static_cast<HRGN>(pRgn->GetSafeHandle())); }
+int CDC::SelectObject(CRgn* pRgn) { return ::SelectClipRgn(m_hDC, static_cast<HRGN>(hb::mfc::handle_of(pRgn))); }
 
 CGdiObject* CDC::SelectStockObject(int nIndex) {
   HGDIOBJ stock = ::GetStockObject(nIndex);
@@ -82,7 +82,7 @@ CSize CDC::GetTextExtent(LPCTSTR lpszString, int nCount) const {
 CSize CDC::GetTextExtent(const CString& str) const { return GetTextExtent(str, str.GetLength()); }
 
 void CDC::FillRect(LPCRECT lpRect, CBrush* pBrush) {
-  ::FillRect(m_hDC, lpRect, static_cast<HBRUSH>(pBrush->GetSafeHandle()));
+  ::FillRect(m_hDC, lpRect, static_cast<HBRUSH>(hb::mfc::handle_of(pBrush)));
 }
 
 void CDC::FillSolidRect(LPCRECT lpRect, COLORREF clr) {
@@ -96,20 +96,20 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF clr) {
 }
 
 void CDC::FrameRect(LPCRECT lpRect, CBrush* pBrush) {
-  ::FrameRect(m_hDC, lpRect, static_cast<HBRUSH>(pBrush->GetSafeHandle()));
+  ::FrameRect(m_hDC, lpRect, static_cast<HBRUSH>(hb::mfc::handle_of(pBrush)));
 }
 
 void CDC::DrawFocusRect(LPCRECT lpRect) { ::DrawFocusRect(m_hDC, lpRect); }
 
 int CDC::GetDeviceCaps(int nIndex) const { return ::GetDeviceCaps(m_hDC, nIndex); }
 
-CPaintDC::CPaintDC(CWnd* pWnd) : m_ps{}, m_hWnd(pWnd->GetSafeHwnd()) { Attach(::BeginPaint(m_hWnd, &m_ps)); }
+CPaintDC::CPaintDC(CWnd* pWnd) : m_ps{}, m_hWnd(hb::mfc::hwnd_of(pWnd)) { Attach(::BeginPaint(m_hWnd, &m_ps)); }
 
 CPaintDC::~CPaintDC() {
   ::EndPaint(m_hWnd, &m_ps);
   Detach();
 }
 
-CClientDC::CClientDC(CWnd* pWnd) : m_hWnd(pWnd->GetSafeHwnd()) { Attach(::GetDC(m_hWnd)); }
+CClientDC::CClientDC(CWnd* pWnd) : m_hWnd(hb::mfc::hwnd_of(pWnd)) { Attach(::GetDC(m_hWnd)); }
 
 CClientDC::~CClientDC() { ::ReleaseDC(m_hWnd, Detach()); }

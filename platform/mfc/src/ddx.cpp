@@ -7,7 +7,7 @@ CDataExchange::CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
     : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd), m_hWndLastControl(nullptr), m_bEditLastControl(FALSE) {}
 
 HWND CDataExchange::PrepareCtrl(int nIDC) {
-  HWND control = ::GetDlgItem(m_pDlgWnd->GetSafeHwnd(), nIDC);
+  HWND control = ::GetDlgItem(hb::mfc::hwnd_of(m_pDlgWnd), nIDC);
   if (!control) Fail();  // a template without the control: the exchange fails
   m_hWndLastControl = control;
   m_bEditLastControl = FALSE;

@@ -83,8 +83,8 @@ CRgn* PASCAL CRgn::FromHandle(HRGN hRgn) { return temporary_of<CRgn>(hRgn); }
 BOOL CRgn::CreateRectRgn(int x1, int y1, int x2, int y2) { return Attach(::CreateRectRgn(x1, y1, x2, y2)); }
 
 int CRgn::CombineRgn(const CRgn* pRgn1, const CRgn* pRgn2, int nCombineMode) {
-  return ::CombineRgn(static_cast<HRGN>(m_hObject), static_cast<HRGN>(pRgn1->GetSafeHandle()),
-                      static_cast<HRGN>(pRgn2->GetSafeHandle()), nCombineMode);
+  return ::CombineRgn(static_cast<HRGN>(m_hObject), static_cast<HRGN>(hb::mfc::handle_of(pRgn1)),
+                      static_cast<HRGN>(hb::mfc::handle_of(pRgn2)), nCombineMode);
 }
 
 BOOL CRgn::PtInRegion(int x, int y) const { return ::PtInRegion(static_cast<HRGN>(m_hObject), x, y); }

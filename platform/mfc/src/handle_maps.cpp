@@ -116,8 +116,12 @@ void remove_permanent_window(HWND hwnd) {
 }
 
 CWnd* temporary_window(HWND hwnd) {
-  return temporary(maps().temp_windows, hwnd, [hwnd] {
-    auto* w = new CWnd;
+  return temporary_window(hwnd, []() { return new CWnd; });
+}
+
+CWnd* temporary_window(HWND hwnd, CWnd* (*make)()) {
+  return temporary(maps().temp_windows, hwnd, [hwnd, make] {
+    CWnd* w = make();
     w->m_hWnd = hwnd;
     return w;
   });

@@ -13,6 +13,8 @@ void add_permanent_window(HWND hwnd, CWnd* wnd);
 void remove_permanent_window(HWND hwnd);
 
 CWnd* temporary_window(HWND hwnd);
+// The same, made by make() when there is none (an object of a derived class).
+CWnd* temporary_window(HWND hwnd, CWnd* (*make)());
 CMenu* temporary_menu(HMENU menu);
 CDC* temporary_dc(HDC dc);
 CImageList* temporary_image_list(HIMAGELIST list);

@@ -37,10 +37,10 @@ BOOL CImageList::Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow) {
 
 int CImageList::Add(CBitmap* pbmImage, COLORREF crMask) {
   if (!m_hImageList || !pbmImage) return -1;
-  return ImageList_AddMasked(m_hImageList, static_cast<HBITMAP>(pbmImage->GetSafeHandle()), crMask);
+  return ImageList_AddMasked(m_hImageList, static_cast<HBITMAP>(hb::mfc::handle_of(pbmImage)), crMask);
 }
 
 BOOL CImageList::Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle) {
   if (!m_hImageList || !pDC) return FALSE;
-  return ImageList_Draw(m_hImageList, nImage, pDC->GetSafeHdc(), pt.x, pt.y, nStyle);
+  return ImageList_Draw(m_hImageList, nImage, hb::mfc::hdc_of(pDC), pt.x, pt.y, nStyle);
 }

@@ -51,8 +51,12 @@ BOOL CListCtrl::SetColumnWidth(int nCol, int cx) {
   return static_cast<BOOL>(send(this, LVM_SETCOLUMNWIDTH, nCol, MAKELPARAM(cx, 0)));
 }
 
+// Without a permanent object the header gets a temporary one made as a
+// header control, so that callers use a header control's object.
 CHeaderCtrl* CListCtrl::GetHeaderCtrl() const {
-  return static_cast<CHeaderCtrl*>(CWnd::FromHandle(reinterpret_cast<HWND>(send(this, LVM_GETHEADER))));
+  HWND header = reinterpret_cast<HWND>(send(this, LVM_GETHEADER));
+  if (CWnd* wnd = hb::mfc::permanent_window(header)) return static_cast<CHeaderCtrl*>(wnd);
+  return static_cast<CHeaderCtrl*>(hb::mfc::temporary_window(header, []() -> CWnd* { return new CHeaderCtrl; }));
 }
 
 int CListCtrl::GetItemCount() const { return static_cast<int>(send(this, LVM_GETITEMCOUNT)); }
@@ -176,6 +180,6 @@ DWORD CListCtrl::SetExtendedStyle(DWORD dwNewStyle) {
 
 CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType) {
   HIMAGELIST previous = reinterpret_cast<HIMAGELIST>(
-      send(this, LVM_SETIMAGELIST, nImageListType, reinterpret_cast<LPARAM>(pImageList->GetSafeHandle())));
+      send(this, LVM_SETIMAGELIST, nImageListType, reinterpret_cast<LPARAM>(hb::mfc::handle_of(pImageList))));
   return CImageList::FromHandle(previous);
 }

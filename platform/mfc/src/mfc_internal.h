@@ -77,6 +77,13 @@ inline bool is_null_object(const void* self) {
   return self == nullptr;
 }
 
+// The handle of an object that a caller may pass as NULL, read without a
+// member call through a NULL pointer (the library's own callers).
+inline HWND hwnd_of(const CWnd* wnd) { return wnd ? wnd->m_hWnd : nullptr; }
+inline HGDIOBJ handle_of(const CGdiObject* object) { return object ? object->m_hObject : nullptr; }
+inline HIMAGELIST handle_of(const CImageList* list) { return list ? list->m_hImageList : nullptr; }
+inline HDC hdc_of(const CDC* dc) { return dc ? dc->m_hDC : nullptr; }
+
 // The application name that titles message boxes under a state.
 LPCTSTR app_name_of(AFX_MODULE_STATE* state);
 

@@ -23,7 +23,7 @@ int CToolBarCtrl::AddBitmap(int nNumButtons, UINT nBitmapID) {
 
 int CToolBarCtrl::AddBitmap(int nNumButtons, CBitmap* pBitmap) {
   TBADDBITMAP from{nullptr,
-                   reinterpret_cast<UINT_PTR>(pBitmap ? pBitmap->GetSafeHandle() : nullptr)};
+                   reinterpret_cast<UINT_PTR>(pBitmap ? hb::mfc::handle_of(pBitmap) : nullptr)};
   return static_cast<int>(::SendMessageA(m_hWnd, TB_ADDBITMAP, static_cast<WPARAM>(nNumButtons),
                                          reinterpret_cast<LPARAM>(&from)));
 }

@@ -27,7 +27,7 @@ INT_PTR CALLBACK object_dialog_proc(HWND, UINT message, WPARAM, LPARAM) { return
 }  // namespace
 
 HWND safe_owner(CWnd* parent) {
-  HWND hwnd = parent ? parent->GetSafeHwnd() : nullptr;
+  HWND hwnd = parent ? hb::mfc::hwnd_of(parent) : nullptr;
   if (hwnd && (GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD)) hwnd = GetAncestor(hwnd, GA_ROOT);
   return hwnd;
 }
@@ -70,7 +70,7 @@ BOOL CWnd::CreateDlgIndirect(LPCDLGTEMPLATE lpDialogTemplate, CWnd* pParentWnd, 
   frame f;
   if (!hInst) hInst = AfxGetResourceHandle();
   hook_window_create(this);
-  HWND hwnd = CreateDialogIndirectParamA(hInst, lpDialogTemplate, pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr,
+  HWND hwnd = CreateDialogIndirectParamA(hInst, lpDialogTemplate, pParentWnd ? hb::mfc::hwnd_of(pParentWnd) : nullptr,
                                          dialog_proc(), 0);
   bool taken = unhook_window_create();
   if (!hwnd) return FALSE;

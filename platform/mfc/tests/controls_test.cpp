@@ -39,6 +39,7 @@ TEST_F(Controls, ListViewColumnsItemsImagesAndHitTests) {
   EXPECT_EQ(list.InsertColumn(0, "Name", LVCFMT_LEFT, 100), 0);
   EXPECT_EQ(list.InsertColumn(1, "State", LVCFMT_CENTER, 60), 1);
   EXPECT_EQ(list.GetHeaderCtrl()->GetItemCount(), 2);
+  EXPECT_TRUE(list.GetHeaderCtrl()->IsKindOf(RUNTIME_CLASS(CHeaderCtrl))) << "the header's object is a header control";
   EXPECT_EQ(list.GetColumnWidth(1), 60);
 
   EXPECT_EQ(list.InsertItem(0, "first", 1), 0);

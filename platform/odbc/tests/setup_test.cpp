@@ -138,7 +138,8 @@ TEST_F(Odbc, IsqlOpensTheDataSource) {
   connected = false;
   const std::string input = hbtest::make_temp_dir("isql") + "/in.sql";
   std::ofstream(input) << "select a from t\nhelp\nhelp t\n";
-  FILE* p = ::popen(("/usr/bin/isql -b \"Harbelt Database\" Admin \"\" < " + input + " 2>&1").c_str(), "r");
+  // By name: the sanitizer build puts a wrapper of isql first on the path.
+  FILE* p = ::popen(("isql -b \"Harbelt Database\" Admin \"\" < " + input + " 2>&1").c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string out;
   char buf[256];

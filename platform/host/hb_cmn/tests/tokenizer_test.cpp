@@ -227,7 +227,8 @@ TEST(Tokenizers, EveryCallIsWrittenToTheCallLog) {
   char name[250];
   t->name(80, name, sizeof name);
   cmn_range_list* list = nullptr;
-  t->parse(&list, "80, 443", 0, 0);
+  ASSERT_TRUE(t->parse(&list, "80, 443", 0, 0));
+  list->release();
   t->parse(&list, "bad", 0, 0);
   ASSERT_TRUE(t->parse(&list, "21", 0, 0));
   list->release();
@@ -239,6 +240,7 @@ TEST(Tokenizers, EveryCallIsWrittenToTheCallLog) {
                                       "create_tokenizer 1 0",
                                       "tcp name 80 250",
                                       "tcp parse \"80, 443\" -> 2",
+                                      "range_list release 2",
                                       "tcp parse \"bad\" -> -1",
                                       "tcp parse \"21\" -> 1",
                                       "range_list release 1",

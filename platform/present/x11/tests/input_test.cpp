@@ -31,6 +31,11 @@ class input : public presented {
     recording().watch(edit_);
     recording().clear();
   }
+  // The windows go before the display: their controls free their state.
+  void TearDown() override {
+    if (IsWindow(top_)) DestroyWindow(top_);
+    presented::TearDown();
+  }
   // A point of a window, in the X window's coordinates.
   POINT at(HWND hwnd, POINT client) {
     ClientToScreen(hwnd, &client);
