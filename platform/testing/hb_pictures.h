@@ -72,11 +72,20 @@ int differing_pixels(const picture& actual, const picture& expected, int channel
 ::testing::AssertionResult matches_reference_in(const std::string& folder, HWND window, const std::string& name,
                                                 tolerance t = {});
 
+// Compares a picture taken before (one a program wrote, a window as it was
+// left without repainting) with the reference <folder>/<name>.png.
+::testing::AssertionResult picture_matches_reference_in(const std::string& folder, const picture& actual,
+                                                        const std::string& name, tolerance t = {});
+
 #ifdef HB_REFERENCE_DIR
 // The same with the folder the build gives the test program: the part's
 // tests/pictures.
 inline ::testing::AssertionResult matches_reference(HWND window, const std::string& name, tolerance t = {}) {
   return matches_reference_in(HB_REFERENCE_DIR, window, name, t);
+}
+inline ::testing::AssertionResult matches_reference(const picture& actual, const std::string& name,
+                                                    tolerance t = {}) {
+  return picture_matches_reference_in(HB_REFERENCE_DIR, actual, name, t);
 }
 #endif
 

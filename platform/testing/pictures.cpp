@@ -139,7 +139,12 @@ int differing_pixels(const picture& actual, const picture& expected, int channel
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   const picture actual = picture_of(window);
   if (actual.empty()) return ::testing::AssertionFailure() << "no picture of the window for " << name;
+  return picture_matches_reference_in(folder, actual, name, t);
+}
 
+::testing::AssertionResult picture_matches_reference_in(const std::string& folder, const picture& actual,
+                                                        const std::string& name, tolerance t) {
+  if (actual.empty()) return ::testing::AssertionFailure() << "no picture to compare with " << name;
   const std::string reference = folder + "/" + name + ".png";
   const picture expected = picture::load(reference);
   const fs::path out = fs::path(test_dir()) / "pictures";
