@@ -12,7 +12,11 @@
 
 // Numbered queries of the host.
 namespace host_query {
+constexpr int may_change_settings = 5;  // no input; out: 4 bytes preset to 1, 0 when the user may not
 constexpr int open_help_link = 20;      // in: host_query_input {0, address text, 0}
+constexpr int start_program = 20;       // in: a process_start_record (engine_runtime.h)
+constexpr int parent_window = 21;       // out: the 4-byte parent window of plug-in dialogs
+constexpr int columns_changed = 23;     // no input, no output
 constexpr int register_callback = 29;   // in: {0, context, callback}; out: the 4-byte message number
 constexpr int unregister_callback = 30; // in: the 4-byte registration id
 }  // namespace host_query
@@ -34,6 +38,8 @@ class harbelt_core {
   virtual ~harbelt_core() = default;
   // Tells the host about a plug-in's state on the plug-in's command set.
   virtual void notify(const GUID& command_set, int code, const void* data, uint32_t size) = 0;
+  // Holds its place in the table; the system's modules never call it.
+  virtual int32_t reserved() { return 0; }
   // The host's plug-in registry: an interface or null.
   virtual void* get_plugin(const GUID& plugin_id, const GUID& interface_id) = 0;
   // A numbered query with an input and an output record; its result. Query

@@ -33,8 +33,11 @@ namespace plugin_info_mask {
 constexpr uint32_t short_name = 1;
 constexpr uint32_t title = 2;
 constexpr uint32_t id = 4;
-constexpr uint32_t value = 0x40;
+constexpr uint32_t enabled = 8;
+constexpr uint32_t flags = 0x10;   // bit 0 of the answer: the plug-in has option pages
+constexpr uint32_t value = 0x40;  // the version
 constexpr uint32_t all = short_name | title | id | value;
+constexpr uint32_t every = all | enabled | flags;
 }  // namespace plugin_info_mask
 
 // Plug-in information (code 37); pointer-sized buffer fields. The texts are
@@ -54,7 +57,9 @@ struct plugin_info_record {
   uint32_t title_length = 0;
   char* short_name = nullptr;
   char* title = nullptr;
+  uint32_t enabled = 0;
   GUID id{};
+  uint32_t flags = 0;
   uint32_t value = 0;
 };
 

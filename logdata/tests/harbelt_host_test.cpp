@@ -111,7 +111,7 @@ class HarbeltHostTest : public Engine {
     Engine::SetUp();
     namespace fs = std::filesystem;
     const fs::path installed = hbtest::out_dir();
-    for (const char* name : {"harbelt", "hb_data.dll", "hb_data.en", "hb_data.de", "libplatform.so",
+    for (const char* name : {"harbelt", "engine.dll", "hb_data.dll", "hb_data.en", "hb_data.de", "libplatform.so",
                              "libhbaccess.so", "rc_macro.lst"}) {
       if (fs::exists(installed / name)) fs::copy_file(installed / name, fs::path(folder) / name);
     }

@@ -65,9 +65,16 @@ std::vector<UINT>& arrived() {
   static std::vector<UINT> list;
   return list;
 }
+// Reads the reply area while the engine waits on its message, as a viewer
+// does: the next request's reply may overwrite the area once it returns.
+std::function<void()>& on_reply() {
+  static std::function<void()> read;
+  return read;
+}
 LRESULT CALLBACK viewer_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == msg_reply_ready || msg == msg_record_changed) {
     arrived().push_back(msg);
+    if (msg == msg_reply_ready && on_reply()) on_reply()();
     return 0;
   }
   return DefWindowProcA(hwnd, msg, wp, lp);
@@ -164,8 +171,10 @@ class LocalChannel : public LogAccessTest {
     ASSERT_TRUE(registration.open(channel_names::registration, registration_layout::size, false));
     ASSERT_TRUE(request.open(channel_names::request, request_layout::size, false));
     ASSERT_TRUE(reply.open(channel_names::reply, reply_layout::size, true));
+    on_reply() = [this] { received.push_back(read_reply()); };
   }
   void TearDown() override {
+    on_reply() = nullptr;
     HbClockSetVirtual(FALSE);
     for (HWND w : windows) DestroyWindow(w);
     LogAccessTest::TearDown();
@@ -203,10 +212,12 @@ class LocalChannel : public LogAccessTest {
     uint32_t status, fields;
     std::string payload;
   };
-  // Waits for the next reply and reads it.
+  // Waits for the next reply; it was read when it arrived.
   answer next_reply() {
-    const size_t before = replies();
-    EXPECT_TRUE(pump_until([&] { return replies() > before; }));
+    EXPECT_TRUE(pump_until([&] { return taken < received.size(); }));
+    return taken < received.size() ? received[taken++] : answer{};
+  }
+  answer read_reply() {
     answer a{};
     if (!reply.lock(200)) return a;
     const uint8_t* at = reply.data();
@@ -225,6 +236,8 @@ class LocalChannel : public LogAccessTest {
 
   channel_section registration, request, reply;
   std::vector<HWND> windows;
+  std::vector<answer> received;
+  size_t taken = 0;
 };
 
 TEST_F(LocalChannel, ARegistrationReplacesTheWindowsEntryAndAnUnregistrationRemovesIt) {

@@ -1,12 +1,12 @@
 // Converter modules: a column whose display type names a module in angle
 // brackets takes its cell texts from the module's GetFieldText.
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "columns/field_info.h"
 #include "module/log_module.h"
+#include "module/plugin_modules.h"
 #include "module/resource_ids.h"
 
 namespace {
@@ -20,34 +20,13 @@ std::string module_name_of(const char* display_type) {
   return std::string(open + 1, close);
 }
 
-// A bare file name: no folder, drive or parent reference in it.
-bool is_plain_module_name(const std::string& name) {
-  return !name.empty() && name.find_first_of("\\/:") == std::string::npos &&
-         name.find("..") == std::string::npos;
-}
-
-bool is_absolute_path(const std::string& path) {
-  return (!path.empty() && (path[0] == '\\' || path[0] == '/')) ||
-         (path.size() > 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':');
-}
-
-// The module's path: the Paths key's value when it is an absolute path (a
-// folder there has the name appended), else hb_log's own folder. Never the
-// system's search by bare name, which would take a file planted anywhere on
-// the search path.
-std::string converter_path(const std::string& name) {
-  const std::string listed = read_paths_value(name.c_str()).c_str();
-  if (is_absolute_path(listed)) return listed;
-  return std::string(get_log_module_folder()) + name;
-}
-
 }  // namespace
 
 void field_info::load_converter() {
   const std::string name = module_name_of(display_type.c_str());
   std::string path = name;
   if (is_plain_module_name(name)) {
-    path = converter_path(name);
+    path = plugin_module_path(name);
     converter_module = LoadLibraryA(path.c_str());
     if (converter_module)
       get_field_text_fn_ = reinterpret_cast<get_field_text_fn>(

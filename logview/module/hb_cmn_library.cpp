@@ -56,13 +56,13 @@ HMODULE get_hb_cmn_instance() {
   return s.library;
 }
 
-cmn_tokenizer* open_tokenizer(int kind) {
+cmn_tokenizer* open_tokenizer(int kind, int flag) {
   auto create = export_of<create_tokenizer_fn>("create_tokenizer");
   if (!create) {
     trace_log::write(nullptr, "[-] open_tokenizer: can't get creation function");
     return nullptr;
   }
-  return create(kind, 0);
+  return create(kind, flag);
 }
 
 cmn_icmp_tokenizer* open_tokenizer_icmp() {

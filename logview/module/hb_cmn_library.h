@@ -11,8 +11,8 @@
 // be loaded.
 HMODULE get_hb_cmn_instance();
 
-// A tokenizer from create_tokenizer (kind, 0); null, with a trace line
+// A tokenizer from create_tokenizer (kind, flag); null, with a trace line
 // when the export is missing.
-cmn_tokenizer* open_tokenizer(int kind);
+cmn_tokenizer* open_tokenizer(int kind, int flag = 0);
 // The ICMP tokenizer from create_tokenizer_icmp; null likewise.
 cmn_icmp_tokenizer* open_tokenizer_icmp();

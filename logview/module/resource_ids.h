@@ -171,6 +171,12 @@
 #define IDS_FLAG_REFUSED 62009
 #define IDS_FLAG_CLOSING 62010
 
+// The filter editor: its template and controls.
+#define IDD_FILTER 134
+#define IDC_FILTER_FIELDS 1000
+#define IDC_FILTER_RULE 1002
+#define IDC_FILTER_NAME 1003
+
 // Icons.
 #define IDI_DIRECTION_UNDEFINED 138
 #define IDI_DIRECTION_IN 139

@@ -45,10 +45,13 @@ class ColumnTypes : public LogDatabase {
     LogDatabase::SetUp();
     std::vector<column_spec> specs;
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> fields;
+    // Every caption is made before any is pointed at: a growing vector
+    // moves short strings along with their characters.
     captions.clear();
+    for (const stored_column& c : stored_columns()) captions.push_back("Column " + std::to_string(c.field_id));
+    size_t at = 0;
     for (const stored_column& c : stored_columns()) {
-      captions.push_back("Column " + std::to_string(c.field_id));
-      specs.push_back({captions.back().c_str(), static_cast<int32_t>(c.field_id), c.type_code});
+      specs.push_back({captions[at++].c_str(), static_cast<int32_t>(c.field_id), c.type_code});
       fields.push_back({c.field_id, c.value});
     }
     create_table(engine, "every_type", specs);

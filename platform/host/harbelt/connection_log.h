@@ -1,5 +1,6 @@
 // The host's own connection log: a table of its design in the engine's
-// database, a matching view in "presets.ini", and a writer that adds
+// database with the lookup tables its columns refer to (processes, host
+// names, reasons), a matching view in "presets.ini", and a writer that adds
 // synthetic connection records as a firewall logs connections.
 #pragma once
 
@@ -11,10 +12,12 @@
 
 constexpr const char* connection_table = "hb_connections";
 
-// Writes the log view section into presets.ini in folder unless it is there.
+// Writes the log view section and its column definitions into
+// presets.ini in folder.
 void write_connection_preset(const std::string& folder);
-// Creates the table unless the engine has it; false on failure.
-bool ensure_connection_table(harbelt_data2* data);
+// Creates the log table or adds the columns it lacks, and fills the lookup
+// tables anew; false on failure.
+bool ensure_connection_tables(harbelt_data2* data);
 
 class connection_log_writer {
  public:
@@ -25,6 +28,9 @@ class connection_log_writer {
   bool is_open() const { return records != nullptr; }
   // Adds the n-th synthetic record; false when it could not be written.
   bool write(uint32_t n);
+  // Changes the record written back records before the newest one (0: the
+  // newest); false when there is none or it could not be changed.
+  bool change_earlier(uint32_t back);
 
  private:
   harbelt_data2* data;

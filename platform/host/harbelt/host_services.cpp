@@ -4,9 +4,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include <hb_testing.h>
+
+#include "call_log.h"
+#include "host_record.h"
 #include "interfaces/engine_commands.h"
+#include "interfaces/engine_runtime.h"
 #include "interfaces/harbelt_core.h"
 #include "interfaces/harbelt_ids.h"
+#include "interfaces/host_services.h"
 #include "interfaces/window_names.h"
 
 namespace {
@@ -17,7 +23,30 @@ LRESULT CALLBACK notify_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPAR
   return DefWindowProcA(hwnd, message, wparam, lparam);
 }
 
+bool same(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+std::string folder_or_root(const std::string& folder) { return folder.empty() ? std::string(HbRootPath()) : folder; }
+
 }  // namespace
+
+namespace hb::host {
+
+void record_call(const std::string& line) {
+  log_call(harbelt_call_log, line);
+  std::printf("[harbelt] %s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+std::string guid_string(const GUID& id) {
+  char text[40];
+  std::snprintf(text, sizeof text, "{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}", id.Data1, id.Data2, id.Data3,
+                id.Data4[0], id.Data4[1], id.Data4[2], id.Data4[3], id.Data4[4], id.Data4[5], id.Data4[6], id.Data4[7]);
+  return text;
+}
+
+}  // namespace hb::host
+
+host_services::host_services(const std::string& config_folder) : config(folder_or_root(config_folder)) {}
 
 void alert_service::show_alert(const void* record) {
   if (!record) return;
@@ -36,8 +65,10 @@ void alert_service::withdraw_alert(GUID alert_id) {
     }
 }
 
-void host_services::notify(const GUID& command_set, int code, const void*, uint32_t) {
-  if (std::memcmp(&command_set, &engine_plugin_id, sizeof command_set) != 0) return;
+void host_services::notify(const GUID& command_set, int code, const void* data, uint32_t size) {
+  hb::host::record_call("notify " + hb::host::guid_string(command_set) + " " + std::to_string(code) + " " +
+                        (data ? "data " : "null ") + std::to_string(size));
+  if (!same(command_set, engine_plugin_id)) return;
   if (code == engine_notify::logs_closed) {
     std::printf("[harbelt] engine: logs are about to be closed\n");
     if (on_logs_closed) on_logs_closed();
@@ -49,16 +80,68 @@ void host_services::notify(const GUID& command_set, int code, const void*, uint3
 }
 
 void* host_services::get_plugin(const GUID& plugin_id, const GUID& interface_id) {
-  if (std::memcmp(&plugin_id, &notification_service_id, sizeof plugin_id) == 0)
-    return std::memcmp(&interface_id, &notification_interface_id, sizeof interface_id) == 0
-               ? static_cast<host_notification_service*>(&alerts)
-               : nullptr;
-  auto found = plugins.find(key_of(plugin_id));
-  return found == plugins.end() ? nullptr : found->second->query_interface(interface_id);
+  const char* service = nullptr;
+  void* found = nullptr;
+  if (same(plugin_id, notification_service_id)) {
+    service = "notification service";
+    if (same(interface_id, notification_interface_id)) found = static_cast<host_notification_service*>(&alerts);
+  } else if (same(plugin_id, config_service_id)) {
+    service = "configuration service";
+    if (same(interface_id, config_interface_id)) found = static_cast<host_config_service*>(&config);
+  } else if (same(plugin_id, engine_service_id)) {
+    service = "engine_service";
+    if (same(interface_id, engine_service_interface_id)) found = static_cast<engine_service*>(&rules);
+  } else if (auto plugin = plugins.find(key_of(plugin_id)); plugin != plugins.end()) {
+    service = "plug-in";
+    found = plugin->second->query_interface(interface_id);
+  }
+  // The engine asks for its notification service at every alert: not worth a line.
+  if (!same(plugin_id, notification_service_id))
+    hb::host::record_call("get_plugin " + (service ? std::string(service) : hb::host::guid_string(plugin_id)) + " " +
+                          hb::host::guid_string(interface_id) + " -> " + (found ? "found" : "null"));
+  return found;
+}
+
+int32_t host_services::open_or_start(const void* input, uint32_t input_size) {
+  if (!input || input_size < sizeof(host_query_input)) return -1;
+  const auto* start = static_cast<const process_start_record*>(input);
+  if (!start->program) {
+    const char* address = reinterpret_cast<const char*>(static_cast<const host_query_input*>(input)->first);
+    opened_addresses.emplace_back(address ? address : "");
+    hb::host::record_call("query 20 open address: " + opened_addresses.back());
+    return 0;
+  }
+  // CreateProcessA may write into the command line.
+  std::string line = start->command_line ? start->command_line : "";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  const BOOL ok =
+      CreateProcessA(start->program, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started);
+  if (ok) {
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+  }
+  hb::host::record_call("query 20 start " + hb::host::quoted(start->program) + " " +
+                        hb::host::quoted(start->command_line) + " -> " + (ok ? "started" : "failed"));
+  return ok ? 0 : -1;
 }
 
 int32_t host_services::query(int code, const void* input, uint32_t input_size, void* output, uint32_t output_size) {
+  auto answer_u32 = [&](uint32_t value) {
+    if (!output || output_size < sizeof value) return -1;
+    std::memcpy(output, &value, sizeof value);
+    hb::host::record_call("query " + std::to_string(code) + " -> " + std::to_string(value));
+    return 1;
+  };
   switch (code) {
+    case host_query::may_change_settings:
+      return answer_u32(settings_allowed ? 1 : 0);
+    case host_query::parent_window:
+      return answer_u32(HbHwndToU32(main_window));
+    case host_query::columns_changed:
+      hb::host::record_call("query 23");
+      return 0;
     case host_query::register_callback: {
       if (!input || input_size < sizeof(host_query_input)) return -1;
       const auto* in = static_cast<const host_query_input*>(input);
@@ -81,15 +164,10 @@ int32_t host_services::query(int code, const void* input, uint32_t input_size, v
       std::memcpy(&id, input, sizeof id);
       return registrations.erase(id) ? 0 : -1;
     }
-    case host_query::open_help_link: {
-      if (!input || input_size < sizeof(host_query_input)) return -1;
-      const char* address = reinterpret_cast<const char*>(static_cast<const host_query_input*>(input)->first);
-      opened_addresses.emplace_back(address ? address : "");
-      std::printf("[harbelt] open address: %s\n", opened_addresses.back().c_str());
-      std::fflush(stdout);
-      return 0;
-    }
+    case host_query::open_help_link:
+      return open_or_start(input, input_size);
     default:
+      hb::host::record_call("query " + std::to_string(code) + " (unknown)");
       return -1;
   }
 }

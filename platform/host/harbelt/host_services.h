@@ -1,6 +1,8 @@
 // What the host serves its plug-ins: the harbelt_core interface, a plug-in
-// registry, the notification service that shows alerts, and the callbacks
-// of registered window messages that arrive at the notify window.
+// registry, the notification service that shows alerts, the configuration
+// and rule services, its queries, and the callbacks of registered window
+// messages that arrive at the notify window. Every call is recorded
+// (host_record.h).
 #pragma once
 
 #include <cstdint>
@@ -11,8 +13,10 @@
 
 #include <windows.h>
 
+#include "host_config.h"
 #include "interfaces/harbelt_core.h"
 #include "interfaces/harbelt_plugin.h"
+#include "rule_service.h"
 
 class alert_service : public host_notification_service {
  public:
@@ -29,11 +33,16 @@ class alert_service : public host_notification_service {
 
 class host_services : public harbelt_core {
  public:
+  // config_folder: where the configuration files live (the machine root
+  // when empty).
+  explicit host_services(const std::string& config_folder = {});
+
   void notify(const GUID& command_set, int code, const void* data, uint32_t size) override;
   void* get_plugin(const GUID& plugin_id, const GUID& interface_id) override;
   int32_t query(int code, const void* input, uint32_t input_size, void* output, uint32_t output_size) override;
 
   void add_plugin(const GUID& id, harbelt_plugin* plugin) { plugins[key_of(id)] = plugin; }
+  void remove_plugin(const GUID& id) { plugins.erase(key_of(id)); }
   // Calls the callback registered for message; false when none is.
   bool dispatch(UINT message);
   // Creates the "Harbelt Notify Window" on the calling thread.
@@ -44,6 +53,12 @@ class host_services : public harbelt_core {
   std::function<void()> on_logs_closed;
   alert_service alerts;
   std::vector<std::string> opened_addresses;
+  host_config config;
+  rule_service rules;
+  // Query 5's answer: whether the user may change settings.
+  bool settings_allowed = true;
+  // Query 21's answer: the parent of the plug-ins' dialogs.
+  HWND main_window = nullptr;
 
  private:
   struct registration {
@@ -51,6 +66,7 @@ class host_services : public harbelt_core {
     void* context;
     host_message_callback callback;
   };
+  int32_t open_or_start(const void* input, uint32_t input_size);
   static std::string key_of(const GUID& id) { return std::string(reinterpret_cast<const char*>(&id), sizeof id); }
   std::map<std::string, harbelt_plugin*> plugins;
   std::map<int32_t, registration> registrations;

@@ -10,6 +10,7 @@
 #include <hb_testing.h>
 
 #include "connection_log.h"
+#include "interfaces/engine_commands.h"
 #include "interfaces/log_access_protocol.h"
 #include "interfaces/window_names.h"
 
@@ -50,6 +51,8 @@ class section {
 };
 
 section* changes = nullptr;
+UINT close_logs_message = 0;
+UINT open_logs_message = 0;
 uint32_t heard = 0;
 uint32_t wanted = 0;  // 0: every notice until stopped
 
@@ -63,6 +66,12 @@ const char* kind_text(uint32_t kind) {
 }
 
 LRESULT CALLBACK watch_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message && (message == close_logs_message || message == open_logs_message)) {
+    std::printf("[watch %lu] logs %s\n", static_cast<unsigned long>(GetCurrentProcessId()),
+                message == close_logs_message ? "closed" : "opened");
+    std::fflush(stdout);
+    return 0;
+  }
   if (message != msg_record_changed) return DefWindowProcA(hwnd, message, wparam, lparam);
   // The engine waits for this answer before it writes the next change. Sent
   // notices arrive inside any wait, so more may come once the count is heard.
@@ -99,6 +108,14 @@ bool send_registration(section& registration, HWND notify, UINT number, HWND sel
 
 }  // namespace
 
+UINT published_message(const char* name) {
+  section published;
+  if (!published.open(name, number_layout::size) || !published.lock(100)) return 0;
+  const uint32_t number = published.u32(number_layout::number);
+  published.unlock();
+  return number == 0xFFFFFFFF ? 0 : number;
+}
+
 int run_log_watch(uint32_t count) {
   HWND notify = FindWindowA(nullptr, notify_window_title);
   section number, registration, change;
@@ -111,6 +128,8 @@ int run_log_watch(uint32_t count) {
   const UINT message = number.u32(number_layout::number);
   number.unlock();
   changes = &change;
+  close_logs_message = published_message(published_names::close_logs);
+  open_logs_message = published_message(published_names::open_logs);
   wanted = count;
 
   WNDCLASSA window_class{};

@@ -1,10 +1,12 @@
-// harbelt: the firewall host's stand-in. Loads "hb_data.dll" as a plug-in,
-// owns the "Harbelt Notify Window" on its main thread and writes synthetic
-// connection records through the engine at a given rate, so that the
-// engine creates its database, takes records, cleans it and serves the
+// harbelt: the firewall host's stand-in. Loads its engine library
+// "engine.dll", then "hb_data.dll" and the plug-ins of --plugin, owns the
+// "Harbelt Notify Window" and the main window on its main thread and writes
+// synthetic connection records through the engine at a given rate, so that
+// the engine creates its database, takes records, cleans it and serves the
 // logs to other processes.
 //
-//   harbelt [--count N] [--rate R] [--forever]
+//   harbelt [--count N] [--rate R] [--forever] [--hold] [--change-every N]
+//           [--cycle-logs] [--plugin FILE.hfp]... [--no-settings]
 //   harbelt --watch [--count N]
 //   harbelt --help
 //
@@ -20,15 +22,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 #include <hb_testing.h>
 
 #include "connection_log.h"
+#include "engine_binding.h"
 #include "host_services.h"
+#include "main_window.h"
+#include "plugin_host.h"
 #include "log_watch.h"
 #include "interfaces/engine_commands.h"
+#include "interfaces/engine_runtime.h"
 #include "interfaces/harbelt_data.h"
 #include "interfaces/harbelt_ids.h"
 #include "interfaces/harbelt_plugin.h"
@@ -47,8 +55,15 @@ const char kHelp[] =
     "              end after N change notices\n"
     "  --rate R    records a second (default 20)\n"
     "  --forever   write until Ctrl-C or SIGTERM\n"
+    "  --hold      once the count is written, stay up idle until Ctrl-C\n"
+    "  --change-every N  change an earlier record every N records\n"
+    "  --cycle-logs  close and reopen the logs every 50 records, as the\n"
+    "              engine's cleaner does\n"
     "  --watch     while a harbelt runs on the same machine root, print each\n"
     "              change notice the engine sends to a log viewer\n"
+    "  --plugin FILE  load the plug-in FILE.hfp too and show it in the main\n"
+    "              window (repeatable)\n"
+    "  --no-settings  answer plug-ins that the user may not change settings\n"
     "  -h, --help  this text\n"
     "\n"
     "The machine root is HARBELT_ROOT (else ~/.local/share/harbelt-root); one\n"
@@ -67,6 +82,11 @@ struct options {
   bool watch = false;
   bool count_given = false;
   bool help = false;
+  bool no_settings = false;
+  uint32_t change_every = 0;
+  bool hold = false;
+  bool cycle_logs = false;
+  std::vector<std::string> plugins;
 };
 
 // A whole decimal number from 1 to 100000000, else the reason it is not.
@@ -90,7 +110,17 @@ bool parse_number(const char* option, const char* text, uint32_t& out, std::stri
 bool parse(int argc, char** argv, options& out, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--count" || arg == "--rate") {
+    if (arg == "--change-every") {
+      if (i + 1 >= argc) {
+        error = arg + " needs a number";
+        return false;
+      }
+      if (!parse_number(arg.c_str(), argv[++i], out.change_every, error)) return false;
+    } else if (arg == "--hold") {
+      out.hold = true;
+    } else if (arg == "--cycle-logs") {
+      out.cycle_logs = true;
+    } else if (arg == "--count" || arg == "--rate") {
       if (i + 1 >= argc) {
         error = arg + " needs a number";
         return false;
@@ -101,6 +131,14 @@ bool parse(int argc, char** argv, options& out, std::string& error) {
       out.forever = true;
     } else if (arg == "--watch") {
       out.watch = true;
+    } else if (arg == "--plugin") {
+      if (i + 1 >= argc) {
+        error = "--plugin needs a file";
+        return false;
+      }
+      out.plugins.emplace_back(argv[++i]);
+    } else if (arg == "--no-settings") {
+      out.no_settings = true;
     } else if (arg == "--help" || arg == "-h") {
       out.help = true;
     } else {
@@ -141,10 +179,47 @@ void say(const char* format, ...) {
   va_end(args);
 }
 
+// Every this many records --cycle-logs closes and reopens the logs.
+constexpr uint32_t kCycleEvery = 50;
+
+// Writes one record after the other, changing earlier ones and cycling the
+// logs as the options ask.
+class record_pump {
+ public:
+  record_pump(HWND window, connection_log_writer& writer, const options& opts)
+      : window(window), writer(writer), opts(opts) {}
+
+  void write_next() {
+    if (!writer.write(written++)) say("record %u could not be written", written - 1);
+    if (opts.change_every && written % opts.change_every == 0 && writer.change_earlier(opts.change_every - 1))
+      ++changed;
+    if (opts.cycle_logs && written % kCycleEvery == 0) cycle_logs();
+  }
+  // The engine closes and reopens its logs as its cleaner does: the host
+  // and every view hear of both.
+  void cycle_logs() {
+    const UINT close = published_message(published_names::close_logs);
+    const UINT open = published_message(published_names::open_logs);
+    if (!close || !open) return;
+    SendMessageA(window, close, 0, 0);
+    SendMessageA(window, open, 0, 0);
+    ++cycles;
+  }
+
+  uint32_t written = 0;
+  uint32_t changed = 0;
+  uint32_t cycles = 0;
+
+ private:
+  HWND window;
+  connection_log_writer& writer;
+  const options& opts;
+};
+
 // Writes the records at the rate asked for, on a timer of the notify window,
 // while the message loop serves the engine; returns how many were written.
 uint32_t write_records(HWND window, connection_log_writer& writer, const options& opts) {
-  uint32_t written = 0;
+  record_pump pump(window, writer, opts);
   uint32_t held = 0;  // records that came while the engine had the logs closed
   const uint32_t total = opts.forever ? 0 : opts.count;
   if (total)
@@ -156,34 +231,42 @@ uint32_t write_records(HWND window, connection_log_writer& writer, const options
   uint32_t last_report = 0;
   DWORD last_report_tick = start;
   MSG msg;
-  while (!HbQuitSignal() && (total == 0 || written < total) && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+  while (!HbQuitSignal() && (total == 0 || pump.written < total) && GetMessageA(&msg, nullptr, 0, 0) > 0) {
     if (msg.message == WM_TIMER && msg.hwnd == window) {
       const uint64_t due = static_cast<uint64_t>(GetTickCount() - start) * opts.rate / 1000;
       uint32_t due_now = static_cast<uint32_t>(total ? std::min<uint64_t>(due, total) : due);
-      while (written + held < due_now) {
-        if (!writer.is_open()) {
+      while (pump.written + held < due_now) {
+        if (writer.is_open())
+          pump.write_next();
+        else
           ++held;
-        } else if (!writer.write(written++)) {
-          say("record %u could not be written", written - 1);
-        }
       }
       while (writer.is_open() && held > 0) {
         --held;
-        writer.write(written++);
+        pump.write_next();
       }
       // About once a second, what has been written so far.
-      if (written != last_report && GetTickCount() - last_report_tick >= 1000) {
-        last_report = written;
+      if (pump.written != last_report && GetTickCount() - last_report_tick >= 1000) {
+        last_report = pump.written;
         last_report_tick = GetTickCount();
-        say("%u records written", written);
+        say("%u records written", pump.written);
       }
       continue;
     }
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
+  if (pump.changed) say("%u earlier records changed", pump.changed);
+  if (pump.cycles) say("logs closed and reopened %u times", pump.cycles);
+  if (opts.hold && !HbQuitSignal()) {
+    say("holding after %u records until Ctrl-C", pump.written);
+    while (!HbQuitSignal() && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
   KillTimer(window, timer);
-  return written;
+  return pump.written;
 }
 
 // The database file and data source the engine registered, as unixODBC
@@ -221,6 +304,68 @@ std::string error_text(DWORD code) {
   return line;
 }
 
+// The host's engine library, loaded before any plug-in so that modules find
+// it in the process; it serves the host's services through its runtime.
+class engine_library {
+ public:
+  explicit engine_library(harbelt_core* services) {
+    module = LoadLibraryA(engine_module_name);
+    if (module) bind = reinterpret_cast<engine_bind_host_fn>(
+                    reinterpret_cast<void (*)()>(GetProcAddress(module, engine_bind_host_export)));
+    if (bind) bind(services);
+  }
+  ~engine_library() {
+    if (bind) bind(nullptr);
+    // Stays loaded: plug-ins may still hold its runtime while they unload.
+  }
+  bool loaded() const { return bind != nullptr; }
+
+ private:
+  HMODULE module = nullptr;
+  engine_bind_host_fn bind = nullptr;
+};
+
+// Loads the logging engine and attaches it as a plug-in; null, having
+// said why, when it cannot be had.
+harbelt_plugin* load_logging_engine(host_services& host, HMODULE& engine) {
+  engine = LoadLibraryA("hb_data.dll");
+  auto get_plugin = engine ? reinterpret_cast<get_harbelt_plugin_fn>(reinterpret_cast<void*>(
+                                 GetProcAddress(engine, "HarbeltGetPlugin")))
+                           : nullptr;
+  harbelt_plugin* plugin = get_plugin ? get_plugin() : nullptr;
+  if (!plugin) {
+    const std::string why = error_text(GetLastError());
+    say("cannot load the logging engine hb_data.dll from %s: %s", executable_folder().c_str(), why.c_str());
+    return nullptr;
+  }
+  say("loaded hb_data.dll");
+  plugin->command(plugin_command_set, plugin_command::attach, static_cast<harbelt_core*>(&host), 0);
+  GUID plugin_id{};
+  if (plugin->command(plugin_command_set, plugin_command::get_plugin_id, &plugin_id, 0) != 1)
+    plugin_id = engine_plugin_id;
+  host.add_plugin(plugin_id, plugin);
+  char short_name[32] = {}, title[64] = {};
+  plugin_info_record info(short_name, sizeof short_name, title, sizeof title);
+  if (plugin->command(plugin_command_set, plugin_command::get_plugin_info, &info, 0) == 1)
+    say("plug-in: %s (%s)", title, short_name);
+  return plugin;
+}
+
+// The plug-ins of --plugin, started; those that cannot be had are named.
+std::vector<hosted_plugin> load_plugins(const options& opts, host_services& host) {
+  std::vector<hosted_plugin> plugins;
+  plugins.reserve(opts.plugins.size());
+  for (const std::string& file : opts.plugins) {
+    hosted_plugin hosted;
+    std::string why;
+    if (load_plugin(file, host, hosted, why))
+      plugins.push_back(std::move(hosted));
+    else
+      say("%s", why.c_str());
+  }
+  return plugins;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -238,28 +383,17 @@ int main(int argc, char** argv) {
   if (opts.watch) return run_log_watch(opts.count_given ? opts.count : 0);
   if (!first_on_this_root()) return 1;
 
-  HMODULE engine = LoadLibraryA("hb_data.dll");
-  auto get_plugin = engine ? reinterpret_cast<get_harbelt_plugin_fn>(reinterpret_cast<void*>(
-                                 GetProcAddress(engine, "HarbeltGetPlugin")))
-                           : nullptr;
-  harbelt_plugin* plugin = get_plugin ? get_plugin() : nullptr;
-  if (!plugin) {
-    const std::string why = error_text(GetLastError());
-    say("cannot load the logging engine hb_data.dll from %s: %s", executable_folder().c_str(), why.c_str());
-    return 1;
-  }
-  say("loaded hb_data.dll");
-
   host_services host;
-  plugin->command(plugin_command_set, plugin_command::attach, static_cast<harbelt_core*>(&host), 0);
-  GUID plugin_id{};
-  if (plugin->command(plugin_command_set, plugin_command::get_plugin_id, &plugin_id, 0) != 1)
-    plugin_id = engine_plugin_id;
-  host.add_plugin(plugin_id, plugin);
-  char short_name[32] = {}, title[64] = {};
-  plugin_info_record info(short_name, sizeof short_name, title, sizeof title);
-  if (plugin->command(plugin_command_set, plugin_command::get_plugin_info, &info, 0) == 1)
-    say("plug-in: %s (%s)", title, short_name);
+  host.settings_allowed = !opts.no_settings;
+  engine_library engine_dll(&host);
+  if (engine_dll.loaded())
+    say("loaded engine.dll");
+  else
+    say("cannot load engine.dll from %s: the modules run without the host runtime", executable_folder().c_str());
+
+  HMODULE engine = nullptr;
+  harbelt_plugin* plugin = load_logging_engine(host, engine);
+  if (!plugin) return 1;
 
   auto* data = static_cast<harbelt_data2*>(plugin->query_interface(IID_harbelt_data2));
   const bool opened = data && data->connect(connect_mode::open) == 0;
@@ -278,7 +412,7 @@ int main(int argc, char** argv) {
   client.client_words[0] = 1;
   client.purge_table_version = 1;
   data->register_client(&client);
-  if (!ensure_connection_table(data)) {
+  if (!ensure_connection_tables(data)) {
     say("cannot create the table %s", connection_table);
     data->connect(connect_mode::close);
     plugin->command(plugin_command_set, plugin_command::detach, nullptr, 0);
@@ -287,12 +421,17 @@ int main(int argc, char** argv) {
   }
 
   HWND window = host.create_notify_window();
+  host.main_window = window;
   plugin->command(plugin_command_set, engine_plugin_command::dialog_parent, &window, 0);
   if (plugin->command(plugin_command_set, engine_plugin_command::notify_window, &window, 0) != 1) {
     // An engine without the host side starts its cleaner on request.
     data->start_cleaner(nullptr, 0);
   }
   say("notify window up; the cleaner watches the database");
+
+  std::vector<hosted_plugin> plugins = load_plugins(opts, host);
+  auto frame = std::make_unique<main_window>(host, plugins);
+  if (frame->create()) say("main window \"%s\" up with %zu plug-ins", main_window_title, plugins.size());
 
   connection_log_writer writer(data);
   bool disconnected = false;
@@ -323,12 +462,19 @@ int main(int argc, char** argv) {
   if (shown) say("alerts shown %zu, withdrawn %zu", shown, withdrawn);
 
   writer.close();
+  frame.reset();
+  host.main_window = window;
+  for (auto at = plugins.rbegin(); at != plugins.rend(); ++at) unload_plugin(*at, host);
   plugin->command(plugin_command_set, plugin_command::detach, nullptr, 0);
   DestroyWindow(window);
   plugin->release();
   FreeLibrary(engine);
-  // Until Ctrl-C is how --forever ends; any other run a signal cut short.
-  if (quit_by && !opts.forever) return interrupted_exit(("after " + std::to_string(written) + " of " +
-                                                         std::to_string(opts.count) + " records").c_str());
+  if (!host.config.save()) say("cannot save the configuration in %s", HbRootPath());
+  // Until Ctrl-C is how --forever and --hold end; any other run a signal
+  // cut short.
+  const bool ended_as_asked = opts.forever || (opts.hold && written == opts.count);
+  if (quit_by && !ended_as_asked)
+    return interrupted_exit(
+        ("after " + std::to_string(written) + " of " + std::to_string(opts.count) + " records").c_str());
   return 0;
 }

@@ -1,0 +1,82 @@
+// Loading, starting, stopping and unloading the host's plug-ins.
+#include "plugin_host.h"
+
+#include <cstdio>
+
+#include "host_record.h"
+#include "interfaces/plugin_embedding.h"
+
+int send_command(hosted_plugin& hosted, int code, void* data, int kind, const std::string& note) {
+  const int result = hosted.plugin->command(plugin_command_set, code, data, kind);
+  std::printf("[harbelt] %s: command %d%s -> %d\n", hosted.file.c_str(), code, note.c_str(),
+              result);
+  std::fflush(stdout);
+  return result;
+}
+
+namespace {
+
+int send(hosted_plugin& hosted, int code, void* data, int kind, const std::string& note = {}) {
+  return send_command(hosted, code, data, kind, note);
+}
+
+// Code 37 with every part asked for, printed.
+void read_info(hosted_plugin& hosted) {
+  char short_name[64] = {}, title[128] = {};
+  plugin_info_record info(short_name, sizeof short_name, title, sizeof title);
+  info.mask = plugin_info_mask::every;
+  if (send(hosted, plugin_command::get_plugin_info, &info, 0, " (mask 0x5f)") != 1) return;
+  hosted.short_name = short_name;
+  hosted.title = title;
+  std::printf("[harbelt] %s: \"%s\" (%s) %s enabled %u flags %u version %u\n", hosted.file.c_str(),
+              title, short_name, hb::host::guid_string(info.id).c_str(), info.enabled, info.flags,
+              info.value);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+bool load_plugin(const std::string& file, host_services& host, hosted_plugin& out,
+                 std::string& error) {
+  out = hosted_plugin();
+  out.file = file;
+  out.module = LoadLibraryA(file.c_str());
+  if (!out.module) {
+    error = "cannot load " + file;
+    return false;
+  }
+  auto entry = reinterpret_cast<get_harbelt_plugin_fn>(
+      reinterpret_cast<void (*)()>(GetProcAddress(out.module, plugin_entry_export)));
+  out.plugin = entry ? entry() : nullptr;
+  if (!out.plugin) {
+    error = entry ? file + ": get_harbelt_plugin made no plug-in"
+                  : file + " exports no get_harbelt_plugin";
+    FreeLibrary(out.module);
+    out.module = nullptr;
+    return false;
+  }
+  send(out, plugin_command::attach, static_cast<harbelt_core*>(&host), 0);
+  if (send(out, plugin_command::get_plugin_id, &out.id, 0) == 1)
+    host.add_plugin(out.id, out.plugin);
+  read_info(out);
+  send(out, plugin_command::start, nullptr, 0);
+  // Null: the plug-in's settings file is the one beside the host.
+  send(out, plugin_command::load_ini_settings, nullptr, 0);
+  send(out, plugin_command::load_settings, nullptr, 0, " kind 0");
+  uint32_t keep = 1;
+  send(out, plugin_command::apply_rules, &keep, 4, " kind 4 value 1");
+  return true;
+}
+
+void unload_plugin(hosted_plugin& hosted, host_services& host) {
+  if (!hosted.plugin) return;
+  send(hosted, plugin_command::store_settings, nullptr, 0, " kind 0");
+  send(hosted, plugin_command::store_ini_settings, nullptr, 0);
+  send(hosted, plugin_command::stop, nullptr, 0);
+  send(hosted, plugin_command::detach, nullptr, 0);
+  host.remove_plugin(hosted.id);
+  hosted.plugin->release();
+  hosted.plugin = nullptr;
+  FreeLibrary(hosted.module);
+  hosted.module = nullptr;
+}

@@ -1,0 +1,31 @@
+// The plug-ins the host runs: loaded from their module files, attached,
+// started and given their settings in the host's order, and taken down
+// again in the reverse order at the end.
+#pragma once
+
+#include <string>
+
+#include <windows.h>
+
+#include "host_services.h"
+#include "interfaces/harbelt_plugin.h"
+
+struct hosted_plugin {
+  std::string file;  // as the command line named it
+  HMODULE module = nullptr;
+  harbelt_plugin* plugin = nullptr;  // the host's reference
+  GUID id{};
+  std::string title;
+  std::string short_name;
+};
+
+// Loads the module, creates the plug-in and runs its start commands (each
+// printed); false with the reason when no plug-in could be made.
+bool load_plugin(const std::string& file, host_services& host, hosted_plugin& out,
+                 std::string& error);
+// One command of the plug-in command set, printed with its result (and
+// the note after the code).
+int send_command(hosted_plugin& hosted, int code, void* data, int kind,
+                 const std::string& note = {});
+// Runs the end commands, releases the plug-in and unloads its module.
+void unload_plugin(hosted_plugin& hosted, host_services& host);

@@ -1,0 +1,68 @@
+// The host's rule service: every call recorded; event times turned into dates.
+#include "rule_service.h"
+
+#include <cstdio>
+#include <string>
+
+#include <windows.h>
+
+#include "call_log.h"
+#include "host_record.h"
+
+namespace {
+
+// The first bytes of a record, in hex, so a test sees what was sent.
+std::string bytes_text(const void* data, uint32_t length) {
+  if (!data) return "null";
+  std::string text;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  char hex[4];
+  for (uint32_t i = 0; i < length && i < 32; ++i) {
+    std::snprintf(hex, sizeof hex, "%02x", bytes[i]);
+    text += hex;
+  }
+  return text.empty() ? "-" : text;
+}
+
+}  // namespace
+
+int rule_service::set_dns_cache(int value) {
+  hb::host::record_call("engine_service dns_cache " + std::to_string(value));
+  return 1;
+}
+
+int rule_service::add_banner_size(unsigned width, unsigned height) {
+  hb::host::record_call("engine_service banner_size " + std::to_string(width) + " " +
+                        std::to_string(height));
+  return 1;
+}
+
+int rule_service::add_keyword(const char* text) {
+  hb::host::record_call("engine_service keyword " + hb::host::quoted(text));
+  return 1;
+}
+
+int rule_service::send_record(int category, int code, const void* data, uint32_t length, int, int,
+                              int) {
+  hb::host::record_call("engine_service send_record " + std::to_string(category) + " " +
+                        std::to_string(code) + " " + std::to_string(length) + " " +
+                        bytes_text(data, length));
+  return 1;
+}
+
+int rule_service::answer(int code, const void* data, uint32_t length, int, int, int) {
+  hb::host::record_call("engine_service answer " + std::to_string(code) + " " +
+                        std::to_string(length) + " " + bytes_text(data, length));
+  return 1;
+}
+
+double rule_service::time_to_date(uint32_t low, uint32_t high) {
+  const FILETIME time{low, high};
+  SYSTEMTIME parts{};
+  double date = 0;
+  if (!FileTimeToSystemTime(&time, &parts) || !SystemTimeToVariantTime(&parts, &date)) date = 0;
+  char text[96];
+  std::snprintf(text, sizeof text, "engine_service time %u %u -> %.6f", low, high, date);
+  hb::host::record_call(text);
+  return date;
+}

@@ -1,0 +1,16 @@
+// The host's rule service: it records what the plug-ins send; the host's
+// filters that would apply the rules are not part of the stand-in.
+#pragma once
+
+#include "interfaces/host_services.h"
+
+class rule_service : public engine_service {
+ public:
+  int set_dns_cache(int value) override;
+  int add_banner_size(unsigned width, unsigned height) override;
+  int add_keyword(const char* text) override;
+  int send_record(int category, int code, const void* data, uint32_t length, int, int,
+                  int) override;
+  int answer(int code, const void* data, uint32_t length, int, int, int) override;
+  double time_to_date(uint32_t low, uint32_t high) override;
+};

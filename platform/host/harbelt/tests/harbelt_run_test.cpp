@@ -1,0 +1,297 @@
+// The host as a program: a copy of the installed host and its modules in a
+// folder of the test's own, run beside the test; a log viewer in another
+// process following its log live; the plug-in it runs and its main window
+// driven from the test's process.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <hb_testing.h>
+#include <windows.h>
+
+#include "hb_test.h"
+#include "interfaces/harbelt_data.h"
+#include "interfaces/harbelt_ids.h"
+#include "interfaces/lookup_tables.h"
+#include "main_window.h"
+
+extern char** environ;
+
+namespace {
+
+class HarbeltRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    folder = hbtest::make_temp_dir("host") + "/";
+    for (const char* name : {"harbelt", "engine.dll", "hb_data.dll", "hb_data.en", "hb_data.de",
+                             "libplatform.so", "libhbaccess.so", "rc_macro.lst", "hbst_ui.dll"}) {
+      const fs::path from = fs::path(hbtest::out_dir()) / name;
+      if (fs::exists(from)) fs::copy_file(from, fs::path(folder) / name);
+    }
+    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+  }
+  bool start(hbtest::running_program& program, std::vector<std::string> args) {
+    args.insert(args.begin(), folder + "harbelt");
+    return program.start(args, environment);
+  }
+  static size_t count_of(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  }
+  // The keys of the watch's lines "record K <kind> in hb_connections".
+  static std::vector<uint32_t> keys_of(const std::string& printed, const std::string& kind) {
+    std::vector<uint32_t> keys;
+    const std::string tail = " " + kind + " in hb_connections\n";
+    for (size_t at = printed.find(tail); at != std::string::npos; at = printed.find(tail, at + 1)) {
+      const size_t start = printed.rfind("record ", at) + 7;
+      keys.push_back(static_cast<uint32_t>(std::stoul(printed.substr(start, at - start))));
+    }
+    return keys;
+  }
+  // Ends a running host with Ctrl-C; its exit code.
+  static int stop(hbtest::running_program& host) {
+    host.send_signal(SIGINT);
+    return host.wait();
+  }
+
+  std::string folder;
+  std::vector<std::string> environment;
+};
+
+TEST_F(HarbeltRun, AListenerInAnotherProcessHearsOfChangedRecords) {
+  hbtest::running_program host, watch;
+  ASSERT_TRUE(start(host, {"--forever", "--rate", "100", "--change-every", "4"}));
+  ASSERT_TRUE(host.read_until("until Ctrl-C")) << host.output();
+  ASSERT_TRUE(start(watch, {"--watch", "--count", "20"}));
+  ASSERT_EQ(watch.wait(), 0) << watch.output();
+  ASSERT_EQ(stop(host), 0) << host.output();
+  const std::vector<uint32_t> added = keys_of(watch.output(), "added");
+  const std::vector<uint32_t> changed = keys_of(watch.output(), "changed");
+  ASSERT_GE(changed.size(), 3u) << watch.output();
+  // Each change is of the record written three before the one that came
+  // with it: every fourth record changes the first of its four.
+  const std::set<uint32_t> heard(added.begin(), added.end());
+  for (uint32_t key : changed) EXPECT_TRUE(heard.count(key + 3)) << key << "\n" << watch.output();
+  EXPECT_NE(host.output().find(" earlier records changed\n"), std::string::npos) << host.output();
+}
+
+TEST_F(HarbeltRun, CyclingTheLogsReachesAViewInAnotherProcess) {
+  hbtest::running_program host, watch;
+  ASSERT_TRUE(start(host, {"--forever", "--rate", "200", "--cycle-logs"}));
+  ASSERT_TRUE(host.read_until("until Ctrl-C")) << host.output();
+  ASSERT_TRUE(start(watch, {"--watch", "--count", "120"}));
+  ASSERT_EQ(watch.wait(), 0) << watch.output();
+  ASSERT_EQ(stop(host), 0) << host.output();
+  const std::string& printed = watch.output();
+  const size_t closed = printed.find("] logs closed\n"), opened = printed.find("] logs opened\n");
+  ASSERT_NE(closed, std::string::npos) << printed;
+  ASSERT_NE(opened, std::string::npos) << printed;
+  EXPECT_LT(closed, opened);
+  // The log goes on after the cycle: records keep coming.
+  EXPECT_NE(printed.find(" added in hb_connections\n", opened), std::string::npos) << printed;
+  EXPECT_NE(host.output().find("[harbelt] log writer reopened\n"), std::string::npos)
+      << host.output();
+}
+
+TEST_F(HarbeltRun, HoldKeepsTheHostUpIdleOnceItsCountIsWritten) {
+  hbtest::running_program host;
+  ASSERT_TRUE(start(host, {"--count", "5", "--rate", "1000", "--hold"}));
+  ASSERT_TRUE(host.read_until("holding after 5 records until Ctrl-C")) << host.output();
+  EXPECT_NE(FindWindowA(nullptr, "Harbelt Notify Window"), nullptr);
+  EXPECT_EQ(stop(host), 0) << host.output();
+  EXPECT_NE(host.output().find("[harbelt] stopped after 5 records\n"), std::string::npos)
+      << host.output();
+}
+
+// The top-level window whose title begins with the text, as another
+// program looks for the host's window.
+HWND window_titled(const char* prefix) {
+  struct search {
+    const char* prefix;
+    HWND found;
+  } s{prefix, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<search*>(param);
+        char title[128] = {};
+        GetWindowTextA(window, title, sizeof title);
+        if (std::strncmp(title, s->prefix, std::strlen(s->prefix)) != 0) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+TEST_F(HarbeltRun, APluginRunsInTheHostsWindowFoundFromAnotherProcess) {
+  hbtest::running_program host;
+  const std::string plugin = hbtest::test_dir() + "/test_plugin.hfp";
+  ASSERT_TRUE(start(host, {"--forever", "--rate", "20", "--plugin", plugin}));
+  ASSERT_TRUE(host.read_until("main window \"Quellor Harbelt Firewall\" up with 1 plug-ins"))
+      << host.output();
+  HWND window = window_titled("Quellor Harbelt");
+  ASSERT_NE(window, nullptr);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  EXPECT_EQ(static_cast<int>(owner), host.pid());
+  DWORD_PTR answer = 0;
+  ASSERT_NE(SendMessageTimeoutA(window, WM_COMMAND, 100, 0, SMTO_BLOCK, 60000, &answer), 0);
+  ASSERT_NE(SendMessageTimeoutA(window, WM_COMMAND, host_command::refresh_statistics, 0, SMTO_BLOCK,
+                                60000, &answer),
+            0);
+  ASSERT_EQ(stop(host), 0) << host.output();
+
+  std::string calls = hbtest::read_file(hbtest::root_dir() + "/test_plugin.log");
+  // The view's place follows the window's size, which the in-process test checks.
+  const size_t place = calls.find("create_window in HarbeltMainWindow at 160,0,");
+  ASSERT_NE(place, std::string::npos) << calls;
+  calls.erase(place + 44, calls.find(" node", place) - place - 44);
+  EXPECT_EQ(calls,
+            "get_harbelt_plugin with the host runtime (settings 1, data engine)\n"
+            "command 0 kind 0 host -> 1\n"
+            "command 36 kind 0 -> 1\n"
+            "command 37 kind 0 mask 95 -> 1\n"
+            "command 3 kind 0 -> 1\n"
+            "command 16 kind 0 null -> 1\n"
+            "command 96 kind 0 runs 1 -> 1\n"
+            "command 18 kind 4 value 1 -> 0\n"
+            "get_item_info 1 mask 91\n"
+            "get_window 1\n"
+            "create_window in HarbeltMainWindow at 160,0, node 1\n"
+            "command 32 kind 0 id 100 -> 0\n"
+            "command 33 kind 0 -> 1\n"
+            "destroy_window\n"
+            "command 97 kind 0 runs 1 -> 1\n"
+            "command 17 kind 0 null -> 1\n"
+            "command 6 kind 0 -> 1\n"
+            "command 1 kind 0 -> 1\n"
+            "release 0\n");
+  const std::string& printed = host.output();
+  for (const char* line :
+       {"\"Test Plug-in\" (TESTPLUG) {51a0c0de-1234-4abc-8d9e-102030405060} enabled 1 flags 0 "
+        "version 25\n",
+        ": node \"Test Plug-in\" (TESTPLUG) state 1 with a menu\n", ": node view shown\n",
+        ": counter 1 \"Blocked\"\n", ": counter 2 \"Allowed\"\n"})
+    EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << printed;
+  EXPECT_EQ(count_of(printed, ": counter 1 \"Blocked\"\n"), 2u)
+      << printed;  // shown, then refreshed
+}
+
+TEST_F(HarbeltRun, APluginsSettingsAreKeptAcrossRunsAndCanBeLocked) {
+  struct run_case {
+    std::vector<std::string> args;
+    std::string runtime_line;  // what the plug-in heard from the host runtime
+    std::string loaded;        // its settings load from the host's configuration
+  } const runs[] = {
+      {{},
+       "get_harbelt_plugin with the host runtime (settings 1, data engine)\n",
+       "command 96 kind 0 runs 1 -> 1\n"},
+      {{"--no-settings"},
+       "get_harbelt_plugin with the host runtime (settings 0, data engine)\n",
+       "command 96 kind 0 runs 2 -> 1\n"},
+  };
+  const std::string log = hbtest::root_dir() + "/test_plugin.log";
+  for (const run_case& r : runs) {
+    std::filesystem::remove(log);
+    hbtest::running_program host;
+    std::vector<std::string> args = {"--count", "1", "--plugin",
+                                     hbtest::test_dir() + "/test_plugin.hfp"};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    ASSERT_TRUE(start(host, args));
+    ASSERT_EQ(host.wait(), 0) << host.output();
+    const std::string calls = hbtest::read_file(log);
+    EXPECT_EQ(calls.rfind(r.runtime_line, 0), 0u) << calls;
+    EXPECT_NE(calls.find(r.loaded), std::string::npos) << calls;
+  }
+  EXPECT_NE(hbtest::read_file(hbtest::root_dir() + "/engine.log")
+                .find("query 5 in 0 out 4 -> 1 (answer 0)\n"),
+            std::string::npos);
+}
+
+TEST_F(HarbeltRun, TheLogRefersToFilledLookupTables) {
+  hbtest::running_program host;
+  ASSERT_TRUE(start(host, {"--count", "40", "--rate", "100000000"}));
+  ASSERT_EQ(host.wait(), 0) << host.output();
+
+  HMODULE engine = LoadLibraryA((folder + "hb_data.dll").c_str());
+  ASSERT_NE(engine, nullptr);
+  auto create = reinterpret_cast<create_harbelt_data_fn>(
+      reinterpret_cast<void (*)()>(GetProcAddress(engine, "create_harbelt_data")));
+  ASSERT_NE(create, nullptr);
+  harbelt_data2* data = create();
+  ASSERT_EQ(data->connect(connect_mode::open), 0);
+  auto count = [&](const std::string& statement) {
+    harbelt_log2* set = nullptr;
+    int records = -1;
+    if (data->open_query(statement.c_str(), 0, &set) == 0 && set) {
+      set->get_record_count(&records);
+      set->Release();
+    }
+    return records;
+  };
+  struct join_case {
+    const char* what;
+    std::string statement;
+    int records;
+  } const cases[] = {
+      {"processes", "select * from process", 4},
+      {"host names", "select * from dns_entries", 250},
+      {"reasons", "select * from context_reason", 4},
+      {"records named by the process table",
+       "select hb_connections.fld_1901_1 from hb_connections inner join process on "
+       "hb_connections.fld_1911_12 = process.fld_30047_12",
+       32},
+      {"records under the system's identifiers",
+       "select hb_connections.fld_1901_1 from hb_connections left join process on "
+       "hb_connections.fld_1911_12 = "
+       "process.fld_30047_12 where process.fld_30047_12 is null",
+       8},
+      {"records with a reason",
+       "select hb_connections.fld_1901_1 from hb_connections inner join context_reason on "
+       "hb_connections.fld_1912_6 = "
+       "context_reason.fld_30057_6",
+       40},
+      {"remote hosts with a name",
+       "select hb_connections.fld_1901_1 from hb_connections inner join dns_entries on "
+       "hb_connections.fld_1905_8 = dns_entries.fld_30052_8",
+       36},
+  };
+  for (const join_case& c : cases) EXPECT_EQ(count(c.statement), c.records) << c.what;
+  data->connect(connect_mode::close);
+  data->Release();
+
+  // The preset view names the columns with their display and filter kinds.
+  const std::string presets = folder + "presets.ini";
+  char value[256] = {};
+  const struct {
+    const char* section;
+    const char* key;
+    const char* value;
+  } entries[] = {
+      {"HarbeltConnections", "_parent", "Main"},
+      {"HarbeltConnections", "EnableDBNotify", "yes"},
+      {"HarbeltConnections", "CanAddFilter", "yes"},
+      {"HarbeltConnections", "CanClearLog", "yes"},
+      {"HarbeltConnections", "ExportCopyHeader", "yes"},
+      {"Fields", "1911", "\"Application\", VISIBLE|FORMAT_LEFT, 140, TEXT_PROCESS, RULE_PROCESS"},
+      {"Fields", "1912", "\"Reason\", VISIBLE|FORMAT_LEFT, 180, TEXT_REASON, RULE_REASON"},
+      {"Fields", "1902", "\"Time\", VISIBLE|FORMAT_LEFT, 130, TEXT_DATETIME, RULE_DATETIME"},
+  };
+  for (const auto& e : entries) {
+    GetPrivateProfileStringA(e.section, e.key, "", value, sizeof value, presets.c_str());
+    EXPECT_STREQ(value, e.value) << e.section << " " << e.key;
+  }
+  // The engine merged the view into the viewer's settings under Main.
+  GetPrivateProfileStringA("Main", "Childs", "", value, sizeof value,
+                           (folder + "hb_log.ini").c_str());
+  EXPECT_NE(std::string(value).find("HarbeltConnections"), std::string::npos) << value;
+}
+
+}  // namespace
