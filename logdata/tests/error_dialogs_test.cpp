@@ -219,6 +219,24 @@ TEST_F(ErrorDialogs, ProgressCreatingANewDatabaseDeletesTheOldFileFirst) {
   ASSERT_EQ(db->connect(connect_mode::open), 0);
 }
 
+TEST_F(ErrorDialogs, ProgressShowsItsIconAndTextWhileTheDatabaseIsMade) {
+  // The dialog works inside its WM_INITDIALOG without pumping messages: what
+  // it shows meanwhile is its last painted picture, which HB_DUMP_WINDOWS keeps.
+  open();
+  ASSERT_EQ(db->close_connection(), 0);
+  const std::string pictures = folder + "shown";
+  setenv("HB_DUMP_WINDOWS", pictures.c_str(), 1);
+  setenv("HB_DUMP_NAMES", "Quellor Log Engine", 1);
+  repair_progress_dlg dialog;
+  dialog.owner = db.get();
+  dialog.operation = repair_progress_dlg::create_new;
+  EXPECT_EQ(dialog.run_modal(nullptr), IDOK);
+  unsetenv("HB_DUMP_WINDOWS");
+  unsetenv("HB_DUMP_NAMES");
+  const auto shown = hbtest::picture::load(pictures + "/Quellor_Log_Engine.png");
+  EXPECT_TRUE(hbtest::matches_reference(shown, "repair_progress_working"));
+}
+
 TEST_F(ErrorDialogs, ProgressWithoutADatabaseKeepsItsTemplateText) {
   repair_progress_dlg dialog;
   dialog.operation = repair_progress_dlg::repair_now;

@@ -1,5 +1,5 @@
 // 3-D edges and the frame controls (check boxes, radio buttons, push
-// buttons, scroll arrows) drawn in the system colours.
+// buttons, scroll arrows, caption buttons) drawn in the system colours.
 #include "gdi/raster.h"
 
 using namespace hb::gdi;
@@ -141,6 +141,23 @@ void draw_arrow(const draw_target& t, RECT r, UINT state) {
   }
 }
 
+// A caption button: a push button with its glyph (the close cross; the
+// other kinds keep a plain face), the glyph a pixel down-right when pushed.
+void draw_caption_button(const draw_target& t, RECT r, UINT state) {
+  draw_push(t, r, state & ~DFCS_CHECKED);
+  if ((state & 0xFF) != DFCS_CAPTIONCLOSE) return;
+  int w = r.right - r.left, h = r.bottom - r.top;
+  int s = std::min(w, h) - 6;
+  if (s < 2) return;
+  int shift = (state & DFCS_PUSHED) ? 1 : 0;
+  int x0 = r.left + (w - (s + 1)) / 2 + shift, y0 = r.top + (h - s) / 2 + shift;
+  uint32_t c = argb_from_colorref(GetSysColor((state & DFCS_INACTIVE) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+  for (int k = 0; k < s; ++k) {
+    solid_rect(t, RECT{x0 + k, y0 + k, x0 + k + 2, y0 + k + 1}, c);
+    solid_rect(t, RECT{x0 + s - 1 - k, y0 + k, x0 + s + 1 - k, y0 + k + 1}, c);
+  }
+}
+
 }  // namespace
 
 WINBASEAPI BOOL WINAPI DrawFrameControl(HDC hdc, LPRECT rc, UINT type, UINT state) {
@@ -158,6 +175,7 @@ WINBASEAPI BOOL WINAPI DrawFrameControl(HDC hdc, LPRECT rc, UINT type, UINT stat
         draw_check(t, r, state);
       return TRUE;
     case DFC_SCROLL: draw_arrow(t, r, state); return TRUE;
+    case DFC_CAPTION: draw_caption_button(t, r, state); return TRUE;
     default: return FALSE;
   }
 }

@@ -1,15 +1,34 @@
-// The default frame of a window (borders, caption with its title, client
-// edges, scroll bar tracks) drawn on its surface before each paint, so
-// pictures show windows as the platform would frame them. The menu bar
+// The default frame of a window (borders, caption with its icon, title and
+// close button, client edges, scroll bar tracks) drawn on its surface before
+// each paint, so pictures show windows as the platform would frame them. The menu bar
 // area is left to the menu's own drawing.
 #include <cstring>
 
+#include "gdi/caption_layout.h"
 #include "gdi/raster.h"
 #include "gdi/text.h"
 #include "gdi/window_services.h"
 #include "gdi/window_surfaces.h"
 
 namespace hb::gdi {
+namespace {
+
+// The window's icon in its place, or for a window without one the
+// platform's plain application picture: a small white window with a title strip.
+void draw_caption_icon(HDC hdc, const draw_target& t, RECT at, HICON icon) {
+  if (rect_empty(at)) return;
+  if (icon) {
+    DrawIconEx(hdc, at.left, at.top, icon, at.right - at.left, at.bottom - at.top, 0, nullptr, DI_NORMAL);
+    return;
+  }
+  RECT body{at.left + 1, at.top + 2, at.right - 1, at.bottom - 2};
+  solid_rect(t, body, argb_from_colorref(GetSysColor(COLOR_WINDOWFRAME)));
+  solid_rect(t, RECT{body.left + 1, body.top + 1, body.right - 1, body.bottom - 1},
+             argb_from_colorref(GetSysColor(COLOR_WINDOW)));
+  solid_rect(t, RECT{body.left + 1, body.top + 1, body.right - 1, body.top + 4}, argb_from_colorref(RGB(0, 0, 128)));
+}
+
+}  // namespace
 
 void paint_nonclient(HWND hwnd, const window_rects& geo) {
   if (!wm().GetWindowLongPtrA) return;
@@ -66,6 +85,13 @@ void paint_nonclient(HWND hwnd, const window_rects& geo) {
       if ((style & WS_CAPTION) == WS_CAPTION && cap.bottom > cap.top) {
         solid_rect(t, RECT{cap.left, cap.bottom - 1, cap.right, cap.bottom}, argb_from_colorref(GetSysColor(COLOR_BTNFACE)));
         solid_rect(t, RECT{cap.left, cap.top, cap.right, cap.bottom - 1}, argb_from_colorref(GetSysColor(COLOR_ACTIVECAPTION)));
+        HICON icon = wm().caption_icon ? wm().caption_icon(hwnd) : nullptr;
+        const caption_parts parts = caption_layout(style, ex, cap, icon != nullptr);
+        draw_caption_icon(hdc, t, parts.icon, icon);
+        if (!rect_empty(parts.close)) {
+          RECT close = parts.close;
+          DrawFrameControl(hdc, &close, DFC_CAPTION, DFCS_CAPTIONCLOSE);
+        }
         LOGFONTA lf{};
         lf.lfHeight = -12;
         lf.lfWeight = FW_BOLD;
@@ -75,8 +101,8 @@ void paint_nonclient(HWND hwnd, const window_rects& geo) {
         t.dc->st.text = GetSysColor(COLOR_CAPTIONTEXT);
         std::u32string text = decode_utf8(title, static_cast<int>(std::strlen(title)));
         int top = cap.top + (cap.bottom - 1 - cap.top - f.height) / 2;
-        RECT clip = cap;
-        draw_run(t, f, cap.left + 4, top, text, nullptr, nullptr, &clip);
+        RECT clip{parts.title_left, cap.top, parts.title_right, cap.bottom};
+        draw_run(t, f, parts.title_left, top, text, nullptr, nullptr, &clip);
         t.dc->st.text = saved;
       }
       // Client and static edges round the client area and its scroll bars.

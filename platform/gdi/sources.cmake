@@ -21,6 +21,7 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/imagelist.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_services.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_dc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/caption_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/surface_memory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/nonclient.cpp
   ${CMAKE_CURRENT_LIST_DIR}/menu_bar_hook.cpp

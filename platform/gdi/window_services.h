@@ -35,6 +35,9 @@ struct window_services {
   // Whether the update region asks for its background to be erased;
   // BeginPaint sends WM_ERASEBKGND only then and marks it done.
   bool (*window_needs_erase)(HWND hwnd) = nullptr;
+  // The icon a window's caption shows: its own (WM_SETICON), else its
+  // class's, small before big; null when it has none.
+  HICON (*caption_icon)(HWND hwnd) = nullptr;
   void (*window_erased)(HWND hwnd) = nullptr;
 };
 

@@ -72,8 +72,9 @@ int differing_pixels(const picture& actual, const picture& expected, int channel
 ::testing::AssertionResult matches_reference_in(const std::string& folder, HWND window, const std::string& name,
                                                 tolerance t = {});
 
-// Compares a picture the test put together (several windows as the screen
-// shows them, a part of one) with the reference <folder>/<name>.png.
+// Compares a picture taken before or put together by the test (one a
+// program wrote, a window as it was left without repainting, several
+// windows as the screen shows them) with the reference <folder>/<name>.png.
 ::testing::AssertionResult picture_matches_reference_in(const std::string& folder, const picture& actual,
                                                         const std::string& name, tolerance t = {});
 

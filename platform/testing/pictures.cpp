@@ -144,6 +144,7 @@ int differing_pixels(const picture& actual, const picture& expected, int channel
 
 ::testing::AssertionResult picture_matches_reference_in(const std::string& folder, const picture& actual,
                                                         const std::string& name, tolerance t) {
+  if (actual.empty()) return ::testing::AssertionFailure() << "no picture to compare with " << name;
   const std::string reference = folder + "/" + name + ".png";
   const picture expected = picture::load(reference);
   const fs::path out = fs::path(test_dir()) / "pictures";

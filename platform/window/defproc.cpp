@@ -49,7 +49,7 @@ LRESULT hit_test(HWND hwnd, LPARAM lparam) {
   int frame = in_set.left;
   if ((w->style & WS_CAPTION) == WS_CAPTION && p.y >= wr.top + frame && p.y < cr.top &&
       p.x >= wr.left + frame && p.x < wr.right - frame)
-    return HTCAPTION;
+    return caption_hit_locked(*w, POINT{p.x - wr.left, p.y - wr.top});
   if (w->style & WS_THICKFRAME) {
     bool l = p.x < wr.left + frame, r = p.x >= wr.right - frame;
     bool t = p.y < wr.top + frame, b = p.y >= wr.bottom - frame;
@@ -232,6 +232,14 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     }
     case WM_SETCURSOR:
       return set_cursor(hwnd, wparam, lparam);
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+      caption_press(hwnd, wparam, lparam, msg == WM_NCLBUTTONDBLCLK);
+      return 0;
+    case WM_SETICON:
+      return set_window_icon(hwnd, wparam, reinterpret_cast<HICON>(lparam));
+    case WM_GETICON:
+      return window_icon(hwnd, wparam);
     case WM_MOUSEACTIVATE:
       if (HWND parent = parent_of_child(hwnd)) {
         LRESULT r = SendMessageA(parent, WM_MOUSEACTIVATE, wparam, lparam);
@@ -265,9 +273,6 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       // Alt with a character: the menu bar's item with that mnemonic, or
       // the system menu for the space bar.
       if (HIWORD(lparam) & KF_ALTDOWN) SendMessageA(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, wparam);
-      return 0;
-    case WM_NCLBUTTONDOWN:
-      if (wparam == HTMENU || wparam == HTSYSMENU) SendMessageA(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU + wparam, lparam);
       return 0;
     case WM_CANCELMODE:
       if (menu_hooks().cancel_menu) menu_hooks().cancel_menu(hwnd);

@@ -91,6 +91,7 @@ void window_attach() {
   s.add_window_destroy_listener = win::listen_for_destroy;
   s.window_needs_erase = win::window_needs_erase;
   s.window_erased = win::window_erased;
+  s.caption_icon = win::caption_icon;
   gdi::install_window_services(s);
 }
 

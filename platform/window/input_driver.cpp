@@ -77,8 +77,10 @@ bool refuses_mouse(HWND target) {
 }
 
 // Posts a mouse message at a screen point, client or non-client as the
-// point falls.
-void post_mouse(UINT client_msg, POINT screen, WPARAM extra_high = 0, bool wheel = false) {
+// point falls. The second press of a double click is a double click on the
+// frame whatever the class says (CS_DBLCLKS is for the client area).
+void post_mouse(UINT client_msg, POINT screen, WPARAM extra_high = 0, bool wheel = false,
+                bool second_press = false) {
   HWND target = wheel ? keyboard_target() : mouse_target(screen);
   if (!target || (!wheel && refuses_mouse(target))) return;
   if (wheel) {
@@ -103,6 +105,8 @@ void post_mouse(UINT client_msg, POINT screen, WPARAM extra_high = 0, bool wheel
     ScreenToClient(target, &c);
     post_input(target, client_msg, mouse_flags(), MAKELPARAM(c.x, c.y), hit);
   } else {
+    const bool press = client_msg == WM_LBUTTONDOWN || client_msg == WM_RBUTTONDOWN || client_msg == WM_MBUTTONDOWN;
+    if (second_press && press) client_msg += WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
     post_input(target, client_msg - WM_MOUSEMOVE + WM_NCMOUSEMOVE, static_cast<WPARAM>(hit),
                MAKELPARAM(screen.x, screen.y), hit);
   }
@@ -267,7 +271,7 @@ void HbInputDoubleClick(UINT button, int x, int y) {
   HbInputClick(button, x, y);
   HWND target = mouse_target(POINT{x, y});
   set_key_down(button, true);
-  post_mouse(button_message(button, true, class_has_dblclks(target)), POINT{x, y});
+  post_mouse(button_message(button, true, class_has_dblclks(target)), POINT{x, y}, 0, false, true);
   set_key_down(button, false);
   post_mouse(button_message(button, false, false), POINT{x, y});
 }
@@ -323,12 +327,13 @@ void present_mouse_button(UINT button, bool down, POINT screen, DWORD time) {
   GetCursorPos(&now);
   if (now.x != screen.x || now.y != screen.y) move_to(screen.x, screen.y);
   set_key_down(button, down);
-  bool dbl = false;
+  bool second = false, dbl = false;
   if (down) {
     HWND target = mouse_target(screen);
-    dbl = double_click(button, screen, time, target) && class_has_dblclks(target);
+    second = double_click(button, screen, time, target);
+    dbl = second && class_has_dblclks(target);
   }
-  post_mouse(button_message(button, down, dbl), screen);
+  post_mouse(button_message(button, down, dbl), screen, 0, false, second);
 }
 
 void present_mouse_move(POINT screen) { move_to(screen.x, screen.y); }

@@ -109,6 +109,7 @@ struct window {
   // stands for the layer's own frame and caption (present_hooks.h).
   bool has_presented_frame = false;
   RECT presented_frame{};
+  HICON icon_big = nullptr, icon_small = nullptr;  // WM_SETICON
 };
 using window_ptr = std::shared_ptr<window>;
 
@@ -296,6 +297,16 @@ LRESULT gdi_default_control_color(HDC dc, UINT msg);
 // A module's cursor, from its resources (null until resources attach).
 HCURSOR load_module_cursor(HINSTANCE instance, LPCSTR name);
 bool gdi_erase_now(HWND hwnd);  // WM_ERASEBKGND with a window DC
+
+// The caption's parts (caption.cpp): what lies at a point of the caption
+// bar (window coordinates), the icon the caption shows, the window's own
+// icons (WM_SETICON, WM_GETICON) and a left press on the caption's parts.
+int caption_hit_locked(const window& w, POINT at);
+HICON caption_icon(HWND hwnd);
+LRESULT set_window_icon(HWND hwnd, WPARAM which, HICON icon);
+LRESULT window_icon(HWND hwnd, WPARAM which);
+// A press on the frame: the close button, the system-menu icon or the menu bar.
+void caption_press(HWND hwnd, WPARAM hit, LPARAM screen, bool double_click);
 
 // WM_NCHITTEST as the default procedure answers it (screen point in lparam).
 LRESULT default_hit_test(HWND hwnd, LPARAM lparam);

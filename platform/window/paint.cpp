@@ -96,6 +96,14 @@ void update_now(HWND hwnd) {
   if (paint) SendMessageA(hwnd, WM_PAINT, 0, 0);
 }
 
+// Painting now reaches the children as well: a window that shows itself and
+// then works without pumping messages (a progress dialog) must show its
+// controls, not only its own background. Parents paint before children.
+void update_tree_now(HWND hwnd) {
+  update_now(hwnd);
+  for (HWND h : descendants(hwnd)) update_now(h);
+}
+
 }  // namespace
 
 bool window_needs_paint_locked(const window& w) {
@@ -165,7 +173,7 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
 
 BOOL UpdateWindow(HWND hwnd) {
   if (!find_window(hwnd)) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
-  update_now(hwnd);
+  update_tree_now(hwnd);
   return TRUE;
 }
 

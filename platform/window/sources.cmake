@@ -12,6 +12,7 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/geometry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_long.cpp
   ${CMAKE_CURRENT_LIST_DIR}/defproc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/caption.cpp
   ${CMAKE_CURRENT_LIST_DIR}/context_help.cpp
   ${CMAKE_CURRENT_LIST_DIR}/menu_services.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paint.cpp

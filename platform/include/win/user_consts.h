@@ -588,6 +588,7 @@
 // WM_PARENTNOTIFY and WM_ACTIVATEAPP neighbours.
 #define ICON_SMALL 0
 #define ICON_BIG 1
+#define ICON_SMALL2 2
 
 // TrackMouseEvent.
 #define TME_HOVER 0x00000001

@@ -130,6 +130,22 @@ TEST_F(TimersPaint, UpdateRegionGrowsShrinksAndIsSentByUpdateWindow) {
   DestroyWindow(w);
 }
 
+TEST_F(TimersPaint, UpdateWindowPaintsTheInvalidChildrenToo) {
+  HWND parent = make_window(WS_POPUP | WS_VISIBLE, nullptr, 0, "parent", 0, 0, 100, 100);
+  HWND child = make_window(WS_CHILD | WS_VISIBLE, parent, 0, "child", 10, 10, 40, 40);
+  HWND grandchild = make_window(WS_CHILD | WS_VISIBLE, child, 0, "grandchild", 5, 5, 10, 10);
+  HWND hidden = make_window(WS_CHILD, parent, 0, "hidden", 60, 10, 20, 20);
+  HbPumpMessages();
+  for (HWND w : {parent, child, grandchild, hidden}) InvalidateRect(w, nullptr, TRUE);
+  recording().clear();
+  UpdateWindow(parent);  // no message pumped: a window busy after showing itself
+  EXPECT_EQ(count(parent, WM_PAINT), 1);
+  EXPECT_EQ(count(child, WM_PAINT), 1);
+  EXPECT_EQ(count(grandchild, WM_PAINT), 1);
+  EXPECT_EQ(count(hidden, WM_PAINT), 0);
+  DestroyWindow(parent);
+}
+
 TEST_F(TimersPaint, EraseHappensOnceForAnInvalidationThatAsksForIt) {
   HWND w = make_window(WS_POPUP | WS_VISIBLE, nullptr, 0, "e", 0, 0, 50, 50);
   HbPumpMessages();
