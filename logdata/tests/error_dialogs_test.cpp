@@ -234,7 +234,7 @@ TEST_F(ErrorDialogs, ProgressShowsItsIconAndTextWhileTheDatabaseIsMade) {
   unsetenv("HB_DUMP_WINDOWS");
   unsetenv("HB_DUMP_NAMES");
   const auto shown = hbtest::picture::load(pictures + "/Quellor_Log_Engine.png");
-  EXPECT_TRUE(hbtest::matches_reference(shown, "repair_progress_working"));
+  EXPECT_TRUE(hbtest::picture_matches_reference(shown, "repair_progress_working"));
 }
 
 TEST_F(ErrorDialogs, ProgressWithoutADatabaseKeepsItsTemplateText) {

@@ -209,6 +209,7 @@ void finish(menu_loop& loop, UINT command) {
 void run_loop(menu_loop& loop, const loop_start& start) {
   menu_loop* outer = current();
   current() = &loop;
+  loop.started_at = static_cast<DWORD>(GetMessageTime());
   begin(loop, start);
   int step = 0, quit = -1;
   bool driving = true;

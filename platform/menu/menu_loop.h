@@ -37,6 +37,7 @@ struct menu_loop {
   // A press outside every menu that ended the loop, and its release when it
   // was already queued: handed on after the loop.
   std::optional<MSG> outside_press, outside_release;
+  DWORD started_at = 0;  // the time of the message that started the loop
 };
 
 // The loop running on this thread (null: none).

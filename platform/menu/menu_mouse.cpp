@@ -83,7 +83,23 @@ std::optional<MSG> queued_release(UINT press) {
   return std::nullopt;
 }
 
+// A second left press on the icon whose press opened the system menu,
+// within the double-click time: a double click on the icon, which closes
+// the window.
+bool closes_from_icon(const menu_loop& loop, const MSG& m) {
+  if (loop.kind != loop_kind::system || (m.message != WM_NCLBUTTONDOWN && m.message != WM_NCLBUTTONDBLCLK))
+    return false;
+  if (m.time - loop.started_at > GetDoubleClickTime()) return false;
+  return SendMessageA(loop.owner, WM_NCHITTEST, 0, MAKELPARAM(m.pt.x, m.pt.y)) == HTSYSMENU;
+}
+
 void pressed(menu_loop& loop, const hit& h, const MSG& m) {
+  if (!h.inside && closes_from_icon(loop, m)) {
+    queued_release(m.message);
+    finish(loop, 0);
+    PostMessageA(loop.owner, WM_SYSCOMMAND, SC_CLOSE, MAKELPARAM(m.pt.x, m.pt.y));
+    return;
+  }
   if (!h.inside) {
     loop.outside_press = m;
     loop.outside_release = queued_release(m.message);

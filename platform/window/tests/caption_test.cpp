@@ -151,7 +151,7 @@ TEST_F(Caption, FramesDrawTheIconAndTheCloseButton) {
   make(WS_CHILD | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, desk, 10, kHeight + 20, face);
   make(WS_CHILD | WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW, desk, kWidth + 20, kHeight + 20, face);
   HbPumpMessages();
-  EXPECT_TRUE(picture_matches_reference(desk, "caption_buttons"));
+  EXPECT_TRUE(matches_reference(desk, "caption_buttons"));
   DestroyWindow(desk);
 }
 
