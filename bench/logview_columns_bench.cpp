@@ -220,11 +220,7 @@ bool set_up() {
 int main(int argc, char** argv) {
   bench_root root;
   if (!root.ok()) return 1;
-  HbRootPath();
-  trace_log::set_flags(0);
-  g_folder = root.path() + "/logview_columns/";
-  std::filesystem::create_directories(g_folder);
-  log_test_set_module(GetModuleHandleA(nullptr), g_folder.c_str());
+  g_folder = logbench::module_folder(root, "logview_columns");
   if (!set_up()) {
     std::fprintf(stderr, "the engine or hb_cmn could not be set up\n");
     return 1;

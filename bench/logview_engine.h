@@ -11,10 +11,27 @@
 #include <utility>
 #include <vector>
 
+#include <hb_testing.h>
+#include <windows.h>
+
+#include "base/trace_log.h"
+#include "bench_root.h"
 #include "interfaces/harbelt_data.h"
 #include "module/engine_binding.h"
+#include "module/log_testing.h"
 
 namespace logbench {
+
+// Makes <root>/<name>/ the folder of hb_log's module in this process, with
+// the traces off; the folder with its closing slash.
+inline std::string module_folder(const bench_root& root, const char* name) {
+  HbRootPath();
+  trace_log::set_flags(0);
+  std::string folder = root.path() + "/" + name + "/";
+  std::filesystem::create_directories(folder);
+  log_test_set_module(GetModuleHandleA(nullptr), folder.c_str());
+  return folder;
+}
 
 inline double seconds_of(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();

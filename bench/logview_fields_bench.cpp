@@ -20,6 +20,7 @@
 #include <windows.h>
 
 #include "bench_root.h"
+#include "logview_engine.h"
 #include "columns/field_info.h"
 #include "fields/field_factory.h"
 #include "module/log_testing.h"
@@ -225,10 +226,7 @@ void BM_ScalarCells(benchmark::State& state) {
 int main(int argc, char** argv) {
   bench_root root;
   if (!root.ok()) return 1;
-  HbRootPath();
-  const std::string folder = root.path() + "/logview_fields/";
-  std::filesystem::create_directories(folder);
-  log_test_set_module(GetModuleHandleA(nullptr), folder.c_str());
+  const std::string folder = logbench::module_folder(root, "logview_fields");
   BENCHMARK(BM_ScalarCells)
       ->DenseRange(0, static_cast<int>(std::size(cases)) - 1)
       ->Iterations(1)

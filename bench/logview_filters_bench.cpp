@@ -21,6 +21,7 @@
 
 #include "base/trace_log.h"
 #include "bench_root.h"
+#include "logview_engine.h"
 #include "filters/filter_field_info.h"
 #include "filters/list_filters.h"
 #include "filters/property_bag.h"
@@ -124,11 +125,7 @@ void BM_BuildSql(benchmark::State& state) {
 int main(int argc, char** argv) {
   bench_root root;
   if (!root.ok()) return 1;
-  HbRootPath();
-  trace_log::set_flags(0);
-  const std::string folder = root.path() + "/logview_filters/";
-  std::filesystem::create_directories(folder);
-  log_test_set_module(GetModuleHandleA(nullptr), folder.c_str());
+  const std::string folder = logbench::module_folder(root, "logview_filters");
   BENCHMARK(BM_GetList)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
   BENCHMARK(BM_BuildSql)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);

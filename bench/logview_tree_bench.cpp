@@ -108,11 +108,7 @@ void BM_OpenTree(benchmark::State& state) {
 int main(int argc, char** argv) {
   bench_root root;
   if (!root.ok()) return 1;
-  HbRootPath();
-  trace_log::set_flags(0);
-  std::string folder = root.path() + "/logview_tree/";
-  std::filesystem::create_directories(folder);
-  log_test_set_module(GetModuleHandleA(nullptr), folder.c_str());
+  std::string folder = logbench::module_folder(root, "logview_tree");
   g_ini = folder + "hb_log.ini";
   write_settings_file();
   // No engine here: the open's error box is answered at once.
