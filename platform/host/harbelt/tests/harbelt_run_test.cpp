@@ -90,10 +90,12 @@ TEST_F(HarbeltRun, CyclingTheLogsReachesAViewInAnotherProcess) {
   ASSERT_EQ(watch.wait(), 0) << watch.output();
   ASSERT_EQ(stop(host), 0) << host.output();
   const std::string& printed = watch.output();
-  const size_t closed = printed.find("] logs closed\n"), opened = printed.find("] logs opened\n");
+  // The watch may join between a close and its open: look for an open
+  // after the first close it saw.
+  const size_t closed = printed.find("] logs closed\n");
   ASSERT_NE(closed, std::string::npos) << printed;
+  const size_t opened = printed.find("] logs opened\n", closed);
   ASSERT_NE(opened, std::string::npos) << printed;
-  EXPECT_LT(closed, opened);
   // The log goes on after the cycle: records keep coming.
   EXPECT_NE(printed.find(" added in hb_connections\n", opened), std::string::npos) << printed;
   EXPECT_NE(host.output().find("[harbelt] log writer reopened\n"), std::string::npos)
