@@ -12,6 +12,7 @@
 #include "base/tree.h"
 #include "module/log_module.h"
 #include "module/resource_ids.h"
+#include "ui/value_list_dlg.h"
 
 namespace {
 
@@ -44,20 +45,7 @@ LRESULT number_lookup_filter_dlg::on_init_dialog() {
   if (!caption_text.empty()) SetWindowTextA(window, caption_text.c_str());
   HWND view = GetDlgItem(window, kListId);
   if (!view || !list.attach(view, false)) return 0;
-  SendMessageA(view, CHECK_LIST_ADD_COLUMN, 0, 0);
-  SendMessageA(view, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
-  RECT client = {};
-  GetClientRect(view, &client);
-  const _string caption = load_string_resource(IDS_VALUE_COLUMN);
-  const int widths[] = {20, static_cast<int>(client.right - client.left) - 40};
-  for (int i = 0; i < 2; ++i) {
-    LVCOLUMNA column = {};
-    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-    column.cx = widths[i];
-    column.pszText = const_cast<char*>(i == 0 ? "" : caption.c_str());
-    column.iSubItem = i;
-    SendMessageA(view, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
-  }
+  add_check_value_columns(view, 0);
   fill_names();
   return 0;
 }

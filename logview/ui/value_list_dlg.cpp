@@ -11,25 +11,29 @@ namespace {
 constexpr int kCheckColumn = 0;
 }  // namespace
 
+void add_check_value_columns(HWND view, DWORD extended_styles) {
+  SendMessageA(view, CHECK_LIST_ADD_COLUMN, kCheckColumn, 0);
+  const DWORD styles = extended_styles | LVS_EX_FULLROWSELECT;
+  SendMessageA(view, LVM_SETEXTENDEDLISTVIEWSTYLE, styles, styles);
+  RECT client = {};
+  GetClientRect(view, &client);
+  const _string caption = load_string_resource(IDS_VALUE_COLUMN);
+  const int widths[] = {20, static_cast<int>(client.right - client.left) - 40};
+  for (int i = 0; i < 2; ++i) {
+    LVCOLUMNA column = {};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    column.cx = widths[i];
+    column.pszText = const_cast<char*>(i == 0 ? "" : caption.c_str());
+    column.iSubItem = i;
+    SendMessageA(view, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
+  }
+}
+
 LRESULT list_view_filter_dlg::on_init_dialog() {
   rules_dlg_base::on_init_dialog();
   HWND view = list_window();
   if (view && list.attach(view, false)) {
-    SendMessageA(view, CHECK_LIST_ADD_COLUMN, kCheckColumn, 0);
-    const DWORD styles = LVS_EX_INFOTIP | LVS_EX_FULLROWSELECT;
-    SendMessageA(view, LVM_SETEXTENDEDLISTVIEWSTYLE, styles, styles);
-    RECT client = {};
-    GetClientRect(view, &client);
-    const _string caption = load_string_resource(IDS_VALUE_COLUMN);
-    const int widths[] = {20, static_cast<int>(client.right - client.left) - 40};
-    for (int i = 0; i < 2; ++i) {
-      LVCOLUMNA column = {};
-      column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-      column.cx = widths[i];
-      column.pszText = const_cast<char*>(i == 0 ? "" : caption.c_str());
-      column.iSubItem = i;
-      SendMessageA(view, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
-    }
+    add_check_value_columns(view, LVS_EX_INFOTIP);
   }
   start_fetch();
   return 0;

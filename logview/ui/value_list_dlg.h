@@ -13,6 +13,11 @@
 #include "ui/check_list_ctrl.h"
 #include "ui/rules_dlg_base.h"
 
+// Sets a value list up as the value dialogs show it: full-row selection and
+// the given extended styles, a 20-pixel check column and the "Value" column
+// over the rest of the width less 40.
+void add_check_value_columns(HWND view, DWORD extended_styles);
+
 class list_view_filter_dlg : public rules_dlg_base {
  public:
   explicit list_view_filter_dlg(int template_id) : rules_dlg_base(template_id) {}
