@@ -228,6 +228,7 @@ class grid_ctrl : public win_impl, public command_site_impl, public rule_entry_s
   std::vector<selection_condition> selections_;
   bool delayed_add_filter_ = false;
   bool fetch_ready_ = false;
+  bool frame_attached_ = false;  // a viewer frame lent its services
   int context_column_ = 1;
   UINT_PTR timer_ = 0;
   HMENU context_menu_ = nullptr;

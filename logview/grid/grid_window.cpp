@@ -153,7 +153,10 @@ LRESULT grid_ctrl::process_message(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 LRESULT grid_ctrl::on_query_ready() {
-  fetch_ready_ = true;
+  // The frame that waits for the fetch (and its deferred menu) is lent with
+  // the viewer's services, which come with the view control; until then
+  // there is no frame to tell.
+  if (frame_attached_) fetch_ready_ = true;
   if (delayed_add_filter_) {
     delayed_add_filter_ = false;
     if (query_state(grid_cmd::filter_add) == 1) execute(grid_cmd::filter_add);

@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -17,6 +18,24 @@ namespace gridtest {
 namespace {
 
 class GridFetch : public GridTest {};
+
+bool signalled(HANDLE event) { return WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }
+
+TEST(SyncObject, OnlyTheOutermostPauseLetsTheThreadGo) {
+  sync_gate gate;
+  {
+    sync_object outer(gate);
+    EXPECT_FALSE(signalled(gate.go()));
+    {
+      sync_object inner(gate);
+      EXPECT_TRUE(gate.held());
+    }
+    EXPECT_FALSE(signalled(gate.go()));
+    EXPECT_TRUE(gate.held());
+  }
+  EXPECT_TRUE(signalled(gate.go()));
+  EXPECT_FALSE(gate.held());
+}
 
 void select_row(HWND list, int row) {
   LVITEMA item{};
@@ -35,6 +54,7 @@ TEST_F(GridFetch, AnEmptySetOpensWithNoRows) {
   EXPECT_EQ(SendMessageA(v.list, LVM_GETITEMCOUNT, 0, 0), 0);
   ASSERT_FALSE(v.node.texts.empty());
   EXPECT_EQ(v.node.texts.back(), "|Open successful|Record 0 of 0");
+  EXPECT_NE(std::find(v.node.texts.begin(), v.node.texts.end(), "|Opening...|Record 0 of 0"), v.node.texts.end());
   EXPECT_NE(v.node.icons.back(), nullptr);
   // The columns were loaded all the same: the row number, the table's
   // five and the engine's record size.
