@@ -166,6 +166,8 @@ class grid_ctrl : public win_impl, public command_site_impl, public rule_entry_s
   const std::string& sort_field() const { return sort_field_; }
   bool ascending() const { return ascending_; }
   int record_limit() const { return record_limit_; }
+  // Tags what the host sends back for the open query; one more per open.
+  uint32_t query_generation() const { return query_generation_; }
   harbelt_log2* query() const { return query_; }
   field_info_list& columns() { return columns_; }
   filter_field_list& filter_fields() { return filter_fields_; }

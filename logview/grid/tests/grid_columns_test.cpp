@@ -13,6 +13,7 @@
 #include "filter_support.h"
 #include "grid_fixture.h"
 #include "hb_input.h"
+#include "interfaces/field_types.h"
 #include "interfaces/hb_cmn_ids.h"
 
 namespace gridtest {
@@ -48,6 +49,12 @@ class GridColumns : public GridTest {
       captions.push_back(text);
     }
     return captions;
+  }
+  // A table without a record-time column: a key and long binary values.
+  void create_table_blobs() {
+    logtest::create_table(engine, "blobs", {{"Id", 1, field_type::key}, {"Blob", 2, field_type::binary}});
+    WritePrivateProfileStringA("Fields", "2", "\"Blob\", VISIBLE, 80, TEXT_BINARY", ini_path().c_str());
+    for (int i = 0; i < 3; ++i) logtest::add_record(engine, "blobs", {{2, {1, 2, static_cast<uint8_t>(i)}}});
   }
   std::string state_of(const char* key) {
     char value[256] = {};
@@ -171,6 +178,76 @@ TEST(ColumnsHolder, HoldsAndFreesRecords) {
   delete records[1];
   holder->append(mine);
   holder.reset();  // frees mine
+}
+
+}  // namespace
+}  // namespace gridtest
+
+namespace gridtest {
+namespace {
+
+// The bar posts its commands to the grid; a disabled button sends nothing.
+TEST_F(GridColumns, HeaderBarButtonsReachTheGrid) {
+  node("Conns", {{"DataTable", "conns"}});
+  test_view& v = open_view("Conns", header_kind::may_filter);
+  open_and_wait(v);
+  const uint32_t opened = v.grid.query_generation();
+  auto press = [&](int command) {
+    RECT r{};
+    SendMessageA(v.bar.toolbar(), TB_GETRECT, command, reinterpret_cast<LPARAM>(&r));
+    hbtest::click(v.bar.toolbar(), POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    hbtest::pump();
+  };
+  // Add filter follows its command, off for a node without "CanAddFilter".
+  auto enabled = [&](int command) {
+    return (SendMessageA(v.bar.toolbar(), TB_GETSTATE, command, 0) & TBSTATE_ENABLED) != 0;
+  };
+  EXPECT_FALSE(enabled(grid_cmd::filter_add));
+  press(grid_cmd::filter_add);
+  EXPECT_EQ(v.grid.query_generation(), opened);
+  EXPECT_TRUE(enabled(grid_cmd::requery));
+  press(grid_cmd::requery);
+  pump_until([&] { return v.grid.state() == view_state::open; });
+  v.grid.wait_for_fetch_end();
+  hbtest::pump();
+  EXPECT_EQ(v.grid.query_generation(), opened + 1);
+  EXPECT_EQ(v.grid.row_count(), 12);
+  // Message 1725 is answered with its own number.
+  EXPECT_EQ(SendMessageA(v.list, 1725, 0, 0), 1725);
+}
+
+// Columns of long binary values cannot sort the view; the sort column
+// turns round on a second click.
+TEST_F(GridColumns, ColumnClicksSortByAnyColumnButLongBinary) {
+  create_table_blobs();
+  node("Blobs", {{"DataTable", "blobs"}});
+  test_view& v = open_view("Blobs");
+  open_and_wait(v);
+  ASSERT_EQ(v.grid.row_count(), 3);
+  auto click = [&](int column) {
+    NMLISTVIEW header{};
+    header.hdr.hwndFrom = v.list;
+    header.hdr.code = LVN_COLUMNCLICK;
+    header.iSubItem = column;
+    SendMessageA(v.window, WM_NOTIFY, 1002, reinterpret_cast<LPARAM>(&header));
+    pump_until([&] { return v.grid.state() == view_state::open; });
+    v.grid.wait_for_fetch_end();
+    hbtest::pump();
+  };
+  field_info* blob = v.grid.find_column_by_query_index(1);
+  ASSERT_NE(blob, nullptr);
+  ASSERT_STREQ(blob->get_db_type_name().c_str(), "LONGBINARY");
+  const uint32_t opened = v.grid.query_generation();
+  click(blob->get_view_column());
+  EXPECT_EQ(v.grid.query_generation(), opened);
+  EXPECT_EQ(v.grid.sort_field(), "");
+  const int key = v.grid.find_column_by_query_index(0)->get_view_column();
+  click(key);
+  EXPECT_EQ(v.grid.sort_field(), "fld_1_1");
+  EXPECT_FALSE(v.grid.ascending());
+  click(key);
+  EXPECT_TRUE(v.grid.ascending());
+  EXPECT_EQ(v.grid.sql_text(), "select fld_1_1, fld_2_10, fld_0_13 from blobs order by fld_1_1 asc");
 }
 
 }  // namespace
