@@ -9,6 +9,7 @@
 #include <commctrl.h>
 #include <windows.h>
 
+#include "hb_pictures.h"
 #include "hb_test.h"
 #include "host_services.h"
 #include "interfaces/event_description.h"
@@ -156,7 +157,7 @@ TEST_F(AttachguardNode, TheNodesViewIsTheStatisticsPane) {
   plugin_window_create_info create;
   create.parent = parent;
   create.host_node_id = 5;
-  create.position = {0, 0, 600, 400};
+  create.position = {0, 0, 420, 240};
   HWND pane = nullptr;
   ASSERT_TRUE(view->create_window(&create, &pane));
   ASSERT_NE(pane, nullptr);
@@ -173,6 +174,9 @@ TEST_F(AttachguardNode, TheNodesViewIsTheStatisticsPane) {
   column.cchTextMax = sizeof caption;
   SendMessageA(list, LVM_GETCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
   EXPECT_STREQ(caption, "Action");
+  ShowWindow(parent, SW_SHOW);
+  hbtest::repaint(pane);
+  EXPECT_TRUE(hbtest::matches_reference(pane, "attachguard_pane"));
   view->destroy_window();  // the pane stays: it goes with its parent
   EXPECT_TRUE(IsWindow(pane));
   DestroyWindow(parent);
