@@ -52,7 +52,15 @@ CFileProtect::CFileProtect() : _IHarbeltPlugin(IDS_PROPERTIES), pane(*this), eve
 }
 
 CFileProtect::~CFileProtect() {
+  close_pane();
   if (icon) DestroyIcon(icon);
+}
+
+// The pane object serves one window: a pane still open (its host never
+// destroyed it) goes before another is made, and before the object goes.
+void CFileProtect::close_pane() {
+  AFX_MANAGE_STATE(module_state);
+  if (pane.window && IsWindow(pane.window)) DestroyWindow(pane.window);
 }
 
 void* CFileProtect::query_interface(const GUID& id) {
@@ -115,5 +123,6 @@ harbelt_plugin_window* CFileProtect::get_window(plugin_node node) {
 
 BOOL CFileProtect::create_window(plugin_window_create_info* info, HWND* out) {
   AFX_MANAGE_STATE(module_state);
+  close_pane();
   return pane.create_window(info, out) ? TRUE : FALSE;
 }

@@ -55,6 +55,7 @@ class CFileProtect : public _IHarbeltPlugin {
 
  private:
   void set_pane_texts();
+  void close_pane();
 
   HICON icon = nullptr;
 };

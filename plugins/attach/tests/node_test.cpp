@@ -179,8 +179,18 @@ TEST_F(AttachguardNode, TheNodesViewIsTheStatisticsPane) {
   EXPECT_TRUE(hbtest::matches_reference(pane, "attachguard_pane"));
   view->destroy_window();  // the pane stays: it goes with its parent
   EXPECT_TRUE(IsWindow(pane));
-  DestroyWindow(parent);
+  // A second view while the first is still open replaces it.
+  HWND second = nullptr;
+  ASSERT_TRUE(view->create_window(&create, &second));
   EXPECT_FALSE(IsWindow(pane));
+  EXPECT_TRUE(IsWindow(second));
+  EXPECT_EQ(SendMessageA(GetDlgItem(second, 1002), LVM_GETITEMCOUNT, 0, 0), 2);
+  // The plug-in going takes its open pane with it; the host's window stays.
+  plugin->release();
+  plugin = nullptr;
+  EXPECT_FALSE(IsWindow(second));
+  EXPECT_TRUE(IsWindow(parent));
+  DestroyWindow(parent);
 }
 
 }  // namespace
