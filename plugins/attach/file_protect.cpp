@@ -67,6 +67,7 @@ void* CFileProtect::query_interface(const GUID& id) {
   if (id == IID_stat_events_int) return static_cast<stat_events_int*>(&pane);
   if (id == IID_event_description) return static_cast<event_description*>(&events);
   if (id == IID_harbelt_plugin_storage) return static_cast<serializable_object*>(&settings);
+  if (id == IID_harbelt_plugin_cfg_provider) return static_cast<harbelt_plugin_cfg_provider*>(&cfg_provider);
   return _IHarbeltPlugin::query_interface(id);
 }
 

@@ -4,6 +4,7 @@
 // settings object.
 #pragma once
 
+#include "interfaces/plugin_cfg_provider.h"
 #include "plugin_fw/events/event_descr_impl.h"
 #include "plugin_fw/module/mfc/iharbelt_plugin.h"
 #include "plugin_fw/stat/stat_view.h"
@@ -20,6 +21,16 @@ class attach_stat_view : public stat_view {
 
  private:
   CFileProtect& plugin;
+};
+
+// The configuration object the host leaves with the plug-in.
+class attach_cfg_provider : public harbelt_plugin_cfg_provider {
+ public:
+  void set_config(void* object) override { config = object; }
+  void* get_config() override { return config; }
+
+ private:
+  void* config = nullptr;
 };
 
 class CFileProtect : public _IHarbeltPlugin {
@@ -49,6 +60,7 @@ class CFileProtect : public _IHarbeltPlugin {
   attach_stat_view pane;
   event_descr_impl events;
   rule_storage_base settings;
+  attach_cfg_provider cfg_provider;
 
  protected:
   ~CFileProtect() override;

@@ -15,6 +15,7 @@
 #include "interfaces/event_description.h"
 #include "interfaces/harbelt_ids.h"
 #include "interfaces/harbelt_plugin.h"
+#include "interfaces/plugin_cfg_provider.h"
 #include "interfaces/plugin_embedding.h"
 #include "interfaces/provide_options.h"
 #include "interfaces/serializable_object.h"
@@ -51,6 +52,12 @@ TEST_F(AttachguardNode, HandsOutItsParts) {
   EXPECT_NE(part<void>(IID_stat_events_int), nullptr);
   EXPECT_NE(part<void>(IID_event_description), nullptr);
   EXPECT_NE(part<void>(IID_harbelt_plugin_storage), nullptr);
+  auto* provider = part<harbelt_plugin_cfg_provider>(IID_harbelt_plugin_cfg_provider);
+  ASSERT_NE(provider, nullptr);
+  EXPECT_EQ(provider->get_config(), nullptr);
+  int config = 0;
+  provider->set_config(&config);
+  EXPECT_EQ(provider->get_config(), &config);
   EXPECT_EQ(part<void>(IID_IProvideOptions), nullptr);
   EXPECT_EQ(part<void>(plugin_command_set), nullptr);
 }
