@@ -82,8 +82,9 @@ bool grid_ctrl::open_query(bool save_state) {
   reset_view(save_state);
   const std::string node = section();
   if (node.empty() || !get_log_ini_path()) return false;
-  // Text logs ("TxtFile") are read by the text-log reader, which is not
-  // part of this grid yet; such a node opens nothing here.
+  // A text log ("TxtFile") is no database view: the text-log reader shows
+  // it, and the grid opens no statement for it.
+  if (!grid_ini::read(node.c_str(), "TxtFile", 1024).empty()) return false;
   database_ = get_log_database();
   if (!database_) return false;
   int open = 0;

@@ -2,6 +2,8 @@
 // conditions and the sort column, and what the grid opens from hb_log.ini.
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <string>
 #include <vector>
 
@@ -165,6 +167,17 @@ TEST_F(GridQuery, FailuresSetTheirStates) {
     EXPECT_EQ(ini("Conns", "DataTable"), f.table);
     view.reset();
   }
+}
+
+TEST_F(GridQuery, TextLogNodesOpenNoStatement) {
+  node("Conns", {{"DataTable", "conns"}, {"TxtFile", "c:\\logs\\old.txt"}});
+  test_view& v = open_view();
+  EXPECT_FALSE(v.grid.open_query(false));
+  EXPECT_EQ(v.grid.query(), nullptr);
+  // Nor can its header sort it.
+  DWORD style = 0;
+  v.grid.adjust_list_style(style);
+  EXPECT_EQ(style & LVS_NOSORTHEADER, static_cast<DWORD>(LVS_NOSORTHEADER));
 }
 
 TEST_F(GridQuery, SuspendedLogsOpenNothing) {
