@@ -89,6 +89,25 @@ TEST_F(GridColumns, DefaultOrderSavedStatesAndTheKeyColumn) {
   EXPECT_EQ(setting("GridLines"), "yes");
 }
 
+TEST_F(GridColumns, ShowTooltipsKeepsTheFormFound) {
+  const struct {
+    const char* stored;
+    const char* written;
+    bool tips;
+  } cases[] = {{"1", "1", true}, {"0", "0", false}, {"False", "false", false}, {"n", "n", false},
+               {"", "yes", true}, {"maybe", "yes", true}};
+  for (const auto& c : cases) {
+    set_setting("ShowTooltips", c.stored);
+    test_view& v = open_view();
+    EXPECT_EQ(setting("ShowTooltips"), c.written) << c.stored;
+    const DWORD styles = static_cast<DWORD>(SendMessageA(v.list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+    EXPECT_EQ((styles & LVS_EX_INFOTIP) != 0, c.tips) << c.stored;
+    EXPECT_EQ(styles & (LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP | LVS_EX_SUBITEMIMAGES),
+              static_cast<DWORD>(LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP | LVS_EX_SUBITEMIMAGES));
+    view.reset();
+  }
+}
+
 TEST_F(GridColumns, ShowPrimaryKeyShowsTheKeyColumn) {
   set_setting("ShowPrimaryKey", "1");
   node("Conns", {{"DataTable", "conns"}, {"SortField", "fld_1_1"}, {"AscSort", "true"}});

@@ -169,6 +169,17 @@ TEST_F(GridQuery, FailuresSetTheirStates) {
   }
 }
 
+TEST_F(GridQuery, ColumnFlagsComeFromTheTable) {
+  node("Conns", {{"DataTable", "conns"}});
+  test_view& v = open_view();
+  EXPECT_EQ(v.grid.get_column_flags("conns", 2), -1);  // no open query yet
+  open_and_wait(v);
+  EXPECT_EQ(v.grid.get_column_flags("conns", 2), 1);
+  EXPECT_EQ(v.grid.get_column_flags("conns", 3), 0);
+  EXPECT_EQ(v.grid.get_column_flags("conns", 99), -1);
+  EXPECT_EQ(v.grid.get_column_flags("nowhere", 2), -1);
+}
+
 TEST_F(GridQuery, TextLogNodesOpenNoStatement) {
   node("Conns", {{"DataTable", "conns"}, {"TxtFile", "c:\\logs\\old.txt"}});
   test_view& v = open_view();
