@@ -1,5 +1,4 @@
-// The help launcher: the running help program is handed the address through
-// its named objects; otherwise the host's engine library starts it.
+// The help launcher: an address handed to the running help program, or the program started with it.
 #include "plugin_fw/help/show_help.h"
 
 #include <atomic>

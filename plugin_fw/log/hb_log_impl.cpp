@@ -1,5 +1,4 @@
-// The log writer's table: opening (creating or updating the table first),
-// closing, and the host's live-update switch.
+// The log writer's table: opening (made or brought up to date first), closing, the live-update switch.
 #include "plugin_fw/log/hb_log_impl.h"
 
 #include "base/ini.h"

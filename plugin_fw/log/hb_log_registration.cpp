@@ -1,5 +1,4 @@
-// The log writer's registration in the viewer's "hb_log.ini": the node, its
-// parents' child lists and the "Fields" lines.
+// The log writer's registration in the viewer's "hb_log.ini": node, child lists and "Fields" lines.
 #include <cstring>
 #include <iterator>
 #include <string>

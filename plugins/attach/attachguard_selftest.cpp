@@ -1,5 +1,4 @@
-// The module's self-tests: the export get_test_collection with the settings'
-// store-and-load test over four attachment rules.
+// The module's self-test export get_test_collection: the settings' store-and-load test.
 #include <new>
 
 #include "plugin_fw/rules/rule_texts.h"

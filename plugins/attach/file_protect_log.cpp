@@ -1,10 +1,5 @@
-// The attachment quarantine plug-in's event log: the table "email_log" in
-// the host's logging engine and its node "EmailAttachments" in the viewer,
-// registered at the plug-in's start and closed when it stops or the engine
-// closes its logs.
+// The plug-in's event log: table "email_log", viewer node "EmailAttachments", registered at start.
 #include <iterator>
-
-#include <afxwin.h>
 
 #include "attachguard_ids.h"
 #include "base/module.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <windows.h>
@@ -46,8 +47,10 @@ std::string install(const std::string& hint, bool macros_beside) {
   const std::string folder = hbtest::make_temp_dir(hint) + "/";
   for (const char* name : {"attachguard.hfp", "libhbmfc.so"})
     fs::copy_file(fs::path(hbtest::out_dir()) / name, folder + name);
-  hbtest::write_file(folder + "attachguard.en", utf16("<string table>\r\n1=\"<PRODUCT> in English\"\r\n</string table>\r\n"));
-  hbtest::write_file(folder + "attachguard.de", utf16("<string table>\r\n1=\"<PRODUCT> auf Deutsch\"\r\n</string table>\r\n"));
+  using script = std::pair<const char*, const char*>;  // language, title
+  for (const auto& [language, title] : {script{"en", "<PRODUCT> in English"}, script{"de", "<PRODUCT> auf Deutsch"}})
+    hbtest::write_file(folder + "attachguard." + language,
+                       utf16(std::string("<string table>\r\n1=\"") + title + "\"\r\n</string table>\r\n"));
   if (macros_beside)
     hbtest::write_file(folder + "rc_macro.lst",
                        utf16("<macros>\r\nPRODUCT=Beside\r\n</macros>\r\n<de>\r\nPRODUCT=Daneben\r\n</de>\r\n"));
