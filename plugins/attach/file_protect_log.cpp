@@ -110,12 +110,8 @@ bool CFileProtect::on_start() {
   return true;
 }
 
-bool CFileProtect::on_stop() {
-  stop_cleanup();
-  return true;
-}
-
 void CFileProtect::stop_cleanup() {
+  pane.on_plugin_stop();
   hb_log_impl::close();
 }
 
@@ -125,5 +121,5 @@ int CFileProtect::command(const GUID& command_set, int code, void* data, int kin
     if (code == engine_notify::logs_closed) hb_log_impl::close();
     return 0;
   }
-  return harbelt_plugin_impl::command(command_set, code, data, kind);
+  return _IHarbeltPlugin::command(command_set, code, data, kind);
 }
