@@ -1,0 +1,177 @@
+// The frame window: its menu and tags, bars and panes laid out, the splitter, Ctrl+Tab, parts shown and hidden, saved state, pictures.
+#include <gtest/gtest.h>
+
+#include "frame_fixture.h"
+#include "hb_input.h"
+#include "hb_pictures.h"
+#include "hb_test.h"
+#include "res/resource_ids.h"
+
+namespace viewertest {
+namespace {
+
+using Frame = FrameTest;
+
+int client_width(HWND w) {
+  RECT r{};
+  GetClientRect(w, &r);
+  return r.right;
+}
+
+TEST_F(Frame, MenuPopupsCarryTheirPositionTags) {
+  use_recording();
+  create_frame();
+  HMENU menu = GetMenu(frame->window);
+  ASSERT_EQ(menu, frame->base_menu());
+  ASSERT_EQ(GetMenuItemCount(menu), 4);
+  for (int i = 0; i < 4; ++i) {
+    MENUITEMINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_DATA;
+    ASSERT_TRUE(GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info));
+    EXPECT_EQ(info.dwItemData, static_cast<ULONG_PTR>(100 + i));
+  }
+}
+
+TEST_F(Frame, StatusBarPartsFollowTheWidthAndTheSplitterFillsTheRest) {
+  use_recording();
+  create_frame(900, 600);
+  RECT client{};
+  GetClientRect(frame->window, &client);
+  int parts[3] = {};
+  ASSERT_EQ(SendMessageA(frame->status_bar(), SB_GETPARTS, 3, reinterpret_cast<LPARAM>(parts)), 3);
+  EXPECT_EQ(parts[0], client.right - 380);
+  EXPECT_EQ(parts[1], client.right - 150);
+  EXPECT_EQ(parts[2], client.right);
+  RECT rebar{}, splitter{}, status{};
+  GetWindowRect(frame->rebar(), &rebar);
+  GetWindowRect(frame->splitter().window, &splitter);
+  GetWindowRect(frame->status_bar(), &status);
+  EXPECT_EQ(splitter.top, rebar.bottom);
+  EXPECT_EQ(splitter.bottom, status.top);
+  // The status bar hidden: the splitter reaches the bottom.
+  SendMessageA(frame->window, frame_message::show_status_bar, 0, 0);
+  GetWindowRect(frame->splitter().window, &splitter);
+  EXPECT_EQ(splitter.bottom - splitter.top, client.bottom - (rebar.bottom - rebar.top));
+  EXPECT_FALSE(IsWindowVisible(frame->status_bar()));
+  // The toolbar hidden: the splitter starts at the top.
+  EXPECT_EQ(SendMessageA(frame->window, frame_message::show_toolbar, 0, 0), 1);
+  POINT origin{0, 0};
+  MapWindowPoints(frame->splitter().window, frame->window, &origin, 1);
+  EXPECT_EQ(origin.y, 0);
+}
+
+TEST_F(Frame, SplitterTakesOnlyPositionsAwayFromItsEdges) {
+  use_recording();
+  create_frame();
+  splitter_wnd& splitter = frame->splitter();
+  const int width = client_width(splitter.window);
+  struct row {
+    int x;
+    bool taken;
+  } rows[] = {{10, false}, {11, true}, {width - 10, false}, {width - 11, true}, {200, true}};
+  for (const row& r : rows) {
+    const int before = splitter.bar_position();
+    EXPECT_EQ(splitter.set_bar_position(r.x), r.taken) << r.x;
+    EXPECT_EQ(splitter.bar_position(), r.taken ? r.x : before) << r.x;
+  }
+  RECT tab{};
+  GetWindowRect(frame->tabs().window, &tab);
+  EXPECT_EQ(tab.right - tab.left, 200);
+  // A drag on the bar moves it by the mouse's way; past the edge it stays.
+  hbtest::drag(splitter.window, POINT{203, 100}, POINT{253, 100});
+  EXPECT_EQ(splitter.bar_position(), 250);
+  // Past the edge a move is refused: the bar stays where the drag's middle step put it.
+  hbtest::drag(splitter.window, POINT{253, 100}, POINT{2, 100});
+  EXPECT_EQ(splitter.bar_position(), 250 + (127 - 253));
+  // The left pane hidden: no bar, the view side from x = 0.
+  SendMessageA(frame->window, frame_message::show_tree, 0, 0);
+  RECT bar = splitter.bar_rect();
+  EXPECT_TRUE(IsRectEmpty(&bar));
+  RECT view{}, whole{};
+  GetWindowRect(frame->data_view_window(), &view);
+  GetWindowRect(splitter.window, &whole);
+  EXPECT_EQ(view.left, whole.left);
+}
+
+TEST_F(Frame, CtrlTabSwitchesThePagesAndTabAloneDoesNot) {
+  use_recording();
+  create_frame();
+  HWND tabs = frame->tabs().window;
+  MSG tab{frame->console_tree(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+  EXPECT_FALSE(frame->tabs().filter_key(&tab));
+  EXPECT_EQ(TabCtrl_GetCurSel(tabs), 0);
+  HbInputKey(VK_CONTROL, TRUE);
+  EXPECT_TRUE(frame->pre_translate(&tab));
+  EXPECT_EQ(TabCtrl_GetCurSel(tabs), 1);
+  EXPECT_TRUE(IsWindowVisible(frame->favorites_tree()));
+  EXPECT_FALSE(IsWindowVisible(frame->console_tree()));
+  MSG back{frame->favorites_tree(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+  EXPECT_TRUE(frame->pre_translate(&back));
+  EXPECT_EQ(TabCtrl_GetCurSel(tabs), 0);
+  HbInputKey(VK_CONTROL, FALSE);
+  hbtest::pump();
+}
+
+TEST_F(Frame, ShiftF1IsConsumedOutsideALabelEdit) {
+  use_recording();
+  create_frame();
+  HbInputKey(VK_SHIFT, TRUE);
+  MSG f1{frame->console_tree(), WM_KEYDOWN, VK_F1, 0, 0, {}};
+  EXPECT_TRUE(frame->pre_translate(&f1));
+  HbInputKey(VK_SHIFT, FALSE);
+  hbtest::pump();
+}
+
+TEST_F(Frame, StateAndTreeExpandRoundTrip) {
+  use_recording();
+  WritePrivateProfileStringA("State", "Position", "20, 30, 700, 500, 0", (folder + "hb_viewer.ini").c_str());
+  WritePrivateProfileStringA("State", "ShowToolbar", "0", (folder + "hb_viewer.ini").c_str());
+  WritePrivateProfileStringA("TreeExpand", "RecAlerts", "n", (folder + "hb_viewer.ini").c_str());
+  create_frame();
+  EXPECT_FALSE(IsWindowVisible(frame->rebar()));
+  EXPECT_TRUE(is_item_expanded(frame->console_tree(), item("Recorded Logs")));
+  EXPECT_FALSE(is_item_expanded(frame->console_tree(), item("Alerts")));
+  ASSERT_TRUE(frame->splitter().set_bar_position(150));
+  SendMessageA(frame->window, frame_message::show_description, 0, 0);
+  select(item("Connections"));
+  frame->open_view();
+  (void)TreeView_Expand(frame->console_tree(), item("Alerts"), TVE_EXPAND);
+  (void)TreeView_Expand(frame->console_tree(), item("Recorded Logs"), TVE_COLLAPSE);
+  destroy_frame();
+  EXPECT_EQ(ini_value("State", "SlitterWidth"), "150");
+  EXPECT_EQ(ini_value("State", "ActiveItem"), "RecConnections");
+  EXPECT_EQ(ini_value("State", "ShowToolbar"), "0");
+  EXPECT_EQ(ini_value("State", "DescriptionBar"), "no");
+  EXPECT_EQ(ini_value("State", "ShowTree"), "yes");
+  EXPECT_EQ(ini_value("TreeExpand", "RecMain"), "no");
+  EXPECT_EQ(ini_value("TreeExpand", "RecAlerts"), "y");
+  EXPECT_EQ(ini_value("TreeExpand", "RecOld"), "no");
+  create_frame();
+  EXPECT_EQ(frame->splitter().bar_position(), 150);
+  EXPECT_FALSE(frame->splitter().is_caption_shown());
+  EXPECT_TRUE(is_item_expanded(frame->console_tree(), item("Alerts")));
+  EXPECT_EQ(TreeView_GetSelection(frame->console_tree()), item("Connections"));
+}
+
+TEST_F(Frame, PictureOfTheFrameWithAnOpenView) {
+  use_recording();
+  create_frame(640, 420);
+  select(item("Connections"));
+  frame->open_view();
+  frame->update_toolbar_states();  // what the timer's first tick sets
+  hbtest::pump();
+  EXPECT_TRUE(hbtest::matches_reference(frame->window, "frame_recording_view"));
+}
+
+TEST_F(Frame, PictureOfTheFrameOverHbLog) {
+  use_hb_log();
+  create_frame(640, 420);
+  (void)TreeView_Expand(frame->console_tree(), TreeView_GetRoot(frame->console_tree()), TVE_EXPAND);
+  frame->update_toolbar_states();  // what the timer's first tick sets
+  hbtest::pump();
+  EXPECT_TRUE(hbtest::matches_reference(frame->window, "frame_hb_log_tree"));
+}
+
+}  // namespace
+}  // namespace viewertest
