@@ -1,6 +1,9 @@
 // The frame window: its menu and tags, bars and panes laid out, the splitter, Ctrl+Tab, parts shown and hidden, saved state, pictures.
 #include <gtest/gtest.h>
 
+#include "app/viewer_main.h"
+#include "call_log.h"
+#include "frame/viewer_strings.h"
 #include "frame_fixture.h"
 #include "hb_input.h"
 #include "hb_pictures.h"
@@ -31,6 +34,48 @@ TEST_F(Frame, MenuPopupsCarryTheirPositionTags) {
     ASSERT_TRUE(GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info));
     EXPECT_EQ(info.dwItemData, static_cast<ULONG_PTR>(100 + i));
   }
+}
+
+TEST_F(Frame, ToolbarButtonsCarryTheirIconsAndTheTreeAnswers1725) {
+  use_recording();
+  create_frame();
+  struct row {
+    int command;
+    LPARAM data;
+  } rows[] = {{ID_BACK, 1},        {ID_FORWARD, 2}, {ID_UP_LEVEL, 3},     {ID_SHOW_CONSOLE, 4},
+              {ID_EXPORT, 5},      {ID_LIVE_LOG, 6}, {ID_CONTEXT_HELP, 7}};
+  EXPECT_EQ(SendMessageA(frame->toolbar(), TB_BUTTONCOUNT, 0, 0), 9);
+  for (const row& r : rows) {
+    TBBUTTONINFOA info{};
+    info.cbSize = sizeof info;
+    info.dwMask = TBIF_LPARAM;
+    ASSERT_GE(SendMessageA(frame->toolbar(), TB_GETBUTTONINFOA, r.command, reinterpret_cast<LPARAM>(&info)), 0);
+    EXPECT_EQ(info.lParam, r.data) << r.command;
+  }
+  // The console tree button is checked while the tree pane shows.
+  EXPECT_TRUE(SendMessageA(frame->toolbar(), TB_GETSTATE, ID_SHOW_CONSOLE, 0) & TBSTATE_CHECKED);
+  EXPECT_EQ(SendMessageA(frame->console_tree(), WM_USER + 701, 0, 0), WM_USER + 701);
+}
+
+TEST_F(Frame, CtrlShiftDGoesToTheDumpModuleAndNoFurther) {
+  use_recording();
+  create_frame();
+  HMODULE dump = LoadLibraryA((hbtest::out_dir() + "/dump.dll").c_str());
+  ASSERT_NE(dump, nullptr);
+  HbInputKey(VK_CONTROL, TRUE);
+  HbInputKey(VK_SHIFT, TRUE);
+  hbtest::pump();
+  PostMessageA(frame->console_tree(), WM_KEYDOWN, 'D', 0);
+  PostMessageA(frame->console_tree(), WM_KEYDOWN, 'E', 0);
+  PostQuitMessage(0);
+  run_message_loop(*frame);
+  HbInputKey(VK_SHIFT, FALSE);
+  HbInputKey(VK_CONTROL, FALSE);
+  hbtest::pump();
+  const std::string log = hbtest::read_file(hb::host::root_file("dump.log"));
+  EXPECT_NE(log.find("hook_options 0"), std::string::npos) << log;
+  EXPECT_EQ(log.find("hook_options 0"), log.rfind("hook_options 0"));  // the 'E' went its way
+  FreeLibrary(dump);
 }
 
 TEST_F(Frame, StatusBarPartsFollowTheWidthAndTheSplitterFillsTheRest) {
@@ -171,6 +216,53 @@ TEST_F(Frame, PictureOfTheFrameOverHbLog) {
   frame->update_toolbar_states();  // what the timer's first tick sets
   hbtest::pump();
   EXPECT_TRUE(hbtest::matches_reference(frame->window, "frame_hb_log_tree"));
+}
+
+}  // namespace
+}  // namespace viewertest
+
+namespace viewertest {
+namespace {
+
+// A 16 x 16 icon: blue with the given alpha, its mask black on the left half, white on the right.
+HICON half_masked_icon(BYTE alpha) {
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), 16, 16, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP colour = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  auto* p = static_cast<BYTE*>(bits);
+  for (int i = 0; i < 16 * 16; ++i) p[i * 4] = 255, p[i * 4 + 3] = alpha;
+  WORD rows[16];
+  for (WORD& row : rows) row = 0xFF00;  // bytes 00 FF: left black, right white
+  HBITMAP mask = CreateBitmap(16, 16, 1, 1, rows);
+  ICONINFO icon{TRUE, 0, 0, mask, colour};
+  HICON made = CreateIconIndirect(&icon);
+  DeleteObject(colour);
+  DeleteObject(mask);
+  return made;
+}
+
+TEST(AlphaIcons, AlphaComesFromTheMaskWhenTheIconHasNoneOrTheScreenFewColours) {
+  struct row {
+    BYTE alpha;
+    int screen_bits;
+    BYTE left, right;
+  } rows[] = {{0, 32, 255, 0}, {128, 32, 128, 128}, {128, 8, 255, 0}};
+  for (const row& r : rows) {
+    HbGdiSetScreenProfile(r.screen_bits, 96);
+    auto list = alpha_image_list::create(16, 16, 1, 1);
+    HICON icon = half_masked_icon(r.alpha);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(add_icon(*list, icon), 0);
+    EXPECT_EQ(add_icon(*list, icon), 1);  // the list grows by its step
+    EXPECT_EQ(list->count, 2);
+    const BYTE* image = list->image(1);
+    EXPECT_EQ(image[(5 * 16 + 2) * 4 + 3], r.left) << int(r.alpha) << " " << r.screen_bits;
+    EXPECT_EQ(image[(5 * 16 + 12) * 4 + 3], r.right) << int(r.alpha) << " " << r.screen_bits;
+    EXPECT_EQ(image[(5 * 16 + 2) * 4], 255);  // the colour stays
+    DestroyIcon(icon);
+  }
+  HbGdiSetScreenProfile(32, 96);
 }
 
 }  // namespace
