@@ -84,6 +84,23 @@ TEST_F(Views, OpenViewMergesItsItemsIntoAFreshMenuAndClosingGivesTheBaseBack) {
   EXPECT_FALSE(frame->close_view());
 }
 
+TEST_F(Views, OpenViewFillsTheDataViewAndHearsOfMetricsChanges) {
+  use_recording();
+  create_frame();
+  select(item("Alerts"));
+  frame->open_view();
+  MoveWindow(frame->window, 0, 0, 900, 700, TRUE);
+  hbtest::pump();
+  RECT host{}, view{};
+  GetClientRect(frame->data_view_window(), &host);
+  GetWindowRect(frame->view_window(), &view);
+  EXPECT_EQ(view.right - view.left, host.right);
+  EXPECT_EQ(view.bottom - view.top, host.bottom);
+  clear_calls();
+  EXPECT_EQ(SendMessageA(frame->window, WM_WININICHANGE, 0, reinterpret_cast<LPARAM>("windowmetrics")), 1);
+  EXPECT_TRUE(called("setting change windowmetrics"));
+}
+
 TEST_F(Views, CommandIdsAreNeverHandedOutTwiceNorPastTheRange) {
   main_frame ids;
   EXPECT_EQ(ids.alloc_command_id(1, 0), 63534);

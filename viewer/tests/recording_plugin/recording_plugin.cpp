@@ -109,6 +109,10 @@ LRESULT CALLBACK view_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
     *reinterpret_cast<void**>(lparam) = answer;
     return answer != nullptr;
   }
+  if (message == WM_WININICHANGE && lparam) {
+    say(std::string("setting change ") + reinterpret_cast<const char*>(lparam));
+    return 0;
+  }
   if (message == WM_PAINT) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
