@@ -71,6 +71,23 @@ TEST_F(ViewerRun, RefusedPasswordEndsTheStartWithMinusOne) {
   EXPECT_NE(hbtest::read_file(hb::host::root_file("hbst_ui.log")).find("QueryLogPassword -> 0"), std::string::npos);
 }
 
+TEST_F(ViewerRun, TraceFilesMoveAsideAtStartWhenFilesAreWritten) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD flags = 2 | 4;
+  RegSetValueExA(key, "EnableQWINLog", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&flags), sizeof flags);
+  RegCloseKey(key);
+  ASSERT_TRUE(hbtest::write_file(folder + "hb_viewer.log", "earlier run\n"));
+  ASSERT_TRUE(hbtest::write_file(folder + "res_dbg.log", "earlier resources\n"));
+  make_database();
+  hbtest::program_result result = run({"HB_LOG_PASSWORD=0"});
+  EXPECT_EQ(result.code, 255) << result.output;
+  EXPECT_EQ(hbtest::read_file(folder + "hb_viewer.0"), "earlier run\n");
+  EXPECT_EQ(hbtest::read_file(folder + "res_dbg.0"), "earlier resources\n");
+  EXPECT_NE(hbtest::read_file(folder + "hb_viewer.log").find("[-]Check password fail. Exit app"), std::string::npos);
+}
+
 TEST_F(ViewerRun, ReadOnlyDatabaseShowsTheWarningAndEndsWithMinusOne) {
   make_database();
   ASSERT_EQ(chmod(database().c_str(), 0444), 0);

@@ -224,6 +224,17 @@ TEST_F(Views, LabelEditsAreAcceptedOnlyWhenTheViewRenames) {
     EXPECT_FALSE(frame->tree().is_editing());
     EXPECT_EQ(frame->node_label(at), r.after) << r.typed;
   }
+  // Keys in the editor: Esc cancels, Return commits.
+  for (UINT key : {VK_ESCAPE, VK_RETURN}) {
+    HTREEITEM at = item("Live connections");
+    HWND edit = TreeView_EditLabel(tree, at);
+    ASSERT_NE(edit, nullptr);
+    SetWindowTextA(edit, "Typed");
+    SetFocus(edit);
+    hbtest::press(key);
+    EXPECT_FALSE(frame->tree().is_editing());
+    EXPECT_EQ(frame->node_label(at), key == VK_RETURN ? "Typed" : "Live connections");
+  }
   // A node whose view may not be renamed: the edit is cancelled at once.
   select(item("Alerts"));
   EXPECT_EQ(TreeView_EditLabel(tree, item("Alerts")), nullptr);
@@ -244,6 +255,22 @@ TEST_F(Views, CommandLineSelectsAndOpensTheNamedNode) {
   EXPECT_TRUE(frame->apply_command_line("/entry:\"Nobody\""));
   EXPECT_EQ(frame->open_item(), TreeView_GetRoot(frame->console_tree()));
   EXPECT_FALSE(frame->apply_command_line("/entry:\"Unclosed"));
+}
+
+TEST_F(Views, DeleteInTheTreeRunsTheViewsFilterDeleteAndSelectChildMovesDown) {
+  use_recording();
+  create_frame();
+  select(item("Alerts"));
+  SetFocus(frame->console_tree());
+  clear_calls();
+  hbtest::press(VK_DELETE);
+  // The pending open happens at once, then the view's command runs.
+  EXPECT_TRUE(called("attach RecAlerts"));
+  EXPECT_TRUE(called("execute 1 on RecAlerts"));
+  EXPECT_EQ(frame->select_child(0), 0);
+  EXPECT_EQ(TreeView_GetSelection(frame->console_tree()), item("Old alerts"));
+  EXPECT_EQ(frame->select_child(5), 0);  // too few children: nothing selected
+  EXPECT_EQ(TreeView_GetSelection(frame->console_tree()), item("Old alerts"));
 }
 
 TEST_F(Views, HistoryKeepsEntriesAheadWhenANewNodeOpensAfterTheCurrent) {
