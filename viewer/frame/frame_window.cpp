@@ -13,8 +13,9 @@ LRESULT frame_impl::on_destroy() {
 main_frame::main_frame() = default;
 
 main_frame::~main_frame() {
-  plugins_.clear();
+  // The windows go before the plug-ins whose code their views run.
   if (window && IsWindow(window)) DestroyWindow(window);
+  plugins_.clear();
 }
 
 LRESULT main_frame::process_message(UINT message, WPARAM wparam, LPARAM lparam) {

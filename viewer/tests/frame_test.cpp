@@ -158,6 +158,31 @@ TEST_F(Frame, CtrlTabSwitchesThePagesAndTabAloneDoesNot) {
   hbtest::pump();
 }
 
+TEST_F(Frame, AClickOnATabShowsItsPage) {
+  use_recording();
+  create_frame();
+  HWND tabs = frame->tabs().window;
+  RECT second{};
+  ASSERT_TRUE(TabCtrl_GetItemRect(tabs, 1, &second));
+  hbtest::click(tabs, POINT{(second.left + second.right) / 2, (second.top + second.bottom) / 2});
+  EXPECT_EQ(TabCtrl_GetCurSel(tabs), 1);
+  EXPECT_EQ(frame->tabs().current_page(), frame->favorites_tree());
+  EXPECT_TRUE(IsWindowVisible(frame->favorites_tree()));
+  EXPECT_FALSE(IsWindowVisible(frame->console_tree()));
+  EXPECT_EQ(GetFocus(), frame->favorites_tree());
+}
+
+TEST_F(Frame, TheCursorOverTheBarIsTheSizeCursor) {
+  use_recording();
+  create_frame();
+  HWND splitter = frame->splitter().window;
+  hbtest::move_mouse(splitter, POINT{203, 50});
+  EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_SIZEWE));
+  SendMessageA(frame->window, frame_message::show_tree, 0, 0);
+  hbtest::move_mouse(splitter, POINT{3, 50});
+  EXPECT_NE(GetCursor(), LoadCursorA(nullptr, IDC_SIZEWE));
+}
+
 TEST_F(Frame, ShiftF1IsConsumedOutsideALabelEdit) {
   use_recording();
   create_frame();
