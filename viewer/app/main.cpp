@@ -4,5 +4,6 @@
 #include "app/viewer_main.h"
 
 int main() {
-  return viewer_main(GetModuleHandleA(nullptr), nullptr, skip_program_name(GetCommandLineA()), SW_SHOWDEFAULT);
+  return viewer_main(GetModuleHandleA(nullptr), nullptr, skip_program_name(GetCommandLineA()),
+                     SW_SHOWDEFAULT);
 }

@@ -1,4 +1,5 @@
-// The start-up's checks: the log password, the database's write access, the language key, "SingleInstance".
+// The start-up's checks: the log password, the database's write access, the language key,
+// "SingleInstance".
 #include <cctype>
 #include <cstdio>
 #include <string>
@@ -52,13 +53,15 @@ bool read_key_default_lower(HKEY root, const char* subkey, char* buffer, DWORD s
   HKEY key = nullptr;
   if (RegOpenKeyExA(root, subkey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
     DWORD type = 0, length = size;
-    if (RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &length) != ERROR_SUCCESS ||
+    if (RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &length) !=
+            ERROR_SUCCESS ||
         (type != REG_SZ && type != REG_EXPAND_SZ))
       std::fill(buffer, buffer + size, '\0');
     RegCloseKey(key);
   }
   buffer[size - 1] = '\0';
-  for (char* c = buffer; *c; ++c) *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  for (char* c = buffer; *c; ++c)
+    *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
   return true;
 }
 

@@ -1,4 +1,5 @@
-// The viewer's body: process set-up, the start-up checks, the Paths value, the hand-over or the frame and its loop.
+// The viewer's body: process set-up, the start-up checks, the Paths value, the hand-over or the
+// frame and its loop.
 #include "app/viewer_main.h"
 
 #include <cstring>
@@ -41,10 +42,11 @@ void rotate_trace_files() {
 
 void record_program_path() {
   HKEY key = nullptr;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kPathsKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
-                      nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kPathsKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
     return;
-  const char* path = get_com_module() ? get_com_module()->get_module_path() : program_path().c_str();
+  const char* path =
+      get_com_module() ? get_com_module()->get_module_path() : program_path().c_str();
   RegSetValueExA(key, "hb_viewer.exe", 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
                  static_cast<DWORD>(std::strlen(path) + 1));
   RegCloseKey(key);
@@ -67,8 +69,8 @@ void run_frame(HINSTANCE instance, const char* command_line, int show) {
   const std::string title = load_string(IDS_TITLE, 256);
   frame.set_command_line(command_line ? command_line : "");
   frame.state().read();
-  frame.create(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, frame.state().rect(), title.c_str(), nullptr,
-               nullptr, frame_class_name);
+  frame.create(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, frame.state().rect(),
+               title.c_str(), nullptr, nullptr, frame_class_name);
   if (frame.window) ShowWindow(frame.window, frame.state().maximized ? SW_SHOWMAXIMIZED : show);
   trace_log::write(kLog, "[+]App start");
   run_message_loop(frame);
@@ -95,7 +97,8 @@ void run_message_loop(main_frame& frame) {
     if (msg.message == WM_KEYDOWN && msg.wParam == 'D' && (GetKeyState(VK_SHIFT) & 0x8000) &&
         (GetKeyState(VK_CONTROL) & 0x8000)) {
       if (HMODULE dump = GetModuleHandleA("dump.dll")) {
-        if (auto hook = reinterpret_cast<void (*)(int)>(reinterpret_cast<void*>(GetProcAddress(dump, "hook_options"))))
+        if (auto hook = reinterpret_cast<void (*)(int)>(
+                reinterpret_cast<void*>(GetProcAddress(dump, "hook_options"))))
           hook(0);
       }
       continue;

@@ -23,9 +23,15 @@ paths& state() {
 
 }  // namespace
 
-const std::string& program_folder() { return state().folder; }
-const std::string& program_path() { return state().program; }
-const std::string& get_settings_ini_path() { return state().settings; }
+const std::string& program_folder() {
+  return state().folder;
+}
+const std::string& program_path() {
+  return state().program;
+}
+const std::string& get_settings_ini_path() {
+  return state().settings;
+}
 
 void viewer_testing::set_program_folder(const std::string& folder) {
   paths& p = state();

@@ -38,7 +38,8 @@ HBITMAP draw_into_dib(HDC screen, HBITMAP source, int width, int height, int bit
   if (source_info.bmWidth == width && source_info.bmHeight == height)
     BitBlt(to, 0, 0, width, height, from, 0, 0, SRCCOPY);
   else
-    StretchBlt(to, 0, 0, width, height, from, 0, 0, source_info.bmWidth, source_info.bmHeight, SRCCOPY);
+    StretchBlt(to, 0, 0, width, height, from, 0, 0, source_info.bmWidth, source_info.bmHeight,
+               SRCCOPY);
   SelectObject(from, old_from);
   SelectObject(to, old_to);
   DeleteDC(from);
@@ -53,8 +54,8 @@ int add_icon(alpha_image_list& list, HICON icon) {
   if (!icon || !GetIconInfo(icon, &icon_info)) return -1;
   HDC screen = GetDC(nullptr);
   void* colour_bits = nullptr;
-  HBITMAP colour = icon_info.hbmColor ? draw_into_dib(screen, icon_info.hbmColor, list.width, list.height, 32,
-                                                      &colour_bits)
+  HBITMAP colour = icon_info.hbmColor ? draw_into_dib(screen, icon_info.hbmColor, list.width,
+                                                      list.height, 32, &colour_bits)
                                       : nullptr;
   int index = -1;
   if (colour && colour_bits) {
@@ -69,13 +70,15 @@ int add_icon(alpha_image_list& list, HICON icon) {
     for (size_t i = 3; i < list.image_bytes(); i += 4) no_alpha = no_alpha && slot[i] == 0;
     if (GetDeviceCaps(screen, BITSPIXEL) < 9 || no_alpha) {
       void* mask_bits = nullptr;
-      HBITMAP mask = draw_into_dib(screen, icon_info.hbmMask, list.width, list.height, 8, &mask_bits);
+      HBITMAP mask =
+          draw_into_dib(screen, icon_info.hbmMask, list.width, list.height, 8, &mask_bits);
       if (mask && mask_bits) {
         const int stride = (list.width + 3) & ~3;
         auto* rows = static_cast<unsigned char*>(mask_bits);
         for (int y = 0; y < list.height; ++y)
           for (int x = 0; x < list.width; ++x)
-            slot[(static_cast<size_t>(y) * list.width + x) * 4 + 3] = alpha_from_mask(rows[y * stride + x]);
+            slot[(static_cast<size_t>(y) * list.width + x) * 4 + 3] =
+                alpha_from_mask(rows[y * stride + x]);
       }
       if (mask) DeleteObject(mask);
     }

@@ -11,7 +11,8 @@ constexpr char kState[] = "State";
 constexpr char kTreeExpand[] = "TreeExpand";
 
 HTREEITEM next_item(HWND tree, UINT relation, HTREEITEM item) {
-  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item)));
+  return reinterpret_cast<HTREEITEM>(
+      SendMessageA(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item)));
 }
 
 int view_state(command_site* site, const char* name) {
@@ -35,9 +36,10 @@ LRESULT main_frame::route_command(WPARAM wparam) {
   const int id = LOWORD(wparam);
   if (on_command(id, 1)) return 0;
   if (wparam >= static_cast<WPARAM>(first_favorite_menu_id) && wparam <= 65535) return 0;
-  if (wparam >= static_cast<WPARAM>(first_view_menu_id) && wparam <= static_cast<WPARAM>(last_view_menu_id) &&
-      merged_menu_ && view_window_) {
-    if (command_site* site = view_command_site()) site->execute(find_command_value(static_cast<int>(wparam)));
+  if (wparam >= static_cast<WPARAM>(first_view_menu_id) &&
+      wparam <= static_cast<WPARAM>(last_view_menu_id) && merged_menu_ && view_window_) {
+    if (command_site* site = view_command_site())
+      site->execute(find_command_value(static_cast<int>(wparam)));
     return 0;
   }
   return default_proc();
@@ -48,7 +50,8 @@ void main_frame::update_toolbar_states() {
   auto set = [this](int command, int state) {
     SendMessageA(toolbar_.window, TB_SETSTATE, command, MAKELONG(state, 0));
   };
-  for (int command : {ID_BACK, ID_FORWARD, ID_UP_LEVEL}) set(command, on_command(command, 0) == 1 ? TBSTATE_ENABLED : 0);
+  for (int command : {ID_BACK, ID_FORWARD, ID_UP_LEVEL})
+    set(command, on_command(command, 0) == 1 ? TBSTATE_ENABLED : 0);
   command_site* site = view_command_site();
   set(ID_EXPORT, view_state(site, "log_write_all_records") == 1 ? TBSTATE_ENABLED : 0);
   const int live = view_state(site, "log_live_log");
@@ -61,7 +64,8 @@ void main_frame::save_tree_expand(HTREEITEM item, const std::string& file) {
   std::string found;
   settings_read_bool(kTreeExpand, key.c_str(), file, &found);
   settings_write_bool(kTreeExpand, key.c_str(), is_item_expanded(tree_.window, item), found, file);
-  for (HTREEITEM child = next_item(tree_.window, TVGN_CHILD, item); child; child = next_item(tree_.window, TVGN_NEXT, child))
+  for (HTREEITEM child = next_item(tree_.window, TVGN_CHILD, item); child;
+       child = next_item(tree_.window, TVGN_NEXT, child))
     save_tree_expand(child, file);
 }
 
@@ -70,7 +74,8 @@ void main_frame::restore_tree_expand(HTREEITEM item, const std::string& file) {
   if (key.empty()) return;
   if (settings_read_bool(kTreeExpand, key.c_str(), file))
     SendMessageA(tree_.window, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
-  for (HTREEITEM child = next_item(tree_.window, TVGN_CHILD, item); child; child = next_item(tree_.window, TVGN_NEXT, child))
+  for (HTREEITEM child = next_item(tree_.window, TVGN_CHILD, item); child;
+       child = next_item(tree_.window, TVGN_NEXT, child))
     restore_tree_expand(child, file);
 }
 
@@ -83,7 +88,8 @@ bool main_frame::save_state() {
   state_.status_shown = status_bar_shown_;
   state_.take_from_window(window);
   state_.write();
-  WritePrivateProfileStringA(kState, "SlitterWidth", std::to_string(splitter_.bar_position()).c_str(), file.c_str());
+  WritePrivateProfileStringA(kState, "SlitterWidth",
+                             std::to_string(splitter_.bar_position()).c_str(), file.c_str());
   WritePrivateProfileStringA(kState, "ActiveItem", node_key(open_item_).c_str(), file.c_str());
   if (HTREEITEM root = first_root()) save_tree_expand(root, file);
   return true;
@@ -92,7 +98,8 @@ bool main_frame::save_state() {
 bool main_frame::restore_state(bool restore_active_item) {
   if (!window) return false;
   const std::string& file = get_settings_ini_path();
-  splitter_.set_bar_position(static_cast<int>(GetPrivateProfileIntA(kState, "SlitterWidth", 200, file.c_str())));
+  splitter_.set_bar_position(
+      static_cast<int>(GetPrivateProfileIntA(kState, "SlitterWidth", 200, file.c_str())));
   if (HTREEITEM root = first_root()) restore_tree_expand(root, file);
   if (restore_active_item && tree_.window) {
     char key[1025] = {};

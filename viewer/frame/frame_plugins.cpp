@@ -1,4 +1,5 @@
-// The frame's plug-ins: loading [Plugins], building the console tree, the lookups, harbelt_core and server_ui.
+// The frame's plug-ins: loading [Plugins], building the console tree, the lookups, harbelt_core and
+// server_ui.
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -19,12 +20,14 @@ void main_frame::load_plugins() {
   unload_plugins();
   const std::string& file = get_settings_ini_path();
   char contents[1024] = {};
-  GetPrivateProfileStringA(kPlugins, "Contents", "hb_log.dll", contents, sizeof contents, file.c_str());
+  GetPrivateProfileStringA(kPlugins, "Contents", "hb_log.dll", contents, sizeof contents,
+                           file.c_str());
   WritePrivateProfileStringA(kPlugins, "Contents", contents, file.c_str());
   std::vector<char> section(kSectionSize, '\0');
   GetPrivateProfileSectionA(kPlugins, section.data(), kSectionSize, file.c_str());
   std::vector<std::string> lines;
-  for (const char* line = section.data(); *line; line += std::strlen(line) + 1) lines.emplace_back(line);
+  for (const char* line = section.data(); *line; line += std::strlen(line) + 1)
+    lines.emplace_back(line);
   for (const std::string& line : lines) {
     size_t equals = line.find('=');
     if (equals == std::string::npos) continue;
@@ -54,8 +57,10 @@ void main_frame::insert_plugin_roots() {
 void main_frame::insert_children(node_cache* entry, HTREEITEM parent) {
   harbelt_plugin_tree* tree = entry->get_tree();
   if (!tree) return;
-  for (plugin_node child = tree->get_first_child(entry->get_node()); child; child = tree->get_next_sibling(child, 0)) {
-    node_cache* child_entry = entry->get_plugin()->add_node(std::make_unique<node_cache>(entry->get_plugin(), child));
+  for (plugin_node child = tree->get_first_child(entry->get_node()); child;
+       child = tree->get_next_sibling(child, 0)) {
+    node_cache* child_entry =
+        entry->get_plugin()->add_node(std::make_unique<node_cache>(entry->get_plugin(), child));
     HTREEITEM item = insert_node(child_entry, parent);
     insert_children(child_entry, item);
     child_entry->set_item(item);
@@ -84,7 +89,8 @@ HTREEITEM main_frame::insert_node(node_cache* entry, HTREEITEM parent) {
   insert.item.pszText = name;
   insert.item.iImage = insert.item.iSelectedImage = image;
   insert.item.lParam = reinterpret_cast<LPARAM>(entry);
-  return reinterpret_cast<HTREEITEM>(SendMessageA(tree_.window, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+  return reinterpret_cast<HTREEITEM>(
+      SendMessageA(tree_.window, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 
 node_cache* main_frame::node_of_item(HTREEITEM item) const {
@@ -110,7 +116,8 @@ plugin_node main_frame::find_parent_node(plugin_node node) const {
     if (!tree) continue;
     std::function<bool(plugin_node)> holds = [&](plugin_node at) {
       if (at == node) return true;
-      for (plugin_node child = tree->get_first_child(at); child; child = tree->get_next_sibling(child, 0))
+      for (plugin_node child = tree->get_first_child(at); child;
+           child = tree->get_next_sibling(child, 0))
         if (holds(child)) return true;
       return false;
     };
@@ -120,9 +127,11 @@ plugin_node main_frame::find_parent_node(plugin_node node) const {
 }
 
 void sort_subtree(HWND tree, HTREEITEM item) {
-  auto child = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
+  auto child = reinterpret_cast<HTREEITEM>(
+      SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
   if (!item || !child) return;
-  for (; child; child = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child))))
+  for (; child; child = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT,
+                                                                 reinterpret_cast<LPARAM>(child))))
     sort_subtree(tree, child);
   SendMessageA(tree, TVM_SORTCHILDREN, FALSE, reinterpret_cast<LPARAM>(item));
 }
@@ -130,7 +139,8 @@ void sort_subtree(HWND tree, HTREEITEM item) {
 void main_frame::notify(const GUID& command_set, int code, const void* data, uint32_t type) {
   if (command_set == plugin_command_set && data) {
     if (type == node_record_type && code >= node_notify::add && code <= node_notify::select)
-      handle_node_notification(code, reinterpret_cast<plugin_node>(static_cast<const node_record*>(data)->node));
+      handle_node_notification(
+          code, reinterpret_cast<plugin_node>(static_cast<const node_record*>(data)->node));
     else if (type == description_record_type && code == node_notify::description)
       handle_status_notification(data);
   }
@@ -164,8 +174,11 @@ void main_frame::handle_node_notification(int code, plugin_node node) {
       // The item's descendants leave the tree with it: their entries and
       // history places go too, so that none names a deleted item.
       std::function<void(HTREEITEM)> drop = [&](HTREEITEM at) {
-        for (auto child = reinterpret_cast<HTREEITEM>(SendMessageA(tree_.window, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(at)));
-             child; child = reinterpret_cast<HTREEITEM>(SendMessageA(tree_.window, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child)))) {
+        for (auto child = reinterpret_cast<HTREEITEM>(SendMessageA(
+                 tree_.window, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(at)));
+             child;
+             child = reinterpret_cast<HTREEITEM>(SendMessageA(
+                 tree_.window, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child)))) {
           drop(child);
           if (node_cache* below = node_of_item(child)) below->get_plugin()->remove_node(below);
           remove_history_item(child);

@@ -17,7 +17,9 @@ std::string read_text(const char* section, const char* key, const std::string& f
   return buffer.data();
 }
 
-bool equal_nocase(const std::string& a, const char* b) { return _stricmp(a.c_str(), b) == 0; }
+bool equal_nocase(const std::string& a, const char* b) {
+  return _stricmp(a.c_str(), b) == 0;
+}
 
 }  // namespace
 
@@ -33,7 +35,8 @@ const char* spell_setting_bool(bool value, const std::string& found) {
   return value ? "yes" : "no";
 }
 
-bool settings_read_bool(const char* section, const char* key, const std::string& file, std::string* found) {
+bool settings_read_bool(const char* section, const char* key, const std::string& file,
+                        std::string* found) {
   std::string text = read_text(section, key, file, 20);
   if (found) *found = text;
   return setting_text_is_true(text);
@@ -57,8 +60,10 @@ void frame_state::parse_position(const std::string& text, int desktop_width, int
   char* saveptr = nullptr;
   for (char* token = strtok_r(copy.data(), ",", &saveptr); token && index < 5;
        token = strtok_r(nullptr, ",", &saveptr), ++index) {
-    if (index < 4) *fields[index] = std::atoi(token);
-    else maximized = std::atoi(token) == 1;
+    if (index < 4)
+      *fields[index] = std::atoi(token);
+    else
+      maximized = std::atoi(token) == 1;
   }
   if (left < 0) left = 0;
   if (top < 0) top = 0;
@@ -100,11 +105,13 @@ bool frame_state::write() const {
   const std::string& file = get_settings_ini_path();
   if (file.empty()) return false;
   char position[100];
-  snprintf(position, sizeof position, "%d, %d, %d, %d, %d", left, top, width, height, maximized ? 1 : 0);
+  snprintf(position, sizeof position, "%d, %d, %d, %d, %d", left, top, width, height,
+           maximized ? 1 : 0);
   WritePrivateProfileStringA(kState, "Position", position, file.c_str());
-  const std::pair<const char*, bool> flags[] = {
-      {"ShowTree", tree_shown}, {"ShowToolbar", toolbar_shown}, {"DescriptionBar", description_shown},
-      {"StatusBar", status_shown}};
+  const std::pair<const char*, bool> flags[] = {{"ShowTree", tree_shown},
+                                                {"ShowToolbar", toolbar_shown},
+                                                {"DescriptionBar", description_shown},
+                                                {"StatusBar", status_shown}};
   for (const auto& [key, value] : flags) {
     std::string found;
     settings_read_bool(kState, key, file, &found);

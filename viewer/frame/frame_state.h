@@ -9,7 +9,8 @@
 
 // An .ini boolean: empty, "yes", "1", "true", "y" true; "no", "0", "false",
 // "n" false; anything else true. Its spelling family is kept for writing.
-bool settings_read_bool(const char* section, const char* key, const std::string& file, std::string* found = nullptr);
+bool settings_read_bool(const char* section, const char* key, const std::string& file,
+                        std::string* found = nullptr);
 // Writes value in the family of found ("1"/"0", "true"/"false", "y"/"n",
 // else "yes"/"no").
 void settings_write_bool(const char* section, const char* key, bool value, const std::string& found,

@@ -1,4 +1,5 @@
-// The frame's node views: selection and the delayed open, view creation and menus, history, paths and keys.
+// The frame's node views: selection and the delayed open, view creation and menus, history, paths
+// and keys.
 #include <cstring>
 #include <vector>
 
@@ -8,14 +9,16 @@
 namespace {
 
 HTREEITEM next_item(HWND tree, UINT relation, HTREEITEM item) {
-  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item)));
+  return reinterpret_cast<HTREEITEM>(
+      SendMessageA(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item)));
 }
 
 template <class T>
 T* ask_view(HWND view, const IID& id) {
   if (!view || !IsWindow(view)) return nullptr;
   void* answer = nullptr;
-  SendMessageA(view, view_query_message, reinterpret_cast<WPARAM>(&id), reinterpret_cast<LPARAM>(&answer));
+  SendMessageA(view, view_query_message, reinterpret_cast<WPARAM>(&id),
+               reinterpret_cast<LPARAM>(&answer));
   return static_cast<T*>(answer);
 }
 
@@ -25,9 +28,15 @@ HTREEITEM main_frame::first_root() const {
   return tree_.window ? next_item(tree_.window, TVGN_ROOT, nullptr) : nullptr;
 }
 
-command_site* main_frame::view_command_site() const { return ask_view<command_site>(view_window_, IID_command_site); }
-plugin_ui2* main_frame::view_ui() const { return ask_view<plugin_ui2>(view_window_, IID_plugin_ui); }
-msg_listener* main_frame::view_listener() const { return ask_view<msg_listener>(view_window_, IID_msg_listener); }
+command_site* main_frame::view_command_site() const {
+  return ask_view<command_site>(view_window_, IID_command_site);
+}
+plugin_ui2* main_frame::view_ui() const {
+  return ask_view<plugin_ui2>(view_window_, IID_plugin_ui);
+}
+msg_listener* main_frame::view_listener() const {
+  return ask_view<msg_listener>(view_window_, IID_msg_listener);
+}
 
 bool main_frame::select_node(HWND tree, HTREEITEM item) {
   // The favorites tree links to console items; its model arrives later.
@@ -74,7 +83,8 @@ void main_frame::remove_history_item(HTREEITEM item) {
       ++at;
       continue;
     }
-    if (at == current_entry_) current_entry_ = at == history_.begin() ? history_.end() : std::prev(at);
+    if (at == current_entry_)
+      current_entry_ = at == history_.begin() ? history_.end() : std::prev(at);
     at = history_.erase(at);
   }
 }
@@ -103,7 +113,8 @@ HWND main_frame::create_node_view(HTREEITEM item) {
   info.mask = item_info_mask::display_text | item_info_mask::state;
   info.display_text = name;
   info.display_text_size = sizeof name;
-  if (!tree->get_item_info(entry->get_node(), &info) || !(info.state & item_state_has_view)) return nullptr;
+  if (!tree->get_item_info(entry->get_node(), &info) || !(info.state & item_state_has_view))
+    return nullptr;
   name[sizeof name - 1] = '\0';
   close_view();
   view_object_ = tree->get_window(entry->get_node());
@@ -120,7 +131,8 @@ HWND main_frame::create_node_view(HTREEITEM item) {
 
 bool main_frame::on_label_changed(HTREEITEM item, const char* label) {
   if (!item || !label) return false;
-  if (HTREEITEM parent = next_item(tree_.window, TVGN_PARENT, item)) sort_subtree(tree_.window, parent);
+  if (HTREEITEM parent = next_item(tree_.window, TVGN_PARENT, item))
+    sort_subtree(tree_.window, parent);
   if (description_.window) SetWindowTextA(description_.window, label);
   return true;
 }
@@ -132,7 +144,8 @@ std::string main_frame::node_label(HTREEITEM item) const {
   info.hItem = item;
   info.pszText = text;
   info.cchTextMax = sizeof text;
-  if (!item || !SendMessageA(tree_.window, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&info))) return {};
+  if (!item || !SendMessageA(tree_.window, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&info)))
+    return {};
   return text;
 }
 
@@ -149,7 +162,8 @@ std::string main_frame::node_path(HTREEITEM item) const {
 HTREEITEM main_frame::find_item_by_path(const std::string& path, HTREEITEM item) const {
   if (!item) return nullptr;
   if (node_path(item) == path) return item;
-  for (HTREEITEM child = next_item(tree_.window, TVGN_CHILD, item); child; child = next_item(tree_.window, TVGN_NEXT, child))
+  for (HTREEITEM child = next_item(tree_.window, TVGN_CHILD, item); child;
+       child = next_item(tree_.window, TVGN_NEXT, child))
     if (HTREEITEM found = find_item_by_path(path, child)) return found;
   return nullptr;
 }
@@ -157,7 +171,8 @@ HTREEITEM main_frame::find_item_by_path(const std::string& path, HTREEITEM item)
 HTREEITEM main_frame::find_item_by_key(const std::string& key, HTREEITEM item) const {
   if (!item) return nullptr;
   if (node_key(item) == key) return item;
-  for (HTREEITEM child = next_item(tree_.window, TVGN_CHILD, item); child; child = next_item(tree_.window, TVGN_NEXT, child))
+  for (HTREEITEM child = next_item(tree_.window, TVGN_CHILD, item); child;
+       child = next_item(tree_.window, TVGN_NEXT, child))
     if (HTREEITEM found = find_item_by_key(key, child)) return found;
   return nullptr;
 }
@@ -176,7 +191,8 @@ LRESULT main_frame::on_tree_notify(NMHDR* header, bool* handled) {
       }
       return 1;
     }
-    if (header->code == static_cast<UINT>(TVN_SELCHANGEDA) || header->code == static_cast<UINT>(TVN_SELCHANGEDW)) {
+    if (header->code == static_cast<UINT>(TVN_SELCHANGEDA) ||
+        header->code == static_cast<UINT>(TVN_SELCHANGEDW)) {
       pending_item_ = reinterpret_cast<NMTREEVIEWA*>(header)->itemNew.hItem;
       last_change_ = GetTickCount();
       // A tick count of 0 means nothing is pending.
@@ -234,7 +250,8 @@ int main_frame::select_child(int index) {
   if (!open_item_) return 1;
   HTREEITEM child = next_item(tree_.window, TVGN_CHILD, open_item_);
   for (int i = 0; child && i < index; ++i) child = next_item(tree_.window, TVGN_NEXT, child);
-  if (child) SendMessageA(tree_.window, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(child));
+  if (child)
+    SendMessageA(tree_.window, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(child));
   return 0;
 }
 
@@ -257,7 +274,8 @@ HRESULT main_frame::set_status_texts(const WCHAR* text) {
 void main_frame::update_status_bar() {
   if (!status_bar_) return;
   for (int i = 0; i < 3; ++i)
-    SendMessageA(status_bar_, SB_SETTEXTA, i, reinterpret_cast<LPARAM>(status_texts_[static_cast<size_t>(i)].c_str()));
+    SendMessageA(status_bar_, SB_SETTEXTA, i,
+                 reinterpret_cast<LPARAM>(status_texts_[static_cast<size_t>(i)].c_str()));
   SendMessageA(status_bar_, SB_SETICON, 1, reinterpret_cast<LPARAM>(status_icon_));
   InvalidateRect(status_bar_, nullptr, TRUE);
 }

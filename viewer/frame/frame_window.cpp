@@ -1,4 +1,5 @@
-// The main frame's window: creation of bars and panes, layout, parts shown and hidden, focus, timer, teardown.
+// The main frame's window: creation of bars and panes, layout, parts shown and hidden, focus,
+// timer, teardown.
 #include <cstring>
 
 #include "frame/main_frame.h"
@@ -24,10 +25,8 @@ LRESULT main_frame::process_message(UINT message, WPARAM wparam, LPARAM lparam) 
     case frame_message::show_menu_bar:
     case frame_message::show_toolbar:
     case frame_message::show_description:
-    case frame_message::show_status_bar:
-      return on_show_part(message, wparam);
-    case frame_message::hand_over:
-      return on_hand_over(wparam, lparam);
+    case frame_message::show_status_bar: return on_show_part(message, wparam);
+    case frame_message::hand_over: return on_hand_over(wparam, lparam);
     case WM_WININICHANGE:
       if (lparam && _stricmp(reinterpret_cast<const char*>(lparam), "WindowMetrics") == 0)
         return on_setting_change(lparam);
@@ -55,7 +54,8 @@ LRESULT main_frame::on_setting_change(LPARAM lparam) {
   auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
   for (HWND part : {tree_.window, favorites_, tab_.window, description_.window})
     if (part) SendMessageA(part, WM_SETFONT, font, TRUE);
-  if (view_window_ && IsWindow(view_window_)) SendMessageA(view_window_, WM_WININICHANGE, 0, lparam);
+  if (view_window_ && IsWindow(view_window_))
+    SendMessageA(view_window_, WM_WININICHANGE, 0, lparam);
   return 1;
 }
 
@@ -78,17 +78,19 @@ bool main_frame::create_bars() {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   base_menu_ = load_tagged_menu();
   accelerators_ = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_MAIN));
-  default_icon_ = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_NODE), IMAGE_ICON, 16, 16, 0));
+  default_icon_ =
+      static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_NODE), IMAGE_ICON, 16, 16, 0));
   image_list_ = ImageList_Create(16, 16, ILC_MASK, 1, 1);
   node_icons_ = alpha_image_list::create(16, 16, 10, 1);
   if (default_icon_) default_icon_index_ = add_icon(*node_icons_, default_icon_);
   SetMenu(window, base_menu_);
-  status_bar_ = CreateStatusWindowA(WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, "", window, frame_ids::status_bar);
+  status_bar_ = CreateStatusWindowA(WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, "", window,
+                                    frame_ids::status_bar);
   if (!status_bar_) return false;
   update_status_bar();
   RECT none{0, 0, 0, 0};
-  if (!rebar_.create_ex(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | RBS_AUTOSIZE | RBS_VARHEIGHT |
-                            CCS_NODIVIDER | CCS_NOPARENTALIGN | CCS_TOP,
+  if (!rebar_.create_ex(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | RBS_AUTOSIZE |
+                            RBS_VARHEIGHT | CCS_NODIVIDER | CCS_NOPARENTALIGN | CCS_TOP,
                         none, nullptr, window, nullptr, REBARCLASSNAMEA, WS_EX_TOOLWINDOW))
     return false;
   if (!toolbar_.create(rebar_.window)) return false;
@@ -101,30 +103,34 @@ bool main_frame::create_bars() {
   band.hwndChild = toolbar_.window;
   band.cyMinChild = static_cast<UINT>(toolbar_rect.bottom - toolbar_rect.top + 8);
   band.cx = 500;
-  SendMessageA(rebar_.window, RB_INSERTBANDA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&band));
+  SendMessageA(rebar_.window, RB_INSERTBANDA, static_cast<WPARAM>(-1),
+               reinterpret_cast<LPARAM>(&band));
   rebar_.set_band_child(toolbar_.window);
   return true;
 }
 
 bool main_frame::create_panes() {
   RECT none{0, 0, 0, 0};
-  if (!splitter_.create_ex(0x56000400, none, nullptr, window, reinterpret_cast<HMENU>(frame_ids::splitter), nullptr,
+  if (!splitter_.create_ex(0x56000400, none, nullptr, window,
+                           reinterpret_cast<HMENU>(frame_ids::splitter), nullptr,
                            WS_EX_CONTROLPARENT))
     return false;
-  if (!tab_.create_ex(0x56000400, none, nullptr, splitter_.window, reinterpret_cast<HMENU>(frame_ids::tab),
-                      WC_TABCONTROLA, WS_EX_CONTROLPARENT))
+  if (!tab_.create_ex(0x56000400, none, nullptr, splitter_.window,
+                      reinterpret_cast<HMENU>(frame_ids::tab), WC_TABCONTROLA, WS_EX_CONTROLPARENT))
     return false;
-  if (!tree_.create(0x5001002F, none, nullptr, tab_.window, reinterpret_cast<HMENU>(frame_ids::console_tree),
-                    WC_TREEVIEWA))
+  if (!tree_.create(0x5001002F, none, nullptr, tab_.window,
+                    reinterpret_cast<HMENU>(frame_ids::console_tree), WC_TREEVIEWA))
     return false;
   favorites_ = CreateWindowExA(0, WC_TREEVIEWA, nullptr, 0x40011828, 0, 0, 0, 0, tab_.window,
-                               reinterpret_cast<HMENU>(frame_ids::favorites_tree), GetModuleHandleA(nullptr), nullptr);
+                               reinterpret_cast<HMENU>(frame_ids::favorites_tree),
+                               GetModuleHandleA(nullptr), nullptr);
   if (!favorites_) return false;
   if (!description_.create(0x5000000C, none, nullptr, splitter_.window,
                            reinterpret_cast<HMENU>(frame_ids::description), "STATIC"))
     return false;
   if (!data_view_.create_ex(0x56000000, none, nullptr, splitter_.window,
-                            reinterpret_cast<HMENU>(frame_ids::data_view), nullptr, WS_EX_CONTROLPARENT))
+                            reinterpret_cast<HMENU>(frame_ids::data_view), nullptr,
+                            WS_EX_CONTROLPARENT))
     return false;
   tab_.add_page(tree_.window, load_string(IDS_TAB_TREE, 256).c_str(), 0);
   tab_.add_page(favorites_, load_string(IDS_TAB_FAVORITES, 256).c_str(), 1);
@@ -158,8 +164,10 @@ LRESULT main_frame::on_create(CREATESTRUCTA* cs) {
     TBBUTTONINFOA info{};
     info.cbSize = sizeof info;
     info.dwMask = TBIF_STATE;
-    info.fsState = static_cast<BYTE>(TBSTATE_ENABLED | (splitter_.is_left_pane_shown() ? TBSTATE_CHECKED : 0));
-    SendMessageA(toolbar_.window, TB_SETBUTTONINFOA, ID_SHOW_CONSOLE, reinterpret_cast<LPARAM>(&info));
+    info.fsState =
+        static_cast<BYTE>(TBSTATE_ENABLED | (splitter_.is_left_pane_shown() ? TBSTATE_CHECKED : 0));
+    SendMessageA(toolbar_.window, TB_SETBUTTONINFOA, ID_SHOW_CONSOLE,
+                 reinterpret_cast<LPARAM>(&info));
   }
   if (tree_.window) SetFocus(tree_.window);
   if (!key.empty()) apply_command_line(command_line_);
@@ -167,11 +175,14 @@ LRESULT main_frame::on_create(CREATESTRUCTA* cs) {
 }
 
 void main_frame::apply_saved_layout() {
-  if (state_.tree_shown != splitter_.is_left_pane_shown()) on_show_part(frame_message::show_tree, state_.tree_shown);
-  if (state_.toolbar_shown != toolbar_shown_) on_show_part(frame_message::show_toolbar, state_.toolbar_shown);
+  if (state_.tree_shown != splitter_.is_left_pane_shown())
+    on_show_part(frame_message::show_tree, state_.tree_shown);
+  if (state_.toolbar_shown != toolbar_shown_)
+    on_show_part(frame_message::show_toolbar, state_.toolbar_shown);
   if (state_.description_shown != splitter_.is_caption_shown())
     on_show_part(frame_message::show_description, state_.description_shown);
-  if (state_.status_shown != status_bar_shown_) on_show_part(frame_message::show_status_bar, state_.status_shown);
+  if (state_.status_shown != status_bar_shown_)
+    on_show_part(frame_message::show_status_bar, state_.status_shown);
 }
 
 void main_frame::layout() {
@@ -192,7 +203,8 @@ void main_frame::layout() {
       status_height = r.bottom - r.top;
     }
     MoveWindow(splitter_.window, 0, rebar_height, w, h - rebar_height - status_height, TRUE);
-    if (status_bar_shown_ && status_bar_) MoveWindow(status_bar_, 0, h - status_height, w, status_height, TRUE);
+    if (status_bar_shown_ && status_bar_)
+      MoveWindow(status_bar_, 0, h - status_height, w, status_height, TRUE);
   }
   if (status_bar_shown_ && status_bar_) {
     int parts[3] = {w - 380, w - 150, w};
@@ -294,7 +306,8 @@ void main_frame::free_resources() {
 
 bool main_frame::pre_translate(MSG* msg) {
   if (tree_.is_editing()) return false;
-  if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1 && (GetKeyState(VK_SHIFT) & 0x8000)) return true;
+  if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1 && (GetKeyState(VK_SHIFT) & 0x8000))
+    return true;
   if (accelerators_ && TranslateAcceleratorA(window, accelerators_, msg)) return true;
   if (msg_listener* listener = view_listener(); listener && listener->translate(msg)) return true;
   if (tab_.window && tab_.filter_key(msg)) return true;

@@ -25,7 +25,8 @@ void hand_over_command_line(HWND running, const char* command_line) {
   if (IsIconic(running)) ShowWindow(running, SW_RESTORE);
   BringWindowToTop(running);
   SetForegroundWindow(running);
-  const int length = command_line ? MultiByteToWideChar(CP_ACP, 0, command_line, -1, nullptr, 0) - 1 : 0;
+  const int length =
+      command_line ? MultiByteToWideChar(CP_ACP, 0, command_line, -1, nullptr, 0) - 1 : 0;
   if (length <= 0) return;
   std::vector<WCHAR> text(static_cast<size_t>(length) + 1, 0);
   MultiByteToWideChar(CP_ACP, 0, command_line, -1, text.data(), length + 1);
@@ -41,7 +42,8 @@ void hand_over_command_line(HWND running, const char* command_line) {
     mutex = CreateMutexA(&attributes, FALSE, mutex_name.c_str());
     mapping = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, section.c_str());
     if (!mapping) {
-      mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE, 0, size, section.c_str());
+      mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE, 0, size,
+                                   section.c_str());
       if (mapping) view = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, size);
     }
   }
@@ -54,7 +56,8 @@ void hand_over_command_line(HWND running, const char* command_line) {
       ReleaseMutex(mutex);
     }
   }
-  SendMessageA(running, frame_message::hand_over, size, static_cast<LPARAM>(static_cast<int>(tick)));
+  SendMessageA(running, frame_message::hand_over, size,
+               static_cast<LPARAM>(static_cast<int>(tick)));
   if (view) UnmapViewOfFile(view);
   if (mapping) CloseHandle(mapping);
   if (mutex) CloseHandle(mutex);
@@ -106,7 +109,8 @@ BOOL CALLBACK find_dialog(HWND hwnd, LPARAM context) {
 
 LRESULT main_frame::on_hand_over(WPARAM size, LPARAM tick) {
   dialog_search search;
-  EnumThreadWindows(GetWindowThreadProcessId(window, nullptr), find_dialog, reinterpret_cast<LPARAM>(&search));
+  EnumThreadWindows(GetWindowThreadProcessId(window, nullptr), find_dialog,
+                    reinterpret_cast<LPARAM>(&search));
   if (search.found) {
     SetForegroundWindow(search.found);
     return 1;

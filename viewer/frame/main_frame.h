@@ -5,8 +5,8 @@
 // state. Created by viewer_main, which runs the message loop around it.
 #pragma once
 
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <array>
 #include <list>
@@ -31,13 +31,13 @@ class frame_impl : public win_impl {
 
 // The frame's private messages.
 namespace frame_message {
-constexpr UINT hand_over = WM_USER + 100;         // 1124: wParam size, lParam tick
-constexpr UINT show_tree = WM_USER + 300;         // 1324..1328: wParam 1 shows, else hides
+constexpr UINT hand_over = WM_USER + 100;  // 1124: wParam size, lParam tick
+constexpr UINT show_tree = WM_USER + 300;  // 1324..1328: wParam 1 shows, else hides
 constexpr UINT show_menu_bar = WM_USER + 301;
 constexpr UINT show_toolbar = WM_USER + 302;
 constexpr UINT show_description = WM_USER + 303;
 constexpr UINT show_status_bar = WM_USER + 304;
-constexpr UINT deferred_menu = WM_USER + 524;     // 1624
+constexpr UINT deferred_menu = WM_USER + 524;  // 1624
 constexpr UINT get_unknown = 1803;
 }  // namespace frame_message
 

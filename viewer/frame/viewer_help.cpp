@@ -15,7 +15,8 @@ using html_help_fn = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
 html_help_fn html_help() {
   static html_help_fn fn = [] {
     HMODULE control = LoadLibraryA("hhctrl.ocx");
-    return control ? reinterpret_cast<html_help_fn>(reinterpret_cast<void*>(GetProcAddress(control, "HtmlHelpA")))
+    return control ? reinterpret_cast<html_help_fn>(
+                         reinterpret_cast<void*>(GetProcAddress(control, "HtmlHelpA")))
                    : nullptr;
   }();
   return fn;
@@ -27,12 +28,14 @@ std::string get_help_file_path(HMODULE module) {
   std::string name = file_name_of(module_path(module).c_str());
   std::string folder = program_folder() + "help";
   DWORD attributes = GetFileAttributesA(folder.c_str());
-  std::string path = (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-                         ? folder + "\\" + name
-                         : program_folder() + name;
+  std::string path =
+      (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+          ? folder + "\\" + name
+          : program_folder() + name;
   size_t dot = path.rfind('.');
   size_t separator = path.find_last_of("\\/");
-  if (dot != std::string::npos && (separator == std::string::npos || dot > separator)) path.resize(dot);
+  if (dot != std::string::npos && (separator == std::string::npos || dot > separator))
+    path.resize(dot);
   return path + ".chm";
 }
 

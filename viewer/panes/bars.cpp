@@ -83,7 +83,7 @@ constexpr button_row kButtons[toolbar_wnd::button_count] = {
 };
 
 // The order in which the icons enter the list, and so their indexes.
-constexpr int kIconOrder[] = {IDI_TB_BACK, IDI_TB_FORWARD, IDI_TB_UP_LEVEL, IDI_TB_CONSOLE,
+constexpr int kIconOrder[] = {IDI_TB_BACK,   IDI_TB_FORWARD,  IDI_TB_UP_LEVEL,    IDI_TB_CONSOLE,
                               IDI_TB_EXPORT, IDI_TB_LIVE_LOG, IDI_TB_CONTEXT_HELP};
 
 }  // namespace
@@ -101,8 +101,8 @@ bool toolbar_wnd::create(HWND parent) {
     buttons[i].fsState = TBSTATE_ENABLED;
     buttons[i].iBitmap = I_IMAGENONE;
   }
-  HWND toolbar = CreateToolbarEx(parent, 0x50008945, 1000, 0, nullptr, 0, buttons, button_count, 32, 32, 32,
-                                 32, sizeof(TBBUTTON));
+  HWND toolbar = CreateToolbarEx(parent, 0x50008945, 1000, 0, nullptr, 0, buttons, button_count, 32,
+                                 32, 32, 32, sizeof(TBBUTTON));
   if (!toolbar) return false;
   attach(toolbar, false);
   for (const button_row& row : kButtons) {
@@ -148,7 +148,8 @@ LRESULT toolbar_wnd::on_help(HELPINFO* info) {
   if (!info) return 1;
   POINT pt = info->MousePos;
   ScreenToClient(window, &pt);
-  const int index = static_cast<int>(SendMessageA(window, TB_HITTEST, 0, reinterpret_cast<LPARAM>(&pt)));
+  const int index =
+      static_cast<int>(SendMessageA(window, TB_HITTEST, 0, reinterpret_cast<LPARAM>(&pt)));
   if (index < 0) return 1;
   TBBUTTON button{};
   if (!SendMessageA(window, TB_GETBUTTON, index, reinterpret_cast<LPARAM>(&button))) return 1;

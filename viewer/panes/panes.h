@@ -4,8 +4,8 @@
 // description bar and the view host. The main frame creates and owns them.
 #pragma once
 
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <memory>
 

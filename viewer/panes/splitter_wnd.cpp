@@ -51,7 +51,8 @@ bool splitter_wnd::layout() {
     MoveWindow(caption_, 0, 0, 0, 0, TRUE);
   }
   if (caption_) ShowWindow(caption_, caption_shown_ ? SW_SHOW : SW_HIDE);
-  MoveWindow(view_, bar.right, caption_height, client.right - bar.right, client.bottom - caption_height, TRUE);
+  MoveWindow(view_, bar.right, caption_height, client.right - bar.right,
+             client.bottom - caption_height, TRUE);
   InvalidateRect(window, &bar, TRUE);
   return true;
 }

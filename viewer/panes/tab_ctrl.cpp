@@ -3,7 +3,8 @@
 #include "panes/panes.h"
 
 void tab_ctrl::on_attach() {
-  SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+               FALSE);
 }
 
 void tab_ctrl::add_page(HWND page, const char* text, int index) {
@@ -19,7 +20,8 @@ HWND tab_ctrl::current_page() const {
   if (selected < 0) return nullptr;
   TCITEMA item{};
   item.mask = TCIF_PARAM;
-  if (!SendMessageA(window, TCM_GETITEMA, selected, reinterpret_cast<LPARAM>(&item))) return nullptr;
+  if (!SendMessageA(window, TCM_GETITEMA, selected, reinterpret_cast<LPARAM>(&item)))
+    return nullptr;
   return reinterpret_cast<HWND>(item.lParam);
 }
 
@@ -50,7 +52,8 @@ bool tab_ctrl::layout() {
 
 bool tab_ctrl::filter_key(const MSG* msg) {
   if (!msg || msg->message != WM_KEYDOWN || msg->wParam != VK_TAB) return false;
-  if (!is_window_or_descendant(window, msg->hwnd) || !(GetKeyState(VK_CONTROL) & 0x8000)) return false;
+  if (!is_window_or_descendant(window, msg->hwnd) || !(GetKeyState(VK_CONTROL) & 0x8000))
+    return false;
   const int current = static_cast<int>(SendMessageA(window, TCM_GETCURSEL, 0, 0));
   switch_to(1 - current);
   return true;

@@ -29,7 +29,8 @@ LRESULT tree_ctrl::custom_draw(NMTVCUSTOMDRAW* draw) {
   TVITEMA info{};
   info.mask = TVIF_IMAGE | TVIF_HANDLE;
   info.hItem = item;
-  if (!SendMessageA(window, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&info))) return CDRF_DODEFAULT;
+  if (!SendMessageA(window, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&info)))
+    return CDRF_DODEFAULT;
   RECT box{text.left - icon_box, text.top, text.left, text.bottom};
   const int box_w = box.right - box.left, box_h = box.bottom - box.top;
   int w = images_->width, h = images_->height;
@@ -81,9 +82,7 @@ LRESULT tree_ctrl::on_reflected_notify(NMHDR* header, int* handled) {
       *handled = 1;
       return custom_draw(reinterpret_cast<NMTVCUSTOMDRAW*>(header));
     case static_cast<UINT>(TVN_BEGINLABELEDITA):
-    case static_cast<UINT>(TVN_BEGINLABELEDITW):
-      *handled = 1;
-      return begin_edit();
+    case static_cast<UINT>(TVN_BEGINLABELEDITW): *handled = 1; return begin_edit();
     case static_cast<UINT>(TVN_ENDLABELEDITA):
     case static_cast<UINT>(TVN_ENDLABELEDITW): {
       *handled = 1;
@@ -122,7 +121,8 @@ LRESULT editor_box::on_key_down(UINT vkey) {
 
 void description_bar::on_attach() {
   set_window_style_bits(window, GWL_EXSTYLE, WS_EX_STATICEDGE, 0);
-  SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+               FALSE);
 }
 
 void data_view::on_attach() {
@@ -132,7 +132,8 @@ void data_view::on_attach() {
 LRESULT data_view::on_size(int width, int height, UINT type) {
   LRESULT result = default_proc();
   if (frame_) {
-    if (HWND view = frame_->view_window(); view && IsWindow(view)) MoveWindow(view, 0, 0, width, height, TRUE);
+    if (HWND view = frame_->view_window(); view && IsWindow(view))
+      MoveWindow(view, 0, 0, width, height, TRUE);
   }
   return result;
 }

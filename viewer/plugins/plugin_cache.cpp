@@ -78,7 +78,9 @@ void plugin_cache::unload() {
 }
 
 harbelt_plugin_tree* plugin_cache::get_tree() const {
-  return plugin_ ? static_cast<harbelt_plugin_tree*>(plugin_->query_interface(IID_harbelt_plugin_tree)) : nullptr;
+  return plugin_
+             ? static_cast<harbelt_plugin_tree*>(plugin_->query_interface(IID_harbelt_plugin_tree))
+             : nullptr;
 }
 
 node_cache* plugin_cache::add_node(std::unique_ptr<node_cache> node) {
@@ -87,7 +89,8 @@ node_cache* plugin_cache::add_node(std::unique_ptr<node_cache> node) {
 }
 
 bool plugin_cache::remove_node(node_cache* node) {
-  auto at = std::find_if(nodes_.begin(), nodes_.end(), [node](const auto& n) { return n.get() == node; });
+  auto at =
+      std::find_if(nodes_.begin(), nodes_.end(), [node](const auto& n) { return n.get() == node; });
   if (at == nodes_.end()) return false;
   nodes_.erase(at);
   return true;

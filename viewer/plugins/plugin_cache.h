@@ -2,8 +2,8 @@
 // nodes each contributes (node_cache); used by the main frame.
 #pragma once
 
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <memory>
 #include <string>

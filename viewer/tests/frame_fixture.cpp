@@ -1,4 +1,5 @@
-// The in-process frame fixture: folder, settings file, frame creation and the recording plug-in's log.
+// The in-process frame fixture: folder, settings file, frame creation and the recording plug-in's
+// log.
 #include "frame_fixture.h"
 
 #include <filesystem>
@@ -35,15 +36,20 @@ void FrameTest::TearDown() {
   HbClockSetVirtual(FALSE);
 }
 
-void FrameTest::write_ini(const std::string& text) { ASSERT_TRUE(hbtest::write_file(folder + "hb_viewer.ini", text)); }
+void FrameTest::write_ini(const std::string& text) {
+  ASSERT_TRUE(hbtest::write_file(folder + "hb_viewer.ini", text));
+}
 
 std::string FrameTest::ini_value(const char* section, const char* key) {
   char value[1024] = {};
-  GetPrivateProfileStringA(section, key, "<none>", value, sizeof value, (folder + "hb_viewer.ini").c_str());
+  GetPrivateProfileStringA(section, key, "<none>", value, sizeof value,
+                           (folder + "hb_viewer.ini").c_str());
   return value;
 }
 
-std::string FrameTest::plugin_path() const { return hbtest::test_dir() + "/recording_plugin.hfp"; }
+std::string FrameTest::plugin_path() const {
+  return hbtest::test_dir() + "/recording_plugin.hfp";
+}
 
 void FrameTest::use_recording(const std::string& entry) {
   write_ini("[Plugins]\nContents=" + plugin_path() + (entry.empty() ? "" : "," + entry) + "\n");
@@ -59,8 +65,8 @@ void FrameTest::create_frame(int width, int height) {
   frame = std::make_unique<main_frame>();
   frame->state().read();
   RECT r{0, 0, width, height};
-  ASSERT_TRUE(frame->create(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, r, "Viewer", nullptr, nullptr,
-                            frame_class_name));
+  ASSERT_TRUE(frame->create(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, r, "Viewer",
+                            nullptr, nullptr, frame_class_name));
   ShowWindow(frame->window, SW_SHOW);
   hbtest::pump();
 }
@@ -81,7 +87,9 @@ std::vector<std::string> FrameTest::calls() {
   return lines;
 }
 
-void FrameTest::clear_calls() { hbtest::write_file(hb::host::root_file("recording_plugin.log"), ""); }
+void FrameTest::clear_calls() {
+  hbtest::write_file(hb::host::root_file("recording_plugin.log"), "");
+}
 
 bool FrameTest::called(const std::string& line) {
   for (const std::string& l : calls())

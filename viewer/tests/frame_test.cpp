@@ -1,4 +1,5 @@
-// The frame window: its menu and tags, bars and panes laid out, the splitter, Ctrl+Tab, parts shown and hidden, saved state, pictures.
+// The frame window: its menu and tags, bars and panes laid out, the splitter, Ctrl+Tab, parts shown
+// and hidden, saved state, pictures.
 #include <gtest/gtest.h>
 
 #include "app/viewer_main.h"
@@ -42,14 +43,16 @@ TEST_F(Frame, ToolbarButtonsCarryTheirIconsAndTheTreeAnswers1725) {
   struct row {
     int command;
     LPARAM data;
-  } rows[] = {{ID_BACK, 1},        {ID_FORWARD, 2}, {ID_UP_LEVEL, 3},     {ID_SHOW_CONSOLE, 4},
-              {ID_EXPORT, 5},      {ID_LIVE_LOG, 6}, {ID_CONTEXT_HELP, 7}};
+  } rows[] = {{ID_BACK, 1},   {ID_FORWARD, 2},  {ID_UP_LEVEL, 3},    {ID_SHOW_CONSOLE, 4},
+              {ID_EXPORT, 5}, {ID_LIVE_LOG, 6}, {ID_CONTEXT_HELP, 7}};
   EXPECT_EQ(SendMessageA(frame->toolbar(), TB_BUTTONCOUNT, 0, 0), 9);
   for (const row& r : rows) {
     TBBUTTONINFOA info{};
     info.cbSize = sizeof info;
     info.dwMask = TBIF_LPARAM;
-    ASSERT_GE(SendMessageA(frame->toolbar(), TB_GETBUTTONINFOA, r.command, reinterpret_cast<LPARAM>(&info)), 0);
+    ASSERT_GE(SendMessageA(frame->toolbar(), TB_GETBUTTONINFOA, r.command,
+                           reinterpret_cast<LPARAM>(&info)),
+              0);
     EXPECT_EQ(info.lParam, r.data) << r.command;
   }
   // The console tree button is checked while the tree pane shows.
@@ -195,7 +198,8 @@ TEST_F(Frame, ShiftF1IsConsumedOutsideALabelEdit) {
 
 TEST_F(Frame, StateAndTreeExpandRoundTrip) {
   use_recording();
-  WritePrivateProfileStringA("State", "Position", "20, 30, 700, 500, 0", (folder + "hb_viewer.ini").c_str());
+  WritePrivateProfileStringA("State", "Position", "20, 30, 700, 500, 0",
+                             (folder + "hb_viewer.ini").c_str());
   WritePrivateProfileStringA("State", "ShowToolbar", "0", (folder + "hb_viewer.ini").c_str());
   WritePrivateProfileStringA("TreeExpand", "RecAlerts", "n", (folder + "hb_viewer.ini").c_str());
   create_frame();

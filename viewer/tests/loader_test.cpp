@@ -1,4 +1,5 @@
-// The plug-in loader: [Plugins] lines, attach and the order of unloading, the console tree the plug-ins give.
+// The plug-in loader: [Plugins] lines, attach and the order of unloading, the console tree the
+// plug-ins give.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,18 +19,22 @@ TEST_F(Loader, PluginsLinesLoadWhatTheyName) {
     std::vector<std::string> calls;
   } rows[] = {
       {"Contents=<plug-in>", 1, {"entry HarbeltGetPlugin", "command 0 type 0"}},
-      {"Contents=  <plug-in>  ,  recording_entry  ", 1, {"entry recording_entry", "command 0 type 0"}},
+      {"Contents=  <plug-in>  ,  recording_entry  ",
+       1,
+       {"entry recording_entry", "command 0 type 0"}},
       {"Contents=<plug-in>,", 0, {"unload"}},
       {"Contents=<plug-in>,no_such_export", 0, {"unload"}},
       // An entry that makes no plug-in is a failed load: nothing is sent to it.
       {"Contents=<plug-in>,recording_null", 0, {"entry recording_null", "unload"}},
-      {"Contents=<plug-in>\nno equals sign\nSecond=<plug-in>,recording_entry", 2,
+      {"Contents=<plug-in>\nno equals sign\nSecond=<plug-in>,recording_entry",
+       2,
        {"entry HarbeltGetPlugin", "command 0 type 0", "entry recording_entry", "command 0 type 0"}},
       {"Contents=/no/such/module.dll", 0, {}},
   };
   for (const row& r : rows) {
     std::string lines = r.lines;
-    for (size_t at; (at = lines.find("<plug-in>")) != std::string::npos;) lines.replace(at, 9, plugin_path());
+    for (size_t at; (at = lines.find("<plug-in>")) != std::string::npos;)
+      lines.replace(at, 9, plugin_path());
     write_ini("[Plugins]\n" + lines + "\n");
     clear_calls();
     {
@@ -59,7 +64,8 @@ TEST_F(Loader, UnloadingDetachesThenReleasesThenFreesTheModule) {
 }
 
 TEST_F(Loader, ConsoleTreeHoldsTheNodesDepthFirstWithTheirEntries) {
-  write_ini("[Plugins]\nContents=" + plugin_path() + "\nOther=" + plugin_path() + ",recording_no_tree\n");
+  write_ini("[Plugins]\nContents=" + plugin_path() + "\nOther=" + plugin_path() +
+            ",recording_no_tree\n");
   create_frame();
   ASSERT_EQ(frame->plugins().size(), 2u);  // one without a tree stays loaded
   HWND tree = frame->console_tree();
@@ -70,7 +76,8 @@ TEST_F(Loader, ConsoleTreeHoldsTheNodesDepthFirstWithTheirEntries) {
   std::vector<std::string> labels;
   for (HTREEITEM c = TreeView_GetChild(tree, root); c; c = TreeView_GetNextSibling(tree, c))
     labels.push_back(frame->node_label(c));
-  EXPECT_EQ(labels, (std::vector<std::string>{"Alerts", "Connections"}));  // the first root's subtree is sorted
+  EXPECT_EQ(labels, (std::vector<std::string>{
+                        "Alerts", "Connections"}));  // the first root's subtree is sorted
   HTREEITEM old = item("Old alerts");
   ASSERT_NE(old, nullptr);
   EXPECT_EQ(frame->node_key(old), "RecOld");
@@ -83,7 +90,8 @@ TEST_F(Loader, ConsoleTreeHoldsTheNodesDepthFirstWithTheirEntries) {
   EXPECT_EQ(entry->get_item(), old);
   EXPECT_EQ(frame->find_node_cache(entry->get_node()), entry);
   EXPECT_EQ(frame->find_node_cache(0), nullptr);
-  EXPECT_EQ(frame->find_parent_node(entry->get_node()), frame->node_of_item(item("Alerts"))->get_node());
+  EXPECT_EQ(frame->find_parent_node(entry->get_node()),
+            frame->node_of_item(item("Alerts"))->get_node());
   EXPECT_EQ(frame->plugins()[0]->nodes().size(), 4u);
 }
 

@@ -1,4 +1,5 @@
-// The frame on an X display: it shows as an X window, and a click on a console tree item opens that node's view.
+// The frame on an X display: it shows as an X window, and a click on a console tree item opens that
+// node's view.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -48,9 +49,11 @@ class Presented : public FrameTest {
       int format;
       unsigned long n = 0, after;
       unsigned char* data = nullptr;
-      if (XGetWindowProperty(dpy, kids[i], property, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &data) ==
-              Success &&
-          data && n == 1 && static_cast<uintptr_t>(*reinterpret_cast<long*>(data)) == reinterpret_cast<uintptr_t>(hwnd))
+      if (XGetWindowProperty(dpy, kids[i], property, 0, 1, False, XA_CARDINAL, &type, &format, &n,
+                             &after, &data) == Success &&
+          data && n == 1 &&
+          static_cast<uintptr_t>(*reinterpret_cast<long*>(data)) ==
+              reinterpret_cast<uintptr_t>(hwnd))
         found = kids[i];
       if (data) XFree(data);
     }

@@ -1,4 +1,5 @@
-// The viewer's rules on texts: [Plugins] values, "Position", "SingleInstance", "/entry:", the hand-over text, the language key.
+// The viewer's rules on texts: [Plugins] values, "Position", "SingleInstance", "/entry:", the
+// hand-over text, the language key.
 #include <gtest/gtest.h>
 #include <hb_testing.h>
 
@@ -49,9 +50,9 @@ TEST(FrameState, PositionIsParsedAndClampedToTheDesktop) {
     int left, top, width, height;
     bool maximized;
   } rows[] = {
-      {"", 192, 144, 640, 480, false},                  // centred on 1024 x 768
+      {"", 192, 144, 640, 480, false},  // centred on 1024 x 768
       {"10, 20, 300, 200, 1", 10, 20, 300, 200, true},
-      {"50", 50, 144, 640, 480, false},                 // one number: the left edge
+      {"50", 50, 144, 640, 480, false},  // one number: the left edge
       {"-5, -7, 100, 100, 0", 0, 0, 100, 100, false},
       {"900, 700, 300, 200, 2", 900, 700, 124, 68, false},
       // Nothing left after the clamps: the default size instead of an invisible window.
@@ -75,9 +76,9 @@ TEST(Settings, SingleInstanceIsReadAndWrittenBackInTheFormFound) {
     bool single;
     const char* written;
   } rows[] = {
-      {nullptr, true, "yes"}, {"", true, "yes"},     {"Yes", true, "yes"},   {"no", false, "no"},
-      {"1", true, "1"},       {"0", false, "0"},     {"TRUE", true, "true"}, {"false", false, "false"},
-      {"y", true, "y"},       {"N", false, "n"},     {"maybe", true, "yes"},
+      {nullptr, true, "yes"}, {"", true, "yes"}, {"Yes", true, "yes"},   {"no", false, "no"},
+      {"1", true, "1"},       {"0", false, "0"}, {"TRUE", true, "true"}, {"false", false, "false"},
+      {"y", true, "y"},       {"N", false, "n"}, {"maybe", true, "yes"},
   };
   const std::string folder = hbtest::make_temp_dir("single") + "/";
   viewer_testing::set_program_folder(folder);
@@ -87,7 +88,8 @@ TEST(Settings, SingleInstanceIsReadAndWrittenBackInTheFormFound) {
     ASSERT_TRUE(hbtest::write_file(folder + "hb_viewer.ini", text));
     EXPECT_EQ(read_single_instance(), r.single) << (r.found ? r.found : "<none>");
     char value[32] = {};
-    GetPrivateProfileStringA("Options", "SingleInstance", "<none>", value, sizeof value, (folder + "hb_viewer.ini").c_str());
+    GetPrivateProfileStringA("Options", "SingleInstance", "<none>", value, sizeof value,
+                             (folder + "hb_viewer.ini").c_str());
     EXPECT_STREQ(value, r.written) << (r.found ? r.found : "<none>");
   }
 }
@@ -128,7 +130,8 @@ TEST(HandOver, TextEndsAtTheTerminatorOrTheLastWholeCodeUnit) {
 
 TEST(Rebar, GradientGoesFromWhiteTowardTheFace) {
   EXPECT_EQ(rebar_gradient_channel(0, 0, 100, 20, 192), 255);
-  EXPECT_EQ(rebar_gradient_channel(99, 19, 100, 20, 192), 255 + (99 * -63 / 100 + 19 * -63 / 20) / 2);
+  EXPECT_EQ(rebar_gradient_channel(99, 19, 100, 20, 192),
+            255 + (99 * -63 / 100 + 19 * -63 / 20) / 2);
   EXPECT_EQ(rebar_gradient_channel(50, 0, 100, 20, 0), 255 + (50 * -255 / 100) / 2);
 }
 
@@ -141,7 +144,8 @@ TEST(Language, KeyDefaultIsReadLowerCased) {
   char buffer[10];
   for (const row& r : rows) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
               ERROR_SUCCESS);
     RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(r.stored),
                    static_cast<DWORD>(std::strlen(r.stored) + 1));
@@ -149,7 +153,8 @@ TEST(Language, KeyDefaultIsReadLowerCased) {
     EXPECT_TRUE(read_key_default_lower(HKEY_LOCAL_MACHINE, path, buffer, sizeof buffer));
     EXPECT_STREQ(buffer, r.read) << r.stored;
   }
-  EXPECT_TRUE(read_key_default_lower(HKEY_LOCAL_MACHINE, "Software\\ViewerTest\\Missing", buffer, sizeof buffer));
+  EXPECT_TRUE(read_key_default_lower(HKEY_LOCAL_MACHINE, "Software\\ViewerTest\\Missing", buffer,
+                                     sizeof buffer));
   EXPECT_STREQ(buffer, "");
 }
 

@@ -1,4 +1,5 @@
-// Node views and plug-in services: the delayed open, merged menus, command ids, notifications and their forwarding, label edits, the hand-over.
+// Node views and plug-in services: the delayed open, merged menus, command ids, notifications and
+// their forwarding, label edits, the hand-over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,14 +30,16 @@ TEST_F(Views, SelectionOpensTheViewAfterHalfASecondOnTheTimer) {
   hbtest::pump();
   RECT host{};
   GetClientRect(frame->data_view_window(), &host);
-  EXPECT_TRUE(called("create_window RecMain size " + std::to_string(sizeof(plugin_window_create_info)) + " rect " + std::to_string(host.right) + "x" +
-                     std::to_string(host.bottom)));
+  EXPECT_TRUE(called("create_window RecMain size " +
+                     std::to_string(sizeof(plugin_window_create_info)) + " rect " +
+                     std::to_string(host.right) + "x" + std::to_string(host.bottom)));
   clear_calls();
   select(item("Connections"));
   HbClockAdvance(400);
   hbtest::pump();
   EXPECT_TRUE(calls().empty());
-  EXPECT_EQ(frame->view_window(), FindWindowExA(frame->data_view_window(), nullptr, "recording_view", "RecMain"));
+  EXPECT_EQ(frame->view_window(),
+            FindWindowExA(frame->data_view_window(), nullptr, "recording_view", "RecMain"));
   HbClockAdvance(200);
   hbtest::pump();
   ASSERT_NE(frame->view_window(), nullptr);
@@ -97,7 +100,9 @@ TEST_F(Views, OpenViewFillsTheDataViewAndHearsOfMetricsChanges) {
   EXPECT_EQ(view.right - view.left, host.right);
   EXPECT_EQ(view.bottom - view.top, host.bottom);
   clear_calls();
-  EXPECT_EQ(SendMessageA(frame->window, WM_WININICHANGE, 0, reinterpret_cast<LPARAM>("windowmetrics")), 1);
+  EXPECT_EQ(
+      SendMessageA(frame->window, WM_WININICHANGE, 0, reinterpret_cast<LPARAM>("windowmetrics")),
+      1);
   EXPECT_TRUE(called("setting change windowmetrics"));
 }
 
@@ -158,7 +163,8 @@ TEST_F(Views, NotificationsChangeTheTreeAndReachTheSender) {
 }
 
 TEST_F(Views, NotificationsAreForwardedToEveryPluginInListOrder) {
-  write_ini("[Plugins]\nContents=" + plugin_path() + "\nOther=" + plugin_path() + ",recording_entry\n");
+  write_ini("[Plugins]\nContents=" + plugin_path() + "\nOther=" + plugin_path() +
+            ",recording_entry\n");
   create_frame();
   clear_calls();
   const char texts[] = "first\0second\0third\0fourth\0";
@@ -183,7 +189,8 @@ TEST_F(Views, CoreAnswersOnlyTheFrameWindowQuery) {
   EXPECT_EQ(wide, 7u);
   EXPECT_EQ(core->query(5, nullptr, 0, &out, 4), 0);
   EXPECT_EQ(core->get_plugin(GUID{}, GUID{}), nullptr);
-  auto* unknown = reinterpret_cast<IUnknown*>(SendMessageA(frame->window, frame_message::get_unknown, 0, 0));
+  auto* unknown =
+      reinterpret_cast<IUnknown*>(SendMessageA(frame->window, frame_message::get_unknown, 0, 0));
   ASSERT_NE(unknown, nullptr);
   unknown->Release();
 }
@@ -291,7 +298,8 @@ TEST_F(Views, HandOverOpensTheNodeUnlessADialogIsOpen) {
   hand_over_command_line(frame->window, "/entry:\"RecAlerts\"");
   EXPECT_EQ(frame->open_item(), item("Alerts"));
   // A dialog of the frame's thread takes the hand-over's place.
-  HWND dialog = CreateWindowExA(0, "#32770", "Busy", WS_POPUP, 0, 0, 100, 100, frame->window, nullptr, nullptr, nullptr);
+  HWND dialog = CreateWindowExA(0, "#32770", "Busy", WS_POPUP, 0, 0, 100, 100, frame->window,
+                                nullptr, nullptr, nullptr);
   ASSERT_NE(dialog, nullptr);
   hand_over_command_line(frame->window, "/entry:\"RecConnections\"");
   EXPECT_EQ(frame->open_item(), item("Alerts"));

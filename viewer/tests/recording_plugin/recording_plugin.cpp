@@ -30,7 +30,10 @@ void say(const std::string& line) {
 struct node;
 
 // The view of one node: a window that answers the view query with the parts below.
-class node_view : public harbelt_plugin_window, public command_site, public plugin_ui2, public msg_listener {
+class node_view : public harbelt_plugin_window,
+                  public command_site,
+                  public plugin_ui2,
+                  public msg_listener {
  public:
   explicit node_view(node* owner) : owner_(owner) {}
 
@@ -42,7 +45,8 @@ class node_view : public harbelt_plugin_window, public command_site, public plug
   int query_state(int id) override { return id == 3 ? live_state : 1; }
   int get_text(int id, char* buffer, unsigned size, int which) override { return 0; }
   int find_id(const char* name) override {
-    const char* names[] = {"log_filter_delete", "log_delay_filter_add", "log_live_log", "log_write_all_records"};
+    const char* names[] = {"log_filter_delete", "log_delay_filter_add", "log_live_log",
+                           "log_write_all_records"};
     for (int i = 0; i < 4; ++i)
       if (_stricmp(name, names[i]) == 0) return i + 1;
     return -1;
@@ -95,17 +99,24 @@ struct node {
   }
 };
 
-plugin_node handle(node* n) { return reinterpret_cast<plugin_node>(n); }
-node* from(plugin_node h) { return reinterpret_cast<node*>(h); }
+plugin_node handle(node* n) {
+  return reinterpret_cast<plugin_node>(n);
+}
+node* from(plugin_node h) {
+  return reinterpret_cast<node*>(h);
+}
 
 LRESULT CALLBACK view_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   auto* view = reinterpret_cast<node_view*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
   if (message == view_query_message && view && wparam && lparam) {
     const IID& id = *reinterpret_cast<const IID*>(wparam);
     void* answer = nullptr;
-    if (id == IID_command_site) answer = static_cast<command_site*>(view);
-    else if (id == IID_plugin_ui || id == IID_plugin_ui2) answer = static_cast<plugin_ui2*>(view);
-    else if (id == IID_msg_listener) answer = static_cast<msg_listener*>(view);
+    if (id == IID_command_site)
+      answer = static_cast<command_site*>(view);
+    else if (id == IID_plugin_ui || id == IID_plugin_ui2)
+      answer = static_cast<plugin_ui2*>(view);
+    else if (id == IID_msg_listener)
+      answer = static_cast<msg_listener*>(view);
     *reinterpret_cast<void**>(lparam) = answer;
     return answer != nullptr;
   }
@@ -141,12 +152,14 @@ class recording_plugin : public harbelt_plugin, public harbelt_plugin_tree {
   }
   int command(const GUID& set, int code, void* data, int type) override {
     say("command " + std::to_string(code) + " type " + std::to_string(type));
-    if (set == plugin_command_set && code == plugin_command::attach) core = static_cast<harbelt_core*>(data);
+    if (set == plugin_command_set && code == plugin_command::attach)
+      core = static_cast<harbelt_core*>(data);
     if (set == plugin_command_set && code == plugin_command::detach) core = nullptr;
     return 1;
   }
   void* query_interface(const GUID& id) override {
-    return id == IID_harbelt_plugin_tree && with_tree ? static_cast<harbelt_plugin_tree*>(this) : nullptr;
+    return id == IID_harbelt_plugin_tree && with_tree ? static_cast<harbelt_plugin_tree*>(this)
+                                                      : nullptr;
   }
   plugin_node get_root() override { return handle(&root); }
   plugin_node get_first_child(plugin_node n) override {
@@ -162,8 +175,10 @@ class recording_plugin : public harbelt_plugin, public harbelt_plugin_tree {
   }
   BOOL get_item_info(plugin_node n, plugin_item_info* info) override {
     node* at = from(n);
-    if (info->mask & item_info_mask::display_text) lstrcpynA(info->display_text, at->name.c_str(), static_cast<int>(info->display_text_size));
-    if (info->mask & item_info_mask::key_name) lstrcpynA(info->key_name, at->key.c_str(), static_cast<int>(info->key_name_size));
+    if (info->mask & item_info_mask::display_text)
+      lstrcpynA(info->display_text, at->name.c_str(), static_cast<int>(info->display_text_size));
+    if (info->mask & item_info_mask::key_name)
+      lstrcpynA(info->key_name, at->key.c_str(), static_cast<int>(info->key_name_size));
     if (info->mask & item_info_mask::state) info->state = at->has_view ? item_state_has_view : 0;
     return TRUE;
   }
@@ -194,10 +209,11 @@ BOOL node_view::create_window(plugin_window_create_info* info, HWND* out) {
   }();
   (void)registered;
   const RECT& r = info->position;
-  say("create_window " + owner_->key + " size " + std::to_string(info->size) + " rect " + std::to_string(r.right - r.left) +
-      "x" + std::to_string(r.bottom - r.top));
-  window = CreateWindowExA(0, kViewClass, owner_->key.c_str(), WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left,
-                           r.bottom - r.top, info->parent, nullptr, nullptr, nullptr);
+  say("create_window " + owner_->key + " size " + std::to_string(info->size) + " rect " +
+      std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top));
+  window =
+      CreateWindowExA(0, kViewClass, owner_->key.c_str(), WS_CHILD | WS_VISIBLE, r.left, r.top,
+                      r.right - r.left, r.bottom - r.top, info->parent, nullptr, nullptr, nullptr);
   SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   *out = window;
   return window != nullptr;
@@ -223,7 +239,8 @@ bool node_view::merge_menu(HMENU menu, int kind) {
     GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info);
     if (info.dwItemData != 101 || !info.hSubMenu) continue;
     const int id = frame_->alloc_command_id(7, 0);
-    AppendMenuA(info.hSubMenu, MF_STRING, static_cast<UINT_PTR>(id), ("Recorded " + owner_->key).c_str());
+    AppendMenuA(info.hSubMenu, MF_STRING, static_cast<UINT_PTR>(id),
+                ("Recorded " + owner_->key).c_str());
     say("merge_menu " + std::to_string(kind) + " id " + std::to_string(id));
     return true;
   }
@@ -296,11 +313,14 @@ HB_EXPORT void recording_status(const char* texts, size_t size) {
   description_record record;
   record.texts = texts;
   (void)size;
-  g_plugin->core->notify(plugin_command_set, node_notify::description, &record, description_record_type);
+  g_plugin->core->notify(plugin_command_set, node_notify::description, &record,
+                         description_record_type);
 }
 
 HB_EXPORT void recording_set_live_state(const char* key, int state) {
   if (node* n = g_plugin ? g_plugin->root.find(key) : nullptr) n->view.live_state = state;
 }
 
-HB_EXPORT harbelt_core* recording_core() { return g_plugin ? g_plugin->core : nullptr; }
+HB_EXPORT harbelt_core* recording_core() {
+  return g_plugin ? g_plugin->core : nullptr;
+}
