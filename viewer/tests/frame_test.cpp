@@ -238,6 +238,17 @@ TEST_F(Frame, PictureOfTheFrameWithAnOpenView) {
   EXPECT_TRUE(hbtest::matches_reference(frame->window, "frame_recording_view"));
 }
 
+TEST_F(Frame, HbLogNodeOpensItsViewInTheDataViewAndTheFrameEndsCleanly) {
+  use_hb_log();
+  create_frame();
+  ASSERT_EQ(frame->plugins().size(), 1u);
+  EXPECT_TRUE(frame->apply_command_line("/entry:\"Main\""));
+  ASSERT_NE(frame->view_window(), nullptr);
+  EXPECT_EQ(GetParent(frame->view_window()), frame->data_view_window());
+  EXPECT_EQ(frame->node_key(frame->open_item()), "Main");
+  destroy_frame();
+}
+
 TEST_F(Frame, PictureOfTheFrameOverHbLog) {
   use_hb_log();
   create_frame(640, 420);
