@@ -225,9 +225,8 @@ MAPS = {
 
 # The log grid's pictures, drawn from shapes: the two sort marks of the
 # header (176, 177), the header bar's buttons (174 refresh, 173 add, 175
-# edit, 172 remove filter) and the status line's states (110 busy, 102
-# other, 109 open, 165 live, 167 text log, 157 and 166 with selection
-# conditions).
+# edit, 172 remove filter) and the status line's states (165 live, 167 text
+# log, 157 and 166 with selection conditions).
 def blank():
     return [['.'] * 16 for _ in range(16)]
 
@@ -288,9 +287,6 @@ MAPS.update({
     'filter_add': shape(lambda g: (funnel(g, 'C', 'n'), mark(g, 'plus'))),
     'filter_edit': shape(lambda g: (funnel(g, 'C', 'n'), mark(g, 'pen'))),
     'filter_remove': shape(lambda g: (funnel(g, 'C', 'n'), mark(g, 'cross'))),
-    'status_busy': shape(lambda g: disc(g, 7.5, 7.5, 6.5, 'Y', 'o')),
-    'status_other': shape(lambda g: disc(g, 7.5, 7.5, 6.5, 's', 'd')),
-    'status_open': shape(lambda g: disc(g, 7.5, 7.5, 6.5, 'G', 'g')),
     'status_live': shape(lambda g: disc(g, 7.5, 7.5, 6.5, 'B', 'n')),
     'status_text': shape(lambda g: [g[y].__setitem__(x, 'W' if 3 < x < 12 and 1 < y < 14 else g[y][x]) for y in range(16) for x in range(16)]),
     'status_filtered': shape(lambda g: funnel(g, 'G', 'g')),

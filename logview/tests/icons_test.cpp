@@ -165,8 +165,8 @@ TEST_F(IconGrabber, RefusesNamesThatDoNotFitAndMissingFiles) {
 }
 
 TEST_F(IconGrabber, ReadsModulesOfTheBuild) {
-  // Named groups first, then numbered ones in ascending order: index 1 is a group of the module's
-  // own (the grid's status icons come first among the numbered ones).
+  // Named groups first, then numbered ones in ascending order: 0 is the filter picture (133), 1 the
+  // first direction icon (138).
   std::string module = hbtest::out_dir() + "/hb_log.dll";
   ASSERT_TRUE(grabber.add_icon(module.c_str(), 1));
   HICON small = nullptr, large = nullptr;

@@ -55,7 +55,6 @@ TEST_F(GridFetch, AnEmptySetOpensWithNoRows) {
   ASSERT_FALSE(v.node.texts.empty());
   EXPECT_EQ(v.node.texts.back(), "|Open successful|Record 0 of 0");
   EXPECT_NE(std::find(v.node.texts.begin(), v.node.texts.end(), "|Opening...|Record 0 of 0"), v.node.texts.end());
-  EXPECT_NE(v.node.icons.back(), nullptr);
   // The columns were loaded all the same: the row number, the table's
   // five and the engine's record size.
   EXPECT_EQ(v.grid.get_header_count(), 7);
