@@ -19,6 +19,8 @@ class attach_stat_view : public stat_view {
  public:
   explicit attach_stat_view(CFileProtect& plugin) : plugin(plugin) {}
   harbelt_core* get_host() override;
+  // F1 on the pane opens the plug-in's "about" topic.
+  LRESULT on_help(HELPINFO* info) override;
 
  private:
   CFileProtect& plugin;
