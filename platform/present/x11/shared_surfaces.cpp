@@ -68,14 +68,13 @@ bool attach_segment(presenter& p, XShmSegmentInfo& shm, size_t bytes) {
   shm.shmaddr = static_cast<char*>(at);
   shm.readOnly = False;
   // A display on another machine cannot reach the segment: asked at once.
-  XLockDisplay(p.display);
+  XLockDisplay(p.pixels);
   g_refused = false;
   auto previous = XSetErrorHandler(refused);
-  XShmAttach(p.display, &shm);
-  XSync(p.display, False);
+  XShmAttach(p.pixels, &shm);
+  XSync(p.pixels, False);
   XSetErrorHandler(previous);
-  XUnlockDisplay(p.display);
-  wake_reader();  // the round trip may have queued events
+  XUnlockDisplay(p.pixels);
   if (g_refused) {
     shmdt(shm.shmaddr);
     return false;
@@ -91,7 +90,7 @@ void* take_surface_memory(int width, int height) {
   if (!p.surfaces_open || !p.shm || width <= 0 || height <= 0) return nullptr;
   shared_surface s;
   XShmSegmentInfo shm{};
-  s.image = XShmCreateImage(p.display, p.visual, static_cast<unsigned>(p.depth), ZPixmap, nullptr, &shm,
+  s.image = XShmCreateImage(p.pixels, p.visual, static_cast<unsigned>(p.depth), ZPixmap, nullptr, &shm,
                             static_cast<unsigned>(width), static_cast<unsigned>(height));
   if (!s.image) return nullptr;
   // The layer's rows have no padding: the image's must match.
@@ -124,8 +123,8 @@ void give_back_surface_memory(void* bits) {
   shared_surface& s = it->second;
   // The display still reads puts it was given: it lets go after them.
   if (s.attached) {
-    XShmDetach(p.display, &s.shm);
-    XFlush(p.display);
+    XShmDetach(p.pixels, &s.shm);
+    XFlush(p.pixels);
   }
   shmdt(s.shm.shmaddr);
   s.image->data = nullptr;
@@ -157,7 +156,7 @@ bool put_own_pixels(presenter& p, HWND top, Window xid, const RECT& a, int ox, i
       it->second.image->height != height)
     return false;
   for (const RECT& r : own)
-    XShmPutImage(p.display, xid, p.gc, it->second.image, r.left + ox, r.top + oy, r.left, r.top,
+    XShmPutImage(p.pixels, xid, p.gc, it->second.image, r.left + ox, r.top + oy, r.left, r.top,
                  static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top), False);
   *children_parts = std::move(covered);
   return true;

@@ -80,13 +80,22 @@ struct atoms {
 
 struct presenter {
   const layer_services* layer = nullptr;
+  // The connection for windows, input and everything the reader hears of.
   Display* display = nullptr;
+  // A connection of its own for pixels: the puts and their surfaces'
+  // segments. No event comes on it and no thread listens to it, so a wait
+  // for the display to have done the puts is one round trip that nothing
+  // else reads the answer of.
+  Display* pixels = nullptr;
   int screen = 0;
   Window root = 0;
   Visual* visual = nullptr;
   int depth = 0;
-  GC gc = nullptr;
+  GC gc = nullptr;  // on pixels
   std::atomic<bool> shm{false};  // the server takes images in shared memory
+  // The request the window connection would number next after its last
+  // round trip: while it sent nothing since, a sync needs none on it.
+  std::atomic<unsigned long> window_requests_synced{0};
   XIM input_method = nullptr;
   atoms atom{};
 
