@@ -298,6 +298,8 @@ void read_events() {
       asked = p.sync_asked;
     }
     int handled = 0;
+    // The puts made since it last looked go out in one write.
+    if (p.puts_waiting.exchange(false)) XFlush(p.pixels);
     while (p.running && XPending(p.display) > 0) {
       if (handled == 0) {
         std::lock_guard<std::mutex> g(p.sync_m);
@@ -336,6 +338,10 @@ void wake_reader() {
   presenter& p = the_presenter();
   char c = 1;
   if (p.wake[1] >= 0) (void)!::write(p.wake[1], &c, 1);
+}
+
+void send_puts(presenter& p) {
+  if (!p.puts_waiting.exchange(true)) wake_reader();
 }
 
 void start_reader() { the_presenter().reader = std::thread(read_events); }

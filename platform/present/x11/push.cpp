@@ -3,6 +3,8 @@
 // children show, or the surface is not shared, they are composed from the
 // layer's surfaces into an image of the window's content (shared with the
 // server when it offers that) and put from there. Nothing else travels.
+// The puts of a paint cycle leave together: the reader sends them on, or a
+// sync that comes first.
 #include <sys/shm.h>
 
 #include <algorithm>
@@ -134,7 +136,7 @@ void push_area(const shown_ptr& w, RECT area) {
   bool done = true;
   for (const RECT& r : composed) done = compose_and_put(p, top, xid, im, r, ox, oy) && done;
   if (done) im.stale = false;
-  XFlush(p.pixels);
+  send_puts(p);
 }
 
 void expose(const shown_ptr& w, const RECT& area) { push_area(w, area); }

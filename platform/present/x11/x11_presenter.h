@@ -96,6 +96,8 @@ struct presenter {
   // The request the window connection would number next after its last
   // round trip: while it sent nothing since, a sync needs none on it.
   std::atomic<unsigned long> window_requests_synced{0};
+  // Puts wait on the pixels' connection for the reader to send them.
+  std::atomic<bool> puts_waiting{false};
   XIM input_method = nullptr;
   atoms atom{};
 
@@ -195,6 +197,8 @@ void forget_cursors();
 
 // events.cpp: the reader thread and HbPresentSync.
 void start_reader();
+// The puts made so far go to the display soon, all at once, from the reader.
+void send_puts(presenter& p);
 void stop_reader();
 int sync();
 
