@@ -1,8 +1,8 @@
 // Pushing pixels: the areas a paint drew are put to the X window straight
-// from the window's surface when that lies in shared memory; where
-// children show, or the surface is not shared, they are composed from the
-// layer's surfaces into an image of the window's content (shared with the
-// server when it offers that) and put from there. Nothing else travels.
+// from the surfaces of the windows that show there, when those lie in
+// shared memory; what else shows is composed from the layer's surfaces
+// into an image of the window's content (shared with the server when it
+// offers that) and put from there. Nothing else travels.
 // The puts of a paint cycle leave together: the reader sends them on, or a
 // sync that comes first.
 #include <sys/shm.h>
@@ -132,7 +132,7 @@ void push_area(const shown_ptr& w, RECT area) {
   // The content's top-left in the window's own coordinates.
   int ox = content.left - window.left, oy = content.top - window.top;
   std::vector<RECT> composed;
-  if (!put_own_pixels(p, top, xid, a, ox, oy, &composed)) composed.assign(1, a);
+  if (!put_shown_pieces(p, top, xid, a, ox, oy, &composed)) composed.assign(1, a);
   bool done = true;
   for (const RECT& r : composed) done = compose_and_put(p, top, xid, im, r, ox, oy) && done;
   if (done) im.stale = false;

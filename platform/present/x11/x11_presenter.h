@@ -61,8 +61,8 @@ struct shown_window {
 };
 using shown_ptr = std::shared_ptr<shown_window>;
 
-// A top-level window's surface in memory shared with the display: the
-// layer draws there and the presenter puts from there, with no copy.
+// A window's surface in memory shared with the display: the layer draws
+// there and the presenter puts from there, with no copy.
 struct shared_surface {
   XImage* image = nullptr;  // over the whole surface
 #ifdef HB_PRESENT_SHM
@@ -176,13 +176,13 @@ void give_back_surface_memory(void* bits);
 #ifdef HB_PRESENT_SHM
 bool attach_segment(presenter& p, XShmSegmentInfo& shm, size_t bytes);
 #endif
-// Puts the parts of an area of a window's content (content coordinates)
-// that show the window's own pixels straight from its surface, when that
-// lies in shared memory; children_parts gets the rest, for composing.
-// False when nothing was put (compose it all). ox, oy: the content's
-// top-left within the window.
-bool put_own_pixels(presenter& p, HWND top, Window xid, const RECT& area, int ox, int oy,
-                    std::vector<RECT>* children_parts);
+// Puts the pieces of an area of a window's content (content coordinates)
+// that its windows' surfaces show straight from them, where those lie in
+// shared memory; to_compose gets the rest, for composing. False when
+// nothing was put (compose it all). ox, oy: the content's top-left within
+// the window.
+bool put_shown_pieces(presenter& p, HWND top, Window xid, const RECT& area, int ox, int oy,
+                      std::vector<RECT>* to_compose);
 // The display is going: the segments are no longer its own.
 void detach_surfaces(presenter& p);
 
