@@ -26,12 +26,17 @@ struct shown_node {
 
 bool visible(HWND h) { return (wm().GetWindowLongPtrA(h, GWL_STYLE) & WS_VISIBLE) != 0; }
 
-shown_node read_node(HWND h) {
+// Children that lie outside the area (screen coordinates) are left out:
+// they claim nothing there.
+shown_node read_node(HWND h, const RECT& screen_area) {
   shown_node n;
   n.hwnd = h;
   n.geo = window_geometry(h);
-  for (HWND c = wm().GetWindow(h, GW_CHILD); c; c = wm().GetWindow(c, GW_HWNDNEXT))
-    if (visible(c)) n.children.push_back(read_node(c));
+  for (HWND c = wm().GetWindow(h, GW_CHILD); c; c = wm().GetWindow(c, GW_HWNDNEXT)) {
+    RECT r{};
+    if (visible(c) && wm().GetWindowRect(c, &r) && !rect_empty(intersect(r, screen_area)))
+      n.children.push_back(read_node(c, screen_area));
+  }
   return n;
 }
 
@@ -135,7 +140,11 @@ bool shown_pieces(HWND top, const RECT& area, std::vector<shown_piece>* pieces,
   pieces->clear();
   keep->clear();
   if (!wm().GetWindow || !wm().GetWindowLongPtrA || rect_empty(area)) return false;
-  shown_node tree = read_node(top);
+  RECT top_rect{};
+  if (!wm().GetWindowRect(top, &top_rect)) return false;
+  RECT screen_area{area.left + top_rect.left, area.top + top_rect.top, area.right + top_rect.left,
+                   area.bottom + top_rect.top};
+  shown_node tree = read_node(top, screen_area);
   if (!tree.geo.ok) return false;
   split s{unclaimed(area), pieces, keep};
   {

@@ -178,6 +178,7 @@ extern "C" __attribute__((visibility("default"))) bool hb_presenter_open(const l
   int major = 0, minor = 0;
   Bool pixmaps = False;
   p.shm = XShmQueryVersion(pixels, &major, &minor, &pixmaps) == True;
+  p.segments_reach = false;
 #endif
   intern_atoms(p);
   XGCValues gv{};

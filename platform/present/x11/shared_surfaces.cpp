@@ -43,7 +43,13 @@ bool attach_segment(presenter& p, XShmSegmentInfo& shm, size_t bytes) {
   if (at == reinterpret_cast<void*>(-1)) return false;
   shm.shmaddr = static_cast<char*>(at);
   shm.readOnly = False;
-  // A display on another machine cannot reach the segment: asked at once.
+  // A display on another machine cannot reach the segment: asked at once
+  // for the first. A display that took one takes the others, which then
+  // cost no round trip (a dialog's every control has a surface).
+  if (p.segments_reach) {
+    XShmAttach(p.pixels, &shm);
+    return true;
+  }
   XLockDisplay(p.pixels);
   g_refused = false;
   auto previous = XSetErrorHandler(refused);
@@ -55,6 +61,7 @@ bool attach_segment(presenter& p, XShmSegmentInfo& shm, size_t bytes) {
     shmdt(shm.shmaddr);
     return false;
   }
+  p.segments_reach = true;
   return true;
 }
 #endif

@@ -93,6 +93,7 @@ struct presenter {
   int depth = 0;
   GC gc = nullptr;  // on pixels
   std::atomic<bool> shm{false};  // the server takes images in shared memory
+  std::atomic<bool> segments_reach{false};  // it took a segment of ours: it can reach them
   // The request the window connection would number next after its last
   // round trip: while it sent nothing since, a sync needs none on it.
   std::atomic<unsigned long> window_requests_synced{0};
