@@ -19,7 +19,6 @@ int refused(Display*, XErrorEvent*) {
   g_refused = true;
   return 0;
 }
-#endif
 
 // Beyond these many areas left to compose, they go as one round them all.
 constexpr size_t kMostComposed = 16;
@@ -30,6 +29,7 @@ RECT bounds(const std::vector<RECT>& rects) {
     b = RECT{std::min(b.left, r.left), std::min(b.top, r.top), std::max(b.right, r.right), std::max(b.bottom, r.bottom)};
   return b;
 }
+#endif
 
 }  // namespace
 
