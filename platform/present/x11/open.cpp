@@ -179,6 +179,7 @@ extern "C" __attribute__((visibility("default"))) bool hb_presenter_open(const l
   Bool pixmaps = False;
   p.shm = XShmQueryVersion(pixels, &major, &minor, &pixmaps) == True;
   p.segments_reach = false;
+  p.window_requests_synced = 0;  // the first sync makes a round trip on the new connection
 #endif
   intern_atoms(p);
   XGCValues gv{};
