@@ -226,7 +226,7 @@ MAPS = {
 # The log grid's pictures, drawn from shapes: the two sort marks of the
 # header (176, 177), the header bar's buttons (174 refresh, 173 add, 175
 # edit, 172 remove filter) and the status line's states (165 live, 167 text
-# log, 157 and 166 with selection conditions).
+# log, 157 and 166 with selection conditions, 110 busy, 102 other, 109 open).
 def blank():
     return [['.'] * 16 for _ in range(16)]
 
@@ -291,6 +291,45 @@ MAPS.update({
     'status_text': shape(lambda g: [g[y].__setitem__(x, 'W' if 3 < x < 12 and 1 < y < 14 else g[y][x]) for y in range(16) for x in range(16)]),
     'status_filtered': shape(lambda g: funnel(g, 'G', 'g')),
     'status_filtered_live': shape(lambda g: funnel(g, 'B', 'n')),
+    # 110 busy: an hourglass; 102 any other state: a grey disc; 109 open and
+    # not live: a page of lines (also the logs' root, "hb_log.dll, 1").
+    'status_busy': [
+        '................',
+        '...kkkkkkkkkk...',
+        '....kYYYYYYk....',
+        '....kYYYYYYk....',
+        '.....kYYYYk.....',
+        '......kYYk......',
+        '.......kk.......',
+        '.......kk.......',
+        '......k..k......',
+        '.....k....k.....',
+        '....k..YY..k....',
+        '....k.YYYY.k....',
+        '...kkkkkkkkkk...',
+        '................',
+        '................',
+        '................',
+    ],
+    'status_other': shape(lambda g: disc(g, 7.5, 7.5, 5.5, 's', 'd')),
+    'status_open': [
+        '................',
+        '..kkkkkkkkkk....',
+        '..kWWWWWWWWkk...',
+        '..kWWWWWWWWkWk..',
+        '..kWnnnnnnWkkkk.',
+        '..kWWWWWWWWWWWk.',
+        '..kWnnnnnnnnWWk.',
+        '..kWWWWWWWWWWWk.',
+        '..kWnnnnnnnnWWk.',
+        '..kWWWWWWWWWWWk.',
+        '..kWnnnnnnnnWWk.',
+        '..kWWWWWWWWWWWk.',
+        '..kWnnnnnWWWWWk.',
+        '..kWWWWWWWWWWWk.',
+        '..kkkkkkkkkkkkk.',
+        '................',
+    ],
 })
 
 
