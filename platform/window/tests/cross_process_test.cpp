@@ -168,6 +168,24 @@ TEST_F(CrossProcess, SenderServesCallsBackWhileItWaits) {
   DestroyWindow(mine);
 }
 
+TEST_F(CrossProcess, AWaitingThreadReadsTheCallBacksSentToItItself) {
+  HWND mine = make_window(WS_POPUP, nullptr, 0, "mine");
+  helper h("direct");
+  int called = 0;
+  recording().answer(WM_USER + 3, [&called](HWND, UINT, WPARAM, LPARAM, LRESULT* r) {
+    ++called;
+    *r = 7;
+    return true;
+  });
+  const DWORD before = HbIpcFramesReadByIoThread();
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(SendMessageA(h.hwnd(), WM_USER + 2, reinterpret_cast<WPARAM>(mine), 0), 107);
+  EXPECT_EQ(called, 5);
+  // The I/O thread read the helper's first call-back, which handed the
+  // helper's connection to this thread; this thread read the rest itself.
+  EXPECT_EQ(HbIpcFramesReadByIoThread() - before, 1u);
+  DestroyWindow(mine);
+}
+
 TEST_F(CrossProcess, HungReceiverTimesOut) {
   helper h("hung");
   // Sent messages are handled in order: the helper hangs in the first one.
