@@ -136,11 +136,6 @@ WINBASEAPI HWND HbFindControl(HWND parent, int id);
 WINBASEAPI int HbPumpMessages(void);
 // Screen size of the machine (1280x1024 unless changed).
 WINBASEAPI void HbSetScreenSize(int width, int height);
-// How many frames of messages from other processes this process's I/O
-// thread has read: a thread that waits for messages (GetMessageA, its own
-// SendMessageA, ...) reads those sent to it itself, so only the first
-// message of each sending thread and those reaching a busy thread count.
-WINBASEAPI DWORD HbIpcFramesReadByIoThread(void);
 // How long (real milliseconds) a thread may leave its queue unchecked
 // before SMTO_ABORTIFHUNG treats it as hung (5000 unless changed).
 WINBASEAPI void HbSetHungTimeout(DWORD ms);

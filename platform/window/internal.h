@@ -298,7 +298,8 @@ spin_budget& message_spin();
 // its endpoint itself (fd() to sleep on, -1 when it has nothing to read).
 class endpoint_claim_scope {
  public:
-  endpoint_claim_scope(const queue_ptr& q, bool claim);
+  // expect_messages: a message wait (GetMessageA and the like), not a reply's.
+  endpoint_claim_scope(const queue_ptr& q, bool claim, bool expect_messages);
   ~endpoint_claim_scope();
   endpoint_claim_scope(const endpoint_claim_scope&) = delete;
   endpoint_claim_scope& operator=(const endpoint_claim_scope&) = delete;

@@ -298,7 +298,8 @@ void route_to_thread(const conn_ptr& c, const queue_ptr& q) {
   }
   ::epoll_ctl(e.epfd, EPOLL_CTL_DEL, c->fd, nullptr);
   std::lock_guard<std::mutex> g(qe.m);
-  if (qe.closed) {  // the thread is ending: its senders see the connection close
+  if (qe.epfd < 0) qe.epfd = ::epoll_create1(EPOLL_CLOEXEC);
+  if (qe.closed || qe.epfd < 0) {  // the thread is ending: its senders see the connection close
     ::shutdown(c->fd, SHUT_RDWR);
     return;
   }
@@ -478,9 +479,8 @@ void ipc_start() {
 }
 
 std::shared_ptr<queue_endpoint> endpoint_create() {
-  auto qe = std::make_shared<queue_endpoint>();
-  qe->epfd = ::epoll_create1(EPOLL_CLOEXEC);
-  return qe;
+  // Its poll set is made with its first connection: most threads never get one.
+  return std::make_shared<queue_endpoint>();
 }
 
 void endpoint_close(queue_endpoint& qe) {
@@ -497,11 +497,15 @@ void endpoint_close(queue_endpoint& qe) {
   qe.conns.clear();
 }
 
-int endpoint_claim(queue_endpoint& qe) {
+int endpoint_claim(queue_endpoint& qe, bool expect_messages) {
   std::lock_guard<std::mutex> g(qe.m);
   if (qe.closed || qe.conns.empty()) return -1;
   ++qe.claims;
-  disarm(qe);
+  // A wait for messages takes the endpoint from the I/O thread at once. A
+  // wait for a reply rarely gets a message: it leaves the endpoint armed
+  // (no system call), and should one come, the I/O thread, woken with it,
+  // leaves it to this thread and stands back until the wait ends.
+  if (expect_messages) disarm(qe);
   return qe.epfd;
 }
 
@@ -604,7 +608,7 @@ bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lpara
   bool serve = !(flags & SMTO_BLOCK);
   // Claimed before the request goes: the receiver's call-backs to this
   // thread are then read by this thread as it waits.
-  endpoint_claim_scope claim(q, serve);
+  endpoint_claim_scope claim(q, serve, false);
   if (!write_all(fd, f)) {
     forget_connection(target.pid, target.tid);
     return fail(ERROR_INVALID_WINDOW_HANDLE, false);
@@ -682,4 +686,7 @@ bool ipc_post(int32_t pid, uint32_t hwnd, int32_t tid, UINT msg, WPARAM wparam, 
 
 }  // namespace hb::win
 
-DWORD HbIpcFramesReadByIoThread(void) { return hb::win::g_io_thread_frames.load(); }
+// For tests: how many frames of messages from other processes the I/O
+// thread has read (a thread that waits for messages reads its own).
+WINBASEAPI DWORD HbIpcFramesReadByIoThread(void);
+WINBASEAPI DWORD HbIpcFramesReadByIoThread(void) { return hb::win::g_io_thread_frames.load(); }

@@ -27,9 +27,9 @@ std::shared_ptr<queue_endpoint> endpoint_create();
 void endpoint_close(queue_endpoint& ep);
 // The owning thread's sleep: claim takes the endpoint from the I/O thread
 // and gives the descriptor to poll (-1 when it has no connections: nothing
-// to read, nothing to give back); read takes one frame from each ready
+// to read, nothing to give back), at once when the wait expects messages; read takes one frame from each ready
 // connection into the queues; release hands the endpoint back.
-int endpoint_claim(queue_endpoint& ep);
+int endpoint_claim(queue_endpoint& ep, bool expect_messages);
 void endpoint_read(queue_endpoint& ep);
 void endpoint_release(queue_endpoint& ep);
 

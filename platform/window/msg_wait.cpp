@@ -30,7 +30,7 @@ DWORD until_next_timer(const queue_ptr& q) {
 // own wake-up and its endpoint, which it reads itself.
 DWORD wait_queue_only(const queue_ptr& q, DWORD timeout_ms, DWORD wake_mask) {
   uint64_t deadline = timeout_ms == INFINITE ? 0 : real_ms() + timeout_ms;
-  endpoint_claim_scope claim(q, true);
+  endpoint_claim_scope claim(q, true, true);
   q->waiting++;
   DWORD result = WAIT_TIMEOUT;
   for (;;) {

@@ -377,10 +377,10 @@ bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT
   return true;
 }
 
-endpoint_claim_scope::endpoint_claim_scope(const queue_ptr& q, bool claim) {
+endpoint_claim_scope::endpoint_claim_scope(const queue_ptr& q, bool claim, bool expect_messages) {
   if (!claim) return;
   ep_ = q->endpoint.get();
-  fd_ = endpoint_claim(*ep_);
+  fd_ = endpoint_claim(*ep_, expect_messages);
 }
 
 endpoint_claim_scope::~endpoint_claim_scope() {
@@ -494,7 +494,7 @@ bool sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, int ep_fd, 
 bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline, uint64_t checked_at) {
   // Claimed before the queue is looked at: frames the I/O thread read
   // until now are in the queue already, later ones wait for this thread.
-  endpoint_claim_scope claim(q, true);
+  endpoint_claim_scope claim(q, true, true);
   q->waiting++;
   bool timed_out = false;
   for (;;) {

@@ -84,7 +84,7 @@ bool wait_for_reply(const sent_ptr& sm, UINT flags, UINT timeout_ms) {
   const queue_ptr& q = current_queue();
   uint64_t deadline = timeout_ms == INFINITE ? 0 : real_ms() + timeout_ms;
   bool handle_incoming = !(flags & SMTO_BLOCK);
-  endpoint_claim_scope claim(q, handle_incoming);
+  endpoint_claim_scope claim(q, handle_incoming, false);
   q->waiting++;
   for (;;) {
     uint64_t gen;

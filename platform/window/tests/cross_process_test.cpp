@@ -17,6 +17,10 @@
 
 extern char** environ;
 
+// The layer's count of frames its I/O thread read for threads that did not
+// wait (a test hook of the window manager's).
+WINBASEAPI DWORD HbIpcFramesReadByIoThread(void);
+
 using namespace hbtest;
 
 namespace {
