@@ -244,9 +244,7 @@ struct message_queue {
   std::function<void()> extra_wake;        // MsgWaitForMultipleObjects hook
   std::vector<HWND> windows;               // windows of the thread, creation order (user lock)
   UINT_PTR next_timer_id = 1;
-  // Moves on every change that may end a wait (changed under m; read
-  // without it by a thread that spins before it sleeps).
-  std::atomic<uint64_t> generation{0};
+  uint64_t generation = 0;  // moves on every change that may end a wait (m)
   std::atomic<bool> has_extra_wake{false};
 
   void signal();  // with m not held: bumps the generation and wakes waiters
@@ -282,18 +280,7 @@ uint64_t queue_generation(const queue_ptr& q);
 // (when watch_queue), frames arrive on the thread's claimed endpoint
 // (ep_fd >= 0; they are read into the queue), fd (when >= 0) is readable,
 // or timeout_ms (-1: none) passes. Returns true when fd is readable.
-//
-// Before it sleeps it may spin a while (spin: how long it may, adapted to
-// what the waits of its kind took; null: never), when another core may be
-// running the peer it waits for: a wake-up costs more than a short spin.
-struct spin_budget {
-  uint32_t ns = 0;
-};
-bool sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, int ep_fd, int fd, int timeout_ms,
-                 spin_budget* spin = nullptr);
-// The calling thread's budgets: for replies, and for its message waits.
-spin_budget& reply_spin();
-spin_budget& message_spin();
+bool sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, int ep_fd, int fd, int timeout_ms);
 // For the length of a wait that handles sent messages: the thread reads
 // its endpoint itself (fd() to sleep on, -1 when it has nothing to read).
 class endpoint_claim_scope {

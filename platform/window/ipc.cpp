@@ -637,7 +637,7 @@ bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lpara
       wait = static_cast<int>(std::min<uint64_t>(deadline - now, 0x7FFFFFFF));
     }
     // Messages sent to this thread meanwhile wake it too, unless SMTO_BLOCK.
-    if (!sleep_queue(q, gen, serve, claim.fd(), fd, wait, &reply_spin())) continue;
+    if (!sleep_queue(q, gen, serve, claim.fd(), fd, wait)) continue;
     frame got;
     if (!read_frame(fd, &got)) {  // the receiver is gone
       forget_connection(target.pid, target.tid);

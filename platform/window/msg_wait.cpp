@@ -47,8 +47,7 @@ DWORD wait_queue_only(const queue_ptr& q, DWORD timeout_ms, DWORD wake_mask) {
     }
     DWORD timer = (wake_mask & QS_TIMER) ? until_next_timer(q) : INFINITE;
     if (timer != INFINITE && (slice == INFINITE || timer < slice)) slice = timer;
-    sleep_queue(q, gen, true, claim.fd(), -1, slice == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(slice, 0x7FFFFFFF)),
-                &message_spin());
+    sleep_queue(q, gen, true, claim.fd(), -1, slice == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(slice, 0x7FFFFFFF)));
   }
   q->waiting--;
   q->last_check_ms = real_ms();

@@ -1,8 +1,6 @@
 // Per-thread message queues: creation on demand, posting, retrieval in the
 // platform's order (sent, posted and input, quit, paint, timers), waiting.
 #include <poll.h>
-#include <sched.h>
-#include <time.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -387,59 +385,13 @@ endpoint_claim_scope::~endpoint_claim_scope() {
   if (fd_ >= 0) endpoint_release(*ep_);
 }
 
-namespace {
-
-// The longest spin: about what one wake-up costs on a busy machine.
-constexpr uint32_t kSpinMaxNs = 30000;
-
-bool several_cores() {
-  static const bool several = [] {
-    cpu_set_t set;
-    return ::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 1;
-  }();
-  return several;
-}
-
-uint64_t now_ns() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
-}
-
-// Spins until the generation moves or a descriptor is ready (p[i].revents
-// set, poll's count returned) or the budget is spent (0).
-int spin_until(const queue_ptr& q, uint64_t gen, bool watch_queue, pollfd* p, int n, int first_fd,
-               uint32_t budget_ns) {
-  const uint64_t until = now_ns() + budget_ns;
-  for (;;) {
-    if (watch_queue && q->generation.load(std::memory_order_acquire) != gen) return -1;
-    if (first_fd < n) {
-      int r = ::poll(p + first_fd, static_cast<nfds_t>(n - first_fd), 0);
-      if (r > 0) return r;
-    }
-    // The peer may have been woken on this core: let it run.
-    ::sched_yield();
-    if (now_ns() >= until) return 0;
-  }
-}
-
-}  // namespace
-
-spin_budget& reply_spin() {
-  thread_local spin_budget b{kSpinMaxNs};
-  return b;
-}
-
-spin_budget& message_spin() {
-  thread_local spin_budget b{kSpinMaxNs};
-  return b;
-}
-
-bool sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, int ep_fd, int fd, int timeout_ms,
-                 spin_budget* spin) {
+bool sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, int ep_fd, int fd, int timeout_ms) {
   pollfd p[3];
   int n = 0, wake_at = -1, ep_at = -1, fd_at = -1;
   if (watch_queue) {
+    std::lock_guard<std::mutex> g(q->m);
+    if (q->generation != gen) return false;
+    q->sleeping = true;
     p[n] = {q->wake_fd, POLLIN, 0};
     wake_at = n++;
   }
@@ -451,35 +403,8 @@ bool sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, int ep_fd, 
     p[n] = {fd, POLLIN, 0};
     fd_at = n++;
   }
-  if (watch_queue && q->generation.load() != gen) return false;
-  const bool spins = spin && spin->ns && timeout_ms != 0 && several_cores();
-  const uint64_t started = spin ? now_ns() : 0;
-  int r = 0;
-  if (spins) {
-    // Nobody needs to wake a thread that spins: sleeping stays false.
-    r = spin_until(q, gen, watch_queue, p, n, watch_queue ? 1 : 0, spin->ns);
-    if (r < 0) {
-      spin->ns = kSpinMaxNs;
-      return false;
-    }
-  }
-  if (r == 0) {
-    if (watch_queue) {
-      std::lock_guard<std::mutex> g(q->m);
-      if (q->generation != gen) return false;
-      q->sleeping = true;
-    }
-    r = ::poll(p, static_cast<nfds_t>(n), timeout_ms);
-    if (watch_queue) q->sleeping = false;
-  }
-  if (spin) {
-    // A wait that a spin would have covered keeps the spin; a longer one
-    // halves it, so a thread whose peer is slow, hung or not running soon
-    // stops spinning.
-    const uint64_t took = now_ns() - started;
-    spin->ns = took <= kSpinMaxNs ? kSpinMaxNs : spin->ns / 2;
-    if (spin->ns < 1000 && took <= 4 * kSpinMaxNs) spin->ns = kSpinMaxNs;
-  }
+  int r = ::poll(p, static_cast<nfds_t>(n), timeout_ms);
+  if (watch_queue) q->sleeping = false;
   if (r > 0 && wake_at >= 0 && p[wake_at].revents) {
     uint64_t count;
     ssize_t ignored = ::read(q->wake_fd, &count, sizeof count);
@@ -519,8 +444,7 @@ bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline, uint64_t ch
       }
       wait_ms = std::min(wait_ms, deadline - now);
     }
-    sleep_queue(q, gen, true, claim.fd(), -1,
-                wait_ms == UINT64_MAX ? -1 : static_cast<int>(std::min<uint64_t>(wait_ms, INT_MAX)), &message_spin());
+    sleep_queue(q, gen, true, claim.fd(), -1, wait_ms == UINT64_MAX ? -1 : static_cast<int>(std::min<uint64_t>(wait_ms, INT_MAX)));
   }
   q->waiting--;
   q->last_check_ms = real_ms();

@@ -111,7 +111,7 @@ bool wait_for_reply(const sent_ptr& sm, UINT flags, UINT timeout_ms) {
       }
       wait = static_cast<int>(std::min<uint64_t>(deadline - now, 0x7FFFFFFF));
     }
-    sleep_queue(q, gen, true, claim.fd(), -1, wait, &reply_spin());
+    sleep_queue(q, gen, true, claim.fd(), -1, wait);
   }
   q->waiting--;
   q->last_check_ms = real_ms();
