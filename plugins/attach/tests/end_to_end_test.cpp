@@ -1,9 +1,14 @@
 // attachguard.hfp in the host as a user runs it: the host loads it, the
-// plug-in stores its settings into the host's configuration when the host
-// ends, and the next run loads them back.
+// plug-in registers its log with the viewer, stores its settings into the
+// host's configuration when the host ends, and the next run loads them
+// back.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +29,8 @@ TEST(AttachguardInHost, StoresItsSettingsAndLoadsThemInTheNextRun) {
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e) environment.emplace_back(*e);
   const std::string plugin = folder + "attachguard.hfp";
+  // The pane's period comes from the host's settings file.
+  std::ofstream(folder + "harbelt.ini") << "[Interface]\r\nTimeSpan=2\r\n";
   struct run_case {
     const char* loaded;  // the settings load's answer
   } const runs[] = {{": command 96 kind 0 -> 0\n"}, {": command 96 kind 0 -> 1\n"}};
@@ -32,10 +39,47 @@ TEST(AttachguardInHost, StoresItsSettingsAndLoadsThemInTheNextRun) {
     ASSERT_TRUE(host.start({folder + "harbelt", "--count", "1", "--plugin", plugin}, environment));
     ASSERT_EQ(host.wait(), 0) << host.output();
     const std::string& out = host.output();
-    EXPECT_NE(out.find("\"Attachment Quarantine\" (RIVORUZU)"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"Attachment Quarantine\" (RIVORUZU) state 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("attachguard.hfp: node view shown\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("attachguard.hfp: counter 1 \"E-mail Attachments Renamed\"\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("attachguard.hfp: counter 2 \"E-mail Attachments Reported\"\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("attachguard.hfp: time span 2\n"), std::string::npos) << out;
     EXPECT_NE(out.find(r.loaded), std::string::npos) << out;
     EXPECT_NE(out.find(": command 97 kind 0 -> 1\n"), std::string::npos) << out;
   }
+  // Both runs registered the log beside the host (among the host's own
+  // lines); the second added nothing.
+  const std::string viewer_ini = folder + "hb_log.ini";
+  const struct {
+    const char* section;
+    std::vector<std::string> lines;  // those of the section that begin with the first's key
+  } sections[] = {
+      {"Main", {"Childs=HarbeltConnections, Plugins"}},
+      {"Plugins", {"Icon=hbst_ui.dll, 32", "OpenIcon=hbst_ui.dll, 32", "Childs=EmailAttachments"}},
+      {"EmailAttachments",
+       {"DisplayName=Attachment Quarantine", "DataTable=email_log", "EnableDBNotify=no", "Icon=attachguard.hfp, 0",
+        "OpenIcon=attachguard.hfp, 0", "DefaultOrder=23002, 23003, 23004, 23005, 23006, 23007", "CanAddFilter=1",
+        "CanClearLog=1"}},
+      {"Fields",
+       {"23001=\"\", HIDE, 100, TEXT_KEY,", "23002=\"Date/Time\", VISIBLE, 100, TEXT_DATETIME, RULE_DATETIME",
+        "23003=\"Sender\", VISIBLE, 180, TEXT_STRING, RULE_STRING",
+        "23004=\"Sender's e-mail\", VISIBLE, 180, TEXT_STRING, RULE_STRING",
+        "23005=\"File Name\", VISIBLE, 150, TEXT_STRING, RULE_STRING",
+        "23006=\"File Type\", VISIBLE, 150, TEXT_APP_EXT, RULE_APP_EXT",
+        "23007=\"Action\", VISIBLE, 180, <attachguard.hfp>, <attachguard.hfp> RULE_NUMBER_LOOKUP"}},
+  };
+  for (const auto& s : sections) {
+    std::vector<char> block(8192, '\0');
+    GetPrivateProfileSectionA(s.section, block.data(), static_cast<DWORD>(block.size()), viewer_ini.c_str());
+    std::vector<std::string> lines;
+    const std::string key = s.lines[0].substr(0, s.section == std::string("Fields") ? 3 : 0);
+    for (const char* line = block.data(); *line; line += std::strlen(line) + 1)
+      if (std::string(line).rfind(key, 0) == 0) lines.emplace_back(line);
+    EXPECT_EQ(lines, s.lines) << s.section;
+  }
+  char live[16] = {};
+  GetPrivateProfileStringA("General", "LogLiveUpdate", "", live, sizeof live, (folder + "harbelt.ini").c_str());
+  EXPECT_STREQ(live, "no");
 }
 
 }  // namespace
