@@ -33,6 +33,11 @@ struct queue_endpoint {
   bool registered = false;  // in the I/O thread's poll set
   bool armed = false;       // and reported to it (one-shot)
   bool closed = false;
+  // Not armed since the owner's last message wait ended (real ms; 0: not
+  // so): the owner is most likely back in a wait before anything comes, so
+  // the I/O thread arms it only after a while (for a thread that got busy)
+  // or when the owner waits in a way that does not read it.
+  uint64_t idle_since = 0;
   ~queue_endpoint() {
     if (epfd >= 0) ::close(epfd);
   }
@@ -88,6 +93,7 @@ struct endpoint {
   std::unordered_map<int32_t, conn_ptr> out_by_pid;  // posts
   std::unordered_map<uint64_t, std::weak_ptr<queue_endpoint>> threads;  // by id
   uint64_t next_thread_id = 1;
+  int idle_endpoints = 0;  // left unarmed after a message wait (queue_endpoint::idle_since)
 };
 endpoint& ep() {
   static auto* e = new endpoint;  // lives to process exit, as its thread does
@@ -169,9 +175,8 @@ void reply(const conn_ptr& c, uint64_t seq, uint32_t status, LRESULT result) {
   write_frame(*c, f);
 }
 
-// Handles one frame; for a send on a thread link, *owner names the queue
-// it went to (the thread whose endpoint may take the connection over).
-void handle_request(const conn_ptr& c, const frame& f, queue_ptr* owner = nullptr) {
+// Handles one frame.
+void handle_request(const conn_ptr& c, const frame& f) {
   HWND hwnd = HbU32ToHwnd(f.hwnd);
   if (f.kind != kReply && carries_pointers(f.msg)) {
     if (f.kind == kSend) reply(c, f.seq, kRefused, 0);
@@ -200,11 +205,7 @@ void handle_request(const conn_ptr& c, const frame& f, queue_ptr* owner = nullpt
       sm->notify_only = f.kind == kNotify;
       uint64_t seq = f.seq;
       sm->remote_reply = [c, seq](LRESULT r, bool failed) { reply(c, seq, failed ? kNoWindow : kOk, r); };
-      if (!deliver_sent(q, sm)) {
-        if (f.kind == kSend) reply(c, f.seq, kNoWindow, 0);
-      } else if (owner && f.reserved == kThreadLink) {
-        *owner = q;
-      }
+      if (!deliver_sent(q, sm) && f.kind == kSend) reply(c, f.seq, kNoWindow, 0);
       return;
     }
     case kPost:
@@ -232,6 +233,11 @@ void handle_request(const conn_ptr& c, const frame& f, queue_ptr* owner = nullpt
 // Puts a thread endpoint in the I/O thread's poll set, reported once
 // (endpoint lock held).
 void arm(queue_endpoint& qe) {
+  if (qe.idle_since) {
+    qe.idle_since = 0;
+    std::lock_guard<std::mutex> g(ep().m);
+    ep().idle_endpoints--;
+  }
   epoll_event ev{};
   ev.events = EPOLLIN | EPOLLONESHOT;
   ev.data.u64 = kEndpointTag | qe.id;
@@ -371,25 +377,68 @@ void on_readable(int fd) {
     gone = true;  // end of stream or error: the peer is gone
     break;
   }
-  queue_ptr owner;
-  size_t off = 0;
-  while (c->rbuf.size() - off >= sizeof(frame)) {
+  // The frames are taken out before the connection may go to a thread's
+  // endpoint, whose reader then starts from what is left.
+  std::vector<frame> frames;
+  while (c->rbuf.size() >= sizeof(frame)) {
     frame f;
-    std::memcpy(&f, c->rbuf.data() + off, sizeof f);
-    off += sizeof f;
-    g_io_thread_frames++;
-    handle_request(c, f, &owner);
+    std::memcpy(&f, c->rbuf.data(), sizeof f);
+    c->rbuf.erase(0, sizeof f);
+    frames.push_back(f);
   }
-  c->rbuf.erase(0, off);
+  bool routed = false;
+  for (const frame& f : frames) {
+    g_io_thread_frames++;
+    // A sending thread's link goes to the receiving thread before its first
+    // message is handled: the sender's next message, sent once this one is
+    // answered, then finds it there.
+    if (!gone && !routed && f.kind == kSend && f.reserved == kThreadLink) {
+      auto w = find_window(HbU32ToHwnd(f.hwnd));
+      queue_ptr q = w && !w->destroyed ? w->queue : nullptr;
+      if (q && q->alive) {
+        route_to_thread(c, q);
+        routed = true;
+      }
+    }
+    handle_request(c, f);
+  }
   if (gone) drop_connection(fd);
-  else if (owner) route_to_thread(c, owner);
+}
+
+// How long a thread's endpoint stays with the thread after its message
+// wait ended before the I/O thread reads for it again.
+constexpr uint64_t kIdleArmMs = 20;
+
+// Arms the endpoints whose threads have not come back to a message wait
+// for a while (I/O thread).
+void arm_idle_endpoints() {
+  std::vector<std::shared_ptr<queue_endpoint>> all;
+  {
+    auto& e = ep();
+    std::lock_guard<std::mutex> g(e.m);
+    if (e.idle_endpoints <= 0) return;
+    for (auto& [id, weak] : e.threads)
+      if (auto qe = weak.lock()) all.push_back(std::move(qe));
+  }
+  const uint64_t now = real_ms();
+  for (auto& qe : all) {
+    std::lock_guard<std::mutex> g(qe->m);
+    if (qe->idle_since && now - qe->idle_since >= kIdleArmMs && qe->claims == 0 && !qe->closed && !qe->armed)
+      arm(*qe);
+  }
 }
 
 void io_loop() {
   auto& e = ep();
   epoll_event events[32];
   for (;;) {
-    int n = ::epoll_wait(e.epfd, events, 32, -1);
+    int idle;
+    {
+      std::lock_guard<std::mutex> g(e.m);
+      idle = e.idle_endpoints;
+    }
+    int n = ::epoll_wait(e.epfd, events, 32, idle > 0 ? static_cast<int>(kIdleArmMs) : -1);
+    arm_idle_endpoints();
     for (int i = 0; i < n; ++i) {
       uint64_t tag = events[i].data.u64;
       if (tag & kEndpointTag) on_endpoint(tag & ~kEndpointTag);
@@ -490,6 +539,11 @@ void endpoint_close(queue_endpoint& qe) {
     e.threads.erase(qe.id);
   }
   std::lock_guard<std::mutex> g(qe.m);
+  if (qe.idle_since) {
+    qe.idle_since = 0;
+    std::lock_guard<std::mutex> ge(ep().m);
+    ep().idle_endpoints--;
+  }
   qe.closed = true;
   if (qe.registered) ::epoll_ctl(ep().epfd, EPOLL_CTL_DEL, qe.epfd, nullptr);
   qe.registered = qe.armed = false;
@@ -516,7 +570,16 @@ void endpoint_read(queue_endpoint& qe) {
 
 void endpoint_release(queue_endpoint& qe) {
   std::lock_guard<std::mutex> g(qe.m);
-  if (--qe.claims == 0 && !qe.closed && !qe.armed) arm(qe);
+  if (--qe.claims != 0 || qe.closed || qe.armed) return;
+  qe.idle_since = real_ms();
+  std::lock_guard<std::mutex> ge(ep().m);
+  ep().idle_endpoints++;
+}
+
+void endpoint_arm_now(queue_endpoint& qe) {
+  std::lock_guard<std::mutex> g(qe.m);
+  if (!qe.idle_since) return;
+  if (qe.claims == 0 && !qe.closed && !qe.armed) arm(qe);
 }
 
 namespace {
@@ -609,6 +672,7 @@ bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lpara
   // Claimed before the request goes: the receiver's call-backs to this
   // thread are then read by this thread as it waits.
   endpoint_claim_scope claim(q, serve, false);
+  if (!serve) endpoint_arm_now(*q->endpoint);  // this wait does not read it
   if (!write_all(fd, f)) {
     forget_connection(target.pid, target.tid);
     return fail(ERROR_INVALID_WINDOW_HANDLE, false);

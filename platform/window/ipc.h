@@ -32,6 +32,9 @@ void endpoint_close(queue_endpoint& ep);
 int endpoint_claim(queue_endpoint& ep, bool expect_messages);
 void endpoint_read(queue_endpoint& ep);
 void endpoint_release(queue_endpoint& ep);
+// A wait that does not read the endpoint hands it back to the I/O thread
+// at once if the last message wait left it with the thread.
+void endpoint_arm_now(queue_endpoint& ep);
 
 // Sends to a window of another process and waits as flags say (SMTO_*;
 // timeout_ms INFINITE for SendMessageA). False with the thread's last error

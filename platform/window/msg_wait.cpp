@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/wait.h"
 #include "window/internal.h"
+#include "window/ipc.h"
 
 namespace hb::win {
 namespace {
@@ -64,6 +65,7 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD time
   const queue_ptr& q = current_queue();
   if (queue_has(wake_mask)) return WAIT_OBJECT_0 + count;
   if (count == 0) return wait_queue_only(q, timeout_ms, wake_mask);
+  endpoint_arm_now(*q->endpoint);  // this wait does not read it
   // Shared: a poster may still hold the hook for a moment after we return.
   // A hook already there (a send waiting further out) keeps being told.
   auto wake = std::make_shared<wake_source>();

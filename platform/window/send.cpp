@@ -85,6 +85,7 @@ bool wait_for_reply(const sent_ptr& sm, UINT flags, UINT timeout_ms) {
   uint64_t deadline = timeout_ms == INFINITE ? 0 : real_ms() + timeout_ms;
   bool handle_incoming = !(flags & SMTO_BLOCK);
   endpoint_claim_scope claim(q, handle_incoming, false);
+  if (!handle_incoming) endpoint_arm_now(*q->endpoint);  // this wait does not read it
   q->waiting++;
   for (;;) {
     uint64_t gen;
