@@ -205,6 +205,35 @@ TEST_F(ValueDialogs, AValueHandledLateKeepsItsText) {
                               {"four", CHECK_OFF}, {"one", CHECK_OFF}, {"three", CHECK_OFF}, {"two", CHECK_OFF}}));
 }
 
+// A value whose send timed out and that is still queued when the dialog's
+// window goes is never handled: its block goes with the window.
+TEST_F(ValueDialogs, AValueStillQueuedWhenTheWindowGoesIsReleased) {
+  add_texts({"one", "two", "three"});
+  const int before = rules_dlg_base::live_value_blocks();
+  static std::atomic<int> sends;
+  sends = 0;
+  rules_dlg_base::set_value_sender([](HWND d, UINT message, WPARAM w, LPARAM l) -> LRESULT {
+    if (message == WM_FETCH_VALUE && sends++ == 0) {
+      // The dialog closes first; the value stays queued behind the close.
+      PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+      PostMessageA(d, message, w, l);
+      return 0;
+    }
+    return rules_dlg_base::send_with_timeout(d, message, w, l);
+  });
+  auto c = column<string_filter>("fld_3_9");
+  {
+    string_filter_dlg dialog;
+    dialog.set_field_info(c.field.get());
+    EXPECT_EQ(dialog.run_modal(owner), IDCANCEL);
+    EXPECT_EQ(rules_dlg_base::live_value_blocks(), before);
+  }
+  // What is left in the queue for the gone window is dropped untouched.
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  EXPECT_EQ(rules_dlg_base::live_value_blocks(), before);
+}
+
 // Closing while values arrive ends the worker before the dialog is gone;
 // nothing is listed after that. The worker holds its 50th value until the
 // dialog is being destroyed, so the close falls amid the reading.

@@ -17,9 +17,15 @@ constexpr UINT kSendTimeoutMs = 2000;
 // One value on its way to the dialog. A send that times out may still be
 // handled later, after the worker has gone on: so each value has a block of
 // its own that the worker and the dialog each release once they are done.
+std::atomic<int> live_blocks{0};
+
 struct fetched_value {
   uint8_t data[kFetchValueSize];  // first: the message carries its address
   std::atomic<int> refs{2};
+  fetched_value() { ++live_blocks; }
+  ~fetched_value() { --live_blocks; }
+  fetched_value(const fetched_value&) = delete;
+  fetched_value& operator=(const fetched_value&) = delete;
 };
 
 void release_value(fetched_value* block) {
@@ -32,7 +38,31 @@ std::atomic<rules_dlg_base::value_sender> sender{&rules_dlg_base::send_with_time
 
 rules_dlg_base::rules_dlg_base(int template_id) : dlg_impl(template_id) {}
 
-rules_dlg_base::~rules_dlg_base() { stop_fetch(); }
+rules_dlg_base::~rules_dlg_base() {
+  stop_fetch();
+  release_values_in_flight();
+}
+
+int rules_dlg_base::live_value_blocks() { return live_blocks.load(); }
+
+void rules_dlg_base::track_value(const void* block) {
+  std::lock_guard<std::mutex> hold(in_flight_lock);
+  in_flight.insert(block);
+}
+
+bool rules_dlg_base::take_value(const void* block) {
+  std::lock_guard<std::mutex> hold(in_flight_lock);
+  return in_flight.erase(block) != 0;
+}
+
+void rules_dlg_base::release_values_in_flight() {
+  std::unordered_set<const void*> left;
+  {
+    std::lock_guard<std::mutex> hold(in_flight_lock);
+    left.swap(in_flight);
+  }
+  for (const void* block : left) release_value(static_cast<fetched_value*>(const_cast<void*>(block)));
+}
 
 void rules_dlg_base::set_value_sender(value_sender replacement) {
   sender = replacement ? replacement : &rules_dlg_base::send_with_timeout;
@@ -156,6 +186,7 @@ void rules_dlg_base::read_values(HWND dialog, harbelt_log2* source) {
     block->data[0] = 0;
     uint32_t length = kFetchValueSize;
     if (source->get_field_by_index(0, block->data, &length) == 0) {
+      track_value(block);
       if (!sender.load()(dialog, WM_FETCH_VALUE, reinterpret_cast<WPARAM>(block->data), length)) {
         // Not handled in time: the dialog may still take it later.
       }
@@ -172,8 +203,10 @@ void rules_dlg_base::read_values(HWND dialog, harbelt_log2* source) {
 
 LRESULT rules_dlg_base::process_message(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_FETCH_VALUE) {
+    // Only a block still listed is touched: one released when the window
+    // went (or never sent) is not.
     auto* block = reinterpret_cast<fetched_value*>(wparam);
-    if (block) {
+    if (block && take_value(block)) {
       if (accepting) on_value(block->data, static_cast<uint32_t>(lparam));
       release_value(block);
     }
@@ -195,6 +228,9 @@ LRESULT rules_dlg_base::on_init_dialog() {
 
 LRESULT rules_dlg_base::on_destroy() {
   stop_fetch();
+  // The worker has ended: every value it sent is handled or still queued
+  // for this window, which is going, so nothing takes those any more.
+  release_values_in_flight();
   return dlg_impl::on_destroy();
 }
 

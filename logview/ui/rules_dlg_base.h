@@ -8,6 +8,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <mutex>
+#include <unordered_set>
 
 #include "base/string.h"
 #include "filters/filter_field_info.h"
@@ -57,6 +59,8 @@ class rules_dlg_base : public dlg_impl {
   using value_sender = LRESULT (*)(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
   static void set_value_sender(value_sender sender);
   static LRESULT send_with_timeout(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+  // Value blocks alive in this process (each worker's value on its way).
+  static int live_value_blocks();
 
  protected:
   // Formats a raw value through the column's filter into record (its text
@@ -77,4 +81,13 @@ class rules_dlg_base : public dlg_impl {
   // Set from a successful start until stop_fetch: only then are the
   // worker's messages taken.
   bool accepting = false;
+  // Values sent and not yet taken by the dialog. A send that timed out may
+  // stay queued until the window is gone, and then the platform drops it
+  // unhandled: the dialog gives up its share of what is left when its
+  // window goes. A message whose block is not listed here is not touched.
+  std::mutex in_flight_lock;
+  std::unordered_set<const void*> in_flight;
+  void track_value(const void* block);
+  bool take_value(const void* block);
+  void release_values_in_flight();
 };

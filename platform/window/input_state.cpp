@@ -163,7 +163,7 @@ void post_front(const MSG& m) {
     q->posted.push_front(qm);
     ++q->generation;
   }
-  q->cv.notify_all();
+  q->wake_sleeper();
 }
 
 }  // namespace hb::win

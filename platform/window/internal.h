@@ -214,10 +214,22 @@ struct timer_entry {
 };
 
 // A thread's message queue.
+struct queue_endpoint;  // the thread's own end of the process's socket (ipc.cpp)
+
 struct message_queue {
+  message_queue();
+  ~message_queue();
+  message_queue(const message_queue&) = delete;
+  message_queue& operator=(const message_queue&) = delete;
+
   int32_t tid = 0;
   std::mutex m;
-  std::condition_variable cv;
+  // The owning thread sleeps in poll() on wake_fd (an eventfd), together
+  // with its endpoint's connections; a change wakes it only while it is
+  // asleep (sleeping, set under m).
+  int wake_fd = -1;
+  std::atomic<bool> sleeping{false};
+  std::shared_ptr<queue_endpoint> endpoint;  // set at creation
   std::deque<queued_message> posted;
   std::deque<sent_ptr> incoming;  // sent messages waiting to be handled
   std::vector<timer_entry> timers;
@@ -240,6 +252,9 @@ struct message_queue {
   std::atomic<bool> has_extra_wake{false};
 
   void signal();  // with m not held: bumps the generation and wakes waiters
+  // After a change made under m (generation bumped): wakes the owning
+  // thread if it sleeps. Call with m not held.
+  void wake_sleeper();
 };
 using queue_ptr = std::shared_ptr<message_queue>;
 
@@ -265,6 +280,26 @@ void complete_sent(const sent_ptr& sm, LRESULT result, bool failed);
 // Retrieval and waiting (queue.cpp).
 bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flags);
 uint64_t queue_generation(const queue_ptr& q);
+// The owning thread's sleep: until the queue's generation moves from gen
+// (when watch_queue), frames arrive on the thread's claimed endpoint
+// (ep_fd >= 0; they are read into the queue), fd (when >= 0) is readable,
+// or timeout_ms (-1: none) passes. Returns true when fd is readable.
+bool sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, int ep_fd, int fd, int timeout_ms);
+// For the length of a wait that handles sent messages: the thread reads
+// its endpoint itself (fd() to sleep on, -1 when it has nothing to read).
+class endpoint_claim_scope {
+ public:
+  // expect_messages: a message wait (GetMessageA and the like), not a reply's.
+  endpoint_claim_scope(const queue_ptr& q, bool claim, bool expect_messages);
+  ~endpoint_claim_scope();
+  endpoint_claim_scope(const endpoint_claim_scope&) = delete;
+  endpoint_claim_scope& operator=(const endpoint_claim_scope&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  queue_endpoint* ep_ = nullptr;
+  int fd_ = -1;
+};
 // checked_at: the clock when the queue was last looked at.
 bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline_real_ms, uint64_t checked_at);
 void set_hung_threshold(uint64_t ms);

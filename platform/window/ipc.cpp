@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/epoll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -21,10 +20,39 @@
 #include "core/root.h"
 
 namespace hb::win {
+
+struct connection;
+
+// A thread's connections (a poll set of their own) and who reads them now.
+struct queue_endpoint {
+  std::mutex m;  // held while reading; taken before a queue's mutex
+  int epfd = -1;
+  uint64_t id = 0;
+  std::unordered_map<int, std::shared_ptr<connection>> conns;
+  int claims = 0;           // the owner's sleeps in progress
+  bool registered = false;  // in the I/O thread's poll set
+  bool armed = false;       // and reported to it (one-shot)
+  bool closed = false;
+  // Not armed since the owner's last message wait ended (real ms; 0: not
+  // so): the owner is most likely back in a wait before anything comes, so
+  // the I/O thread arms it only after a while (for a thread that got busy)
+  // or when the owner waits in a way that does not read it.
+  uint64_t idle_since = 0;
+  ~queue_endpoint() {
+    if (epfd >= 0) ::close(epfd);
+  }
+};
+
 namespace {
 
 enum : uint32_t { kSend = 1, kNotify = 2, kPost = 3, kPostThread = 4, kReply = 5 };
 enum : uint32_t { kOk = 0, kNoWindow = 1, kHung = 2, kRefused = 3 };
+// In a frame's reserved field: the connection serves one receiving thread,
+// whose endpoint may take it over.
+constexpr uint32_t kThreadLink = 1;
+// Poll-set entries of thread endpoints carry this bit and their id; others
+// carry their descriptor.
+constexpr uint64_t kEndpointTag = 1ull << 63;
 
 // One fixed-size record each way; integers only, as the platform carries
 // them between processes.
@@ -41,6 +69,8 @@ struct frame {
 };
 static_assert(sizeof(frame) == 48);
 
+}  // namespace
+
 struct connection {
   int fd = -1;
   std::mutex write_m;
@@ -52,6 +82,8 @@ struct connection {
 };
 using conn_ptr = std::shared_ptr<connection>;
 
+namespace {
+
 struct endpoint {
   std::mutex m;
   int epfd = -1;
@@ -59,6 +91,9 @@ struct endpoint {
   std::string path;
   std::unordered_map<int, conn_ptr> by_fd;
   std::unordered_map<int32_t, conn_ptr> out_by_pid;  // posts
+  std::unordered_map<uint64_t, std::weak_ptr<queue_endpoint>> threads;  // by id
+  uint64_t next_thread_id = 1;
+  int idle_endpoints = 0;  // left unarmed after a message wait (queue_endpoint::idle_since)
 };
 endpoint& ep() {
   static auto* e = new endpoint;  // lives to process exit, as its thread does
@@ -112,7 +147,7 @@ void watch(const conn_ptr& c) {
   }
   epoll_event ev{};
   ev.events = EPOLLIN | EPOLLRDHUP;
-  ev.data.fd = c->fd;
+  ev.data.u64 = static_cast<uint64_t>(c->fd);
   ::epoll_ctl(e.epfd, EPOLL_CTL_ADD, c->fd, &ev);
 }
 
@@ -140,6 +175,7 @@ void reply(const conn_ptr& c, uint64_t seq, uint32_t status, LRESULT result) {
   write_frame(*c, f);
 }
 
+// Handles one frame.
 void handle_request(const conn_ptr& c, const frame& f) {
   HWND hwnd = HbU32ToHwnd(f.hwnd);
   if (f.kind != kReply && carries_pointers(f.msg)) {
@@ -194,6 +230,115 @@ void handle_request(const conn_ptr& c, const frame& f) {
   }
 }
 
+// Puts a thread endpoint in the I/O thread's poll set, reported once
+// (endpoint lock held).
+void arm(queue_endpoint& qe) {
+  if (qe.idle_since) {
+    qe.idle_since = 0;
+    std::lock_guard<std::mutex> g(ep().m);
+    ep().idle_endpoints--;
+  }
+  epoll_event ev{};
+  ev.events = EPOLLIN | EPOLLONESHOT;
+  ev.data.u64 = kEndpointTag | qe.id;
+  ::epoll_ctl(ep().epfd, qe.registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, qe.epfd, &ev);
+  qe.registered = qe.armed = true;
+}
+
+void disarm(queue_endpoint& qe) {
+  if (!qe.armed) return;
+  epoll_event ev{};
+  ev.data.u64 = kEndpointTag | qe.id;
+  ::epoll_ctl(ep().epfd, EPOLL_CTL_MOD, qe.epfd, &ev);
+  qe.armed = false;
+}
+
+std::atomic<uint32_t> g_io_thread_frames{0};  // for tests
+
+// Reads what a connection holds: one frame (or all, when !one) handled;
+// false when its peer is gone (what it sent before is handled first).
+bool read_frames(const conn_ptr& c, bool one) {
+  for (;;) {
+    while (c->rbuf.size() >= sizeof(frame)) {
+      frame f;
+      std::memcpy(&f, c->rbuf.data(), sizeof f);
+      c->rbuf.erase(0, sizeof f);
+      if (!one) g_io_thread_frames++;  // the I/O thread reads for a thread that does not wait
+      handle_request(c, f);
+      if (one) return true;
+    }
+    char buf[sizeof(frame)];
+    ssize_t n = ::recv(c->fd, buf, sizeof buf - c->rbuf.size(), 0);
+    if (n > 0) {
+      c->rbuf.append(buf, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  }
+}
+
+// Reads the ready connections of a thread endpoint (endpoint lock held).
+void serve_endpoint(queue_endpoint& qe, bool one) {
+  epoll_event ready[16];
+  int n = ::epoll_wait(qe.epfd, ready, 16, 0);
+  for (int i = 0; i < n; ++i) {
+    int fd = ready[i].data.fd;
+    auto it = qe.conns.find(fd);
+    if (it == qe.conns.end()) continue;
+    conn_ptr c = it->second;
+    if (read_frames(c, one)) continue;
+    qe.conns.erase(fd);
+    ::epoll_ctl(qe.epfd, EPOLL_CTL_DEL, fd, nullptr);
+    ::shutdown(fd, SHUT_RDWR);
+  }
+}
+
+// Hands a sender's connection to the thread it serves (I/O thread).
+void route_to_thread(const conn_ptr& c, const queue_ptr& q) {
+  auto& e = ep();
+  queue_endpoint& qe = *q->endpoint;
+  {
+    std::lock_guard<std::mutex> g(e.m);
+    e.by_fd.erase(c->fd);
+  }
+  ::epoll_ctl(e.epfd, EPOLL_CTL_DEL, c->fd, nullptr);
+  std::lock_guard<std::mutex> g(qe.m);
+  if (qe.epfd < 0) qe.epfd = ::epoll_create1(EPOLL_CLOEXEC);
+  if (qe.closed || qe.epfd < 0) {  // the thread is ending: its senders see the connection close
+    ::shutdown(c->fd, SHUT_RDWR);
+    return;
+  }
+  epoll_event ev{};
+  ev.events = EPOLLIN | EPOLLRDHUP;
+  ev.data.fd = c->fd;
+  ::epoll_ctl(qe.epfd, EPOLL_CTL_ADD, c->fd, &ev);
+  qe.conns[c->fd] = c;
+  if (!qe.registered) {
+    std::lock_guard<std::mutex> ge(e.m);
+    qe.id = e.next_thread_id++;
+    e.threads[qe.id] = q->endpoint;
+  }
+  if (qe.claims == 0 && !qe.armed) arm(qe);
+}
+
+void on_endpoint(uint64_t id) {
+  std::shared_ptr<queue_endpoint> qe;
+  {
+    auto& e = ep();
+    std::lock_guard<std::mutex> g(e.m);
+    auto it = e.threads.find(id);
+    if (it != e.threads.end()) qe = it->second.lock();
+  }
+  if (!qe) return;
+  std::lock_guard<std::mutex> g(qe->m);
+  qe->armed = false;  // one-shot
+  // Its thread sleeps on it and reads it itself; it hands it back after.
+  if (qe->closed || qe->claims > 0) return;
+  serve_endpoint(*qe, false);
+  arm(*qe);
+}
+
 void on_readable(int fd) {
   auto& e = ep();
   if (fd == e.listen_fd) {
@@ -217,6 +362,7 @@ void on_readable(int fd) {
     c = it->second;
   }
   char buf[4096];
+  bool gone = false;
   for (;;) {
     ssize_t n = ::recv(fd, buf, sizeof buf, 0);
     if (n > 0) {
@@ -228,33 +374,76 @@ void on_readable(int fd) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    // End of stream or error: the peer is gone.
-    size_t off = 0;
-    while (c->rbuf.size() - off >= sizeof(frame)) {
-      frame f;
-      std::memcpy(&f, c->rbuf.data() + off, sizeof f);
-      off += sizeof f;
-      handle_request(c, f);
-    }
-    drop_connection(fd);
-    return;
+    gone = true;  // end of stream or error: the peer is gone
+    break;
   }
-  size_t off = 0;
-  while (c->rbuf.size() - off >= sizeof(frame)) {
+  // The frames are taken out before the connection may go to a thread's
+  // endpoint, whose reader then starts from what is left.
+  std::vector<frame> frames;
+  while (c->rbuf.size() >= sizeof(frame)) {
     frame f;
-    std::memcpy(&f, c->rbuf.data() + off, sizeof f);
-    off += sizeof f;
+    std::memcpy(&f, c->rbuf.data(), sizeof f);
+    c->rbuf.erase(0, sizeof f);
+    frames.push_back(f);
+  }
+  bool routed = false;
+  for (const frame& f : frames) {
+    g_io_thread_frames++;
+    // A sending thread's link goes to the receiving thread before its first
+    // message is handled: the sender's next message, sent once this one is
+    // answered, then finds it there.
+    if (!gone && !routed && f.kind == kSend && f.reserved == kThreadLink) {
+      auto w = find_window(HbU32ToHwnd(f.hwnd));
+      queue_ptr q = w && !w->destroyed ? w->queue : nullptr;
+      if (q && q->alive) {
+        route_to_thread(c, q);
+        routed = true;
+      }
+    }
     handle_request(c, f);
   }
-  c->rbuf.erase(0, off);
+  if (gone) drop_connection(fd);
+}
+
+// How long a thread's endpoint stays with the thread after its message
+// wait ended before the I/O thread reads for it again.
+constexpr uint64_t kIdleArmMs = 20;
+
+// Arms the endpoints whose threads have not come back to a message wait
+// for a while (I/O thread).
+void arm_idle_endpoints() {
+  std::vector<std::shared_ptr<queue_endpoint>> all;
+  {
+    auto& e = ep();
+    std::lock_guard<std::mutex> g(e.m);
+    if (e.idle_endpoints <= 0) return;
+    for (auto& [id, weak] : e.threads)
+      if (auto qe = weak.lock()) all.push_back(std::move(qe));
+  }
+  const uint64_t now = real_ms();
+  for (auto& qe : all) {
+    std::lock_guard<std::mutex> g(qe->m);
+    if (qe->idle_since && now - qe->idle_since >= kIdleArmMs && qe->claims == 0 && !qe->closed && !qe->armed)
+      arm(*qe);
+  }
 }
 
 void io_loop() {
   auto& e = ep();
   epoll_event events[32];
   for (;;) {
-    int n = ::epoll_wait(e.epfd, events, 32, -1);
-    for (int i = 0; i < n; ++i) on_readable(events[i].data.fd);
+    int idle;
+    {
+      std::lock_guard<std::mutex> g(e.m);
+      idle = e.idle_endpoints;
+    }
+    int n = ::epoll_wait(e.epfd, events, 32, idle > 0 ? static_cast<int>(kIdleArmMs) : -1);
+    arm_idle_endpoints();
+    for (int i = 0; i < n; ++i) {
+      uint64_t tag = events[i].data.u64;
+      if (tag & kEndpointTag) on_endpoint(tag & ~kEndpointTag);
+      else on_readable(static_cast<int>(tag));
+    }
   }
 }
 
@@ -327,7 +516,7 @@ void ipc_start() {
         e.path = addr.sun_path;
         epoll_event ev{};
         ev.events = EPOLLIN;
-        ev.data.fd = fd;
+        ev.data.u64 = static_cast<uint64_t>(fd);
         ::epoll_ctl(e.epfd, EPOLL_CTL_ADD, fd, &ev);
         std::atexit([] { ::unlink(ep().path.c_str()); });
       } else {
@@ -338,26 +527,84 @@ void ipc_start() {
   });
 }
 
+std::shared_ptr<queue_endpoint> endpoint_create() {
+  // Its poll set is made with its first connection: most threads never get one.
+  return std::make_shared<queue_endpoint>();
+}
+
+void endpoint_close(queue_endpoint& qe) {
+  if (qe.id) {
+    auto& e = ep();
+    std::lock_guard<std::mutex> g(e.m);
+    e.threads.erase(qe.id);
+  }
+  std::lock_guard<std::mutex> g(qe.m);
+  if (qe.idle_since) {
+    qe.idle_since = 0;
+    std::lock_guard<std::mutex> ge(ep().m);
+    ep().idle_endpoints--;
+  }
+  qe.closed = true;
+  if (qe.registered) ::epoll_ctl(ep().epfd, EPOLL_CTL_DEL, qe.epfd, nullptr);
+  qe.registered = qe.armed = false;
+  for (auto& [fd, c] : qe.conns) ::shutdown(fd, SHUT_RDWR);
+  qe.conns.clear();
+}
+
+int endpoint_claim(queue_endpoint& qe, bool expect_messages) {
+  std::lock_guard<std::mutex> g(qe.m);
+  if (qe.closed || qe.conns.empty()) return -1;
+  ++qe.claims;
+  // A wait for messages takes the endpoint from the I/O thread at once. A
+  // wait for a reply rarely gets a message: it leaves the endpoint armed
+  // (no system call), and should one come, the I/O thread, woken with it,
+  // leaves it to this thread and stands back until the wait ends.
+  if (expect_messages) disarm(qe);
+  return qe.epfd;
+}
+
+void endpoint_read(queue_endpoint& qe) {
+  std::lock_guard<std::mutex> g(qe.m);
+  if (!qe.closed) serve_endpoint(qe, true);
+}
+
+void endpoint_release(queue_endpoint& qe) {
+  std::lock_guard<std::mutex> g(qe.m);
+  if (--qe.claims != 0 || qe.closed || qe.armed) return;
+  qe.idle_since = real_ms();
+  std::lock_guard<std::mutex> ge(ep().m);
+  ep().idle_endpoints++;
+}
+
+void endpoint_arm_now(queue_endpoint& qe) {
+  std::lock_guard<std::mutex> g(qe.m);
+  if (!qe.idle_since) return;
+  if (qe.claims == 0 && !qe.closed && !qe.armed) arm(qe);
+}
+
 namespace {
 
-// A sending thread's own connections: it writes its request and reads the
-// reply itself, so no other thread stands between it and the answer.
+// A sending thread's own connections, one per receiving thread: it writes
+// its request and reads the reply itself, so no other thread stands
+// between it and the answer.
 struct thread_links {
-  std::unordered_map<int32_t, int> fd_by_pid;
-  int wake_fd = -1;     // raised when a message is sent to this thread meanwhile
+  std::unordered_map<uint64_t, int> fd_by_thread;  // pid << 32 | tid
   uint64_t next_seq = 1;
   std::vector<uint64_t> active;                 // sends in progress, outermost first
   std::unordered_map<uint64_t, frame> early;    // replies read by a nested send
   ~thread_links() {
-    for (auto& [pid, fd] : fd_by_pid) ::close(fd);
-    if (wake_fd >= 0) ::close(wake_fd);
+    for (auto& [key, fd] : fd_by_thread) ::close(fd);
   }
 };
 thread_local thread_links t_links;
 
-int thread_connection(int32_t pid) {
-  auto it = t_links.fd_by_pid.find(pid);
-  if (it != t_links.fd_by_pid.end()) return it->second;
+uint64_t link_key(int32_t pid, int32_t tid) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(pid)) << 32 | static_cast<uint32_t>(tid);
+}
+
+int thread_connection(int32_t pid, int32_t tid) {
+  auto it = t_links.fd_by_thread.find(link_key(pid, tid));
+  if (it != t_links.fd_by_thread.end()) return it->second;
   sockaddr_un addr;
   socklen_t len;
   if (!fill_address(pid, &addr, &len)) return -1;
@@ -367,15 +614,15 @@ int thread_connection(int32_t pid) {
     ::close(fd);
     return -1;
   }
-  t_links.fd_by_pid[pid] = fd;
+  t_links.fd_by_thread[link_key(pid, tid)] = fd;
   return fd;
 }
 
-void forget_connection(int32_t pid) {
-  auto it = t_links.fd_by_pid.find(pid);
-  if (it == t_links.fd_by_pid.end()) return;
+void forget_connection(int32_t pid, int32_t tid) {
+  auto it = t_links.fd_by_thread.find(link_key(pid, tid));
+  if (it == t_links.fd_by_thread.end()) return;
   ::close(it->second);
-  t_links.fd_by_pid.erase(it);
+  t_links.fd_by_thread.erase(it);
 }
 
 bool write_all(int fd, const frame& f) {
@@ -404,40 +651,13 @@ bool read_frame(int fd, frame* f) {
   return true;
 }
 
-// Restores the queue's wake hook on every way out.
-struct wake_hook {
-  const queue_ptr& q;
-  std::function<void()> previous;
-  bool had_previous;
-  wake_hook(const queue_ptr& queue, int fd) : q(queue) {
-    {
-      std::lock_guard<std::mutex> g(q->m);
-      previous = q->extra_wake;
-      q->extra_wake = [fd, prev = previous] {
-        uint64_t one = 1;
-        ssize_t ignored = ::write(fd, &one, sizeof one);
-        (void)ignored;
-        if (prev) prev();
-      };
-    }
-    had_previous = q->has_extra_wake.exchange(true);
-  }
-  ~wake_hook() {
-    {
-      std::lock_guard<std::mutex> g(q->m);
-      q->extra_wake = previous;
-    }
-    q->has_extra_wake = had_previous;
-  }
-};
-
 }  // namespace
 
 bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags,
               UINT timeout_ms, LRESULT* result) {
   ipc_start();  // call-backs to this thread arrive through this process's endpoint
   const queue_ptr& q = current_queue();
-  int fd = thread_connection(target.pid);
+  int fd = thread_connection(target.pid, target.tid);
   if (fd < 0) return fail(ERROR_INVALID_WINDOW_HANDLE, false);
   frame f{};
   f.kind = kSend;
@@ -447,13 +667,16 @@ bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lpara
   f.msg = msg;
   f.wparam = wparam;
   f.lparam = lparam;
+  f.reserved = kThreadLink;
+  bool serve = !(flags & SMTO_BLOCK);
+  // Claimed before the request goes: the receiver's call-backs to this
+  // thread are then read by this thread as it waits.
+  endpoint_claim_scope claim(q, serve, false);
+  if (!serve) endpoint_arm_now(*q->endpoint);  // this wait does not read it
   if (!write_all(fd, f)) {
-    forget_connection(target.pid);
+    forget_connection(target.pid, target.tid);
     return fail(ERROR_INVALID_WINDOW_HANDLE, false);
   }
-  if (t_links.wake_fd < 0) t_links.wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  bool serve = !(flags & SMTO_BLOCK);
-  wake_hook hook(q, t_links.wake_fd);
   t_links.active.push_back(f.seq);
   uint64_t deadline = timeout_ms == INFINITE ? 0 : real_ms() + timeout_ms;
   q->waiting++;
@@ -465,6 +688,7 @@ bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lpara
       t_links.early.erase(it);
       break;
     }
+    uint64_t gen = queue_generation(q);
     if (serve) handle_all_sent(q);
     if (auto it = t_links.early.find(f.seq); it != t_links.early.end()) continue;
     int wait = -1;
@@ -476,32 +700,23 @@ bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lpara
       }
       wait = static_cast<int>(std::min<uint64_t>(deadline - now, 0x7FFFFFFF));
     }
-    pollfd pfd[2] = {{fd, POLLIN, 0}, {t_links.wake_fd, POLLIN, 0}};
-    int n = ::poll(pfd, serve ? 2 : 1, wait);
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) continue;  // the deadline check above ends it
-    if (serve && (pfd[1].revents & POLLIN)) {
-      uint64_t count;
-      ssize_t ignored = ::read(t_links.wake_fd, &count, sizeof count);
-      (void)ignored;
+    // Messages sent to this thread meanwhile wake it too, unless SMTO_BLOCK.
+    if (!sleep_queue(q, gen, serve, claim.fd(), fd, wait)) continue;
+    frame got;
+    if (!read_frame(fd, &got)) {  // the receiver is gone
+      forget_connection(target.pid, target.tid);
+      error = ERROR_INVALID_WINDOW_HANDLE;
+      break;
     }
-    if (pfd[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-      frame got;
-      if (!read_frame(fd, &got)) {  // the receiver is gone
-        forget_connection(target.pid);
-        error = ERROR_INVALID_WINDOW_HANDLE;
-        break;
-      }
-      if (got.kind != kReply) continue;
-      if (got.seq == f.seq) {
-        answer = got;
-        break;
-      }
-      // An outer send's reply, read by this nested one; late replies of
-      // sends that gave up are dropped.
-      if (std::find(t_links.active.begin(), t_links.active.end(), got.seq) != t_links.active.end())
-        t_links.early[got.seq] = got;
+    if (got.kind != kReply) continue;
+    if (got.seq == f.seq) {
+      answer = got;
+      break;
     }
+    // An outer send's reply, read by this nested one; late replies of
+    // sends that gave up are dropped.
+    if (std::find(t_links.active.begin(), t_links.active.end(), got.seq) != t_links.active.end())
+      t_links.early[got.seq] = got;
   }
   q->waiting--;
   q->last_check_ms = real_ms();
@@ -534,3 +749,8 @@ bool ipc_post(int32_t pid, uint32_t hwnd, int32_t tid, UINT msg, WPARAM wparam, 
 }
 
 }  // namespace hb::win
+
+// For tests: how many frames of messages from other processes the I/O
+// thread has read (a thread that waits for messages reads its own).
+WINBASEAPI DWORD HbIpcFramesReadByIoThread(void);
+WINBASEAPI DWORD HbIpcFramesReadByIoThread(void) { return hb::win::g_io_thread_frames.load(); }

@@ -3,6 +3,14 @@
 // two integers to the process that owns the window, is handed to the owning
 // thread's queue, and its result travels back. Only peers of the same user
 // are served.
+//
+// A sending thread keeps one connection per receiving thread. After its
+// first message the receiving process hands that connection to the
+// receiving thread's endpoint: while that thread sleeps for messages it
+// reads the connection itself, one frame at a time; at any other time the
+// process's I/O thread reads for it (so a busy thread's senders still hear
+// "hung" or "no window"). The I/O thread also serves posts and
+// connections not yet handed over.
 #pragma once
 
 #include "window/internal.h"
@@ -12,6 +20,21 @@ namespace hb::win {
 
 // Starts this process's endpoint (once).
 void ipc_start();
+
+// A thread's own endpoint, made with its queue and closed when the thread
+// ends (its senders then see their connections close).
+std::shared_ptr<queue_endpoint> endpoint_create();
+void endpoint_close(queue_endpoint& ep);
+// The owning thread's sleep: claim takes the endpoint from the I/O thread
+// and gives the descriptor to poll (-1 when it has no connections: nothing
+// to read, nothing to give back), at once when the wait expects messages; read takes one frame from each ready
+// connection into the queues; release hands the endpoint back.
+int endpoint_claim(queue_endpoint& ep, bool expect_messages);
+void endpoint_read(queue_endpoint& ep);
+void endpoint_release(queue_endpoint& ep);
+// A wait that does not read the endpoint hands it back to the I/O thread
+// at once if the last message wait left it with the thread.
+void endpoint_arm_now(queue_endpoint& ep);
 
 // Sends to a window of another process and waits as flags say (SMTO_*;
 // timeout_ms INFINITE for SendMessageA). False with the thread's last error

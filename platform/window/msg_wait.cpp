@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/wait.h"
 #include "window/internal.h"
+#include "window/ipc.h"
 
 namespace hb::win {
 namespace {
@@ -26,6 +27,34 @@ DWORD until_next_timer(const queue_ptr& q) {
   return next <= now ? 0 : static_cast<DWORD>(std::min<uint64_t>(next - now, 0x7FFFFFFF));
 }
 
+// A wait on the queue alone sleeps as GetMessageA does: on the thread's
+// own wake-up and its endpoint, which it reads itself.
+DWORD wait_queue_only(const queue_ptr& q, DWORD timeout_ms, DWORD wake_mask) {
+  uint64_t deadline = timeout_ms == INFINITE ? 0 : real_ms() + timeout_ms;
+  endpoint_claim_scope claim(q, true, true);
+  q->waiting++;
+  DWORD result = WAIT_TIMEOUT;
+  for (;;) {
+    uint64_t gen = queue_generation(q);
+    if (queue_has(wake_mask)) {
+      result = WAIT_OBJECT_0;
+      break;
+    }
+    DWORD slice = INFINITE;
+    if (deadline) {
+      uint64_t now = real_ms();
+      if (now >= deadline) break;
+      slice = static_cast<DWORD>(deadline - now);
+    }
+    DWORD timer = (wake_mask & QS_TIMER) ? until_next_timer(q) : INFINITE;
+    if (timer != INFINITE && (slice == INFINITE || timer < slice)) slice = timer;
+    sleep_queue(q, gen, true, claim.fd(), -1, slice == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(slice, 0x7FFFFFFF)));
+  }
+  q->waiting--;
+  q->last_check_ms = real_ms();
+  return result;
+}
+
 }  // namespace
 }  // namespace hb::win
 
@@ -35,6 +64,8 @@ using namespace hb::win;
 DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD timeout_ms, DWORD wake_mask, DWORD flags) {
   const queue_ptr& q = current_queue();
   if (queue_has(wake_mask)) return WAIT_OBJECT_0 + count;
+  if (count == 0) return wait_queue_only(q, timeout_ms, wake_mask);
+  endpoint_arm_now(*q->endpoint);  // this wait does not read it
   // Shared: a poster may still hold the hook for a moment after we return.
   // A hook already there (a send waiting further out) keeps being told.
   auto wake = std::make_shared<wake_source>();

@@ -1,6 +1,11 @@
 // Per-thread message queues: creation on demand, posting, retrieval in the
 // platform's order (sent, posted and input, quit, paint, timers), waiting.
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
 #include <unordered_map>
 
 #include "core/clock.h"
@@ -68,6 +73,8 @@ struct queue_holder {
       pending.swap(q->incoming);
     }
     for (auto& sm : pending) complete_sent(sm, 0, true);
+    // Senders still waiting on the thread's own connections learn that it is gone.
+    endpoint_close(*q->endpoint);
     auto& r = registry();
     std::lock_guard<std::mutex> g(r.m);
     r.by_tid.erase(q->tid);
@@ -156,12 +163,26 @@ bool prepare_mouse(const queued_message& qm) {
 
 }  // namespace
 
+message_queue::message_queue()
+    : wake_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), endpoint(endpoint_create()) {}
+
+message_queue::~message_queue() {
+  if (wake_fd >= 0) ::close(wake_fd);
+}
+
+void message_queue::wake_sleeper() {
+  if (!sleeping.load()) return;
+  uint64_t one = 1;
+  ssize_t ignored = ::write(wake_fd, &one, sizeof one);
+  (void)ignored;
+}
+
 void message_queue::signal() {
   {
     std::lock_guard<std::mutex> g(m);
     ++generation;
   }
-  cv.notify_all();
+  wake_sleeper();
   if (has_extra_wake.load()) {
     std::function<void()> fn;
     {
@@ -208,7 +229,7 @@ bool post_to_queue(const queue_ptr& q, const queued_message& qm) {
     q->posted.push_back(qm);
     ++q->generation;
   }
-  q->cv.notify_all();
+  q->wake_sleeper();
   if (q->has_extra_wake.load()) q->signal();
   return true;
 }
@@ -220,7 +241,7 @@ bool deliver_sent(const queue_ptr& q, const sent_ptr& sm) {
     q->incoming.push_back(sm);
     ++q->generation;
   }
-  q->cv.notify_all();
+  q->wake_sleeper();
   if (q->has_extra_wake.load()) q->signal();
   return true;
 }
@@ -239,7 +260,7 @@ void complete_sent(const sent_ptr& sm, LRESULT result, bool failed) {
     sm->result = result;
     ++sm->sender->generation;
   }
-  sm->sender->cv.notify_all();
+  sm->sender->wake_sleeper();
 }
 
 void handle_sent(const queue_ptr& q, const sent_ptr& sm) {
@@ -354,19 +375,64 @@ bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT
   return true;
 }
 
+endpoint_claim_scope::endpoint_claim_scope(const queue_ptr& q, bool claim, bool expect_messages) {
+  if (!claim) return;
+  ep_ = q->endpoint.get();
+  fd_ = endpoint_claim(*ep_, expect_messages);
+}
+
+endpoint_claim_scope::~endpoint_claim_scope() {
+  if (fd_ >= 0) endpoint_release(*ep_);
+}
+
+bool sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, int ep_fd, int fd, int timeout_ms) {
+  pollfd p[3];
+  int n = 0, wake_at = -1, ep_at = -1, fd_at = -1;
+  if (watch_queue) {
+    std::lock_guard<std::mutex> g(q->m);
+    if (q->generation != gen) return false;
+    q->sleeping = true;
+    p[n] = {q->wake_fd, POLLIN, 0};
+    wake_at = n++;
+  }
+  if (ep_fd >= 0) {
+    p[n] = {ep_fd, POLLIN, 0};
+    ep_at = n++;
+  }
+  if (fd >= 0) {
+    p[n] = {fd, POLLIN, 0};
+    fd_at = n++;
+  }
+  int r = ::poll(p, static_cast<nfds_t>(n), timeout_ms);
+  if (watch_queue) q->sleeping = false;
+  if (r > 0 && wake_at >= 0 && p[wake_at].revents) {
+    uint64_t count;
+    ssize_t ignored = ::read(q->wake_fd, &count, sizeof count);
+    (void)ignored;
+  }
+  if (r > 0 && ep_at >= 0 && p[ep_at].revents) endpoint_read(*q->endpoint);
+  return r > 0 && fd_at >= 0 && (p[fd_at].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
 // Waits until the queue changes from generation gen, a timer falls due or
 // deadline (real ms, 0 = none) passes. Returns false on the deadline.
 bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline, uint64_t checked_at) {
-  std::unique_lock<std::mutex> lk(q->m);
+  // Claimed before the queue is looked at: frames the I/O thread read
+  // until now are in the queue already, later ones wait for this thread.
+  endpoint_claim_scope claim(q, true, true);
   q->waiting++;
   bool timed_out = false;
-  while (q->generation == gen && q->incoming.empty()) {
-    uint64_t now_clock = clock_now_ms();
+  for (;;) {
     uint64_t next_timer = UINT64_MAX;
-    // Timers already due when the queue was last looked at were seen then
-    // (and left by a filter); only those falling due since end the wait.
-    for (auto& t : q->timers)
-      if (t.due > checked_at) next_timer = std::min(next_timer, t.due);
+    {
+      std::lock_guard<std::mutex> g(q->m);
+      if (q->generation != gen || !q->incoming.empty()) break;
+      // Timers already due when the queue was last looked at were seen then
+      // (and left by a filter); only those falling due since end the wait.
+      for (auto& t : q->timers)
+        if (t.due > checked_at) next_timer = std::min(next_timer, t.due);
+    }
+    uint64_t now_clock = clock_now_ms();
     if (next_timer <= now_clock) break;
     uint64_t wait_ms = UINT64_MAX;
     if (next_timer != UINT64_MAX && !clock_is_virtual()) wait_ms = next_timer - now_clock;
@@ -378,10 +444,7 @@ bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline, uint64_t ch
       }
       wait_ms = std::min(wait_ms, deadline - now);
     }
-    if (wait_ms == UINT64_MAX)
-      q->cv.wait(lk);
-    else
-      q->cv.wait_for(lk, std::chrono::milliseconds(wait_ms));
+    sleep_queue(q, gen, true, claim.fd(), -1, wait_ms == UINT64_MAX ? -1 : static_cast<int>(std::min<uint64_t>(wait_ms, INT_MAX)));
   }
   q->waiting--;
   q->last_check_ms = real_ms();

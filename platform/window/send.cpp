@@ -1,6 +1,7 @@
 // Sending and posting: direct calls on the window's own thread, queued
 // hand-over to another thread of this process, the socket to another
 // process.
+#include <algorithm>
 #include <chrono>
 
 #include "core/clock.h"
@@ -83,29 +84,35 @@ bool wait_for_reply(const sent_ptr& sm, UINT flags, UINT timeout_ms) {
   const queue_ptr& q = current_queue();
   uint64_t deadline = timeout_ms == INFINITE ? 0 : real_ms() + timeout_ms;
   bool handle_incoming = !(flags & SMTO_BLOCK);
-  std::unique_lock<std::mutex> lk(q->m);
+  endpoint_claim_scope claim(q, handle_incoming, false);
+  if (!handle_incoming) endpoint_arm_now(*q->endpoint);  // this wait does not read it
   q->waiting++;
   for (;;) {
-    if (sm->done) break;
-    if (handle_incoming && !q->incoming.empty()) {
-      sent_ptr in = q->incoming.front();
-      q->incoming.pop_front();
-      lk.unlock();
+    uint64_t gen;
+    sent_ptr in;
+    {
+      std::lock_guard<std::mutex> g(q->m);
+      if (sm->done) break;
+      if (handle_incoming && !q->incoming.empty()) {
+        in = q->incoming.front();
+        q->incoming.pop_front();
+      }
+      gen = q->generation;
+    }
+    if (in) {
       handle_sent(q, in);
-      lk.lock();
       continue;
     }
+    int wait = -1;
     if (deadline) {
       uint64_t now = real_ms();
       if (now >= deadline) {
         q->waiting--;
-        lk.unlock();
         return fail(ERROR_TIMEOUT, false);
       }
-      q->cv.wait_for(lk, std::chrono::milliseconds(deadline - now));
-    } else {
-      q->cv.wait(lk);
+      wait = static_cast<int>(std::min<uint64_t>(deadline - now, 0x7FFFFFFF));
     }
+    sleep_queue(q, gen, true, claim.fd(), -1, wait);
   }
   q->waiting--;
   q->last_check_ms = real_ms();

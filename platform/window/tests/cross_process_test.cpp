@@ -17,6 +17,10 @@
 
 extern char** environ;
 
+// The layer's count of frames its I/O thread read for threads that did not
+// wait (a test hook of the window manager's).
+WINBASEAPI DWORD HbIpcFramesReadByIoThread(void);
+
 using namespace hbtest;
 
 namespace {
@@ -165,6 +169,24 @@ TEST_F(CrossProcess, SenderServesCallsBackWhileItWaits) {
     return true;
   });
   EXPECT_EQ(SendMessageA(h.hwnd(), WM_USER + 2, reinterpret_cast<WPARAM>(mine), 0), 116);
+  DestroyWindow(mine);
+}
+
+TEST_F(CrossProcess, AWaitingThreadReadsTheCallBacksSentToItItself) {
+  HWND mine = make_window(WS_POPUP, nullptr, 0, "mine");
+  helper h("direct");
+  int called = 0;
+  recording().answer(WM_USER + 3, [&called](HWND, UINT, WPARAM, LPARAM, LRESULT* r) {
+    ++called;
+    *r = 7;
+    return true;
+  });
+  const DWORD before = HbIpcFramesReadByIoThread();
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(SendMessageA(h.hwnd(), WM_USER + 2, reinterpret_cast<WPARAM>(mine), 0), 107);
+  EXPECT_EQ(called, 5);
+  // The I/O thread read the helper's first call-back, which handed the
+  // helper's connection to this thread; this thread read the rest itself.
+  EXPECT_EQ(HbIpcFramesReadByIoThread() - before, 1u);
   DestroyWindow(mine);
 }
 
