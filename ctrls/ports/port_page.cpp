@@ -14,6 +14,14 @@ namespace {
 
 constexpr int kMaxPortText = 1023;
 constexpr int kMaxName = 255;
+// Puts the caret at wparam once the sheet has shown the failing page.
+constexpr UINT kPlaceCaret = WM_USER + 1027;
+
+void place_caret(HWND page, int position) {
+  HWND edit = GetDlgItem(page, IDC_PORT_EDIT);
+  SetFocus(edit);
+  SendMessageA(edit, EM_SETSEL, static_cast<WPARAM>(position), position);
+}
 
 }  // namespace
 
@@ -51,6 +59,10 @@ port_page::~port_page() {
 
 LRESULT port_page::process_message(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_COMMAND && LOWORD(wparam) == IDC_PORT_EDIT && HIWORD(wparam) == EN_CHANGE) on_edit_change();
+  if (message == kPlaceCaret) {
+    place_caret(window, static_cast<int>(wparam));
+    return 0;
+  }
   return page_impl::process_message(message, wparam, lparam);
 }
 
@@ -104,9 +116,9 @@ void port_page::on_apply() {
   int error_pos = 0;
   text_valid_ = tokenizer && tokenizer->ParsePortsEx(ports.c_str(), false, false, &error_pos);
   if (!text_valid_) {
-    HWND edit = GetDlgItem(window, IDC_PORT_EDIT);
-    SetFocus(edit);
-    SendMessageA(edit, EM_SETSEL, static_cast<WPARAM>(error_pos), error_pos);
+    place_caret(window, error_pos);
+    // The sheet moves the focus to the page it shows after the apply.
+    if (in_sheet) PostMessageA(window, kPlaceCaret, static_cast<WPARAM>(error_pos), 0);
     return;
   }
   if (in_sheet)
