@@ -86,6 +86,14 @@ LRESULT hlink_button::on_char(UINT ch) {
   return 0;
 }
 
+LRESULT hlink_button::on_key_down(UINT vkey) {
+  return vkey == VK_SPACE ? 0 : default_proc();
+}
+
+LRESULT hlink_button::on_key_up(UINT vkey) {
+  return vkey == VK_SPACE ? 0 : default_proc();
+}
+
 LRESULT hlink_button::on_set_cursor(UINT, UINT) {
   SetCursor(cursor_);
   return 1;

@@ -18,6 +18,10 @@ class hlink_button : public win_impl {
   LRESULT on_lbutton_down(POINT* pt) override;
   LRESULT on_lbutton_up(POINT* pt) override;
   LRESULT on_char(UINT ch) override;
+  // Space is the link's own: the button's click on its release would tell
+  // the parent a second time.
+  LRESULT on_key_down(UINT vkey) override;
+  LRESULT on_key_up(UINT vkey) override;
   LRESULT on_set_cursor(UINT mouse_message, UINT hit_test) override;
   LRESULT on_set_focus(HWND losing) override;
   LRESULT on_kill_focus(HWND receiving) override;

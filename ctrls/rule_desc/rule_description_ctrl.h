@@ -57,6 +57,9 @@ class _CRuleDescriptionCtrl : public CListBox {
   int LayoutCondition(CDC& dc, RULE_ENTRY* entry, const CRect& area, bool drawing);
   void LayoutRun(CDC& dc, const char* text, const CRect& area, CPoint& at, bool drawing, CRgn* region);
   int MeasureHeading();
+  // Where condition text wraps, and the layout area of an item.
+  int WrapEdge() const;
+  CRect LayoutArea(const RECT& item) const;
   void DrawHeading(CDC& dc, const DRAWITEMSTRUCT& item);
   // The condition of list item n (n >= 1), or null.
   RULE_ENTRY* ConditionOf(int item) const;

@@ -13,7 +13,8 @@ bool _CRuleDescriptionCtrl::LinkAt(CPoint point, int& item, RULE_ENTRY*& entry, 
   if (!entry) return false;
   CRect box;
   GetItemRect(item, &box);
-  const CPoint inside(point.x - box.left, point.y - box.top);
+  const CRect area = LayoutArea(box);
+  const CPoint inside(point.x - area.left, point.y - area.top);
   auto found = m_regions.find(entry);
   if (found == m_regions.end()) return false;
   for (size_t i = 0; i < found->second.size(); ++i) {

@@ -1,5 +1,6 @@
 // _CRuleDescriptionCtrl's layout: conditions as runs of words that wrap at
 // the right edge, with a region per value link, and the heading's height.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -88,15 +89,15 @@ int _CRuleDescriptionCtrl::LayoutCondition(CDC& dc, RULE_ENTRY* entry, const CRe
     regions->clear();  // every measure starts afresh
   }
   const COLORREF link_color = entry->marked ? RGB(255, 0, 0) : RGB(0, 0, 255);
+  // Measuring takes the drawing's fonts, so that the regions and heights
+  // are those of the text drawn.
   auto plain_style = [&] {
-    if (!drawing) return;
     dc.SelectObject(&m_fontNormal);
-    dc.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
+    if (drawing) dc.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
   };
   auto link_style = [&] {
-    if (!drawing) return;
     dc.SelectObject(&m_fontLink);
-    dc.SetTextColor(link_color);
+    if (drawing) dc.SetTextColor(link_color);
   };
 
   CPoint at(area.left, area.top);
@@ -131,14 +132,27 @@ void _CRuleDescriptionCtrl::MeasureItem(LPMEASUREITEMSTRUCT item) {
   if (!entry) return;
   CRect area;
   GetClientRect(&area);
-  area.right -= GetSystemMetrics(SM_CXVSCROLL);
-  area.DeflateRect(kItemMargin, 0);
+  area.right = WrapEdge();
+  area.left += kItemMargin;
   CClientDC screen(nullptr);
-  HFONT list_font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
-  HGDIOBJ old = list_font ? SelectObject(screen.m_hDC, list_font) : nullptr;
+  const int saved = SaveDC(screen.m_hDC);
   item->itemHeight = static_cast<UINT>(LayoutCondition(screen, entry, area, false));
   item->itemWidth = static_cast<UINT>(area.Width());
-  if (old) SelectObject(screen.m_hDC, old);
+  RestoreDC(screen.m_hDC, saved);
+}
+
+int _CRuleDescriptionCtrl::WrapEdge() const {
+  CRect client;
+  GetClientRect(&client);
+  return client.right - GetSystemMetrics(SM_CXVSCROLL) - kItemMargin;
+}
+
+CRect _CRuleDescriptionCtrl::LayoutArea(const RECT& item) const {
+  CRect area(item);
+  area.DeflateRect(kItemMargin, 0);
+  // Drawn text wraps where it was measured, with or without a scroll bar.
+  area.right = std::min<LONG>(area.right, WrapEdge());
+  return area;
 }
 
 int _CRuleDescriptionCtrl::MeasureHeading() {

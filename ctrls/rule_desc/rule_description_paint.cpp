@@ -37,9 +37,7 @@ void _CRuleDescriptionCtrl::DrawItem(LPDRAWITEMSTRUCT item) {
   if (item->itemID == 0) {
     DrawHeading(dc, *item);
   } else if (RULE_ENTRY* entry = ConditionOf(static_cast<int>(item->itemID))) {
-    CRect area(item->rcItem);
-    area.DeflateRect(kItemMargin, 0);
-    LayoutCondition(dc, entry, area, true);
+    LayoutCondition(dc, entry, LayoutArea(item->rcItem), true);
   }
   RestoreDC(item->hDC, saved);
   dc.Detach();
