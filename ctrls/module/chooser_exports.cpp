@@ -1,0 +1,59 @@
+// The chooser exports whose dialogs are still to come (addresses, protocols,
+// direction, ICMP types, columns, view settings): each takes its block
+// under hb_ctrls' module state and answers as cancelled until then.
+#include <afxwin.h>
+
+#include "interfaces/hb_ctrls.h"
+#include "module/ctrls_module.h"
+
+HB_EXPORT int ChooseAddress(CHOOSE_ADDRESS* block) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  return choose_result::cancelled;
+}
+
+// Nothing is kept yet: the address chooser never stores a dialog.
+HB_EXPORT int ChooseAddressClose(CHOOSE_ADDRESS* block) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  return 0;
+}
+
+HB_EXPORT int ChooseProtocol(CHOOSE_PROTOCOL* block) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  return choose_result::cancelled;
+}
+
+HB_EXPORT int ChooseIPProtocols(CHOOSE_IP_PROTOCOLS* block) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  return choose_result::cancelled;
+}
+
+// Nothing is kept yet: the IP protocol chooser never stores a dialog.
+HB_EXPORT int ChooseIPProtocolsClose(CHOOSE_IP_PROTOCOLS* block) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  return 0;
+}
+
+HB_EXPORT int ChooseDirection(CHOOSE_DIRECTION* block) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  return choose_result::cancelled;
+}
+
+HB_EXPORT int ChooseICMPTypes(CHOOSE_ICMP_TYPES* block) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  return choose_result::cancelled;
+}
+
+HB_EXPORT int ChooseColumns(CHOOSE_COLUMNS* block) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  if (!block) return choose_result::cancelled;
+  look_up_host_runtime();
+  return choose_result::cancelled;
+}
+
+// 1 after OK, else 0.
+HB_EXPORT int ChooseAdvancedSettings(CHOOSE_ADVANCED* block) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  if (!block) return 0;
+  look_up_host_runtime();
+  return 0;
+}

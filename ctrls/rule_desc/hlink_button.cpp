@@ -1,0 +1,119 @@
+// hlink_button: painting the button as a link, its clicks and its cursor,
+// and the export that turns a button into one.
+#include "rule_desc/hlink_button.h"
+
+#include "interfaces/hb_ctrls.h"
+#include "res/resource_ids.h"
+
+namespace {
+
+constexpr COLORREF kLinkColor = RGB(0, 0, 192);
+constexpr int kMaxText = 99;
+constexpr int kMargin = 2;
+
+}  // namespace
+
+hlink_button::hlink_button() {
+  cursor_ = LoadCursorA(GetModuleHandleA(hb_ctrls_module_name), MAKEINTRESOURCEA(IDC_HAND_LINK));
+  delete_after_destroy = 1;
+}
+
+hlink_button::~hlink_button() {
+  if (cursor_) DestroyCursor(cursor_);
+}
+
+LRESULT hlink_button::process_message(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != WM_SETTEXT) return win_impl::process_message(message, wparam, lparam);
+  HWND self = window;
+  const LRESULT result = win_impl::process_message(message, wparam, lparam);
+  InvalidateRect(self, nullptr, TRUE);
+  UpdateWindow(self);
+  return result;
+}
+
+LRESULT hlink_button::on_paint() {
+  PAINTSTRUCT paint{};
+  HDC dc = BeginPaint(window, &paint);
+  char text[kMaxText + 1] = {};
+  GetWindowTextA(window, text, sizeof text);
+  LOGFONTA font{};
+  GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+  font.lfUnderline = TRUE;
+  HFONT underlined = CreateFontIndirectA(&font);
+  HGDIOBJ old = SelectObject(dc, underlined);
+  SetTextColor(dc, kLinkColor);
+  SetBkMode(dc, TRANSPARENT);
+  RECT area{};
+  GetClientRect(window, &area);
+  InflateRect(&area, -kMargin, -kMargin);
+  DrawTextA(dc, text, -1, &area, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  if (GetFocus() == window) {
+    RECT measured = area;
+    DrawTextA(dc, text, -1, &measured, DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
+    RECT focus = area;
+    focus.right = focus.left + (measured.right - measured.left);
+    DrawFocusRect(dc, &focus);
+  }
+  SelectObject(dc, old);
+  DeleteObject(underlined);
+  EndPaint(window, &paint);
+  return 0;
+}
+
+LRESULT hlink_button::on_erase_bkgnd(HDC hdc) {
+  RECT area{};
+  GetClientRect(window, &area);
+  FillRect(hdc, &area, GetSysColorBrush(COLOR_BTNFACE));
+  return 1;
+}
+
+LRESULT hlink_button::on_lbutton_down(POINT*) {
+  SetFocus(window);
+  return 0;
+}
+
+void hlink_button::notify_parent() {
+  SendMessageA(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), 0), 0);
+}
+
+LRESULT hlink_button::on_lbutton_up(POINT*) {
+  notify_parent();
+  return 0;
+}
+
+LRESULT hlink_button::on_char(UINT ch) {
+  if (ch == ' ') notify_parent();
+  return 0;
+}
+
+LRESULT hlink_button::on_key_down(UINT vkey) {
+  return vkey == VK_SPACE ? 0 : default_proc();
+}
+
+LRESULT hlink_button::on_key_up(UINT vkey) {
+  return vkey == VK_SPACE ? 0 : default_proc();
+}
+
+LRESULT hlink_button::on_set_cursor(UINT, UINT) {
+  SetCursor(cursor_);
+  return 1;
+}
+
+LRESULT hlink_button::on_set_focus(HWND) {
+  InvalidateRect(window, nullptr, TRUE);
+  return 0;
+}
+
+LRESULT hlink_button::on_kill_focus(HWND) {
+  InvalidateRect(window, nullptr, TRUE);
+  return 0;
+}
+
+HB_EXPORT BOOL SubclassHiperlinkButton(HWND button) {
+  auto* link = new hlink_button;
+  if (!link->attach(button, false)) {
+    delete link;
+    return TRUE;
+  }
+  return TRUE;
+}
