@@ -1,27 +1,75 @@
 // CFileProtect: the attachment quarantine plug-in object that the module's
-// entry hands to the host, with its settings object.
+// entry hands to the host: the framework's plug-in skeleton with its
+// statistics pane as the node's view, its event descriptions and its
+// settings object.
 #pragma once
 
-#include "plugin_fw/module/harbelt_plugin_impl.h"
+#include "interfaces/plugin_cfg_provider.h"
+#include "plugin_fw/events/event_descr_impl.h"
+#include "plugin_fw/module/mfc/iharbelt_plugin.h"
+#include "plugin_fw/stat/stat_view.h"
 #include "rule_file.h"
 
-class CFileProtect : public harbelt_plugin_impl {
+class CFileProtect;
+
+// The plug-in's statistics pane; the viewer it starts goes through the
+// plug-in's host.
+class attach_stat_view : public stat_view {
  public:
-  CFileProtect() = default;
+  explicit attach_stat_view(CFileProtect& plugin) : plugin(plugin) {}
+  harbelt_core* get_host() override;
+
+ private:
+  CFileProtect& plugin;
+};
+
+// The configuration object the host leaves with the plug-in.
+class attach_cfg_provider : public harbelt_plugin_cfg_provider {
+ public:
+  void set_config(void* object) override { config = object; }
+  void* get_config() override { return config; }
+
+ private:
+  void* config = nullptr;
+};
+
+class CFileProtect : public _IHarbeltPlugin {
+ public:
+  CFileProtect();
 
   void* query_interface(const GUID& id) override;
   const GUID* get_id() override;
-  bool get_info(plugin_info_record* info) override;
+  bool init() override;
 
-  // The plug-in's name as the host keys it.
-  static const char* get_name() { return "RIVORUZU"; }
-  // The title (string 1) into the buffer, cut to its size.
-  void get_display(char* title, int size);
+  void* get_local_interface(GUID id) override;
+  void get_display(HICON* icon, char* title, int size) override;
+  const char* get_name() override { return "RIVORUZU"; }
+  bool on_attach() override { return true; }
+  void clear_rules() override {}
+  void stop_cleanup() override { pane.on_plugin_stop(); }
+  void on_code22() override {}
+  void on_menu_command(unsigned, int, int, int) override {}
+  void refresh_statistics() override { pane.reset_counters(); }
 
+  // The node has a view: its statistics pane.
+  BOOL get_item_info(plugin_node node, plugin_item_info* info) override;
+  harbelt_plugin_window* get_window(plugin_node node) override;
+  void destroy_window() override {}  // the pane goes with its parent
+  BOOL create_window(plugin_window_create_info* info, HWND* out) override;
+
+  attach_stat_view pane;
+  event_descr_impl events;
   rule_storage_base settings;
+  attach_cfg_provider cfg_provider;
 
  protected:
-  ~CFileProtect() override = default;
+  ~CFileProtect() override;
+
+ private:
+  void set_pane_texts();
+  void close_pane();
+
+  HICON icon = nullptr;
 };
 
 // The object the last call of get_harbelt_plugin made (null when that

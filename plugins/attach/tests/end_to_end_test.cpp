@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ TEST(AttachguardInHost, StoresItsSettingsAndLoadsThemInTheNextRun) {
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e) environment.emplace_back(*e);
   const std::string plugin = folder + "attachguard.hfp";
+  // The pane's period comes from the host's settings file.
+  std::ofstream(folder + "harbelt.ini") << "[Interface]\r\nTimeSpan=2\r\n";
   struct run_case {
     const char* loaded;  // the settings load's answer
   } const runs[] = {{": command 96 kind 0 -> 0\n"}, {": command 96 kind 0 -> 1\n"}};
@@ -32,7 +35,11 @@ TEST(AttachguardInHost, StoresItsSettingsAndLoadsThemInTheNextRun) {
     ASSERT_TRUE(host.start({folder + "harbelt", "--count", "1", "--plugin", plugin}, environment));
     ASSERT_EQ(host.wait(), 0) << host.output();
     const std::string& out = host.output();
-    EXPECT_NE(out.find("\"Attachment Quarantine\" (RIVORUZU)"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"Attachment Quarantine\" (RIVORUZU) state 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("attachguard.hfp: node view shown\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("attachguard.hfp: counter 1 \"E-mail Attachments Renamed\"\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("attachguard.hfp: counter 2 \"E-mail Attachments Reported\"\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("attachguard.hfp: time span 2\n"), std::string::npos) << out;
     EXPECT_NE(out.find(r.loaded), std::string::npos) << out;
     EXPECT_NE(out.find(": command 97 kind 0 -> 1\n"), std::string::npos) << out;
   }

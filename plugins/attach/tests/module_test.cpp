@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <windows.h>
@@ -108,6 +110,51 @@ TEST_F(AttachguardModule, SettingsGoToTheHostsConfigurationOfTheKind) {
   EXPECT_EQ(send(plugin, plugin_command::store_settings, &data, 0), 0);  // no host: only kind 2
   EXPECT_EQ(send(plugin, plugin_command::store_settings, &data, 2), 1);
   EXPECT_EQ(send(plugin, plugin_command::load_settings, &data, 2), 1);
+  plugin->release();
+}
+
+// The host stand-in's calls so far, from its log in the machine root.
+std::string host_calls() {
+  std::ifstream log(hbtest::root_dir() + "/harbelt.log");
+  std::stringstream text;
+  text << log.rdbuf();
+  return text.str();
+}
+
+TEST_F(AttachguardModule, CommandTableWithTheHostsServices) {
+  host_services host(hbtest::make_temp_dir());
+  harbelt_plugin* plugin = entry();
+  uint32_t flag = 7, menu_id = 4300;
+  char settings_file[] = "C:\\x.y\\host.exe";
+  const std::string too_long = "C:\\" + std::string(MAX_PATH, 'a') + ".exe";
+  struct command_case {
+    const char* name;
+    int code;
+    void* data;
+    int kind;
+    int result;
+  } const cases[] = {
+      {"attach", plugin_command::attach, &host, 0, 1},
+      {"start", plugin_command::start, nullptr, 0, 1},
+      {"code 5", 5, nullptr, 0, 1},
+      {"settings file", plugin_command::load_ini_settings, settings_file, 0, 1},
+      {"settings file beside the host", plugin_command::store_ini_settings, nullptr, 0, 1},
+      {"settings file too long", plugin_command::load_ini_settings, const_cast<char*>(too_long.c_str()), 0, 0},
+      {"apply", plugin_command::apply_rules, &flag, 4, 0},
+      {"apply without data", plugin_command::apply_rules, nullptr, 4, 0},
+      {"clear", plugin_command::clear_rules, nullptr, 0, 0},
+      {"code 22", 22, nullptr, 0, 0},
+      {"menu command", plugin_command::menu_command, &menu_id, 0, 0},
+      {"menu command without data", plugin_command::menu_command, nullptr, 0, 0},
+      {"statistics", plugin_command::refresh_statistics, nullptr, 0, 0},
+      {"properties without pages", plugin_command::open_properties, nullptr, 0, 0},
+      {"event without data", plugin_command::host_event, nullptr, 0, 0},
+      {"stop", plugin_command::stop, nullptr, 0, 1},
+      {"detach", plugin_command::detach, nullptr, 0, 1},
+      {"start without a host", plugin_command::start, nullptr, 0, 1},
+  };
+  for (const command_case& c : cases) EXPECT_EQ(send(plugin, c.code, c.data, c.kind), c.result) << c.name;
+  EXPECT_NE(host_calls().find("get_plugin engine_service "), std::string::npos) << host_calls();
   plugin->release();
 }
 
