@@ -182,7 +182,7 @@ TEST_F(PortChooser, TheTcpListShowsNamesPortsAndDescriptions) {
     return false;
   });
   CHOOSE_PORT block{};
-  block.cbSize = sizeof block;
+  block.cbSize = 4;  // not read: a short block serves as well
   EXPECT_EQ(export_of<choose_port_fn>("ChoosePort")(&block), 2);
   EXPECT_EQ(columns, (std::vector<std::string>{"Name", "Port", "Description"}));
   EXPECT_EQ(first_port, "7");

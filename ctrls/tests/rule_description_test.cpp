@@ -239,7 +239,7 @@ TEST_F(RuleDescription, LinksAreClickableOnEveryLineAndReportTheEdit) {
   ASSERT_FALSE(plain.empty());
 
   wrapped.edit_changes = false;
-  click_at(list, plain[0]);  // plain text: nothing
+  click_at(list, plain.back());  // the plain text between the two links: nothing
   EXPECT_TRUE(wrapped.edits.empty());
   click_at(list, red[1]);  // the link's second line, no change made
   EXPECT_EQ(wrapped.edits, std::vector<int>{0});
