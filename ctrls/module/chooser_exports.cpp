@@ -1,5 +1,5 @@
-// The chooser exports whose dialogs are still to come (addresses, protocols,
-// direction, ICMP types, columns, view settings): each takes its block
+// The chooser exports whose dialogs are still to come (addresses, columns,
+// view settings): each takes its block
 // under hb_ctrls' module state and answers as cancelled until then.
 #include <afxwin.h>
 
@@ -15,32 +15,6 @@ HB_EXPORT int ChooseAddress(CHOOSE_ADDRESS* block) {
 HB_EXPORT int ChooseAddressClose(CHOOSE_ADDRESS* block) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   return 0;
-}
-
-HB_EXPORT int ChooseProtocol(CHOOSE_PROTOCOL* block) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  return choose_result::cancelled;
-}
-
-HB_EXPORT int ChooseIPProtocols(CHOOSE_IP_PROTOCOLS* block) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  return choose_result::cancelled;
-}
-
-// Nothing is kept yet: the IP protocol chooser never stores a dialog.
-HB_EXPORT int ChooseIPProtocolsClose(CHOOSE_IP_PROTOCOLS* block) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  return 0;
-}
-
-HB_EXPORT int ChooseDirection(CHOOSE_DIRECTION* block) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  return choose_result::cancelled;
-}
-
-HB_EXPORT int ChooseICMPTypes(CHOOSE_ICMP_TYPES* block) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  return choose_result::cancelled;
 }
 
 HB_EXPORT int ChooseColumns(CHOOSE_COLUMNS* block) {
