@@ -40,15 +40,16 @@ std::filesystem::path out_dir() {
 std::string list_text() {
   std::string text = "); ports for the benchmark\r\n[tcp]\r\n";
   for (int i = 1; i <= kLines - 2; ++i)
-    text += std::to_string(i) + ",service-" + std::to_string(i) + ",Service number " + std::to_string(i) +
-            ", for the benchmark\r\n";
+    text += std::to_string(i) + ",service-" + std::to_string(i) + ",Service number " +
+            std::to_string(i) + ", for the benchmark\r\n";
   return text;
 }
 
 void OpenTokenizer5000(benchmark::State& state) {
   for (auto _ : state) {
     ITokenizer* tokenizer = g_open(ctrls_tokenizer::tcp_ports, 0);
-    if (!tokenizer || tokenizer->GetCount() != kLines - 2) return state.SkipWithError("wrong entry count");
+    if (!tokenizer || tokenizer->GetCount() != kLines - 2)
+      return state.SkipWithError("wrong entry count");
     g_close(tokenizer);
   }
 }
@@ -108,19 +109,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "hb_ctrls.dll did not load\n");
     return 1;
   }
-  g_open = reinterpret_cast<open_tokenizer_fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, "OpenTokenizer")));
-  g_close =
-      reinterpret_cast<close_tokenizer_fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, "CloseTokenizer")));
+  g_open = reinterpret_cast<open_tokenizer_fn>(
+      reinterpret_cast<void (*)()>(GetProcAddress(module, "OpenTokenizer")));
+  g_close = reinterpret_cast<close_tokenizer_fn>(
+      reinterpret_cast<void (*)()>(GetProcAddress(module, "CloseTokenizer")));
   for (int round = 0; round < kRounds; ++round) {
-    benchmark::RegisterBenchmark("GetlineBaseline5000", GetlineBaseline5000)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("OpenTokenizer5000", OpenTokenizer5000)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("GetlineBaseline5000", GetlineBaseline5000)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("OpenTokenizer5000", OpenTokenizer5000)
+        ->Unit(benchmark::kMicrosecond);
   }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (g_seconds[0] > 0 && g_seconds[1] > 0)
-    std::printf("OpenTokenizer on %d lines / getline and from_chars: %.3f (best of %d, %.1f us / %.1f us)\n", kLines,
-                g_seconds[1] / g_seconds[0], kRounds, g_seconds[1] * 1e6, g_seconds[0] * 1e6);
+    std::printf(
+        "OpenTokenizer on %d lines / getline and from_chars: %.3f (best of %d, %.1f us / %.1f "
+        "us)\n",
+        kLines, g_seconds[1] / g_seconds[0], kRounds, g_seconds[1] * 1e6, g_seconds[0] * 1e6);
   FreeLibrary(module);
   benchmark::Shutdown();
   return 0;

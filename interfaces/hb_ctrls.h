@@ -118,15 +118,16 @@ constexpr unsigned include_commented = 1;  // entries commented out with "#" too
 // returns stay valid until the next parse or the Close export.
 class ITokenizer {
  public:
-  virtual const char* GetNameByNumber(unsigned number) = 0;  // 0: low 16 bits compared; null when none
-  virtual int GetCount() = 0;                                // 1
-  virtual unsigned GetNumber(int index) = 0;                 // 2: 0 out of range
-  virtual const char* GetName(int index) = 0;                // 3: null out of range
-  virtual const char* GetDescription(int index) = 0;         // 4: null out of range
+  virtual const char* GetNameByNumber(
+      unsigned number) = 0;                           // 0: low 16 bits compared; null when none
+  virtual int GetCount() = 0;                         // 1
+  virtual unsigned GetNumber(int index) = 0;          // 2: 0 out of range
+  virtual const char* GetName(int index) = 0;         // 3: null out of range
+  virtual const char* GetDescription(int index) = 0;  // 4: null out of range
   // 5: the ranges of a port list; false after telling the user what is
   // wrong. skipLast leaves the last token unexamined; allowEmpty accepts "".
   virtual bool ParsePorts(const char* text, bool skipLast, bool allowEmpty) = 0;
-  virtual int GetRangeCount() = 0;            // 6
+  virtual int GetRangeCount() = 0;               // 6
   virtual unsigned GetRangeLow(int index) = 0;   // 7: 0 out of range
   virtual unsigned GetRangeHigh(int index) = 0;  // 8: 0 out of range
   // 9: ParsePorts, then the position in text of the error (a character

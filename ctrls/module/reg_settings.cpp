@@ -11,8 +11,8 @@ constexpr char kProductKey[] = "Software\\Quellor\\Harbelt Firewall\\";
 // The section's key, created when missing; null when it can be neither.
 HKEY open_section(HKEY root, const std::string& path) {
   HKEY key = nullptr;
-  if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key, nullptr) !=
-      ERROR_SUCCESS)
+  if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
     return nullptr;
   return key;
 }
@@ -51,12 +51,14 @@ int CRegSettings::GetInt(const char* section, const char* name, int default_valu
   if (!key) return default_value;
   DWORD value = 0, size = sizeof value, type = 0;
   int result = default_value;
-  if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
+  if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) ==
+          ERROR_SUCCESS &&
       size == sizeof value) {
     result = static_cast<int>(value);
   } else {
     const DWORD written = static_cast<DWORD>(default_value);
-    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&written), sizeof written);
+    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&written),
+                   sizeof written);
   }
   RegCloseKey(key);
   return result;

@@ -32,7 +32,8 @@ void list_ctrl::insert_column(int index, const char* text, int width) {
   column.cx = width;
   column.pszText = const_cast<char*>(text);
   column.iSubItem = index;
-  SendMessageA(window, LVM_INSERTCOLUMNA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column));
+  SendMessageA(window, LVM_INSERTCOLUMNA, static_cast<WPARAM>(index),
+               reinterpret_cast<LPARAM>(&column));
 }
 
 void list_ctrl::insert_item(int index, const char* text) {
@@ -47,7 +48,8 @@ void list_ctrl::set_item_text(int index, int sub_item, const char* text) {
   LVITEMA item{};
   item.iSubItem = sub_item;
   item.pszText = const_cast<char*>(text);
-  SendMessageA(window, LVM_SETITEMTEXTA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+  SendMessageA(window, LVM_SETITEMTEXTA, static_cast<WPARAM>(index),
+               reinterpret_cast<LPARAM>(&item));
 }
 
 port_page::port_page(bool sheet_page)
@@ -58,7 +60,8 @@ port_page::~port_page() {
 }
 
 LRESULT port_page::process_message(UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_COMMAND && LOWORD(wparam) == IDC_PORT_EDIT && HIWORD(wparam) == EN_CHANGE) on_edit_change();
+  if (message == WM_COMMAND && LOWORD(wparam) == IDC_PORT_EDIT && HIWORD(wparam) == EN_CHANGE)
+    on_edit_change();
   if (message == kPlaceCaret) {
     place_caret(window, static_cast<int>(wparam));
     return 0;
@@ -71,12 +74,14 @@ LRESULT port_page::on_init_dialog() {
   tokenizer = OpenTokenizer(tcp ? ctrls_tokenizer::tcp_ports : ctrls_tokenizer::udp_ports, 0);
   if (!caption.empty()) SetWindowTextA(window, caption.c_str());
   list.attach(GetDlgItem(window, IDC_PORT_LIST), false);
-  SendMessageA(list.window, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+  SendMessageA(list.window, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT,
+               LVS_EX_FULLROWSELECT);
   RECT client{};
   GetClientRect(list.window, &client);
   list.insert_column(0, ctrls_text(IDS_COLUMN_NAME).c_str(), 100);
   list.insert_column(1, ctrls_text(IDS_COLUMN_PORT).c_str(), 100);
-  list.insert_column(2, ctrls_text(IDS_COLUMN_DESCRIPTION).c_str(), client.right - client.left - 200);
+  list.insert_column(2, ctrls_text(IDS_COLUMN_DESCRIPTION).c_str(),
+                     client.right - client.left - 200);
   const int count = tokenizer ? tokenizer->GetCount() : 0;
   for (int i = 0; i < count; ++i) {
     list.insert_item(i, tokenizer->GetName(i));
@@ -149,14 +154,16 @@ void port_page::on_list_double_click() {
   ScreenToClient(list.window, &at);
   LVHITTESTINFO hit{};
   hit.pt = at;
-  const int row = static_cast<int>(SendMessageA(list.window, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  const int row =
+      static_cast<int>(SendMessageA(list.window, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
   if (row < 0) return;
   char name[kMaxName + 1] = {};
   LVITEMA item{};
   item.iSubItem = 0;
   item.pszText = name;
   item.cchTextMax = sizeof name;
-  SendMessageA(list.window, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  SendMessageA(list.window, LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
+               reinterpret_cast<LPARAM>(&item));
 
   std::string text = ports;
   const size_t last = text.find_last_not_of(" \t");

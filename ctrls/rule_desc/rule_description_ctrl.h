@@ -55,7 +55,8 @@ class _CRuleDescriptionCtrl : public CListBox {
   // Layout, shared by measuring and drawing: the height of a condition's
   // text laid out in area.
   int LayoutCondition(CDC& dc, RULE_ENTRY* entry, const CRect& area, bool drawing);
-  void LayoutRun(CDC& dc, const char* text, const CRect& area, CPoint& at, bool drawing, CRgn* region);
+  void LayoutRun(CDC& dc, const char* text, const CRect& area, CPoint& at, bool drawing,
+                 CRgn* region);
   int MeasureHeading();
   // Where condition text wraps, and the layout area of an item.
   int WrapEdge() const;

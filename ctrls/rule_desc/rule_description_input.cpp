@@ -55,7 +55,8 @@ bool _CRuleDescriptionCtrl::OnLinkCursor() {
   int item = 0, link = 0;
   RULE_ENTRY* entry = nullptr;
   if (!LinkAt(point, item, entry, link)) return false;
-  static HCURSOR hand = LoadCursorA(ctrls_instance(), MAKEINTRESOURCEA(IDC_HAND_LINK));  // loaded once
+  static HCURSOR hand =
+      LoadCursorA(ctrls_instance(), MAKEINTRESOURCEA(IDC_HAND_LINK));  // loaded once
   SetCursor(hand);
   return true;
 }

@@ -10,15 +10,18 @@
 
 namespace {
 
-constexpr int kJoinIndent = 10;   // a joined condition starts this far in
-constexpr int kWrapX = 20;        // where a wrapped line starts
-constexpr int kItemMargin = 2;    // each side of an item
+constexpr int kJoinIndent = 10;  // a joined condition starts this far in
+constexpr int kWrapX = 20;       // where a wrapped line starts
+constexpr int kItemMargin = 2;   // each side of an item
 constexpr int kHeadingMargin = 4;
 
 const char* join_word(int conjunction, std::string& text) {
-  if (conjunction == 1) text = ctrls_text(IDS_JOIN_OR);
-  else if (conjunction == 2) text = ctrls_text(IDS_JOIN_AND);
-  else return nullptr;
+  if (conjunction == 1)
+    text = ctrls_text(IDS_JOIN_OR);
+  else if (conjunction == 2)
+    text = ctrls_text(IDS_JOIN_AND);
+  else
+    return nullptr;
   return text.c_str();
 }
 
@@ -50,8 +53,8 @@ RULE_ENTRY* _CRuleDescriptionCtrl::ConditionOf(int item) const {
   return nullptr;
 }
 
-void _CRuleDescriptionCtrl::LayoutRun(CDC& dc, const char* text, const CRect& area, CPoint& at, bool drawing,
-                                      CRgn* region) {
+void _CRuleDescriptionCtrl::LayoutRun(CDC& dc, const char* text, const CRect& area, CPoint& at,
+                                      bool drawing, CRgn* region) {
   if (!text) return;
   const char* word = text;
   while (*word) {
@@ -66,13 +69,13 @@ void _CRuleDescriptionCtrl::LayoutRun(CDC& dc, const char* text, const CRect& ar
       }
       CRect box(at.x, at.y, at.x + size.cx, at.y + m_lineHeight);
       if (drawing) {
-        dc.DrawText(shown.c_str(), static_cast<int>(shown.size()), &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        dc.DrawText(shown.c_str(), static_cast<int>(shown.size()), &box,
+                    DT_CENTER | DT_VCENTER | DT_SINGLELINE);
       } else if (region) {
         CRgn word_region;
         word_region.CreateRectRgn(box.left - area.left, box.top - area.top, box.right - area.left,
                                   box.bottom - area.top);
-        if (!region->GetSafeHandle())
-          region->CreateRectRgn(0, 0, 0, 0);
+        if (!region->GetSafeHandle()) region->CreateRectRgn(0, 0, 0, 0);
         region->CombineRgn(region, &word_region, RGN_OR);
       }
       at.x += size.cx;
@@ -82,7 +85,8 @@ void _CRuleDescriptionCtrl::LayoutRun(CDC& dc, const char* text, const CRect& ar
   }
 }
 
-int _CRuleDescriptionCtrl::LayoutCondition(CDC& dc, RULE_ENTRY* entry, const CRect& area, bool drawing) {
+int _CRuleDescriptionCtrl::LayoutCondition(CDC& dc, RULE_ENTRY* entry, const CRect& area,
+                                           bool drawing) {
   std::vector<std::unique_ptr<CRgn>>* regions = nullptr;
   if (!drawing) {
     regions = &m_regions[entry];
@@ -104,7 +108,10 @@ int _CRuleDescriptionCtrl::LayoutCondition(CDC& dc, RULE_ENTRY* entry, const CRe
   std::string join;
   if (const char* word = join_word(entry->conjunction, join)) {
     at.x = area.left + kJoinIndent;
-    if (entry->is_rule_ok()) link_style(); else plain_style();
+    if (entry->is_rule_ok())
+      link_style();
+    else
+      plain_style();
     LayoutRun(dc, word, area, at, drawing, nullptr);
   }
   const int parts = entry->get_line_count();

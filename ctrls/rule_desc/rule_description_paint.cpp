@@ -18,7 +18,8 @@ void _CRuleDescriptionCtrl::DrawHeading(CDC& dc, const DRAWITEMSTRUCT& item) {
   dc.SetTextColor(GetSysColor((item.itemState & ODS_DISABLED) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
   if (!m_rule) {
     const std::string text = ctrls_text(IDS_NO_RULE);
-    dc.DrawText(text.c_str(), static_cast<int>(text.size()), &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    dc.DrawText(text.c_str(), static_cast<int>(text.size()), &area,
+                DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     return;
   }
   if (!m_incomplete && m_rule->is_rule_on()) return;

@@ -33,7 +33,8 @@ void _CRuleDescriptionCtrl::Refill() {
   AddString("");
   SetCurSel(0);
   if (m_rule)
-    for (RULE::position at = m_rule->first_position(); at; at = m_rule->next_position(at)) AddString("");
+    for (RULE::position at = m_rule->first_position(); at; at = m_rule->next_position(at))
+      AddString("");
   SetTopIndex(top);
 }
 
@@ -70,9 +71,12 @@ LRESULT _CRuleDescriptionCtrl::OnReflected(WPARAM wParam, LPARAM lParam) {
     if (owner_draw_message(message) && wParam) *reinterpret_cast<int*>(wParam) = 1;
   }
   if (!record) return 1;
-  if (message == WM_MEASUREITEM) MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(record));
-  else if (message == WM_DRAWITEM) DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(record));
-  else if (message == WM_COMPAREITEM) return CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(record));
+  if (message == WM_MEASUREITEM)
+    MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(record));
+  else if (message == WM_DRAWITEM)
+    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(record));
+  else if (message == WM_COMPAREITEM)
+    return CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(record));
   return 1;
 }
 
@@ -124,7 +128,8 @@ HB_EXPORT HWND SubclassRuleDescriptionCtrl(HWND dialog, int control_id) {
   const LONG style = GetWindowLongA(box, GWL_STYLE);
   if (!(style & (LBS_OWNERDRAWFIXED | LBS_HASSTRINGS)) && (style & LBS_SORT))
     OutputDebugStringA(
-        "Can't subclass LISTBOX control, it must have LBS_OWNERDRAWFIXED | LBS_HASSTRINGS and not have LBS_SORT "
+        "Can't subclass LISTBOX control, it must have LBS_OWNERDRAWFIXED | LBS_HASSTRINGS and not "
+        "have LBS_SORT "
         "styles");
   auto* control = new _CRuleDescriptionCtrl;
   if (!control->SubclassDlgItem(static_cast<UINT>(control_id), CWnd::FromHandle(dialog))) {

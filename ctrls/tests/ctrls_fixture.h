@@ -21,7 +21,8 @@ namespace ctrlstest {
 class CtrlsModule : public ::testing::Test {
  protected:
   // The module's texts in the machine's language: "" leaves the default.
-  void install(const std::string& service_lst, const std::string& protocls_lst, const char* language = "") {
+  void install(const std::string& service_lst, const std::string& protocls_lst,
+               const char* language = "") {
     HbRootPath();
     folder = hbtest::make_temp_dir("hb_ctrls") + "/";
     for (const char* file : {"hb_ctrls.dll", "hb_ctrls.en", "hb_ctrls.de", "rc_macro.lst"})
@@ -43,8 +44,8 @@ class CtrlsModule : public ::testing::Test {
   }
   static void set_language(const char* code) {
     HKEY key = nullptr;
-    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Quellor\\Harbelt Firewall\\Language", 0, nullptr, 0,
-                    KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Quellor\\Harbelt Firewall\\Language", 0, nullptr,
+                    0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
     RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(code),
                    static_cast<DWORD>(strlen(code) + 1));
     RegCloseKey(key);

@@ -19,10 +19,11 @@ T block() {
 TEST_F(CtrlsStartup, ExportsEveryEntryByItsName) {
   install_shipped();
   for (const char* name :
-       {"ChooseAddress", "ChooseAddressClose", "ChoosePort", "ChoosePortClose", "ChoosePort2", "ChoosePort2Close",
-        "ChooseProtocol", "ChooseIPProtocols", "ChooseIPProtocolsClose", "ChooseDirection", "ChooseICMPTypes",
-        "ChooseColumns", "ChooseAdvancedSettings", "OpenTokenizer", "CloseTokenizer", "OpenICMPTokenizer",
-        "CloseICMPTokenizer", "SubclassHiperlinkButton", "SubclassRuleDescriptionCtrl"})
+       {"ChooseAddress", "ChooseAddressClose", "ChoosePort", "ChoosePortClose", "ChoosePort2",
+        "ChoosePort2Close", "ChooseProtocol", "ChooseIPProtocols", "ChooseIPProtocolsClose",
+        "ChooseDirection", "ChooseICMPTypes", "ChooseColumns", "ChooseAdvancedSettings",
+        "OpenTokenizer", "CloseTokenizer", "OpenICMPTokenizer", "CloseICMPTokenizer",
+        "SubclassHiperlinkButton", "SubclassRuleDescriptionCtrl"})
     EXPECT_NE(GetProcAddress(module, name), nullptr) << name;
 }
 
@@ -31,7 +32,7 @@ TEST_F(CtrlsStartup, TakesOnlyAPlainLanguageCode) {
   struct language_case {
     const char* code;
     const char* fallback_text;
-  } const cases[] = {{"de", "Typ %d/%d"}, {"DE", "Typ %d/%d"}, {"en", "Type %d/%d"},
+  } const cases[] = {{"de", "Typ %d/%d"},     {"DE", "Typ %d/%d"},   {"en", "Type %d/%d"},
                      {"../de", "Type %d/%d"}, {"d e", "Type %d/%d"}, {"", "Type %d/%d"}};
   for (const language_case& c : cases) {
     SCOPED_TRACE(c.code);

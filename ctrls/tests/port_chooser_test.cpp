@@ -29,7 +29,9 @@ class PortChooser : public CtrlsModule {
     HbSetMessageBoxHandler(nullptr, nullptr);
     CtrlsModule::TearDown();
   }
-  static std::string text_of(HWND window, int id) { return hbtest::text_of(GetDlgItem(window, id)); }
+  static std::string text_of(HWND window, int id) {
+    return hbtest::text_of(GetDlgItem(window, id));
+  }
   static std::vector<std::string> names_of(HWND list) {
     std::vector<std::string> names;
     const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
@@ -38,7 +40,8 @@ class PortChooser : public CtrlsModule {
       LVITEMA item{};
       item.pszText = name;
       item.cchTextMax = sizeof name;
-      SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+      SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
+                   reinterpret_cast<LPARAM>(&item));
       names.emplace_back(name);
     }
     return names;
@@ -62,7 +65,9 @@ class PortChooser : public CtrlsModule {
     SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     return {static_cast<int>(start), static_cast<int>(end)};
   }
-  static void press_button(HWND dialog, int id) { HbInputClickWindow(GetDlgItem(dialog, id), VK_LBUTTON); }
+  static void press_button(HWND dialog, int id) {
+    HbInputClickWindow(GetDlgItem(dialog, id), VK_LBUTTON);
+  }
 };
 
 TEST_F(PortChooser, DoubleClickedNamesJoinTheText) {
@@ -72,9 +77,12 @@ TEST_F(PortChooser, DoubleClickedNamesJoinTheText) {
     std::string after;
     std::vector<std::string> messages;
   } const cases[] = {
-      {"80", "smtp", "80, smtp", {}},     {"80,", "smtp", "80, smtp", {}},
-      {"80, ", "smtp", "80, smtp", {}},   {"8", "smtp", "8, smtp", {}},
-      {"", "smtp", "smtp", {}},           {"   ", "smtp", "smtp", {}},
+      {"80", "smtp", "80, smtp", {}},
+      {"80,", "smtp", "80, smtp", {}},
+      {"80, ", "smtp", "80, smtp", {}},
+      {"8", "smtp", "8, smtp", {}},
+      {"", "smtp", "smtp", {}},
+      {"   ", "smtp", "smtp", {}},
       {"25", "smtp", "25", {"This port has already been specified."}},
       {"80-90", "smtp", "80-90, smtp", {}},
       {"1-", "smtp", "1-", {"The port number or range was not specified."}},
@@ -194,9 +202,11 @@ TEST_F(PortChooser, TheTcpListShowsNamesPortsAndDescriptions) {
 TEST_F(PortChooser, HelpNamesTheTopicInTheModulesHelpFile) {
   FreeLibrary(module);
   HKEY key = nullptr;
-  RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                  nullptr);
   const DWORD flags = 8;  // help addresses in a box instead of help
-  RegSetValueExA(key, "EnableQWINLog", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&flags), sizeof flags);
+  RegSetValueExA(key, "EnableQWINLog", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&flags),
+                 sizeof flags);
   RegCloseKey(key);
   module = LoadLibraryA((folder + "hb_ctrls.dll").c_str());
   ASSERT_NE(module, nullptr);
@@ -287,9 +297,7 @@ TEST_F(PortChooser, AFailingHiddenPageBecomesCurrentAndCancelKeepsTheResults) {
         SetWindowTextA(GetDlgItem(page, IDC_PORT_EDIT), "0");
         SendMessageA(d, PSM_SETCURSEL, 0, 0);
         return true;
-      case 2:
-        press_button(d, IDOK);
-        return true;
+      case 2: press_button(d, IDOK); return true;
       case 3:
         current_title = names_of(GetDlgItem(page, IDC_PORT_LIST)).at(5);  // a UDP name
         press_button(d, IDCANCEL);

@@ -38,8 +38,12 @@ class test_entry : public RULE_ENTRY {
     if (edit_changes) complete_ = true;
     return edit_changes;
   }
-  const char* get_description_line(int line) override { return parts_.at(static_cast<size_t>(line)).first.c_str(); }
-  const char* get_description(int line) override { return parts_.at(static_cast<size_t>(line)).second.c_str(); }
+  const char* get_description_line(int line) override {
+    return parts_.at(static_cast<size_t>(line)).first.c_str();
+  }
+  const char* get_description(int line) override {
+    return parts_.at(static_cast<size_t>(line)).second.c_str();
+  }
   bool is_rule_ok() override { return join_link_; }
 
   int checks = 0;
@@ -93,21 +97,24 @@ class RuleDescription : public CtrlsModule {
   void SetUp() override {
     install_shipped();
     HbClockSetVirtual(TRUE);
-    ASSERT_TRUE(parent.create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{20, 20, 340, 240}, "Rule", nullptr, nullptr));
+    ASSERT_TRUE(parent.create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{20, 20, 340, 240}, "Rule",
+                              nullptr, nullptr));
   }
   void TearDown() override {
     if (parent.window) DestroyWindow(parent.window);
     CtrlsModule::TearDown();
   }
-  HWND make_list(DWORD style = LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
-                               LBS_DISABLENOSCROLL | WS_VSCROLL) {
-    HWND list = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "", WS_CHILD | WS_VISIBLE | style, 10, 10, 240, 160,
-                                parent.window, reinterpret_cast<HMENU>(kListId), nullptr, nullptr);
+  HWND make_list(DWORD style = LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS | LBS_NOTIFY |
+                               LBS_NOINTEGRALHEIGHT | LBS_DISABLENOSCROLL | WS_VSCROLL) {
+    HWND list =
+        CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "", WS_CHILD | WS_VISIBLE | style, 10, 10, 240,
+                        160, parent.window, reinterpret_cast<HMENU>(kListId), nullptr, nullptr);
     SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
     return list;
   }
   HWND subclass() {
-    return export_of<subclass_rule_description_fn>(subclass_rule_description_name)(parent.window, kListId);
+    return export_of<subclass_rule_description_fn>(subclass_rule_description_name)(parent.window,
+                                                                                   kListId);
   }
   static int height_of(HWND list, int item) {
     return static_cast<int>(SendMessageA(list, LB_GETITEMHEIGHT, static_cast<WPARAM>(item), 0));
@@ -221,7 +228,8 @@ TEST_F(RuleDescription, LinksAreClickableOnEveryLineAndReportTheEdit) {
   HWND list = make_list();
   subclass();
   const int line = line_height();
-  test_entry wrapped({{"Where the application is ", "C:\\Program Files\\Mail Client\\mail.exe or any other client"},
+  test_entry wrapped({{"Where the application is ",
+                       "C:\\Program Files\\Mail Client\\mail.exe or any other client"},
                       {" and the port is ", "25"}},
                      false);
   test_rule rule;
@@ -282,10 +290,12 @@ TEST_F(RuleDescription, TheHandCursorShowsOverLinksOnly) {
   HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
   SetCursor(arrow);
   hbtest::move_mouse(list, plain[0]);
-  SendMessageA(list, WM_SETCURSOR, reinterpret_cast<WPARAM>(list), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  SendMessageA(list, WM_SETCURSOR, reinterpret_cast<WPARAM>(list),
+               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
   const HCURSOR over_plain = GetCursor();
   hbtest::move_mouse(list, link[0]);
-  SendMessageA(list, WM_SETCURSOR, reinterpret_cast<WPARAM>(list), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  SendMessageA(list, WM_SETCURSOR, reinterpret_cast<WPARAM>(list),
+               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
   const HCURSOR over_link = GetCursor();
   EXPECT_NE(over_link, over_plain);
   EXPECT_NE(over_link, nullptr);
@@ -298,15 +308,19 @@ TEST_F(RuleDescription, AWrongStyleIsReportedAndSubclassedAllTheSame) {
   HbTestReset(HB_RESET_DEBUG_OUTPUT);
   EXPECT_EQ(subclass(), sorted);
   EXPECT_STREQ(HbDebugOutput(),
-               "Can't subclass LISTBOX control, it must have LBS_OWNERDRAWFIXED | LBS_HASSTRINGS and not have "
+               "Can't subclass LISTBOX control, it must have LBS_OWNERDRAWFIXED | LBS_HASSTRINGS "
+               "and not have "
                "LBS_SORT styles");
-  EXPECT_EQ(export_of<subclass_rule_description_fn>(subclass_rule_description_name)(parent.window, 999), nullptr);
+  EXPECT_EQ(
+      export_of<subclass_rule_description_fn>(subclass_rule_description_name)(parent.window, 999),
+      nullptr);
   DestroyWindow(sorted);  // the control goes with its window
 }
 
 TEST_F(RuleDescription, TheHyperlinkButtonDrawsAsALinkAndReportsClicksAndSpace) {
-  HWND button = CreateWindowExA(0, "BUTTON", "Visit the product page", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10,
-                                10, 200, 24, parent.window, reinterpret_cast<HMENU>(kButtonId), nullptr, nullptr);
+  HWND button = CreateWindowExA(
+      0, "BUTTON", "Visit the product page", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 200, 24,
+      parent.window, reinterpret_cast<HMENU>(kButtonId), nullptr, nullptr);
   ASSERT_TRUE(export_of<subclass_hyperlink_button_fn>("SubclassHiperlinkButton")(button));
   EXPECT_TRUE(hbtest::matches_reference(button, "link_button"));
   hbtest::click(button);
@@ -316,10 +330,12 @@ TEST_F(RuleDescription, TheHyperlinkButtonDrawsAsALinkAndReportsClicksAndSpace) 
   EXPECT_TRUE(hbtest::matches_reference(button, "link_button_focused"));
   parent.commands.clear();
   hbtest::press(VK_SPACE);  // with the focus on the button
-  EXPECT_EQ(parent.commands, (std::vector<std::pair<WPARAM, LPARAM>>{{MAKEWPARAM(kButtonId, 0), 0}}));
+  EXPECT_EQ(parent.commands,
+            (std::vector<std::pair<WPARAM, LPARAM>>{{MAKEWPARAM(kButtonId, 0), 0}}));
   SetWindowTextA(button, "Help");
   EXPECT_TRUE(hbtest::matches_reference(button, "link_button_new_text"));
-  SendMessageA(button, WM_SETCURSOR, reinterpret_cast<WPARAM>(button), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  SendMessageA(button, WM_SETCURSOR, reinterpret_cast<WPARAM>(button),
+               MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
   EXPECT_NE(GetCursor(), LoadCursorA(nullptr, IDC_ARROW));
   DestroyWindow(button);
 }

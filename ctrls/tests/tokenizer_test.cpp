@@ -29,7 +29,8 @@ class CtrlsTokenizers : public CtrlsModule {
   }
   static std::vector<range> ranges_of(ITokenizer* t) {
     std::vector<range> found;
-    for (int i = 0; i < t->GetRangeCount(); ++i) found.push_back({t->GetRangeLow(i), t->GetRangeHigh(i)});
+    for (int i = 0; i < t->GetRangeCount(); ++i)
+      found.push_back({t->GetRangeLow(i), t->GetRangeHigh(i)});
     return found;
   }
   struct entry {
@@ -39,7 +40,8 @@ class CtrlsTokenizers : public CtrlsModule {
   };
   static std::vector<entry> entries_of(ITokenizer* t) {
     std::vector<entry> found;
-    for (int i = 0; i < t->GetCount(); ++i) found.push_back({t->GetNumber(i), t->GetName(i), t->GetDescription(i)});
+    for (int i = 0; i < t->GetCount(); ++i)
+      found.push_back({t->GetNumber(i), t->GetName(i), t->GetDescription(i)});
     return found;
   }
   std::vector<ITokenizer*> opened;
@@ -79,13 +81,15 @@ constexpr char kProtocols[] =
 
 TEST_F(CtrlsTokenizers, ListFilesAreReadBySectionLineByLine) {
   install(kListFile, kProtocols);
-  const std::vector<entry> tcp = {{7, "echo", "Echo service"},      {80, "http", "World Wide Web, HTTP"},
-                                  {81, " web2 ", "two blanks"},     {65534, "top", "largest"},
-                                  {0, "zero", "smallest"},          {80, "http-again", "the same number"}};
+  const std::vector<entry> tcp = {
+      {7, "echo", "Echo service"},  {80, "http", "World Wide Web, HTTP"},
+      {81, " web2 ", "two blanks"}, {65534, "top", "largest"},
+      {0, "zero", "smallest"},      {80, "http-again", "the same number"}};
   EXPECT_EQ(entries_of(open(ctrls_tokenizer::tcp_ports)), tcp);
   std::vector<entry> with_commented = tcp;
   with_commented.insert(with_commented.begin(), {25, "smtp", "Mail"});
-  EXPECT_EQ(entries_of(open(ctrls_tokenizer::tcp_ports, ctrls_tokenizer::include_commented)), with_commented);
+  EXPECT_EQ(entries_of(open(ctrls_tokenizer::tcp_ports, ctrls_tokenizer::include_commented)),
+            with_commented);
   // A "#" line is never a header, even when its rest looks like one.
   EXPECT_EQ(entries_of(open(ctrls_tokenizer::udp_ports)),
             (std::vector<entry>{{53, "domain", "Domain names"}, {54, "after-hash", "still udp"}}));
@@ -97,7 +101,7 @@ TEST_F(CtrlsTokenizers, ListFilesAreReadBySectionLineByLine) {
 TEST_F(CtrlsTokenizers, LookupsAndTheClassNames) {
   install(kListFile, kProtocols);
   ITokenizer* tcp = open(ctrls_tokenizer::tcp_ports);
-  EXPECT_STREQ(tcp->GetNameByNumber(80), "http");  // the first of two wins
+  EXPECT_STREQ(tcp->GetNameByNumber(80), "http");           // the first of two wins
   EXPECT_STREQ(tcp->GetNameByNumber(0xFFFF0050u), "http");  // the low 16 bits
   EXPECT_EQ(tcp->GetNameByNumber(90), nullptr);
   // Indexes out of range.
@@ -178,14 +182,26 @@ TEST_F(CtrlsTokenizers, PortListsParseIntoRanges) {
       {"25,smtp", false, false, false, {{25, 25}}, kDuplicate, 2},
       {"80-80,80-80", false, false, false, {{80, 80}}, kRangeDuplicate, 8},
       {"80,80-80", false, false, false, {{80, 80}}, kRangeDuplicate, 5},
-      {"80-90,85,90,80-85", false, false, true, {{80, 90}, {85, 85}, {90, 90}, {80, 85}}, kNone, 14},
+      {"80-90,85,90,80-85",
+       false,
+       false,
+       true,
+       {{80, 90}, {85, 85}, {90, 90}, {80, 85}},
+       kNone,
+       14},
       {"120-110", false, false, false, {}, kOrder, 3},
       {"1-2-3", false, false, false, {}, kNone, 3},
       {"", false, false, false, {}, kEmpty, 0},
       {"   ", false, false, false, {}, kEmpty, 0},
       {"", false, true, true, {}, kNone, 0},
       {"80,sm", true, false, true, {{80, 80}}, kNone, 2},
-      {"10,20,x", false, false, false, {{10, 10}, {20, 20}}, "Specified port alias not found: \"x\".", 5},
+      {"10,20,x",
+       false,
+       false,
+       false,
+       {{10, 10}, {20, 20}},
+       "Specified port alias not found: \"x\".",
+       5},
       {"80\t", false, false, false, {}, "Specified port alias not found: \"80\t\".", 0},
   };
   for (const parse_case& c : cases) {
@@ -195,7 +211,8 @@ TEST_F(CtrlsTokenizers, PortListsParseIntoRanges) {
     EXPECT_EQ(ranges_of(tcp), c.ranges);
     std::vector<std::string> titles;
     const std::vector<std::string> shown = boxes(&titles);
-    EXPECT_EQ(shown, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    EXPECT_EQ(shown,
+              c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
     for (const std::string& title : titles) EXPECT_EQ(title, "Quellor Harbelt Firewall");
     EXPECT_EQ(error_pos, c.error_pos);
   }
@@ -222,9 +239,14 @@ TEST_F(CtrlsTokenizers, IcmpTypesAndTexts) {
     int size, type, code;
     const char* text;
   } const formats[] = {
-      {64, 3, 1, "Destination Unreachable/1"}, {64, 6, 0, "Type 6/0"},  {64, 10, 255, "Router Solicitation/255"},
-      {64, -1, -2, "Type -1/-2"},              {5, 0, 0, "Echo"},       {1, 8, 0, ""},
-      {0, 8, 0, "untouched"},                  {-3, 8, 0, "untouched"},
+      {64, 3, 1, "Destination Unreachable/1"},
+      {64, 6, 0, "Type 6/0"},
+      {64, 10, 255, "Router Solicitation/255"},
+      {64, -1, -2, "Type -1/-2"},
+      {5, 0, 0, "Echo"},
+      {1, 8, 0, ""},
+      {0, 8, 0, "untouched"},
+      {-3, 8, 0, "untouched"},
   };
   for (const format_case& c : formats) {
     char buffer[64];

@@ -4,8 +4,8 @@
 
 #include <afxwin.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 

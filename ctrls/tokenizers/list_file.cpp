@@ -9,7 +9,7 @@
 namespace {
 
 constexpr size_t kMaxListFile = 16u << 20;  // far beyond any list of names
-constexpr long kLargestNumber = 65534;     // 65535 stands for "any" elsewhere
+constexpr long kLargestNumber = 65534;      // 65535 stands for "any" elsewhere
 
 bool equal_nocase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -91,7 +91,8 @@ void CPortTokenizer::ReadListText(std::string_view text) {
     const size_t second = line.find(',', first + 1);
     if (second == std::string_view::npos) continue;
     long number = 0;
-    if (!read_number(line.substr(0, first), number) || number < 0 || number > kLargestNumber) continue;
+    if (!read_number(line.substr(0, first), number) || number < 0 || number > kLargestNumber)
+      continue;
     m_numbers.push_back(static_cast<unsigned>(number));
     m_names.emplace_back(line.substr(first + 1, second - first - 1));
     m_descriptions.emplace_back(line.substr(second + 1));

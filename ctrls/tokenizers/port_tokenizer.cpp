@@ -52,7 +52,8 @@ const char* CPortTokenizer::GetName(int index) {
 }
 
 const char* CPortTokenizer::GetDescription(int index) {
-  return in_range(m_descriptions, index) ? m_descriptions[static_cast<size_t>(index)].c_str() : nullptr;
+  return in_range(m_descriptions, index) ? m_descriptions[static_cast<size_t>(index)].c_str()
+                                         : nullptr;
 }
 
 int CPortTokenizer::GetRangeCount() {
