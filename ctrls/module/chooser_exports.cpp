@@ -1,21 +1,10 @@
-// The chooser exports whose dialogs are still to come (addresses, columns,
-// view settings): each takes its block
+// The chooser exports whose dialogs are still to come (columns, view
+// settings): each takes its block
 // under hb_ctrls' module state and answers as cancelled until then.
 #include <afxwin.h>
 
 #include "interfaces/hb_ctrls.h"
 #include "module/ctrls_module.h"
-
-HB_EXPORT int ChooseAddress(CHOOSE_ADDRESS* block) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  return choose_result::cancelled;
-}
-
-// Nothing is kept yet: the address chooser never stores a dialog.
-HB_EXPORT int ChooseAddressClose(CHOOSE_ADDRESS* block) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  return 0;
-}
 
 HB_EXPORT int ChooseColumns(CHOOSE_COLUMNS* block) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());

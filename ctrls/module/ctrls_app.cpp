@@ -11,6 +11,7 @@
 #include "base/module_path.h"
 #include "base/resources/module_resources.h"
 #include "base/trace_log.h"
+#include "address/wait_resolve_dlg.h"
 #include "ipaddr/ipaddr_ctrl.h"
 #include "module/ctrls_module.h"
 #include "module/reg_settings.h"
@@ -68,8 +69,9 @@ BOOL Chb_ctrlsApp::InitInstance() {
   return CWinApp::InitInstance();
 }
 
-// The class's procedure goes with the module.
+// The class's procedure and the look-ups' code go with the module.
 int Chb_ctrlsApp::ExitInstance() {
+  join_lookup_threads();
   unregister_ipaddr_class(ctrls_instance());
   return CWinApp::ExitInstance();
 }

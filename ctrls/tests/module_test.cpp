@@ -50,12 +50,8 @@ TEST_F(CtrlsStartup, TakesOnlyAPlainLanguageCode) {
 
 TEST_F(CtrlsStartup, ChoosersStillToComeAnswerCancelledAndRefuseNoBlock) {
   install_shipped();
-  auto address = block<CHOOSE_ADDRESS>();
   auto columns = block<CHOOSE_COLUMNS>();
   auto advanced = block<CHOOSE_ADVANCED>();
-  EXPECT_EQ(export_of<choose_address_fn>("ChooseAddress")(&address), 2);
-  EXPECT_EQ(address.pDialog, nullptr);
-  EXPECT_EQ(export_of<choose_address_fn>("ChooseAddressClose")(&address), 0);
   EXPECT_EQ(export_of<choose_columns_fn>("ChooseColumns")(&columns), 2);
   EXPECT_EQ(export_of<choose_advanced_fn>("ChooseAdvancedSettings")(&advanced), 0);
 
