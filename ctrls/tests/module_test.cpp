@@ -48,13 +48,8 @@ TEST_F(CtrlsStartup, TakesOnlyAPlainLanguageCode) {
   }
 }
 
-TEST_F(CtrlsStartup, ChoosersStillToComeAnswerCancelledAndRefuseNoBlock) {
+TEST_F(CtrlsStartup, ChoosersRefuseNoBlock) {
   install_shipped();
-  auto columns = block<CHOOSE_COLUMNS>();
-  auto advanced = block<CHOOSE_ADVANCED>();
-  EXPECT_EQ(export_of<choose_columns_fn>("ChooseColumns")(&columns), 2);
-  EXPECT_EQ(export_of<choose_advanced_fn>("ChooseAdvancedSettings")(&advanced), 0);
-
   EXPECT_EQ(export_of<choose_address_fn>("ChooseAddress")(nullptr), 2);
   EXPECT_EQ(export_of<choose_address_fn>("ChooseAddressClose")(nullptr), 0);
   EXPECT_EQ(export_of<choose_ip_protocols_fn>("ChooseIPProtocolsClose")(nullptr), 0);
