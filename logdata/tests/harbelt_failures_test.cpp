@@ -43,6 +43,11 @@ class HarbeltFailures : public Engine {
   static bool has(const std::string& output, const std::string& line) {
     return output.find(line) != std::string::npos;
   }
+  static size_t occurrences(const std::string& output, const std::string& line) {
+    size_t n = 0;
+    for (size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + line.size())) ++n;
+    return n;
+  }
 };
 
 TEST_F(HarbeltFailures, ARootItCannotUseIsNamedWithItsReason) {
@@ -88,7 +93,10 @@ TEST_F(HarbeltFailures, ADamagedDatabaseIsReplacedWhenTheDialogTakesItsDefault) 
   const hbtest::program_result run =
       hbtest::run_program(harbelt({"--count", "3", "--rate", "1000"}), environment(hbtest::root_dir()));
   EXPECT_EQ(run.code, 0) << run.output;
-  EXPECT_TRUE(has(run.output, "[dialog] Database Error: Current Harbelt Firewall log database is corrupted.")) << run.output;
+  // Asked once: the replaced database is not offered for replacing again
+  // when the host's window comes up.
+  EXPECT_EQ(occurrences(run.output, "[dialog] Database Error: Current Harbelt Firewall log database is corrupted."), 1u)
+      << run.output;
   EXPECT_TRUE(has(run.output, "[harbelt] done after 3 records")) << run.output;
   EXPECT_NE(hbtest::read_file(db_path()), "not a database");
 }

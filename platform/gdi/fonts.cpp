@@ -3,6 +3,8 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_DRIVER_H
+#include FT_MODULE_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <fcntl.h>
@@ -125,6 +127,12 @@ face_cache& cache() {
   static face_cache* c = [] {
     auto* c = new face_cache;
     FT_Init_FreeType(&c->lib);
+    // The fonts' own hinting instructions in both directions, as the
+    // platform's renderer applies them: stems land on whole pixels, so glyphs
+    // at dialog sizes keep clear gaps instead of grey edges that run into
+    // their neighbours ("00" joined by a smear).
+    FT_UInt classic = TT_INTERPRETER_VERSION_35;
+    FT_Property_Set(c->lib, "truetype", "interpreter-version", &classic);
     return c;
   }();
   return *c;
@@ -151,7 +159,7 @@ const glyph_image& sized_face::glyph(char32_t c) {
   auto ft = static_cast<FT_Face>(face);
   // Control characters (tabs not expanded, stray line breaks) take no room.
   if (ft && c >= 0x20 && c != 0x7F) {
-    FT_Int32 flags = FT_LOAD_RENDER | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT);
+    FT_Int32 flags = FT_LOAD_RENDER | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
     if (FT_Load_Char(ft, c, flags) == 0 || FT_Load_Char(ft, U'?', flags) == 0) {
       FT_GlyphSlot s = ft->glyph;
       g.advance = static_cast<int>((s->advance.x + 32) >> 6);

@@ -20,6 +20,14 @@
 
 namespace {
 
+// The file name's start: after the last separator of either kind.
+const char* after_last_separator(const char* path) {
+  const char* name = path;
+  for (const char* p = path; *p; ++p)
+    if (*p == '\\' || *p == '/') name = p + 1;
+  return name;
+}
+
 constexpr char kProductName[] = "Quellor Harbelt Firewall";
 constexpr char kMacroFile[] = "rc_macro.lst";
 constexpr char kLanguageKey[] = "Software\\Quellor\\Harbelt Firewall\\Language";
@@ -30,8 +38,7 @@ std::string folder_of(HMODULE module) {
   char path[MAX_PATH] = {};
   const DWORD length = GetModuleFileNameA(module, path, sizeof path);
   if (length == 0 || length >= sizeof path) return {};
-  const char* slash = std::strrchr(path, '\\');
-  return slash ? std::string(path, static_cast<size_t>(slash - path) + 1) : std::string();
+  return std::string(path, static_cast<size_t>(after_last_separator(path) - path));
 }
 
 // "rc_macro.lst" beside this module, else beside the hosting executable.
@@ -68,8 +75,7 @@ void keep_executable_name() {
   char path[MAX_PATH] = {};
   const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
   if (length == 0 || length >= sizeof path) return;
-  const char* slash = std::strrchr(path, '\\');
-  const char* name = slash ? slash + 1 : path;
+  const char* name = after_last_separator(path);
   std::memcpy(get_module()->executable_name, name, std::strlen(name) + 1);  // shorter than path
 }
 
@@ -88,6 +94,7 @@ BOOL CAttachguardApp::InitInstance() {
   keep_executable_name();
   _resource_set& resources = module_resource_set();
   const std::string language = language_code();
+  resources.set_property("build", "492");
   resources.load_macros(macro_file(m_hInstance).c_str(), language.c_str());
   resources.load(m_hInstance, language.c_str());
   // The texts now live in the module's rebuilt resource directory.

@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "attachguard_ids.h"
+#include "base/module.h"
 #include "interfaces/harbelt_ids.h"
+#include "plugin_fw/help/show_help.h"
 #include "plugin_fw/util/framework_paths.h"
 
 namespace {
@@ -37,6 +39,11 @@ void set_current_plugin(CFileProtect* plugin) {
 
 harbelt_core* attach_stat_view::get_host() {
   return plugin.get_host();
+}
+
+LRESULT attach_stat_view::on_help(HELPINFO*) {
+  show_help(get_module()->window_instance, window, "about", "newwindow");
+  return 1;
 }
 
 CFileProtect::CFileProtect() : _IHarbeltPlugin(IDS_PROPERTIES), pane(*this), events(instance) {

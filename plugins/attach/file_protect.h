@@ -6,6 +6,7 @@
 
 #include "interfaces/plugin_cfg_provider.h"
 #include "plugin_fw/events/event_descr_impl.h"
+#include "plugin_fw/log/hb_log_impl.h"
 #include "plugin_fw/module/mfc/iharbelt_plugin.h"
 #include "plugin_fw/stat/stat_view.h"
 #include "rule_file.h"
@@ -18,6 +19,8 @@ class attach_stat_view : public stat_view {
  public:
   explicit attach_stat_view(CFileProtect& plugin) : plugin(plugin) {}
   harbelt_core* get_host() override;
+  // F1 on the pane opens the plug-in's "about" topic.
+  LRESULT on_help(HELPINFO* info) override;
 
  private:
   CFileProtect& plugin;
@@ -33,9 +36,22 @@ class attach_cfg_provider : public harbelt_plugin_cfg_provider {
   void* config = nullptr;
 };
 
-class CFileProtect : public _IHarbeltPlugin {
+// The plug-in object is also the log writer of its table.
+class CFileProtect : public _IHarbeltPlugin, public hb_log_impl {
  public:
   CFileProtect();
+
+  // The engine's own set: code 10001 closes the log writer.
+  int command(const GUID& command_set, int code, void* data, int kind) override;
+  // Registers the log in the viewer.
+  bool on_start() override;
+
+  // The log writer's table "email_log" and node "EmailAttachments".
+  void get_log_descriptors(table_descriptor** table, log_node_info** node) override;
+  void get_log_columns(column_descriptor** fields, unsigned* field_count, log_column_info** columns,
+                       unsigned* column_count) override;
+  harbelt_data2* get_log_service() override;
+  HINSTANCE get_resource_instance() override;
 
   void* query_interface(const GUID& id) override;
   const GUID* get_id() override;
@@ -46,7 +62,8 @@ class CFileProtect : public _IHarbeltPlugin {
   const char* get_name() override { return "RIVORUZU"; }
   bool on_attach() override { return true; }
   void clear_rules() override {}
-  void stop_cleanup() override { pane.on_plugin_stop(); }
+  // The pane's stop hook; the log writer lets its record set go.
+  void stop_cleanup() override;
   void on_code22() override {}
   void on_menu_command(unsigned, int, int, int) override {}
   void refresh_statistics() override { pane.reset_counters(); }

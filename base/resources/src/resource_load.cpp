@@ -138,6 +138,24 @@ void _resource_set::clear() {
   string_blocks.clear();
   directories.clear_and_free();
   macros.clear_and_free();
+  properties.clear_and_free();
+}
+
+void _resource_set::set_property(const char* name, const char* value) {
+  if (!name) return;
+  if (auto* n = properties.find(name)) {
+    n->value->value = value ? value : "";
+    return;
+  }
+  // The node's key points into the property's own name.
+  auto* property = new _property(name, value ? value : "");
+  properties.insert(property, property->name.c_str());
+}
+
+const char* _resource_set::property(const char* name) const {
+  if (!name) return nullptr;
+  auto* n = properties.find(name);
+  return n ? n->value->value.c_str() : nullptr;
 }
 
 void _resource_set::free_overflow() {

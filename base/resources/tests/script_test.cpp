@@ -337,3 +337,31 @@ TEST(macro_file, a_script_file_is_applied_by_path) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(resource_set, properties_are_named_without_case_and_a_later_value_replaces_the_earlier) {
+  _resource_set set;
+  set.set_property("build", "491");
+  set.set_property("Product", nullptr);
+  set.set_property(nullptr, "ignored");
+  set.set_property("BUILD", "492");
+  const struct {
+    const char* name;
+    const char* value;  // null: no such property
+  } cases[] = {{"build", "492"}, {"Build", "492"}, {"product", ""}, {"language", nullptr}, {nullptr, nullptr}};
+  for (const auto& c : cases) {
+    const char* value = set.property(c.name);
+    if (c.value) {
+      ASSERT_NE(value, nullptr) << c.name;
+      EXPECT_STREQ(value, c.value) << c.name;
+    } else {
+      EXPECT_EQ(value, nullptr);
+    }
+  }
+  EXPECT_EQ(set.properties.count, 2);
+  set.clear();
+  EXPECT_EQ(set.property("build"), nullptr);
+}
+
+}  // namespace

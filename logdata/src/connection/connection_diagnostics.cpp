@@ -255,7 +255,12 @@ bool database::recover_corrupt_file() {
     show_engine_box(message.c_str(), engine_text(IDS_ERROR_CAPTION).c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
     return false;
   }
-  if (create_database(nullptr, 0) == 0) return true;
+  if (create_database(nullptr, 0) == 0) {
+    // The damage is mended: a deferred report of it would offer to replace
+    // the new database again.
+    corrupt_file_text = "";
+    return true;
+  }
   write_data_log("GENERAL FAULT. File %s does not exist.", path.c_str());
   check_connection_errors(format_system_error("Can't create database").c_str(), 3);
   return false;

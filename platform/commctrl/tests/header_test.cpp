@@ -177,10 +177,18 @@ TEST_F(Header, DraggingReordersOnlyWithHeaderDragDrop) {
 }
 
 TEST_F(Header, CustomDrawMaySkipAnItem) {
+  // The parent draws item 1 itself; the header leaves that item to it.
+  const COLORREF parents = RGB(0x20, 0x90, 0x40);
   recording().answer_notification(NM_CUSTOMDRAW, [&](NMHDR* h, LRESULT* r) {
     if (h->hwndFrom != header) return false;
     auto* cd = reinterpret_cast<NMCUSTOMDRAW*>(h);
-    *r = cd->dwDrawStage == CDDS_PREPAINT ? CDRF_NOTIFYITEMDRAW : (cd->dwItemSpec == 1 ? CDRF_SKIPDEFAULT : 0);
+    const bool own = cd->dwDrawStage == CDDS_ITEMPREPAINT && cd->dwItemSpec == 1;
+    if (own) {
+      HBRUSH brush = CreateSolidBrush(parents);
+      FillRect(cd->hdc, &cd->rc, brush);
+      DeleteObject(brush);
+    }
+    *r = cd->dwDrawStage == CDDS_PREPAINT ? CDRF_NOTIFYITEMDRAW : (own ? CDRF_SKIPDEFAULT : 0);
     return true;
   });
   repaint(header);
@@ -188,7 +196,9 @@ TEST_F(Header, CustomDrawMaySkipAnItem) {
   SendMessageA(header, HDM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r1));
   SendMessageA(header, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r0));
   EXPECT_TRUE(has_color(header, r0, GetSysColor(COLOR_BTNTEXT)));
+  EXPECT_FALSE(has_color(header, r0, parents));
   EXPECT_FALSE(has_color(header, r1, GetSysColor(COLOR_BTNTEXT)));
+  EXPECT_EQ(pixel(header, (r1.left + r1.right) / 2, (r1.top + r1.bottom) / 2), parents);
 }
 
 }  // namespace

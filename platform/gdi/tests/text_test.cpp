@@ -2,9 +2,11 @@
 #include <windows.h>
 #include <hb_testing.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "hb_pictures.h"
 #include "surface_fixture.h"
 
 namespace {
@@ -332,4 +334,36 @@ TEST(GdiText, TabsExpandToEightAverageCharacters) {
   RECT expanded = t.calc("a\tb", DT_SINGLELINE | DT_EXPANDTABS);
   EXPECT_EQ(plain.right, t.extent("ab").cx);  // an unexpanded tab takes no room
   EXPECT_GE(expanded.right, 8 * t.tm().tmAveCharWidth);
+}
+
+namespace {
+
+// The memory surface as a picture, for the comparison with a reference.
+hbtest::picture picture_of_surface(const MemSurface& s) {
+  hbtest::picture p(s.w, s.h);
+  for (int y = 0; y < s.h; ++y)
+    for (int x = 0; x < s.w; ++x) {
+      const uint32_t v = s.rgb(x, y);
+      p.set_pixel(x, y, RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF));
+    }
+  return p;
+}
+
+}  // namespace
+
+TEST(GdiText, AdjacentGlyphsStaySeparateAtTheDialogSize) {
+  TextDc t;
+  t.fill(RGB(0xF0, 0xF0, 0xF0));
+  SetBkMode(t.dc, TRANSPARENT);
+  TextOutA(t.dc, 2, 2, "000 100 0.0", 11);
+  // Where two zeros meet, every row of their bodies keeps a column that is
+  // (nearly) the background: the zeros do not run into each other.
+  const int advance = t.extent("0").cx, baseline = 2 + t.tm().tmAscent;
+  for (int y = baseline - 7; y < baseline - 1; ++y) {
+    int lightest = 0;
+    for (int x = 2 + advance - 2; x <= 2 + advance + 1; ++x) lightest = std::max<int>(lightest, t.rgb(x, y) & 0xFF);
+    EXPECT_GE(lightest, 0xD8) << "the zeros are joined on row " << y;
+  }
+  hbtest::picture shown = picture_of_surface(t);
+  EXPECT_TRUE(hbtest::picture_matches_reference(shown, "zeros_apart"));
 }

@@ -1,8 +1,12 @@
 // attachguard.hfp in the host as a user runs it: the host loads it, the
-// plug-in stores its settings into the host's configuration when the host
-// ends, and the next run loads them back.
+// plug-in registers its log with the viewer, stores its settings into the
+// host's configuration when the host ends, and the next run loads them
+// back.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -43,6 +47,39 @@ TEST(AttachguardInHost, StoresItsSettingsAndLoadsThemInTheNextRun) {
     EXPECT_NE(out.find(r.loaded), std::string::npos) << out;
     EXPECT_NE(out.find(": command 97 kind 0 -> 1\n"), std::string::npos) << out;
   }
+  // Both runs registered the log beside the host (among the host's own
+  // lines); the second added nothing.
+  const std::string viewer_ini = folder + "hb_log.ini";
+  const struct {
+    const char* section;
+    std::vector<std::string> lines;  // those of the section that begin with the first's key
+  } sections[] = {
+      {"Main", {"Childs=HarbeltConnections, Plugins"}},
+      {"Plugins", {"Icon=hbst_ui.dll, 32", "OpenIcon=hbst_ui.dll, 32", "Childs=EmailAttachments"}},
+      {"EmailAttachments",
+       {"DisplayName=Attachment Quarantine", "DataTable=email_log", "EnableDBNotify=no", "Icon=attachguard.hfp, 0",
+        "OpenIcon=attachguard.hfp, 0", "DefaultOrder=23002, 23003, 23004, 23005, 23006, 23007", "CanAddFilter=1",
+        "CanClearLog=1"}},
+      {"Fields",
+       {"23001=\"\", HIDE, 100, TEXT_KEY,", "23002=\"Date/Time\", VISIBLE, 100, TEXT_DATETIME, RULE_DATETIME",
+        "23003=\"Sender\", VISIBLE, 180, TEXT_STRING, RULE_STRING",
+        "23004=\"Sender's e-mail\", VISIBLE, 180, TEXT_STRING, RULE_STRING",
+        "23005=\"File Name\", VISIBLE, 150, TEXT_STRING, RULE_STRING",
+        "23006=\"File Type\", VISIBLE, 150, TEXT_APP_EXT, RULE_APP_EXT",
+        "23007=\"Action\", VISIBLE, 180, <attachguard.hfp>, <attachguard.hfp> RULE_NUMBER_LOOKUP"}},
+  };
+  for (const auto& s : sections) {
+    std::vector<char> block(8192, '\0');
+    GetPrivateProfileSectionA(s.section, block.data(), static_cast<DWORD>(block.size()), viewer_ini.c_str());
+    std::vector<std::string> lines;
+    const std::string key = s.lines[0].substr(0, s.section == std::string("Fields") ? 3 : 0);
+    for (const char* line = block.data(); *line; line += std::strlen(line) + 1)
+      if (std::string(line).rfind(key, 0) == 0) lines.emplace_back(line);
+    EXPECT_EQ(lines, s.lines) << s.section;
+  }
+  char live[16] = {};
+  GetPrivateProfileStringA("General", "LogLiveUpdate", "", live, sizeof live, (folder + "harbelt.ini").c_str());
+  EXPECT_STREQ(live, "no");
 }
 
 }  // namespace

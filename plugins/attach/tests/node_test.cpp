@@ -3,6 +3,9 @@
 // statistics pane as its view, the pane's texts and counters.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -198,6 +201,36 @@ TEST_F(AttachguardNode, TheNodesViewIsTheStatisticsPane) {
   EXPECT_FALSE(IsWindow(second));
   EXPECT_TRUE(IsWindow(parent));
   DestroyWindow(parent);
+}
+
+// F1 on the pane asks for the plug-in's "about" topic: with no help program
+// running, the engine library is asked to start one with the address.
+TEST_F(AttachguardNode, HelpOnThePaneOpensTheAboutTopic) {
+  HMODULE engine = LoadLibraryA((hbtest::out_dir() + "/engine.dll").c_str());
+  ASSERT_NE(engine, nullptr);
+  host_services host(hbtest::make_temp_dir());
+  ASSERT_EQ(send(plugin_command::attach, &host), 1);
+  harbelt_plugin_window* view = part<harbelt_plugin_tree>(IID_harbelt_plugin_tree)->get_window(1);
+  ASSERT_NE(view, nullptr);
+  HWND parent = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr,
+                                nullptr, nullptr);
+  plugin_window_create_info create;
+  create.parent = parent;
+  create.position = {0, 0, 420, 240};
+  HWND pane = nullptr;
+  ASSERT_TRUE(view->create_window(&create, &pane));
+  const std::string log_path = hbtest::root_dir() + "/engine.log";
+  std::filesystem::remove(log_path);
+  HELPINFO info{};
+  info.cbSize = sizeof info;
+  info.hItemHandle = pane;
+  EXPECT_EQ(SendMessageA(pane, WM_HELP, 0, reinterpret_cast<LPARAM>(&info)), 1);
+  std::stringstream log;
+  log << std::ifstream(log_path).rdbuf();
+  EXPECT_EQ(log.str().rfind("RunProcess ", 0), 0u) << log.str();
+  EXPECT_NE(log.str().find("/attachguard.chm::/about.htm /show_help\""), std::string::npos) << log.str();
+  DestroyWindow(parent);
+  FreeLibrary(engine);
 }
 
 }  // namespace

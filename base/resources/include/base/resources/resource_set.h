@@ -21,6 +21,14 @@ struct _macro {
   std::u16string value;
 };
 
+// A name = value property of the set; modules set "build" before loading.
+struct _property {
+  _property(std::string name, std::string value) : name(std::move(name)), value(std::move(value)) {}
+  static void free(_property* property) { delete property; }
+  std::string name;
+  std::string value;
+};
+
 namespace hb_rc {
 constexpr WORD rt_menu = 4;
 constexpr WORD rt_dialog = 5;
@@ -40,6 +48,13 @@ class _resource_set {
   _resource_set(const _resource_set&) = delete;
   _resource_set& operator=(const _resource_set&) = delete;
   ~_resource_set();
+
+  // Copies name = value into the properties; names are compared without
+  // case and an equal name replaces the earlier value. Null names are
+  // ignored, a null value is empty.
+  void set_property(const char* name, const char* value);
+  // The value of a property, or null.
+  const char* property(const char* name) const;
 
   // Reads "rc_macro.lst": the "macros" section, then the language's
   // section (else "en"). 0, or -1/-2/-3 when the file cannot be opened,
@@ -79,7 +94,8 @@ class _resource_set {
   BYTE* rebuild_module_resources(const resource_image& image, image_memory& memory);
 
   // Empties the maps (the type maps first, then the directories that own
-  // the objects, then the macros); the overflow block stays.
+  // the objects, then the macros and the properties); the overflow block
+  // stays.
   void clear();
 
   const char* language() const { return language_; }
@@ -88,6 +104,7 @@ class _resource_set {
 
   _list_map_t<_resource_directory*, res_id, _res_cmp_id, &_rc_data::free> directories;
   _list_map_t<_macro*, const WCHAR*, cmp_wchar_nocase, &_macro::free> macros;
+  _list_map_t<_property*, const char*, cmp_string_nocase, &_property::free> properties;
   _list_map_t<_string_data*, res_id, _res_cmp_id> string_blocks;
   _list_map_t<_menu_data*, res_id, _res_cmp_id> menus;
   _list_map_t<_dialog_data*, res_id, _res_cmp_id> dialogs;

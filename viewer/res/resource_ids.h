@@ -1,0 +1,45 @@
+// Resource ids of hb_viewer: its strings, menu and accelerators, icons and
+// the frame's command ids (shared by the script and the frame's code).
+#pragma once
+
+#define IDS_TITLE 103
+#define IDR_MAIN 109
+#define IDI_VIEWER 107
+#define IDI_NODE 133
+#define IDI_TB_EXPORT 149
+#define IDI_TB_FORWARD 150
+#define IDI_TB_UP_LEVEL 151
+#define IDI_TB_BACK 152
+#define IDI_TB_CONSOLE 153
+#define IDI_TB_CONTEXT_HELP 154
+#define IDI_TB_LIVE_LOG 155
+
+#define IDS_TAB_TREE 1000
+#define IDS_TAB_FAVORITES 1001
+#define IDS_DATABASE_READ_ONLY 32805
+#define IDS_DATABASE_CAPTION 32806
+
+#define ID_VIEWER_ABOUT 104
+#define ID_VIEWER_EXIT 105
+#define ID_FAVORITES_ADD_TO 32775
+#define ID_FAVORITES_ORGANIZE 32776
+#define ID_BACK 32778
+#define ID_FORWARD 32779
+#define ID_UP_LEVEL 32780
+#define ID_SHOW_CONSOLE 32781
+#define ID_LAYOUT 32785
+#define ID_ACTIVATE_FAVORITES 32787
+#define ID_EXPAND_ALL 32788
+#define ID_ACTIVATE_TREE 32790
+#define ID_COLLAPSE_ALL 32791
+#define ID_FAVORITES_DELETE 32793
+#define ID_EXPORT 32794
+#define ID_LIVE_LOG 32795
+#define ID_CONTENT_HELP 32796
+#define ID_FAVORITES_RENAME 32797
+#define ID_REPAIR_DB 32798
+#define ID_FILTER_RESET 32799
+#define ID_RUN_HARBELT 32800
+#define ID_CONTEXT_HELP 32801
+#define ID_CLEANER_OPTIONS 32802
+#define ID_EDIT_TREE_ITEM 32803

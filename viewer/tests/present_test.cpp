@@ -1,0 +1,112 @@
+// The frame on an X display: it shows as an X window, and a click on a console tree item opens that
+// node's view.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <memory>
+#include <vector>
+
+#include "frame_fixture.h"
+#include "private_display.h"
+
+namespace viewertest {
+namespace {
+
+class Presented : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    display = std::make_unique<hbtest::private_display>(1024, 768);
+    ASSERT_TRUE(display->ok()) << display->why();
+    dpy = XOpenDisplay(display->name().c_str());
+    ASSERT_NE(dpy, nullptr);
+    ASSERT_TRUE(HbPresentStart(display->name().c_str()));
+  }
+  void TearDown() override {
+    FrameTest::TearDown();
+    HbPumpMessages();
+    HbPresentStop();
+    if (dpy) XCloseDisplay(dpy);
+    display.reset();
+  }
+  // Runs the display's events and the queue until both rest.
+  void settle() {
+    XSync(dpy, False);
+    for (int round = 0; round < 100; ++round)
+      if (HbPresentSync() == 0 && HbPumpMessages() == 0) return;
+    ADD_FAILURE() << "the display and the queue never came to rest";
+  }
+  // The top-level X window that shows a layer window.
+  Window x_window(HWND hwnd) {
+    Window root_back, parent, *kids = nullptr, found = 0;
+    unsigned count = 0;
+    Atom property = XInternAtom(dpy, "_HB_WINDOW", False);
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root_back, &parent, &kids, &count)) return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      Atom type;
+      int format;
+      unsigned long n = 0, after;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(dpy, kids[i], property, 0, 1, False, XA_CARDINAL, &type, &format, &n,
+                             &after, &data) == Success &&
+          data && n == 1 &&
+          static_cast<uintptr_t>(*reinterpret_cast<long*>(data)) ==
+              reinterpret_cast<uintptr_t>(hwnd))
+        found = kids[i];
+      if (data) XFree(data);
+    }
+    if (kids) XFree(kids);
+    return found;
+  }
+  void click(Window w, int x, int y) {
+    int root_x = 0, root_y = 0;
+    Window child;
+    XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), x, y, &root_x, &root_y, &child);
+    for (bool down : {true, false}) {
+      XEvent e{};
+      e.xbutton.type = down ? ButtonPress : ButtonRelease;
+      e.xbutton.window = w;
+      e.xbutton.root = DefaultRootWindow(dpy);
+      e.xbutton.time = CurrentTime;
+      e.xbutton.x = x, e.xbutton.y = y, e.xbutton.x_root = root_x, e.xbutton.y_root = root_y;
+      e.xbutton.button = Button1;
+      e.xbutton.same_screen = True;
+      XSendEvent(dpy, w, False, down ? ButtonPressMask : ButtonReleaseMask, &e);
+    }
+  }
+
+  std::unique_ptr<hbtest::private_display> display;
+  Display* dpy = nullptr;
+};
+
+TEST_F(Presented, FrameShowsAsAnXWindowAndAClickOnATreeItemOpensItsView) {
+  use_recording();
+  create_frame(700, 500);
+  settle();
+  Window shown = x_window(frame->window);
+  ASSERT_NE(shown, 0u);
+  XWindowAttributes attributes{};
+  ASSERT_TRUE(XGetWindowAttributes(dpy, shown, &attributes));
+  EXPECT_EQ(attributes.map_state, IsViewable);
+  HTREEITEM alerts = item("Alerts");
+  ASSERT_NE(alerts, nullptr);
+  RECT text{};
+  ASSERT_TRUE(TreeView_GetItemRect(frame->console_tree(), alerts, &text, TRUE));
+  POINT at{(text.left + text.right) / 2, (text.top + text.bottom) / 2};
+  ClientToScreen(frame->console_tree(), &at);
+  RECT placed{};
+  GetWindowRect(frame->window, &placed);
+  clear_calls();
+  click(shown, at.x - placed.left, at.y - placed.top);
+  settle();
+  EXPECT_EQ(TreeView_GetSelection(frame->console_tree()), alerts);
+  HbClockAdvance(600);
+  settle();
+  EXPECT_EQ(frame->open_item(), alerts);
+  EXPECT_TRUE(called("attach RecAlerts"));
+}
+
+}  // namespace
+}  // namespace viewertest
