@@ -1,5 +1,5 @@
 // The column choosers over a test column list and the view settings in a
-// test "harbelt.ini", with the host runtime's calls recorded by the host
+// test "harbelt.ini" beside a test "harbelt.exe", with the host runtime's calls recorded by the host
 // stand-in's "engine.dll" (and left out without it).
 #include <commctrl.h>
 
@@ -105,16 +105,18 @@ class ColumnChoosers : public CtrlsModule {
   void SetUp() override {
     install_shipped();
     HbSetMessageBoxHandler(answer_ok, nullptr);
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, sizeof path);
-    settings = std::filesystem::path(path).parent_path().string() + "/harbelt.ini";
-    std::filesystem::remove(settings);
+    // The settings file sits beside the loaded host program: a module of
+    // the test's own folder under the host's name.
+    std::filesystem::copy_file(hbtest::out_dir() + "/brandres.dll", folder + "harbelt.exe");
+    host = LoadLibraryA((folder + "harbelt.exe").c_str());
+    ASSERT_NE(host, nullptr);
+    settings = folder + "harbelt.ini";
   }
   void TearDown() override {
-    std::filesystem::remove(settings);
     HbSetMessageBoxHandler(nullptr, nullptr);
     CtrlsModule::TearDown();
     if (engine) FreeLibrary(engine);
+    if (host) FreeLibrary(host);
   }
   void make_list(const std::vector<column_spec>& specs) {
     records.assign(specs.size(), COLUMN_INFO{});
@@ -144,6 +146,7 @@ class ColumnChoosers : public CtrlsModule {
   test_columns columns;
   std::string settings;
   HMODULE engine = nullptr;
+  HMODULE host = nullptr;
 };
 
 const std::vector<column_spec> kFour = {
