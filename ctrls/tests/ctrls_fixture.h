@@ -20,7 +20,7 @@ namespace ctrlstest {
 
 class CtrlsModule : public ::testing::Test {
  protected:
-  // The module's texts in the machine's language: "" leaves the default.
+  // The module's texts in the machine's language ("" for the default).
   void install(const std::string& service_lst, const std::string& protocls_lst,
                const char* language = "") {
     HbRootPath();
@@ -29,7 +29,7 @@ class CtrlsModule : public ::testing::Test {
       std::filesystem::copy_file(hbtest::out_dir() + "/" + file, folder + file);
     hbtest::write_file(folder + "service.lst", service_lst);
     hbtest::write_file(folder + "protocls.lst", protocls_lst);
-    if (*language) set_language(language);
+    set_language(language);  // also "" over what an earlier test left
     HbTestReset(HB_RESET_MESSAGE_BOXES | HB_RESET_DEBUG_OUTPUT);
     module = LoadLibraryA((folder + "hb_ctrls.dll").c_str());
     ASSERT_NE(module, nullptr);
