@@ -171,3 +171,16 @@ using open_icmp_tokenizer_fn = ITokenizerICMP* (*)();
 using close_icmp_tokenizer_fn = void (*)(ITokenizerICMP*);
 using subclass_hyperlink_button_fn = BOOL (*)(HWND button);
 // SubclassRuleDescriptionCtrl: interfaces/rule_entry.h.
+
+// One entry of the address chooser, allocated by hb_ctrls with its two
+// texts; the records ChooseAddress returns live until ChooseAddressClose.
+#pragma pack(push, 1)
+struct ADDRESS_INFO {
+  BYTE abAddress[4];   // first octet first
+  BYTE abMask[4];      // an IP number: 255 typed, 0 wildcard; a network: its mask; a resolved name: all 255
+  BYTE abAddress2[4];  // the address again, or 0 for a network
+  BYTE bSubnet;        // 1 for a network
+  char* pszText;       // the list's text
+  char* pszDomain;     // the name that was resolved, or null
+};
+#pragma pack(pop)

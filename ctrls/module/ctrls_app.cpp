@@ -11,6 +11,8 @@
 #include "base/module_path.h"
 #include "base/resources/module_resources.h"
 #include "base/trace_log.h"
+#include "address/wait_resolve_dlg.h"
+#include "ipaddr/ipaddr_ctrl.h"
 #include "module/ctrls_module.h"
 #include "module/reg_settings.h"
 
@@ -41,6 +43,7 @@ class Chb_ctrlsApp : public CWinApp {
  public:
   Chb_ctrlsApp() : CWinApp(nullptr), settings_(std::make_unique<CRegSettings>()) {}
   BOOL InitInstance() override;
+  int ExitInstance() override;
 
  private:
   std::unique_ptr<CRegSettings> settings_;
@@ -62,7 +65,15 @@ BOOL Chb_ctrlsApp::InitInstance() {
     m_pszAppName = strdup(kProductName);
   }
   settings_->SetRoot(HKEY_LOCAL_MACHINE, "");
+  register_ipaddr_class(instance);
   return CWinApp::InitInstance();
+}
+
+// The class's procedure and the look-ups' code go with the module.
+int Chb_ctrlsApp::ExitInstance() {
+  join_lookup_threads();
+  unregister_ipaddr_class(ctrls_instance());
+  return CWinApp::ExitInstance();
 }
 
 Chb_ctrlsApp theApp;

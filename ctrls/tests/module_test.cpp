@@ -48,29 +48,15 @@ TEST_F(CtrlsStartup, TakesOnlyAPlainLanguageCode) {
   }
 }
 
-TEST_F(CtrlsStartup, ChoosersStillToComeAnswerCancelledAndRefuseNoBlock) {
+TEST_F(CtrlsStartup, ChoosersRefuseNoBlock) {
   install_shipped();
-  auto address = block<CHOOSE_ADDRESS>();
-  auto protocol = block<CHOOSE_PROTOCOL>();
-  auto protocols = block<CHOOSE_IP_PROTOCOLS>();
-  auto direction = block<CHOOSE_DIRECTION>();
-  auto icmp = block<CHOOSE_ICMP_TYPES>();
-  auto columns = block<CHOOSE_COLUMNS>();
-  auto advanced = block<CHOOSE_ADVANCED>();
-  EXPECT_EQ(export_of<choose_address_fn>("ChooseAddress")(&address), 2);
-  EXPECT_EQ(address.pDialog, nullptr);
-  EXPECT_EQ(export_of<choose_address_fn>("ChooseAddressClose")(&address), 0);
-  EXPECT_EQ(export_of<choose_protocol_fn>("ChooseProtocol")(&protocol), 2);
-  EXPECT_EQ(export_of<choose_ip_protocols_fn>("ChooseIPProtocols")(&protocols), 2);
-  EXPECT_EQ(export_of<choose_ip_protocols_fn>("ChooseIPProtocolsClose")(&protocols), 0);
-  EXPECT_EQ(export_of<choose_direction_fn>("ChooseDirection")(&direction), 2);
-  EXPECT_EQ(export_of<choose_icmp_types_fn>("ChooseICMPTypes")(&icmp), 2);
-  EXPECT_EQ(export_of<choose_columns_fn>("ChooseColumns")(&columns), 2);
-  EXPECT_EQ(export_of<choose_advanced_fn>("ChooseAdvancedSettings")(&advanced), 0);
-
   EXPECT_EQ(export_of<choose_address_fn>("ChooseAddress")(nullptr), 2);
   EXPECT_EQ(export_of<choose_address_fn>("ChooseAddressClose")(nullptr), 0);
   EXPECT_EQ(export_of<choose_ip_protocols_fn>("ChooseIPProtocolsClose")(nullptr), 0);
+  EXPECT_EQ(export_of<choose_protocol_fn>("ChooseProtocol")(nullptr), 2);
+  EXPECT_EQ(export_of<choose_ip_protocols_fn>("ChooseIPProtocols")(nullptr), 2);
+  EXPECT_EQ(export_of<choose_direction_fn>("ChooseDirection")(nullptr), 2);
+  EXPECT_EQ(export_of<choose_icmp_types_fn>("ChooseICMPTypes")(nullptr), 2);
   EXPECT_EQ(export_of<choose_columns_fn>("ChooseColumns")(nullptr), 2);
   EXPECT_EQ(export_of<choose_advanced_fn>("ChooseAdvancedSettings")(nullptr), 0);
   EXPECT_EQ(export_of<choose_port_fn>("ChoosePort")(nullptr), 2);
