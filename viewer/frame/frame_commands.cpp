@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "app/viewer_paths.h"
+#include "favorites/favorites_commands.h"
 #include "frame/main_frame.h"
 #include "res/resource_ids.h"
 
@@ -24,8 +25,9 @@ int view_state(command_site* site, const char* name) {
 }  // namespace
 
 int main_frame::on_command(int id, int execute) {
-  // The frame's own command table is still to come: no command of it is available.
-  return 0;
+  // The frame's own command table is still to come: only the favorites' commands are available.
+  const int state = favorites_command_state(*this, id, execute);
+  return state < 0 ? 0 : state;
 }
 
 LRESULT main_frame::on_command(WPARAM wparam) {
@@ -35,7 +37,7 @@ LRESULT main_frame::on_command(WPARAM wparam) {
 LRESULT main_frame::route_command(WPARAM wparam) {
   const int id = LOWORD(wparam);
   if (on_command(id, 1)) return 0;
-  if (wparam >= static_cast<WPARAM>(first_favorite_menu_id) && wparam <= 65535) return 0;
+  if (favorites_route_menu_id(*this, id)) return 0;
   if (wparam >= static_cast<WPARAM>(first_view_menu_id) &&
       wparam <= static_cast<WPARAM>(last_view_menu_id) && merged_menu_ && view_window_) {
     if (command_site* site = view_command_site())
@@ -92,6 +94,7 @@ bool main_frame::save_state() {
                              std::to_string(splitter_.bar_position()).c_str(), file.c_str());
   WritePrivateProfileStringA(kState, "ActiveItem", node_key(open_item_).c_str(), file.c_str());
   if (HTREEITEM root = first_root()) save_tree_expand(root, file);
+  favorites_save_state(*this);
   return true;
 }
 
