@@ -2,10 +2,14 @@
 // tree, the frame's commands with their dialogs scripted, and the removal of a node's favorites.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
+
 #include "dialogs/favorites_dialogs.h"
 #include "favorites/favorites_commands.h"
 #include "favorites/favorites_ctrl.h"
 #include "frame_fixture.h"
+#include "hb_input.h"
 #include "hb_test.h"
 #include "interfaces/log_nodes.h"
 
@@ -229,6 +233,234 @@ TEST_F(Favorites, RemovedNodeTakesExactlyItsFavoritesWithIt) {
   GetPrivateProfileStringA("al", "Caption", "<none>", section, sizeof section,
                            (folder + "favorites.ini").c_str());
   EXPECT_STREQ(section, "<none>");
+}
+
+std::string title_of(HWND w) {
+  char text[128] = {};
+  GetWindowTextA(w, text, sizeof text);
+  return text;
+}
+
+std::string dialog_text(HWND dialog, int id) {
+  char text[256] = {};
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
+// The person at the favorites dialogs: a script per dialog title, run at each idle step.
+struct dialog_script {
+  std::vector<std::string> seen;  // "title:step" of each call
+  std::function<BOOL(HWND, int)> add_to, new_folder, organize, move;
+  static BOOL run(void* ctx, HWND dialog, int step) {
+    auto* self = static_cast<dialog_script*>(ctx);
+    const std::string title = title_of(dialog);
+    self->seen.push_back(title + ":" + std::to_string(step));
+    const auto& act = title == "Add to Favorites"         ? self->add_to
+                      : title == "New Favorites Folder"   ? self->new_folder
+                      : title == "Organize Favorites"     ? self->organize
+                      : title == "Select Favorites Folder" ? self->move
+                                                          : self->add_to;
+    if (!act) {
+      EndDialog(dialog, IDCANCEL);
+      return FALSE;
+    }
+    return act(dialog, step);
+  }
+};
+
+void press(HWND dialog, int id) {
+  PostMessageA(dialog, WM_COMMAND, static_cast<WPARAM>(id), 0);
+}
+
+TEST_F(Favorites, AddToFavoritesWithANewFolderSavesAndReloadsTheTree) {
+  use_recording();
+  create_frame();
+  select(item("Alerts"));
+  frame->open_view();
+  ASSERT_NE(frame->view_window(), nullptr);
+  const std::string path = frame->node_path(frame->open_item());
+  EXPECT_EQ(frame->on_command(32775, 0), 1);
+  dialog_script script;
+  std::string proposed;
+  bool ok_enabled = false, folder_enabled = false;
+  script.add_to = [&](HWND dialog, int step) -> BOOL {
+    if (step == 0) {
+      proposed = dialog_text(dialog, 1000);
+      ok_enabled = IsWindowEnabled(GetDlgItem(dialog, IDOK));
+      folder_enabled = IsWindowEnabled(GetDlgItem(dialog, 1003));
+      press(dialog, 1003);
+      return TRUE;
+    }
+    SetDlgItemTextA(dialog, 1000, "My alerts");
+    press(dialog, IDOK);
+    return FALSE;
+  };
+  script.new_folder = [&](HWND dialog, int) -> BOOL {
+    EXPECT_EQ(dialog_text(dialog, 1004), "New Folder");
+    SetDlgItemTextA(dialog, 1004, "Watch");
+    press(dialog, IDOK);
+    return FALSE;
+  };
+  HbSetDialogHandler(&dialog_script::run, &script);
+  EXPECT_EQ(frame->on_command(32775, 1), 1);
+  HbSetDialogHandler(nullptr, nullptr);
+  EXPECT_EQ(proposed, "Alerts");
+  EXPECT_TRUE(ok_enabled);
+  EXPECT_TRUE(folder_enabled);
+  favorites_ctrl& tree = *frame->favorites();
+  EXPECT_EQ(dump(*tree.model()->root()), "FavoritesF+(WatchF+(My alertsL+{" + path + "}))");
+  // Every folder of the reloaded tree shows expanded.
+  HTREEITEM watch = TreeView_GetChild(tree.window, TreeView_GetRoot(tree.window));
+  TVITEMA state{};
+  state.mask = TVIF_HANDLE | TVIF_STATE;
+  state.hItem = watch;
+  state.stateMask = TVIS_EXPANDED;
+  ASSERT_TRUE(SendMessageA(tree.window, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&state)));
+  EXPECT_TRUE(state.state & TVIS_EXPANDED);
+  // Without an open view the command is disabled.
+  frame->close_view();
+  EXPECT_EQ(frame->on_command(32775, 0), 0);
+}
+
+TEST_F(Favorites, OrganizeMovesDeletesAndCancelKeepsTheFile) {
+  ASSERT_TRUE(hbtest::write_file(folder + "favorites.ini", kTreeFile));
+  use_recording();
+  create_frame();
+  dialog_script script;
+  std::vector<std::string> states;
+  script.organize = [&](HWND dialog, int step) -> BOOL {
+    auto* dlg_tree = GetDlgItem(dialog, 1002);
+    HTREEITEM root = TreeView_GetRoot(dlg_tree);
+    auto enabled = [&](int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) ? "1" : "0"; };
+    auto state = [&] {
+      return dialog_text(dialog, 1008) + "|" + dialog_text(dialog, 1009) + "|" + enabled(1001) +
+             enabled(1003) + enabled(1005) + enabled(1006);
+    };
+    switch (step) {
+      case 0:
+        states.push_back(state());
+        (void)TreeView_SelectItem(dlg_tree, TreeView_GetNextSibling(dlg_tree, TreeView_GetChild(dlg_tree, root)));
+        states.push_back(state());
+        (void)TreeView_SelectItem(dlg_tree, TreeView_GetChild(dlg_tree, root));
+        states.push_back(state());
+        press(dialog, 1005);  // A into B
+        return TRUE;
+      case 1:
+        // The link L, last under the root, goes at once.
+        (void)TreeView_SelectItem(dlg_tree, TreeView_GetNextSibling(dlg_tree, TreeView_GetChild(dlg_tree, root)));
+        states.push_back(state());
+        press(dialog, 1006);
+        return TRUE;
+      default:
+        press(dialog, IDOK);
+        return FALSE;
+    }
+  };
+  script.move = [&](HWND dialog, int) -> BOOL {
+    auto* dlg_tree = GetDlgItem(dialog, 1002);
+    HTREEITEM root = TreeView_GetRoot(dlg_tree);
+    HTREEITEM a = TreeView_GetChild(dlg_tree, root);
+    // Folders only: A (with A1) and B.
+    EXPECT_EQ(TreeView_GetCount(dlg_tree), 4u);
+    (void)TreeView_SelectItem(dlg_tree, TreeView_GetNextSibling(dlg_tree, a));
+    press(dialog, IDOK);
+    return FALSE;
+  };
+  HbSetDialogHandler(&dialog_script::run, &script);
+  EXPECT_EQ(frame->on_command(32776, 1), 1);
+  EXPECT_EQ(states, (std::vector<std::string>{"Favorites|Favorites Folder|1000", "B||1111",
+                                              "A||1111", "L||0111"}));
+  EXPECT_EQ(dump(*frame->favorites()->model()->root()),
+            "FavoritesF+(BF+(AF+(A1F+ ALL+{\\Rec\\x})))");
+  // Cancel discards the changes of the dialog (the frame's own save before it stays).
+  script.organize = [&](HWND dialog, int) -> BOOL {
+    press(dialog, 1006);
+    press(dialog, IDCANCEL);
+    return FALSE;
+  };
+  EXPECT_EQ(frame->on_command(32776, 1), 1);
+  HbSetDialogHandler(nullptr, nullptr);
+  favorites_model reread;
+  reread.create();
+  EXPECT_EQ(dump(*reread.root()), "FavoritesF+(BF+(AF+(A1F- ALL-{\\Rec\\x})))");
+}
+
+TEST_F(Favorites, RemoveAndRenameNeedTheFavoritesPageAndTheirCaret) {
+  ASSERT_TRUE(hbtest::write_file(folder + "favorites.ini", kTreeFile));
+  use_recording();
+  create_frame();
+  favorites_ctrl& tree = *frame->favorites();
+  HTREEITEM root = TreeView_GetRoot(tree.window);
+  HTREEITEM a = TreeView_GetChild(tree.window, root);
+  tree.select(a);
+  EXPECT_EQ(frame->on_command(32793, 0), 0);  // the tree page is current
+  frame->tabs().select_page(1);
+  hbtest::pump();
+  EXPECT_EQ(frame->on_command(32793, 0), 1);
+  EXPECT_EQ(frame->on_command(32797, 0), 1);
+  tree.select(root);
+  EXPECT_EQ(frame->on_command(32793, 0), 0);
+  EXPECT_EQ(frame->on_command(32797, 0), 0);
+  EXPECT_FALSE(tree.edit_caret_label() && tree.is_editing());  // the root's label is refused
+  tree.select(TreeView_GetNextSibling(tree.window, TreeView_GetNextSibling(tree.window, a)));
+  EXPECT_EQ(frame->on_command(32797, 0), 0);  // a link is no folder
+  tree.select(a);
+  EXPECT_EQ(frame->on_command(32793, 1), 1);
+  favorites_model reread;
+  reread.create();
+  EXPECT_EQ(dump(*reread.root()), "FavoritesF+(BF- LL-{\\REC\\X})");
+  char value[16] = {};
+  GetPrivateProfileStringA("a1", "Caption", "<none>", value, sizeof value,
+                           (folder + "favorites.ini").c_str());
+  EXPECT_STREQ(value, "<none>");
+}
+
+TEST_F(Favorites, AFavoriteOpensItsNodeAndARemovedNodeTakesItsFavorites) {
+  use_recording();
+  create_frame();
+  auto notify = door<void (*)(int, const char*)>("recording_notify");
+  auto add_node = door<void (*)(const char*, const char*, const char*)>("recording_add_node");
+  ASSERT_TRUE(notify && add_node);
+  add_node("RecConnections", "RecNew", "A new view");
+  notify(node_notify::add, "RecNew");
+  HTREEITEM added = item("A new view");
+  ASSERT_NE(added, nullptr);
+  const std::string path = frame->node_path(added);
+  std::string upper = path;
+  for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  favorites_ctrl& tree = *frame->favorites();
+  tree.select(TreeView_GetRoot(tree.window));
+  HTREEITEM link = tree.add_link("New", path);
+  tree.select(TreeView_GetRoot(tree.window));
+  tree.add_link("Other case", upper);
+  tree.add_link("Gone", "\\NoSuchNode");
+  // Choosing the favorite selects its console node; one without a node does nothing.
+  select(item("Alerts"));
+  tree.select(link);
+  EXPECT_EQ(TreeView_GetSelection(frame->console_tree()), added);
+  tree.select(TreeView_GetNextSibling(tree.window, TreeView_GetNextSibling(tree.window, link)));
+  EXPECT_EQ(TreeView_GetSelection(frame->console_tree()), added);
+  notify(node_notify::remove, "RecNew");
+  EXPECT_EQ(dump(*tree.model()->root()),
+            "FavoritesF+(Other caseL-{" + upper + "} GoneL-{\\NoSuchNode})");
+  favorites_model reread;
+  reread.create();
+  EXPECT_EQ(dump(*reread.root()), dump(*tree.model()->root()));
+}
+
+TEST_F(Favorites, TheFavoritesMenuIsRefilledAndItsIdsSelectTheirFavorite) {
+  ASSERT_TRUE(hbtest::write_file(folder + "favorites.ini", kTreeFile));
+  use_recording();
+  create_frame();
+  HMENU menu = fixed_menu();
+  ASSERT_TRUE(favorites_refill_menu(*frame, menu));
+  EXPECT_EQ(GetMenuItemCount(menu), 6);  // A, B and L after the separator
+  EXPECT_EQ(menu_text(GetSubMenu(menu, 3), 1), "AL");
+  EXPECT_EQ(GetMenuItemID(GetSubMenu(menu, 3), 1), 64538u);
+  SendMessageA(frame->window, WM_COMMAND, 64538, 0);
+  favorites_ctrl& tree = *frame->favorites();
+  EXPECT_EQ(tree.caret_caption(), "AL");
+  DestroyMenu(menu);
 }
 
 }  // namespace
