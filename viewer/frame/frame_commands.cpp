@@ -74,7 +74,8 @@ int main_frame::on_command(int id, int execute) {
       if (execute && window) SendMessageA(window, WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
       return 1;
     case ID_RUN_HARBELT:
-      if (execute) show_firewall_program();
+      if (execute)
+        if (HANDLE started = show_firewall_program()) CloseHandle(started);
       return 1;
     case ID_EXPORT: return run_view_command("log_export", execute, false);
     case ID_LIVE_LOG: return run_view_command("log_live_log", execute, true);

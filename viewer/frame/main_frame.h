@@ -246,8 +246,9 @@ bool add_accelerator_texts(HMENU menu, HACCEL table, bool add,
                            int (*mapper)(const main_frame&, int), const main_frame* frame);
 // The name of an accelerator's key; empty for keys without one.
 std::string accelerator_key_text(const ACCEL& entry);
-// Brings the firewall's window forward, or starts "harbelt.exe" from the program's folder.
-void show_firewall_program();
+// Brings the firewall's window forward, or starts "harbelt.exe" from the
+// program's folder; the started process's handle, which the caller closes.
+HANDLE show_firewall_program();
 
 // Sorts the children of item and of all its descendants by label.
 void sort_subtree(HWND tree, HTREEITEM item);

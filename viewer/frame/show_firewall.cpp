@@ -22,14 +22,14 @@ BOOL CALLBACK remember_firewall(HWND window, LPARAM found) {
 
 }  // namespace
 
-void show_firewall_program() {
+HANDLE show_firewall_program() {
   HWND found = nullptr;
   EnumWindows(remember_firewall, reinterpret_cast<LPARAM>(&found));
   if (found) {
     if (IsIconic(found)) ShowWindow(found, SW_RESTORE);
     HWND popup = GetLastActivePopup(found);
     SetForegroundWindow(popup ? popup : found);
-    return;
+    return nullptr;
   }
   const std::string program = program_folder() + "harbelt.exe";
   SHELLEXECUTEINFOA info{};
@@ -37,5 +37,5 @@ void show_firewall_program() {
   info.fMask = SEE_MASK_NOCLOSEPROCESS;
   info.lpFile = program.c_str();
   info.nShow = SW_SHOWNORMAL;
-  if (ShellExecuteExA(&info) && info.hProcess) CloseHandle(info.hProcess);
+  return ShellExecuteExA(&info) ? info.hProcess : nullptr;
 }
