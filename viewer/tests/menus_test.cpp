@@ -79,6 +79,27 @@ TEST_F(Menus, OpenMenusShowStatesAcceleratorsAndHints) {
   EXPECT_EQ(frame->status_texts()[0], "");  // cleared when the menu closed
 }
 
+TEST_F(Menus, MenuSelectionsSetHintsStatesOrRefillTheFavorites) {
+  create_with_view();
+  HMENU bar = GetMenu(frame->window);
+  auto select = [this](UINT item, UINT flags, HMENU menu) {
+    return SendMessageA(frame->window, WM_MENUSELECT, MAKEWPARAM(item, flags),
+                        reinterpret_cast<LPARAM>(menu));
+  };
+  EXPECT_EQ(select(ID_LAYOUT, MF_STRING, GetSubMenu(bar, 1)), 0);
+  EXPECT_EQ(frame->status_texts()[0], "Layout");
+  // The Favorites popup (tag 102) is refilled, not given states.
+  EXPECT_EQ(select(2, MF_POPUP, bar), 1);
+  EXPECT_EQ(items_of(GetSubMenu(bar, 2))[1], "Organize Favorites... 32776");
+  EXPECT_EQ(select(0, MF_POPUP, bar), 0);
+  EXPECT_EQ(items_of(GetSubMenu(bar, 0)),
+            (lines{"&Repair log database... 32798 grayed", "&Log cleanup settings... 32802 grayed",
+                   "-", "E&xit\tAlt+X 105"}));
+  EXPECT_EQ(select(ID_LAYOUT, MF_STRING, GetSubMenu(bar, 1)), 0);
+  EXPECT_EQ(select(0, 0xFFFF, nullptr), 0);
+  EXPECT_EQ(frame->status_texts()[0], "");
+}
+
 struct accel_case {
   ACCEL entry;
   const char* expected;
