@@ -5,6 +5,7 @@
 // the command is enabled, carries the command out.
 #pragma once
 
+#include <commctrl.h>
 #include <windows.h>
 
 class main_frame;

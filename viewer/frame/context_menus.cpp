@@ -5,7 +5,7 @@
 
 #include "app/viewer_paths.h"
 #include "frame/main_frame.h"
-#include "frame/outside_parts.h"
+#include "favorites/favorites_ctrl.h"
 #include "res/resource_ids.h"
 
 namespace {
@@ -89,7 +89,8 @@ void main_frame::show_tree_context_menu(HWND tree, int x, int y) {
   open_at_once_ = true;
   bool deferred = view_window_ != previous_view || change_pending;
   const bool in_favorites = tree == favorites_;
-  const bool folder = in_favorites && favorites_item_is_folder(*this, item);
+  // In the favorites tree a favorite without a link is a folder.
+  const bool folder = in_favorites && favorites() && favorites()->link_of(item).empty();
   free_command_ids(true);
   if (context_menu_) DestroyMenu(context_menu_);
   context_menu_ = nullptr;

@@ -1,13 +1,13 @@
 // The frame's commands: the executor, WM_COMMAND routing, toolbar states; and its saved state.
+#include <commctrl.h>
+
 #include <iterator>
 #include <vector>
 
 #include "app/viewer_paths.h"
-#include <commctrl.h>
-
 #include "favorites/favorites_commands.h"
-#include "frame/outside_parts.h"
 #include "frame/main_frame.h"
+#include "frame/outside_parts.h"
 #include "frame/viewer_help.h"
 #include "res/resource_ids.h"
 
@@ -227,6 +227,7 @@ bool main_frame::save_state() {
                              std::to_string(splitter_.bar_position()).c_str(), file.c_str());
   WritePrivateProfileStringA(kState, "ActiveItem", node_key(open_item_).c_str(), file.c_str());
   if (HTREEITEM root = first_root()) save_tree_expand(root, file);
+  favorites_save_state(*this);
   return true;
 }
 

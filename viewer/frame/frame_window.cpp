@@ -2,6 +2,8 @@
 // timer, teardown.
 #include <cstring>
 
+#include "favorites/favorites_commands.h"
+#include "favorites/favorites_ctrl.h"
 #include "frame/frame_command_table.h"
 #include "frame/main_frame.h"
 #include "frame/viewer_strings.h"
@@ -136,6 +138,7 @@ bool main_frame::create_panes() {
                                reinterpret_cast<HMENU>(frame_ids::favorites_tree),
                                GetModuleHandleA(nullptr), nullptr);
   if (!favorites_) return false;
+  attach_favorites();
   if (!description_.create(0x5000000C, none, nullptr, splitter_.window,
                            reinterpret_cast<HMENU>(frame_ids::description), "STATIC"))
     return false;
@@ -316,7 +319,7 @@ void main_frame::free_resources() {
 }
 
 bool main_frame::pre_translate(MSG* msg) {
-  if (tree_.is_editing()) return false;
+  if (tree_.is_editing() || favorites_is_editing(*this)) return false;
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1 && (GetKeyState(VK_SHIFT) & 0x8000))
     return true;
   if (accelerators_ && TranslateAcceleratorA(window, accelerators_, msg)) return true;

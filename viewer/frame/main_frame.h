@@ -26,6 +26,8 @@
 class frame_command_table;
 
 // A top-level frame window: its destruction ends the thread's message loop.
+class favorites_ctrl;
+
 class frame_impl : public win_impl {
  public:
   LRESULT on_destroy() override;
@@ -103,6 +105,7 @@ class main_frame : public com_unknown, public frame_impl, public harbelt_core, p
   void show_toolbar(bool show);
   void show_status_bar(bool show);
   void free_resources();
+  void attach_favorites();
 
   // Plug-ins and the console tree
   void load_plugins();
@@ -166,6 +169,7 @@ class main_frame : public com_unknown, public frame_impl, public harbelt_core, p
   // Parts for tests and the child windows.
   HWND console_tree() const { return tree_.window; }
   HWND favorites_tree() const { return favorites_; }
+  favorites_ctrl* favorites() const { return favorites_ctrl_.get(); }
   HWND status_bar() const { return status_bar_; }
   HWND rebar() const { return rebar_.window; }
   HWND toolbar() const { return toolbar_.window; }
@@ -208,6 +212,7 @@ class main_frame : public com_unknown, public frame_impl, public harbelt_core, p
   tab_ctrl tab_;
   tree_ctrl tree_;
   HWND favorites_ = nullptr;
+  std::unique_ptr<favorites_ctrl> favorites_ctrl_;
   description_bar description_;
   data_view data_view_;
   rebar_wnd rebar_;

@@ -1,10 +1,6 @@
-// What the frame calls in the parts built beside it: the About and
-// Customize View dialogs (commands 104 and 32785) and the favorites tree's
-// folders (its context menus).
+// What the frame calls in the dialogs built beside it: About and Customize
+// View (commands 104 and 32785).
 #pragma once
-
-#include <commctrl.h>
-#include <windows.h>
 
 class main_frame;
 
@@ -13,5 +9,3 @@ void show_about_dialog(main_frame& frame);
 // "Customize View" with the five layout booleans: tree pane, menu bar,
 // toolbar, description bar, status bar. The dialog applies changes itself.
 void show_customize_view_dialog(main_frame& frame);
-// Whether an item of the favorites tree is a folder (a favorite without a link).
-bool favorites_item_is_folder(main_frame& frame, HTREEITEM item);
