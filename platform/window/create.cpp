@@ -243,8 +243,9 @@ BOOL DestroyWindow(HWND hwnd) {
   if (w->tid != this_tid()) return fail(ERROR_ACCESS_DENIED, FALSE);
   {
     user_guard g(user_lock());
-    if (w->destroying) return TRUE;
+    if (w->destroy_sent) return TRUE;
     w->destroying = true;
+    w->destroy_sent = true;
   }
   // Owned windows go first.
   std::vector<HWND> owned;
@@ -272,8 +273,16 @@ BOOL DestroyWindow(HWND hwnd) {
       if (auto d = find_window_locked(h)) d->destroying = true;
   }
   SendMessageA(hwnd, WM_DESTROY, 0, 0);
-  for (HWND h : tree)
-    if (IsWindow(h)) SendMessageA(h, WM_DESTROY, 0, 0);
+  for (HWND h : tree) {
+    {
+      user_guard g(user_lock());
+      auto d = find_window_locked(h);
+      // Gone already, or destroyed on its own from an ancestor's WM_DESTROY.
+      if (!d || d->destroyed || d->destroy_sent) continue;
+      d->destroy_sent = true;
+    }
+    SendMessageA(h, WM_DESTROY, 0, 0);
+  }
   for (HWND h : post) {
     if (!IsWindow(h)) continue;
     SendMessageA(h, WM_NCDESTROY, 0, 0);

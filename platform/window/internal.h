@@ -102,7 +102,11 @@ struct window {
   bool erase_pending = false;
   bool internal_paint = false;
   scroll_bar hbar, vbar;
+  // destroying: the window or an ancestor is on its way out; destroy_sent:
+  // its own WM_DESTROY has begun. A child whose parent is being destroyed
+  // can still be destroyed at once from the parent's WM_DESTROY.
   bool destroying = false;
+  bool destroy_sent = false;
   bool destroyed = false;
   RECT normal_rect{};  // the place to restore to from minimized or maximized
   // While presented on a display that frames the window itself, that frame

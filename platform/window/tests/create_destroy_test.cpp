@@ -72,6 +72,32 @@ TEST_F(CreateDestroy, DestroyGoesDestroyParentFirstThenFreesChildrenFirst) {
   for (HWND h : {p, a, a1, b}) EXPECT_FALSE(IsWindow(h));
 }
 
+// A child destroyed from its parent's WM_DESTROY goes at once, with its own
+// messages, and the parent's destruction then passes over it.
+TEST_F(CreateDestroy, AChildDestroyedFromItsParentsDestroyGoesAtOnce) {
+  HWND p = make_window(WS_OVERLAPPEDWINDOW);
+  HWND a = make_window(WS_CHILD, p, 1);
+  HWND a1 = make_window(WS_CHILD, a, 2);
+  HWND b = make_window(WS_CHILD, p, 3);
+  bool gone_at_once = false;
+  recording().answer(WM_DESTROY, [&](HWND hwnd, UINT, WPARAM, LPARAM, LRESULT*) {
+    if (hwnd == p) gone_at_once = DestroyWindow(a) && !IsWindow(a) && !IsWindow(a1);
+    return false;
+  });
+  recording().clear();
+  ASSERT_TRUE(DestroyWindow(p));
+  recording().answer(WM_DESTROY, nullptr);
+  EXPECT_TRUE(gone_at_once);
+  std::vector<std::pair<HWND, UINT>> seen;
+  for (auto& e : recording().log())
+    if (e.msg == WM_DESTROY || e.msg == WM_NCDESTROY) seen.push_back({e.hwnd, e.msg});
+  std::vector<std::pair<HWND, UINT>> want{{p, WM_DESTROY},    {a, WM_DESTROY},   {a1, WM_DESTROY},
+                                          {a1, WM_NCDESTROY}, {a, WM_NCDESTROY}, {b, WM_DESTROY},
+                                          {b, WM_NCDESTROY},  {p, WM_NCDESTROY}};
+  EXPECT_EQ(seen, want);
+  for (HWND h : {p, a, a1, b}) EXPECT_FALSE(IsWindow(h));
+}
+
 TEST_F(CreateDestroy, FailedCreationReturnsNull) {
   recording().answer(WM_NCCREATE, [](HWND, UINT, WPARAM, LPARAM, LRESULT* r) { return *r = FALSE, true; });
   EXPECT_EQ(make_window(), nullptr);
