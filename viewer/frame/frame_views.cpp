@@ -220,10 +220,6 @@ LRESULT main_frame::on_tree_notify(NMHDR* header, bool* handled) {
   return 0;
 }
 
-void main_frame::show_tree_context_menu(HWND, int, int) {
-  // The menus of "menu.ini" arrive with the frame's command table.
-}
-
 std::string parse_entry(const std::string& text) {
   size_t at = text.find("/entry:");
   if (at == std::string::npos) return {};

@@ -23,6 +23,8 @@
 #include "ui/alpha_image.h"
 #include "ui/win_impl.h"
 
+class frame_command_table;
+
 // A top-level frame window: its destruction ends the thread's message loop.
 class favorites_ctrl;
 
@@ -144,9 +146,19 @@ class main_frame : public com_unknown, public frame_impl, public harbelt_core, p
   void show_tree_context_menu(HWND tree, int x, int y);
 
   // Commands and settings
+  command_site* commands() const;
   int on_command(int id, int execute);
   LRESULT route_command(WPARAM wparam);
   void update_toolbar_states();
+  bool update_menu_states(HMENU menu);
+  std::string command_hint(int id);
+  HMENU build_menu_from_ini(const char* section, bool skip_add_to_favorites);
+  LRESULT on_menu_select(WPARAM wparam, LPARAM lparam);
+  LRESULT on_deferred_menu(WPARAM wparam, LPARAM lparam);
+  LRESULT on_frame_notify(WPARAM wparam, NMHDR* header);
+  HMENU context_menu() const { return context_menu_; }
+  bool context_menu_deferred() const { return menu_deferred_; }
+  POINT context_menu_point() const { return menu_point_; }
   bool save_state();
   bool restore_state(bool restore_active_item);
   frame_state& state() { return state_; }
@@ -182,6 +194,11 @@ class main_frame : public com_unknown, public frame_impl, public harbelt_core, p
   void save_tree_expand(HTREEITEM item, const std::string& file);
   void restore_tree_expand(HTREEITEM item, const std::string& file);
   HTREEITEM first_root() const;
+  int run_view_command(const char* name, int execute, bool pass_state);
+  int run_tree_command(int id, int execute);
+  int run_history_command(int id, int execute);
+  int run_outside_command(int id, int execute);
+  void show_context_menu_now();
   LRESULT on_show_part(UINT message, WPARAM wparam);
   LRESULT on_setting_change(LPARAM lparam);
   HMENU load_tagged_menu() const;
@@ -214,6 +231,8 @@ class main_frame : public com_unknown, public frame_impl, public harbelt_core, p
   frame_state state_;
   std::vector<cmd_cache> command_ids_;
   HMENU context_menu_ = nullptr;
+  POINT menu_point_{};
+  std::unique_ptr<frame_command_table> commands_;
   std::array<std::string, 3> status_texts_;
   bool menu_bar_shown_ = true, status_bar_shown_ = true, toolbar_shown_ = true;
   std::list<HTREEITEM> history_;
@@ -224,6 +243,17 @@ class main_frame : public com_unknown, public frame_impl, public harbelt_core, p
   bool menu_deferred_ = false;
   bool open_at_once_ = true;
 };
+
+// Appends (add) or cuts (!add) the accelerator texts of a menu's items:
+// TAB, then "Ctrl+", "Alt+", "Shift+" and the key's name. Each item id is
+// passed through mapper first when one is given.
+bool add_accelerator_texts(HMENU menu, HACCEL table, bool add,
+                           int (*mapper)(const main_frame&, int), const main_frame* frame);
+// The name of an accelerator's key; empty for keys without one.
+std::string accelerator_key_text(const ACCEL& entry);
+// Brings the firewall's window forward, or starts "harbelt.exe" from the
+// program's folder; the started process's handle, which the caller closes.
+HANDLE show_firewall_program();
 
 // Sorts the children of item and of all its descendants by label.
 void sort_subtree(HWND tree, HTREEITEM item);
