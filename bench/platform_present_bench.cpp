@@ -6,7 +6,8 @@
 // painted rectangles travel). Times run from the end of the window's
 // drawing (its EndPaint) until the display has done the push. Each ratio
 // compares medians of samples taken in turns with its baseline's, so that
-// the other work of a shared machine weighs on both alike.
+// the other work of a shared machine weighs on both alike; the medians show
+// as push_us and baseline_us.
 #include <benchmark/benchmark.h>
 #include <hb_testing.h>
 #include <sys/ipc.h>
@@ -155,6 +156,8 @@ void BM_FullPushAfterPaint(benchmark::State& state) {
     puts.push_back(plain.put());
   }
   state.counters["ratio"] = median(pushes) / median(puts);
+  state.counters["push_us"] = median(pushes) * 1e6;
+  state.counters["baseline_us"] = median(puts) * 1e6;
   DestroyWindow(w);
   HbPumpMessages();
 }
@@ -170,6 +173,8 @@ void BM_SmallRepaintPush(benchmark::State& state) {
     full_pushes.push_back(push_after_paint(w, nullptr));
   }
   state.counters["ratio"] = median(pushes) / median(full_pushes);
+  state.counters["push_us"] = median(pushes) * 1e6;
+  state.counters["baseline_us"] = median(full_pushes) * 1e6;
   DestroyWindow(w);
   HbPumpMessages();
 }

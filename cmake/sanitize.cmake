@@ -83,3 +83,13 @@ exec \"${hb_outside_${program}}\" \"\$@\"
   endforeach()
   list(APPEND HB_TEST_ENVIRONMENT_CHANGES "PATH=path_list_prepend:${HB_PRELOAD_DIR}")
 endif()
+
+# GCC 12 with the sanitizers' instrumentation warns that the states std::regex
+# compiles may hold an uninitialised std::function: a false report from inside
+# the standard library that the plain build does not give. Sources that use
+# std::regex name themselves here and are quiet about it in this build only.
+function(hb_uses_std_regex)
+  if(HB_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -Wno-maybe-uninitialized)
+  endif()
+endfunction()

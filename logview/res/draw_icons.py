@@ -223,6 +223,77 @@ MAPS = {
 }
 
 
+# The log grid's pictures, drawn from shapes: the two sort marks of the
+# header (176, 177), the header bar's buttons (174 refresh, 173 add, 175
+# edit, 172 remove filter) and the status line's states (165 live, 167 text
+# log, 157 and 166 with selection conditions).
+def blank():
+    return [['.'] * 16 for _ in range(16)]
+
+
+def disc(grid, cx, cy, r, c, ring=None):
+    for y in range(16):
+        for x in range(16):
+            d = (x - cx) ** 2 + (y - cy) ** 2
+            if d <= r * r:
+                grid[y][x] = c
+            if ring and r * r - 2 * r < d <= r * r:
+                grid[y][x] = ring
+
+
+def triangle(grid, down, c):
+    for i in range(6):
+        y = 5 + i if down else 10 - i
+        for x in range(3 + i, 13 - i):
+            grid[y][x] = c
+
+
+def funnel(grid, c, edge):
+    for y in range(2, 14):
+        half = max(1, 7 - (y - 2)) if y < 8 else 1
+        for x in range(7 - half, 9 + half):
+            grid[y][x] = edge if x in (7 - half, 8 + half) or y == 2 else c
+
+
+def mark(grid, kind):
+    if kind == 'plus':
+        for i in range(9, 16):
+            grid[12][i] = 'G'
+            grid[i - 3][12] = 'G'
+    elif kind == 'cross':
+        for i in range(6):
+            grid[9 + i][9 + i] = 'R'
+            grid[9 + i][14 - i] = 'R'
+    elif kind == 'pen':
+        for i in range(6):
+            grid[14 - i][9 + i] = 'Y'
+            grid[13 - i][9 + i] = 'o'
+
+
+def rows(grid):
+    return [''.join(r) for r in grid]
+
+
+def shape(draw):
+    g = blank()
+    draw(g)
+    return rows(g)
+
+
+MAPS.update({
+    'sort_down': shape(lambda g: triangle(g, True, 'd')),
+    'sort_up': shape(lambda g: triangle(g, False, 'd')),
+    'refresh': shape(lambda g: (disc(g, 7.5, 7.5, 6.5, '.', 'g'), disc(g, 7.5, 7.5, 5, '.', 'G'))),
+    'filter_add': shape(lambda g: (funnel(g, 'C', 'n'), mark(g, 'plus'))),
+    'filter_edit': shape(lambda g: (funnel(g, 'C', 'n'), mark(g, 'pen'))),
+    'filter_remove': shape(lambda g: (funnel(g, 'C', 'n'), mark(g, 'cross'))),
+    'status_live': shape(lambda g: disc(g, 7.5, 7.5, 6.5, 'B', 'n')),
+    'status_text': shape(lambda g: [g[y].__setitem__(x, 'W' if 3 < x < 12 and 1 < y < 14 else g[y][x]) for y in range(16) for x in range(16)]),
+    'status_filtered': shape(lambda g: funnel(g, 'G', 'g')),
+    'status_filtered_live': shape(lambda g: funnel(g, 'B', 'n')),
+})
+
+
 def scaled(rows, factor):
     return [''.join(c * factor for c in row) for row in rows for _ in range(factor)]
 

@@ -53,7 +53,6 @@ window_rects window_geometry(HWND hwnd) {
   g.ok = true;
   g.window = wr;
   g.client = RECT{o.x - wr.left, o.y - wr.top, o.x - wr.left + cr.right, o.y - wr.top + cr.bottom};
-  g.top_level = wm().GetWindowLongPtrA && !(wm().GetWindowLongPtrA(hwnd, GWL_STYLE) & WS_CHILD);
   return g;
 }
 
@@ -70,8 +69,7 @@ std::shared_ptr<surface> window_surface(HWND hwnd, const window_rects& g) {
   int h = std::clamp<int>(g.window.bottom - g.window.top, 1, kMaxSide);
   auto& slot = surfaces()[hwnd];
   if (slot && slot->width == w && slot->height == h) return slot;
-  std::shared_ptr<surface> s =
-      g.top_level ? make_top_level_surface(w, h) : std::shared_ptr<surface>(surface::make(w, h, 32, true).release());
+  std::shared_ptr<surface> s = make_window_surface(w, h);
   if (slot) {
     // A resized window keeps what it showed at the top left.
     for (int y = 0; y < std::min(h, slot->height); ++y)

@@ -17,7 +17,6 @@ struct window_rects {
   bool ok = false;
   RECT window{0, 0, 0, 0};  // screen
   RECT client{0, 0, 0, 0};  // within the window rectangle
-  bool top_level = false;   // no child window: its surface may live in shared memory
 };
 window_rects window_geometry(HWND hwnd);
 

@@ -43,11 +43,20 @@ void set_screen(int width, int height, const RECT& work) {
   win::set_work_area(work);
 }
 
+bool shown_pieces(HWND top, const RECT& area, std::vector<present::shown_piece>* pieces,
+                  std::vector<std::shared_ptr<const void>>* keep) {
+  std::vector<gdi::shown_piece> found;
+  if (!gdi::shown_pieces(top, area, &found, keep)) return false;
+  pieces->clear();
+  for (const gdi::shown_piece& f : found) pieces->push_back({f.area, f.bits, f.width, f.height, f.from});
+  return true;
+}
+
 const present::layer_services& services() {
   static const present::layer_services s = [] {
     present::layer_services t;
     t.compose = gdi::compose_window_area;
-    t.own_pixels = gdi::own_pixels;
+    t.shown_pieces = shown_pieces;
     t.run_on_window_thread = win::run_on_window_thread;
     t.set_frame = win::set_presented_frame;
     t.frame = win::presented_frame;

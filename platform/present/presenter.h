@@ -16,18 +16,26 @@
 
 namespace hb::present {
 
+// A part of a top-level window one window's surface shows as it is.
+struct shown_piece {
+  RECT area{};                     // in the top-level window's coordinates
+  const uint32_t* bits = nullptr;  // the surface (rows of width * 4 bytes); null: compose the area
+  int width = 0, height = 0;
+  POINT from{};  // the area's top-left within the surface
+};
+
 // The layer's services to a presenter, beyond the platform's own calls.
 struct layer_services {
   // Composes a top-level window with its children for an area within it
   // (window coordinates) into 32-bit pixels (0x..RRGGBB) rows of stride
   // bytes apart; false when the window is gone.
   bool (*compose)(HWND top, RECT area, uint32_t* pixels, size_t stride) = nullptr;
-  // The first pixel of a top-level window's own surface (rows of width * 4
-  // bytes), with the rectangles within the area (window coordinates) where
-  // its children show instead; keep holds the pixels while the presenter
-  // uses them. Null when the surface is not the window's size.
-  const uint32_t* (*own_pixels)(HWND top, const RECT& area, int* width, int* height, std::vector<RECT>* covered,
-                                std::shared_ptr<const void>* keep) = nullptr;
+  // Splits an area of a top-level window (window coordinates) into the
+  // pieces that its windows' own surfaces show as they are (the window's
+  // and its visible children's); keep holds the surfaces while the
+  // presenter uses them. False when the pieces would be too many.
+  bool (*shown_pieces)(HWND top, const RECT& area, std::vector<shown_piece>* pieces,
+                       std::vector<std::shared_ptr<const void>>* keep) = nullptr;
   // Runs work on the window's thread when it next looks at its queue.
   bool (*run_on_window_thread)(HWND hwnd, std::function<void()> work) = nullptr;
   // On the window's thread: the frame the display draws round a top-level
@@ -58,7 +66,7 @@ struct presenter_events {
   void (*window_destroyed)(HWND hwnd) = nullptr;
   // A window's DC was released: the rectangles it could draw on.
   void (*window_drawn)(HWND hwnd, const RECT* rects, int count) = nullptr;
-  // Memory for the surfaces of top-level windows, shared with the display
+  // Memory for the surfaces of windows, shared with the display
   // so that their pixels travel without a copy: zeroed width x height
   // 32-bit pixels in rows of width * 4 bytes, or null for plain memory;
   // given back from any thread, also after stop.

@@ -98,8 +98,9 @@ class request_section {
   void write(const char* address) {
     if (!mutex || WaitForSingleObject(mutex, 0) != WAIT_OBJECT_0) return;
     if (view) {
-      std::strncpy(view, address, help_address_max);
-      view[help_address_max] = '\0';
+      const size_t length = strnlen(address, help_address_max);
+      std::memcpy(view, address, length);
+      view[length] = '\0';
     }
     ReleaseMutex(mutex);
   }

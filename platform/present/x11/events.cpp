@@ -298,6 +298,8 @@ void read_events() {
       asked = p.sync_asked;
     }
     int handled = 0;
+    // The puts made since it last looked go out in one write.
+    if (p.puts_waiting.exchange(false)) XFlush(p.pixels);
     while (p.running && XPending(p.display) > 0) {
       if (handled == 0) {
         std::lock_guard<std::mutex> g(p.sync_m);
@@ -338,6 +340,10 @@ void wake_reader() {
   if (p.wake[1] >= 0) (void)!::write(p.wake[1], &c, 1);
 }
 
+void send_puts(presenter& p) {
+  if (!p.puts_waiting.exchange(true)) wake_reader();
+}
+
 void start_reader() { the_presenter().reader = std::thread(read_events); }
 
 void stop_reader() {
@@ -349,13 +355,25 @@ void stop_reader() {
 int sync() {
   presenter& p = the_presenter();
   if (!p.running) return 0;
-  // After the round trip every event the display sent before is in the
-  // connection's queue; the reader then hands them all on.
-  XSync(p.display, False);
+  // The display has done every put before once it answers on the pixels'
+  // connection. It serves one client at a time and sends out what it has
+  // for each before it reads the next request: by then the events it made
+  // before, for whichever client's requests, are on their way to the
+  // window connection. That one needs a round trip of its own only for
+  // requests of its own it may not have read yet.
+  XSync(p.pixels, False);
+  XLockDisplay(p.display);
+  if (NextRequest(p.display) != p.window_requests_synced) {
+    XSync(p.display, False);
+    p.window_requests_synced = NextRequest(p.display);
+  }
+  // What came is read into the queue; the reader then hands it all on.
+  int queued = XEventsQueued(p.display, QueuedAfterReading);
+  XUnlockDisplay(p.display);
   std::unique_lock<std::mutex> lk(p.sync_m);
-  // With nothing queued, not even by the round trip, and no event in the
-  // reader's hands, every event is handed on: no need to wait for it.
-  if (!p.reader_handling && XEventsQueued(p.display, QueuedAlready) == 0) {
+  // With nothing queued and no event in the reader's hands, every event is
+  // handed on: no need to wait for it.
+  if (!p.reader_handling && queued == 0 && XEventsQueued(p.display, QueuedAlready) == 0) {
     int handed = p.handed;
     p.handed = 0;
     return handed;

@@ -102,7 +102,9 @@ void stop() {
   detach_surfaces(p);
   if (p.input_method) XCloseIM(p.input_method);
   p.input_method = nullptr;
-  XFreeGC(p.display, p.gc);
+  XFreeGC(p.pixels, p.gc);
+  XCloseDisplay(p.pixels);
+  p.pixels = nullptr;
   XCloseDisplay(p.display);
   p.display = nullptr;
   ::close(p.wake[0]);
@@ -150,17 +152,24 @@ extern "C" __attribute__((visibility("default"))) bool hb_presenter_open(const l
   }
   XInitThreads();
   Display* d = XOpenDisplay(display_name);
-  if (!d) {
+  Display* pixels = d ? XOpenDisplay(display_name) : nullptr;
+  if (!pixels) {
+    if (d) XCloseDisplay(d);
     *why = std::string("cannot open the display ") + display_name;
     return false;
   }
   p.display = d;
+  p.pixels = pixels;
   p.layer = services;
   p.screen = DefaultScreen(d);
   p.root = RootWindow(d, p.screen);
-  if (!pixels_fit(p, why)) {
+  auto close_both = [&] {
+    XCloseDisplay(pixels);
     XCloseDisplay(d);
-    p.display = nullptr;
+    p.display = p.pixels = nullptr;
+  };
+  if (!pixels_fit(p, why)) {
+    close_both();
     return false;
   }
   XSetErrorHandler(on_x_error);
@@ -168,12 +177,14 @@ extern "C" __attribute__((visibility("default"))) bool hb_presenter_open(const l
 #ifdef HB_PRESENT_SHM
   int major = 0, minor = 0;
   Bool pixmaps = False;
-  p.shm = XShmQueryVersion(d, &major, &minor, &pixmaps) == True;
+  p.shm = XShmQueryVersion(pixels, &major, &minor, &pixmaps) == True;
+  p.segments_reach = false;
+  p.window_requests_synced = 0;  // the first sync makes a round trip on the new connection
 #endif
   intern_atoms(p);
   XGCValues gv{};
   gv.graphics_exposures = False;
-  p.gc = XCreateGC(d, p.root, GCGraphicsExposures, &gv);
+  p.gc = XCreateGC(pixels, p.root, GCGraphicsExposures, &gv);
   // Held keys repeat as presses alone, as the platform's keyboard does.
   XkbSetDetectableAutoRepeat(d, True, nullptr);
   open_input_method(p);
@@ -181,8 +192,10 @@ extern "C" __attribute__((visibility("default"))) bool hb_presenter_open(const l
   take_screen_size(p);
   if (::pipe2(p.wake, O_CLOEXEC | O_NONBLOCK) != 0) {
     *why = "cannot make the presenter's wake-up pipe";
-    XCloseDisplay(d);
-    p.display = nullptr;
+    XFreeGC(pixels, p.gc);
+    if (p.input_method) XCloseIM(p.input_method);
+    p.input_method = nullptr;
+    close_both();
     return false;
   }
   p.cursor_now = GetCursor();

@@ -1,8 +1,10 @@
 // Pushing pixels: the areas a paint drew are put to the X window straight
-// from the window's surface when that lies in shared memory; where
-// children show, or the surface is not shared, they are composed from the
-// layer's surfaces into an image of the window's content (shared with the
-// server when it offers that) and put from there. Nothing else travels.
+// from the surfaces of the windows that show there, when those lie in
+// shared memory; what else shows is composed from the layer's surfaces
+// into an image of the window's content (shared with the server when it
+// offers that) and put from there. Nothing else travels.
+// The puts of a paint cycle leave together: the reader sends them on, or a
+// sync that comes first.
 #include <sys/shm.h>
 
 #include <algorithm>
@@ -18,7 +20,7 @@ namespace {
 // An image in a shared segment, or null when the server cannot reach it
 // (a display on another machine).
 XImage* make_shared_image(presenter& p, pushed_image& im, int w, int h) {
-  XImage* img = XShmCreateImage(p.display, p.visual, static_cast<unsigned>(p.depth), ZPixmap, nullptr, &im.shm,
+  XImage* img = XShmCreateImage(p.pixels, p.visual, static_cast<unsigned>(p.depth), ZPixmap, nullptr, &im.shm,
                                 static_cast<unsigned>(w), static_cast<unsigned>(h));
   if (!img) return nullptr;
   if (!attach_segment(p, im.shm, static_cast<size_t>(img->bytes_per_line) * h)) {
@@ -45,7 +47,7 @@ bool make_image(presenter& p, pushed_image& im, int w, int h) {
   if (!im.image) {
     char* data = static_cast<char*>(std::calloc(static_cast<size_t>(w) * h, 4));
     if (!data) return false;
-    im.image = XCreateImage(p.display, p.visual, static_cast<unsigned>(p.depth), ZPixmap, 0, data,
+    im.image = XCreateImage(p.pixels, p.visual, static_cast<unsigned>(p.depth), ZPixmap, 0, data,
                             static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
     if (!im.image) {
       std::free(data);
@@ -59,11 +61,11 @@ void put(presenter& p, Window xid, pushed_image& im, const RECT& a) {
   unsigned w = static_cast<unsigned>(a.right - a.left), h = static_cast<unsigned>(a.bottom - a.top);
 #ifdef HB_PRESENT_SHM
   if (im.shared) {
-    XShmPutImage(p.display, xid, p.gc, im.image, a.left, a.top, a.left, a.top, w, h, False);
+    XShmPutImage(p.pixels, xid, p.gc, im.image, a.left, a.top, a.left, a.top, w, h, False);
     return;
   }
 #endif
-  XPutImage(p.display, xid, p.gc, im.image, a.left, a.top, a.left, a.top, w, h);
+  XPutImage(p.pixels, xid, p.gc, im.image, a.left, a.top, a.left, a.top, w, h);
 }
 
 // Composes an area of the window's content from the layer's surfaces into
@@ -87,9 +89,8 @@ void free_image(pushed_image& im) {
   if (im.shared) {
     presenter& p = the_presenter();
     // The server may still read the segment: it finishes first.
-    XShmDetach(p.display, &im.shm);
-    XSync(p.display, False);
-    wake_reader();
+    XShmDetach(p.pixels, &im.shm);
+    XSync(p.pixels, False);
     shmdt(im.shm.shmaddr);
     im.image->data = nullptr;
   }
@@ -131,11 +132,11 @@ void push_area(const shown_ptr& w, RECT area) {
   // The content's top-left in the window's own coordinates.
   int ox = content.left - window.left, oy = content.top - window.top;
   std::vector<RECT> composed;
-  if (!put_own_pixels(p, top, xid, a, ox, oy, &composed)) composed.assign(1, a);
+  if (!put_shown_pieces(p, top, xid, a, ox, oy, &composed)) composed.assign(1, a);
   bool done = true;
   for (const RECT& r : composed) done = compose_and_put(p, top, xid, im, r, ox, oy) && done;
   if (done) im.stale = false;
-  XFlush(p.display);
+  send_puts(p);
 }
 
 void expose(const shown_ptr& w, const RECT& area) { push_area(w, area); }

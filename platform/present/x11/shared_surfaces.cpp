@@ -1,6 +1,7 @@
-// Surfaces of top-level windows in memory shared with the display: the
-// layer draws its pixels there and a push hands the display the area to
-// take from it, so the pixels are copied once, by the display.
+// Surfaces of windows in memory shared with the display: the layer draws
+// its pixels there and a push hands the display the pieces of the area each
+// window shows, to take from its surface, so the pixels are copied once, by
+// the display.
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -18,12 +19,9 @@ int refused(Display*, XErrorEvent*) {
   g_refused = true;
   return 0;
 }
-#endif
 
-// Beyond these many children in an area, their parts go as one; beyond
-// these many pieces of the window's own, the area is composed whole.
-constexpr size_t kMostChildParts = 16;
-constexpr size_t kMostOwnParts = 32;
+// Beyond these many areas left to compose, they go as one round them all.
+constexpr size_t kMostComposed = 16;
 
 RECT bounds(const std::vector<RECT>& rects) {
   RECT b = rects.front();
@@ -31,29 +29,7 @@ RECT bounds(const std::vector<RECT>& rects) {
     b = RECT{std::min(b.left, r.left), std::min(b.top, r.top), std::max(b.right, r.right), std::max(b.bottom, r.bottom)};
   return b;
 }
-
-// The pieces of the area outside the holes, in own; false when they are
-// too many to put one by one.
-bool subtract(const RECT& area, const std::vector<RECT>& holes, std::vector<RECT>* own) {
-  own->assign(1, area);
-  for (const RECT& h : holes) {
-    std::vector<RECT> next;
-    for (const RECT& r : *own) {
-      RECT i;
-      if (!IntersectRect(&i, &r, &h)) {
-        next.push_back(r);
-        continue;
-      }
-      if (r.top < i.top) next.push_back(RECT{r.left, r.top, r.right, i.top});
-      if (i.bottom < r.bottom) next.push_back(RECT{r.left, i.bottom, r.right, r.bottom});
-      if (r.left < i.left) next.push_back(RECT{r.left, i.top, i.left, i.bottom});
-      if (i.right < r.right) next.push_back(RECT{i.right, i.top, r.right, i.bottom});
-    }
-    if (next.size() > kMostOwnParts) return false;
-    *own = std::move(next);
-  }
-  return true;
-}
+#endif
 
 }  // namespace
 
@@ -67,19 +43,25 @@ bool attach_segment(presenter& p, XShmSegmentInfo& shm, size_t bytes) {
   if (at == reinterpret_cast<void*>(-1)) return false;
   shm.shmaddr = static_cast<char*>(at);
   shm.readOnly = False;
-  // A display on another machine cannot reach the segment: asked at once.
-  XLockDisplay(p.display);
+  // A display on another machine cannot reach the segment: asked at once
+  // for the first. A display that took one takes the others, which then
+  // cost no round trip (a dialog's every control has a surface).
+  if (p.segments_reach) {
+    XShmAttach(p.pixels, &shm);
+    return true;
+  }
+  XLockDisplay(p.pixels);
   g_refused = false;
   auto previous = XSetErrorHandler(refused);
-  XShmAttach(p.display, &shm);
-  XSync(p.display, False);
+  XShmAttach(p.pixels, &shm);
+  XSync(p.pixels, False);
   XSetErrorHandler(previous);
-  XUnlockDisplay(p.display);
-  wake_reader();  // the round trip may have queued events
+  XUnlockDisplay(p.pixels);
   if (g_refused) {
     shmdt(shm.shmaddr);
     return false;
   }
+  p.segments_reach = true;
   return true;
 }
 #endif
@@ -91,7 +73,7 @@ void* take_surface_memory(int width, int height) {
   if (!p.surfaces_open || !p.shm || width <= 0 || height <= 0) return nullptr;
   shared_surface s;
   XShmSegmentInfo shm{};
-  s.image = XShmCreateImage(p.display, p.visual, static_cast<unsigned>(p.depth), ZPixmap, nullptr, &shm,
+  s.image = XShmCreateImage(p.pixels, p.visual, static_cast<unsigned>(p.depth), ZPixmap, nullptr, &shm,
                             static_cast<unsigned>(width), static_cast<unsigned>(height));
   if (!s.image) return nullptr;
   // The layer's rows have no padding: the image's must match.
@@ -124,8 +106,8 @@ void give_back_surface_memory(void* bits) {
   shared_surface& s = it->second;
   // The display still reads puts it was given: it lets go after them.
   if (s.attached) {
-    XShmDetach(p.display, &s.shm);
-    XFlush(p.display);
+    XShmDetach(p.pixels, &s.shm);
+    XFlush(p.pixels);
   }
   shmdt(s.shm.shmaddr);
   s.image->data = nullptr;
@@ -136,33 +118,32 @@ void give_back_surface_memory(void* bits) {
 #endif
 }
 
-bool put_own_pixels(presenter& p, HWND top, Window xid, const RECT& a, int ox, int oy,
-                    std::vector<RECT>* children_parts) {
+bool put_shown_pieces(presenter& p, HWND top, Window xid, const RECT& a, int ox, int oy,
+                      std::vector<RECT>* to_compose) {
 #ifdef HB_PRESENT_SHM
-  std::shared_ptr<const void> keep;  // outlives the lock: giving back takes it
-  int width = 0, height = 0;
-  std::vector<RECT> covered;
+  if (!p.shm || !p.layer->shown_pieces) return false;
+  std::vector<shown_piece> pieces;
+  std::vector<std::shared_ptr<const void>> keep;  // outlives the lock: giving back takes it
   RECT in_window{a.left + ox, a.top + oy, a.right + ox, a.bottom + oy};
-  const uint32_t* bits =
-      p.layer->own_pixels ? p.layer->own_pixels(top, in_window, &width, &height, &covered, &keep) : nullptr;
-  if (!bits) return false;
-  // Many children go as one rectangle round them all.
-  if (covered.size() > kMostChildParts) covered.assign(1, bounds(covered));
-  for (RECT& c : covered) OffsetRect(&c, -ox, -oy);
-  std::vector<RECT> own;
-  if (!subtract(a, covered, &own)) return false;
+  if (!p.layer->shown_pieces(top, in_window, &pieces, &keep)) return false;
+  to_compose->clear();
   std::lock_guard<std::mutex> g(p.surfaces_m);
-  auto it = p.surfaces.find(bits);
-  if (it == p.surfaces.end() || !it->second.attached || it->second.image->width != width ||
-      it->second.image->height != height)
-    return false;
-  for (const RECT& r : own)
-    XShmPutImage(p.display, xid, p.gc, it->second.image, r.left + ox, r.top + oy, r.left, r.top,
-                 static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top), False);
-  *children_parts = std::move(covered);
+  for (const shown_piece& piece : pieces) {
+    RECT c = piece.area;
+    OffsetRect(&c, -ox, -oy);
+    auto it = piece.bits ? p.surfaces.find(piece.bits) : p.surfaces.end();
+    if (it == p.surfaces.end() || !it->second.attached || it->second.image->width != piece.width ||
+        it->second.image->height != piece.height) {
+      to_compose->push_back(c);
+      continue;
+    }
+    XShmPutImage(p.pixels, xid, p.gc, it->second.image, piece.from.x, piece.from.y, c.left, c.top,
+                 static_cast<unsigned>(c.right - c.left), static_cast<unsigned>(c.bottom - c.top), False);
+  }
+  if (to_compose->size() > kMostComposed) to_compose->assign(1, bounds(*to_compose));
   return true;
 #else
-  (void)p, (void)top, (void)xid, (void)a, (void)ox, (void)oy, (void)children_parts;
+  (void)p, (void)top, (void)xid, (void)a, (void)ox, (void)oy, (void)to_compose;
   return false;
 #endif
 }

@@ -61,8 +61,8 @@ struct shown_window {
 };
 using shown_ptr = std::shared_ptr<shown_window>;
 
-// A top-level window's surface in memory shared with the display: the
-// layer draws there and the presenter puts from there, with no copy.
+// A window's surface in memory shared with the display: the layer draws
+// there and the presenter puts from there, with no copy.
 struct shared_surface {
   XImage* image = nullptr;  // over the whole surface
 #ifdef HB_PRESENT_SHM
@@ -80,13 +80,25 @@ struct atoms {
 
 struct presenter {
   const layer_services* layer = nullptr;
+  // The connection for windows, input and everything the reader hears of.
   Display* display = nullptr;
+  // A connection of its own for pixels: the puts and their surfaces'
+  // segments. No event comes on it and no thread listens to it, so a wait
+  // for the display to have done the puts is one round trip that nothing
+  // else reads the answer of.
+  Display* pixels = nullptr;
   int screen = 0;
   Window root = 0;
   Visual* visual = nullptr;
   int depth = 0;
-  GC gc = nullptr;
+  GC gc = nullptr;  // on pixels
   std::atomic<bool> shm{false};  // the server takes images in shared memory
+  std::atomic<bool> segments_reach{false};  // it took a segment of ours: it can reach them
+  // The request the window connection would number next after its last
+  // round trip: while it sent nothing since, a sync needs none on it.
+  std::atomic<unsigned long> window_requests_synced{0};
+  // Puts wait on the pixels' connection for the reader to send them.
+  std::atomic<bool> puts_waiting{false};
   XIM input_method = nullptr;
   atoms atom{};
 
@@ -165,13 +177,13 @@ void give_back_surface_memory(void* bits);
 #ifdef HB_PRESENT_SHM
 bool attach_segment(presenter& p, XShmSegmentInfo& shm, size_t bytes);
 #endif
-// Puts the parts of an area of a window's content (content coordinates)
-// that show the window's own pixels straight from its surface, when that
-// lies in shared memory; children_parts gets the rest, for composing.
-// False when nothing was put (compose it all). ox, oy: the content's
-// top-left within the window.
-bool put_own_pixels(presenter& p, HWND top, Window xid, const RECT& area, int ox, int oy,
-                    std::vector<RECT>* children_parts);
+// Puts the pieces of an area of a window's content (content coordinates)
+// that its windows' surfaces show straight from them, where those lie in
+// shared memory; to_compose gets the rest, for composing. False when
+// nothing was put (compose it all). ox, oy: the content's top-left within
+// the window.
+bool put_shown_pieces(presenter& p, HWND top, Window xid, const RECT& area, int ox, int oy,
+                      std::vector<RECT>* to_compose);
 // The display is going: the segments are no longer its own.
 void detach_surfaces(presenter& p);
 
@@ -186,6 +198,8 @@ void forget_cursors();
 
 // events.cpp: the reader thread and HbPresentSync.
 void start_reader();
+// The puts made so far go to the display soon, all at once, from the reader.
+void send_puts(presenter& p);
 void stop_reader();
 int sync();
 

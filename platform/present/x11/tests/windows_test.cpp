@@ -107,6 +107,55 @@ INSTANTIATE_TEST_SUITE_P(windows, frames,
                                            frame_case{"reported", {4, 23, 4, 4}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Children over children: siblings that overlap, a child whose own child
+// reaches past its client area, and a hidden child over them all.
+void add_stacked_children(HWND top) {
+  make_control(top, "STATIC", "under", WS_BORDER | SS_CENTER, 1, 10, 10, 150, 80);
+  make_control(top, "STATIC", "over", WS_BORDER | SS_CENTER, 2, 100, 40, 150, 80);
+  HWND box = make_control(top, "STATIC", "", WS_DLGFRAME, 3, 20, 100, 120, 70);
+  make_control(box, "BUTTON", "reaching out", BS_PUSHBUTTON, 4, -10, 20, 200, 26);
+  HWND hidden = make_control(top, "STATIC", "hidden", WS_BORDER, 5, 0, 0, 280, 170);
+  ShowWindow(hidden, SW_HIDE);
+}
+
+struct stacking_case {
+  const char* name;
+  bool made_headless;  // the windows drew before presenting started
+};
+
+class stacked : public windows_shown, public ::testing::WithParamInterface<stacking_case> {};
+
+TEST_P(stacked, the_display_shows_each_window_where_nothing_covers_it) {
+  HWND top = nullptr;
+  if (GetParam().made_headless) {
+    HbPresentStop();
+    top = make_window(WS_POPUP | WS_BORDER, nullptr, 0, "stacked", 50, 40, 300, 200, kRecordingParentClass);
+    add_stacked_children(top);
+    ShowWindow(top, SW_SHOW);
+    UpdateWindow(top);
+    ASSERT_TRUE(HbPresentStart(display_->name().c_str()));
+    // A child that comes while presenting, beside those that came before.
+    make_control(top, "STATIC", "late", WS_BORDER, 6, 180, 130, 100, 40);
+  } else {
+    top = make_window(WS_POPUP | WS_BORDER | WS_VISIBLE, nullptr, 0, "stacked", 50, 40, 300, 200,
+                      kRecordingParentClass);
+    add_stacked_children(top);
+  }
+  settle();
+  Window x = x_window(top);
+  ASSERT_NE(x, 0u);
+  EXPECT_EQ(differing_pixels(x_picture(x), picture_of(top), 0), 0);
+  // The upper sibling moves off: what it covered shows again.
+  SetWindowPos(GetDlgItem(top, 2), nullptr, 150, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  settle();
+  EXPECT_EQ(differing_pixels(x_picture(x), picture_of(top), 0), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(windows, stacked,
+                         ::testing::Values(stacking_case{"drawn_while_presenting", false},
+                                           stacking_case{"drawn_before_presenting", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(windows_shown, titles_read_back_from_the_window_manager_name) {
   for (const char* title : {"Harbelt Log Viewer", "Journal \xE2\x80\x94 \xC3\x9C" "bersicht",
                             "\xD0\x96\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB", "\xE6\x97\xA5\xE5\xBF\x97"}) {

@@ -1,0 +1,189 @@
+// The fetch thread and the row cache: counting, limits, the selection kept
+// across a requery, stopping a running statement, and the hand-shake with
+// the window thread under load.
+#include <gtest/gtest.h>
+
+#include <hb_testing.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "grid_fixture.h"
+#include "hb_input.h"
+
+namespace gridtest {
+namespace {
+
+class GridFetch : public GridTest {};
+
+bool signalled(HANDLE event) { return WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }
+
+TEST(SyncObject, OnlyTheOutermostPauseLetsTheThreadGo) {
+  sync_gate gate;
+  {
+    sync_object outer(gate);
+    EXPECT_FALSE(signalled(gate.go()));
+    {
+      sync_object inner(gate);
+      EXPECT_TRUE(gate.held());
+    }
+    EXPECT_FALSE(signalled(gate.go()));
+    EXPECT_TRUE(gate.held());
+  }
+  EXPECT_TRUE(signalled(gate.go()));
+  EXPECT_FALSE(gate.held());
+}
+
+void select_row(HWND list, int row) {
+  LVITEMA item{};
+  item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageA(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+  SendMessageA(list, LVM_SETSELECTIONMARK, 0, row);
+}
+
+TEST_F(GridFetch, AnEmptySetOpensWithNoRows) {
+  node("Conns", {{"DataTable", "conns"}});
+  test_view& v = open_view();
+  open_and_wait(v);
+  EXPECT_EQ(v.grid.state(), view_state::open);
+  EXPECT_EQ(v.grid.row_count(), 0);
+  EXPECT_EQ(SendMessageA(v.list, LVM_GETITEMCOUNT, 0, 0), 0);
+  ASSERT_FALSE(v.node.texts.empty());
+  EXPECT_EQ(v.node.texts.back(), "|Open successful|Record 0 of 0");
+  EXPECT_NE(std::find(v.node.texts.begin(), v.node.texts.end(), "|Opening...|Record 0 of 0"), v.node.texts.end());
+  // The columns were loaded all the same: the row number, the table's
+  // five and the engine's record size.
+  EXPECT_EQ(v.grid.get_header_count(), 7);
+}
+
+TEST_F(GridFetch, CountsRowsAndShowsTheirCells) {
+  add_rows(30);
+  node("Conns", {{"DataTable", "conns"}, {"SortField", "fld_1_1"}, {"AscSort", "1"}});
+  test_view& v = open_view();
+  open_and_wait(v);
+  EXPECT_EQ(v.grid.row_count(), 30);
+  EXPECT_EQ(SendMessageA(v.list, LVM_GETITEMCOUNT, 0, 0), 30);
+  EXPECT_EQ(v.node.texts.back(), "|Open successful|Record 1 of 30");
+  EXPECT_EQ(cell(v, 0, 0), "1");
+  EXPECT_EQ(cell(v, 7, 5), "row 7");
+  // The cursor was left on the first row, and a cache hint fills the pool.
+  NMLVCACHEHINT hint{};
+  hint.hdr.hwndFrom = v.list;
+  hint.hdr.code = LVN_ODCACHEHINT;
+  hint.iFrom = 3;
+  hint.iTo = 9;
+  MSG parent{};
+  parent.hwnd = v.window;
+  parent.message = WM_NOTIFY;
+  parent.wParam = 1002;
+  parent.lParam = reinterpret_cast<LPARAM>(&hint);
+  int handled = 0;
+  EXPECT_EQ(SendMessageA(v.list, WM_HB_REFLECT, reinterpret_cast<WPARAM>(&handled),
+                         reinterpret_cast<LPARAM>(&parent)),
+            1);
+  ASSERT_NE(v.grid.find_cached_row(9), nullptr);
+  EXPECT_EQ(v.grid.find_cached_row(9)->texts[5], "row 9");
+  EXPECT_EQ(v.grid.find_cached_row(9)->record_id, 10);
+  EXPECT_EQ(cell(v, 9, 5), "row 9");
+  EXPECT_EQ(v.grid.get_record_id(20), 21);
+}
+
+TEST_F(GridFetch, ALimitOf500StopsTheCount) {
+  add_rows(700);
+  node("Conns", {{"DataTable", "conns"}, {"MaxRecordCount", "500"}});
+  test_view& v = open_view();
+  open_and_wait(v);
+  EXPECT_EQ(v.grid.row_count(), 500);
+  EXPECT_EQ(SendMessageA(v.list, LVM_GETITEMCOUNT, 0, 0), 500);
+}
+
+TEST_F(GridFetch, TheSelectedRecordIsFoundAgainAfterARequery) {
+  add_rows(40);
+  node("Conns", {{"DataTable", "conns"}});
+  test_view& v = open_view();
+  open_and_wait(v);
+  // Newest first: row 5 is the record with key 35.
+  select_row(v.list, 5);
+  ASSERT_EQ(v.grid.get_record_id(5), 35);
+  add_rows(10, 40);
+  EXPECT_EQ(v.grid.execute(grid_cmd::requery), 0);
+  pump_until([&] { return v.grid.state() == view_state::open; });
+  v.grid.wait_for_fetch_end();
+  hbtest::pump();
+  EXPECT_EQ(v.grid.row_count(), 50);
+  const int mark = static_cast<int>(SendMessageA(v.list, LVM_GETSELECTIONMARK, 0, 0));
+  EXPECT_EQ(mark, 15);
+  EXPECT_EQ(v.grid.get_record_id(mark), 35);
+}
+
+TEST_F(GridFetch, StoppingWhileTheStatementRunsCancelsIt) {
+  add_rows(200);
+  // Four copies of the table, sorted: the first row comes only after all of them.
+  node("Conns", {{"DataTable", "select a.fld_1_1 from conns a, conns b, conns c, conns d order by "
+                               "a.fld_5_9, b.fld_5_9, c.fld_5_9, d.fld_5_9"}});
+  test_view& v = open_view();
+  ASSERT_TRUE(v.grid.open_query(false));
+  EXPECT_EQ(v.grid.state(), view_state::opening);
+  EXPECT_TRUE(v.grid.stop_fetch_thread());
+  EXPECT_EQ(v.grid.state(), view_state::closing);
+  EXPECT_EQ(v.grid.status_text(), "Closing...");
+  hbtest::pump();
+  EXPECT_EQ(v.grid.row_count(), 0);
+}
+
+// The window thread takes the record set at random points, nested pauses
+// among them, while the thread counts 200,000 rows; the count, the cells
+// read meanwhile and a saved record must come out right.
+TEST_F(GridFetch, TheHandShakeHoldsUnderLoad) {
+  add_rows(25);
+  double_rows(13);  // 204,800 rows
+  node("Conns", {{"DataTable", "conns"}, {"SortField", "fld_1_1"}, {"AscSort", "yes"}});
+  test_view& v = open_view();
+  open_and_wait(v);
+  ASSERT_EQ(v.grid.row_count(), 204800);
+  select_row(v.list, 7);
+  std::mt19937 random(7);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(v.grid.execute(grid_cmd::requery), 0);
+    int checks = 0;
+    while (v.grid.state() != view_state::open) {
+      const int rows = v.grid.row_count();
+      if (rows > 0 && v.grid.key_column()) {
+        sync_object outer(v.grid.gate());
+        const int row = static_cast<int>(random() % static_cast<unsigned>(rows));
+        {
+          sync_object inner(v.grid.gate());
+          EXPECT_EQ(v.grid.get_record_id(row), row + 1);
+        }
+        // The list may not know the row yet: the grid is asked itself.
+        char text[64] = {};
+        uint8_t value[64] = {};
+        field_value_request request;
+        request.value = value;
+        request.value_length = sizeof value;
+        request.text = text;
+        request.text_size = sizeof text;
+        request.mode = value_mode::cell;
+        request.record = v.grid.query();
+        EXPECT_TRUE(v.grid.get_cell_text(row, 1, &request));
+        EXPECT_EQ(std::string(text), std::to_string(row + 1));
+        ++checks;
+      }
+      MSG msg;
+      if (GetMessageA(&msg, nullptr, 0, 0) <= 0) break;
+      DispatchMessageA(&msg);
+    }
+    v.grid.wait_for_fetch_end();
+    hbtest::pump();
+    EXPECT_GT(checks, 0);
+    EXPECT_EQ(v.grid.row_count(), 204800);
+    EXPECT_EQ(static_cast<int>(SendMessageA(v.list, LVM_GETSELECTIONMARK, 0, 0)), 7);
+  }
+}
+
+}  // namespace
+}  // namespace gridtest
