@@ -83,14 +83,19 @@ void main_frame::show_tree_context_menu(HWND tree, int x, int y) {
   }
   const HWND previous_view = view_window_;
   const bool change_pending = last_change_ != 0;
-  select_node(tree, item);
+  const bool in_favorites = tree == favorites_;
+  // In the favorites tree a favorite without a link is a folder; a link opens its console node.
+  const std::string link = in_favorites && favorites() ? favorites()->link_of(item) : "";
+  const bool folder = in_favorites && link.empty();
+  if (!in_favorites) {
+    select_node(tree, item);
+  } else if (HTREEITEM node = link.empty() ? nullptr : console_item_by_path(link)) {
+    select_node(tree_.window, node);
+  }
   open_at_once_ = false;
   SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
   open_at_once_ = true;
   bool deferred = view_window_ != previous_view || change_pending;
-  const bool in_favorites = tree == favorites_;
-  // In the favorites tree a favorite without a link is a folder.
-  const bool folder = in_favorites && favorites() && favorites()->link_of(item).empty();
   free_command_ids(true);
   if (context_menu_) DestroyMenu(context_menu_);
   context_menu_ = nullptr;
@@ -119,6 +124,14 @@ void main_frame::show_tree_context_menu(HWND tree, int x, int y) {
   menu_point_ = at;
   menu_deferred_ = deferred;
   if (!deferred) show_context_menu_now();
+}
+
+HTREEITEM main_frame::console_item_by_path(const std::string& path) const {
+  HTREEITEM found = nullptr;
+  for (HTREEITEM top = tree_item(tree_.window, TVGN_ROOT); top && !found;
+       top = tree_item(tree_.window, TVGN_NEXT, top))
+    found = find_item_by_path(path, top);
+  return found;
 }
 
 void main_frame::show_context_menu_now() {

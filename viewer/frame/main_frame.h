@@ -199,6 +199,7 @@ class main_frame : public com_unknown, public frame_impl, public harbelt_core, p
   int run_history_command(int id, int execute);
   int run_outside_command(int id, int execute);
   void show_context_menu_now();
+  HTREEITEM console_item_by_path(const std::string& path) const;
   LRESULT on_show_part(UINT message, WPARAM wparam);
   LRESULT on_setting_change(LPARAM lparam);
   HMENU load_tagged_menu() const;

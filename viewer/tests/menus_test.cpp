@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "command_fixture.h"
+#include "favorites/favorites_ctrl.h"
 #include "hb_input.h"
 #include "res/resource_ids.h"
 
@@ -303,6 +304,40 @@ TEST_F(Menus, TreeContextMenusWaitForABusyViewUntilItReports) {
   frame->show_tree_context_menu(tree, -1, -1);
   hbtest::pump();
   EXPECT_EQ(shown.menus.size(), 3u);
+  HbSetTrackPopupMenuHandler(nullptr, nullptr);
+}
+
+TEST_F(Menus, FavoritesTreeMenusForFoldersAndLinks) {
+  ASSERT_TRUE(hbtest::write_file(
+      folder + "menu.ini",
+      "[MenuFavoriteFolder]\nviewer_favorites_add_to\nviewer_favorites_rename\n"
+      "[TreeMenu]\nlog_export\n----------\nviewer_favorites_add_to\n"));
+  create_with_view();
+  command_door<void (*)(const char*)>("command_set_menu_name")("TreeMenu");
+  favorites_ctrl* favorites = frame->favorites();
+  ASSERT_NE(favorites, nullptr);
+  HTREEITEM group = favorites->add_folder("Group");
+  ASSERT_NE(group, nullptr);
+  HTREEITEM link = favorites->add_link("Child link", frame->node_path(item("Child")));
+  ASSERT_NE(link, nullptr);
+  shown_menus shown;
+  HbSetTrackPopupMenuHandler(record_popup, &shown);
+  run(ID_ACTIVATE_FAVORITES);
+
+  favorites->select(group);
+  hbtest::pump();
+  frame->show_tree_context_menu(frame->favorites_tree(), -1, -1);
+  hbtest::pump();
+  ASSERT_EQ(shown.menus.size(), 1u);
+  EXPECT_EQ(shown.menus[0], (lines{"Rename 32797"}));  // add-to-favorites skipped
+
+  favorites->select(link);
+  hbtest::pump();
+  frame->show_tree_context_menu(frame->favorites_tree(), -1, -1);
+  hbtest::pump();
+  ASSERT_EQ(shown.menus.size(), 2u);
+  EXPECT_EQ(shown.menus[1], (lines{"Export Log view", "-", "Remove 32793"}));
+  EXPECT_EQ(frame->open_item(), item("Child"));
   HbSetTrackPopupMenuHandler(nullptr, nullptr);
 }
 
