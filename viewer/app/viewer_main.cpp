@@ -30,6 +30,7 @@ void load_resources(HINSTANCE instance) {
   const char* code = is_valid_language_code(language) ? language : "";
   _resource_set& set = module_resource_set();
   set.load_macros((program_folder() + "rc_macro.lst").c_str(), *code ? code : "en");
+  set.set_property("build", "492");
   set.load(instance, code);
   set.clear();
 }

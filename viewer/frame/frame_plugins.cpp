@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/viewer_paths.h"
+#include "favorites/favorites_commands.h"
 #include "frame/main_frame.h"
 #include "frame/viewer_strings.h"
 #include "interfaces/log_nodes.h"
@@ -169,6 +170,8 @@ void main_frame::handle_node_notification(int code, plugin_node node) {
     view_window_ = nullptr;
     open_item_ = nullptr;
     if (pending_item_ == item) pending_item_ = nullptr, last_change_ = 0;
+    // The node's path is gone with its item: the favorites linking to it go first.
+    if (item) favorites_node_removed(*this, node_path(item).c_str());
     entry->get_plugin()->remove_node(entry);
     if (item) {
       // The item's descendants leave the tree with it: their entries and

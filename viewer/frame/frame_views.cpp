@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "favorites/favorites_commands.h"
 #include "frame/main_frame.h"
 #include "interfaces/view_parts.h"
 
@@ -202,6 +203,12 @@ LRESULT main_frame::on_tree_notify(NMHDR* header, bool* handled) {
       return 0;
     }
   }
+  if (header->idFrom == static_cast<UINT_PTR>(frame_ids::favorites_tree) &&
+      (header->code == static_cast<UINT>(TVN_SELCHANGEDA) ||
+       header->code == static_cast<UINT>(TVN_SELCHANGEDW))) {
+    favorites_open_selection(*this, reinterpret_cast<NMTREEVIEWA*>(header)->itemNew.hItem);
+    return 0;
+  }
   if (header->code == static_cast<UINT>(NM_RCLICK) &&
       (header->idFrom == static_cast<UINT_PTR>(frame_ids::console_tree) ||
        header->idFrom == static_cast<UINT_PTR>(frame_ids::favorites_tree))) {
@@ -211,10 +218,6 @@ LRESULT main_frame::on_tree_notify(NMHDR* header, bool* handled) {
     *handled = true;
   }
   return 0;
-}
-
-void main_frame::show_tree_context_menu(HWND, int, int) {
-  // The menus of "menu.ini" arrive with the frame's command table.
 }
 
 std::string parse_entry(const std::string& text) {

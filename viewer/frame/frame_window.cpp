@@ -2,6 +2,9 @@
 // timer, teardown.
 #include <cstring>
 
+#include "favorites/favorites_commands.h"
+#include "favorites/favorites_ctrl.h"
+#include "frame/frame_command_table.h"
 #include "frame/main_frame.h"
 #include "frame/viewer_strings.h"
 #include "res/resource_ids.h"
@@ -11,7 +14,11 @@ LRESULT frame_impl::on_destroy() {
   return default_proc();
 }
 
-main_frame::main_frame() = default;
+main_frame::main_frame() : commands_(std::make_unique<frame_command_table>(*this)) {}
+
+command_site* main_frame::commands() const {
+  return commands_.get();
+}
 
 main_frame::~main_frame() {
   // The windows go before the plug-ins whose code their views run.
@@ -27,6 +34,12 @@ LRESULT main_frame::process_message(UINT message, WPARAM wparam, LPARAM lparam) 
     case frame_message::show_description:
     case frame_message::show_status_bar: return on_show_part(message, wparam);
     case frame_message::hand_over: return on_hand_over(wparam, lparam);
+    case frame_message::deferred_menu: return on_deferred_menu(wparam, lparam);
+    case WM_MENUSELECT: return on_menu_select(wparam, lparam);
+    case WM_NOTIFY:
+      if (lparam && reinterpret_cast<NMHDR*>(lparam)->code == static_cast<UINT>(TTN_GETDISPINFOA))
+        return on_frame_notify(wparam, reinterpret_cast<NMHDR*>(lparam));
+      break;
     case WM_WININICHANGE:
       if (lparam && _stricmp(reinterpret_cast<const char*>(lparam), "WindowMetrics") == 0)
         return on_setting_change(lparam);
@@ -125,6 +138,7 @@ bool main_frame::create_panes() {
                                reinterpret_cast<HMENU>(frame_ids::favorites_tree),
                                GetModuleHandleA(nullptr), nullptr);
   if (!favorites_) return false;
+  attach_favorites();
   if (!description_.create(0x5000000C, none, nullptr, splitter_.window,
                            reinterpret_cast<HMENU>(frame_ids::description), "STATIC"))
     return false;
@@ -305,7 +319,7 @@ void main_frame::free_resources() {
 }
 
 bool main_frame::pre_translate(MSG* msg) {
-  if (tree_.is_editing()) return false;
+  if (tree_.is_editing() || favorites_is_editing(*this)) return false;
   if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1 && (GetKeyState(VK_SHIFT) & 0x8000))
     return true;
   if (accelerators_ && TranslateAcceleratorA(window, accelerators_, msg)) return true;

@@ -23,7 +23,11 @@
 #include "ui/alpha_image.h"
 #include "ui/win_impl.h"
 
+class frame_command_table;
+
 // A top-level frame window: its destruction ends the thread's message loop.
+class favorites_ctrl;
+
 class frame_impl : public win_impl {
  public:
   LRESULT on_destroy() override;
@@ -101,6 +105,7 @@ class main_frame : public com_unknown, public frame_impl, public harbelt_core, p
   void show_toolbar(bool show);
   void show_status_bar(bool show);
   void free_resources();
+  void attach_favorites();
 
   // Plug-ins and the console tree
   void load_plugins();
@@ -141,9 +146,19 @@ class main_frame : public com_unknown, public frame_impl, public harbelt_core, p
   void show_tree_context_menu(HWND tree, int x, int y);
 
   // Commands and settings
+  command_site* commands() const;
   int on_command(int id, int execute);
   LRESULT route_command(WPARAM wparam);
   void update_toolbar_states();
+  bool update_menu_states(HMENU menu);
+  std::string command_hint(int id);
+  HMENU build_menu_from_ini(const char* section, bool skip_add_to_favorites);
+  LRESULT on_menu_select(WPARAM wparam, LPARAM lparam);
+  LRESULT on_deferred_menu(WPARAM wparam, LPARAM lparam);
+  LRESULT on_frame_notify(WPARAM wparam, NMHDR* header);
+  HMENU context_menu() const { return context_menu_; }
+  bool context_menu_deferred() const { return menu_deferred_; }
+  POINT context_menu_point() const { return menu_point_; }
   bool save_state();
   bool restore_state(bool restore_active_item);
   frame_state& state() { return state_; }
@@ -154,6 +169,7 @@ class main_frame : public com_unknown, public frame_impl, public harbelt_core, p
   // Parts for tests and the child windows.
   HWND console_tree() const { return tree_.window; }
   HWND favorites_tree() const { return favorites_; }
+  favorites_ctrl* favorites() const { return favorites_ctrl_.get(); }
   HWND status_bar() const { return status_bar_; }
   HWND rebar() const { return rebar_.window; }
   HWND toolbar() const { return toolbar_.window; }
@@ -178,6 +194,12 @@ class main_frame : public com_unknown, public frame_impl, public harbelt_core, p
   void save_tree_expand(HTREEITEM item, const std::string& file);
   void restore_tree_expand(HTREEITEM item, const std::string& file);
   HTREEITEM first_root() const;
+  int run_view_command(const char* name, int execute, bool pass_state);
+  int run_tree_command(int id, int execute);
+  int run_history_command(int id, int execute);
+  int run_outside_command(int id, int execute);
+  void show_context_menu_now();
+  HTREEITEM console_item_by_path(const std::string& path) const;
   LRESULT on_show_part(UINT message, WPARAM wparam);
   LRESULT on_setting_change(LPARAM lparam);
   HMENU load_tagged_menu() const;
@@ -191,6 +213,7 @@ class main_frame : public com_unknown, public frame_impl, public harbelt_core, p
   tab_ctrl tab_;
   tree_ctrl tree_;
   HWND favorites_ = nullptr;
+  std::unique_ptr<favorites_ctrl> favorites_ctrl_;
   description_bar description_;
   data_view data_view_;
   rebar_wnd rebar_;
@@ -209,6 +232,8 @@ class main_frame : public com_unknown, public frame_impl, public harbelt_core, p
   frame_state state_;
   std::vector<cmd_cache> command_ids_;
   HMENU context_menu_ = nullptr;
+  POINT menu_point_{};
+  std::unique_ptr<frame_command_table> commands_;
   std::array<std::string, 3> status_texts_;
   bool menu_bar_shown_ = true, status_bar_shown_ = true, toolbar_shown_ = true;
   std::list<HTREEITEM> history_;
@@ -219,6 +244,17 @@ class main_frame : public com_unknown, public frame_impl, public harbelt_core, p
   bool menu_deferred_ = false;
   bool open_at_once_ = true;
 };
+
+// Appends (add) or cuts (!add) the accelerator texts of a menu's items:
+// TAB, then "Ctrl+", "Alt+", "Shift+" and the key's name. Each item id is
+// passed through mapper first when one is given.
+bool add_accelerator_texts(HMENU menu, HACCEL table, bool add,
+                           int (*mapper)(const main_frame&, int), const main_frame* frame);
+// The name of an accelerator's key; empty for keys without one.
+std::string accelerator_key_text(const ACCEL& entry);
+// Brings the firewall's window forward, or starts "harbelt.exe" from the
+// program's folder; the started process's handle, which the caller closes.
+HANDLE show_firewall_program();
 
 // Sorts the children of item and of all its descendants by label.
 void sort_subtree(HWND tree, HTREEITEM item);

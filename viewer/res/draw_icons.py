@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Draws hb_viewer's icons as 32-bit images with alpha, each shape sampled
 4 x 4 times a pixel for smooth edges: the program (107), the default node
-(133) and the toolbar's buttons (149-155), each .ico holding 16x16, 24x24
-and 32x32 images. Run from this folder."""
+(133), the favorites (134-136) and the toolbar's buttons (149-155), each
+.ico holding 16x16, 24x24 and 32x32 images. Run from this folder."""
 import math
 import struct
 
@@ -86,6 +86,18 @@ PICTURES = {
         (disc(16, 16, 14), BLUE),
         (ring(16, 12, 3.5, 7, 300, 200), PAPER), (rect(14, 15, 18, 21), PAPER), (disc(16, 25, 2.3), PAPER),
     ],
+    'folder': [  # 134: a closed folder
+        (rect(3, 8, 14, 12), YELLOW), (rect(3, 11, 29, 27), DARK), (rect(4, 12, 28, 26), YELLOW),
+    ],
+    'folder_open': [  # 135: an open folder
+        (rect(3, 8, 14, 12), YELLOW), (rect(3, 11, 25, 27), DARK), (rect(4, 12, 24, 26), PAPER),
+        (poly([(8, 16), (31, 16), (26, 27), (3, 27)]), YELLOW),
+    ],
+    'favorite': [  # 136: a star on a log sheet
+        (rect(6, 3, 26, 29), GREY), (rect(7, 4, 25, 28), PAPER),
+        (poly([(16, 7), (19, 14), (26, 14), (20, 19), (22, 26), (16, 22), (10, 26), (12, 19), (6, 14), (13, 14)]),
+         ORANGE),
+    ],
     'live': [  # 155: two arrows round
         (ring(16, 16, 8, 12, 20, 170), GREEN), (poly([(1, 14), (9, 14), (5, 21)]), GREEN),
         (ring(16, 16, 8, 12, 200, 350), ORANGE), (poly([(31, 18), (23, 18), (27, 11)]), ORANGE),
@@ -94,7 +106,8 @@ PICTURES = {
 
 FILES = {'viewer': 'viewer.ico', 'node': 'node.ico', 'back': 'back.ico', 'forward': 'forward.ico',
          'up': 'up_level.ico', 'tree': 'console_tree.ico', 'export': 'export.ico', 'help': 'context_help.ico',
-         'live': 'live_log.ico'}
+         'live': 'live_log.ico', 'folder': 'favorites_folder.ico', 'folder_open': 'favorites_open.ico',
+         'favorite': 'favorite.ico'}
 
 
 def render(shapes, size):
