@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "base/com_module.h"
 #include "base/enter_cc.h"
@@ -81,7 +82,6 @@ void query::forget_database() {
 
 void query::reset_state() {
   opened = false;
-  stmt = nullptr;
   bookmark_length = 0;
   mode = qmNone;
   position = -1;
@@ -100,9 +100,14 @@ void query::reset_fields() {
 }
 
 void query::close() {
-  if (stmt) {
-    if (auto close_cursor = ODBC_ENTRY(SQLCloseCursor)) close_cursor(stmt);
-    if (auto free_handle = ODBC_ENTRY(SQLFreeHandle)) free_handle(SQL_HANDLE_STMT, stmt);
+  SQLHSTMT closing = nullptr;
+  {
+    std::lock_guard guard(stmt_lock);
+    closing = std::exchange(stmt, nullptr);
+  }
+  if (closing) {
+    if (auto close_cursor = ODBC_ENTRY(SQLCloseCursor)) close_cursor(closing);
+    if (auto free_handle = ODBC_ENTRY(SQLFreeHandle)) free_handle(SQL_HANDLE_STMT, closing);
     write_data_log("[%08x]Close query", serial);
   }
   fields_by_id.clear();
@@ -116,10 +121,12 @@ int32_t query::open() {
   close();
   if (!db || !db->is_connected()) return -1;
   auto alloc = ODBC_ENTRY(SQLAllocHandle);
-  SQLRETURN rc = alloc ? alloc(SQL_HANDLE_STMT, db->connection(), &stmt) : SQL_ERROR;
-  if (!sql_succeeded(rc)) {
-    stmt = nullptr;
-    return rc == SQL_SUCCESS ? -1 : rc;
+  SQLHSTMT opening = nullptr;
+  SQLRETURN rc = alloc ? alloc(SQL_HANDLE_STMT, db->connection(), &opening) : SQL_ERROR;
+  if (!sql_succeeded(rc)) return rc == SQL_SUCCESS ? -1 : rc;
+  {
+    std::lock_guard guard(stmt_lock);
+    stmt = opening;
   }
   write_data_log("[%08x]Opening query(%s)...", serial, sql.c_str());
 
@@ -256,6 +263,7 @@ int32_t query::set_open(int open_it) {
 }
 
 int32_t query::cancel() {
+  std::lock_guard guard(stmt_lock);
   if (stmt)
     if (auto cancel_stmt = ODBC_ENTRY(SQLCancel)) cancel_stmt(stmt);
   return 0;

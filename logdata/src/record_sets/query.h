@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "base/com_unknown.h"
 #include "base/compare.h"
@@ -129,6 +130,9 @@ class query : public com_unknown, public harbelt_log2, public open_query_view {
   _string sql;
   bool opened = false;
   SQLHSTMT stmt = nullptr;
+  // Guards the statement handle's life against cancel, which another thread
+  // calls while this one runs, opens or closes the statement.
+  std::mutex stmt_lock;
   uint16_t bookmark_length = 0;
   edit_mode mode = qmNone;
   int32_t position = -1;
