@@ -143,6 +143,8 @@ bool ensure_visible(listview& lv, int i, bool partial);
 bool scroll_by(listview& lv, int dx, int dy);
 void on_scroll(listview& lv, int bar, WPARAM wp);
 void invalidate_item(listview& lv, int i);
+// Invalidates what an item added at i moves: in report view its row and those below.
+void invalidate_from(listview& lv, int i);
 // Visible rows [first, last] (last may be first - 1 when none).
 void visible_rows(const listview& lv, int* first, int* last);
 

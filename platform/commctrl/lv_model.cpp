@@ -295,7 +295,7 @@ LRESULT insert_item(listview& lv, const LVITEMA* in) {
   nm.uChanged = 0;
   cc::notify(lv.hwnd, &nm.hdr, LVN_INSERTITEM);
   layout(lv);
-  InvalidateRect(lv.hwnd, nullptr, TRUE);
+  invalidate_from(lv, at);
   return at;
 }
 

@@ -440,6 +440,19 @@ void invalidate_item(listview& lv, int i) {
   InvalidateRect(lv.hwnd, &r, TRUE);
 }
 
+void invalidate_from(listview& lv, int i) {
+  // In report view only the rows from i down move; an item added below the
+  // visible rows leaves the picture as it is (lists filled item by item
+  // would otherwise repaint whole for each item).
+  if (view_type(lv) != LVS_REPORT || !valid(lv, i)) {
+    InvalidateRect(lv.hwnd, nullptr, TRUE);
+    return;
+  }
+  RECT r = client_rect(lv);
+  r.top = std::max(r.top, item_rect(lv, i, LVIR_BOUNDS).top);
+  if (r.top < r.bottom) InvalidateRect(lv.hwnd, &r, TRUE);
+}
+
 void visible_rows(const listview& lv, int* first, int* last) {
   RECT cr = client_rect(lv);
   int n = count(lv);

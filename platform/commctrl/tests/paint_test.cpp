@@ -40,6 +40,25 @@ class Paint : public ::testing::Test {
   HWND parent = nullptr, list = nullptr;
 };
 
+// An item added in report view repaints only the rows it moves: none when it
+// lands below the visible rows, its row and those below otherwise.
+TEST_F(Paint, AddingAnItemRepaintsOnlyTheRowsItMoves) {
+  for (int i = 4; i < 60; ++i) add_item(list, i, "more", i);
+  HbPumpMessages();
+  RECT update{};
+  add_item(list, 60, "below the visible rows", 60);
+  EXPECT_FALSE(GetUpdateRect(list, &update, FALSE));
+  RECT row{LVIR_BOUNDS};
+  ASSERT_TRUE(SendMessageA(list, LVM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&row)));
+  add_item(list, 2, "third", 2);
+  ASSERT_TRUE(GetUpdateRect(list, &update, FALSE));
+  RECT client{};
+  GetClientRect(list, &client);
+  EXPECT_EQ(update.top, row.top);
+  EXPECT_EQ(update.bottom, client.bottom);
+  HbPumpMessages();
+}
+
 TEST_F(Paint, WithoutAskingForItemsOnlyTheControlStageIsSent) {
   recording().clear();
   repaint(list);
