@@ -332,29 +332,5 @@ LRESULT favorites_ctrl::on_context_menu(POINT*) {
 }
 
 LRESULT favorites_ctrl::custom_draw(NMTVCUSTOMDRAW* draw) {
-  switch (draw->nmcd.dwDrawStage) {
-    case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
-    case CDDS_ITEMPREPAINT: return CDRF_NOTIFYPOSTPAINT;
-    case CDDS_ITEMPOSTPAINT: break;
-    default: return CDRF_DODEFAULT;
-  }
-  if (!images_) return CDRF_DODEFAULT;
-  auto item = reinterpret_cast<HTREEITEM>(draw->nmcd.dwItemSpec);
-  RECT text{};
-  if (!TreeView_GetItemRect(window, item, &text, TRUE)) return CDRF_DODEFAULT;
-  TVITEMA info{};
-  info.mask = TVIF_IMAGE | TVIF_HANDLE;
-  info.hItem = item;
-  if (!SendMessageA(window, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&info)) || info.iImage < 0)
-    return CDRF_DODEFAULT;
-  const int box = tree_ctrl::icon_box;
-  const int box_h = text.bottom - text.top;
-  int w = images_->width, h = images_->height;
-  // A box smaller than the image takes it halved.
-  if (box < w || box_h < h) w /= 2, h /= 2;
-  RECT at{text.left - box + (box - w) / 2, text.top + (box_h - h) / 2, 0, 0};
-  at.right = at.left + w, at.bottom = at.top + h;
-  alpha_image_list::draw(draw->nmcd.hdc, images_.get(), info.iImage, at,
-                         ALPHA_HCENTER | ALPHA_VCENTER);
-  return CDRF_DODEFAULT;
+  return draw_tree_alpha_icon(window, images_.get(), draw);
 }

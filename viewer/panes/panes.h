@@ -104,6 +104,11 @@ class editor_box : public win_impl {
   LRESULT on_key_down(UINT vkey) override;
 };
 
+// Custom draw of a tree whose icons come from an alpha image list: after
+// each item paints, its image is drawn centred in the icon_box-wide box
+// left of its text (halved when the box is smaller than the image).
+LRESULT draw_tree_alpha_icon(HWND tree, const alpha_image_list* images, NMTVCUSTOMDRAW* draw);
+
 class tree_ctrl : public win_impl {
  public:
   static constexpr UINT message_1725 = WM_USER + 701;

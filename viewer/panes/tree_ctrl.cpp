@@ -15,31 +15,35 @@ LRESULT tree_ctrl::process_message(UINT message, WPARAM wparam, LPARAM lparam) {
   return win_impl::process_message(message, wparam, lparam);
 }
 
-LRESULT tree_ctrl::custom_draw(NMTVCUSTOMDRAW* draw) {
+LRESULT draw_tree_alpha_icon(HWND tree, const alpha_image_list* images, NMTVCUSTOMDRAW* draw) {
   switch (draw->nmcd.dwDrawStage) {
     case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
     case CDDS_ITEMPREPAINT: return CDRF_NOTIFYPOSTPAINT;
     case CDDS_ITEMPOSTPAINT: break;
     default: return CDRF_DODEFAULT;
   }
-  if (!images_) return CDRF_DODEFAULT;
+  if (!images) return CDRF_DODEFAULT;
   auto item = reinterpret_cast<HTREEITEM>(draw->nmcd.dwItemSpec);
   RECT text{};
-  if (!TreeView_GetItemRect(window, item, &text, TRUE)) return CDRF_DODEFAULT;
+  if (!TreeView_GetItemRect(tree, item, &text, TRUE)) return CDRF_DODEFAULT;
   TVITEMA info{};
   info.mask = TVIF_IMAGE | TVIF_HANDLE;
   info.hItem = item;
-  if (!SendMessageA(window, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&info)))
+  if (!SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&info)) || info.iImage < 0)
     return CDRF_DODEFAULT;
-  RECT box{text.left - icon_box, text.top, text.left, text.bottom};
+  RECT box{text.left - tree_ctrl::icon_box, text.top, text.left, text.bottom};
   const int box_w = box.right - box.left, box_h = box.bottom - box.top;
-  int w = images_->width, h = images_->height;
+  int w = images->width, h = images->height;
   if (box_w < w || box_h < h) w /= 2, h /= 2;
   // The list draws at its own size: a smaller box is the image halved.
   RECT at{box.left + (box_w - w) / 2, box.top + (box_h - h) / 2, 0, 0};
   at.right = at.left + w, at.bottom = at.top + h;
-  alpha_image_list::draw(draw->nmcd.hdc, images_, info.iImage, at, ALPHA_HCENTER | ALPHA_VCENTER);
+  alpha_image_list::draw(draw->nmcd.hdc, images, info.iImage, at, ALPHA_HCENTER | ALPHA_VCENTER);
   return CDRF_DODEFAULT;
+}
+
+LRESULT tree_ctrl::custom_draw(NMTVCUSTOMDRAW* draw) {
+  return draw_tree_alpha_icon(window, images_, draw);
 }
 
 LRESULT tree_ctrl::begin_edit() {
