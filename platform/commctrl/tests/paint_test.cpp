@@ -48,7 +48,8 @@ TEST_F(Paint, AddingAnItemRepaintsOnlyTheRowsItMoves) {
   RECT update{};
   add_item(list, 60, "below the visible rows", 60);
   EXPECT_FALSE(GetUpdateRect(list, &update, FALSE));
-  RECT row{LVIR_BOUNDS};
+  RECT row{};
+  row.left = LVIR_BOUNDS;
   ASSERT_TRUE(SendMessageA(list, LVM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&row)));
   add_item(list, 2, "third", 2);
   ASSERT_TRUE(GetUpdateRect(list, &update, FALSE));
