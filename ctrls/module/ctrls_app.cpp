@@ -33,6 +33,7 @@ void keep_executable_name() {
 void localise(HINSTANCE instance) {
   const std::string language = read_language_code();
   _resource_set& resources = module_resource_set();
+  resources.set_property("build", "492");
   resources.load_macros((module_folder(instance) + kMacroFile).c_str(), language.c_str());
   resources.load(instance, language.c_str());
   // The texts now live in the module's rebuilt resource directory.
