@@ -272,6 +272,7 @@ class grid_ctrl : public win_impl, public command_site_impl, public rule_entry_s
   DWORD reload_time_ = 0;
   HWND host_window_ = nullptr;
   uint32_t query_generation_;
+  unsigned cursor_take_ = ~0u;  // the take in which the window thread last fetched a row
   std::atomic<int> busy_{0};
   std::thread fetcher_;
   std::future<void> fetch_ended_;  // ready once the thread's routine has returned

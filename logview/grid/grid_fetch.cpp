@@ -112,16 +112,22 @@ void grid_ctrl::fetch_count(harbelt_log2* q) {
   DWORD last_report = GetTickCount();
   HANDLE go = gate_.go();
   HANDLE idle = gate_.idle();
+  // Hands the record set to the window thread until it lets go. Idle is
+  // cleared only after the wake-up, so a window thread that asked again in
+  // between found it still set and holds the record set now: go is looked
+  // at once more, and the thread waits again if it was taken back.
   auto pause = [&](bool report, int i) {
     q->reset_edit();
-    SetEvent(idle);
     if (report) post(grid_msg::item_count, i, 3);
-    if (!busy()) {
+    do {
+      SetEvent(idle);
+      if (!busy()) {
+        ResetEvent(idle);
+        return false;
+      }
+      WaitForSingleObject(go, INFINITE);
       ResetEvent(idle);
-      return false;
-    }
-    WaitForSingleObject(go, INFINITE);
-    ResetEvent(idle);
+    } while (!go_signalled(go));
     last_report = GetTickCount();
     return true;
   };

@@ -38,9 +38,16 @@ bool grid_ctrl::move_to_row(int c) {
   if (!query_) return false;
   int current = -1;
   if (query_->get_position(&current) != 0) return false;
-  if (current == c) return true;
-  if (current == -1) return query_->set_absolute_position(c) == 0;
-  return query_->move_relative(c - current) == 0;
+  // The fetch thread forgets the row's values when it pauses, and a value
+  // the driver has handed out once can't be read again without a fetch:
+  // the first read after each take fetches the row anew.
+  const bool fetched_since_take = cursor_take_ == gate_.takes();
+  if (current == c && fetched_since_take) return true;
+  cursor_take_ = gate_.takes();
+  // The record set's absolute rows count from 1 but its positions from 0:
+  // a lost cursor starts again from the first row instead.
+  if (current == -1) return query_->move_first() == 0 && (c == 0 || query_->move_relative(c) == 0);
+  return query_->move_relative(c - current) == 0;  // a distance of 0 fetches the row anew
 }
 
 row_cache* grid_ctrl::find_cached_row(int row) {

@@ -13,6 +13,7 @@ sync_gate::~sync_gate() {
 sync_object::sync_object(sync_gate& gate) : gate_(gate) {
   if (!gate_.idle_) return;
   if (gate_.depth_++ > 0) return;
+  ++gate_.takes_;
   ResetEvent(gate_.go_);
   WaitForSingleObject(gate_.idle_, INFINITE);
 }

@@ -18,12 +18,16 @@ class sync_gate {
   HANDLE idle() const { return idle_; }
   // The window thread holds the record set.
   bool held() const { return depth_ > 0; }
+  // How many times the window thread has taken the record set (outermost
+  // pauses only): what the fetch thread did in between is unknown.
+  unsigned takes() const { return takes_; }
 
  private:
   friend class sync_object;
   HANDLE go_ = nullptr;
   HANDLE idle_ = nullptr;
-  int depth_ = 0;  // window thread only
+  int depth_ = 0;       // window thread only
+  unsigned takes_ = 0;  // window thread only
 };
 
 // Pauses the fetch thread while it lives. Nested ones (a command's dialog

@@ -135,6 +135,38 @@ TEST_F(GridFetch, StoppingWhileTheStatementRunsCancelsIt) {
   EXPECT_EQ(v.grid.row_count(), 0);
 }
 
+// The record set's cursor as the window thread finds it when it takes the
+// record set: on a row whose key the fetch thread read before its pause
+// forgot the values, or lost after a failed move.
+TEST_F(GridFetch, TheWindowReadsTheRightRowWhereverTheCursorWasLeft) {
+  add_rows(30);
+  node("Conns", {{"DataTable", "conns"}, {"SortField", "fld_1_1"}, {"AscSort", "1"}});
+  test_view& v = open_view();
+  open_and_wait(v);
+  harbelt_log2* q = v.grid.query();
+  ASSERT_NE(q, nullptr);
+  ASSERT_NE(v.grid.key_column(), nullptr);
+  const int key = v.grid.key_column()->get_column_index();
+  const int row = 23;  // beyond the rows the list has cached
+  ASSERT_EQ(v.grid.find_cached_row(row), nullptr);
+  ASSERT_EQ(v.grid.get_record_id(row), row + 1);
+  {
+    // What the fetch thread does at a pause after seeking a saved record.
+    sync_object fetcher(v.grid.gate());
+    int32_t id = -1;
+    uint32_t size = sizeof id;
+    ASSERT_EQ(q->get_field_by_index(key, &id, &size), 0);
+    q->reset_edit();
+  }
+  EXPECT_EQ(v.grid.get_record_id(row), row + 1);
+  {
+    sync_object fetcher(v.grid.gate());
+    EXPECT_NE(q->move_relative(1000), 0);  // the cursor is lost
+  }
+  EXPECT_EQ(v.grid.get_record_id(5), 6);
+  EXPECT_EQ(v.grid.get_record_id(row), row + 1);
+}
+
 // The window thread takes the record set at random points, nested pauses
 // among them, while the thread counts 200,000 rows; the count, the cells
 // read meanwhile and a saved record must come out right.
