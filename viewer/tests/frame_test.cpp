@@ -149,7 +149,9 @@ TEST_F(Frame, CtrlTabSwitchesThePagesAndTabAloneDoesNot) {
   MSG tab{frame->console_tree(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
   EXPECT_FALSE(frame->tabs().filter_key(&tab));
   EXPECT_EQ(TabCtrl_GetCurSel(tabs), 0);
+  // The press reaches the thread before the Tab does, as it would in the loop.
   HbInputKey(VK_CONTROL, TRUE);
+  hbtest::pump();
   EXPECT_TRUE(frame->pre_translate(&tab));
   EXPECT_EQ(TabCtrl_GetCurSel(tabs), 1);
   EXPECT_TRUE(IsWindowVisible(frame->favorites_tree()));

@@ -200,14 +200,14 @@ void node_view::destroy_window() {
 }
 
 BOOL node_view::create_window(plugin_window_create_info* info, HWND* out) {
-  static bool registered = [] {
-    WNDCLASSA wc{};
+  // Registered again after each load: the class goes with the module (below).
+  WNDCLASSA wc{};
+  if (!GetClassInfoA(nullptr, kViewClass, &wc)) {
     wc.lpfnWndProc = view_proc;
     wc.lpszClassName = kViewClass;
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    return RegisterClassA(&wc) != 0;
-  }();
-  (void)registered;
+    RegisterClassA(&wc);
+  }
   const RECT& r = info->position;
   say("create_window " + owner_->key + " size " + std::to_string(info->size) + " rect " +
       std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top));
@@ -262,7 +262,11 @@ bool node_view::rename(const char* new_name) {
 }  // namespace
 
 HB_EXPORT BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_DETACH) say("unload");
+  if (reason == DLL_PROCESS_DETACH) {
+    // A class outlives its module unless unregistered: its procedure would point into freed code.
+    UnregisterClassA(kViewClass, nullptr);
+    say("unload");
+  }
   return TRUE;
 }
 
