@@ -147,6 +147,25 @@ TEST_F(ViewerRun, SecondStartHandsItsEntryOverAndEndsWithoutAWindow) {
   stop(first);
 }
 
+TEST_F(ViewerRun, AnAssertLogPastItsLimitIsMovedAsideAtStart) {
+  make_database();
+  struct row {
+    size_t size;
+    bool moved;
+  } rows[] = {{1024, false}, {1025, true}};
+  for (const row& r : rows) {
+    const std::string log(r.size, 'a');
+    ASSERT_TRUE(hbtest::write_file(folder + "assert.log", log));
+    ASSERT_TRUE(hbtest::write_file(folder + "assert.0", "older"));
+    hbtest::running_program viewer;
+    ASSERT_TRUE(start(viewer));
+    ASSERT_TRUE(viewer.read_until("[+]App start")) << viewer.output();
+    stop(viewer);
+    EXPECT_EQ(hbtest::read_file(folder + "assert.0"), r.moved ? log : "older") << r.size;
+    EXPECT_EQ(std::filesystem::exists(folder + "assert.log"), !r.moved) << r.size;
+  }
+}
+
 TEST_F(ViewerRun, WithoutSingleInstanceEveryStartOpensItsOwnFrame) {
   make_database();
   hbtest::write_file(folder + "hb_viewer.ini", "[Options]\nSingleInstance=0\n[Plugins]\nContents=" +
