@@ -188,6 +188,7 @@ class recording_plugin : public harbelt_plugin, public harbelt_plugin_tree {
   harbelt_core* core = nullptr;
   ULONG count = 1;
   bool with_tree = true;
+  bool faults_in_views = false;
 };
 
 recording_plugin* g_plugin = nullptr;
@@ -197,6 +198,14 @@ void node_view::destroy_window() {
   if (window && IsWindow(window)) DestroyWindow(window);
   window = nullptr;
   frame_ = nullptr;
+}
+
+// A write through a null pointer the compiler can't see, in a frame of its own so that the
+// crash report's stack list starts in this module.
+int* volatile g_nowhere = nullptr;
+__attribute__((noinline)) void fault_here() {
+  say("fault");
+  *g_nowhere = 1;
 }
 
 BOOL node_view::create_window(plugin_window_create_info* info, HWND* out) {
@@ -211,6 +220,7 @@ BOOL node_view::create_window(plugin_window_create_info* info, HWND* out) {
   const RECT& r = info->position;
   say("create_window " + owner_->key + " size " + std::to_string(info->size) + " rect " +
       std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top));
+  if (g_plugin && g_plugin->faults_in_views) fault_here();
   window =
       CreateWindowExA(0, kViewClass, owner_->key.c_str(), WS_CHILD | WS_VISIBLE, r.left, r.top,
                       r.right - r.left, r.bottom - r.top, info->parent, nullptr, nullptr, nullptr);
@@ -286,6 +296,14 @@ HB_EXPORT harbelt_plugin* recording_no_tree() {
   say("entry recording_no_tree");
   g_plugin = new recording_plugin();
   g_plugin->with_tree = false;
+  return g_plugin;
+}
+
+// A plug-in whose views fault on the thread that creates them.
+HB_EXPORT harbelt_plugin* recording_faulting() {
+  say("entry recording_faulting");
+  g_plugin = new recording_plugin();
+  g_plugin->faults_in_views = true;
   return g_plugin;
 }
 
