@@ -26,7 +26,10 @@ class ViewerRun : public ::testing::Test {
   void SetUp() override {
     namespace fs = std::filesystem;
     folder = hbtest::make_temp_dir("viewer") + "/";
-    for (const char* name : {"hb_viewer", "libplatform.so", "hbst_ui.dll", "rc_macro.lst"})
+    // The Access driver beside the platform, where every program's start points the machine
+    // root's driver list (which the in-process tests' databases use too).
+    for (const char* name :
+         {"hb_viewer", "libplatform.so", "libhbaccess.so", "hbst_ui.dll", "rc_macro.lst"})
       fs::copy_file(fs::path(hbtest::out_dir()) / name, fs::path(folder) / name);
     fs::copy_file(fs::path(hbtest::test_dir()) / "recording_plugin.hfp",
                   fs::path(folder) / "recording_plugin.hfp");
