@@ -63,6 +63,7 @@ TEST_F(Frame, ToolbarButtonsCarryTheirIconsAndTheTreeAnswers1725) {
 TEST_F(Frame, CtrlShiftDGoesToTheDumpModuleAndNoFurther) {
   use_recording();
   create_frame();
+  hbtest::write_file(hb::host::root_file("dump.log"), "");
   HMODULE dump = LoadLibraryA((hbtest::out_dir() + "/dump.dll").c_str());
   ASSERT_NE(dump, nullptr);
   HbInputKey(VK_CONTROL, TRUE);
