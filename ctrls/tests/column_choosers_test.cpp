@@ -251,6 +251,32 @@ TEST_F(ColumnChoosers, TheThreeListsLook) {
   EXPECT_TRUE(matches);
 }
 
+TEST_F(ColumnChoosers, TheCheckListLooks) {
+  make_list(kFour);
+  bool matches = false;
+  hbtest::modal_script script([&](HWND d, int) {
+    matches = hbtest::matches_reference(d, "column_check_list");
+    press(d, IDCANCEL);
+    return false;
+  });
+  choose(sizeof(CHOOSE_COLUMNS), 0);
+  EXPECT_TRUE(matches);
+}
+
+TEST_F(ColumnChoosers, ViewSettingsLook) {
+  hbtest::write_file(settings, "[Interface]\nShowDnsNames=1\nShowPortAlias=1\nShowTraffic=2\n");
+  bool matches = false;
+  hbtest::modal_script script([&](HWND d, int) {
+    matches = hbtest::matches_reference(d, "view_settings");
+    press(d, IDCANCEL);
+    return false;
+  });
+  CHOOSE_ADVANCED block{};
+  block.cbSize = sizeof block;
+  EXPECT_EQ(export_of<choose_advanced_fn>("ChooseAdvancedSettings")(&block), 0);
+  EXPECT_TRUE(matches);
+}
+
 // The three settings as the file holds them and as OK leaves them.
 TEST_F(ColumnChoosers, ViewSettingsReadAndWriteTheSettingsFile) {
   struct settings_case {
