@@ -331,16 +331,21 @@ TEST_F(AddressChooser, OkHandsBackTheRecordsAndStoresTheMode) {
   ASSERT_EQ(block.nResult, 2);
   const ADDRESS_INFO& copied = *block.ppResult[0];
   EXPECT_NE(&copied, initial_[0]);
-  EXPECT_STREQ(copied.pszText, "1.2.3.*");
-  EXPECT_EQ(copied.pszDomain, nullptr);
+  // The record is packed: its texts are read by value, never bound to a reference.
+  const char* copied_text = copied.pszText;
+  const char* copied_domain = copied.pszDomain;
+  EXPECT_STREQ(copied_text, "1.2.3.*");
+  EXPECT_EQ(copied_domain, nullptr);
   const ADDRESS_INFO& resolved = *block.ppResult[1];
   const BYTE address[4] = {192, 168, 5, 5}, all[4] = {255, 255, 255, 255};
   EXPECT_EQ(std::memcmp(resolved.abAddress, address, 4), 0);
   EXPECT_EQ(std::memcmp(resolved.abAddress2, address, 4), 0);
   EXPECT_EQ(std::memcmp(resolved.abMask, all, 4), 0);
   EXPECT_EQ(resolved.bSubnet, 0);
-  EXPECT_STREQ(resolved.pszText, "one.example (192.168.5.5)");
-  EXPECT_STREQ(resolved.pszDomain, "one.example");
+  const char* resolved_text = resolved.pszText;
+  const char* resolved_domain = resolved.pszDomain;
+  EXPECT_STREQ(resolved_text, "one.example (192.168.5.5)");
+  EXPECT_STREQ(resolved_domain, "one.example");
   EXPECT_EQ(export_of<choose_address_fn>("ChooseAddressClose")(&block), 0);
 }
 
