@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/progress_dlg.h"
 #include "grid_fixture.h"
 #include "hb_input.h"
 
@@ -190,6 +191,47 @@ TEST_F(GridExport, EscEndsTheExportAfterTheRowsWritten) {
   EXPECT_EQ(export_file(v, "esc.txt", true, &server), "0\tplain\r\n1\ta;b");
   EXPECT_EQ(result, 1);
   EXPECT_EQ(server.ends, 1);
+}
+
+// The progress window between the grid and the person: Esc pressed while
+// row 3 is due ends the export after the rows before it.
+TEST_F(GridExport, EscInTheProgressWindowEndsTheExport) {
+  class esc_at_row_3 : public IProgressServer {
+   public:
+    explicit esc_at_row_3(progress_dlg& d) : dialog(d) {}
+    int begin() override { return dialog.begin(); }
+    int step(int i) override {
+      if (i == 3) {
+        SetFocus(dialog.window);
+        HbInputKeyPress(VK_ESCAPE);
+        HbClockAdvance(101);
+      }
+      return dialog.step(i);
+    }
+    int end() override { return dialog.end(); }
+    progress_dlg& dialog;
+  };
+  class export_worker : public IProgressClient {
+   public:
+    export_worker(grid_ctrl& g, esc_at_row_3& s) : grid(g), server(s) {}
+    int run(IProgressServer*, int parameter) override { return grid.run(&server, parameter); }
+    grid_ctrl& grid;
+    esc_at_row_3& server;
+  };
+  test_view& v = open_grid(false);
+  const std::string path = folder + "esc_window.txt";
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  v.grid.export_state() = grid_export_state{};
+  v.grid.export_state().file = file;
+  progress_dlg dialog;
+  esc_at_row_3 server(dialog);
+  export_worker worker(v.grid, server);
+  dialog.set_range(0, 7);
+  dialog.set_worker(&worker, 0);
+  EXPECT_EQ(dialog.run_modal(v.window), IDOK);
+  CloseHandle(file);
+  EXPECT_EQ(dialog.worker_result(), 1);
+  EXPECT_EQ(read_file(path), "0\tplain\r\n1\ta;b\r\n2\ta\"b");
 }
 
 TEST_F(GridExport, TheLogClosedDuringAStepEndsTheExport) {
