@@ -31,12 +31,8 @@ ax_ctrl::ax_ctrl() {
 
 ax_ctrl::~ax_ctrl() {
   if (window) DestroyWindow(window);
+  release_sites();
   com_module::unlock(true);
-}
-
-IUnknown* ax_ctrl::find_interface(REFIID iid) {
-  if (iid == IID_ISnapinAXCtrl) return static_cast<ISnapinAXCtrl*>(this);
-  return com_unknown::find_interface(iid);
 }
 
 int ax_ctrl::set_node(IUnknown* node_unknown) {
