@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "hb_pictures.h"
 #include "hb_test.h"
 #include "interfaces/field_types.h"
 #include "interfaces/view_parts.h"
@@ -230,8 +231,10 @@ TEST_F(ViewControl, TheStartPageLinksSelectTheNodesChildren) {
                                              "set_notify_window", "attach"};
   EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + std::min(calls.size(), expected.size())),
             expected);
-  // A click on each child's link reaches the node as that child.
   HWND page = control->start_page().window;
+  hbtest::repaint(page);
+  EXPECT_TRUE(hbtest::matches_reference(control->window, "start_page_folder"));
+  // A click on each child's link reaches the node as that child.
   for (int i = 0; i < 3; ++i) {
     RECT link{};
     ASSERT_TRUE(control->start_page().renderer()->get_link_rect(i, &link));
@@ -258,6 +261,27 @@ TEST_F(ViewControl, OnlyTheFirst201ChildrenGetLinks) {
   SendMessageA(control->window, WM_COMMAND, 1424, 0);
   hbtest::pump();
   EXPECT_EQ(node.selected, (std::vector<int>{200}));
+}
+
+// The start page's repair link: this process lets go of its connection and
+// the engine runs its repair under its own progress dialog.
+TEST_F(ViewControl, TheRepairLinkRunsTheEnginesRepair) {
+  node_keys("Main", {{"Childs", "A"}});
+  ASSERT_EQ(open("Main"), 0);
+  RECT link{};
+  ASSERT_TRUE(control->start_page().renderer()->get_link_rect(1, &link));
+  POINT at{(link.left + link.right) / 2, (link.top + link.bottom) / 2};
+  ClientToScreen(control->start_page().window, &at);
+  HbInputClick(0, at.x, at.y);
+  hbtest::pump();
+  // The repair's dialog has done its work: it clears the engine's request
+  // for a repair at start-up.
+  char flag[32] = {};
+  GetPrivateProfileStringA("Repair", "RepairOnStartup", "<none>", flag, sizeof flag, (folder + "hb_data.ini").c_str());
+  EXPECT_STRNE(flag, "<none>");
+  int open_now = 1;
+  EXPECT_EQ(engine->is_open(&open_now), 0);
+  EXPECT_EQ(open_now, 0);
 }
 
 TEST_F(ViewControl, WithoutANodeTheSelectionIsAnsweredAndDropped) {
