@@ -99,12 +99,9 @@ HRESULT ax_ctrl::activate(LONG verb) {
   drop(frame);
   drop(document);
   if (!placed) return E_FAIL;
-  // An edge at CW_USEDEFAULT passes on as it is.
-  RECT at = position;
-  if (position.right != CW_USEDEFAULT) at.right = position.left + (position.right - position.left);
-  if (position.bottom != CW_USEDEFAULT) at.bottom = position.top + (position.bottom - position.top);
-  const bool made = create_ex(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, at, nullptr, parent, nullptr,
-                              nullptr, 0);
+  // create_ex passes an edge at CW_USEDEFAULT on as the size itself.
+  const bool made = create_ex(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, position, nullptr, parent,
+                              nullptr, nullptr, 0);
   return made && window ? 0 : 1;
 }
 
