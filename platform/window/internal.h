@@ -121,6 +121,8 @@ using window_ptr = std::shared_ptr<window>;
 window_ptr find_window(HWND hwnd);
 // With the user lock held.
 window_ptr find_window_locked(HWND hwnd);
+// The same without taking a reference: valid while the user lock is held.
+window* window_of_locked(HWND hwnd);
 void add_window_locked(const window_ptr& w);
 void remove_window_locked(uint32_t handle);
 std::vector<window_ptr> all_windows_locked();
@@ -181,7 +183,8 @@ struct sent_message {
   bool notify_only = false;  // SendNotifyMessage: no reply awaited
   std::shared_ptr<message_queue> sender;  // in-process sender, woken on reply
   std::function<void(LRESULT, bool)> remote_reply;  // cross-process reply
-  bool done = false;        // guarded by the sender queue's mutex
+  // Set under the sender queue's mutex, read without it by a spinning sender.
+  std::atomic<bool> done{false};
   bool failed = false;      // receiver gone
   LRESULT result = 0;
   DWORD error = 0;          // why it failed
@@ -248,7 +251,12 @@ struct message_queue {
   std::function<void()> extra_wake;        // MsgWaitForMultipleObjects hook
   std::vector<HWND> windows;               // windows of the thread, creation order (user lock)
   UINT_PTR next_timer_id = 1;
-  uint64_t generation = 0;  // moves on every change that may end a wait (m)
+  // Moves on every change that may end a wait (under m); read without m by
+  // a thread spinning before it sleeps.
+  std::atomic<uint64_t> generation{0};
+  // The thread answered a message another thread of this process waits
+  // for: another is likely to follow at once (owning thread only).
+  bool expect_send = false;
   std::atomic<bool> has_extra_wake{false};
 
   void signal();  // with m not held: bumps the generation and wakes waiters

@@ -13,6 +13,7 @@
 #include "window/other_process.h"
 #include "window/ipc.h"
 #include "window/shared_windows.h"
+#include "window/spin_wait.h"
 
 namespace hb::win {
 namespace {
@@ -110,7 +111,7 @@ bool find_paint(const queue_ptr& q, HWND filter, MSG* out, bool remove = false) 
   user_guard g(user_lock());
   for (HWND h : q->windows) {
     if (filter && filter != reinterpret_cast<HWND>(static_cast<intptr_t>(-1)) && h != filter) continue;
-    auto w = find_window_locked(h);
+    window* w = window_of_locked(h);  // looked at for every idle check: no reference taken
     if (!w || !window_needs_paint_locked(*w)) continue;
     if (remove) w->internal_paint = false;
     out->hwnd = h;
@@ -275,6 +276,7 @@ void handle_sent(const queue_ptr& q, const sent_ptr& sm) {
   }
   q->handling.pop_back();
   if (!sm->replied) complete_sent(sm, r, !ok);
+  if (sm->sender) q->expect_send = true;
 }
 
 void handle_all_sent(const queue_ptr& q) {
@@ -443,6 +445,12 @@ bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline, uint64_t ch
         break;
       }
       wait_ms = std::min(wait_ms, deadline - now);
+    }
+    // A sender of this process that was just answered tends to send again
+    // at once: wait for it a moment before sleeping.
+    if (q->expect_send) {
+      q->expect_send = false;
+      if (spin_until([&] { return q->generation.load(std::memory_order_acquire) != gen; })) continue;
     }
     sleep_queue(q, gen, true, claim.fd(), -1, wait_ms == UINT64_MAX ? -1 : static_cast<int>(std::min<uint64_t>(wait_ms, INT_MAX)));
   }

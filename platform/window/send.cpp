@@ -8,6 +8,7 @@
 #include "window/internal.h"
 #include "window/ipc.h"
 #include "window/shared_windows.h"
+#include "window/spin_wait.h"
 
 namespace hb::win {
 namespace {
@@ -112,6 +113,9 @@ bool wait_for_reply(const sent_ptr& sm, UINT flags, UINT timeout_ms) {
       }
       wait = static_cast<int>(std::min<uint64_t>(deadline - now, 0x7FFFFFFF));
     }
+    // The receiver is often busy with the message on a CPU of its own: its
+    // answer comes sooner than this thread would sleep and wake again.
+    if (spin_until([&] { return q->generation.load(std::memory_order_acquire) != gen; })) continue;
     sleep_queue(q, gen, true, claim.fd(), -1, wait);
   }
   q->waiting--;
