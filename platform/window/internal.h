@@ -5,6 +5,8 @@
 // is held while a window procedure runs.
 #pragma once
 
+#include <pthread.h>
+
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -76,6 +78,14 @@ struct scroll_bar {
 };
 
 struct message_queue;
+
+// How a thread's spins before sleeping fared lately: after one that found
+// nothing, the next waits sleep at once, more of them the more often spins
+// failed in a row (a busy machine, or a peer that takes long).
+struct spin_record {
+  uint32_t skip = 0;     // waits left that sleep without spinning
+  uint32_t backoff = 0;  // waits skipped after the last failure
+};
 
 struct window {
   uint32_t handle = 0;
@@ -216,6 +226,23 @@ struct timer_entry {
   TIMERPROC fn = nullptr;
 };
 
+// A queue's lock: held for a few instructions at a time by the owning
+// thread and by those that send or post to it, so a thread that finds it
+// taken spins a moment (an adaptive mutex) instead of sleeping at once.
+class queue_mutex {
+ public:
+  queue_mutex();
+  ~queue_mutex() { pthread_mutex_destroy(&m_); }
+  queue_mutex(const queue_mutex&) = delete;
+  queue_mutex& operator=(const queue_mutex&) = delete;
+  void lock() { pthread_mutex_lock(&m_); }
+  bool try_lock() { return pthread_mutex_trylock(&m_) == 0; }
+  void unlock() { pthread_mutex_unlock(&m_); }
+
+ private:
+  pthread_mutex_t m_;
+};
+
 // A thread's message queue.
 struct queue_endpoint;  // the thread's own end of the process's socket (ipc.cpp)
 
@@ -226,12 +253,18 @@ struct message_queue {
   message_queue& operator=(const message_queue&) = delete;
 
   int32_t tid = 0;
-  std::mutex m;
-  // The owning thread sleeps in poll() on wake_fd (an eventfd), together
-  // with its endpoint's connections; a change wakes it only while it is
-  // asleep (sleeping, set under m).
+  queue_mutex m;
+  // The owning thread sleeps in poll() on wake_fd (an eventfd) when it
+  // also watches its endpoint's connections or another descriptor, else on
+  // wake_word (a futex); a change wakes it only while it is asleep
+  // (sleeping says how, set under m).
+  enum sleep_kind : uint8_t { kAwake, kSleepPoll, kSleepFutex };
   int wake_fd = -1;
-  std::atomic<bool> sleeping{false};
+  std::atomic<uint32_t> wake_word{0};
+  std::atomic<uint8_t> sleeping{kAwake};
+  // How this thread's short waits before sleeping fared, for answers to its
+  // sends and for the next send to it (owning thread only).
+  spin_record sender_spins, receiver_spins;
   std::shared_ptr<queue_endpoint> endpoint;  // set at creation
   std::deque<queued_message> posted;
   std::deque<sent_ptr> incoming;  // sent messages waiting to be handled
