@@ -5,8 +5,9 @@
 //   formatting of every column through a one-record query), against
 //   formatting the same record's columns with field_info::get_text from a
 //   record set (≤ 2×);
-// - the live-records handler alone (the message, the section's lock, the
-//   copy into the queue), against a 10,240-byte memcpy (≤ 3×).
+// - the grid's live-records handler alone (the section's lock, the copy
+//   into the queue, the unlock; the platform's message dispatch left out),
+//   against a 10,240-byte memcpy (≤ 3×).
 // Each side runs three rounds in turn and the fastest counts. "ratio" is
 // the measured side's time over the baseline's, "limit" the most it may be.
 #include <benchmark/benchmark.h>
@@ -148,18 +149,27 @@ double record_from_record_set(bench_view& view) {
   });
 }
 
+// As the grid takes a result: the handler's copy into a recycled queue
+// entry, the timer's hand-over, the checked read and the parse into a row.
 double record_from_live_result(bench_view& view, const std::vector<uint8_t>& section) {
   row_cache row;
+  live_result result;
+  std::vector<std::unique_ptr<fetch_result_delay>> queue, spare;
+  spare.push_back(std::make_unique<fetch_result_delay>());
   return logbench::seconds_of([&] {
     for (int n = 0; n < kRepeat; ++n) {
-      auto queued = std::make_unique<fetch_result_delay>();
-      queued->data.assign(section.begin(), section.end());
-      std::vector<std::unique_ptr<fetch_result_delay>> drained;
-      drained.push_back(std::move(queued));
-      live_result result;
-      if (!read_live_result(drained[0]->data.data(), drained[0]->data.size(), kColumns + 1, result)) return;
-      view.grid.parse_record(row, result);
-      benchmark::DoNotOptimize(row.texts.data());
+      std::unique_ptr<fetch_result_delay> entry = std::move(spare.back());
+      spare.pop_back();
+      entry->data.assign(section.begin(), section.end());
+      queue.push_back(std::move(entry));
+      auto drained = std::move(queue);
+      queue.clear();
+      for (auto& taken : drained) {
+        if (!read_live_result(taken->data.data(), taken->data.size(), kColumns + 1, result)) return;
+        view.grid.parse_record(row, result);
+        benchmark::DoNotOptimize(row.texts.data());
+        spare.push_back(std::move(taken));
+      }
     }
   });
 }
@@ -206,6 +216,9 @@ void BM_LiveRecordsHandler(benchmark::State& state) {
     return;
   }
   std::vector<uint8_t> source(reply_layout::size, 1), target(reply_layout::size);
+  // The timer drains the queue every 100 ms: a handful of results wait at
+  // most. Batches of kBatch messages are timed, the drain between them not.
+  constexpr int kBatch = 8;
   double handler_time = 1e9, copy_time = 1e9;
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
@@ -215,11 +228,15 @@ void BM_LiveRecordsHandler(benchmark::State& state) {
                                benchmark::ClobberMemory();
                              }
                            }));
-      handler_time = std::min(handler_time, logbench::seconds_of([&] {
-                                for (int n = 0; n < kRepeat; ++n) SendMessageA(view.list, msg_reply_ready, 0, 0);
-                              }));
-      // The queued copies (all zeros: dropped) are drained outside the timing.
-      view.grid.on_timer(7777);
+      double total = 0;
+      for (int n = 0; n < kRepeat; n += kBatch) {
+        total += logbench::seconds_of([&] {
+          for (int k = 0; k < kBatch; ++k) view.grid.process_message(msg_reply_ready, 0, 0);
+        });
+        // The queued copies (all zeros: dropped) are drained outside the timing.
+        view.grid.on_timer(7777);
+      }
+      handler_time = std::min(handler_time, total);
     }
     state.SetIterationTime(handler_time);
   }

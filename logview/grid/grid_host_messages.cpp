@@ -17,6 +17,7 @@ namespace {
 constexpr UINT_PTR kTimerId = 7777;
 constexpr uint32_t kNone = 0xFFFFFFFF;
 constexpr int kLiveRowLimit = 2000;
+constexpr size_t kSpareResults = 16;
 
 uint32_t read_u32(const uint8_t* at) {
   uint32_t value;
@@ -117,9 +118,14 @@ void grid_ctrl::send_pending_sql() {
 
 void grid_ctrl::drain_results() {
   if (live_rows_.pending_results.empty()) return;
-  auto pending = std::move(live_rows_.pending_results);
-  live_rows_.pending_results.clear();
+  // The two lists trade places, so that both keep their room.
+  std::vector<std::unique_ptr<fetch_result_delay>>& pending = live_rows_.draining;
+  std::swap(pending, live_rows_.pending_results);
   for (auto& result : pending) on_fetch_record(result->data, true);
+  // A few copies are kept for the next results.
+  for (auto& result : pending)
+    if (live_rows_.spare_results.size() < kSpareResults) live_rows_.spare_results.push_back(std::move(result));
+  pending.clear();
   update_status_bar(-1, nullptr);
 }
 

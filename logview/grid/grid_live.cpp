@@ -38,9 +38,16 @@ bool grid_ctrl::on_record_change(uint32_t id, const void* echo, int length) {
 
 bool grid_ctrl::queue_fetch_result(const void* data, int length) {
   if (!data || length <= 0) return false;
-  auto delay = std::make_unique<fetch_result_delay>();
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  delay->data.assign(bytes, bytes + length);
+  std::unique_ptr<fetch_result_delay> delay;
+  if (!live_rows_.spare_results.empty()) {
+    delay = std::move(live_rows_.spare_results.back());
+    live_rows_.spare_results.pop_back();
+  } else {
+    delay = std::make_unique<fetch_result_delay>();
+  }
+  // A recycled entry has the room already: the copy is one memcpy.
+  delay->data.resize(static_cast<size_t>(length));
+  std::memcpy(delay->data.data(), data, static_cast<size_t>(length));
   live_rows_.pending_results.push_back(std::move(delay));
   return true;
 }
@@ -65,10 +72,18 @@ int32_t grid_ctrl::parse_record(row_cache& row, const live_result& result) {
   row.icons.assign(n, -1);
   row.valid = true;
   row.record_id = -1;
-  virtual_query record;
+  // The query's columns by their index, found in one walk.
+  std::vector<field_info*>& by_index = live_rows_.columns_by_index;
+  by_index.assign(n, nullptr);
+  for (auto* node = columns_.first; node; node = node->next) {
+    const int32_t index = node->data->get_column_index();
+    if (index >= 0 && static_cast<size_t>(index) < n) by_index[static_cast<size_t>(index)] = node->data;
+  }
+  virtual_query& record = live_rows_.record;
+  record.clear();
   int32_t id = -1;
   for (size_t i = 0; i < n; ++i) {
-    field_info* column = find_column_by_query_index(static_cast<int>(i));
+    field_info* column = by_index[i];
     if (!column) continue;
     const live_field& f = result.fields[i];
     record.set_field(static_cast<uint32_t>(column->get_field_id()), f.value, f.length);
@@ -76,7 +91,7 @@ int32_t grid_ctrl::parse_record(row_cache& row, const live_result& result) {
   }
   field_value_request request;
   for (size_t j = 0; j < n; ++j) {
-    field_info* column = find_column_by_query_index(static_cast<int>(j));
+    field_info* column = by_index[j];
     if (!column) continue;
     text_buffer_[0] = '\0';
     request = field_value_request{};
@@ -98,7 +113,7 @@ int32_t grid_ctrl::parse_record(row_cache& row, const live_result& result) {
 bool grid_ctrl::on_fetch_record(const std::vector<uint8_t>& copy, bool quiet) {
   PROFILE_SCOPE("grid_ctrl::on_fetch_record::");
   if (!window) return false;
-  live_result result;
+  live_result& result = live_rows_.fetched;
   // A result that does not read whole is dropped whole.
   if (!read_live_result(copy.data(), copy.size(), column_count(columns_), result)) return false;
   if (result.status == reply_status::not_opened || !result.has_echo) return false;

@@ -21,41 +21,46 @@ size_t count_of(const std::string& text, const char* word) {
   return n;
 }
 
+// A result that does not read whole leaves nothing behind.
+bool fail(live_result& out) {
+  out.fields.clear();
+  return false;
+}
+
 }  // namespace
 
 bool read_live_result(const uint8_t* data, size_t length, size_t max_fields, live_result& out) {
-  out = live_result{};
+  // The field list keeps its room from result to result.
+  out.fields.clear();
+  out.status = 0;
+  out.has_echo = false;
   if (!data || length < reply_layout::payload) return false;
-  const uint32_t status = read_u32(data + reply_layout::status);
   const uint32_t count = read_u32(data + reply_layout::field_count);
   const uint32_t echo_length = read_u32(data + reply_layout::payload_length);
   if (echo_length > channel_capacity::payload || echo_length > length - reply_layout::payload) return false;
   if (count > max_fields) return false;
-  live_result result;
-  result.status = status;
-  if (echo_length == sizeof(live_echo)) {
-    std::memcpy(&result.echo, data + reply_layout::payload, sizeof(live_echo));
-    result.has_echo = true;
-  }
   size_t at = reply_layout::payload + echo_length;
-  result.fields.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
-    if (length - at < reply_entry_layout::value) return false;
+    if (length - at < reply_entry_layout::value) return fail(out);
     const uint8_t* block = data + at;
     const auto* label = reinterpret_cast<const char*>(block + reply_entry_layout::label);
-    if (!std::memchr(label, 0, channel_capacity::label)) return false;
+    if (!std::memchr(label, 0, channel_capacity::label)) return fail(out);
     const uint32_t value_length = read_u32(block + reply_entry_layout::value_length);
-    if (value_length > length - at - reply_entry_layout::value) return false;
+    if (value_length > length - at - reply_entry_layout::value) return fail(out);
     live_field f;
     f.field_id = read_u32(block + reply_entry_layout::field_id);
     f.type_code = read_u32(block + reply_entry_layout::type_code);
     f.label = label;
     f.value = block + reply_entry_layout::value;
     f.length = value_length;
-    result.fields.push_back(f);
+    out.fields.push_back(f);
     at += reply_entry_layout::value + value_length;
   }
-  out = std::move(result);
+  out.status = read_u32(data + reply_layout::status);
+  if (echo_length == sizeof(live_echo)) {
+    std::memcpy(&out.echo, data + reply_layout::payload, sizeof(live_echo));
+    out.has_echo = true;
+  }
   return true;
 }
 

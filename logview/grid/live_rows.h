@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "grid/row_cache.h"
+#include "grid/virtual_query.h"
+
+class field_info;
 
 // A request for one record, waiting to be sent.
 class sql_exec_delay {
@@ -26,13 +29,6 @@ class fetch_result_delay {
   std::vector<uint8_t> data;
 };
 
-struct live_row_maps {
-  std::map<uint32_t, std::unique_ptr<row_cache>> rows;  // by record id; L = rows.size()
-  std::map<int32_t, row_cache*> index;                  // the same rows by live row number
-  std::map<uint32_t, std::unique_ptr<row_cache>> changed;  // by record id
-  std::vector<std::unique_ptr<sql_exec_delay>> pending_sql;
-  std::vector<std::unique_ptr<fetch_result_delay>> pending_results;
-};
 
 // The echo block sent with every request and returned with its result.
 struct live_echo {
@@ -57,6 +53,21 @@ struct live_result {
   live_echo echo;
   bool has_echo = false;  // the echo is exactly 12 bytes
   std::vector<live_field> fields;
+};
+
+struct live_row_maps {
+  std::map<uint32_t, std::unique_ptr<row_cache>> rows;  // by record id; L = rows.size()
+  std::map<int32_t, row_cache*> index;                  // the same rows by live row number
+  std::map<uint32_t, std::unique_ptr<row_cache>> changed;  // by record id
+  std::vector<std::unique_ptr<sql_exec_delay>> pending_sql;
+  std::vector<std::unique_ptr<fetch_result_delay>> pending_results;
+  // Reused from result to result, so that taking one allocates little:
+  // drained copies for the next results, the checked read, the record.
+  std::vector<std::unique_ptr<fetch_result_delay>> spare_results;
+  std::vector<std::unique_ptr<fetch_result_delay>> draining;
+  live_result fetched;
+  virtual_query record;
+  std::vector<field_info*> columns_by_index;
 };
 
 // Reads a copy of the live-records section. False, with nothing kept,

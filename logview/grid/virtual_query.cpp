@@ -17,39 +17,39 @@ int32_t virtual_query::is_open(int* out) {
 }
 
 virtual_field* virtual_query::find_by_id(int32_t field_id) {
-  for (auto& v : values_)
-    if (v->field_id == field_id) return v.get();
+  for (virtual_field& v : values_)
+    if (v.field_id == field_id) return &v;
   return nullptr;
 }
 
 virtual_field* virtual_query::find_by_index(int32_t index) {
-  for (auto& v : values_)
-    if (v->index == index) return v.get();
-  return nullptr;
+  if (index < 0 || static_cast<size_t>(index) >= values_.size()) return nullptr;
+  return &values_[static_cast<size_t>(index)];
 }
 
 int32_t virtual_query::set_field(uint32_t field_id, const void* data, uint32_t size) {
   const auto id = static_cast<int32_t>(field_id);
-  virtual_field* value = find_by_id(id);
-  if (value) {
-    value->data.reset();
-    value->size = 0;
-  } else {
-    auto added = std::make_unique<virtual_field>();
-    added->field_id = id;
-    added->index = next_index_++;
-    value = added.get();
-    values_.push_back(std::move(added));
+  try {
+    virtual_field* value = find_by_id(id);
+    if (value) {
+      value->size = 0;
+    } else {
+      values_.push_back(virtual_field{0, 0, id, next_index_++});
+      value = &values_.back();
+    }
+    if (!data || size == 0) return S_OK;
+    const size_t offset = storage_.size();
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    storage_.insert(storage_.end(), bytes, bytes + size);
+    value->offset = offset;
+    value->size = size;
+    return S_OK;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
-  if (!data || size == 0) return S_OK;
-  value->data.reset(new (std::nothrow) uint8_t[size]);
-  if (!value->data) return E_OUTOFMEMORY;
-  std::memcpy(value->data.get(), data, size);
-  value->size = size;
-  return S_OK;
 }
 
-int32_t virtual_query::copy_out(const virtual_field* value, void* buffer, uint32_t* size) {
+int32_t virtual_query::copy_out(const virtual_field* value, void* buffer, uint32_t* size) const {
   if (!value) return S_FALSE;
   // Without a size the caller's room is unknown: as the record sets do,
   // at most a 4-byte value is copied.
@@ -58,9 +58,9 @@ int32_t virtual_query::copy_out(const virtual_field* value, void* buffer, uint32
     capacity = *size;  // 0: no limit
     *size = value->size;
   }
-  if (buffer && value->data) {
+  if (buffer && value->size) {
     const uint32_t n = capacity == 0 ? value->size : std::min(capacity, value->size);
-    std::memcpy(buffer, value->data.get(), n);
+    std::memcpy(buffer, storage_.data() + value->offset, n);
   }
   return S_OK;
 }

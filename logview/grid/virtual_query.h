@@ -5,15 +5,14 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "interfaces/harbelt_log.h"
 
-// One stored value.
+// One stored value; its bytes live in the query's storage.
 struct virtual_field {
-  std::unique_ptr<uint8_t[]> data;  // null for an empty value
-  uint32_t size = 0;
+  size_t offset = 0;  // where the bytes begin in the storage
+  uint32_t size = 0;  // 0 for an empty value
   int32_t field_id = -1;
   int32_t index = 0;  // position in order of first storing
 };
@@ -60,9 +59,12 @@ class virtual_query : public harbelt_log {
 
   virtual ~virtual_query() = default;
 
-  // Forgets every value; the next value stored gets index 0 again.
+  // Forgets every value; the next value stored gets index 0 again. The
+  // room stays, so that a query reused for record after record allocates
+  // nothing once it has seen the largest.
   void clear() {
     values_.clear();
+    storage_.clear();
     next_index_ = 0;
   }
   size_t field_count() const { return values_.size(); }
@@ -70,8 +72,11 @@ class virtual_query : public harbelt_log {
  private:
   virtual_field* find_by_id(int32_t field_id);
   virtual_field* find_by_index(int32_t index);
-  static int32_t copy_out(const virtual_field* value, void* buffer, uint32_t* size);
+  int32_t copy_out(const virtual_field* value, void* buffer, uint32_t* size) const;
 
-  std::vector<std::unique_ptr<virtual_field>> values_;
+  // In order of first storing: a value's index is its place here.
+  std::vector<virtual_field> values_;
+  // Every value's bytes; a value stored again gets new bytes at the end.
+  std::vector<uint8_t> storage_;
   int32_t next_index_ = 0;
 };

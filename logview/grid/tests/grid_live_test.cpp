@@ -466,6 +466,24 @@ TEST_F(LiveGrid, TheHostCheckFollowsTheHostAwayAndBack) {
   EXPECT_EQ(host->registrations.size(), 1u);
 }
 
+TEST_F(LiveGrid, ABurstOfReloadNoticesCostsOneRefresh) {
+  test_view& v = open_live(5);
+  const UINT reload = RegisterWindowMessageA("Harbelt Reload Notify");
+  v.grid.fill_row_cache(1, 4);
+  row_cache* cached = v.grid.find_cached_row(1);
+  ASSERT_NE(cached, nullptr);
+  ASSERT_GT(cached->texts.size(), 1u);
+  const std::string fresh = cell(v, 1, 1);
+  cached->texts[1] = "stale";  // what a lookup table said before the reload
+  SendMessageA(v.list, reload, 0, 0);
+  advance(1000);
+  SendMessageA(v.list, reload, 0, 0);
+  advance(2000);
+  EXPECT_EQ(cell(v, 1, 1), "stale");  // 2000 ms after the last notice: not yet
+  advance(100);
+  EXPECT_EQ(cell(v, 1, 1), fresh);
+}
+
 TEST_F(LiveGrid, MoreThan2000LiveRowsLeadToOneRequery) {
   test_view& v = open_live(1);
   advance(100);  // the host clock starts
