@@ -11,6 +11,8 @@
 #include <commctrl.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <future>
 #include <cstdint>
 #include <memory>
@@ -21,6 +23,7 @@
 #include "base/string.h"
 #include "columns/field_info.h"
 #include "commands/command_site_impl.h"
+#include "dialogs/progress_worker.h"
 #include "filters/filter_field_info.h"
 #include "grid/columns_holder.h"
 #include "grid/host_link.h"
@@ -32,6 +35,7 @@
 #include "ui/win_impl.h"
 
 class grid_owner;
+class export_sink;
 
 // Set while the host has closed the logs: no grid opens a query.
 std::atomic<bool>& log_suspended();
@@ -79,7 +83,19 @@ struct selection_condition {
   bool include = true;
 };
 
-class grid_ctrl : public win_impl, public command_site_impl, public rule_entry_site {
+// Where an export goes and what it writes; the command that starts it
+// fills this in. The file wins when both are set.
+struct grid_export_state {
+  HANDLE file = nullptr;
+  IStream* stream = nullptr;
+  bool all_rows = true;  // else the selected rows only
+  bool csv = false;      // ";" with quoting, else TAB
+};
+
+class grid_ctrl : public win_impl,
+                  public command_site_impl,
+                  public rule_entry_site,
+                  public IProgressClient {
  public:
   grid_ctrl();
   ~grid_ctrl() override;
@@ -161,6 +177,24 @@ class grid_ctrl : public win_impl, public command_site_impl, public rule_entry_s
   bool live_registered() const { return host_.registered; }
   const live_row_maps& live_rows() const { return live_rows_; }
   const host_sections& host_link_sections() const { return host_; }
+  // Export (IProgressClient): the rows as text, under the progress window.
+  int run(IProgressServer* server, int parameter) override;
+  grid_export_state& export_state() { return export_; }
+  // A file takes the ";" form when its name holds ".csv" in that case.
+  static bool csv_file_name(const char* name) { return name && std::strstr(name, ".csv"); }
+  // Set while an export runs: the grid's timer and requery wait for its end.
+  bool exporting() const { return exporting_; }
+
+  // Text logs.
+  std::string get_text_log_path();
+  bool load_text_log(const std::string& path);
+  // One row of a text log: at most count tokens of line; null without a
+  // line or for no columns.
+  std::unique_ptr<row_cache> make_text_row(const char* line, int count);
+  bool save_text_log_widths();
+  bool load_text_log_widths();
+  const std::string& text_log_path() const { return text_log_path_; }
+  int text_row_count() const { return static_cast<int>(text_rows_.size()); }
 
   // Columns.
   bool load_columns(bool keep_toolbar, bool repaint);
@@ -249,6 +283,12 @@ class grid_ctrl : public win_impl, public command_site_impl, public rule_entry_s
   void move_selection(int from, int to);
   void shift_visible_rows();
 
+  // Export and text-log parts.
+  bool write_export_header(export_sink& sink, int columns);
+  bool write_export_row(export_sink& sink, int row, int columns);
+  bool get_text_log_cell(int row, int column, field_value_request* request);
+  bool read_text_log(FILE* file);
+
   // Column parts.
   void bind_query_columns();
   void apply_default_order();
@@ -311,4 +351,11 @@ class grid_ctrl : public win_impl, public command_site_impl, public rule_entry_s
   std::atomic<int> busy_{0};
   std::thread fetcher_;
   std::future<void> fetch_ended_;  // ready once the thread's routine has returned
+  grid_export_state export_;
+  bool exporting_ = false;
+  std::vector<char> export_cell_;     // one cell's text
+  std::vector<uint8_t> export_value_;  // one cell's stored value
+  unsigned closes_ = 0;  // how often the log was closed: an export stops when it changes
+  std::string text_log_path_;
+  std::vector<std::unique_ptr<row_cache>> text_rows_;
 };
