@@ -24,15 +24,14 @@
 #include <windows.h>
 
 #include "bench_root.h"
+#include "grid_bench_view.h"
 #include "grid/grid_ctrl.h"
-#include "grid/grid_owner.h"
 #include "grid/live_rows.h"
 #include "interfaces/engine_records.h"
 #include "interfaces/field_types.h"
 #include "interfaces/log_access_protocol.h"
 #include "logview_engine.h"
 #include "module/log_testing.h"
-#include "ui/win_impl.h"
 
 namespace {
 
@@ -71,23 +70,6 @@ struct bench_host {
       if (h) CloseHandle(h);
     if (window) DestroyWindow(window);
   }
-};
-
-class bench_view : public win_impl, public grid_owner {
- public:
-  bench_view() {
-    create(WS_POPUP | WS_VISIBLE, RECT{0, 0, 1200, 800}, "view", nullptr, nullptr);
-    grid.set_owner(this);
-    list = CreateWindowExA(0, "SysListView32", "hb_log_data_grid", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA,
-                           0, 0, 1200, 800, window, reinterpret_cast<HMENU>(1002), nullptr, nullptr);
-    grid.attach(list, false);
-  }
-  ~bench_view() override { DestroyWindow(window); }
-  const char* section_name() override { return "Conns"; }
-  IUnknown* node_unknown() override { return nullptr; }
-  grid_header* header_bar() override { return nullptr; }
-  grid_ctrl grid;
-  HWND list = nullptr;
 };
 
 void pump_until_open(grid_ctrl& grid) {
@@ -175,7 +157,7 @@ double record_from_live_result(bench_view& view, const std::vector<uint8_t>& sec
 }
 
 void BM_LiveResultToRow(benchmark::State& state) {
-  bench_view view;
+  bench_view view("Conns");
   view.grid.open_query(false);
   pump_until_open(view.grid);
   harbelt_log2* set = view.grid.query();
@@ -208,7 +190,7 @@ void BM_LiveRecordsHandler(benchmark::State& state) {
     return;
   }
   WritePrivateProfileStringA("Conns", "EnableDBNotify", "yes", (g_folder + "hb_log.ini").c_str());
-  bench_view view;
+  bench_view view("Conns");
   view.grid.open_query(false);
   pump_until_open(view.grid);
   if (!view.grid.live()) {
