@@ -37,4 +37,9 @@ void viewer_testing::set_program_folder(const std::string& folder) {
   paths& p = state();
   p.folder = folder;
   p.settings = folder.empty() ? std::string() : folder + "hb_viewer.ini";
+  p.program = module_path(nullptr);
+}
+
+void viewer_testing::set_program_file(const std::string& path) {
+  state().program = path;
 }

@@ -12,6 +12,9 @@ const std::string& program_path();
 const std::string& get_settings_ini_path();
 
 namespace viewer_testing {
-// In-process tests keep the viewer's files in a folder of their own.
+// In-process tests keep the viewer's files in a folder of their own; the
+// program file goes back to the running program.
 void set_program_folder(const std::string& folder);
+// The program file whose version resource the viewer reads.
+void set_program_file(const std::string& path);
 }  // namespace viewer_testing

@@ -100,5 +100,6 @@ int throw_assert(const char* source, int line, const void* frame) {
 
 void crash_testing::reset() {
   g_report_written = false;
+  forget_crashes();
   if (trace_buffer* root = get_trace_buffer(nullptr)) root->asserted = 0;
 }

@@ -115,6 +115,10 @@ bool is_dump_registered() {
   return found;
 }
 
+void crash_testing::forget_crashes() {
+  g_crashes = 0;
+}
+
 int crash_testing::run_guarded(int (*function)(void*), void* argument) {
   body_call call{function, argument};
   DWORD result = 0;

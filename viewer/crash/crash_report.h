@@ -42,4 +42,6 @@ namespace crash_testing {
 int run_guarded(int (*function)(void*), void* argument);
 // Forgets that a report or a crash was handled.
 void reset();
+// Forgets the crashes handled (part of reset).
+void forget_crashes();
 }  // namespace crash_testing

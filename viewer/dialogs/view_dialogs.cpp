@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/viewer_paths.h"
 #include "frame/main_frame.h"
 #include "frame/outside_parts.h"
 #include "frame/viewer_strings.h"
@@ -36,8 +37,7 @@ void copy_to_clipboard(HWND owner, const std::string& text) {
 }  // namespace
 
 std::string program_file_version() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, sizeof path);
+  const char* path = program_path().c_str();
   DWORD handle = 0;
   const DWORD size = GetFileVersionInfoSizeA(path, &handle);
   if (!size) return {};

@@ -14,9 +14,8 @@ constexpr DWORD kSectionSize = 32000;
 constexpr int kTextSize = 256;
 constexpr char kSeparatorLine[] = "----------";
 
-const std::string& menu_ini_path() {
-  static const std::string path = program_folder().empty() ? "" : program_folder() + "menu.ini";
-  return path;
+std::string menu_ini_path() {
+  return program_folder().empty() ? std::string() : program_folder() + "menu.ini";
 }
 
 bool ends_with_separator(HMENU menu) {
@@ -34,7 +33,7 @@ HTREEITEM tree_item(HWND tree, UINT relation, HTREEITEM item = nullptr) {
 
 HMENU main_frame::build_menu_from_ini(const char* section, bool skip_add_to_favorites) {
   std::vector<char> lines(kSectionSize, '\0');
-  const std::string& path = menu_ini_path();
+  const std::string path = menu_ini_path();
   if (!path.empty())
     GetPrivateProfileSectionA(section, lines.data(), kSectionSize, path.c_str());
   HMENU menu = CreatePopupMenu();

@@ -287,17 +287,11 @@ LRESULT main_frame::on_destroy() {
   timer_ = 0;
   save_state();
   close_view();
+  unload_plugins();
   free_resources();
   if (context_menu_) DestroyMenu(context_menu_);
   context_menu_ = nullptr;
   return frame_impl::on_destroy();
-}
-
-LRESULT main_frame::on_nc_destroy() {
-  // The child windows, the views' among them, are destroyed after the
-  // frame's WM_DESTROY: the plug-ins' code must stay loaded until they are gone.
-  unload_plugins();
-  return frame_impl::on_nc_destroy();
 }
 
 void main_frame::free_resources() {

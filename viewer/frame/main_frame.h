@@ -89,7 +89,6 @@ class main_frame : public com_unknown, public frame_impl, public harbelt_core, p
   LRESULT process_message(UINT message, WPARAM wparam, LPARAM lparam) override;
   LRESULT on_create(CREATESTRUCTA* cs) override;
   LRESULT on_destroy() override;
-  LRESULT on_nc_destroy() override;
   LRESULT on_size(int width, int height, UINT type) override;
   LRESULT on_timer(UINT_PTR id) override;
   LRESULT on_command(WPARAM wparam) override;

@@ -178,17 +178,22 @@ TEST_F(Commands, HelpOpensTheAboutTopicOrShowsItsFileWithFlag8) {
   EXPECT_EQ(box.owner, frame->window);
 
   trace_log::set_flags(0);
+  // The help library stays loaded once a run of this process has loaded it, with its record.
+  auto count_in = [](HMODULE help) {
+    return help ? reinterpret_cast<HB_HTMLHELPCOUNT>(
+                      reinterpret_cast<void*>(GetProcAddress(help, "HbHtmlHelpCount")))()
+                : 0;
+  };
+  const int before = count_in(GetModuleHandleA("hhctrl.ocx"));
   run(ID_CONTENT_HELP);
   EXPECT_EQ(HbMessageBoxCount(), 1);
   HMODULE help = GetModuleHandleA("hhctrl.ocx");
   ASSERT_NE(help, nullptr);
-  auto count = reinterpret_cast<HB_HTMLHELPCOUNT>(
-      reinterpret_cast<void*>(GetProcAddress(help, "HbHtmlHelpCount")));
   auto get = reinterpret_cast<HB_HTMLHELPGET>(
       reinterpret_cast<void*>(GetProcAddress(help, "HbHtmlHelpGet")));
-  ASSERT_EQ(count(), 1);
+  ASSERT_EQ(count_in(help), before + 1);
   HB_HTMLHELP_CALL call{};
-  ASSERT_TRUE(get(0, &call));
+  ASSERT_TRUE(get(before, &call));
   EXPECT_EQ(std::string(call.file), topic);
   EXPECT_EQ(call.command, 0u);
   EXPECT_EQ(call.caller, frame->window);

@@ -40,12 +40,16 @@ TEST(TraceRings, NamesWithoutCaseTheRootAndTheLastTwentyTexts) {
   const std::string folder = hbtest::make_temp_dir("rings") + "/";
   const std::string file = folder + "ring.log";
   trace_log::set_flags(trace_log::flag_files);
-  trace_file_diag("netstat.log", "one");
-  trace_file_diag("NETSTAT.LOG", "two");
+  // A log of this test's own: the rings stay for the process's life, other tests' texts too.
+  trace_file_diag((folder + "cases.log").c_str(), "one");
+  trace_file_diag((folder + "CASES.LOG").c_str(), "two");
   trace_file_diag(nullptr, "root a");
   trace_file_diag("", "root b");
-  EXPECT_EQ(ring("Netstat.log"), (std::vector<std::string>{"one", "two"}));
-  EXPECT_EQ(ring(nullptr), (std::vector<std::string>{"root a", "root b"}));
+  EXPECT_EQ(ring((folder + "Cases.Log").c_str()), (std::vector<std::string>{"one", "two"}));
+  const std::vector<std::string> root = ring(nullptr);
+  ASSERT_GE(root.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(root.end() - 2, root.end()),
+            (std::vector<std::string>{"root a", "root b"}));
   for (int i = 1; i <= 21; ++i) trace_file_diag(file.c_str(), ("t" + std::to_string(i) + "\n").c_str());
   std::vector<std::string> last = ring(file.c_str());
   ASSERT_EQ(last.size(), 20u);

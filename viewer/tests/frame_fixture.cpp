@@ -15,6 +15,8 @@ namespace viewertest {
 void FrameTest::SetUp() {
   // The frame's timer runs only when a test moves the clock.
   HbClockSetVirtual(TRUE);
+  // Each test counts its own message boxes and presses its own keys.
+  HbTestReset(HB_RESET_MESSAGE_BOXES | HB_RESET_INPUT);
   folder = hbtest::make_temp_dir("viewer") + "/";
   viewer_testing::set_program_folder(folder);
   program = std::make_unique<::module>(GetModuleHandleA(nullptr));
@@ -75,6 +77,11 @@ void FrameTest::destroy_frame() {
   if (frame && frame->window) DestroyWindow(frame->window);
   hbtest::pump();
   frame.reset();
+  // The frame's destruction ends the thread's loop with a quit, which the
+  // program's loop takes; here it would end the next test's pumps and dialogs.
+  MSG quit;
+  while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
 }
 
 std::vector<std::string> FrameTest::calls() {

@@ -63,6 +63,7 @@ TEST_F(Frame, ToolbarButtonsCarryTheirIconsAndTheTreeAnswers1725) {
 TEST_F(Frame, CtrlShiftDGoesToTheDumpModuleAndNoFurther) {
   use_recording();
   create_frame();
+  hbtest::write_file(hb::host::root_file("dump.log"), "");
   HMODULE dump = LoadLibraryA((hbtest::out_dir() + "/dump.dll").c_str());
   ASSERT_NE(dump, nullptr);
   HbInputKey(VK_CONTROL, TRUE);
@@ -149,7 +150,9 @@ TEST_F(Frame, CtrlTabSwitchesThePagesAndTabAloneDoesNot) {
   MSG tab{frame->console_tree(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
   EXPECT_FALSE(frame->tabs().filter_key(&tab));
   EXPECT_EQ(TabCtrl_GetCurSel(tabs), 0);
+  // The press reaches the thread before the Tab does, as it would in the loop.
   HbInputKey(VK_CONTROL, TRUE);
+  hbtest::pump();
   EXPECT_TRUE(frame->pre_translate(&tab));
   EXPECT_EQ(TabCtrl_GetCurSel(tabs), 1);
   EXPECT_TRUE(IsWindowVisible(frame->favorites_tree()));

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "frame_fixture.h"
+#include "hb_input.h"
 #include "hb_test.h"
 
 namespace viewertest {
@@ -61,6 +62,18 @@ TEST_F(Loader, UnloadingDetachesThenReleasesThenFreesTheModule) {
   loader.unload_plugins();
   EXPECT_EQ(calls(), (std::vector<std::string>{"command 1 type 0", "release", "unload"}));
   EXPECT_TRUE(loader.plugins().empty());
+}
+
+TEST_F(Loader, ClosingTheFrameClosesTheViewBeforeThePlugInsGo) {
+  use_recording();
+  create_frame();
+  HbClockAdvance(1000);  // the restored first node opens
+  hbtest::pump();
+  ASSERT_NE(frame->view_window(), nullptr);
+  clear_calls();
+  destroy_frame();
+  EXPECT_EQ(calls(), (std::vector<std::string>{"destroy_window RecMain", "command 1 type 0",
+                                               "release", "unload"}));
 }
 
 TEST_F(Loader, ConsoleTreeHoldsTheNodesDepthFirstWithTheirEntries) {

@@ -6,6 +6,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,10 @@ class ViewerRun : public ::testing::Test {
   void SetUp() override {
     namespace fs = std::filesystem;
     folder = hbtest::make_temp_dir("viewer") + "/";
-    for (const char* name : {"hb_viewer", "libplatform.so", "hbst_ui.dll", "rc_macro.lst"})
+    // The Access driver beside the platform, where every program's start points the machine
+    // root's driver list (which the in-process tests' databases use too).
+    for (const char* name :
+         {"hb_viewer", "libplatform.so", "libhbaccess.so", "hbst_ui.dll", "rc_macro.lst"})
       fs::copy_file(fs::path(hbtest::out_dir()) / name, fs::path(folder) / name);
     fs::copy_file(fs::path(hbtest::test_dir()) / "recording_plugin.hfp",
                   fs::path(folder) / "recording_plugin.hfp");
@@ -33,6 +38,24 @@ class ViewerRun : public ::testing::Test {
     for (char** e = environ; *e; ++e) environment.emplace_back(*e);
     environment.emplace_back("HB_DEBUG_OUTPUT=1");
     environment.emplace_back("HB_HEADLESS_DIALOGS=default");
+  }
+  void TearDown() override {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+      return;
+    RegDeleteValueA(key, "EnableQWINLog");
+    RegCloseKey(key);
+  }
+  // Trace lines go to their files in the program's folder (until the test ends).
+  static void write_trace_files() {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD flags = 2 | 4;
+    RegSetValueExA(key, "EnableQWINLog", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&flags),
+                   sizeof flags);
+    RegCloseKey(key);
   }
   void make_database() { ASSERT_TRUE(hbtest::write_file(database(), "")); }
   std::string database() const { return folder + "hb_data.mdb"; }
@@ -79,14 +102,7 @@ TEST_F(ViewerRun, RefusedPasswordEndsTheStartWithMinusOne) {
 }
 
 TEST_F(ViewerRun, TraceFilesMoveAsideAtStartWhenFilesAreWritten) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &key, nullptr),
-            ERROR_SUCCESS);
-  const DWORD flags = 2 | 4;
-  RegSetValueExA(key, "EnableQWINLog", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&flags),
-                 sizeof flags);
-  RegCloseKey(key);
+  write_trace_files();
   ASSERT_TRUE(hbtest::write_file(folder + "hb_viewer.log", "earlier run\n"));
   ASSERT_TRUE(hbtest::write_file(folder + "res_dbg.log", "earlier resources\n"));
   make_database();
@@ -145,6 +161,81 @@ TEST_F(ViewerRun, SecondStartHandsItsEntryOverAndEndsWithoutAWindow) {
   EXPECT_EQ(size, folder.size() + 10);
   EXPECT_EQ(std::string(path), folder + "hb_viewer");
   stop(first);
+}
+
+TEST_F(ViewerRun, AnAssertLogPastItsLimitIsMovedAsideAtStart) {
+  make_database();
+  struct row {
+    size_t size;
+    bool moved;
+  } rows[] = {{1024, false}, {1025, true}};
+  for (const row& r : rows) {
+    const std::string log(r.size, 'a');
+    ASSERT_TRUE(hbtest::write_file(folder + "assert.log", log));
+    ASSERT_TRUE(hbtest::write_file(folder + "assert.0", "older"));
+    hbtest::running_program viewer;
+    ASSERT_TRUE(start(viewer));
+    ASSERT_TRUE(viewer.read_until("[+]App start")) << viewer.output();
+    stop(viewer);
+    EXPECT_EQ(hbtest::read_file(folder + "assert.0"), r.moved ? log : "older") << r.size;
+    EXPECT_EQ(std::filesystem::exists(folder + "assert.log"), !r.moved) << r.size;
+  }
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(ViewerRun, APlugInFaultingInItsViewLeavesTheReportAndStartsTheReporter) {
+  namespace fs = std::filesystem;
+  fs::copy_file(fs::path(hbtest::out_dir()) / "feedback", fs::path(folder) / "feedback");
+  hbtest::write_file(folder + "hb_viewer.ini",
+                     "[Plugins]\nContents=" + folder + "recording_plugin.hfp,recording_faulting\n");
+  const std::string reporter_log = hb::host::root_file("feedback.log");
+  hbtest::write_file(reporter_log, "");
+  write_trace_files();
+  make_database();
+  // The first node's view opens from the loop's timer, and faults there.
+  hbtest::program_result result = run();
+  EXPECT_EQ(result.code, 255) << result.output;
+  EXPECT_NE(result.output.find("[recording] create_window RecMain"), std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.output.find("[+]App exit"), std::string::npos) << result.output;
+
+  const std::string report = hbtest::read_file(folder + "assert.log");
+  const std::vector<std::string> lines = lines_of(report);
+  ASSERT_GE(lines.size(), 8u) << report;
+  const std::string stars(52, '*');
+  EXPECT_EQ(lines[1], stars + "\r");
+  EXPECT_EQ(lines[2], "Assert in file:GPF in hb_viewer.exe Ln:1 detected.\r");
+  EXPECT_EQ(lines[4], "Client: " + folder + "hb_viewer\r");
+  EXPECT_EQ(lines[5], "[Stack]-------------------------------\r");
+  // The faulting function's frame in the plug-in, then the viewer that called it.
+  EXPECT_EQ(lines[6].rfind("recording_plugin.hfp: ", 0), 0u) << report;
+  size_t at = 7;
+  for (; at < lines.size() && lines[at].rfind("hb_viewer: ", 0) != 0; ++at) {
+  }
+  EXPECT_LT(at, lines.size()) << report;
+  EXPECT_NE(report.find("[Log: 'netstat.log']-------------------------------\r\n"),
+            std::string::npos);
+  EXPECT_NE(report.find("!!!GPF in hb_viewer.exe-------------------------------------\r\n"),
+            std::string::npos);
+  EXPECT_NE(report.find("[+]App start"), std::string::npos) << report;
+  EXPECT_EQ(lines.back(), stars + "\r");
+  // Only one record.
+  EXPECT_EQ(report.find("Assert in file:"), report.rfind("Assert in file:"));
+  EXPECT_NE(hbtest::read_file(folder + "netstat.log")
+                .find("!!!GPF in hb_viewer.exe-------------------------------------"),
+            std::string::npos);
+
+  const std::vector<std::string> started = lines_of(hbtest::read_file(reporter_log));
+  ASSERT_EQ(started.size(), 1u);
+  const std::regex command("\"" + folder + "feedback.exe\"/pid:\\d+ /tid:\\d+" +
+                           R"( /pex:[0-9A-F]{16} /fb:log\\v\.vr\.492 /dump:viewer\r?)");
+  EXPECT_TRUE(std::regex_match(started[0], command)) << started[0];
 }
 
 TEST_F(ViewerRun, WithoutSingleInstanceEveryStartOpensItsOwnFrame) {

@@ -117,13 +117,13 @@ LRESULT CALLBACK view_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
 }
 
 BOOL command_view::create_window(plugin_window_create_info* info, HWND* out) {
-  static const bool registered = [] {
-    WNDCLASSA wc{};
+  // Registered again after each load: the class goes with the module (below).
+  WNDCLASSA wc{};
+  if (!GetClassInfoA(nullptr, kViewClass, &wc)) {
     wc.lpfnWndProc = view_proc;
     wc.lpszClassName = kViewClass;
-    return RegisterClassA(&wc) != 0;
-  }();
-  (void)registered;
+    RegisterClassA(&wc);
+  }
   const RECT& r = info->position;
   window_ = CreateWindowExA(0, kViewClass, key_.c_str(), WS_CHILD | WS_VISIBLE, r.left, r.top,
                             r.right - r.left, r.bottom - r.top, info->parent, nullptr, nullptr,
@@ -194,6 +194,12 @@ class command_plugin : public harbelt_plugin, public harbelt_plugin_tree {
 };
 
 }  // namespace
+
+HB_EXPORT BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  // A class outlives its module unless unregistered: its procedure would point into freed code.
+  if (reason == DLL_PROCESS_DETACH) UnregisterClassA(kViewClass, nullptr);
+  return TRUE;
+}
 
 HB_EXPORT harbelt_plugin* HarbeltGetPlugin() {
   return new command_plugin();

@@ -188,6 +188,7 @@ class recording_plugin : public harbelt_plugin, public harbelt_plugin_tree {
   harbelt_core* core = nullptr;
   ULONG count = 1;
   bool with_tree = true;
+  bool faults_in_views = false;
 };
 
 recording_plugin* g_plugin = nullptr;
@@ -199,18 +200,27 @@ void node_view::destroy_window() {
   frame_ = nullptr;
 }
 
+// A write through a null pointer the compiler can't see, in a frame of its own so that the
+// crash report's stack list starts in this module.
+int* volatile g_nowhere = nullptr;
+__attribute__((noinline)) void fault_here() {
+  say("fault");
+  *g_nowhere = 1;
+}
+
 BOOL node_view::create_window(plugin_window_create_info* info, HWND* out) {
-  static bool registered = [] {
-    WNDCLASSA wc{};
+  // Registered again after each load: the class goes with the module (below).
+  WNDCLASSA wc{};
+  if (!GetClassInfoA(nullptr, kViewClass, &wc)) {
     wc.lpfnWndProc = view_proc;
     wc.lpszClassName = kViewClass;
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    return RegisterClassA(&wc) != 0;
-  }();
-  (void)registered;
+    RegisterClassA(&wc);
+  }
   const RECT& r = info->position;
   say("create_window " + owner_->key + " size " + std::to_string(info->size) + " rect " +
       std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top));
+  if (g_plugin && g_plugin->faults_in_views) fault_here();
   window =
       CreateWindowExA(0, kViewClass, owner_->key.c_str(), WS_CHILD | WS_VISIBLE, r.left, r.top,
                       r.right - r.left, r.bottom - r.top, info->parent, nullptr, nullptr, nullptr);
@@ -262,7 +272,11 @@ bool node_view::rename(const char* new_name) {
 }  // namespace
 
 HB_EXPORT BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_DETACH) say("unload");
+  if (reason == DLL_PROCESS_DETACH) {
+    // A class outlives its module unless unregistered: its procedure would point into freed code.
+    UnregisterClassA(kViewClass, nullptr);
+    say("unload");
+  }
   return TRUE;
 }
 
@@ -282,6 +296,14 @@ HB_EXPORT harbelt_plugin* recording_no_tree() {
   say("entry recording_no_tree");
   g_plugin = new recording_plugin();
   g_plugin->with_tree = false;
+  return g_plugin;
+}
+
+// A plug-in whose views fault on the thread that creates them.
+HB_EXPORT harbelt_plugin* recording_faulting() {
+  say("entry recording_faulting");
+  g_plugin = new recording_plugin();
+  g_plugin->faults_in_views = true;
   return g_plugin;
 }
 
