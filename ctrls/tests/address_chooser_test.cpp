@@ -331,7 +331,9 @@ TEST_F(AddressChooser, OkHandsBackTheRecordsAndStoresTheMode) {
   const ADDRESS_INFO& copied = *block.ppResult[0];
   EXPECT_NE(&copied, initial_[0]);
   EXPECT_STREQ(copied.pszText, "1.2.3.*");
-  EXPECT_EQ(copied.pszDomain, nullptr);
+  // The record is packed: its pointers are read by value, never bound by reference.
+  const char* copied_domain = copied.pszDomain;
+  EXPECT_EQ(copied_domain, nullptr);
   const ADDRESS_INFO& resolved = *block.ppResult[1];
   const BYTE address[4] = {192, 168, 5, 5}, all[4] = {255, 255, 255, 255};
   EXPECT_EQ(std::memcmp(resolved.abAddress, address, 4), 0);
