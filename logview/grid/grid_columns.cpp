@@ -64,7 +64,11 @@ bool grid_ctrl::load_columns(bool keep_toolbar, bool repaint) {
     }
   for (auto* n = columns_.first; n && !key_column_; n = n->next)
     if (n->data->get_data_type() == 1) key_column_ = n->data;
-  // Live registration with the host comes with the host link.
+  if (live_ && key_column_) {
+    host_.registered = register_live_log(true, key_column_->get_base_table().c_str()) || host_.registered;
+  } else if (!live_) {
+    clear_live_rows();
+  }
   if (repaint) {
     set_item_count(row_count_, 3);
     InvalidateRect(window, nullptr, TRUE);
@@ -149,7 +153,9 @@ bool grid_ctrl::read_column_layout(bool read_order) {
 }
 
 bool grid_ctrl::save_column_layout(bool read_order) {
-  if (settings_given_up_ || !columns_.first || !read_column_layout(read_order)) return false;
+  if (settings_given_up_) return false;
+  if (view_state_ == view_state::text_log) return save_text_log_widths();
+  if (!columns_.first || !read_column_layout(read_order)) return false;
   const std::string node = section();
   const std::string state_section = grid_ini::subsection(node, "FieldsState");
   for (auto* n = columns_.first; n; n = n->next) {

@@ -11,6 +11,8 @@
 #include <commctrl.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <future>
 #include <cstdint>
 #include <memory>
@@ -21,8 +23,11 @@
 #include "base/string.h"
 #include "columns/field_info.h"
 #include "commands/command_site_impl.h"
+#include "dialogs/progress_worker.h"
 #include "filters/filter_field_info.h"
 #include "grid/columns_holder.h"
+#include "grid/host_link.h"
+#include "grid/live_rows.h"
 #include "grid/row_cache.h"
 #include "grid/sync_object.h"
 #include "interfaces/harbelt_data.h"
@@ -30,6 +35,7 @@
 #include "ui/win_impl.h"
 
 class grid_owner;
+class export_sink;
 
 // Set while the host has closed the logs: no grid opens a query.
 std::atomic<bool>& log_suspended();
@@ -77,7 +83,19 @@ struct selection_condition {
   bool include = true;
 };
 
-class grid_ctrl : public win_impl, public command_site_impl, public rule_entry_site {
+// Where an export goes and what it writes; the command that starts it
+// fills this in. The file wins when both are set.
+struct grid_export_state {
+  HANDLE file = nullptr;
+  IStream* stream = nullptr;
+  bool all_rows = true;  // else the selected rows only
+  bool csv = false;      // ";" with quoting, else TAB
+};
+
+class grid_ctrl : public win_impl,
+                  public command_site_impl,
+                  public rule_entry_site,
+                  public IProgressClient {
  public:
   grid_ctrl();
   ~grid_ctrl() override;
@@ -98,6 +116,7 @@ class grid_ctrl : public win_impl, public command_site_impl, public rule_entry_s
   LRESULT on_hscroll(UINT code, int pos, HWND bar) override;
   LRESULT on_set_cursor(UINT mouse_message, UINT hit_test) override;
   LRESULT on_reflected_notify(NMHDR* header, int* handled) override;
+  LRESULT on_timer(UINT_PTR timer_id) override;
 
   // command_site: the executor.
   int on_command(int id, int execute) override;
@@ -143,6 +162,39 @@ class grid_ctrl : public win_impl, public command_site_impl, public rule_entry_s
   bool read_cell_from_query(int row, int column, field_value_request* request);
   void remember_selection(bool keep_selection, bool keep_scroll);
   void restore_selection(bool selection, bool scroll);
+
+  // Host link and live rows.
+  bool connect_host();
+  void disconnect_host();
+  bool register_live_log(bool do_register, const char* table);
+  bool execute_sql_async(const char* sql, const void* echo, int length);
+  bool on_record_change(uint32_t id, const void* echo, int length);
+  bool queue_fetch_result(const void* data, int length);
+  bool on_fetch_record(const std::vector<uint8_t>& copy, bool quiet);
+  int32_t parse_record(row_cache& row, const live_result& result);
+  void clear_live_rows();
+  HWND host_window() const { return host_window_; }
+  bool live_registered() const { return host_.registered; }
+  const live_row_maps& live_rows() const { return live_rows_; }
+  const host_sections& host_link_sections() const { return host_; }
+  // Export (IProgressClient): the rows as text, under the progress window.
+  int run(IProgressServer* server, int parameter) override;
+  grid_export_state& export_state() { return export_; }
+  // A file takes the ";" form when its name holds ".csv" in that case.
+  static bool csv_file_name(const char* name) { return name && std::strstr(name, ".csv"); }
+  // Set while an export runs: the grid's timer and requery wait for its end.
+  bool exporting() const { return exporting_; }
+
+  // Text logs.
+  std::string get_text_log_path();
+  bool load_text_log(const std::string& path);
+  // One row of a text log: at most count tokens of line; null without a
+  // line or for no columns.
+  std::unique_ptr<row_cache> make_text_row(const char* line, int count);
+  bool save_text_log_widths();
+  bool load_text_log_widths();
+  const std::string& text_log_path() const { return text_log_path_; }
+  int text_row_count() const { return static_cast<int>(text_rows_.size()); }
 
   // Columns.
   bool load_columns(bool keep_toolbar, bool repaint);
@@ -215,7 +267,27 @@ class grid_ctrl : public win_impl, public command_site_impl, public rule_entry_s
   void fetch_count(harbelt_log2* q);
   void post(UINT message, WPARAM w, LPARAM l);
   bool busy() const { return busy_.load() != 0; }
-  int live_row_count() const { return 0; }  // live rows come with the host link
+  int live_row_count() const { return static_cast<int>(live_rows_.rows.size()); }
+  // The host's and the engine's messages; false for any other message.
+  bool on_host_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
+  LRESULT on_record_changed_message();
+  LRESULT on_live_records_message();
+  void on_close_logs();
+  void on_open_logs();
+  void run_host_check();
+  void send_pending_sql();
+  void drain_results();
+  row_cache* find_live_row(int row);
+  bool on_changed_record(const live_result& result, uint32_t id);
+  bool on_new_record(const live_result& result, uint32_t id, bool quiet);
+  void move_selection(int from, int to);
+  void shift_visible_rows();
+
+  // Export and text-log parts.
+  bool write_export_header(export_sink& sink, int columns);
+  bool write_export_row(export_sink& sink, int row, int columns);
+  bool get_text_log_cell(int row, int column, field_value_request* request);
+  bool read_text_log(FILE* file);
 
   // Column parts.
   void bind_query_columns();
@@ -271,9 +343,19 @@ class grid_ctrl : public win_impl, public command_site_impl, public rule_entry_s
   UINT reload_message_ = 0;
   DWORD reload_time_ = 0;
   HWND host_window_ = nullptr;
+  host_sections host_;
+  unsigned host_check_period_ = 0;  // the host clock's period this grid last checked in
+  live_row_maps live_rows_;
   uint32_t query_generation_;
   unsigned cursor_take_ = ~0u;  // the take in which the window thread last fetched a row
   std::atomic<int> busy_{0};
   std::thread fetcher_;
   std::future<void> fetch_ended_;  // ready once the thread's routine has returned
+  grid_export_state export_;
+  bool exporting_ = false;
+  std::vector<char> export_cell_;     // one cell's text
+  std::vector<uint8_t> export_value_;  // one cell's stored value
+  unsigned closes_ = 0;  // how often the log was closed: an export stops when it changes
+  std::string text_log_path_;
+  std::vector<std::unique_ptr<row_cache>> text_rows_;
 };
