@@ -8,6 +8,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -220,6 +222,7 @@ TEST_F(ChoiceDialogs, TheLookupDialogListsThePluginsNames) {
     filter->values = {23002};
     std::vector<std::string> names;
     std::vector<int> checks;
+    size_t longest = 0;
     std::string caption;
     hbtest::modal_script script([&](HWND d, int) {
       char text[256] = {};
@@ -235,6 +238,7 @@ TEST_F(ChoiceDialogs, TheLookupDialogListsThePluginsNames) {
         item.cchTextMax = sizeof name;
         SendMessageA(list, LVM_GETITEMTEXTA, r, reinterpret_cast<LPARAM>(&item));
         names.push_back(std::string(name).substr(0, 8));
+        longest = std::max(longest, std::strlen(name));
         checks.push_back(static_cast<int>(SendMessageA(list, CHECK_LIST_GET_CHECK, r << 16, 0)));
       }
       SendMessageA(list, CHECK_LIST_SET_CHECK, 0, CHECK_ON);
@@ -245,6 +249,8 @@ TEST_F(ChoiceDialogs, TheLookupDialogListsThePluginsNames) {
     EXPECT_EQ(caption, "Event Filter");
     EXPECT_EQ(names, (std::vector<std::string>{"Blocked", "Quaranti", "Renamed", "nnnnnnnn"}));
     EXPECT_EQ(checks, (std::vector<int>{0, 0, 1, 0}));
+    // The name that fills the plug-in's buffer is cut at its last byte.
+    EXPECT_EQ(longest, 1023u);
     EXPECT_EQ(filter->values, (end == IDOK ? std::vector<int32_t>{3, 23002} : std::vector<int32_t>{23002}));
   }
 }

@@ -60,6 +60,8 @@ void number_lookup_filter_dlg::fill_names() {
     record.name = buffer.data();
     record.name_size = kNameSize;
     at = lookup->get_next(field_id, at, &record);
+    // A name that fills the buffer comes without its end.
+    buffer[kNameSize - 1] = '\0';
     const _string name(buffer.data());
     // An equal name takes the code read last.
     if (auto* node = names.insert(static_cast<unsigned>(record.value), name)) node->key = name;

@@ -14,6 +14,7 @@
 #include "base/trace_log.h"
 #include "call_log.h"
 #include "crash/crash_report.h"
+#include "hb_sanitizers.h"
 #include "hb_test.h"
 
 namespace {
@@ -117,6 +118,7 @@ int no_fault(void*) {
 }
 
 TEST(CrashReport, ACrashWritesOneRecordAndStartsTheReporterThenAssertsWriteNothing) {
+  HB_SKIP_UNDER_SANITIZERS("the guarded thread's fault is deliberate");
   // The crash reporter's stand-in beside this program, as beside the viewer.
   const std::string here = hbtest::test_dir() + "/";
   std::filesystem::copy_file(hbtest::out_dir() + "/feedback", here + "feedback",

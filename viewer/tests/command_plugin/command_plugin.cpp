@@ -153,7 +153,7 @@ node* from(plugin_node h) {
   return reinterpret_cast<node*>(h);
 }
 
-class command_plugin : public harbelt_plugin, public harbelt_plugin_tree {
+class command_plugin final : public harbelt_plugin, public harbelt_plugin_tree {
  public:
   command_plugin() {
     node* child = root.add("CmdChild", "Child");
@@ -161,7 +161,11 @@ class command_plugin : public harbelt_plugin, public harbelt_plugin_tree {
     root.add("CmdOther", "Other");
   }
   ULONG add_ref() override { return ++count; }
-  ULONG release() override { return --count; }
+  ULONG release() override {
+    const ULONG left = --count;
+    if (!left) delete this;
+    return left;
+  }
   int command(const GUID&, int, void*, int) override { return 1; }
   void* query_interface(const GUID& id) override {
     return id == IID_harbelt_plugin_tree ? static_cast<harbelt_plugin_tree*>(this) : nullptr;

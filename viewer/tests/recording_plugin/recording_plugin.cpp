@@ -136,7 +136,7 @@ LRESULT CALLBACK view_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
   return DefWindowProcA(hwnd, message, wparam, lparam);
 }
 
-class recording_plugin : public harbelt_plugin, public harbelt_plugin_tree {
+class recording_plugin final : public harbelt_plugin, public harbelt_plugin_tree {
  public:
   recording_plugin() {
     root.key = "RecMain";
@@ -148,8 +148,11 @@ class recording_plugin : public harbelt_plugin, public harbelt_plugin_tree {
   ULONG add_ref() override { return ++count; }
   ULONG release() override {
     say("release");
-    return --count;
+    const ULONG left = --count;
+    if (!left) delete this;
+    return left;
   }
+  ~recording_plugin();
   int command(const GUID& set, int code, void* data, int type) override {
     say("command " + std::to_string(code) + " type " + std::to_string(type));
     if (set == plugin_command_set && code == plugin_command::attach)
@@ -192,6 +195,11 @@ class recording_plugin : public harbelt_plugin, public harbelt_plugin_tree {
 };
 
 recording_plugin* g_plugin = nullptr;
+
+// The test doors reach the plug-in the module made last, while it lives.
+recording_plugin::~recording_plugin() {
+  if (g_plugin == this) g_plugin = nullptr;
+}
 
 void node_view::destroy_window() {
   say("destroy_window " + owner_->key);
