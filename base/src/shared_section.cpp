@@ -1,6 +1,9 @@
 // A section shared between processes, locked through its named mutex.
 #include "base/module.h"
 
+#include <cstdio>
+#include <cstring>
+
 void* shared_section::lock(DWORD milliseconds) {
   if (!mutex) return nullptr;
   switch (WaitForSingleObject(mutex, milliseconds)) {
@@ -18,4 +21,35 @@ bool shared_section::unlock() {
   if (!mutex) return false;
   ReleaseMutex(mutex);
   return true;
+}
+
+bool make_mutex_name(const char* name, char* buffer, size_t size) {
+  if (!name || !buffer || size < std::strlen(name) + 10) return false;
+  std::snprintf(buffer, size, "mutex_%s", name);
+  return true;
+}
+
+bool shared_section::open(const char* name, DWORD bytes, bool read_only) {
+  close();
+  char mutex_name[256] = {};
+  if (!name || std::strlen(name) + 10 > 255 || !make_mutex_name(name, mutex_name, sizeof mutex_name)) return false;
+  mutex = OpenMutexA(read_only ? SYNCHRONIZE : MUTEX_ALL_ACCESS, FALSE, mutex_name);
+  if (mutex) mapping = OpenFileMappingA(read_only ? FILE_MAP_READ : FILE_MAP_ALL_ACCESS, FALSE, name);
+  if (mapping) view = MapViewOfFile(mapping, read_only ? FILE_MAP_READ : FILE_MAP_WRITE, 0, 0, bytes);
+  if (!view) {
+    close();
+    return false;
+  }
+  size = bytes;
+  return true;
+}
+
+void shared_section::close() {
+  if (view) UnmapViewOfFile(view);
+  if (mapping) CloseHandle(mapping);
+  if (mutex) CloseHandle(mutex);
+  view = nullptr;
+  mapping = nullptr;
+  mutex = nullptr;
+  size = 0;
 }

@@ -64,7 +64,11 @@ bool grid_ctrl::load_columns(bool keep_toolbar, bool repaint) {
     }
   for (auto* n = columns_.first; n && !key_column_; n = n->next)
     if (n->data->get_data_type() == 1) key_column_ = n->data;
-  // Live registration with the host comes with the host link.
+  if (live_ && key_column_) {
+    host_.registered = register_live_log(true, key_column_->get_base_table().c_str()) || host_.registered;
+  } else if (!live_) {
+    clear_live_rows();
+  }
   if (repaint) {
     set_item_count(row_count_, 3);
     InvalidateRect(window, nullptr, TRUE);

@@ -26,6 +26,8 @@
 #include "dialogs/progress_worker.h"
 #include "filters/filter_field_info.h"
 #include "grid/columns_holder.h"
+#include "grid/host_link.h"
+#include "grid/live_rows.h"
 #include "grid/row_cache.h"
 #include "grid/sync_object.h"
 #include "interfaces/harbelt_data.h"
@@ -114,6 +116,7 @@ class grid_ctrl : public win_impl,
   LRESULT on_hscroll(UINT code, int pos, HWND bar) override;
   LRESULT on_set_cursor(UINT mouse_message, UINT hit_test) override;
   LRESULT on_reflected_notify(NMHDR* header, int* handled) override;
+  LRESULT on_timer(UINT_PTR timer_id) override;
 
   // command_site: the executor.
   int on_command(int id, int execute) override;
@@ -160,6 +163,20 @@ class grid_ctrl : public win_impl,
   void remember_selection(bool keep_selection, bool keep_scroll);
   void restore_selection(bool selection, bool scroll);
 
+  // Host link and live rows.
+  bool connect_host();
+  void disconnect_host();
+  bool register_live_log(bool do_register, const char* table);
+  bool execute_sql_async(const char* sql, const void* echo, int length);
+  bool on_record_change(uint32_t id, const void* echo, int length);
+  bool queue_fetch_result(const void* data, int length);
+  bool on_fetch_record(const std::vector<uint8_t>& copy, bool quiet);
+  int32_t parse_record(row_cache& row, const live_result& result);
+  void clear_live_rows();
+  HWND host_window() const { return host_window_; }
+  bool live_registered() const { return host_.registered; }
+  const live_row_maps& live_rows() const { return live_rows_; }
+  const host_sections& host_link_sections() const { return host_; }
   // Export (IProgressClient): the rows as text, under the progress window.
   int run(IProgressServer* server, int parameter) override;
   grid_export_state& export_state() { return export_; }
@@ -250,7 +267,21 @@ class grid_ctrl : public win_impl,
   void fetch_count(harbelt_log2* q);
   void post(UINT message, WPARAM w, LPARAM l);
   bool busy() const { return busy_.load() != 0; }
-  int live_row_count() const { return 0; }  // live rows come with the host link
+  int live_row_count() const { return static_cast<int>(live_rows_.rows.size()); }
+  // The host's and the engine's messages; false for any other message.
+  bool on_host_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
+  LRESULT on_record_changed_message();
+  LRESULT on_live_records_message();
+  void on_close_logs();
+  void on_open_logs();
+  void run_host_check();
+  void send_pending_sql();
+  void drain_results();
+  row_cache* find_live_row(int row);
+  bool on_changed_record(const live_result& result, uint32_t id);
+  bool on_new_record(const live_result& result, uint32_t id, bool quiet);
+  void move_selection(int from, int to);
+  void shift_visible_rows();
 
   // Export and text-log parts.
   bool write_export_header(export_sink& sink, int columns);
@@ -312,6 +343,9 @@ class grid_ctrl : public win_impl,
   UINT reload_message_ = 0;
   DWORD reload_time_ = 0;
   HWND host_window_ = nullptr;
+  host_sections host_;
+  unsigned host_check_period_ = 0;  // the host clock's period this grid last checked in
+  live_row_maps live_rows_;
   uint32_t query_generation_;
   unsigned cursor_take_ = ~0u;  // the take in which the window thread last fetched a row
   std::atomic<int> busy_{0};

@@ -121,8 +121,16 @@ LRESULT grid_ctrl::on_custom_draw(NMLVCUSTOMDRAW* draw, int* handled) {
       if (handled) *handled = 1;
       return CDRF_NOTIFYITEMDRAW;
     case CDDS_ITEMPREPAINT:
-      // Live and changed rows come with the host link; every row still
-      // reaches the post-paint stage.
+      if (live_ && key_column_) {
+        const int32_t id = get_record_id(static_cast<int>(draw->nmcd.dwItemSpec));
+        const uint32_t key = static_cast<uint32_t>(id);
+        auto live = live_rows_.rows.find(key);
+        if (id != -1 && live != live_rows_.rows.end())
+          draw->clrText = live->second->valid ? live_colour_ : grey_colour_;
+        else if (id != -1 && live_rows_.changed.count(key))
+          draw->clrText = grey_colour_;
+      }
+      // Every row reaches the post-paint stage.
       if (handled) *handled = 1;
       return CDRF_NOTIFYPOSTPAINT;
     case CDDS_ITEMPOSTPAINT: {

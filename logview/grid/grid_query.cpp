@@ -62,6 +62,9 @@ void grid_ctrl::close_log() {
   }
   release_log_database(database_);
   key_column_ = nullptr;
+  clear_live_rows();
+  live_rows_.pending_sql.clear();
+  live_rows_.pending_results.clear();
   columns_.clear();
   filter_fields_.clear();
   pool_.clear();

@@ -24,7 +24,10 @@ int grid_ctrl::get_record_id(int row) {
   if (!query_ || !key_column_) return -1;
   const int r = row_count_;
   const int c = (!live_ || ascending_) ? row : row - live_row_count() - 1;
-  if (c < 0 || c >= r) return -1;  // a live row; live rows come with the host link
+  if (c < 0 || c >= r) {
+    const row_cache* live = find_live_row(row);
+    return live ? live->record_id : -1;
+  }
   if (row_cache* cached = find_cached_row(row))
     if (cached->record_id != -1) return cached->record_id;
   sync_object hold(gate_);
@@ -87,10 +90,13 @@ bool grid_ctrl::fill_row_cache(int first, int last) {
         entry->icons[column] = request.image_index;
       }
     }
-    if (key_column_) {
+    // The key is read from the row's own record: in live descending order
+    // the list's rows lie L + 1 below the record set's.
+    if (key_column_ && is_record_row(row)) {
+      const int c = (!live_ || ascending_) ? row : row - live_row_count() - 1;
       int32_t id = -1;
       uint32_t size = sizeof id;
-      if (move_to_row(row) && query_->get_field_by_index(key_column_->get_column_index(), &id, &size) == 0)
+      if (move_to_row(c) && query_->get_field_by_index(key_column_->get_column_index(), &id, &size) == 0)
         entry->record_id = id;
     }
   }
@@ -103,6 +109,29 @@ bool grid_ctrl::get_cell_text(int row, int column, field_value_request* request)
   request->image_index = -1;
   if (view_state_ == view_state::text_log) return get_text_log_cell(row, column, request);
   if (!request->record) return false;
+  if (live_) {
+    // A live row, or a record-set row the host reported as changed, shows
+    // its own version: cells by the column's query index.
+    const row_cache* version = nullptr;
+    if (!is_record_row(row)) {
+      version = find_live_row(row);
+      if (!version) return false;
+    } else if (key_column_ && !live_rows_.changed.empty()) {
+      const int32_t id = get_record_id(row);
+      auto found = live_rows_.changed.find(static_cast<uint32_t>(id));
+      if (id != -1 && found != live_rows_.changed.end()) version = found->second.get();
+    }
+    if (version) {
+      field_info* field = find_column_by_view_column(column);
+      const int index = field ? field->get_column_index() : -1;
+      if (index < 0 || static_cast<size_t>(index) >= version->texts.size()) return true;
+      const std::string& text = version->texts[static_cast<size_t>(index)];
+      if (text.size() >= request->text_size) return false;
+      std::memcpy(request->text, text.c_str(), text.size() + 1);
+      request->image_index = version->icons[static_cast<size_t>(index)];
+      return true;
+    }
+  }
   if (row_cache* cached = find_cached_row(row)) {
     if (column >= 0 && static_cast<size_t>(column) < cached->texts.size()) {
       const std::string& text = cached->texts[static_cast<size_t>(column)];

@@ -38,11 +38,13 @@ grid_ctrl::grid_ctrl()
       query_generation_(GetTickCount()) {
   command_site_impl::set_owner(get_resource_instance());
   for (const command_entry& c : kCommands) add_command(c.id, c.name, -1, -1);
+  connect_host();
 }
 
 grid_ctrl::~grid_ctrl() {
   stop_fetch_thread();
   close_log();
+  disconnect_host();
 }
 
 void grid_ctrl::on_attach() {
@@ -71,6 +73,8 @@ void grid_ctrl::on_attach() {
 LRESULT grid_ctrl::on_destroy() {
   if (timer_) KillTimer(window, kTimerId);
   timer_ = 0;
+  if (host_.registered) register_live_log(false, nullptr);
+  host_.registered = false;
   save_column_layout(true);
   stop_fetch_thread();
   close_log();
@@ -128,6 +132,7 @@ LRESULT grid_ctrl::process_message(UINT message, WPARAM wparam, LPARAM lparam) {
   // The progress window's pump reaches the grid while it exports: what the
   // timer does (reconnect, requery, live rows) waits for the export's end.
   if (message == WM_TIMER && exporting_) return 0;
+  if (LRESULT result = 0; on_host_message(message, wparam, lparam, result)) return result;
   switch (message) {
     case WM_WININICHANGE: build_image_lists(true); return 0;
     case WM_MENUSELECT:

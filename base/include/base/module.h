@@ -45,4 +45,15 @@ struct shared_section {
   // releasing it); null on time-out or without a mutex.
   void* lock(DWORD milliseconds);
   bool unlock();
+  // A client's open of a section that its server created (a client never
+  // creates one): the mutex "mutex_<name>" with SYNCHRONIZE when read-only,
+  // else MUTEX_ALL_ACCESS, and a view over size bytes. Closes first; false
+  // when the name is missing or too long or any part cannot be opened.
+  bool open(const char* name, DWORD size, bool read_only);
+  // Unmaps the view, closes the mapping and the mutex; size 0.
+  void close();
 };
+
+// "mutex_<name>" into buffer; false without a name or buffer, or when size
+// is smaller than the name's length + 10.
+bool make_mutex_name(const char* name, char* buffer, size_t size);

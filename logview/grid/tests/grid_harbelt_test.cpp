@@ -1,0 +1,245 @@
+// The grid following the host stand-in "harbelt" in a process of its own,
+// over the real channel: live rows as harbelt writes, changed records,
+// harbelt's end and restart, and its close and reopen of the logs.
+#include <gtest/gtest.h>
+
+#include <hb_testing.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <commctrl.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "grid/host_link.h"
+#include "grid_fixture.h"
+#include "hb_input.h"
+#include "hb_test.h"
+#include "log_fixture.h"
+#include "module/engine_binding.h"
+
+extern char** environ;
+
+namespace gridtest {
+namespace {
+
+// harbelt with its standard output on a pipe.
+class harbelt_process {
+ public:
+  bool start(const std::string& program, const std::vector<std::string>& args) {
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    out = fds[0];
+    return rc == 0;
+  }
+  ~harbelt_process() {
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+    if (out >= 0) ::close(out);
+  }
+  // Reads the output until a line holding text; false when it ended first.
+  bool read_until(const std::string& text) {
+    std::string line;
+    char c;
+    while (::read(out, &c, 1) == 1) {
+      printed += c;
+      if (c != '\n') {
+        line += c;
+        continue;
+      }
+      if (line.find(text) != std::string::npos) return true;
+      line.clear();
+    }
+    return false;
+  }
+  void interrupt() const { ::kill(pid, SIGINT); }
+  // Whether the process has ended (reaped here).
+  bool exited() {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) != pid) return false;
+    pid = -1;
+    return true;
+  }
+  std::string printed;
+
+ private:
+  pid_t pid = -1;
+  int out = -1;
+};
+
+class HarbeltGrid : public logtest::LogModule {
+ protected:
+  void SetUp() override {
+    LogModule::SetUp();
+    namespace fs = std::filesystem;
+    const fs::path installed = hbtest::out_dir();
+    // One folder is harbelt's and hb_log's: both engines open its database.
+    for (const char* name : {"harbelt", "engine.dll", "hb_data.dll", "hb_data.en", "hb_data.de", "libplatform.so",
+                             "libhbaccess.so", "rc_macro.lst"})
+      if (fs::exists(installed / name)) fs::copy_file(installed / name, fs::path(folder) / name);
+    log_suspended() = false;
+    reset_grid_clocks();
+    // harbelt runs on the machine's time: so does this process here.
+    HbClockSetVirtual(FALSE);
+  }
+  void TearDown() override {
+    views.clear();
+    unbind_data_engine();
+    LogModule::TearDown();
+  }
+  // Starts harbelt and waits for its notify window.
+  void start(harbelt_process& harbelt, std::vector<std::string> args) {
+    ASSERT_TRUE(harbelt.start(folder + "harbelt", args));
+    ASSERT_TRUE(harbelt.read_until("notify window up")) << harbelt.printed;
+  }
+  // hb_log.ini's view of the connection log: harbelt's preset, live or not.
+  void copy_preset(const char* section, bool live) {
+    const std::string presets = folder + "presets.ini";
+    for (const char* from : {"HarbeltConnections", "Fields"}) {
+      std::vector<char> keys(32768, '\0');
+      GetPrivateProfileSectionA(from, keys.data(), static_cast<DWORD>(keys.size()), presets.c_str());
+      const std::string to = std::string(from) == "Fields" ? "Fields" : section;
+      WritePrivateProfileSectionA(to.c_str(), keys.data(), ini_path().c_str());
+    }
+    WritePrivateProfileStringA(section, "EnableDBNotify", live ? "yes" : "no", ini_path().c_str());
+  }
+  // Dispatches messages until done() holds; false at the deadline.
+  static bool pump_until(const std::function<bool()>& done, DWORD deadline_ms = 120000) {
+    const ULONGLONG end = GetTickCount64() + deadline_ms;
+    MSG msg;
+    while (!done()) {
+      if (GetTickCount64() > end) return false;
+      if (GetMessageA(&msg, nullptr, 0, 0) <= 0) return false;
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    return true;
+  }
+  test_view& open(const char* section) {
+    views.push_back(std::make_unique<test_view>(section, header_kind::plain));
+    test_view& v = *views.back();
+    v.grid.open_query(false);
+    EXPECT_TRUE(pump_until([&] { return v.grid.state() == view_state::open; }));
+    v.grid.wait_for_fetch_end();
+    hbtest::pump();
+    return v;
+  }
+  static std::string cell(test_view& v, int row, int column) {
+    char text[4096] = {};
+    LVITEMA item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(v.list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+    return text;
+  }
+  static std::vector<std::string> texts(test_view& v, int row) {
+    std::vector<std::string> out;
+    for (int c = 1; c < v.grid.get_header_count(); ++c) out.push_back(cell(v, row, c));
+    return out;
+  }
+  static int live_count(test_view& v) { return static_cast<int>(v.grid.live_rows().rows.size()); }
+  static bool live_open(test_view& v) {
+    return v.grid.state() == view_state::open && v.grid.live() && v.grid.host_window();
+  }
+
+  std::vector<std::unique_ptr<test_view>> views;
+};
+
+TEST_F(HarbeltGrid, FollowsTheHostsLogItsChangesItsEndAndItsRestart) {
+  auto harbelt = std::make_unique<harbelt_process>();
+  start(*harbelt, {"--forever", "--rate", "20", "--change-every", "10"});
+  copy_preset("HarbeltConnections", true);
+  copy_preset("HarbeltConnectionsStatic", false);
+  ASSERT_EQ(bind_data_engine(), 0);
+
+  test_view& v = open("HarbeltConnections");
+  ASSERT_TRUE(live_open(v));
+  EXPECT_TRUE(v.grid.live_registered());
+  EXPECT_EQ(v.grid.host_window(), FindWindowA(nullptr, "Harbelt Notify Window"));
+  EXPECT_EQ(v.grid.get_marker_row(), 0);
+  EXPECT_EQ(SendMessageA(v.list, LVM_GETITEMCOUNT, 0, 0), v.grid.row_count() + live_count(v) + 1);
+  EXPECT_EQ(v.grid.status_text(), "Open live");
+
+  // A selected record moves down one row per new record.
+  ASSERT_TRUE(pump_until([&] { return live_count(v) >= 1; }));
+  const int l0 = live_count(v);
+  LVITEMA item{};
+  item.state = item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageA(v.list, LVM_SETITEMSTATE, l0 + 1, reinterpret_cast<LPARAM>(&item));
+  SendMessageA(v.list, LVM_SETSELECTIONMARK, 0, l0 + 1);
+  const int selected = v.grid.get_record_id(l0 + 1);
+  ASSERT_TRUE(pump_until([&] { return live_count(v) >= l0 + 25; }));
+  const int l = live_count(v);
+  EXPECT_EQ(SendMessageA(v.list, LVM_GETSELECTIONMARK, 0, 0), l + 1);
+  EXPECT_EQ(v.grid.get_record_id(l + 1), selected);
+  EXPECT_EQ(SendMessageA(v.list, LVM_GETITEMCOUNT, 0, 0), v.grid.row_count() + l + 1);
+
+  // Newest first; each live row reads as its record does after a requery.
+  // Records ten and more below the newest are final: their change (if
+  // any) came before the newer records that the grid has taken.
+  std::map<int, std::vector<std::string>> shown;
+  int newest = -1, previous = 1 << 30;
+  for (int row = 1; row <= l; ++row) {
+    const int id = v.grid.get_record_id(row);
+    EXPECT_LT(id, previous) << row;
+    previous = id;
+    newest = std::max(newest, id);
+    shown[id] = texts(v, row);
+  }
+  test_view& fresh = open("HarbeltConnectionsStatic");
+  ASSERT_FALSE(fresh.grid.live());
+  int compared = 0;
+  for (int row = 0; row < fresh.grid.row_count(); ++row) {
+    const int id = fresh.grid.get_record_id(row);
+    auto found = shown.find(id);
+    if (found == shown.end() || id > newest - 10) continue;
+    EXPECT_EQ(texts(fresh, row), found->second) << id;
+    ++compared;
+  }
+  EXPECT_GE(compared, 10);
+  views.pop_back();
+
+  // harbelt ends: within two host checks the grid requeries without live.
+  harbelt->interrupt();
+  ASSERT_TRUE(pump_until([&] { return harbelt->exited(); }));
+  harbelt.reset();
+  ASSERT_TRUE(pump_until([&] { return v.grid.state() == view_state::open && !v.grid.host_window(); }, 10000));
+  EXPECT_FALSE(v.grid.live());
+  EXPECT_EQ(v.grid.get_marker_row(), -1);
+
+  // It comes back, closing and reopening its logs as it writes: the grid
+  // goes live again, and reopens after each open-logs message.
+  harbelt = std::make_unique<harbelt_process>();
+  start(*harbelt, {"--forever", "--rate", "40", "--cycle-logs"});
+  ASSERT_TRUE(pump_until([&] { return live_open(v); }, 10000));
+  const uint32_t generation = v.grid.query_generation();
+  ASSERT_TRUE(pump_until([&] { return v.grid.query_generation() > generation && live_open(v); }));
+  EXPECT_FALSE(log_suspended());
+  EXPECT_TRUE(v.grid.live_registered());
+}
+
+}  // namespace
+}  // namespace gridtest
