@@ -36,7 +36,8 @@ std::atomic<rules_dlg_base::value_sender> sender{&rules_dlg_base::send_with_time
 
 }  // namespace
 
-rules_dlg_base::rules_dlg_base(int template_id) : dlg_impl(template_id) {}
+rules_dlg_base::rules_dlg_base(int template_id)
+    : dlg_impl(template_id), value_text(new char[kValueTextSize]) {}
 
 rules_dlg_base::~rules_dlg_base() {
   stop_fetch();
@@ -101,11 +102,22 @@ bool rules_dlg_base::format_through_filter(format_value_record& record, const ui
 
 void rules_dlg_base::on_value(const uint8_t* value, uint32_t length) {
   if (!field || length == 0) return;
-  std::vector<char> text(kValueTextSize, '\0');
+  // One text buffer serves every value: a value is formatted and listed
+  // before the next is taken. Only a value handled while another is being
+  // listed (a hook that lets sent messages in) needs a buffer of its own.
+  std::unique_ptr<char[]> own;
+  char* text = value_text.get();
+  if (formatting || !text) {
+    own.reset(new char[kValueTextSize]);
+    text = own.get();
+  }
+  const bool outer = !formatting;
+  formatting = true;
   format_value_record record;
-  record.text = text.data();
+  record.text = text;
   record.text_size = kValueTextSize;
   if (format_through_filter(record, value, length)) add_value(&record);
+  if (outer) formatting = false;
 }
 
 void rules_dlg_base::on_fetch_done() {

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <unordered_set>
 
@@ -73,6 +74,11 @@ class rules_dlg_base : public dlg_impl {
  private:
   static DWORD WINAPI worker_main(void* parameter);
   void read_values(HWND dialog, harbelt_log2* query);
+
+  // The display text of the value being listed, reused from one value to
+  // the next; formatting is set while one is listed.
+  std::unique_ptr<char[]> value_text;
+  bool formatting = false;
 
   HANDLE worker = nullptr;
   volatile LONG running = 0;

@@ -38,6 +38,7 @@ void string_filter_dlg::on_check_changed(check_list_notify* notification) {
 }
 
 void string_filter_dlg::after_set_text(LVITEMA& item, format_value_record* record) {
+  if (selected.empty()) return;  // nothing to check: the row's text need not be read back
   if (is_selected(row_text(item.iItem, text_column()).c_str())) set_row_check(item.iItem, CHECK_ON);
 }
 

@@ -2,6 +2,7 @@
 // row through the item hooks, the check notifications and the labels.
 #include "ui/value_list_dlg.h"
 
+#include <memory>
 #include <vector>
 
 #include "module/log_module.h"
@@ -92,13 +93,14 @@ LPARAM list_view_filter_dlg::row_data(int row) const {
 }
 
 _string list_view_filter_dlg::row_text(int row, int column) const {
-  std::vector<char> text(kValueTextSize, '\0');
+  std::unique_ptr<char[]> text(new char[kValueTextSize]);
+  text[0] = '\0';
   LVITEMA item = {};
   item.iSubItem = column;
-  item.pszText = text.data();
-  item.cchTextMax = static_cast<int>(text.size());
+  item.pszText = text.get();
+  item.cchTextMax = static_cast<int>(kValueTextSize);
   SendMessageA(list_window(), LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
-  return _string(text.data());
+  return _string(text.get());
 }
 
 list_view_ex_filter_dlg::list_view_ex_filter_dlg() : list_view_filter_dlg(IDD_VALUES_EX) {}
