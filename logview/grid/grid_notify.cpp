@@ -201,7 +201,7 @@ bool grid_ctrl::draw_background_text(HDC hdc) {
   std::string text = load_string_resource(id).c_str();
   if (id == 21014) {
     char formatted[512];
-    std::snprintf(formatted, sizeof formatted, text.c_str(), "");
+    std::snprintf(formatted, sizeof formatted, text.c_str(), text_log_name_.c_str());
     text = formatted;
   }
   RECT client;
