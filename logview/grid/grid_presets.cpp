@@ -18,8 +18,8 @@
 
 namespace grid_presets {
 
-std::string read_whole(const char* section, const char* key) {
-  const char* file = get_log_ini_path();
+std::string read_whole(const char* section, const char* key, const char* file) {
+  if (!file) file = get_log_ini_path();
   if (!file) return "";
   // A list of children is never cut: the buffer grows until the value fits.
   for (DWORD size = 1024;; size *= 2) {

@@ -6,8 +6,8 @@
 #include <vector>
 
 namespace grid_presets {
-// A key's whole value, however long.
-std::string read_whole(const char* section, const char* key);
+// A key's whole value, however long, from "hb_log.ini" or another file.
+std::string read_whole(const char* section, const char* key, const char* file = nullptr);
 // The pieces between commas, trimmed; empty pieces kept.
 std::vector<std::string> split_names(const std::string& list);
 // The list without child (compared without case): each remaining name is

@@ -33,6 +33,15 @@ std::string module_string(UINT id) {
   }
 }
 
+// Adds child to a section's "Childs" unless it is listed; the list is read whole.
+void add_child(const char* section, const char* file, const char* child) {
+  std::string list = grid_presets::read_whole(section, "Childs", file);
+  if (ini_text::list_has_name(list.c_str(), child)) return;
+  if (!list.empty()) list += ",";
+  list += child;
+  WritePrivateProfileStringA(section, "Childs", list.c_str(), file);
+}
+
 ini_section_version read_stamp(const char* file) {
   ini_section_version version{0, 0};
   ini_read_section_version("PresetsVer", &version, file);
@@ -71,7 +80,7 @@ void apply_presets(const std::string& folder) {
       ini_value* entry = e->data;
       entry->value = substitutions.expand(entry->value.c_str());
       if (strcasecmp(entry->name.c_str(), "_parent") == 0) {
-        ini_add_child(entry->value.c_str(), L, section);
+        add_child(entry->value.c_str(), L, section);
         entries.remove_node(e);
       }
       e = next;

@@ -15,6 +15,7 @@
 #include "grid_fixture.h"
 #include "hb_input.h"
 #include "hb_test.h"
+#include "interfaces/engine_commands.h"
 #include "interfaces/field_types.h"
 
 namespace gridtest {
@@ -424,6 +425,54 @@ TEST_F(GridCommands, TheRecordDumpListsEveryColumnOfTheMarkedRow) {
       "Base Column:fld_0_13\r\nFlags:1\r\nDisplay Value:TEXT_INTEGER\r\nRule Entry:\r\nText Value:32\r\n"
       "Binary Value:(Len=4)00000020\r\n";
   EXPECT_EQ(clipboard_text(), expected);
+}
+
+// A message number published as the host's engine publishes it.
+class published_number {
+ public:
+  published_number(const char* name, uint32_t number) {
+    mutex_ = CreateMutexA(nullptr, FALSE, ("mutex_" + std::string(name)).c_str());
+    mapping_ = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4, name);
+    if (void* view = MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, 4)) {
+      std::memcpy(view, &number, sizeof number);
+      UnmapViewOfFile(view);
+    }
+  }
+  ~published_number() {
+    CloseHandle(mapping_);
+    CloseHandle(mutex_);
+  }
+
+ private:
+  HANDLE mutex_ = nullptr, mapping_ = nullptr;
+};
+
+// The host hears close-logs-viewer while the grid's log is closed, before
+// the records go, and open-logs-viewer afterwards.
+TEST_F(GridCommands, ClearLogClosesTheHostsLogsAroundTheDelete) {
+  test_view& v = open_rows(4, {{"CanClearLog", "yes"}});
+  constexpr UINT kClose = WM_APP + 71, kOpen = WM_APP + 72;
+  published_number close_number(published_names::close_logs_viewer, kClose);
+  published_number open_number(published_names::open_logs_viewer, kOpen);
+  struct host_window : win_impl {
+    std::vector<std::string> heard;
+    grid_ctrl* grid = nullptr;
+    LRESULT process_message(UINT message, WPARAM w, LPARAM l) override {
+      if (message == kClose) heard.push_back("close, grid state " + std::to_string(grid->state()));
+      if (message == kOpen) heard.push_back("open, rows " + std::to_string(grid->row_count()));
+      return win_impl::process_message(message, w, l);
+    }
+  } host;
+  host.grid = &v.grid;
+  host.create(WS_POPUP, RECT{0, 0, 10, 10}, "Harbelt Notify Window", nullptr, nullptr);
+  grid_dialogs().clear = [](HWND, SYSTEMTIME&, bool& all) {
+    all = true;
+    return true;
+  };
+  EXPECT_EQ(v.grid.execute(grid_cmd::clear), 1);
+  requery_and_wait(v);
+  EXPECT_EQ(host.heard, (std::vector<std::string>{"close, grid state 0", "open, rows 0"}));
+  DestroyWindow(host.window);
 }
 
 }  // namespace

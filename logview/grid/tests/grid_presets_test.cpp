@@ -296,7 +296,10 @@ TEST_F(GridPresets, ResetFiltersAppliesThePresetsByVersion) {
   for (const reset_case& c : cases) {
     std::filesystem::remove(ini_path());
     node("Conns", {{"DataTable", "conns"}});
-    node("Root", {{"Childs", "Conns"}});
+    std::string childs;
+    for (int i = 0; i < 300; ++i) childs += "child_number_" + std::to_string(i) + ",";
+    childs += "Conns";
+    node("Root", {{"Childs", childs.c_str()}});
     node("PresetsVer", {{"IniSectionVer", (std::string(c.log_version) + ", 00000000").c_str()}});
     node("f", {{"IsFilter", "yes"}});
     node("f\\Filter", {{"4", "{Enable:=1}"}});
@@ -314,7 +317,8 @@ TEST_F(GridPresets, ResetFiltersAppliesThePresetsByVersion) {
     hbtest::pump();
     EXPECT_EQ(read("Traffic", "DisplayName"), c.display) << c.presets_version << c.existing;
     EXPECT_EQ(read("f\\Filter", "4"), "<none>");
-    EXPECT_EQ(read("Root", "Childs"), std::string(c.display) == "Shipped" ? "Conns,Traffic" : "Conns");
+    EXPECT_EQ(grid_presets::read_whole("Root", "Childs"),
+              std::string(c.display) == "Shipped" ? childs + ",Traffic" : childs);
     // The shipped version stamp is copied with the other sections.
     EXPECT_EQ(read("PresetsVer", "IniSectionVer"), std::string(c.presets_version) + ", 00000000");
     view.reset();
