@@ -288,12 +288,21 @@ TEST_F(GridCommands, ExportAsksForAFileAndCreatesItAnew) {
   };
   struct export_case {
     const char* name;
+    const char* written;  // the default extension is added to a bare name
     bool csv;
   };
-  const export_case cases[] = {{"out.csv", true}, {"OUT.CSV", false}, {"plain", false}};
+  const export_case cases[] = {{"out.csv", "out.csv", true}, {"OUT.CSV", "OUT.CSV", false}, {"plain", "plain.log", false}};
+  // The dialog asks before it lets an existing file be replaced.
+  int prompts = 0;
+  HbSetMessageBoxHandler(
+      [](void* count, HWND, LPCSTR, LPCSTR, UINT) {
+        ++*static_cast<int*>(count);
+        return IDYES;
+      },
+      &prompts);
   for (const export_case& c : cases) {
     const std::string path = folder + c.name;
-    hbtest::write_file(path, "old text");
+    hbtest::write_file(folder + c.written, "old text");
     hbtest::modal_script script([&](HWND dialog, int) {
       SetDlgItemTextA(dialog, HB_FILEDLG_NAME, path.c_str());
       PostMessageA(dialog, WM_COMMAND, IDOK, 0);
@@ -304,8 +313,10 @@ TEST_F(GridCommands, ExportAsksForAFileAndCreatesItAnew) {
     EXPECT_FALSE(v.grid.export_selected());
     EXPECT_EQ(range, 3);
     EXPECT_EQ(worker_parameter, 0);
-    EXPECT_EQ(hbtest::read_file(std::string(v.grid.export_path())), "") << c.name;
+    EXPECT_EQ(std::string(v.grid.export_path()), folder + c.written);
+    EXPECT_EQ(hbtest::read_file(folder + c.written), "") << c.name;
   }
+  EXPECT_EQ(prompts, 3);
   hbtest::modal_script cancel([&](HWND dialog, int) {
     PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     return false;

@@ -212,6 +212,21 @@ TEST_F(GridPresets, AFilterNodeIsEditedRenamedAndDeleted) {
   }
   EXPECT_TRUE(v.tree.calls.empty());
   EXPECT_GT(v.grid.filter_fields().first->data->get_sql_condition().length(), 0);
+  {
+    // OK with a new name: written, saved, and the tree renames the node.
+    hbtest::modal_script confirm([](HWND d, int) {
+      SetDlgItemTextA(d, IDC_FILTER_NAME, "Edited");
+      PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(d, IDOK)));
+      return false;
+    });
+    EXPECT_EQ(v.grid.execute(grid_cmd::filter_edit), 1) << box_texts();
+  }
+  pump_until([&] { return v.grid.state() == view_state::open; });
+  v.grid.wait_for_fetch_end();
+  EXPECT_EQ(v.tree.calls, std::vector<std::string>{"rename Edited"});
+  EXPECT_EQ(read("conn_filter0", "DisplayName"), "Edited");
+  EXPECT_NE(read("conn_filter0\\Filter", "4"), "<none>");
+  v.tree.calls.clear();
   // Renaming to a name another node has is refused with a message.
   EXPECT_FALSE(v.grid.rename("Taken"));
   EXPECT_NE(box_texts().find("Cannot Rename Filter: Cannot rename Taken"), std::string::npos) << box_texts();
