@@ -340,5 +340,26 @@ TEST_F(GridPresets, ResetFiltersAppliesThePresetsByVersion) {
   }
 }
 
+// However long the name, the question stays within its 512-byte buffer.
+TEST_F(GridPresets, TheDeleteQuestionIsBounded) {
+  parent_node();
+  const std::string name(700, 'n');
+  node("conn", {{"Childs", "conn_filter0"}});
+  node("conn_filter0", {{"DisplayName", name.c_str()}, {"IsFilter", "true"}});
+  node("conn_filter0\\Filter", {{"4", "{Enable:=1}{Addr0:=167772160}{Mask0:=4278190080}"}});
+  tree_view& v = open_tree("conn_filter0", header_kind::user_filter);
+  v.tree.parent = "conn";
+  std::string asked;
+  HbSetMessageBoxHandler(
+      [](void* seen, HWND, LPCSTR text, LPCSTR, UINT) {
+        *static_cast<std::string*>(seen) = text;
+        return IDNO;
+      },
+      &asked);
+  EXPECT_EQ(v.grid.execute(grid_cmd::filter_delete), 0);
+  EXPECT_EQ(asked.size(), 511u);
+  EXPECT_EQ(asked.substr(0, 37), "Are you sure you want to delete 'nnnn");
+}
+
 }  // namespace
 }  // namespace gridtest
