@@ -8,6 +8,12 @@
 // compares medians of samples taken in turns with its baseline's, so that
 // the other work of a shared machine weighs on both alike; the medians show
 // as push_us and baseline_us.
+// Beside them, for reading the ratios: painted_ratio compares the full push
+// with a plain client that paints its image the same way before putting it
+// (a thread that has just worked a while waits longer for the processor on
+// a busy machine, whoever it puts for); floor_ratio is a plain client's
+// 100 x 20 put against the full push, the part of the small push's ratio
+// that the wait for the display alone takes.
 #include <benchmark/benchmark.h>
 #include <hb_testing.h>
 #include <sys/ipc.h>
@@ -36,6 +42,11 @@ clock_type::time_point g_painted;
 
 double seconds_since(clock_type::time_point start) {
   return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+HBRUSH pattern_brush() {
+  static HBRUSH brush = CreateHatchBrush(HS_DIAGCROSS, RGB(40, 90, 160));
+  return brush;
 }
 
 double median(std::vector<double> v) {
@@ -86,12 +97,22 @@ class plain_client {
   plain_client(const plain_client&) = delete;
   plain_client& operator=(const plain_client&) = delete;
   bool ok() const { return d_ != nullptr; }
-  // One put, until the display has done it.
-  double put() {
+  // One put of the area of the image (all of it by default), until the
+  // display has done it.
+  double put(RECT area = RECT{0, 0, kWidth, kHeight}) {
     auto start = clock_type::now();
-    XShmPutImage(d_, w_, gc_, img_, 0, 0, 0, 0, kWidth, kHeight, False);
+    XShmPutImage(d_, w_, gc_, img_, area.left, area.top, area.left, area.top,
+                 static_cast<unsigned>(area.right - area.left), static_cast<unsigned>(area.bottom - area.top), False);
     XSync(d_, False);
     return seconds_since(start);
+  }
+  // Paints the image as the window paints itself (into memory of its own,
+  // then into the shared image), then puts it whole.
+  double paint_and_put() {
+    RECT all{0, 0, kWidth, kHeight};
+    FillRect(paint_.dc, &all, pattern_brush());
+    std::memcpy(img_->data, paint_.bits, static_cast<size_t>(kWidth) * kHeight * 4);
+    return put();
   }
 
  private:
@@ -100,6 +121,27 @@ class plain_client {
   XShmSegmentInfo shm_{};
   XImage* img_ = nullptr;
   GC gc_ = nullptr;
+  struct painted_memory {
+    HDC dc = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP bitmap = nullptr;
+    painted_memory() {
+      BITMAPINFO bi{};
+      bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+      bi.bmiHeader.biWidth = kWidth;
+      bi.bmiHeader.biHeight = -kHeight;
+      bi.bmiHeader.biPlanes = 1;
+      bi.bmiHeader.biBitCount = 32;
+      bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+      SelectObject(dc, bitmap);
+    }
+    ~painted_memory() {
+      DeleteDC(dc);
+      DeleteObject(bitmap);
+    }
+    painted_memory(const painted_memory&) = delete;
+    painted_memory& operator=(const painted_memory&) = delete;
+  } paint_;
 };
 
 void BM_PlainClientPut(benchmark::State& state) {
@@ -116,8 +158,7 @@ LRESULT CALLBACK painted_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
   if (msg != WM_PAINT) return DefWindowProcA(hwnd, msg, wparam, lparam);
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
-  static HBRUSH brush = CreateHatchBrush(HS_DIAGCROSS, RGB(40, 90, 160));
-  FillRect(dc, &ps.rcPaint, brush);
+  FillRect(dc, &ps.rcPaint, pattern_brush());
   g_painted = clock_type::now();
   EndPaint(hwnd, &ps);
   return 0;
@@ -149,32 +190,38 @@ void BM_FullPushAfterPaint(benchmark::State& state) {
   plain_client plain;
   if (!plain.ok()) return state.SkipWithError("no display");
   HWND w = make_painted_window();
-  std::vector<double> pushes, puts;
+  std::vector<double> pushes, puts, painted_puts;
   for (auto _ : state) {
     pushes.push_back(push_after_paint(w, nullptr));
     state.SetIterationTime(pushes.back());
     puts.push_back(plain.put());
+    painted_puts.push_back(plain.paint_and_put());
   }
   state.counters["ratio"] = median(pushes) / median(puts);
   state.counters["push_us"] = median(pushes) * 1e6;
   state.counters["baseline_us"] = median(puts) * 1e6;
+  state.counters["painted_ratio"] = median(pushes) / median(painted_puts);
   DestroyWindow(w);
   HbPumpMessages();
 }
 BENCHMARK(BM_FullPushAfterPaint)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 void BM_SmallRepaintPush(benchmark::State& state) {
+  plain_client plain;
+  if (!plain.ok()) return state.SkipWithError("no display");
   HWND w = make_painted_window();
   RECT small{600, 500, 700, 520};
-  std::vector<double> pushes, full_pushes;
+  std::vector<double> pushes, full_pushes, plain_small_puts;
   for (auto _ : state) {
     pushes.push_back(push_after_paint(w, &small));
     state.SetIterationTime(pushes.back());
     full_pushes.push_back(push_after_paint(w, nullptr));
+    plain_small_puts.push_back(plain.put(small));
   }
   state.counters["ratio"] = median(pushes) / median(full_pushes);
   state.counters["push_us"] = median(pushes) * 1e6;
   state.counters["baseline_us"] = median(full_pushes) * 1e6;
+  state.counters["floor_ratio"] = median(plain_small_puts) / median(full_pushes);
   DestroyWindow(w);
   HbPumpMessages();
 }

@@ -10,6 +10,7 @@
 #include "address/address_entry.h"
 #include "ctrls_fixture.h"
 #include "hb_input.h"
+#include "hb_pictures.h"
 #include "hb_recording.h"
 #include "ipaddr/ipaddr_record.h"
 #include "res/resource_ids.h"
@@ -330,16 +331,21 @@ TEST_F(AddressChooser, OkHandsBackTheRecordsAndStoresTheMode) {
   ASSERT_EQ(block.nResult, 2);
   const ADDRESS_INFO& copied = *block.ppResult[0];
   EXPECT_NE(&copied, initial_[0]);
-  EXPECT_STREQ(copied.pszText, "1.2.3.*");
-  EXPECT_EQ(copied.pszDomain, nullptr);
+  // The record is packed: its texts are read by value, never bound to a reference.
+  const char* copied_text = copied.pszText;
+  const char* copied_domain = copied.pszDomain;
+  EXPECT_STREQ(copied_text, "1.2.3.*");
+  EXPECT_EQ(copied_domain, nullptr);
   const ADDRESS_INFO& resolved = *block.ppResult[1];
   const BYTE address[4] = {192, 168, 5, 5}, all[4] = {255, 255, 255, 255};
   EXPECT_EQ(std::memcmp(resolved.abAddress, address, 4), 0);
   EXPECT_EQ(std::memcmp(resolved.abAddress2, address, 4), 0);
   EXPECT_EQ(std::memcmp(resolved.abMask, all, 4), 0);
   EXPECT_EQ(resolved.bSubnet, 0);
-  EXPECT_STREQ(resolved.pszText, "one.example (192.168.5.5)");
-  EXPECT_STREQ(resolved.pszDomain, "one.example");
+  const char* resolved_text = resolved.pszText;
+  const char* resolved_domain = resolved.pszDomain;
+  EXPECT_STREQ(resolved_text, "one.example (192.168.5.5)");
+  EXPECT_STREQ(resolved_domain, "one.example");
   EXPECT_EQ(export_of<choose_address_fn>("ChooseAddressClose")(&block), 0);
 }
 
@@ -400,6 +406,31 @@ TEST_F(AddressChooser, CancelDuringALookUpClosesTheResolverAndDropsTheResult) {
   EXPECT_TRUE(boxes().empty());
   export_of<choose_address_fn>("ChooseAddressClose")(&block);
   CloseHandle(held);
+}
+
+// The chooser with one entry of each kind, the network selected: its two
+// address controls show the network and its mask.
+TEST_F(AddressChooser, Looks) {
+  add_initial(make_ip_number(octets{195, 168, 1, 0}, octets{255, 255, 255, 0}));
+  add_initial(make_network(octets{192, 168, 1, 0}, octets{255, 255, 255, 0}));
+  add_initial(make_resolved("one.example", octets{192, 168, 5, 5}));
+  bool matches = false;
+  hbtest::modal_script script([&](HWND d, int step) {
+    if (step == 0) {
+      perform(d, select_row(1));
+      return true;
+    }
+    matches = hbtest::matches_reference(d, "address_network");
+    perform(d, click(IDCANCEL));
+    return false;
+  });
+  CHOOSE_ADDRESS block{};
+  block.cbSize = sizeof block;
+  block.ppInitial = initial_.data();
+  block.nInitial = static_cast<int>(initial_.size());
+  EXPECT_EQ(export_of<choose_address_fn>("ChooseAddress")(&block), 2);
+  EXPECT_TRUE(matches);
+  export_of<choose_address_fn>("ChooseAddressClose")(&block);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "ctrls_fixture.h"
 #include "hb_input.h"
 #include "hb_pictures.h"
@@ -265,6 +266,57 @@ TEST_F(IpAddress, LooksEditableReadOnlyAndDisabled) {
   EXPECT_TRUE(hbtest::matches_reference(dialog, "ipaddr_editable_read_only"));
   EnableWindow(control, FALSE);
   EXPECT_TRUE(hbtest::matches_reference(dialog, "ipaddr_disabled"));
+}
+
+// A control named only by its class gets its object from the class: the
+// object goes with the window, whether the control is destroyed on its own
+// or with its parent, and nothing of it is touched afterwards (the
+// sanitizer build sees a use after free).
+TEST_F(IpAddress, AnObjectTheClassMadeGoesWithItsWindow) {
+  constexpr int kWindows = 32;
+  auto make = [](HWND parent, int id) {
+    return CreateWindowExA(WS_EX_CLIENTEDGE, "IPAddr", "", WS_CHILD | WS_VISIBLE, 10, 10 + 30 * (id % 2), 120, 22,
+                           parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+  };
+  // Two controls in a container of their own, the first typed into, gone with the container.
+  auto type_and_destroy_pair = [&make](HWND parent) {
+    HWND container = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 300, 100, parent, nullptr,
+                                     nullptr, nullptr);
+    HWND first = make(container, kAddress);
+    make(container, kReadOnlyAddress);
+    SetFocus(GetDlgItem(first, 1));
+    for (const char* typed : {"1", "0", ".", "1"}) {
+      HbInputText(typed);
+      HbPumpMessages();
+    }
+    EXPECT_EQ(hbtest::text_of(GetDlgItem(first, 2)), "1");
+    DestroyWindow(container);
+  };
+  // What the test's windows record is no part of the count.
+  auto live_blocks = [] {
+    hbtest::recording().clear();
+    return live_blocks_of_this_thread();
+  };
+  HWND parent = hbtest::make_parent();
+  // The first round fills whatever the window manager, its input and the class library keep.
+  type_and_destroy_pair(parent);
+
+  const long before = live_blocks();
+  std::vector<HWND> controls;
+  for (int i = 0; i < kWindows; ++i) controls.push_back(make(parent, kAddress + i));
+  for (HWND c : controls) ASSERT_NE(c, nullptr);
+  // Each live control holds at least its object.
+  EXPECT_GE(live_blocks() - before, kWindows);
+  for (HWND c : controls) {
+    SendMessageA(c, IPADDR_SETWILDCARDS, TRUE, 0);
+    EXPECT_TRUE(DestroyWindow(c));
+    EXPECT_FALSE(IsWindow(c));
+  }
+  EXPECT_LT(live_blocks() - before, kWindows);
+
+  for (int i = 0; i < kWindows / 2; ++i) type_and_destroy_pair(parent);
+  EXPECT_LT(live_blocks() - before, kWindows);
+  DestroyWindow(parent);
 }
 
 }  // namespace

@@ -145,6 +145,32 @@ TEST_F(SmallChoosers, ProtocolOkWithoutAChoiceKeepsTheDialog) {
   EXPECT_GE(step_seen, 1);
 }
 
+TEST_F(SmallChoosers, ProtocolAndDirectionLook) {
+  bool matches = false;
+  hbtest::modal_script script([&](HWND d, int) {
+    matches = hbtest::matches_reference(d, "protocol_udp");
+    press(d, IDCANCEL);
+    return false;
+  });
+  CHOOSE_PROTOCOL protocol{};
+  protocol.cbSize = sizeof protocol;
+  protocol.nProtocol = 17;
+  EXPECT_EQ(export_of<choose_protocol_fn>("ChooseProtocol")(&protocol), 2);
+  EXPECT_TRUE(matches);
+
+  matches = false;
+  hbtest::modal_script direction_script([&](HWND d, int) {
+    matches = hbtest::matches_reference(d, "direction_outbound");
+    press(d, IDCANCEL);
+    return false;
+  });
+  CHOOSE_DIRECTION direction{};
+  direction.cbSize = sizeof direction;
+  direction.bOutbound = 1;
+  EXPECT_EQ(export_of<choose_direction_fn>("ChooseDirection")(&direction), 2);
+  EXPECT_TRUE(matches);
+}
+
 TEST_F(SmallChoosers, DirectionStartsFromInboundAndReturnsBothFlags) {
   struct direction_case {
     int inbound, outbound;

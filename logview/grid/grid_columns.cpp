@@ -149,7 +149,9 @@ bool grid_ctrl::read_column_layout(bool read_order) {
 }
 
 bool grid_ctrl::save_column_layout(bool read_order) {
-  if (settings_given_up_ || !columns_.first || !read_column_layout(read_order)) return false;
+  if (settings_given_up_) return false;
+  if (view_state_ == view_state::text_log) return save_text_log_widths();
+  if (!columns_.first || !read_column_layout(read_order)) return false;
   const std::string node = section();
   const std::string state_section = grid_ini::subsection(node, "FieldsState");
   for (auto* n = columns_.first; n; n = n->next) {

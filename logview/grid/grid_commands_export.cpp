@@ -37,19 +37,21 @@ int grid_ctrl::export_to_file(bool selected) {
   dialog.lpstrDefExt = "log";
   dialog.Flags = OFN_OVERWRITEPROMPT | OFN_EXPLORER | OFN_LONGNAMES | OFN_ENABLESIZING;
   if (!GetSaveFileNameA(&dialog)) return 0;
-  export_file_ = CreateFileA(export_path_, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (export_file_ == INVALID_HANDLE_VALUE) {
-    show_system_error(GetLastError(), window, load_string_resource(IDS_EXPORT_WRITE_FAILED).c_str());
+  HANDLE file = CreateFileA(export_path_, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    show_system_error(GetLastError(), window, load_string_resource(IDS_LOG_WRITE_FAILED).c_str());
     return 0;
   }
+  export_.file = file;
+  export_.stream = nullptr;
   // Only the lower-case extension asks for the comma-separated form.
-  export_csv_ = std::strstr(export_path_, ".csv") != nullptr;
-  export_selected_ = selected;
+  export_.csv = std::strstr(export_path_, ".csv") != nullptr;
+  export_.all_rows = !selected;
   const int range = static_cast<int>(SendMessageA(window, LVM_GETITEMCOUNT, 0, 0));
   run_progress_dialog(window, this, 0, range, load_string_resource(IDS_EXPORT_TO_FILE).c_str());
-  CloseHandle(export_file_);
-  export_file_ = INVALID_HANDLE_VALUE;
+  CloseHandle(file);
+  export_.file = nullptr;
   return 1;
 }
 
@@ -64,17 +66,20 @@ int grid_ctrl::copy_records(bool selected) {
   if (!OpenClipboard(window)) return fail(false);
   if (!EmptyClipboard()) return fail(true);
   // The block outlives the stream: the clipboard owns it once it is set.
-  if (CreateStreamOnHGlobal(nullptr, FALSE, &export_stream_) != S_OK || !export_stream_) return fail(true);
-  export_csv_ = false;
-  export_selected_ = selected;
+  IStream* stream = nullptr;
+  if (CreateStreamOnHGlobal(nullptr, FALSE, &stream) != S_OK || !stream) return fail(true);
+  export_.file = nullptr;
+  export_.stream = stream;
+  export_.csv = false;
+  export_.all_rows = !selected;
   const int range = static_cast<int>(SendMessageA(window, LVM_GETITEMCOUNT, 0, 0));
   run_progress_dialog(window, this, 1, range, caption.c_str());
   const char end = '\0';
   HGLOBAL block = nullptr;
-  const bool written = export_stream_->Write(&end, 1, nullptr) == S_OK &&
-                       GetHGlobalFromStream(export_stream_, &block) == S_OK && block;
-  export_stream_->Release();
-  export_stream_ = nullptr;
+  const bool written =
+      stream->Write(&end, 1, nullptr) == S_OK && GetHGlobalFromStream(stream, &block) == S_OK && block;
+  stream->Release();
+  export_.stream = nullptr;
   if (!written || !SetClipboardData(CF_TEXT, block)) {
     if (block) GlobalFree(block);
     return fail(true);

@@ -11,6 +11,8 @@
 #include <commctrl.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <future>
 #include <cstdint>
 #include <memory>
@@ -21,10 +23,10 @@
 #include "base/string.h"
 #include "columns/field_info.h"
 #include "commands/command_site_impl.h"
+#include "dialogs/progress_worker.h"
 #include "filters/filter_field_info.h"
 #include "grid/columns_holder.h"
 #include "grid/grid_dialogs.h"
-#include "grid/progress_client.h"
 #include "grid/row_cache.h"
 #include "grid/sync_object.h"
 #include "interfaces/harbelt_data.h"
@@ -33,6 +35,7 @@
 #include "ui/win_impl.h"
 
 class grid_owner;
+class export_sink;
 
 // Set while the host has closed the logs: no grid opens a query.
 std::atomic<bool>& log_suspended();
@@ -95,6 +98,15 @@ struct selection_condition {
   bool include = true;
 };
 
+// Where an export goes and what it writes; the command that starts it
+// fills this in. The file wins when both are set.
+struct grid_export_state {
+  HANDLE file = nullptr;
+  IStream* stream = nullptr;
+  bool all_rows = true;  // else the selected rows only
+  bool csv = false;      // ";" with quoting, else TAB
+};
+
 class grid_ctrl : public win_impl,
                   public IProgressClient,
                   public msg_listener,
@@ -138,8 +150,6 @@ class grid_ctrl : public win_impl,
   bool rename(const char* new_name) override;
   // msg_listener
   int translate(MSG* message) override;
-  // IProgressClient: the export worker.
-  int run(IProgressServer* server, int parameter) override;
 
   // The node's keys, read once.
   bool is_user_filter();
@@ -161,11 +171,8 @@ class grid_ctrl : public win_impl,
   // The context menu at a screen point; lparam -1 from the keyboard.
   void show_context_menu(LPARAM lparam);
   int context_column() const { return context_column_; }
-  void set_text_log_name(const std::string& name) { text_log_name_ = name; }
-  // The last export's file and form.
+  // The last export's file.
   const char* export_path() const { return export_path_; }
-  bool export_csv() const { return export_csv_; }
-  bool export_selected() const { return export_selected_; }
 
   // rule_entry_site
   int notify(int code, intptr_t a, intptr_t b) override;
@@ -208,6 +215,25 @@ class grid_ctrl : public win_impl,
   bool read_cell_from_query(int row, int column, field_value_request* request);
   void remember_selection(bool keep_selection, bool keep_scroll);
   void restore_selection(bool selection, bool scroll);
+
+  // Export (IProgressClient): the rows as text, under the progress window.
+  int run(IProgressServer* server, int parameter) override;
+  grid_export_state& export_state() { return export_; }
+  // A file takes the ";" form when its name holds ".csv" in that case.
+  static bool csv_file_name(const char* name) { return name && std::strstr(name, ".csv"); }
+  // Set while an export runs: the grid's timer and requery wait for its end.
+  bool exporting() const { return exporting_; }
+
+  // Text logs.
+  std::string get_text_log_path();
+  bool load_text_log(const std::string& path);
+  // One row of a text log: at most count tokens of line; null without a
+  // line or for no columns.
+  std::unique_ptr<row_cache> make_text_row(const char* line, int count);
+  bool save_text_log_widths();
+  bool load_text_log_widths();
+  const std::string& text_log_path() const { return text_log_path_; }
+  int text_row_count() const { return static_cast<int>(text_rows_.size()); }
 
   // Columns.
   bool load_columns(bool keep_toolbar, bool repaint);
@@ -306,6 +332,12 @@ class grid_ctrl : public win_impl,
   bool busy() const { return busy_.load() != 0; }
   int live_row_count() const { return 0; }  // live rows come with the host link
 
+  // Export and text-log parts.
+  bool write_export_header(export_sink& sink, int columns);
+  bool write_export_row(export_sink& sink, int row, int columns);
+  bool get_text_log_cell(int row, int column, field_value_request* request);
+  bool read_text_log(FILE* file);
+
   // Column parts.
   void bind_query_columns();
   void apply_default_order();
@@ -360,20 +392,20 @@ class grid_ctrl : public win_impl,
   DWORD reload_time_ = 0;
   HWND host_window_ = nullptr;
   server_ui* frame_ = nullptr;  // lent by the frame, not owned
-  std::string text_log_name_;
   bool clearing_ = false;
   // Cached node keys: -1 unread.
   int is_filter_ = -1, can_add_filter_ = -1, can_clear_log_ = -1, export_header_ = -1, live_log_ = -1;
-  // The export or copy in progress, for the export worker: the file or
-  // the memory stream it writes, CSV or text, all rows or the selected.
-  char export_path_[MAX_PATH] = {};
-  HANDLE export_file_ = INVALID_HANDLE_VALUE;
-  IStream* export_stream_ = nullptr;
-  bool export_csv_ = false;
-  bool export_selected_ = false;
+  char export_path_[MAX_PATH] = {};  // the save dialog's file name, kept
   uint32_t query_generation_;
   unsigned cursor_take_ = ~0u;  // the take in which the window thread last fetched a row
   std::atomic<int> busy_{0};
   std::thread fetcher_;
   std::future<void> fetch_ended_;  // ready once the thread's routine has returned
+  grid_export_state export_;
+  bool exporting_ = false;
+  std::vector<char> export_cell_;     // one cell's text
+  std::vector<uint8_t> export_value_;  // one cell's stored value
+  unsigned closes_ = 0;  // how often the log was closed: an export stops when it changes
+  std::string text_log_path_;
+  std::vector<std::unique_ptr<row_cache>> text_rows_;
 };

@@ -1,14 +1,14 @@
 // The grid's modal dialogs as its commands call them: the options, the
 // clear-log choice, the engine's history and the progress window of an
-// export. The dialogs live with the log views' other dialogs; until a
-// caller sets them, each stand-in answers as a cancelled dialog would.
+// export. Each runs the log views' own dialog unless a test has put a
+// script of its own in its place.
 #pragma once
 
 #include <windows.h>
 
 #include <functional>
 
-#include "grid/progress_client.h"
+#include "dialogs/progress_worker.h"
 
 struct grid_dialog_set {
   // IDOK: the settings were written.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/module_path.h"
 #include "grid/grid_ctrl.h"
 #include "grid/query_text.h"
 #include "module/log_module.h"
@@ -98,7 +99,7 @@ LRESULT grid_ctrl::on_cache_hint(NMLVCACHEHINT* hint) {
 }
 
 LRESULT grid_ctrl::on_column_click(NMLISTVIEW* click) {
-  if (view_state_ != view_state::open || !grid_sql::qualifies(table_statement_)) return 0;
+  if (view_state_ != view_state::open || exporting_ || !grid_sql::qualifies(table_statement_)) return 0;
   field_info* field = find_column_by_view_column(click->iSubItem);
   // The type name is compared as the engine spells it.
   if (!field || std::strcmp(field->get_db_type_name().c_str(), "LONGBINARY") == 0) return 0;
@@ -201,7 +202,7 @@ bool grid_ctrl::draw_background_text(HDC hdc) {
   std::string text = load_string_resource(id).c_str();
   if (id == 21014) {
     char formatted[512];
-    std::snprintf(formatted, sizeof formatted, text.c_str(), text_log_name_.c_str());
+    std::snprintf(formatted, sizeof formatted, text.c_str(), file_name_of(text_log_path_.c_str()));
     text = formatted;
   }
   RECT client;

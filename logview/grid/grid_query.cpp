@@ -66,6 +66,8 @@ void grid_ctrl::close_log() {
   columns_.clear();
   filter_fields_.clear();
   pool_.clear();
+  text_rows_.clear();
+  ++closes_;
   status_text_.clear();
   table_statement_.clear();
   sql_text_.clear();
@@ -83,9 +85,9 @@ bool grid_ctrl::open_query(bool save_state) {
   reset_view(save_state);
   const std::string node = section();
   if (node.empty() || !get_log_ini_path()) return false;
-  // A text log ("TxtFile") is no database view: the text-log reader shows
-  // it, and the grid opens no statement for it.
-  if (!grid_ini::read(node.c_str(), "TxtFile", 1024).empty()) return false;
+  // A text log ("TxtFile") is no database view: the text-log reader shows it.
+  const std::string text_log = get_text_log_path();
+  if (!text_log.empty()) return load_text_log(text_log);
   database_ = get_log_database();
   if (!database_) return false;
   int open = 0;

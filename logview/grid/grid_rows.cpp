@@ -58,7 +58,7 @@ row_cache* grid_ctrl::find_cached_row(int row) {
 
 bool grid_ctrl::fill_row_cache(int first, int last) {
   const int columns = get_header_count();
-  if (row_count_ < 1 || last < first || columns < 1) return false;
+  if (!query_ || row_count_ < 1 || last < first || columns < 1) return false;
   const size_t wanted = static_cast<size_t>(last - first + 1);
   while (pool_.size() < wanted) pool_.push_back(std::make_unique<row_cache>());
   // Entries that hold a row of this hint stay; the others take the rows
@@ -101,6 +101,7 @@ bool grid_ctrl::get_cell_text(int row, int column, field_value_request* request)
   if (!request || !request->text || request->text_size == 0) return false;
   request->text[0] = '\0';
   request->image_index = -1;
+  if (view_state_ == view_state::text_log) return get_text_log_cell(row, column, request);
   if (!request->record) return false;
   if (row_cache* cached = find_cached_row(row)) {
     if (column >= 0 && static_cast<size_t>(column) < cached->texts.size()) {

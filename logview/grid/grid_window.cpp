@@ -115,6 +115,9 @@ void grid_ctrl::build_image_lists(bool with_fonts) {
 
 LRESULT grid_ctrl::process_message(UINT message, WPARAM wparam, LPARAM lparam) {
   if (reload_message_ && message == reload_message_) reload_time_ = GetTickCount();
+  // The progress window's pump reaches the grid while it exports: what the
+  // timer does (reconnect, requery, live rows) waits for the export's end.
+  if (message == WM_TIMER && exporting_) return 0;
   switch (message) {
     case WM_WININICHANGE: build_image_lists(true); return 0;
     case WM_CONTEXTMENU:

@@ -14,7 +14,7 @@
 #include "module/log_module.h"
 #include "plugin/default_settings.h"
 #include "plugin/snapin_data.h"
-#include "tree/ax_ctrl.h"
+#include "view/ax_ctrl.h"
 
 namespace {
 

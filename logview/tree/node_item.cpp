@@ -10,7 +10,7 @@
 #include "icons/icon_grabber.h"
 #include "module/log_module.h"
 #include "module/resource_ids.h"
-#include "tree/ax_ctrl.h"
+#include "view/ax_ctrl.h"
 #include "util/log_util.h"
 
 namespace {

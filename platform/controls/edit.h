@@ -64,6 +64,10 @@ LRESULT line_length(const edit_state& s, WPARAM pos);
 
 // --- View (edit_view.cpp): measuring, scrolling, the caret's place ---
 int text_width(HDC dc, const std::string& t);
+// Where a line of [start, end) begins in a client area width wide: at the
+// margin, centred (ES_CENTER) or against the right margin (ES_RIGHT); a
+// scrolled single line keeps to the left.
+int line_x(HDC dc, const edit_state& s, size_t start, size_t end, int width);
 size_t pos_from_point(edit_state& s, POINT p);
 void scroll_to_caret(edit_state& s);
 void move_caret(edit_state& s, size_t pos, bool extend);

@@ -55,18 +55,13 @@ void paint(HWND hwnd, HDC dc) {
   if (multiline(s)) {
     auto starts = line_starts(s.text);
     int y = kMargin;
-    for (size_t i = static_cast<size_t>(s.first_line); i < starts.size() && y < r.bottom; ++i, y += h)
-      paint_line(dc, s, starts[i], line_end(s.text, starts[i]), kMargin, y, h, text_color);
+    for (size_t i = static_cast<size_t>(s.first_line); i < starts.size() && y < r.bottom; ++i, y += h) {
+      const size_t end = line_end(s.text, starts[i]);
+      paint_line(dc, s, starts[i], end, line_x(dc, s, starts[i], end, r.right), y, h, text_color);
+    }
   } else {
     int y = std::max(0, static_cast<int>((r.bottom - h) / 2));
-    int x = kMargin - s.scroll_x;
-    DWORD align = style_of(hwnd) & (ES_CENTER | ES_RIGHT);
-    if (align && s.scroll_x == 0) {
-      int w = text_width(dc, shown(s, s.text));
-      if (align == ES_RIGHT) x = r.right - kMargin - w - 1;
-      else x = (r.right - w) / 2;
-    }
-    paint_line(dc, s, 0, s.text.size(), x, y, h, text_color);
+    paint_line(dc, s, 0, s.text.size(), line_x(dc, s, 0, s.text.size(), r.right), y, h, text_color);
   }
   SelectObject(dc, old);
 }

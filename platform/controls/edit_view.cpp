@@ -37,19 +37,28 @@ int text_width(HDC dc, const std::string& t) {
   return sz.cx;
 }
 
+int line_x(HDC dc, const edit_state& s, size_t start, size_t end, int width) {
+  const DWORD align = style_of(s.hwnd) & (ES_CENTER | ES_RIGHT);
+  const int left = multiline(s) ? kMargin : kMargin - s.scroll_x;
+  if (!align || left != kMargin) return left;
+  const int w = text_width(dc, shown(s, s.text.substr(start, end - start)));
+  return align == ES_RIGHT ? width - kMargin - w - 1 : (width - w) / 2;
+}
+
 size_t pos_from_point(edit_state& s, POINT p) {
+  RECT r;
+  GetClientRect(s.hwnd, &r);
   HGDIOBJ old;
   HDC dc = measuring_dc(s, &old);
-  size_t pos;
+  size_t start = 0, end = s.text.size();
   if (multiline(s)) {
     auto starts = line_starts(s.text);
     int line = s.first_line + (p.y - kMargin) / font_height(s.font);
     line = std::clamp(line, 0, static_cast<int>(starts.size()) - 1);
-    size_t st = starts[static_cast<size_t>(line)];
-    pos = pos_in_line(dc, s, st, line_end(s.text, st), p.x - kMargin);
-  } else {
-    pos = pos_in_line(dc, s, 0, s.text.size(), p.x - kMargin + s.scroll_x);
+    start = starts[static_cast<size_t>(line)];
+    end = line_end(s.text, start);
   }
+  const size_t pos = pos_in_line(dc, s, start, end, p.x - line_x(dc, s, start, end, r.right));
   SelectObject(dc, old);
   DeleteDC(dc);
   return pos;

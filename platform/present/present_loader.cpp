@@ -142,6 +142,7 @@ bool start_presenting(const char* display) {
   s.reports.window_activated = events.window_activated;
   s.reports.capture_changed = events.capture_changed;
   s.reports.cursor_set = events.cursor_set;
+  s.reports.thread_idle = events.thread_idle;
   win::install_present_events(&s.reports);
   gdi::set_window_drawn_listener(events.window_drawn);
   if (events.take_surface_memory && events.give_back_surface_memory) {

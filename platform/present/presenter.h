@@ -72,6 +72,9 @@ struct presenter_events {
   // given back from any thread, also after stop.
   void* (*take_surface_memory)(int width, int height) = nullptr;
   void (*give_back_surface_memory)(void* bits) = nullptr;
+  // The calling thread is about to wait for messages: what it drew goes
+  // to the display now, with the rest of its paint cycle.
+  void (*thread_idle)() = nullptr;
   // Waits for the display and hands on its events (HbPresentSync).
   int (*sync)() = nullptr;
   // Takes the windows off the display and lets it go.

@@ -47,6 +47,10 @@ void report_cursor_set(HCURSOR cursor) {
   if (auto e = events(); e && e->cursor_set) e->cursor_set(cursor);
 }
 
+void report_thread_idle() {
+  if (auto e = events(); e && e->thread_idle) e->thread_idle();
+}
+
 bool run_on_window_thread(HWND hwnd, std::function<void()> work) {
   auto w = find_window(hwnd);
   if (!w || w->destroyed) return false;

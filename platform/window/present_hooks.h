@@ -27,6 +27,8 @@ struct present_events {
   void (*capture_changed)(HWND capture) = nullptr;
   // SetCursor chose another cursor (null hides it).
   void (*cursor_set)(HCURSOR cursor) = nullptr;
+  // The calling thread is about to block in GetMessage or WaitMessage.
+  void (*thread_idle)() = nullptr;
 };
 
 // Installs the reports (null: nothing is presented any more). The table
@@ -42,6 +44,7 @@ void report_window_text_changed(HWND hwnd);
 void report_window_activated(HWND hwnd);
 void report_capture_changed(HWND capture);
 void report_cursor_set(HCURSOR cursor);
+void report_thread_idle();
 
 // Runs work on the thread of a window of this process when that thread
 // next looks at its queue, where a message sent to the window would run

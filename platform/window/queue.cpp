@@ -11,6 +11,7 @@
 #include "core/clock.h"
 #include "window/internal.h"
 #include "window/other_process.h"
+#include "window/present_hooks.h"
 #include "window/ipc.h"
 #include "window/shared_windows.h"
 
@@ -417,6 +418,9 @@ bool sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, int ep_fd, 
 // Waits until the queue changes from generation gen, a timer falls due or
 // deadline (real ms, 0 = none) passes. Returns false on the deadline.
 bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline, uint64_t checked_at) {
+  // The thread is done for now: a presenter sends what it painted in one
+  // write here, rather than waking a thread of its own for every paint.
+  report_thread_idle();
   // Claimed before the queue is looked at: frames the I/O thread read
   // until now are in the queue already, later ones wait for this thread.
   endpoint_claim_scope claim(q, true, true);

@@ -309,8 +309,8 @@ TEST_F(GridCommands, ExportAsksForAFileAndCreatesItAnew) {
       return false;
     });
     EXPECT_EQ(v.grid.execute(grid_cmd::export_log), 1) << c.name;
-    EXPECT_EQ(v.grid.export_csv(), c.csv) << c.name;
-    EXPECT_FALSE(v.grid.export_selected());
+    EXPECT_EQ(v.grid.export_state().csv, c.csv) << c.name;
+    EXPECT_TRUE(v.grid.export_state().all_rows);
     EXPECT_EQ(range, 3);
     EXPECT_EQ(worker_parameter, 0);
     EXPECT_EQ(std::string(v.grid.export_path()), folder + c.written);
@@ -338,7 +338,7 @@ TEST_F(GridCommands, CopyRunsTheWorkerOverTheClipboard) {
   empty_clipboard();
   EXPECT_EQ(v.grid.execute(grid_cmd::copy_selected), 1);
   EXPECT_EQ(worker_parameter, 1);
-  EXPECT_TRUE(v.grid.export_selected());
+  EXPECT_FALSE(v.grid.export_state().all_rows);
   EXPECT_EQ(clipboard_text(), "");
 }
 

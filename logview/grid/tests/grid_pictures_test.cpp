@@ -42,17 +42,6 @@ TEST_F(GridPictures, AnEmptyViewSaysSoCentred) {
   EXPECT_TRUE(hbtest::matches_reference(v.window, "grid_empty_narrow"));
 }
 
-// A text log that is not there names its file in the empty view.
-TEST_F(GridPictures, AMissingTextLogNamesItsFile) {
-  node("Text", {{"TxtFile", "C:\\logs\\missing.txt"}});
-  test_view& v = open_view("Text");
-  v.grid.set_text_log_name("C:\\logs\\missing.txt");
-  v.grid.set_status(0, view_state::text_log_missing);
-  hbtest::repaint(v.window);
-  hbtest::repaint(v.list);
-  EXPECT_TRUE(hbtest::matches_reference(v.window, "grid_text_log_missing"));
-}
-
 TEST_F(GridPictures, RowsWithGridLinesAndTheSortMark) {
   add_rows(8);
   node("Conns", {{"DataTable", "conns"}, {"SortField", "fld_1_1"}, {"AscSort", "yes"}});

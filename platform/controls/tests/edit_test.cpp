@@ -1,10 +1,11 @@
 // The edit control: typing, keys, selection, limits, styles, clipboard
-// keys, undo and notifications.
+// keys, undo, notifications and the alignment of its lines.
 #include <gtest/gtest.h>
 
 #include <hb_testing.h>
 
 #include "control_test_util.h"
+#include "hb_pictures.h"
 
 using namespace ctest;
 
@@ -187,6 +188,44 @@ TEST_F(Edit, MultiLineLines) {
   HWND single = make_control(parent, WC_EDITA, "", 0, 22, 10, 150);
   SetWindowTextA(single, "a\r\nb");
   EXPECT_EQ(text_of(single), "a");
+}
+
+// Each line of an aligned edit stands on its own: centred or against the
+// right margin, and a click finds the character under it there.
+TEST_F(Edit, AlignedLines) {
+  make(ES_MULTILINE | ES_CENTER | WS_BORDER, "0\r\n000000\r\n000");
+  HWND right = make_control(parent, WC_EDITA, "0\r\n000000\r\n000", ES_MULTILINE | ES_RIGHT | WS_BORDER, 22,
+                            220, 10, 200, 100);
+  EXPECT_TRUE(hbtest::matches_reference(parent, "edit_aligned_lines"));
+
+  struct click_case {
+    DWORD style;
+    const char* text;
+    bool at_middle;  // else a few pixels inside the right edge
+    DWORD caret;
+  } const cases[] = {
+      {ES_MULTILINE | ES_CENTER, "00\r\n0000", true, 1},
+      {ES_MULTILINE | ES_CENTER, "0000\r\n00", true, 2},
+      {ES_MULTILINE | ES_RIGHT, "00\r\n0000", false, 2},
+      {ES_MULTILINE, "00\r\n0000", true, 2},
+      {ES_CENTER, "0000", true, 2},
+      {ES_RIGHT, "0000", false, 4},
+  };
+  for (const click_case& c : cases) {
+    SCOPED_TRACE(c.text);
+    HWND edit_under_test = make_control(parent, WC_EDITA, c.text, c.style, 23, 10, 120, 200, 40);
+    RECT client{};
+    GetClientRect(edit_under_test, &client);
+    const POINT at = hbtest::screen_point(edit_under_test, POINT{c.at_middle ? client.right / 2 : client.right - 4, 5});
+    HbInputClick(VK_LBUTTON, at.x, at.y);
+    HbPumpMessages();
+    DWORD start = 0, end = 0;
+    SendMessageA(edit_under_test, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, c.caret);
+    EXPECT_EQ(end, c.caret);
+    DestroyWindow(edit_under_test);
+  }
+  DestroyWindow(right);
 }
 
 TEST_F(Edit, DialogCodes) {

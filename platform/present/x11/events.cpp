@@ -298,8 +298,6 @@ void read_events() {
       asked = p.sync_asked;
     }
     int handled = 0;
-    // The puts made since it last looked go out in one write.
-    if (p.puts_waiting.exchange(false)) XFlush(p.pixels);
     while (p.running && XPending(p.display) > 0) {
       if (handled == 0) {
         std::lock_guard<std::mutex> g(p.sync_m);
@@ -317,12 +315,15 @@ void read_events() {
       p.sync_done = std::max(p.sync_done, asked);
     }
     p.sync_cv.notify_all();
-    pollfd fds[2] = {{fd, POLLIN, 0}, {p.wake[0], POLLIN, 0}};
     if (XEventsQueued(p.display, QueuedAlready) > 0) continue;
-    ::poll(fds, 2, -1);
+    // What the events put (exposed areas) leaves before the reader waits.
+    flush_puts(p);
+    pollfd fds[3] = {{fd, POLLIN, 0}, {p.wake[0], POLLIN, 0}, {p.put_timer, POLLIN, 0}};
+    ::poll(fds, 3, -1);
     char drain[64];
     while (::read(p.wake[0], drain, sizeof drain) > 0) {
     }
+    if (fds[2].revents & POLLIN) put_timer_fired(p);
   }
   // Whoever waits for the reader waits no more.
   {
@@ -338,10 +339,6 @@ void wake_reader() {
   presenter& p = the_presenter();
   char c = 1;
   if (p.wake[1] >= 0) (void)!::write(p.wake[1], &c, 1);
-}
-
-void send_puts(presenter& p) {
-  if (!p.puts_waiting.exchange(true)) wake_reader();
 }
 
 void start_reader() { the_presenter().reader = std::thread(read_events); }
@@ -360,7 +357,9 @@ int sync() {
   // for each before it reads the next request: by then the events it made
   // before, for whichever client's requests, are on their way to the
   // window connection. That one needs a round trip of its own only for
-  // requests of its own it may not have read yet.
+  // requests of its own it may not have read yet. The round trip sends
+  // the puts that wait.
+  take_waiting_puts(p);
   XSync(p.pixels, False);
   XLockDisplay(p.display);
   if (NextRequest(p.display) != p.window_requests_synced) {

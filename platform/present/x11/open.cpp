@@ -109,6 +109,9 @@ void stop() {
   p.display = nullptr;
   ::close(p.wake[0]);
   ::close(p.wake[1]);
+  p.wake[0] = p.wake[1] = -1;  // a late wake-up writes nowhere
+  close_put_timer(p);
+  p.puts_waiting = false;
 }
 
 }  // namespace
@@ -190,8 +193,13 @@ extern "C" __attribute__((visibility("default"))) bool hb_presenter_open(const l
   open_input_method(p);
   XSelectInput(d, p.root, StructureNotifyMask | PropertyChangeMask);
   take_screen_size(p);
-  if (::pipe2(p.wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-    *why = "cannot make the presenter's wake-up pipe";
+  if (::pipe2(p.wake, O_CLOEXEC | O_NONBLOCK) != 0 || !open_put_timer(p)) {
+    if (p.wake[0] >= 0) {
+      ::close(p.wake[0]);
+      ::close(p.wake[1]);
+      p.wake[0] = p.wake[1] = -1;
+    }
+    *why = "cannot make the presenter's wake-up pipe and timer";
     XFreeGC(pixels, p.gc);
     if (p.input_method) XCloseIM(p.input_method);
     p.input_method = nullptr;
@@ -215,6 +223,7 @@ extern "C" __attribute__((visibility("default"))) bool hb_presenter_open(const l
   events->window_drawn = window_drawn;
   events->take_surface_memory = take_surface_memory;
   events->give_back_surface_memory = give_back_surface_memory;
+  events->thread_idle = thread_idle;
   events->sync = sync;
   events->stop = stop;
   return true;

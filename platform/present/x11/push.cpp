@@ -3,8 +3,7 @@
 // shared memory; what else shows is composed from the layer's surfaces
 // into an image of the window's content (shared with the server when it
 // offers that) and put from there. Nothing else travels.
-// The puts of a paint cycle leave together: the reader sends them on, or a
-// sync that comes first.
+// The puts of a paint cycle leave together (put_batches.cpp).
 #include <sys/shm.h>
 
 #include <algorithm>

@@ -97,8 +97,11 @@ struct presenter {
   // The request the window connection would number next after its last
   // round trip: while it sent nothing since, a sync needs none on it.
   std::atomic<unsigned long> window_requests_synced{0};
-  // Puts wait on the pixels' connection for the reader to send them.
+  // Puts wait on the pixels' connection to leave together (put_batches.cpp);
+  // the timer ends their wait at the latest. Set and cleared under puts_m.
+  std::mutex puts_m;
   std::atomic<bool> puts_waiting{false};
+  int put_timer = -1;
   XIM input_method = nullptr;
   atoms atom{};
 
@@ -196,10 +199,22 @@ void pointer_entered(const shown_ptr& w);
 void window_now_viewable(const shown_ptr& w);
 void forget_cursors();
 
+// put_batches.cpp: when the puts leave.
+bool open_put_timer(presenter& p);
+void close_put_timer(presenter& p);
+// The puts made so far wait to leave with the rest of their paint cycle.
+void send_puts(presenter& p);
+// Takes the waiting puts on: true when there were any (send them then).
+bool take_waiting_puts(presenter& p);
+// Sends the waiting puts now.
+void flush_puts(presenter& p);
+// The reader saw the timer: puts waited long enough.
+void put_timer_fired(presenter& p);
+// A thread of the layer is about to wait for messages: what it put leaves.
+void thread_idle();
+
 // events.cpp: the reader thread and HbPresentSync.
 void start_reader();
-// The puts made so far go to the display soon, all at once, from the reader.
-void send_puts(presenter& p);
 void stop_reader();
 int sync();
 
