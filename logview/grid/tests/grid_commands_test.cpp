@@ -326,6 +326,24 @@ TEST_F(GridCommands, ExportAsksForAFileAndCreatesItAnew) {
   EXPECT_EQ(range, -1);
 }
 
+// The whole way: the save dialog, the progress window and the writer.
+TEST_F(GridCommands, ExportWritesEveryRowUnderTheProgressWindow) {
+  test_view& v = open_rows(3, {{"SortField", "fld_1_1"}, {"AscSort", "1"}});
+  const std::string path = folder + "rows.csv";
+  hbtest::modal_script script([&](HWND dialog, int) {
+    if (GetDlgItem(dialog, HB_FILEDLG_NAME)) {
+      SetDlgItemTextA(dialog, HB_FILEDLG_NAME, path.c_str());
+      PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    }
+    return true;  // the progress window closes itself
+  });
+  EXPECT_EQ(v.grid.execute(grid_cmd::write_all), 1);
+  EXPECT_EQ(hbtest::read_file(path),
+            "1;12/9/2025;0;16777343;\"row 0\";32\r\n"
+            "2;12/10/2025;1;16777344;\"row 1\";32\r\n"
+            "3;12/11/2025;2;16777345;\"row 2\";32");
+}
+
 TEST_F(GridCommands, CopyRunsTheWorkerOverTheClipboard) {
   test_view& v = open_rows(3);
   select_row(v.list, 1);
