@@ -22,6 +22,7 @@
 #include <windows.h>
 
 #include "bench_root.h"
+#include "grid_bench_view.h"
 #include "grid/grid_ctrl.h"
 #include "grid/grid_owner.h"
 #include "logview_engine.h"
@@ -36,24 +37,6 @@ constexpr int kRounds = 5;
 
 std::string g_folder;
 std::string g_text_log;
-
-class bench_view : public win_impl, public grid_owner {
- public:
-  bench_view() {
-    create(WS_POPUP | WS_VISIBLE, RECT{0, 0, 1200, 800}, "view", nullptr, nullptr);
-    grid.set_owner(this);
-    list = CreateWindowExA(0, "SysListView32", "hb_log_data_grid",
-                           WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA, 0, 0, 1200, 800, window,
-                           reinterpret_cast<HMENU>(1002), nullptr, nullptr);
-    grid.attach(list, false);
-  }
-  ~bench_view() override { DestroyWindow(window); }
-  const char* section_name() override { return "Text"; }
-  IUnknown* node_unknown() override { return nullptr; }
-  grid_header* header_bar() override { return nullptr; }
-  grid_ctrl grid;
-  HWND list = nullptr;
-};
 
 class quiet_server : public IProgressServer {
  public:
@@ -107,7 +90,7 @@ double cells_and_one_write(bench_view& view, size_t* bytes) {
 }
 
 void BM_ExportHundredThousandRows(benchmark::State& state) {
-  bench_view view;
+  bench_view view("Text");
   view.grid.open_query(false);
   double grid_time = 1e9, base_time = 1e9;
   size_t bytes = 0;
@@ -149,7 +132,7 @@ void BM_LoadHundredThousandLines(benchmark::State& state) {
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
       base_time = std::min(base_time, fgets_and_strtok(&lines));
-      bench_view view;
+      bench_view view("Text");
       grid_time = std::min(grid_time, logbench::seconds_of([&] { view.grid.open_query(false); }));
       rows = view.grid.text_row_count();
     }

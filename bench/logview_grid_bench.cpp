@@ -22,6 +22,7 @@
 #include <windows.h>
 
 #include "bench_root.h"
+#include "grid_bench_view.h"
 #include "grid/grid_ctrl.h"
 #include "grid/grid_header.h"
 #include "grid/grid_owner.h"
@@ -42,25 +43,6 @@ constexpr int kRounds = 3;
 std::string g_folder;
 harbelt_data2* g_engine = nullptr;
 const char kStatement[] = "select * from conns order by fld_2_11 desc";
-
-// The view around the grid: a parent that reflects the list's notices.
-class bench_view : public win_impl, public grid_owner {
- public:
-  bench_view() {
-    create(WS_POPUP | WS_VISIBLE, RECT{0, 0, 1200, 800}, "view", nullptr, nullptr);
-    grid.set_owner(this);
-    list = CreateWindowExA(0, "SysListView32", "hb_log_data_grid",
-                           WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA, 0, 0, 1200, 800, window,
-                           reinterpret_cast<HMENU>(1002), nullptr, nullptr);
-    grid.attach(list, false);
-  }
-  ~bench_view() override { DestroyWindow(window); }
-  const char* section_name() override { return "Conns"; }
-  IUnknown* node_unknown() override { return nullptr; }
-  grid_header* header_bar() override { return nullptr; }
-  grid_ctrl grid;
-  HWND list = nullptr;
-};
 
 void pump_until_open(grid_ctrl& grid) {
   MSG msg;
@@ -93,7 +75,7 @@ void BM_OpenMillionRows(benchmark::State& state) {
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
       walk_time = std::min(walk_time, walk_statement(&walked));
-      bench_view view;
+      bench_view view("Conns");
       grid_time = std::min(grid_time, logbench::seconds_of([&] {
                              view.grid.open_query(false);
                              pump_until_open(view.grid);
@@ -157,7 +139,7 @@ double screen_from_record_set(bench_view& view, int first) {
 }
 
 void BM_ScreenOfCells(benchmark::State& state) {
-  bench_view view;
+  bench_view view("Conns");
   view.grid.open_query(false);
   pump_until_open(view.grid);
   double grid_time = 1e9, direct_time = 1e9;

@@ -43,24 +43,26 @@ using logbench::seconds_of;
 std::string g_folder;
 harbelt_data2* g_engine = nullptr;
 
-// Ends the dialog once its reading has ended (OK enabled).
-BOOL end_when_read(void*, HWND dialog, int) {
-  if (!IsWindowEnabled(GetDlgItem(dialog, IDOK))) return TRUE;
-  EndDialog(dialog, IDOK);
-  return FALSE;
-}
+// Takes no part in the dialog: its thread waits for messages as it does
+// before a person, instead of coming back to a handler at every idle moment.
+BOOL stand_back(void*, HWND, int) { return FALSE; }
 
-// The string dialog over the column; the number of rows it listed.
+// The string dialog over the column; the number of rows it listed. The
+// dialog ends itself when the end of the reading (2126) has been handled.
 int list_in_dialog(filter_field_info& field) {
   struct counting_dlg : string_filter_dlg {
     void add_value(format_value_record* record) override {
       ++rows;
       string_filter_dlg::add_value(record);
     }
+    void on_fetch_done() override {
+      string_filter_dlg::on_fetch_done();
+      EndDialog(window, IDOK);
+    }
     int rows = 0;
   } dialog;
   dialog.set_field_info(&field);
-  HbSetDialogHandler(&end_when_read, nullptr);
+  HbSetDialogHandler(&stand_back, nullptr);
   dialog.run_modal(nullptr);
   HbSetDialogHandler(nullptr, nullptr);
   return dialog.rows;

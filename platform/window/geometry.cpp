@@ -71,13 +71,11 @@ RECT screen_client_rect_locked(const window& w) {
 
 bool visible_locked(const window& w) {
   const window* p = &w;
-  window_ptr hold;
   for (;;) {
     if (!(p->style & WS_VISIBLE)) return false;
     if (!p->parent) return true;
-    hold = find_window_locked(p->parent);
-    if (!hold) return false;
-    p = hold.get();
+    p = window_of_locked(p->parent);
+    if (!p) return false;
   }
 }
 

@@ -63,6 +63,13 @@ window_ptr find_window_locked(HWND hwnd) {
   return it->second;
 }
 
+window* window_of_locked(HWND hwnd) {
+  auto& m = windows().by_handle;
+  auto it = m.find(HbHwndToU32(hwnd));
+  if (it == m.end() || reinterpret_cast<uintptr_t>(hwnd) > 0xFFFFFFFFu) return nullptr;
+  return it->second.get();
+}
+
 window_ptr find_window(HWND hwnd) {
   user_guard g(user_lock());
   return find_window_locked(hwnd);

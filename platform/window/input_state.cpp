@@ -157,7 +157,7 @@ void set_work_area(const RECT& area) {
 void post_front(const MSG& m) {
   const queue_ptr& q = current_queue();
   {
-    std::lock_guard<std::mutex> g(q->m);
+    std::lock_guard<queue_mutex> g(q->m);
     queued_message qm;
     qm.msg = m;
     q->posted.push_front(qm);

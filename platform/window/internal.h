@@ -5,6 +5,8 @@
 // is held while a window procedure runs.
 #pragma once
 
+#include <pthread.h>
+
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -77,6 +79,14 @@ struct scroll_bar {
 
 struct message_queue;
 
+// How a thread's spins before sleeping fared lately: after one that found
+// nothing, the next waits sleep at once, more of them the more often spins
+// failed in a row (a busy machine, or a peer that takes long).
+struct spin_record {
+  uint32_t skip = 0;     // waits left that sleep without spinning
+  uint32_t backoff = 0;  // waits skipped after the last failure
+};
+
 struct window {
   uint32_t handle = 0;
   HWND hwnd() const { return HbU32ToHwnd(handle); }
@@ -121,6 +131,8 @@ using window_ptr = std::shared_ptr<window>;
 window_ptr find_window(HWND hwnd);
 // With the user lock held.
 window_ptr find_window_locked(HWND hwnd);
+// The same without taking a reference: valid while the user lock is held.
+window* window_of_locked(HWND hwnd);
 void add_window_locked(const window_ptr& w);
 void remove_window_locked(uint32_t handle);
 std::vector<window_ptr> all_windows_locked();
@@ -181,7 +193,8 @@ struct sent_message {
   bool notify_only = false;  // SendNotifyMessage: no reply awaited
   std::shared_ptr<message_queue> sender;  // in-process sender, woken on reply
   std::function<void(LRESULT, bool)> remote_reply;  // cross-process reply
-  bool done = false;        // guarded by the sender queue's mutex
+  // Set under the sender queue's mutex, read without it by a spinning sender.
+  std::atomic<bool> done{false};
   bool failed = false;      // receiver gone
   LRESULT result = 0;
   DWORD error = 0;          // why it failed
@@ -213,6 +226,23 @@ struct timer_entry {
   TIMERPROC fn = nullptr;
 };
 
+// A queue's lock: held for a few instructions at a time by the owning
+// thread and by those that send or post to it, so a thread that finds it
+// taken spins a moment (an adaptive mutex) instead of sleeping at once.
+class queue_mutex {
+ public:
+  queue_mutex();
+  ~queue_mutex() { pthread_mutex_destroy(&m_); }
+  queue_mutex(const queue_mutex&) = delete;
+  queue_mutex& operator=(const queue_mutex&) = delete;
+  void lock() { pthread_mutex_lock(&m_); }
+  bool try_lock() { return pthread_mutex_trylock(&m_) == 0; }
+  void unlock() { pthread_mutex_unlock(&m_); }
+
+ private:
+  pthread_mutex_t m_;
+};
+
 // A thread's message queue.
 struct queue_endpoint;  // the thread's own end of the process's socket (ipc.cpp)
 
@@ -223,12 +253,18 @@ struct message_queue {
   message_queue& operator=(const message_queue&) = delete;
 
   int32_t tid = 0;
-  std::mutex m;
-  // The owning thread sleeps in poll() on wake_fd (an eventfd), together
-  // with its endpoint's connections; a change wakes it only while it is
-  // asleep (sleeping, set under m).
+  queue_mutex m;
+  // The owning thread sleeps in poll() on wake_fd (an eventfd) when it
+  // also watches its endpoint's connections or another descriptor, else on
+  // wake_word (a futex); a change wakes it only while it is asleep
+  // (sleeping says how, set under m).
+  enum sleep_kind : uint8_t { kAwake, kSleepPoll, kSleepFutex };
   int wake_fd = -1;
-  std::atomic<bool> sleeping{false};
+  std::atomic<uint32_t> wake_word{0};
+  std::atomic<uint8_t> sleeping{kAwake};
+  // How this thread's short waits before sleeping fared, for answers to its
+  // sends and for the next send to it (owning thread only).
+  spin_record sender_spins, receiver_spins;
   std::shared_ptr<queue_endpoint> endpoint;  // set at creation
   std::deque<queued_message> posted;
   std::deque<sent_ptr> incoming;  // sent messages waiting to be handled
@@ -248,7 +284,12 @@ struct message_queue {
   std::function<void()> extra_wake;        // MsgWaitForMultipleObjects hook
   std::vector<HWND> windows;               // windows of the thread, creation order (user lock)
   UINT_PTR next_timer_id = 1;
-  uint64_t generation = 0;  // moves on every change that may end a wait (m)
+  // Moves on every change that may end a wait (under m); read without m by
+  // a thread spinning before it sleeps.
+  std::atomic<uint64_t> generation{0};
+  // The thread answered a message another thread of this process waits
+  // for: another is likely to follow at once (owning thread only).
+  bool expect_send = false;
   std::atomic<bool> has_extra_wake{false};
 
   void signal();  // with m not held: bumps the generation and wakes waiters

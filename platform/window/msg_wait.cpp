@@ -20,7 +20,7 @@ DWORD until_next_timer(const queue_ptr& q) {
   if (clock_is_virtual()) return INFINITE;
   uint64_t now = clock_now_ms(), next = UINT64_MAX;
   {
-    std::lock_guard<std::mutex> g(q->m);
+    std::lock_guard<queue_mutex> g(q->m);
     for (auto& t : q->timers) next = std::min(next, t.due);
   }
   if (next == UINT64_MAX) return INFINITE;
@@ -71,7 +71,7 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD time
   auto wake = std::make_shared<wake_source>();
   std::function<void()> previous;
   {
-    std::lock_guard<std::mutex> g(q->m);
+    std::lock_guard<queue_mutex> g(q->m);
     previous = q->extra_wake;
     q->extra_wake = [wake, previous] {
       wake->signal();
@@ -85,7 +85,7 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD time
     bool had_hook;
     ~unhook() {
       {
-        std::lock_guard<std::mutex> g(q->m);
+        std::lock_guard<queue_mutex> g(q->m);
         q->extra_wake = previous;
       }
       q->has_extra_wake = had_hook;

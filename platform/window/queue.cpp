@@ -1,7 +1,9 @@
 // Per-thread message queues: creation on demand, posting, retrieval in the
 // platform's order (sent, posted and input, quit, paint, timers), waiting.
+#include <linux/futex.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include "window/present_hooks.h"
 #include "window/ipc.h"
 #include "window/shared_windows.h"
+#include "window/spin_wait.h"
 
 namespace hb::win {
 namespace {
@@ -69,7 +72,7 @@ struct queue_holder {
     drop_thread_windows(q);
     std::deque<sent_ptr> pending;
     {
-      std::lock_guard<std::mutex> g(q->m);
+      std::lock_guard<queue_mutex> g(q->m);
       q->alive = false;
       pending.swap(q->incoming);
     }
@@ -111,7 +114,7 @@ bool find_paint(const queue_ptr& q, HWND filter, MSG* out, bool remove = false) 
   user_guard g(user_lock());
   for (HWND h : q->windows) {
     if (filter && filter != reinterpret_cast<HWND>(static_cast<intptr_t>(-1)) && h != filter) continue;
-    auto w = find_window_locked(h);
+    window* w = window_of_locked(h);  // looked at for every idle check: no reference taken
     if (!w || !window_needs_paint_locked(*w)) continue;
     if (remove) w->internal_paint = false;
     out->hwnd = h;
@@ -125,7 +128,7 @@ bool find_paint(const queue_ptr& q, HWND filter, MSG* out, bool remove = false) 
 
 bool find_timer(const queue_ptr& q, HWND filter, bool remove, MSG* out) {
   uint64_t now = clock_now_ms();
-  std::lock_guard<std::mutex> g(q->m);
+  std::lock_guard<queue_mutex> g(q->m);
   timer_entry* best = nullptr;
   for (auto& t : q->timers) {
     if (t.due > now) continue;
@@ -164,6 +167,14 @@ bool prepare_mouse(const queued_message& qm) {
 
 }  // namespace
 
+queue_mutex::queue_mutex() {
+  pthread_mutexattr_t attr;
+  pthread_mutexattr_init(&attr);
+  pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_ADAPTIVE_NP);
+  pthread_mutex_init(&m_, &attr);
+  pthread_mutexattr_destroy(&attr);
+}
+
 message_queue::message_queue()
     : wake_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), endpoint(endpoint_create()) {}
 
@@ -172,22 +183,32 @@ message_queue::~message_queue() {
 }
 
 void message_queue::wake_sleeper() {
-  if (!sleeping.load()) return;
-  uint64_t one = 1;
-  ssize_t ignored = ::write(wake_fd, &one, sizeof one);
-  (void)ignored;
+  switch (sleeping.load()) {
+    case kSleepFutex:
+      wake_word.fetch_add(1);
+      ::syscall(SYS_futex, &wake_word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+      return;
+    case kSleepPoll: {
+      uint64_t one = 1;
+      ssize_t ignored = ::write(wake_fd, &one, sizeof one);
+      (void)ignored;
+      return;
+    }
+    default:
+      return;
+  }
 }
 
 void message_queue::signal() {
   {
-    std::lock_guard<std::mutex> g(m);
+    std::lock_guard<queue_mutex> g(m);
     ++generation;
   }
   wake_sleeper();
   if (has_extra_wake.load()) {
     std::function<void()> fn;
     {
-      std::lock_guard<std::mutex> g(m);
+      std::lock_guard<queue_mutex> g(m);
       fn = extra_wake;
     }
     if (fn) fn();
@@ -222,7 +243,7 @@ queue_ptr queue_of_thread(int32_t tid) {
 
 bool post_to_queue(const queue_ptr& q, const queued_message& qm) {
   {
-    std::lock_guard<std::mutex> g(q->m);
+    std::lock_guard<queue_mutex> g(q->m);
     if (!q->alive) return false;
     if (q->posted.size() >= kMaxPosted) {
       return fail(ERROR_NOT_ENOUGH_QUOTA, false);
@@ -237,7 +258,7 @@ bool post_to_queue(const queue_ptr& q, const queued_message& qm) {
 
 bool deliver_sent(const queue_ptr& q, const sent_ptr& sm) {
   {
-    std::lock_guard<std::mutex> g(q->m);
+    std::lock_guard<queue_mutex> g(q->m);
     if (!q->alive) return false;
     q->incoming.push_back(sm);
     ++q->generation;
@@ -255,10 +276,10 @@ void complete_sent(const sent_ptr& sm, LRESULT result, bool failed) {
   }
   if (!sm->sender) return;
   {
-    std::lock_guard<std::mutex> g(sm->sender->m);
-    sm->done = true;
+    std::lock_guard<queue_mutex> g(sm->sender->m);
     sm->failed = failed;
     sm->result = result;
+    sm->done = true;
     ++sm->sender->generation;
   }
   sm->sender->wake_sleeper();
@@ -268,7 +289,13 @@ void handle_sent(const queue_ptr& q, const sent_ptr& sm) {
   q->handling.push_back(sm);
   LRESULT r = 0;
   bool ok = false;
-  if (auto w = find_window(sm->hwnd); w && w->tid == q->tid && !w->destroyed) {
+  bool live;
+  {
+    user_guard g(user_lock());
+    const window* w = window_of_locked(sm->hwnd);
+    live = w && w->tid == q->tid && !w->destroyed;
+  }
+  if (live) {
     if (sm->task) sm->task();
     else if (!answer_window_request(sm->hwnd, sm->msg, sm->wparam, r))
       r = call_window_proc(sm->hwnd, sm->msg, sm->wparam, sm->lparam, false);
@@ -276,13 +303,14 @@ void handle_sent(const queue_ptr& q, const sent_ptr& sm) {
   }
   q->handling.pop_back();
   if (!sm->replied) complete_sent(sm, r, !ok);
+  if (sm->sender) q->expect_send = true;
 }
 
 void handle_all_sent(const queue_ptr& q) {
   for (;;) {
     sent_ptr sm;
     {
-      std::lock_guard<std::mutex> g(q->m);
+      std::lock_guard<queue_mutex> g(q->m);
       if (q->incoming.empty()) return;
       sm = q->incoming.front();
       q->incoming.pop_front();
@@ -297,7 +325,7 @@ bool queue_hung(const message_queue& q) {
 }
 
 void kill_window_timers(const queue_ptr& q, HWND hwnd) {
-  std::lock_guard<std::mutex> g(q->m);
+  std::lock_guard<queue_mutex> g(q->m);
   std::erase_if(q->timers, [&](const timer_entry& t) { return t.hwnd == hwnd; });
   std::erase_if(q->posted, [&](const queued_message& m) { return m.msg.hwnd == hwnd && m.msg.message == WM_TIMER; });
 }
@@ -311,7 +339,7 @@ bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT
     queued_message qm;
     bool found = false;
     {
-      std::lock_guard<std::mutex> g(q->m);
+      std::lock_guard<queue_mutex> g(q->m);
       // Posted messages come before input, as on the platform.
       for (int pass = 0; pass < 2 && !found; ++pass) {
         for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
@@ -329,7 +357,7 @@ bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT
       if (remove && qm.input) note_menu_key(qm.msg);
       if (qm.msg.hwnd && !find_window(qm.msg.hwnd)) {
         // Its window is gone: drop what is left for it, peeked or not.
-        std::lock_guard<std::mutex> g(q->m);
+        std::lock_guard<queue_mutex> g(q->m);
         std::erase_if(q->posted, [&](const queued_message& m) { return m.msg.hwnd == qm.msg.hwnd; });
         continue;
       }
@@ -340,7 +368,7 @@ bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT
       break;
     }
     {
-      std::lock_guard<std::mutex> g(q->m);
+      std::lock_guard<queue_mutex> g(q->m);
       if (q->quit) {
         out->hwnd = nullptr;
         out->message = WM_QUIT;
@@ -386,13 +414,36 @@ endpoint_claim_scope::~endpoint_claim_scope() {
   if (fd_ >= 0) endpoint_release(*ep_);
 }
 
+namespace {
+
+// The sleep on the queue alone: a futex, cheaper to sleep on and to wake
+// than the eventfd and poll() that other descriptors need.
+void sleep_on_word(const queue_ptr& q, uint64_t gen, int timeout_ms) {
+  uint32_t word;
+  {
+    std::lock_guard<queue_mutex> g(q->m);
+    if (q->generation != gen) return;
+    word = q->wake_word.load();
+    q->sleeping = message_queue::kSleepFutex;
+  }
+  timespec rel{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000};
+  ::syscall(SYS_futex, &q->wake_word, FUTEX_WAIT_PRIVATE, word, timeout_ms < 0 ? nullptr : &rel, nullptr, 0);
+  q->sleeping = message_queue::kAwake;
+}
+
+}  // namespace
+
 bool sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, int ep_fd, int fd, int timeout_ms) {
+  if (watch_queue && ep_fd < 0 && fd < 0) {
+    sleep_on_word(q, gen, timeout_ms);
+    return false;
+  }
   pollfd p[3];
   int n = 0, wake_at = -1, ep_at = -1, fd_at = -1;
   if (watch_queue) {
-    std::lock_guard<std::mutex> g(q->m);
+    std::lock_guard<queue_mutex> g(q->m);
     if (q->generation != gen) return false;
-    q->sleeping = true;
+    q->sleeping = message_queue::kSleepPoll;
     p[n] = {q->wake_fd, POLLIN, 0};
     wake_at = n++;
   }
@@ -405,7 +456,7 @@ bool sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, int ep_fd, 
     fd_at = n++;
   }
   int r = ::poll(p, static_cast<nfds_t>(n), timeout_ms);
-  if (watch_queue) q->sleeping = false;
+  if (watch_queue) q->sleeping = message_queue::kAwake;
   if (r > 0 && wake_at >= 0 && p[wake_at].revents) {
     uint64_t count;
     ssize_t ignored = ::read(q->wake_fd, &count, sizeof count);
@@ -429,7 +480,7 @@ bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline, uint64_t ch
   for (;;) {
     uint64_t next_timer = UINT64_MAX;
     {
-      std::lock_guard<std::mutex> g(q->m);
+      std::lock_guard<queue_mutex> g(q->m);
       if (q->generation != gen || !q->incoming.empty()) break;
       // Timers already due when the queue was last looked at were seen then
       // (and left by a filter); only those falling due since end the wait.
@@ -448,6 +499,12 @@ bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline, uint64_t ch
       }
       wait_ms = std::min(wait_ms, deadline - now);
     }
+    // A sender of this process that was just answered tends to send again
+    // at once: wait for it a moment before sleeping.
+    if (q->expect_send) {
+      q->expect_send = false;
+      if (spin_if_paying(q->receiver_spins, [&] { return q->generation.load(std::memory_order_acquire) != gen; })) continue;
+    }
     sleep_queue(q, gen, true, claim.fd(), -1, wait_ms == UINT64_MAX ? -1 : static_cast<int>(std::min<uint64_t>(wait_ms, INT_MAX)));
   }
   q->waiting--;
@@ -456,7 +513,7 @@ bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline, uint64_t ch
 }
 
 uint64_t queue_generation(const queue_ptr& q) {
-  std::lock_guard<std::mutex> g(q->m);
+  std::lock_guard<queue_mutex> g(q->m);
   return q->generation;
 }
 
@@ -471,7 +528,7 @@ void quit_every_queue(int exit_code) {
   }
   for (auto& q : qs) {
     {
-      std::lock_guard<std::mutex> g(q->m);
+      std::lock_guard<queue_mutex> g(q->m);
       q->quit = true;
       q->quit_code = exit_code;
     }
@@ -517,7 +574,7 @@ DWORD GetQueueStatus(UINT flags) {
   auto& q = current_queue();
   DWORD status = 0;
   {
-    std::lock_guard<std::mutex> g(q->m);
+    std::lock_guard<queue_mutex> g(q->m);
     for (auto& m : q->posted) {
       if (m.input && m.msg.message >= WM_KEYFIRST && m.msg.message <= WM_KEYLAST) status |= QS_KEY;
       else if (m.input && m.msg.message == WM_MOUSEMOVE) status |= QS_MOUSEMOVE;
@@ -539,7 +596,7 @@ DWORD GetQueueStatus(UINT flags) {
 void PostQuitMessage(int exit_code) {
   auto& q = current_queue();
   {
-    std::lock_guard<std::mutex> g(q->m);
+    std::lock_guard<queue_mutex> g(q->m);
     q->quit = true;
     q->quit_code = exit_code;
   }
@@ -577,7 +634,7 @@ LRESULT DispatchMessageA(const MSG* msg) {
     auto& q = current_queue();
     TIMERPROC fn = nullptr;
     {
-      std::lock_guard<std::mutex> g(q->m);
+      std::lock_guard<queue_mutex> g(q->m);
       for (auto& t : q->timers)
         if (t.hwnd == msg->hwnd && t.id == msg->wParam &&
             reinterpret_cast<LPARAM>(t.fn) == msg->lParam)

@@ -8,6 +8,7 @@
 #include "window/internal.h"
 #include "window/ipc.h"
 #include "window/shared_windows.h"
+#include "window/spin_wait.h"
 
 namespace hb::win {
 namespace {
@@ -18,14 +19,23 @@ bool is_broadcast(HWND hwnd) { return hwnd == HWND_BROADCAST; }
 // delivered or answered in time.
 bool send_one(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags, UINT timeout_ms,
               LRESULT* result) {
-  if (auto w = find_window(hwnd)) {
-    if (w->destroyed) return fail(ERROR_INVALID_WINDOW_HANDLE, false);
-    if (w->tid == this_tid()) {
-      LRESULT r = call_window_proc(hwnd, msg, wparam, lparam, false, true);
-      if (result) *result = r;
-      return true;
+  bool found = false, own_thread = false;
+  queue_ptr q;
+  {
+    user_guard g(user_lock());
+    if (const window* w = window_of_locked(hwnd)) {
+      found = true;
+      if (w->destroyed) return fail(ERROR_INVALID_WINDOW_HANDLE, false);
+      own_thread = w->tid == this_tid();
+      if (!own_thread) q = w->queue;
     }
-    queue_ptr q = w->queue;
+  }
+  if (own_thread) {
+    LRESULT r = call_window_proc(hwnd, msg, wparam, lparam, false, true);
+    if (result) *result = r;
+    return true;
+  }
+  if (found) {
     if ((flags & SMTO_ABORTIFHUNG) && queue_hung(*q)) return fail(ERROR_TIMEOUT, false);
     auto sm = std::make_shared<sent_message>();
     sm->hwnd = hwnd;
@@ -91,7 +101,7 @@ bool wait_for_reply(const sent_ptr& sm, UINT flags, UINT timeout_ms) {
     uint64_t gen;
     sent_ptr in;
     {
-      std::lock_guard<std::mutex> g(q->m);
+      std::lock_guard<queue_mutex> g(q->m);
       if (sm->done) break;
       if (handle_incoming && !q->incoming.empty()) {
         in = q->incoming.front();
@@ -112,6 +122,9 @@ bool wait_for_reply(const sent_ptr& sm, UINT flags, UINT timeout_ms) {
       }
       wait = static_cast<int>(std::min<uint64_t>(deadline - now, 0x7FFFFFFF));
     }
+    // The receiver is often busy with the message on a CPU of its own: its
+    // answer comes sooner than this thread would sleep and wake again.
+    if (spin_if_paying(q->sender_spins, [&] { return q->generation.load(std::memory_order_acquire) != gen; })) continue;
     sleep_queue(q, gen, true, claim.fd(), -1, wait);
   }
   q->waiting--;
@@ -127,7 +140,7 @@ LRESULT call_window_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, bool
   WNDPROC proc;
   {
     user_guard g(user_lock());
-    auto w = find_window_locked(hwnd);
+    const window* w = window_of_locked(hwnd);
     if (!w) return 0;
     proc = w->proc;
   }

@@ -5,6 +5,7 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/queue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/quit_signals.cpp
   ${CMAKE_CURRENT_LIST_DIR}/send.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/spin_wait.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ipc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/create.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rects.cpp

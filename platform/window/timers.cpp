@@ -25,7 +25,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms, TIMERPROC fn) {
   elapse_ms = std::max(elapse_ms, kMinimumElapse);
   UINT_PTR result;
   {
-    std::lock_guard<std::mutex> g(q->m);
+    std::lock_guard<queue_mutex> g(q->m);
     if (!hwnd) {
       // Thread timers get a fresh id unless an existing one is replaced.
       bool exists = id && std::any_of(q->timers.begin(), q->timers.end(),
@@ -58,7 +58,7 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
   } else {
     q = current_queue();
   }
-  std::lock_guard<std::mutex> g(q->m);
+  std::lock_guard<queue_mutex> g(q->m);
   size_t before = q->timers.size();
   std::erase_if(q->timers, [&](const timer_entry& t) { return t.hwnd == hwnd && t.id == id; });
   std::erase_if(q->posted, [&](const queued_message& m) {

@@ -192,10 +192,10 @@ BOOL IsChild(HWND parent, HWND hwnd) {
 
 HWND GetDlgItem(HWND dialog, int id) {
   user_guard g(user_lock());
-  auto d = find_window_locked(dialog);
+  const window* d = window_of_locked(dialog);
   if (!d) return fail(ERROR_INVALID_WINDOW_HANDLE, nullptr);
   for (HWND c : d->children) {
-    auto w = find_window_locked(c);
+    const window* w = window_of_locked(c);
     if (w && static_cast<int>(w->id) == id) return c;
   }
   return fail(1421, nullptr);  // ERROR_CONTROL_ID_NOT_FOUND

@@ -54,7 +54,7 @@ using namespace hb::win;
 
 LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
   user_guard g(user_lock());
-  auto w = find_window_locked(hwnd);
+  window* w = window_of_locked(hwnd);
   if (!w) {
     window_record r;
     if (shared_window_get(HbHwndToU32(hwnd), &r)) {

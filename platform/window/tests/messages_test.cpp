@@ -253,3 +253,73 @@ TEST_F(Messages, BroadcastReachesEveryTopLevelWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A worker feeding a window of another thread, one send after the other:
+// each is handled as a sent message and answered with its own result, in
+// the order sent, whichever way it is sent; messages posted meanwhile are
+// all handled too.
+TEST_F(Messages, SendsInQuickSuccessionAreEachAnsweredInOrder) {
+  constexpr int kSends = 2000, kPostEvery = 100;
+  std::vector<WPARAM> handled;  // touched by the window's thread while the sender waits
+  int posted = 0;
+  recording().answer(WM_USER + 20, [&](HWND, UINT, WPARAM wp, LPARAM, LRESULT* r) {
+    handled.push_back(wp);
+    *r = InSendMessage() ? static_cast<LRESULT>(wp) * 2 : -1;
+    return true;
+  });
+  recording().answer(WM_USER + 21, [&](HWND, UINT, WPARAM, LPARAM, LRESULT* r) { return ++posted, *r = 0, true; });
+  struct way {
+    const char* name;
+    bool timeout;
+    UINT flags;
+  };
+  for (const way& w : {way{"SendMessageA", false, 0}, way{"SMTO_NORMAL", true, SMTO_NORMAL},
+                       way{"SMTO_BLOCK", true, SMTO_BLOCK}}) {
+    SCOPED_TRACE(w.name);
+    handled.clear();
+    posted = 0;
+    int wrong = 0;
+    {
+      window_thread receiver;
+      std::thread sender([&] {
+        for (int i = 0; i < kSends; ++i) {
+          if (i % kPostEvery == 0) PostMessageA(receiver.hwnd, WM_USER + 21, 0, 0);
+          DWORD_PTR answer = 0;
+          if (w.timeout) {
+            if (!SendMessageTimeoutA(receiver.hwnd, WM_USER + 20, i, 0, w.flags, 10000, &answer)) ++wrong;
+          } else {
+            answer = static_cast<DWORD_PTR>(SendMessageA(receiver.hwnd, WM_USER + 20, i, 0));
+          }
+          if (answer != static_cast<DWORD_PTR>(i) * 2) ++wrong;
+        }
+      });
+      sender.join();
+    }  // the receiver's quit comes after what was posted to it
+    EXPECT_EQ(wrong, 0);
+    ASSERT_EQ(handled.size(), static_cast<size_t>(kSends));
+    for (int i = 0; i < kSends; ++i) ASSERT_EQ(handled[i], static_cast<WPARAM>(i));
+    EXPECT_EQ(posted, kSends / kPostEvery);
+  }
+}
+
+// A thread that ends with a sent message still in its queue lets the sender
+// go: the window went with the thread.
+TEST_F(Messages, ASenderWaitingOnAThreadThatEndsIsToldTheWindowIsGone) {
+  std::promise<HWND> made;
+  std::thread ending([&] {
+    made.set_value(make_window(WS_POPUP));
+    // Sees the message arrive and ends without handling it.
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_SENDMESSAGE);
+  });
+  HWND w = made.get_future().get();
+  SetLastError(0);
+  EXPECT_EQ(SendMessageA(w, WM_USER + 22, 0, 0), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+  ending.join();
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_EQ(recording().count(WM_USER + 22), 0u);
+}
+
+}  // namespace

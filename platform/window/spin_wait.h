@@ -1,0 +1,64 @@
+// A short busy wait before a thread of a cross-thread send goes to sleep:
+// the sender for its answer, the receiver that just answered for the next
+// message. When both threads run on CPUs of their own, the other side's
+// move comes sooner than a sleep and a wake-up through the kernel would
+// take. Used by queue.cpp and send.cpp.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/wake.h"
+
+namespace hb::win {
+
+// How long one spin lasts at most: about what a sleep and a wake-up cost,
+// so a spin that finds nothing loses at most that much.
+constexpr uint64_t kSpinBudgetNs = 20000;
+// The most waits that sleep at once after spins that found nothing.
+constexpr uint32_t kMaxSpinSkips = 8;
+
+// Whether spinning can pay: the process may run on more than one CPU. On
+// one CPU the other thread cannot move while this one spins.
+bool spin_allowed();
+
+inline void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// Spins while ready() is false, at most kSpinBudgetNs; true once it holds.
+template <class Ready>
+bool spin_until(Ready&& ready) {
+  if (!spin_allowed()) return false;
+  const uint64_t start = steady_ns();
+  for (unsigned i = 1;; ++i) {
+    if (ready()) return true;
+    cpu_relax();
+    if ((i & 31) == 0 && steady_ns() - start >= kSpinBudgetNs) return ready();
+  }
+}
+
+// A spin as spin_until, made only while spins pay: after two in a row that
+// found nothing (a busy machine, or a peer that takes long), the next 1,
+// 2, 4 ... kMaxSpinSkips waits sleep at once. Record is spin_record.
+template <class Record, class Ready>
+bool spin_if_paying(Record& record, Ready&& ready) {
+  if (record.skip) {
+    --record.skip;
+    return false;
+  }
+  if (spin_until(ready)) {
+    record.backoff = 0;
+    return true;
+  }
+  // One failure alone (a peer that was done) costs nothing later.
+  record.skip = record.backoff;
+  record.backoff = record.backoff ? std::min(record.backoff * 2, kMaxSpinSkips) : 1;
+  return false;
+}
+
+}  // namespace hb::win
