@@ -28,10 +28,12 @@
 #include "grid/columns_holder.h"
 #include "grid/host_link.h"
 #include "grid/live_rows.h"
+#include "grid/grid_dialogs.h"
 #include "grid/row_cache.h"
 #include "grid/sync_object.h"
 #include "interfaces/harbelt_data.h"
 #include "interfaces/rule_entry.h"
+#include "interfaces/view_parts.h"
 #include "ui/win_impl.h"
 
 class grid_owner;
@@ -73,7 +75,22 @@ constexpr int columns_property = 40002;
 constexpr int filter_add = 31000;
 constexpr int filter_edit = 31001;
 constexpr int filter_delete = 31002;
+constexpr int include_selection = 10016;
+constexpr int exclude_selection = 10017;
+constexpr int show_all = 10018;
+constexpr int write_all = 10012;
+constexpr int export_log = 10014;
+constexpr int write_selected = 10009;
+constexpr int copy_all = 10011;
+constexpr int copy_selected = 10007;
+constexpr int clear = 10008;
+constexpr int grid_options = 10019;
 constexpr int requery = 10021;
+constexpr int load_txt = 166;
+constexpr int delay_filter_add = 31003;
+constexpr int show_sql = 10013;
+constexpr int live_log = 10015;
+constexpr int filter_reset = 10020;
 }  // namespace grid_cmd
 
 // A condition that the include and exclude selection commands add.
@@ -93,10 +110,13 @@ struct grid_export_state {
 };
 
 class grid_ctrl : public win_impl,
+                  public IProgressClient,
+                  public msg_listener,
+                  public plugin_ui2,
                   public command_site_impl,
-                  public rule_entry_site,
-                  public IProgressClient {
+                  public rule_entry_site {
  public:
+  using win_impl::attach;
   grid_ctrl();
   ~grid_ctrl() override;
 
@@ -118,8 +138,44 @@ class grid_ctrl : public win_impl,
   LRESULT on_reflected_notify(NMHDR* header, int* handled) override;
   LRESULT on_timer(UINT_PTR timer_id) override;
 
+  LRESULT on_help(HELPINFO* info) override;
+
   // command_site: the executor.
   int on_command(int id, int execute) override;
+
+  // plugin_ui2: the frame's menus and services.
+  bool attach(server_ui* frame) override;
+  bool merge_menu(HMENU menu, int kind) override;
+  bool get_menu_name(int kind, char* buffer, unsigned size) override;
+  HACCEL get_accelerators() override;
+  bool is_busy() override;
+  bool can_rename() override;
+  bool rename(const char* new_name) override;
+  // msg_listener
+  int translate(MSG* message) override;
+
+  // The node's keys, read once.
+  bool is_user_filter();
+  bool can_add_filter();
+  bool can_clear_log();
+  bool export_copy_header();
+  bool live_log_enabled();
+  void set_live_log(bool on);
+  // User-filter nodes.
+  std::string get_parent_section();
+  bool add_filter(std::string& new_section);
+  bool edit_filter(std::string& display_name);
+  bool delete_filter(const char* parent);
+  bool insert_command_item(HMENU menu, int position, int command_id, server_ui* frame);
+  void show_help();
+  // The selected row's fields as text on the clipboard.
+  bool dump_record();
+  bool copy_to_clipboard(const char* text);
+  // The context menu at a screen point; lparam -1 from the keyboard.
+  void show_context_menu(LPARAM lparam);
+  int context_column() const { return context_column_; }
+  // The last export's file.
+  const char* export_path() const { return export_path_; }
 
   // rule_entry_site
   int notify(int code, intptr_t a, intptr_t b) override;
@@ -253,6 +309,30 @@ class grid_ctrl : public win_impl,
   void enable_header_buttons(int which, bool enabled);
   int command_state(const char* name);
 
+  // Command parts.
+  void register_commands();
+  int any_state_command(int id, int run, const std::string& node, bool* handled);
+  int open_state_command(int id, int run);
+  bool usable_selection();
+  int selection_filter(int id, int run);
+  int export_records(int id, int run);
+  int export_to_file(bool selected);
+  int copy_records(bool selected);
+  int clear_log(int run);
+  int remove_filter_node(int run);
+  int reset_filters();
+  int live_log_command(int run);
+  int grid_options(int run);
+  int show_sql(int run);
+  // The record time: the first date-time column the table marks as its age.
+  field_info* record_time_field();
+  void run_clear(const std::string& statement);
+  void add_accelerator_texts(HMENU popup);
+  // The host's window: the host link's, else found by its title.
+  HWND current_host_window();
+  // The record-set row of a list row; -1 for none.
+  int record_row_of(int row) const;
+
   // Query parts.
   void close_log();
   bool compose_and_open();
@@ -302,7 +382,6 @@ class grid_ctrl : public win_impl,
   std::vector<selection_condition> selections_;
   bool delayed_add_filter_ = false;
   bool fetch_ready_ = false;
-  bool frame_attached_ = false;  // a viewer frame lent its services
   int context_column_ = 1;
   UINT_PTR timer_ = 0;
   HMENU context_menu_ = nullptr;
@@ -346,6 +425,11 @@ class grid_ctrl : public win_impl,
   host_sections host_;
   unsigned host_check_period_ = 0;  // the host clock's period this grid last checked in
   live_row_maps live_rows_;
+  server_ui* frame_ = nullptr;  // lent by the frame, not owned
+  bool clearing_ = false;
+  // Cached node keys: -1 unread.
+  int is_filter_ = -1, can_add_filter_ = -1, can_clear_log_ = -1, export_header_ = -1, live_log_ = -1;
+  char export_path_[MAX_PATH] = {};  // the save dialog's file name, kept
   uint32_t query_generation_;
   unsigned cursor_take_ = ~0u;  // the take in which the window thread last fetched a row
   std::atomic<int> busy_{0};

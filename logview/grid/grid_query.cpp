@@ -11,6 +11,7 @@
 #include "grid/grid_ctrl.h"
 #include "grid/grid_header.h"
 #include "grid/grid_owner.h"
+#include "grid/grid_presets.h"
 #include "grid/grid_settings.h"
 #include "grid/query_text.h"
 #include "module/engine_binding.h"
@@ -179,7 +180,7 @@ std::string grid_ctrl::parent_data_table() {
   if (!file || !ini_read_section_names(file, names)) return "";
   const std::string own = section();
   for (auto* n = names.first; n; n = n->next) {
-    const std::string childs = grid_ini::read(n->data.c_str(), "Childs", 4096);
+    const std::string childs = grid_presets::read_whole(n->data.c_str(), "Childs");
     if (ini_text::list_has_name(childs.c_str(), own.c_str()))
       return grid_ini::read(n->data.c_str(), "DataTable", 4096);
   }

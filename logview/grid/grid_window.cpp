@@ -18,16 +18,6 @@ namespace {
 constexpr UINT_PTR kTimerId = 7777;
 constexpr int kStatusIconIds[7] = {110, 102, 109, 165, 167, 157, 166};
 
-struct command_entry {
-  int id;
-  const char* name;
-};
-constexpr command_entry kCommands[] = {{grid_cmd::columns_property, "log_columns_property"},
-                                       {grid_cmd::filter_add, "log_filter_add"},
-                                       {grid_cmd::filter_edit, "log_filter_edit"},
-                                       {grid_cmd::filter_delete, "log_filter_delete"},
-                                       {grid_cmd::requery, "log_requery"}};
-
 }  // namespace
 
 grid_ctrl::grid_ctrl()
@@ -37,7 +27,7 @@ grid_ctrl::grid_ctrl()
       grey_colour_(GetSysColor(COLOR_WINDOW)),
       query_generation_(GetTickCount()) {
   command_site_impl::set_owner(get_resource_instance());
-  for (const command_entry& c : kCommands) add_command(c.id, c.name, -1, -1);
+  register_commands();
   connect_host();
 }
 
@@ -135,6 +125,18 @@ LRESULT grid_ctrl::process_message(UINT message, WPARAM wparam, LPARAM lparam) {
   if (LRESULT result = 0; on_host_message(message, wparam, lparam, result)) return result;
   switch (message) {
     case WM_WININICHANGE: build_image_lists(true); return 0;
+    case WM_CONTEXTMENU:
+      show_context_menu(lparam);
+      return 0;
+    case WM_KEYDOWN:
+      if ((wparam == 'H' || wparam == 'R') && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) < 0) {
+        if (wparam == 'R')
+          dump_record();
+        else
+          run_history_dialog(window);
+        return 0;
+      }
+      return win_impl::process_message(message, wparam, lparam);
     case WM_MENUSELECT:
       if (!(HIWORD(wparam) & MF_POPUP)) {
         char hint[256] = {};
@@ -161,10 +163,11 @@ LRESULT grid_ctrl::process_message(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 LRESULT grid_ctrl::on_query_ready() {
-  // The frame that waits for the fetch (and its deferred menu) is lent with
-  // the viewer's services, which come with the view control; until then
-  // there is no frame to tell.
-  if (frame_attached_) fetch_ready_ = true;
+  // A frame may hold a context menu back until the fetch has begun.
+  if (frame_) {
+    if (HWND frame = frame_->get_frame_value()) SendMessageA(frame, grid_msg::deferred_menu, 0, 0);
+    fetch_ready_ = true;
+  }
   if (delayed_add_filter_) {
     delayed_add_filter_ = false;
     if (query_state(grid_cmd::filter_add) == 1) execute(grid_cmd::filter_add);
@@ -257,36 +260,3 @@ void grid_ctrl::invalidate_marker_row() {
 }
 
 int grid_ctrl::command_state(const char* name) { return query_state(find_id(name)); }
-
-int grid_ctrl::on_command(int id, int run) {
-  if (!owner_) return 0;
-  sync_object hold(gate_);
-  const std::string node = section();
-  const int state = view_state_;
-  switch (id) {
-    case grid_cmd::requery:
-      if (state == view_state::opening || state == view_state::closing || !window || exporting_) return 0;
-      if (!run) return 1;
-      remember_selection(true, true);
-      open_query(true);
-      return 0;
-    case grid_cmd::columns_property:
-      if (state != view_state::opening && state != view_state::fetching && state != view_state::open) return 0;
-      if (!run) return 1;
-      remember_selection(true, false);
-      choose_columns();
-      restore_selection(true, false);
-      return 1;
-    case grid_cmd::filter_add:
-      // The filter dialogs come with the grid's commands; only the states are known here.
-      if (state != view_state::opening && state != view_state::fetching && state != view_state::open) return 0;
-      return !run && grid_ini::read_bool(node.c_str(), "CanAddFilter", false) && owner_->node_unknown() ? 1 : 0;
-    case grid_cmd::filter_edit:
-    case grid_cmd::filter_delete:
-      return !run && grid_ini::read_bool(node.c_str(), "IsFilter", false) && filter_fields_.first &&
-                     owner_->node_unknown()
-                 ? 1
-                 : 0;
-    default: return 0;
-  }
-}
