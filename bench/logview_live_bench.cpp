@@ -232,41 +232,7 @@ bool set_up() {
   g_engine = logbench::bind_engine(g_folder);
   if (!g_engine) return false;
   const std::string ini = g_folder + "hb_log.ini";
-  WritePrivateProfileStringA("Conns", "DataTable", "conns", ini.c_str());
-  const char* captions[] = {"Id", "Time", "Port", "Address", "Text", "Size", "Count", "Peer", "Local", "Note"};
-  const uint32_t types[] = {field_type::key,  field_type::date_time, field_type::word,       field_type::ip_address,
-                            field_type::string, field_type::dword,   field_type::long_int, field_type::ip_address,
-                            field_type::word, field_type::string};
-  const char* tokens[] = {"TEXT_KEY",   "TEXT_DATETIME", "TEXT_WORD",   "TEXT_IPADDR", "TEXT_STRING",
-                          "TEXT_DWORD", "TEXT_LONG",     "TEXT_IPADDR", "TEXT_WORD",   "TEXT_STRING"};
-  std::vector<column_descriptor> columns;
-  for (int i = 0; i < kColumns; ++i) {
-    column_descriptor c;
-    c.caption = const_cast<char*>(captions[i]);
-    c.field_id = static_cast<uint32_t>(i + 1);
-    c.type_code = types[i];
-    c.flags = i == 1 ? column_flag::age_column : 0;
-    columns.push_back(c);
-    const std::string definition = std::string("\"") + captions[i] + "\", VISIBLE, 80, " + tokens[i];
-    WritePrivateProfileStringA("Fields", std::to_string(i + 1).c_str(), definition.c_str(), ini.c_str());
-  }
-  table_descriptor table;
-  table.flags = table_flag::name | table_flag::columns;
-  table.name = const_cast<char*>("conns");
-  table.column_count = static_cast<uint32_t>(columns.size());
-  table.columns = columns.data();
-  if (g_engine->create_table(&table, nullptr) != 0) return false;
-  std::vector<logbench::record_fields> records;
-  for (int i = 0; i < 100; ++i) {
-    const double time = 46000.0 + i / 1000.0;
-    const uint32_t number = static_cast<uint32_t>(i * 7919);
-    const std::string as_time(reinterpret_cast<const char*>(&time), sizeof time);
-    const std::string as_number(reinterpret_cast<const char*>(&number), 4);
-    const std::string as_word(reinterpret_cast<const char*>(&number), 2);
-    records.push_back({{2, as_time}, {3, as_word}, {4, as_number}, {5, "row " + std::to_string(i)},
-                       {6, as_number}, {7, as_number}, {8, as_number}, {9, as_word}, {10, "note"}});
-  }
-  return logbench::add_records(g_engine, "conns", records);
+  return logbench::make_conns_table(g_engine, ini, 100);
 }
 
 }  // namespace
