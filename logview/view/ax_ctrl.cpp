@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -209,10 +210,11 @@ void ax_ctrl::run_engine_repair() {
   const HRESULT found = engine->QueryInterface(IID_harbelt_data2, &answer);
   release_log_database(engine);
   if (found != S_OK || !answer) return;
-  auto* maintenance = static_cast<harbelt_data2*>(answer);
+  // Released as well when the repair throws.
+  auto release = [](harbelt_data2* engine) { engine->Release(); };
+  std::unique_ptr<harbelt_data2, decltype(release)> maintenance(static_cast<harbelt_data2*>(answer), release);
   maintenance->connect(connect_mode::close);
   maintenance->show_repair_progress(window, 0);
-  maintenance->Release();
 }
 
 com_unknown* create_ax_ctrl() {
