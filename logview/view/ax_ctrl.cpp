@@ -4,12 +4,16 @@
 
 #include <commctrl.h>
 
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
 #include "base/com_module.h"
 #include "grid/grid_settings.h"
+#include "grid/host_link.h"
+#include "interfaces/engine_commands.h"
 #include "interfaces/harbelt_data.h"
 #include "interfaces/harbelt_ids.h"
 #include "interfaces/view_parts.h"
@@ -165,20 +169,52 @@ LRESULT ax_ctrl::on_command(WPARAM wparam) {
   return default_proc();
 }
 
-// The host is told to close and reopen its logs around the repair by the
-// host link; here this process lets go of its connection and runs the
-// engine's repair with its progress dialog.
+namespace {
+
+// The number the host's engine publishes for one of its messages; -1 when
+// its section can't be read at once.
+int64_t published_number(const char* name) {
+  const uint32_t number = read_message_number(name);
+  return number == 0xFFFFFFFFu ? -1 : number;
+}
+
+// Tells the host's engine something and waits for it, at most 2000 ms.
+void tell_host(HWND host, int64_t number) {
+  if (!host || number == -1) return;
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutA(host, static_cast<UINT>(number), 0, 0, SMTO_BLOCK, 2000, &answer);
+}
+
+}  // namespace
+
+// The host closes its logs for the repair and opens them again after it;
+// in between this process lets go of its connection and runs the engine's
+// repair with its progress dialog.
 void ax_ctrl::repair_database() {
+  const int64_t close_number = published_number(published_names::close_logs_viewer);
+  const int64_t open_number = published_number(published_names::open_logs_viewer);
+  HWND host = find_host_window();
+  tell_host(host, close_number);
+  try {
+    run_engine_repair();
+  } catch (...) {
+    // The repair ends; the host still opens its logs again.
+  }
+  tell_host(host, open_number);
+}
+
+void ax_ctrl::run_engine_repair() {
   harbelt_data2* engine = get_log_database();
   if (!engine) return;
   void* answer = nullptr;
   const HRESULT found = engine->QueryInterface(IID_harbelt_data2, &answer);
   release_log_database(engine);
   if (found != S_OK || !answer) return;
-  auto* maintenance = static_cast<harbelt_data2*>(answer);
-  maintenance->connect(0);
+  // Released as well when the repair throws.
+  auto release = [](harbelt_data2* engine) { engine->Release(); };
+  std::unique_ptr<harbelt_data2, decltype(release)> maintenance(static_cast<harbelt_data2*>(answer), release);
+  maintenance->connect(connect_mode::close);
   maintenance->show_repair_progress(window, 0);
-  maintenance->Release();
 }
 
 com_unknown* create_ax_ctrl() {

@@ -160,6 +160,7 @@ class ax_ctrl : public com_unknown,
   LRESULT answer_view_query(const GUID* part, void** out);
   void select_child(int index);
   void repair_database();
+  void run_engine_repair();
   void release_sites();
 
   IOleClientSite* client_site_ = nullptr;

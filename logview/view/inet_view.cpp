@@ -5,8 +5,13 @@
 #include <string>
 
 #include "grid/grid_settings.h"
+#include "grid/host_link.h"
+#include "interfaces/engine_commands.h"
 #include "interfaces/log_nodes.h"
+#include "module/engine_binding.h"
 #include "view/ax_ctrl.h"
+
+inet_view::inet_view() : close_message_(read_message_number(published_names::close_logs)) {}
 
 inet_view::~inet_view() {
   if (window) DestroyWindow(window);
@@ -77,8 +82,35 @@ LRESULT inet_view::on_destroy() {
   return default_proc();
 }
 
-// The host check of the start page comes with the host link.
+// The host check runs on the clock the grids share: one look per 2000 ms.
 LRESULT inet_view::on_timer(UINT_PTR timer_id) {
   if (timer_id != host_check_timer) return default_proc();
+  if (host_check_due(GetTickCount(), host_check_period_)) check_host();
   return 0;
+}
+
+// A host that came, went or was replaced may publish another number.
+void inet_view::check_host() {
+  HWND now = get_host_window();
+  if (now == last_host_window_) return;
+  last_host_window_ = now;
+  close_message_ = read_message_number(published_names::close_logs);
+}
+
+LRESULT inet_view::process_message(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (close_message_ != 0xFFFFFFFF && message == close_message_) {
+    on_close_logs();
+    return 1;
+  }
+  return win_impl::process_message(message, wparam, lparam);
+}
+
+// The engine is about to close its logs: this process lets go of the
+// database as well, so that the host can replace the file.
+void inet_view::on_close_logs() {
+  // Only a connection that is open is closed: none is opened for it.
+  harbelt_data2* engine = get_open_log_database();
+  if (!engine) return;
+  engine->connect(connect_mode::close);
+  release_log_database(engine);
 }

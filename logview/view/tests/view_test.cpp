@@ -10,15 +10,22 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "hb_pictures.h"
+#include "grid/host_link.h"
+#include "grid/tests/fake_host.h"
 #include "hb_test.h"
+#include "interfaces/engine_commands.h"
+#include "interfaces/log_access_protocol.h"
 #include "interfaces/field_types.h"
 #include "interfaces/view_parts.h"
 #include "log_fixture.h"
+#include "module/engine_binding.h"
 #include "view/ax_ctrl.h"
 
 namespace logtest {
@@ -293,6 +300,152 @@ TEST_F(ViewControl, WithoutANodeTheSelectionIsAnsweredAndDropped) {
   EXPECT_EQ(control->create_view(name), 0);
   SysFreeString(name);
   EXPECT_EQ(SendMessageA(control->window, 1425, 0, 0), 1);
+}
+
+// The start page under a host: the host's window and the engine's numbers
+// in this process, the host clock on virtual time.
+class StartPageHost : public ViewControl {
+ protected:
+  void SetUp() override {
+    ViewControl::SetUp();
+    HbClockSetVirtual(TRUE);
+    reset_grid_clocks();
+    node_keys("Folder", {{"Childs", "A"}});
+  }
+  void TearDown() override {
+    ViewControl::TearDown();
+    host.reset();
+    HbClockSetVirtual(FALSE);
+  }
+  // Moves the virtual clock in steps of the start page's timer.
+  void advance(DWORD ms) {
+    for (DWORD done = 0; done < ms; done += 500) {
+      HbClockAdvance(500);
+      hbtest::pump();
+    }
+  }
+  // This process's connection to the bound engine, opened as the grids open it.
+  void connect_engine() {
+    harbelt_data2* bound = get_log_database();
+    release_log_database(bound);
+  }
+  bool engine_open() {
+    int open_now = -1;
+    engine->is_open(&open_now);
+    return open_now == 1;
+  }
+
+  std::unique_ptr<gridtest::fake_host> host;
+};
+
+TEST_F(StartPageHost, TheEnginesCloseLogsMessageClosesTheConnection) {
+  host = std::make_unique<gridtest::fake_host>();
+  ASSERT_EQ(open("Folder"), 0);
+  const inet_view& page = control->start_page();
+  ASSERT_EQ(page.close_message(), host->close_logs);
+  connect_engine();
+  ASSERT_TRUE(engine_open());
+  // Other messages of the page are not taken for it.
+  EXPECT_EQ(SendMessageA(page.window, host->open_logs, 0, 0), 0);
+  EXPECT_TRUE(engine_open());
+  EXPECT_EQ(SendMessageA(page.window, host->close_logs, 0, 0), 1);
+  EXPECT_FALSE(engine_open());
+}
+
+TEST_F(StartPageHost, TheHostCheckFollowsTheHostAwayAndBack) {
+  ASSERT_EQ(open("Folder"), 0);
+  const inet_view& page = control->start_page();
+  EXPECT_EQ(page.close_message(), 0xFFFFFFFFu);
+  advance(1000);  // the page's first tick starts the host clock
+  host = std::make_unique<gridtest::fake_host>();
+  advance(2000);
+  EXPECT_EQ(page.last_host_window(), nullptr);  // not more than 2000 ms yet
+  advance(1000);
+  EXPECT_EQ(page.last_host_window(), host->window);
+  EXPECT_EQ(page.close_message(), host->close_logs);
+  // The number read with the host answers the engine's message.
+  connect_engine();
+  EXPECT_EQ(SendMessageA(page.window, host->close_logs, 0, 0), 1);
+  EXPECT_FALSE(engine_open());
+  host.reset();
+  advance(3000);
+  EXPECT_EQ(page.last_host_window(), nullptr);
+  EXPECT_EQ(page.close_message(), 0xFFFFFFFFu);
+}
+
+// What the host's window received while the repair ran, with whether this
+// process's connection was open then.
+struct host_call {
+  std::string name;
+  bool engine_open;
+  bool operator==(const host_call&) const = default;
+};
+std::vector<host_call>* host_calls = nullptr;
+WNDPROC host_procedure = nullptr;
+UINT close_viewer_number = 0, open_viewer_number = 0;
+harbelt_data2* watched_engine = nullptr;
+
+LRESULT CALLBACK recording_host_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (host_calls && (message == close_viewer_number || message == open_viewer_number)) {
+    int open_now = -1;
+    watched_engine->is_open(&open_now);
+    host_calls->push_back({message == close_viewer_number ? "close logs viewer" : "open logs viewer", open_now == 1});
+    return 1;
+  }
+  return CallWindowProcA(host_procedure, window, message, wparam, lparam);
+}
+
+TEST_F(StartPageHost, TheRepairClosesTheHostsLogsAroundIt) {
+  host = std::make_unique<gridtest::fake_host>();
+  // The engine publishes the viewer's two messages as well.
+  close_viewer_number = RegisterWindowMessageA("viewtest close logs viewer");
+  open_viewer_number = RegisterWindowMessageA("viewtest open logs viewer");
+  gridtest::owned_section close_viewer, open_viewer;
+  ASSERT_TRUE(close_viewer.create(published_names::close_logs_viewer, number_layout::size));
+  ASSERT_TRUE(open_viewer.create(published_names::open_logs_viewer, number_layout::size));
+  std::memcpy(close_viewer.view + number_layout::number, &close_viewer_number, 4);
+  std::memcpy(open_viewer.view + number_layout::number, &open_viewer_number, 4);
+  std::vector<host_call> calls;
+  host_calls = &calls;
+  watched_engine = engine;
+  host_procedure = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(host->window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&recording_host_procedure)));
+  ASSERT_EQ(open("Folder"), 0);
+  connect_engine();
+  SendMessageA(control->window, WM_COMMAND, 1426, 0);
+  hbtest::pump();
+  SetWindowLongPtrA(host->window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(host_procedure));
+  host_calls = nullptr;
+  close_viewer.close();
+  open_viewer.close();
+  // The host lets go first; the repair runs on a closed connection; the
+  // host opens its logs after it.
+  const std::vector<host_call> expected = {{"close logs viewer", true}, {"open logs viewer", false}};
+  EXPECT_EQ(calls, expected);
+  char flag[32] = {};
+  GetPrivateProfileStringA("Repair", "RepairOnStartup", "<none>", flag, sizeof flag, (folder + "hb_data.ini").c_str());
+  EXPECT_STRNE(flag, "<none>");
+}
+
+TEST_F(StartPageHost, WithoutTheViewersNumbersTheHostIsNotDisturbed) {
+  host = std::make_unique<gridtest::fake_host>();
+  // The numbers exist, but the engine has not published them.
+  close_viewer_number = RegisterWindowMessageA("viewtest close logs viewer");
+  open_viewer_number = RegisterWindowMessageA("viewtest open logs viewer");
+  std::vector<host_call> calls;
+  host_calls = &calls;
+  watched_engine = engine;
+  host_procedure = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(host->window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&recording_host_procedure)));
+  ASSERT_EQ(open("Folder"), 0);
+  connect_engine();
+  ASSERT_TRUE(engine_open());
+  SendMessageA(control->window, WM_COMMAND, 1426, 0);
+  hbtest::pump();
+  SetWindowLongPtrA(host->window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(host_procedure));
+  host_calls = nullptr;
+  EXPECT_TRUE(calls.empty());
+  EXPECT_FALSE(engine_open());  // the repair itself still ran
 }
 
 }  // namespace
