@@ -112,6 +112,17 @@ void grid_ctrl::fetch_count(harbelt_log2* q) {
   DWORD last_report = GetTickCount();
   HANDLE go = gate_.go();
   HANDLE idle = gate_.idle();
+  // Whether this thread fetched the cursor's row since the window thread
+  // last held the record set. If not, the window may have moved the cursor,
+  // or read the key on this very row, which the driver won't hand out twice.
+  bool own_row = true;
+  // Fetches record-set row r anew (a distance of 0 fetches it again).
+  auto fetch_row = [&](int r) {
+    int position = -1;
+    if (q->get_position_quiet(&position) != 0) return false;
+    if (position == -1) return q->move_first_quiet() == 0 && (r == 0 || q->move_relative_quiet(r) == 0);
+    return q->move_relative_quiet(r - position) == 0;
+  };
   // Hands the record set to the window thread until it lets go. Idle is
   // cleared only after the wake-up, so a window thread that asked again in
   // between found it still set and holds the record set now: go is looked
@@ -129,6 +140,7 @@ void grid_ctrl::fetch_count(harbelt_log2* q) {
       ResetEvent(idle);
     } while (!go_signalled(go));
     last_report = GetTickCount();
+    own_row = false;
     return true;
   };
   int i = 1;
@@ -138,6 +150,8 @@ void grid_ctrl::fetch_count(harbelt_log2* q) {
     // pause (or before the loop, while idle was still set).
     if (!go_signalled(go) && !pause(false, i)) return;
     if (seeking) {
+      if (!own_row && !fetch_row(i - 1)) break;
+      own_row = true;
       q->reset_edit();
       int32_t id = -1;
       uint32_t size = sizeof id;
@@ -151,7 +165,10 @@ void grid_ctrl::fetch_count(harbelt_log2* q) {
     if (record_limit_ != -1 && i >= record_limit_) break;
     int position = -1;
     if (q->get_position_quiet(&position) != 0 || position == -1) break;
-    if (position != i && q->move_relative_quiet(i - position) != 0) break;
+    if (position != i) {
+      if (q->move_relative_quiet(i - position) != 0) break;
+      own_row = true;
+    }
   }
   if (!busy()) return;
   q->move_first();
