@@ -2,11 +2,7 @@
 // program and its modules in the test's module folder, so that the database
 // it creates is the test's own; what it wrote is read back through the
 // engine, what it prints is what a newcomer reads.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -19,91 +15,8 @@
 #include "interfaces/log_access_protocol.h"
 #include "log_access_viewer.h"
 
-extern char** environ;
-
 namespace enginetest {
 namespace {
-
-// The harbelt process with its standard output on a pipe.
-class harbelt_process {
- public:
-  bool start(const std::string& program, const std::vector<std::string>& args) {
-    int fds[2];
-    if (::pipe(fds) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    out = fds[0];
-    return rc == 0;
-  }
-  ~harbelt_process() {
-    if (pid > 0) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-    if (out >= 0) ::close(out);
-  }
-  // Reads the output until a line holding text, or to its end; the line,
-  // or empty when the output ended first.
-  std::string read_until(const std::string& text) {
-    std::string line;
-    char c;
-    while (::read(out, &c, 1) == 1) {
-      printed += c;
-      if (c != '\n') {
-        line += c;
-        continue;
-      }
-      if (line.find(text) != std::string::npos) return line;
-      line.clear();
-    }
-    return {};
-  }
-  // Reads the rest of the output and waits for the exit; the exit code, or
-  // -1 when the process did not exit normally.
-  int wait() {
-    read_until("\x01");
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  void interrupt() const { ::kill(pid, SIGINT); }
-  // Reads what has been printed so far without waiting (after the output
-  // was made non-blocking).
-  void drain() {
-    if (!nonblocking) {
-      ::fcntl(out, F_SETFL, ::fcntl(out, F_GETFL) | O_NONBLOCK);
-      nonblocking = true;
-    }
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(out, buffer, sizeof buffer)) > 0) printed.append(buffer, static_cast<size_t>(n));
-  }
-  // Whether the process has ended (reaped here); its exit code in code.
-  bool exited(int& code) {
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) != pid) return false;
-    pid = -1;
-    code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return true;
-  }
-
-  std::string printed;
-
- private:
-  pid_t pid = -1;
-  int out = -1;
-  bool nonblocking = false;
-};
 
 class HarbeltHostTest : public Engine {
  protected:
@@ -136,8 +49,8 @@ class HarbeltHostTest : public Engine {
   }
   // Interrupts a running harbelt and pumps this thread's messages until it
   // has ended (it may be sending to a window of this process); its code.
-  int stop(harbelt_process& harbelt, log_access_viewer& viewer) {
-    harbelt.interrupt();
+  int stop(hbtest::running_program& harbelt, log_access_viewer& viewer) {
+    harbelt.send_signal(SIGINT);
     int code = -2;
     EXPECT_TRUE(viewer.pump_until([&] {
       harbelt.drain();
@@ -151,10 +64,10 @@ class HarbeltHostTest : public Engine {
 };
 
 TEST_F(HarbeltHostTest, WritesTheGivenCountAndExits) {
-  harbelt_process harbelt;
-  ASSERT_TRUE(harbelt.start(program, {"--count", "25", "--rate", "5000"}));
-  ASSERT_EQ(harbelt.wait(), 0) << harbelt.printed;
-  const std::string& printed = harbelt.printed;
+  hbtest::running_program harbelt;
+  ASSERT_TRUE(harbelt.start({program, "--count", "25", "--rate", "5000"}));
+  ASSERT_EQ(harbelt.wait(), 0) << harbelt.output();
+  const std::string& printed = harbelt.output();
   EXPECT_TRUE(has(printed, "loaded hb_data.dll")) << printed;
   EXPECT_TRUE(has(printed, "plug-in: Data Management (Data)")) << printed;
   EXPECT_TRUE(has(printed, "database " + db_path() + " (data source \"Harbelt Database\")")) << printed;
@@ -202,9 +115,9 @@ TEST_F(HarbeltHostTest, AWrongArgumentIsNamedAndHelpListsTheOptions) {
 }
 
 TEST_F(HarbeltHostTest, RunsForeverWithItsNotifyWindowUntilInterrupted) {
-  harbelt_process harbelt;
-  ASSERT_TRUE(harbelt.start(program, {"--forever", "--rate", "2000"}));
-  ASSERT_NE(harbelt.read_until("until Ctrl-C"), "") << harbelt.printed;
+  hbtest::running_program harbelt;
+  ASSERT_TRUE(harbelt.start({program, "--forever", "--rate", "2000"}));
+  ASSERT_TRUE(harbelt.read_until("until Ctrl-C")) << harbelt.output();
   HWND notify = FindWindowA(nullptr, "Harbelt Notify Window");
   ASSERT_NE(notify, nullptr);
   DWORD owner = 0;
@@ -216,22 +129,22 @@ TEST_F(HarbeltHostTest, RunsForeverWithItsNotifyWindowUntilInterrupted) {
   EXPECT_EQ(second.output, "harbelt: another harbelt (process " + std::to_string(owner) + ") runs on the machine root " +
                                hbtest::root_dir() + " and owns its notify window\n");
 
-  harbelt.interrupt();
-  ASSERT_EQ(harbelt.wait(), 0) << harbelt.printed;
-  EXPECT_NE(harbelt.printed.find("[harbelt] stopped after "), std::string::npos) << harbelt.printed;
+  harbelt.send_signal(SIGINT);
+  ASSERT_EQ(harbelt.wait(), 0) << harbelt.output();
+  EXPECT_NE(harbelt.output().find("[harbelt] stopped after "), std::string::npos) << harbelt.output();
   EXPECT_EQ(FindWindowA(nullptr, "Harbelt Notify Window"), nullptr);
 
   // Every record it counted is in the table.
-  const size_t at = harbelt.printed.find("stopped after ");
-  const unsigned long written = std::stoul(harbelt.printed.substr(at + 14));
+  const size_t at = harbelt.output().find("stopped after ");
+  const unsigned long written = std::stoul(harbelt.output().substr(at + 14));
   open();
   EXPECT_EQ(count_records_of(db.get(), "hb_connections"), written);
 }
 
 TEST_F(HarbeltHostTest, AViewerInAnotherProcessHearsOfEveryRecord) {
-  harbelt_process harbelt;
-  ASSERT_TRUE(harbelt.start(program, {"--forever", "--rate", "50"}));
-  ASSERT_NE(harbelt.read_until("until Ctrl-C"), "") << harbelt.printed;
+  hbtest::running_program harbelt;
+  ASSERT_TRUE(harbelt.start({program, "--forever", "--rate", "50"}));
+  ASSERT_TRUE(harbelt.read_until("until Ctrl-C")) << harbelt.output();
   log_access_viewer viewer;
   ASSERT_TRUE(viewer.open());
   viewer.register_table("hb_connections", 1500);
@@ -239,10 +152,10 @@ TEST_F(HarbeltHostTest, AViewerInAnotherProcessHearsOfEveryRecord) {
     harbelt.drain();
     return viewer.change_keys().size() >= 20;
   }));
-  ASSERT_EQ(stop(harbelt, viewer), 0) << harbelt.printed;
-  const size_t at = harbelt.printed.find("stopped after ");
-  ASSERT_NE(at, std::string::npos) << harbelt.printed;
-  const unsigned long written = std::stoul(harbelt.printed.substr(at + 14));
+  ASSERT_EQ(stop(harbelt, viewer), 0) << harbelt.output();
+  const size_t at = harbelt.output().find("stopped after ");
+  ASSERT_NE(at, std::string::npos) << harbelt.output();
+  const unsigned long written = std::stoul(harbelt.output().substr(at + 14));
   // One notice per record from the registration on, the last one's too.
   const std::vector<uint32_t>& keys = viewer.change_keys();
   for (size_t i = 1; i < keys.size(); ++i) EXPECT_EQ(keys[i], keys[i - 1] + 1) << i;
@@ -250,31 +163,31 @@ TEST_F(HarbeltHostTest, AViewerInAnotherProcessHearsOfEveryRecord) {
 }
 
 TEST_F(HarbeltHostTest, ItsWatchModeIsAViewerThatPrintsTheNoticesItGets) {
-  harbelt_process host;
-  ASSERT_TRUE(host.start(program, {"--forever", "--rate", "50"}));
-  ASSERT_NE(host.read_until("until Ctrl-C"), "") << host.printed;
-  harbelt_process watch;
-  ASSERT_TRUE(watch.start(program, {"--watch", "--count", "5"}));
-  ASSERT_EQ(watch.wait(), 0) << watch.printed;
-  host.interrupt();
-  ASSERT_EQ(host.wait(), 0) << host.printed;
-  EXPECT_NE(watch.printed.find("] registered for the changes of hb_connections\n"), std::string::npos)
-      << watch.printed;
-  EXPECT_EQ(occurrences(watch.printed, " added in hb_connections\n"), 5u) << watch.printed;
-  EXPECT_NE(watch.printed.find("] stopped after 5 notices\n"), std::string::npos) << watch.printed;
+  hbtest::running_program host;
+  ASSERT_TRUE(host.start({program, "--forever", "--rate", "50"}));
+  ASSERT_TRUE(host.read_until("until Ctrl-C")) << host.output();
+  hbtest::running_program watch;
+  ASSERT_TRUE(watch.start({program, "--watch", "--count", "5"}));
+  ASSERT_EQ(watch.wait(), 0) << watch.output();
+  host.send_signal(SIGINT);
+  ASSERT_EQ(host.wait(), 0) << host.output();
+  EXPECT_NE(watch.output().find("] registered for the changes of hb_connections\n"), std::string::npos)
+      << watch.output();
+  EXPECT_EQ(occurrences(watch.output(), " added in hb_connections\n"), 5u) << watch.output();
+  EXPECT_NE(watch.output().find("] stopped after 5 notices\n"), std::string::npos) << watch.output();
 }
 
 TEST_F(HarbeltHostTest, WatchingWithoutAHostSaysSo) {
-  harbelt_process watch;
-  ASSERT_TRUE(watch.start(program, {"--watch"}));
+  hbtest::running_program watch;
+  ASSERT_TRUE(watch.start({program, "--watch"}));
   EXPECT_EQ(watch.wait(), 1);
-  EXPECT_NE(watch.printed.find("[watch] no engine serves: start harbelt first"), std::string::npos) << watch.printed;
+  EXPECT_NE(watch.output().find("[watch] no engine serves: start harbelt first"), std::string::npos) << watch.output();
 }
 
 TEST_F(HarbeltHostTest, RecordTimesAreWholeSecondsThatEqualTheirDateLiteral) {
-  harbelt_process harbelt;
-  ASSERT_TRUE(harbelt.start(program, {"--count", "3", "--rate", "5000"}));
-  ASSERT_EQ(harbelt.wait(), 0) << harbelt.printed;
+  hbtest::running_program harbelt;
+  ASSERT_TRUE(harbelt.start({program, "--count", "3", "--rate", "5000"}));
+  ASSERT_EQ(harbelt.wait(), 0) << harbelt.output();
   open();
   harbelt_log2* records = nullptr;
   ASSERT_EQ(db->open_query("select * from hb_connections", 0, &records), 0);
@@ -298,9 +211,9 @@ TEST_F(HarbeltHostTest, RecordTimesAreWholeSecondsThatEqualTheirDateLiteral) {
 TEST_F(HarbeltHostTest, ACleanLetsTheCompactionRunAndAFileOverItsLimitIsCompactedOnce) {
   write_trace_files();
   {
-    harbelt_process first;  // the database and the host's table
-    ASSERT_TRUE(first.start(program, {"--count", "10", "--rate", "100000000"}));
-    ASSERT_EQ(first.wait(), 0) << first.printed;
+    hbtest::running_program first;  // the database and the host's table
+    ASSERT_TRUE(first.start({program, "--count", "10", "--rate", "100000000"}));
+    ASSERT_EQ(first.wait(), 0) << first.output();
   }
   // Room of deleted rows: the file is over 5 MB, its records far below.
   open();
@@ -320,12 +233,12 @@ TEST_F(HarbeltHostTest, ACleanLetsTheCompactionRunAndAFileOverItsLimitIsCompacte
   set_ini("Cleaner", "MinAskInterval", "10");
   set_ini("Cleaner", "MaxAddedRecords", "100");
 
-  harbelt_process harbelt;
-  ASSERT_TRUE(harbelt.start(program, {"--count", "400", "--rate", "200"}));
-  ASSERT_EQ(harbelt.wait(), 0) << harbelt.printed;
-  EXPECT_TRUE(has(harbelt.printed, "log writer closed for the cleaner")) << harbelt.printed;
-  EXPECT_TRUE(has(harbelt.printed, "log writer reopened")) << harbelt.printed;
-  EXPECT_TRUE(has(harbelt.printed, "done after 400 records")) << harbelt.printed;
+  hbtest::running_program harbelt;
+  ASSERT_TRUE(harbelt.start({program, "--count", "400", "--rate", "200"}));
+  ASSERT_EQ(harbelt.wait(), 0) << harbelt.output();
+  EXPECT_TRUE(has(harbelt.output(), "log writer closed for the cleaner")) << harbelt.output();
+  EXPECT_TRUE(has(harbelt.output(), "log writer reopened")) << harbelt.output();
+  EXPECT_TRUE(has(harbelt.output(), "done after 400 records")) << harbelt.output();
   const std::string cleaner_log = hbtest::read_file(folder + "cleaner.log");
   EXPECT_EQ(occurrences(cleaner_log, "Need clean: Detect large phisical size."), 1u) << cleaner_log;
   EXPECT_GE(occurrences(cleaner_log, "Perform database clear analizing."), 2u) << cleaner_log;
@@ -338,13 +251,13 @@ TEST_F(HarbeltHostTest, ACleanLetsTheCompactionRunAndAFileOverItsLimitIsCompacte
 TEST_F(HarbeltHostTest, EndlessRequestsEndAtTheirLimitWhileTheHostWritesOn) {
   write_trace_files();
   {
-    harbelt_process filler;  // a table large enough for a self-join that never ends
-    ASSERT_TRUE(filler.start(program, {"--count", "3000", "--rate", "100000000"}));
-    ASSERT_EQ(filler.wait(), 0) << filler.printed;
+    hbtest::running_program filler;  // a table large enough for a self-join that never ends
+    ASSERT_TRUE(filler.start({program, "--count", "3000", "--rate", "100000000"}));
+    ASSERT_EQ(filler.wait(), 0) << filler.output();
   }
-  harbelt_process harbelt;
-  ASSERT_TRUE(harbelt.start(program, {"--forever", "--rate", "50"}));
-  ASSERT_NE(harbelt.read_until("until Ctrl-C"), "") << harbelt.printed;
+  hbtest::running_program harbelt;
+  ASSERT_TRUE(harbelt.start({program, "--forever", "--rate", "50"}));
+  ASSERT_TRUE(harbelt.read_until("until Ctrl-C")) << harbelt.output();
   log_access_viewer viewer;
   ASSERT_TRUE(viewer.open());
   viewer.register_table("hb_connections", 1500);
@@ -373,7 +286,7 @@ TEST_F(HarbeltHostTest, EndlessRequestsEndAtTheirLimitWhileTheHostWritesOn) {
     notices.push_back(viewer.change_keys().size() - before);
   }
   EXPECT_GT(notices[1], 0u);  // records were written while the self-join ran
-  ASSERT_EQ(stop(harbelt, viewer), 0) << harbelt.printed;
+  ASSERT_EQ(stop(harbelt, viewer), 0) << harbelt.output();
   EXPECT_NE(hbtest::read_file(log_path()).find("Log access request stopped at its time limit of 2 s: " + self_join),
             std::string::npos);
 }

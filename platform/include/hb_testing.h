@@ -139,6 +139,9 @@ WINBASEAPI void HbSetScreenSize(int width, int height);
 // How long (real milliseconds) a thread may leave its queue unchecked
 // before SMTO_ABORTIFHUNG treats it as hung (5000 unless changed).
 WINBASEAPI void HbSetHungTimeout(DWORD ms);
+// How many frames of messages from other processes the I/O thread has read
+// (a thread that waits for messages reads its own).
+WINBASEAPI DWORD HbIpcFramesReadByIoThread(void);
 
 // --- Presenting on a display ---------------------------------------------------------------
 

@@ -123,6 +123,27 @@ bool running_program::read_until(const std::string& text) {
   }
 }
 
+void running_program::drain() {
+  if (out_ < 0) return;
+  const int flags = ::fcntl(out_, F_GETFL);
+  ::fcntl(out_, F_SETFL, flags | O_NONBLOCK);
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(out_, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) output_.append(buf, static_cast<size_t>(n));
+  ::fcntl(out_, F_SETFL, flags);
+}
+
+bool running_program::exited(int& code) {
+  int status = 0;
+  if (pid_ <= 0 || ::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+  pid_ = -1;
+  code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  while (read_until("\x01")) {
+  }
+  return true;
+}
+
 void running_program::send_signal(int sig) const {
   if (pid_ > 0) ::kill(pid_, sig);
 }
@@ -142,6 +163,12 @@ int running_program::wait() {
 running_program::~running_program() {
   if (pid_ > 0) ::kill(pid_, SIGKILL);
   if (pid_ > 0 || out_ >= 0) wait();
+}
+
+std::vector<std::string> this_environment() {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  return env;
 }
 
 program_result run_program(const std::vector<std::string>& args, const std::vector<std::string>& env) {

@@ -35,6 +35,8 @@ struct program_result {
 // Runs a program (args[0] is its path) with exactly the environment given,
 // nothing inherited, and waits for its end.
 program_result run_program(const std::vector<std::string>& args, const std::vector<std::string>& env);
+// This process's own environment, to hand on to a program it starts.
+std::vector<std::string> this_environment();
 
 // A program running beside the test, its standard output and error on one
 // pipe that the test reads as it goes.
@@ -47,9 +49,16 @@ class running_program {
 
   // Starts args[0] with exactly the environment given; false on failure.
   bool start(const std::vector<std::string>& args, const std::vector<std::string>& env);
+  // Starts args[0] with this process's environment.
+  bool start(const std::vector<std::string>& args) { return start(args, this_environment()); }
   // Reads until a line holding text has come (true), or the output ended.
   bool read_until(const std::string& text);
+  // Takes what has been printed so far without waiting.
+  void drain();
   void send_signal(int sig) const;
+  // Whether the program has ended, without waiting; its code as wait()
+  // gives it, and the rest of its output read.
+  bool exited(int& code);
   // Reads the rest of the output and waits for the end: the exit code, or
   // 128 + the signal that ended it.
   int wait();

@@ -1,6 +1,8 @@
 // Messages between processes of the root over local sockets, one per process.
 #include "window/ipc.h"
 
+#include <hb_testing.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/epoll.h>
@@ -750,7 +752,4 @@ bool ipc_post(int32_t pid, uint32_t hwnd, int32_t tid, UINT msg, WPARAM wparam, 
 
 }  // namespace hb::win
 
-// For tests: how many frames of messages from other processes the I/O
-// thread has read (a thread that waits for messages reads its own).
-WINBASEAPI DWORD HbIpcFramesReadByIoThread(void);
 WINBASEAPI DWORD HbIpcFramesReadByIoThread(void) { return hb::win::g_io_thread_frames.load(); }

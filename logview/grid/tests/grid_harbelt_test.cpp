@@ -5,11 +5,7 @@
 
 #include <hb_testing.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <commctrl.h>
 
@@ -27,67 +23,8 @@
 #include "log_fixture.h"
 #include "module/engine_binding.h"
 
-extern char** environ;
-
 namespace gridtest {
 namespace {
-
-// harbelt with its standard output on a pipe.
-class harbelt_process {
- public:
-  bool start(const std::string& program, const std::vector<std::string>& args) {
-    int fds[2];
-    if (::pipe(fds) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    out = fds[0];
-    return rc == 0;
-  }
-  ~harbelt_process() {
-    if (pid > 0) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-    if (out >= 0) ::close(out);
-  }
-  // Reads the output until a line holding text; false when it ended first.
-  bool read_until(const std::string& text) {
-    std::string line;
-    char c;
-    while (::read(out, &c, 1) == 1) {
-      printed += c;
-      if (c != '\n') {
-        line += c;
-        continue;
-      }
-      if (line.find(text) != std::string::npos) return true;
-      line.clear();
-    }
-    return false;
-  }
-  void interrupt() const { ::kill(pid, SIGINT); }
-  // Whether the process has ended (reaped here).
-  bool exited() {
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) != pid) return false;
-    pid = -1;
-    return true;
-  }
-  std::string printed;
-
- private:
-  pid_t pid = -1;
-  int out = -1;
-};
 
 class HarbeltGrid : public logtest::LogModule {
  protected:
@@ -110,9 +47,10 @@ class HarbeltGrid : public logtest::LogModule {
     LogModule::TearDown();
   }
   // Starts harbelt and waits for its notify window.
-  void start(harbelt_process& harbelt, std::vector<std::string> args) {
-    ASSERT_TRUE(harbelt.start(folder + "harbelt", args));
-    ASSERT_TRUE(harbelt.read_until("notify window up")) << harbelt.printed;
+  void start(hbtest::running_program& harbelt, std::vector<std::string> args) {
+    args.insert(args.begin(), folder + "harbelt");
+    ASSERT_TRUE(harbelt.start(args));
+    ASSERT_TRUE(harbelt.read_until("notify window up")) << harbelt.output();
   }
   // hb_log.ini's view of the connection log: harbelt's preset, live or not.
   void copy_preset(const char* section, bool live) {
@@ -169,7 +107,7 @@ class HarbeltGrid : public logtest::LogModule {
 };
 
 TEST_F(HarbeltGrid, FollowsTheHostsLogItsChangesItsEndAndItsRestart) {
-  auto harbelt = std::make_unique<harbelt_process>();
+  auto harbelt = std::make_unique<hbtest::running_program>();
   start(*harbelt, {"--forever", "--rate", "20", "--change-every", "10"});
   copy_preset("HarbeltConnections", true);
   copy_preset("HarbeltConnectionsStatic", false);
@@ -223,8 +161,11 @@ TEST_F(HarbeltGrid, FollowsTheHostsLogItsChangesItsEndAndItsRestart) {
   views.pop_back();
 
   // harbelt ends: within two host checks the grid requeries without live.
-  harbelt->interrupt();
-  ASSERT_TRUE(pump_until([&] { return harbelt->exited(); }));
+  harbelt->send_signal(SIGINT);
+  ASSERT_TRUE(pump_until([&] {
+    int code = 0;
+    return harbelt->exited(code);
+  }));
   harbelt.reset();
   ASSERT_TRUE(pump_until([&] { return v.grid.state() == view_state::open && !v.grid.host_window(); }, 10000));
   EXPECT_FALSE(v.grid.live());
@@ -232,7 +173,7 @@ TEST_F(HarbeltGrid, FollowsTheHostsLogItsChangesItsEndAndItsRestart) {
 
   // It comes back, closing and reopening its logs as it writes: the grid
   // goes live again, and reopens after each open-logs message.
-  harbelt = std::make_unique<harbelt_process>();
+  harbelt = std::make_unique<hbtest::running_program>();
   start(*harbelt, {"--forever", "--rate", "40", "--cycle-logs"});
   ASSERT_TRUE(pump_until([&] { return live_open(v); }, 10000));
   const uint32_t generation = v.grid.query_generation();

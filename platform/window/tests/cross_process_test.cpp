@@ -17,10 +17,6 @@
 
 extern char** environ;
 
-// The layer's count of frames its I/O thread read for threads that did not
-// wait (a test hook of the window manager's).
-WINBASEAPI DWORD HbIpcFramesReadByIoThread(void);
-
 using namespace hbtest;
 
 namespace {
