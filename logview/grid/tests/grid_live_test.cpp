@@ -406,6 +406,65 @@ TEST_F(LiveGrid, MalformedResultsAreDroppedWhole) {
   EXPECT_EQ(v.grid.live_rows().rows.size(), 1u);
 }
 
+// The same through the host's sections and messages, as another process
+// would send them: every copy is read within its bounds and dropped whole.
+TEST_F(LiveGrid, MalformedSectionsSentWithTheirMessagesAreDroppedWhole) {
+  test_view& v = open_live(3);
+  add_rows(1, 3);
+  const uint32_t key = static_cast<uint32_t>(v.grid.get_record_id(1)) + 1;
+  const uint32_t g = v.grid.query_generation();
+  const std::vector<uint8_t> good = reply_for(static_cast<int32_t>(key), echo_of(1, key, g));
+  auto with = [&](size_t at, uint32_t value) {
+    std::vector<uint8_t> c = good;
+    put_u32(c, at, value);
+    return c;
+  };
+  std::vector<uint8_t> unterminated = good;
+  std::memset(unterminated.data() + 24 + 8, 'x', 64);
+  std::vector<uint8_t> long_echo = good;
+  put_u32(long_echo, 8, reply_layout::size);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> copy;
+  } results[] = {
+      {"short echo", make_result(2, std::vector<uint8_t>(8, 0), {})},
+      {"an echo longer than the section", long_echo},
+      {"old generation", reply_for(static_cast<int32_t>(key), echo_of(1, key, g - 1))},
+      {"status 0", with(0, 0)},
+      {"huge value length", with(24 + 72, 0xFFFFFFFFu)},
+      {"more fields than columns", with(4, 0x10000)},
+      {"unterminated column name", unterminated},
+  };
+  for (const auto& c : results) {
+    SCOPED_TRACE(c.name);
+    host->send_reply(v.list, c.copy);
+    advance(100);
+    EXPECT_TRUE(v.grid.live_rows().pending_results.empty());
+    EXPECT_TRUE(v.grid.live_rows().rows.empty());
+    EXPECT_TRUE(v.grid.live_rows().changed.empty());
+    EXPECT_EQ(items(v), v.grid.row_count() + 1);
+  }
+  // Change notices: a table name without its terminator anywhere in the
+  // section, another table, an unknown kind. None leads to a request.
+  const size_t sent = host->requests.size();
+  std::memset(host->change.view, 'x', host->change.size);
+  std::memcpy(host->change.view + change_layout::key, &key, 4);
+  const uint32_t added = change_kind::added;
+  std::memcpy(host->change.view + change_layout::kind, &added, 4);
+  SendMessageA(v.list, msg_record_changed, 0, 0);
+  host->send_change(v.list, key, change_kind::added, "other");
+  host->send_change(v.list, key, 3, "conns");
+  advance(1000);
+  EXPECT_EQ(host->requests.size(), sent);
+  EXPECT_TRUE(v.grid.live_rows().pending_sql.empty());
+  // The sound notice and result are taken.
+  host->send_change(v.list, key, change_kind::added, "conns");
+  pump_timer_until([&] { return host->requests.size() > sent; });
+  host->send_reply(v.list, good);
+  advance(100);
+  EXPECT_EQ(v.grid.live_rows().rows.size(), 1u);
+}
+
 TEST_F(LiveGrid, TwoGridsShareTheSendClock) {
   test_view& v = open_live(2);
   node("Conns2", {{"DataTable", "conns"}, {"EnableDBNotify", "yes"}});
