@@ -25,6 +25,9 @@ constexpr uint64_t kOwnerPollMs = 20;
 // The same for a wait that could not list itself with every object.
 constexpr uint64_t kSlicePollMs = 5;
 
+// The words live in memory shared between processes: lock-free or nothing.
+static_assert(std::atomic_ref<uint64_t>::is_always_lock_free && std::atomic_ref<uint32_t>::is_always_lock_free);
+
 std::atomic_ref<uint64_t> owner_of(sync_state& s) { return std::atomic_ref<uint64_t>(s.owner); }
 std::atomic_ref<uint32_t> waiting_on(sync_state& s) { return std::atomic_ref<uint32_t>(s.waiting); }
 
