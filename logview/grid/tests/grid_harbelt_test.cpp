@@ -223,6 +223,9 @@ TEST_F(HarbeltGrid, AHostOfTheModuleShowsTheLogLiveThroughTheNodesView) {
     const std::vector<std::string> texts = host.description();
     return texts.size() == 3 && texts[1] == "Open live";
   })) << (host.description().size() > 1 ? host.description()[1] : "no status");
+  // Once the rows overflow the view its scroll bar stays: the marker row's
+  // picture no longer depends on how many records harbelt wrote so far.
+  ASSERT_TRUE(pump_until([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) > 40; }));
   EXPECT_TRUE(hbtest::picture_matches_reference(row_picture(list, 0), "host_module_marker_row"));
   // The status counts the record set's rows and the live rows; the list
   // has the marker row besides.

@@ -65,7 +65,10 @@ struct block {
 };
 std::vector<uint8_t> make_result(uint32_t status, const std::vector<uint8_t>& echo, const std::vector<block>& blocks,
                                  size_t size = reply_layout::size) {
-  std::vector<uint8_t> out(size, 0);
+  // Built whole, then cut to size: a cut copy ends inside a block.
+  size_t whole = 12 + echo.size();
+  for (const block& b : blocks) whole += 76 + b.value.size();
+  std::vector<uint8_t> out(std::max(size, whole), 0);
   put_u32(out, 0, status);
   put_u32(out, 4, static_cast<uint32_t>(blocks.size()));
   put_u32(out, 8, static_cast<uint32_t>(echo.size()));
@@ -79,6 +82,7 @@ std::vector<uint8_t> make_result(uint32_t status, const std::vector<uint8_t>& ec
     std::memcpy(out.data() + at + 76, b.value.data(), b.value.size());
     at += 76 + b.value.size();
   }
+  out.resize(size);
   return out;
 }
 
