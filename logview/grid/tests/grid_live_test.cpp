@@ -131,7 +131,9 @@ TEST(LiveResult, ReadsOnlyWhatLiesInsideTheCopy) {
     }
   }
   live_result r;
-  ASSERT_TRUE(read_live_result(make_result(2, echo, {key, text}).data(), reply_layout::size, 6, r));
+  // The result points into the copy: it lives as long as the result is read.
+  const std::vector<uint8_t> copy = make_result(2, echo, {key, text});
+  ASSERT_TRUE(read_live_result(copy.data(), copy.size(), 6, r));
   EXPECT_TRUE(r.has_echo);
   EXPECT_EQ(r.echo.record_id, 7u);
   ASSERT_EQ(r.fields.size(), 2u);
