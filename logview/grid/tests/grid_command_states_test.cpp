@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "grid_fixture.h"
 #include "hb_input.h"
 #include "hb_test.h"
+#include "interfaces/log_access_protocol.h"
 
 namespace gridtest {
 namespace {
@@ -119,6 +121,34 @@ TEST_F(CommandStates, FollowTheViewStateAndTheSelection) {
     EXPECT_EQ(states(v), c.states) << c.what << ", view state " << v.grid.state();
   }
   EXPECT_EQ(v.grid.state(), view_state::statement_error);
+}
+
+// A record the host reported changed shows its new version: no condition is
+// built from the record set's older one.
+TEST_F(CommandStates, IncludeAndExcludeLeaveAChangedRecordAlone) {
+  add_rows(6);
+  node("Conns", {{"DataTable", "conns"}, {"EnableDBNotify", "yes"}});
+  test_view& v = open_view();
+  open_and_wait(v);
+  ASSERT_TRUE(v.grid.live());
+  const auto changed = static_cast<uint32_t>(v.grid.get_record_id(2));
+  // The host's answer for the record: it no longer finds it.
+  std::vector<uint8_t> result(reply_layout::size, 0);
+  const uint32_t header[] = {reply_status::no_record, 0, sizeof(live_echo)};
+  const live_echo echo{2, changed, v.grid.query_generation()};
+  std::memcpy(result.data(), header, sizeof header);
+  std::memcpy(result.data() + sizeof header, &echo, sizeof echo);
+  ASSERT_TRUE(v.grid.on_fetch_record(result, true));
+  ASSERT_EQ(v.grid.live_rows().changed.count(changed), 1u);
+  struct row_case {
+    int row;
+    int state;
+  };
+  for (const row_case& c : {row_case{2, 0}, row_case{3, 1}}) {
+    select(v.list, {c.row});
+    EXPECT_EQ(v.grid.query_state(grid_cmd::include_selection), c.state) << c.row;
+    EXPECT_EQ(v.grid.query_state(grid_cmd::exclude_selection), c.state) << c.row;
+  }
 }
 
 }  // namespace
