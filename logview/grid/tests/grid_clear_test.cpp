@@ -136,5 +136,38 @@ TEST_F(ClearingGrid, TheHostLinkStandsStillWhileTheLogIsCleared) {
   EXPECT_EQ(v.grid.query_generation(), opened + 2);
 }
 
+// In a live view the list's rows below the new-records row are the record
+// set's: the suggested day is the marked row's own.
+TEST_F(ClearingGrid, TheSuggestedDayIsTheMarkedRowsInALiveView) {
+  add_rows(6);
+  node("Conns", {{"DataTable", "conns"}, {"EnableDBNotify", "yes"}, {"CanClearLog", "yes"}});
+  test_view& v = open_view();
+  open_and_wait(v);
+  ASSERT_TRUE(v.grid.live());
+  SYSTEMTIME suggested{};
+  grid_dialogs().clear = [&](HWND, SYSTEMTIME& date, bool&) {
+    suggested = date;
+    return false;
+  };
+  struct mark_case {
+    int row;
+    double day;  // 0: today's, nothing suggested
+  };
+  // Newest first: row 1 holds the record of day 46005, row 3 that of 46003.
+  for (const mark_case& c : {mark_case{3, 46003.0}, mark_case{1, 46005.0}, mark_case{0, 0}}) {
+    SendMessageA(v.list, LVM_SETSELECTIONMARK, 0, c.row);
+    EXPECT_EQ(v.grid.execute(grid_cmd::clear), 0);
+    SYSTEMTIME day{};
+    if (c.day == 0)
+      GetLocalTime(&day);
+    else
+      VariantTimeToSystemTime(c.day, &day);
+    EXPECT_EQ(std::vector<int>({suggested.wYear, suggested.wMonth, suggested.wDay}),
+              std::vector<int>({day.wYear, day.wMonth, day.wDay}))
+        << c.row;
+  }
+  EXPECT_TRUE(heard.empty());
+}
+
 }  // namespace
 }  // namespace gridtest
