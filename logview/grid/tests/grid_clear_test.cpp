@@ -1,6 +1,7 @@
 // Clear Log against a host of the test's own: while the grid clears, the
 // host's close and open of its logs, a requery and the timer's host check
 // leave the grid closed and its connection open; the clear reopens it once.
+// And the day a live view suggests.
 #include <gtest/gtest.h>
 
 #include <hb_testing.h>
