@@ -295,7 +295,7 @@ MAPS.update({
     'status_filtered': shape(lambda g: funnel(g, 'G', 'g')),
     'status_filtered_live': shape(lambda g: funnel(g, 'B', 'n')),
     # 110 busy: an hourglass; 102 any other state: a grey disc; 109 open and
-    # not live: a page of lines (also the logs' root, "hb_log.dll, 1").
+    # not live: a page of lines.
     'status_busy': [
         '................',
         '...kkkkkkkkkk...',
@@ -336,7 +336,8 @@ MAPS.update({
 })
 
 
-# The console snap-in's icon: a database drum.
+# The console snap-in's icon: a database drum. As the module's second
+# icon group it is also the logs' root, "hb_log.dll, 1".
 MAPS['snapin'] = [
     '................',
     '....nnnnnnnn....',
