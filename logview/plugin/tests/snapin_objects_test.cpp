@@ -269,5 +269,43 @@ TEST_F(SnapInObjects, TheResultPaneIsTheViewControl) {
   menus->Release();
 }
 
+// A console that serves neither IConsoleNameSpace nor IConsole.
+class bare_console : public IUnknown {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    asked.push_back(iid == IID_IConsoleNameSpace ? "name space" : iid == IID_IConsole ? "console" : "other");
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  std::vector<std::string> asked;
+};
+
+TEST_F(SnapInObjects, ASnapInWithoutAConsoleRefusesToStart) {
+  IComponentData* data = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_log_snapin, nullptr, CLSCTX_INPROC_SERVER, IID_IComponentData,
+                             reinterpret_cast<void**>(&data)),
+            S_OK);
+  bare_console console;
+  EXPECT_EQ(data->Initialize(nullptr), E_INVALIDARG);
+  EXPECT_EQ(data->Initialize(&console), E_FAIL);
+  // The console is asked for its name space first, and for no more when it has none.
+  EXPECT_EQ(console.asked, std::vector<std::string>{"name space"});
+  // The tree was built all the same.
+  SCOPEDATAITEM root{};
+  root.mask = SDI_STR;
+  EXPECT_EQ(data->GetDisplayInfo(&root), S_FALSE);
+  ASSERT_NE(root.displayname, nullptr);
+  EXPECT_EQ(std::u16string(root.displayname), u"Firewall Logs");
+  IDataObject* object = nullptr;
+  ASSERT_EQ(data->QueryDataObject(0, CCT_SCOPE, &object), S_OK);
+  EXPECT_EQ(data->Notify(object, MMCN_EXPAND, 1, 1), S_FALSE);
+  object->Release();
+  EXPECT_EQ(data->Destroy(), S_OK);
+  EXPECT_EQ(data->GetDisplayInfo(&root), S_FALSE);
+  data->Release();
+}
+
 }  // namespace
 }  // namespace snapintest
