@@ -1,6 +1,8 @@
 // hb_log's plug-in object: the entry a host obtains with HarbeltGetPlugin,
 // its answers to the plug-in command set, and the tree of log views it
-// builds from "hb_log.ini" and offers through harbelt_plugin_tree.
+// builds from "hb_log.ini" and offers through harbelt_plugin_tree. The
+// management console makes the same object as its snap-in data
+// (IComponentData) and sees the tree as scope items.
 #pragma once
 
 #include <windows.h>
