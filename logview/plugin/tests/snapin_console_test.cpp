@@ -108,5 +108,18 @@ TEST_F(SnapInSession, ALogShowsItsRecordsAndItsStatusInTheConsole) {
   EXPECT_NE(find_text(session->frame(), "hb_log_inet_view"), nullptr);
 }
 
+// The start page's links select the folder's children through the console,
+// once the console knows their scope items.
+TEST_F(SnapInSession, AStartPageSelectsAChildOnceTheFolderIsOpen) {
+  constexpr UINT select_child_message = 1425;  // the start page's request of its control
+  ASSERT_EQ(session->select(session->find("/More logs")), S_OK);
+  SendMessageA(find_text(session->frame(), "hb_log_ax_view"), select_child_message, 0, 0);
+  EXPECT_NE(find_text(session->frame(), "hb_log_inet_view"), nullptr);
+  ASSERT_EQ(session->expand(session->find("/More logs")), S_OK);
+  SendMessageA(find_text(session->frame(), "hb_log_ax_view"), select_child_message, 0, 0);
+  EXPECT_EQ(find_text(session->frame(), "hb_log_inet_view"), nullptr);
+  EXPECT_NE(find_text(session->frame(), "hb_log_data_grid"), nullptr);
+}
+
 }  // namespace
 }  // namespace snapintest
