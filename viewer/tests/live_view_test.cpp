@@ -6,7 +6,6 @@
 #include <signal.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,23 +30,9 @@ class LiveView : public FrameTest {
     // own timers: this process runs on the machine's time too.
     HbClockSetVirtual(FALSE);
     use_hb_log();
-    namespace fs = std::filesystem;
-    // One folder is harbelt's and hb_log's: both engines open its database,
-    // and harbelt's registration puts its connection log's view into hb_log.ini.
-    for (const char* name : {"harbelt", "engine.dll", "hb_data.de", "libplatform.so", "libhbaccess.so"})
-      if (fs::exists(fs::path(hbtest::out_dir()) / name) && !fs::exists(fs::path(folder) / name))
-        fs::copy_file(fs::path(hbtest::out_dir()) / name, fs::path(folder) / name);
-    // harbelt stamps the records with times of a day long gone, one second
-    // apart: the cleaner keeps them all the same.
-    ASSERT_TRUE(hbtest::write_file(folder + "hb_data.ini", "[Cleaner]\nEnableExpiredTime=no\n"));
+    use_harbelt();
   }
 
-  // harbelt run to its end with these arguments.
-  void run_harbelt(std::vector<std::string> args) {
-    args.insert(args.begin(), folder + "harbelt");
-    hbtest::program_result result = hbtest::run_program(args, hbtest::this_environment());
-    ASSERT_EQ(result.code, 0) << result.output;
-  }
   // harbelt started, once its notify window is up.
   void start_harbelt(std::vector<std::string> args) {
     args.insert(args.begin(), folder + "harbelt");
