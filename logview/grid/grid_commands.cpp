@@ -81,7 +81,9 @@ int grid_ctrl::any_state_command(int id, int run, const std::string& node, bool*
       if (run) delayed_add_filter_ = true;
       return 1;
     case grid_cmd::requery:
-      if (state == view_state::opening || state == view_state::closing || !window || exporting_) return 0;
+      // A clear reopens the view itself when its delete is done.
+      if (state == view_state::opening || state == view_state::closing || !window || exporting_ || clearing_)
+        return 0;
       if (!run) return 1;
       remember_selection(true, true);
       open_query(true);

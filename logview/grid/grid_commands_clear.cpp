@@ -53,7 +53,10 @@ int grid_ctrl::clear_log(int run) {
   SYSTEMTIME date{};
   GetLocalTime(&date);
   const int mark = window ? static_cast<int>(SendMessageA(window, LVM_GETSELECTIONMARK, 0, 0)) : -1;
-  if (mark >= 0 && mark < row_count_ && move_to_row(mark)) {
+  // The marked row's own record: above the record set a live view shows
+  // its new records and the new-records row, which suggest nothing.
+  const int row = record_row_of(mark);
+  if (row >= 0 && move_to_row(row)) {
     double suggested = 0;
     uint32_t size = sizeof suggested;
     SYSTEMTIME converted{};

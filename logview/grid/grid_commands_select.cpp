@@ -14,7 +14,10 @@ int grid_ctrl::selection_filter(int id, int run) {
   if (!field || !field->supports_selection_filter()) return 0;
   const int mark = static_cast<int>(SendMessageA(window, LVM_GETSELECTIONMARK, 0, 0));
   if (mark < 0 || mark == get_marker_row()) return 0;
-  // Live and changed rows carry no record-set row (they come with the host link).
+  // Live and changed rows show what the host sent, not the record set: no
+  // condition is built from a value the row does not show.
+  const auto record = static_cast<uint32_t>(get_record_id(mark));
+  if (live_rows_.rows.count(record) || live_rows_.changed.count(record)) return 0;
   for (const selection_condition& s : selections_)
     if (s.field_id == field->get_field_id() && s.include == include) return 0;
   const int row = record_row_of(mark);

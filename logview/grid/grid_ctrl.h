@@ -426,6 +426,8 @@ class grid_ctrl : public win_impl,
   unsigned host_check_period_ = 0;  // the host clock's period this grid last checked in
   live_row_maps live_rows_;
   server_ui* frame_ = nullptr;  // lent by the frame, not owned
+  // Set while Clear Log deletes records: the host's close and open of its
+  // logs, requeries and the timer's host check leave the grid alone.
   bool clearing_ = false;
   // Cached node keys: -1 unread.
   int is_filter_ = -1, can_add_filter_ = -1, can_clear_log_ = -1, export_header_ = -1, live_log_ = -1;

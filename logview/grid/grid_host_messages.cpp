@@ -80,6 +80,9 @@ LRESULT grid_ctrl::on_live_records_message() {
 }
 
 void grid_ctrl::on_close_logs() {
+  // A clearing grid has closed its view itself and holds the connection for
+  // its delete: the host closing its logs now answers the grid's own request.
+  if (clearing_) return;
   log_suspended() = true;
   reset_view(true);
   // This process lets go of the database too, so that the host can
@@ -91,6 +94,8 @@ void grid_ctrl::on_close_logs() {
 }
 
 void grid_ctrl::on_open_logs() {
+  // The clear reopens the view itself once its delete is done.
+  if (clearing_) return;
   log_suspended() = false;
   open_query(true);
 }
@@ -131,6 +136,9 @@ void grid_ctrl::drain_results() {
 
 LRESULT grid_ctrl::on_timer(UINT_PTR timer_id) {
   if (timer_id != kTimerId) return default_proc();
+  // While the log is cleared the host link stands still: no reconnect, no
+  // requery, nothing sent; the host check comes at the first tick after.
+  if (clearing_) return 0;
   const DWORD now = GetTickCount();
   if (host_check_due(now, host_check_period_)) run_host_check();
   if (reload_time_ && now - reload_time_ > 2000) {

@@ -9,22 +9,11 @@
 #include "base/module_path.h"
 #include "base/trace_log.h"
 #include "grid/grid_ctrl.h"
+#include "grid/grid_menus_help.h"
 #include "module/log_module.h"
 #include "util/log_util.h"
 
 namespace {
-
-using html_help_fn = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
-
-// Looked for once per process.
-html_help_fn html_help() {
-  static const html_help_fn fn = [] {
-    HMODULE control = LoadLibraryA("hhctrl.ocx");
-    return control ? reinterpret_cast<html_help_fn>(reinterpret_cast<void*>(GetProcAddress(control, "HtmlHelpA")))
-                   : nullptr;
-  }();
-  return fn;
-}
 
 std::string help_topic() {
   const std::string program = module_folder(nullptr);
@@ -41,6 +30,16 @@ std::string help_topic() {
 
 }  // namespace
 
+// Looked for once per process.
+html_help_fn& grid_html_help() {
+  static html_help_fn fn = [] {
+    HMODULE control = LoadLibraryA("hhctrl.ocx");
+    return control ? reinterpret_cast<html_help_fn>(reinterpret_cast<void*>(GetProcAddress(control, "HtmlHelpA")))
+                   : nullptr;
+  }();
+  return fn;
+}
+
 LRESULT grid_ctrl::on_help(HELPINFO*) {
   show_help();
   return 1;
@@ -52,7 +51,7 @@ void grid_ctrl::show_help() {
     MessageBoxA(window, ("File:" + topic).c_str(), nullptr, MB_OK);
     return;
   }
-  html_help_fn fn = html_help();
+  html_help_fn fn = grid_html_help();
   if (!fn) {
     MessageBoxA(window, "Can't load library or get proc address", nullptr, MB_OK);
     MessageBoxA(window, "Can't display help", nullptr, MB_OK);

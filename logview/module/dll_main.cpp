@@ -13,17 +13,13 @@
 #include "interfaces/harbelt_ids.h"
 #include "module/log_module.h"
 #include "plugin/default_settings.h"
+#include "plugin/snapin_about.h"
 #include "plugin/snapin_data.h"
 #include "view/ax_ctrl.h"
 
 namespace {
 
 std::unique_ptr<com_module> g_com_module;
-
-// The snap-in's about object arrives with the console snap-in.
-com_unknown* create_snapin_about() {
-  return nullptr;
-}
 
 }  // namespace
 

@@ -197,6 +197,15 @@
 #define IDS_ROOT_NAME 20005
 #define IDS_PLUGINS_NAME 20006
 
+// The console snap-in's about data: its texts, icon and folder pictures.
+#define IDS_SNAPIN_DESCRIPTION 20001
+#define IDS_SNAPIN_PROVIDER 20002
+#define IDS_SNAPIN_VERSION 20003
+#define IDI_SNAPIN 108
+#define IDB_FOLDER_OPEN 111
+#define IDB_FOLDER_CLOSED 112
+#define IDB_FOLDER_LARGE 113
+
 // The filter value dialogs: templates and controls.
 #define IDD_TIME_FILTER 101
 #define IDD_BYTES_FILTER 103

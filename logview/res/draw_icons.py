@@ -5,7 +5,10 @@
 direction_undefined, direction_in, direction_out (138-140), state_undefined,
 state_listen, state_connected (141-143), file (144), application (168),
 netbios (185), system (186) and filter (133), the picture of user filter
-views in the tree. Run from this folder.
+views in the tree; the console snap-in's pictures: its icon (108) and the
+folder bitmaps of its about data, closed (112, 16x16), open (111, 16x16)
+and large (113, the closed folder doubled to 32x32), 24-bit with teal as
+the transparent colour. Run from this folder.
 """
 import struct
 
@@ -292,7 +295,7 @@ MAPS.update({
     'status_filtered': shape(lambda g: funnel(g, 'G', 'g')),
     'status_filtered_live': shape(lambda g: funnel(g, 'B', 'n')),
     # 110 busy: an hourglass; 102 any other state: a grey disc; 109 open and
-    # not live: a page of lines (also the logs' root, "hb_log.dll, 1").
+    # not live: a page of lines.
     'status_busy': [
         '................',
         '...kkkkkkkkkk...',
@@ -331,6 +334,84 @@ MAPS.update({
         '................',
     ],
 })
+
+
+# The console snap-in's icon: a database drum. As the module's second
+# icon group it is also the logs' root, "hb_log.dll, 1".
+MAPS['snapin'] = [
+    '................',
+    '....nnnnnnnn....',
+    '..nnCCCCCCCCnn..',
+    '.nCCCCCCCCCCCCn.',
+    '.nnCCCCCCCCCCnn.',
+    '.nBnnnnnnnnnnBn.',
+    '.nBBBBBBBBBBBBn.',
+    '.nBBBBBBBBBBBBn.',
+    '.nnBBBBBBBBBBnn.',
+    '.nBnnnnnnnnnnBn.',
+    '.nBBBBBBBBBBBBn.',
+    '.nBBBBBBBBBBBBn.',
+    '.nnBBBBBBBBBBnn.',
+    '..nnBBBBBBBBnn..',
+    '....nnnnnnnn....',
+    '................',
+]
+
+# The folders of the snap-in's about data; '.' is the teal mask colour.
+FOLDERS = {
+    'folder_closed': [
+        '................',
+        '................',
+        '..kkkkk.........',
+        '.kWYYYYk........',
+        '.kYYYYYYkkkkkkk.',
+        '.kWWWWWWWWWWWWk.',
+        '.kWYYYYYYYYYYok.',
+        '.kWYddddddddYok.',
+        '.kWYYYYYYYYYYok.',
+        '.kWYddddddddYok.',
+        '.kWYYYYYYYYYYok.',
+        '.kWYddddddYYYok.',
+        '.kooooooooooook.',
+        '.kkkkkkkkkkkkkk.',
+        '................',
+        '................',
+    ],
+    'folder_open': [
+        '................',
+        '................',
+        '..kkkkk.........',
+        '.kWYYYYk........',
+        '.kYYYYYkkkkkk...',
+        '.kYYYYYYYYYYk...',
+        '.kYYYYYYYYYYk...',
+        '.kYYkkkkkkkkkkkk',
+        '.kYYkWWWWWWWWWWk',
+        '.kYkWYddddddYok.',
+        '.kYkWYYYYYYYYok.',
+        '.kkWYddddddYok..',
+        '.kkWoooooooook..',
+        '.kkkkkkkkkkkk...',
+        '................',
+        '................',
+    ],
+}
+
+
+def write_bitmap(path, rows):
+    size = len(rows)
+    stride = (size * 3 + 3) // 4 * 4
+    pixels = bytearray()
+    for row in reversed(rows):
+        line = bytearray()
+        for c in row:
+            r, g, b = PALETTE[COLOURS['t' if c == '.' else c]]
+            line += bytes((b, g, r))
+        pixels += line + bytes(stride - len(line))
+    header = struct.pack('<IiiHHIIiiII', 40, size, size, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    with open(path, 'wb') as f:
+        f.write(struct.pack('<2sIHHI', b'BM', 14 + len(header) + len(pixels), 0, 0, 14 + len(header)))
+        f.write(header + bytes(pixels))
 
 
 def scaled(rows, factor):
@@ -372,3 +453,8 @@ def write_icon(path, images):
 for name, rows in MAPS.items():
     assert len(rows) == 16 and all(len(r) == 16 for r in rows), name
     write_icon(name + '.ico', [(16, image(rows)), (32, image(scaled(rows, 2)))])
+
+for name, rows in FOLDERS.items():
+    assert len(rows) == 16 and all(len(r) == 16 for r in rows) and 't' not in ''.join(rows), name
+    write_bitmap(name + '.bmp', rows)
+write_bitmap('folder_large.bmp', scaled(FOLDERS['folder_closed'], 2))

@@ -165,8 +165,8 @@ TEST_F(IconGrabber, RefusesNamesThatDoNotFitAndMissingFiles) {
 }
 
 TEST_F(IconGrabber, ReadsModulesOfTheBuild) {
-  // Named groups first, then numbered ones in ascending order: 0 is the filter picture (133), 1 the
-  // first direction icon (138).
+  // Named groups first, then numbered ones in ascending order: 0 is the grey disc (102), 1 the
+  // snap-in's drum (108).
   std::string module = hbtest::out_dir() + "/hb_log.dll";
   ASSERT_TRUE(grabber.add_icon(module.c_str(), 1));
   HICON small = nullptr, large = nullptr;

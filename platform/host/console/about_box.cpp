@@ -3,6 +3,8 @@
 // dialog units.
 #include "about_box.h"
 
+#include <hb_testing.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -21,6 +23,27 @@ std::string take_text(HRESULT hr, LPOLESTR text) {
   }
   CoTaskMemFree(text);
   return out;
+}
+
+// "no", or the image's width and height ("16x16").
+std::string size_of(HGDIOBJ image, bool is_icon) {
+  if (!image) return "no";
+  BITMAP bm{};
+  bool known = false, mask_only = false;
+  if (is_icon) {
+    ICONINFO info{};
+    if (GetIconInfo(static_cast<HICON>(image), &info)) {
+      // An icon without colour has its mask's two halves stacked.
+      mask_only = !info.hbmColor;
+      known = GetObjectA(mask_only ? info.hbmMask : info.hbmColor, sizeof bm, &bm) != 0;
+      if (info.hbmColor) DeleteObject(info.hbmColor);
+      if (info.hbmMask) DeleteObject(info.hbmMask);
+    }
+  } else {
+    known = GetObjectA(image, sizeof bm, &bm) != 0;
+  }
+  if (!known) return "yes";
+  return std::to_string(bm.bmWidth) + "x" + std::to_string(mask_only ? bm.bmHeight / 2 : bm.bmHeight);
 }
 
 // A dialog template without items (the box makes its controls when it
@@ -74,8 +97,12 @@ HBITMAP on_face(HBITMAP image, COLORREF mask) {
   return copy;
 }
 
+// Posted by a box that pictures itself, so that it is shown first.
+constexpr UINT kTakePicture = WM_APP + 1;
+
 struct box_state {
   const snapin_about* about;
+  std::string picture_file;
   std::vector<HBITMAP> copies;  // deleted when the box ends
 };
 
@@ -116,9 +143,22 @@ void make_controls(HWND box, box_state& s) {
 
 INT_PTR CALLBACK box_proc(HWND box, UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
-    case WM_INITDIALOG:
-      make_controls(box, *reinterpret_cast<box_state*>(lparam));
+    case WM_INITDIALOG: {
+      auto* state = reinterpret_cast<box_state*>(lparam);
+      make_controls(box, *state);
+      if (!state->picture_file.empty()) {
+        SetWindowLongPtrA(box, DWLP_USER, lparam);
+        PostMessageA(box, kTakePicture, 0, 0);
+      }
       return FALSE;  // the focus is set
+    }
+    case kTakePicture: {
+      auto* state = reinterpret_cast<box_state*>(GetWindowLongPtrA(box, DWLP_USER));
+      if (!state) break;
+      RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      EndDialog(box, HbSaveWindowPicture(box, state->picture_file.c_str()) ? IDOK : IDABORT);
+      return TRUE;
+    }
     case WM_COMMAND:
       if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL) {
         EndDialog(box, LOWORD(wparam));
@@ -158,16 +198,18 @@ snapin_about::~snapin_about() {
 }
 
 std::vector<std::string> snapin_about::lines() const {
-  char images[128];
+  char images[160];
   std::snprintf(images, sizeof images, "images: icon %s small %s open %s large %s mask %06X",
-                icon ? "yes" : "no", small_image ? "yes" : "no", small_open ? "yes" : "no",
-                large_image ? "yes" : "no", unsigned(mask));
+                size_of(icon, true).c_str(), size_of(small_image, false).c_str(), size_of(small_open, false).c_str(),
+                size_of(large_image, false).c_str(), unsigned(mask));
   return {"description: " + description, "provider: " + provider, "version: " + version, images};
 }
 
-INT_PTR show_about_box(HWND owner, const std::string& snapin_name, const snapin_about& about) {
+
+INT_PTR show_about_box(HWND owner, const std::string& snapin_name, const snapin_about& about,
+                       const std::string& picture_file) {
   std::vector<WORD> t = box_template("About " + snapin_name, 220, 90);
-  box_state state{&about, {}};
+  box_state state{&about, picture_file, {}};
   INT_PTR result = DialogBoxIndirectParamA(nullptr, reinterpret_cast<LPCDLGTEMPLATEA>(t.data()),
                                            owner, box_proc, reinterpret_cast<LPARAM>(&state));
   for (HBITMAP b : state.copies) DeleteObject(b);

@@ -38,9 +38,12 @@ class snapin_about {
 // The About box of a snap-in (titled "About <name>"): its large image, its
 // icon and its two small images (the mask colour shown as the dialog's
 // face), the description, the provider, the version and an OK button.
-// Modal over owner; returns how it was closed (IDOK, IDCANCEL).
+// Modal over owner; returns how it was closed (IDOK, IDCANCEL). With a
+// picture file the box writes its picture there once it is shown and
+// closes itself: IDOK, or IDABORT when the picture could not be written.
 constexpr int kAboutDescription = 101, kAboutProvider = 102, kAboutVersion = 103;
 constexpr int kAboutLarge = 110, kAboutIcon = 111, kAboutSmall = 112, kAboutSmallOpen = 113;
-INT_PTR show_about_box(HWND owner, const std::string& snapin_name, const snapin_about& about);
+INT_PTR show_about_box(HWND owner, const std::string& snapin_name, const snapin_about& about,
+                       const std::string& picture_file = {});
 
 }  // namespace hb::host

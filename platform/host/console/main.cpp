@@ -9,11 +9,16 @@
 //     select <path>   selects it: its view appears in the result pane
 //     pane            the window texts of the result pane
 //     status          the status text
-//     about           the about object's texts and images
+//     about           the about object's texts and images (with their sizes)
 //     about-box       shows them in the About box (modal; headless, the
 //                     machine's HB_HEADLESS_DIALOGS setting answers it)
+//     about-picture <file>  shows the About box, saves its PNG picture
+//                     and closes it
 //     size <w> <h>    sizes the console's window
 //     picture <file>  saves a PNG picture of the console
+//   The snap-in itself is created at the first command other than these
+//   three: like the console's list of snap-ins to add, the about data comes
+//   from the registered about class alone.
 #include <hb_testing.h>
 
 #include <cstdio>
@@ -33,6 +38,8 @@ using hb::host::console_session;
 constexpr UINT kAboutCommand = 0x0010;
 
 void print(const std::string& line) { std::printf("%s\n", line.c_str()); }
+
+bool needs_snapin(const std::string& command) { return command.rfind("about", 0) != 0; }
 
 // Runs one command; false when it fails or is unknown.
 bool run_command(console_session& session, const hb::host::snapin_entry& snapin,
@@ -60,10 +67,14 @@ bool run_command(console_session& session, const hb::host::snapin_entry& snapin,
     print("status: " + session.status_text());
     return true;
   }
-  if (command == "about" || command == "about-box") {
+  if (command == "about" || command == "about-box" || command == "about-picture") {
+    std::string file = command == "about-picture" ? operand() : std::string();
+    if (command == "about-picture" && file.empty()) return false;
     auto about = snapin.about ? hb::host::snapin_about::create(*snapin.about) : nullptr;
-    if (!about) return print("about: none"), true;
+    if (!about) return print("about: none"), command != "about-picture";
     if (command == "about-box") return hb::host::show_about_box(session.frame(), snapin.name, *about) > 0;
+    if (command == "about-picture")
+      return hb::host::show_about_box(session.frame(), snapin.name, *about, file) == IDOK;
     for (const auto& line : about->lines()) print(line);
     return true;
   }
@@ -119,14 +130,18 @@ int main(int argc, char** argv) {
   int code = 0;
   {
     console_session session;
-    if (!session.open(snapin->clsid)) {
-      code = 1;
-    } else if (argc == 2) {
-      code = message_loop(session, *snapin);
+    if (argc == 2) {
+      code = session.open(snapin->clsid) ? message_loop(session, *snapin) : 1;
     } else {
       std::vector<std::string> args(argv + 2, argv + argc);
-      for (size_t at = 0; at < args.size() && code == 0;)
-        if (!run_command(session, *snapin, args, at)) code = 1;
+      bool opened = false;
+      for (size_t at = 0; at < args.size() && code == 0;) {
+        if (!opened && needs_snapin(args[at])) {
+          if (!session.open(snapin->clsid)) code = 1;
+          opened = true;
+        }
+        if (code == 0 && !run_command(session, *snapin, args, at)) code = 1;
+      }
     }
     session.close();
   }

@@ -93,7 +93,7 @@ TEST_F(Console, ScriptModeBrowsesTheSnapinAndReportsWhatItShows) {
                                "description: Console test snap-in",
                                "provider: Harbelt tests",
                                "version: ver 1.0",
-                               "images: icon no small yes open yes large yes mask 808000",
+                               "images: icon no small 16x16 open 16x16 large 32x32 mask 808000",
                            }));
   EXPECT_EQ(snapin_log(), (std::vector<std::string>{
                               "IComponentData::Initialize",
@@ -206,6 +206,8 @@ TEST_F(Console, ScriptModeShowsTheAboutBox) {
   std::string out = run("\"Test Snap-in\" about-box about", &code);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(lines_of(out).size(), 4u);
+  // The about data needs no snap-in: none was created.
+  EXPECT_EQ(snapin_log(), std::vector<std::string>{});
 }
 
 }  // namespace
