@@ -11,9 +11,12 @@ namespace hb {
 
 // Anything a HANDLE can name. Objects that can be waited on derive from
 // waitable (see sync.h).
+class waitable;
 class kobject {
  public:
   virtual ~kobject() = default;
+  // The object as a waitable, without a dynamic cast on the waits' path.
+  virtual waitable* as_waitable() { return nullptr; }
 };
 
 // Adds obj to the table; returns its new handle (NULL when the table is full).

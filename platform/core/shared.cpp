@@ -22,7 +22,7 @@
 namespace hb {
 namespace {
 
-constexpr uint32_t kMagic = 0x48424b33;  // "HBK3"
+constexpr uint32_t kMagic = 0x48424b34;  // "HBK4"
 constexpr int kSlots = 1024;
 
 struct shared_table {

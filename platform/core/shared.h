@@ -20,19 +20,25 @@ namespace hb {
 // many at a time; more sleep in short slices.
 constexpr int kStateWaiters = 6;
 
+// A mutex's owner word: (pid << 32) | tid of the owning thread, or a value
+// without a pid when it is free.
+constexpr uint64_t kMutexFree = 0;
+constexpr uint64_t kMutexAbandoned = 1;  // free; its last owner died holding it
+
 // State of anything a wait can be satisfied by. Lives in the shared table
-// for named objects, in process memory for unnamed ones; always read and
-// changed under the table's lock, except the words waiters sleep on, which
-// are also read and woken outside it (std::atomic_ref).
+// for named objects, in process memory for unnamed ones; read and changed
+// under the table's lock, except the words waiters sleep on, which are also
+// read and woken outside it, and a mutex's owner word and waiter count,
+// which its uncontended take and release use without the lock (all of
+// those through std::atomic_ref).
 struct sync_state {
   int32_t manual_reset;  // events
   int32_t signaled;      // events, threads, processes
   int32_t count;         // semaphores
   int32_t maximum;
-  int32_t owner_pid;  // mutexes: 0 when free
-  int32_t owner_tid;
-  uint32_t recursion;
-  int32_t abandoned;
+  alignas(8) uint64_t owner;  // mutexes: kMutexFree, kMutexAbandoned or the owner
+  uint32_t recursion;         // mutexes: the owner's alone
+  uint32_t waiting;           // waits about to sleep or asleep on this object
   uint32_t wake;      // bumped by every change that can end a wait
   uint32_t sleepers;  // waiters asleep on wake
   uint32_t listed[kStateWaiters];  // waiters' own words: (serial << 16) | (index + 1), 0 free

@@ -25,6 +25,56 @@ constexpr uint64_t kOwnerPollMs = 20;
 // The same for a wait that could not list itself with every object.
 constexpr uint64_t kSlicePollMs = 5;
 
+// The words live in memory shared between processes: lock-free or nothing.
+static_assert(std::atomic_ref<uint64_t>::is_always_lock_free && std::atomic_ref<uint32_t>::is_always_lock_free);
+
+std::atomic_ref<uint64_t> owner_of(sync_state& s) { return std::atomic_ref<uint64_t>(s.owner); }
+std::atomic_ref<uint32_t> waiting_on(sync_state& s) { return std::atomic_ref<uint32_t>(s.waiting); }
+
+// The calling thread as a mutex's owner word.
+uint64_t own_owner_word() {
+  return uint64_t{static_cast<uint32_t>(current_pid())} << 32 | static_cast<uint32_t>(current_tid());
+}
+bool held(uint64_t owner) { return (owner >> 32) != 0; }
+
+// The uncontended take of a mutex, without the table's lock: free (and not
+// abandoned) or already the caller's. Anything else goes the full way.
+bool take_mutex_at_once(sync_state& s) {
+  const uint64_t me = own_owner_word();
+  uint64_t owner = owner_of(s).load(std::memory_order_relaxed);
+  if (owner == me) {
+    ++s.recursion;
+    return true;
+  }
+  if (owner != kMutexFree || !owner_of(s).compare_exchange_strong(owner, me)) return false;
+  s.recursion = 1;
+  return true;
+}
+
+acquire try_acquire_mutex(sync_state& s, bool take, bool& owner_elsewhere) {
+  const uint64_t me = own_owner_word();
+  uint64_t owner = owner_of(s).load();
+  if (owner == me) {
+    if (take) ++s.recursion;
+    return acquire::ready;
+  }
+  if (held(owner)) {
+    if (thread_alive(static_cast<int32_t>(owner >> 32), static_cast<int32_t>(owner & 0xFFFFFFFFu))) {
+      owner_elsewhere = true;
+      return acquire::not_ready;
+    }
+    // Only its owner frees a held mutex, and that owner is gone.
+    if (!owner_of(s).compare_exchange_strong(owner, kMutexAbandoned)) return acquire::not_ready;
+    owner = kMutexAbandoned;
+  }
+  const acquire result = owner == kMutexAbandoned ? acquire::abandoned : acquire::ready;
+  if (!take) return result;
+  // An uncontended take outside the lock may have been first.
+  if (!owner_of(s).compare_exchange_strong(owner, me)) return acquire::not_ready;
+  s.recursion = 1;
+  return result;
+}
+
 acquire try_acquire(waitable& w, bool take, bool& owner_elsewhere) {
   sync_state& s = w.state();
   switch (w.kind) {
@@ -39,38 +89,17 @@ acquire try_acquire(waitable& w, bool take, bool& owner_elsewhere) {
     case wait_kind::thread:
     case wait_kind::process:
       return s.signaled ? acquire::ready : acquire::not_ready;
-    case wait_kind::mutex: {
-      int32_t pid = current_pid(), tid = current_tid();
-      if (s.owner_pid == pid && s.owner_tid == tid) {
-        if (take) ++s.recursion;
-        return acquire::ready;
-      }
-      bool was_abandoned = false;
-      if (s.owner_pid != 0) {
-        if (thread_alive(s.owner_pid, s.owner_tid)) {
-          owner_elsewhere = true;
-          return acquire::not_ready;
-        }
-        s.owner_pid = 0;
-        s.owner_tid = 0;
-        s.recursion = 0;
-        s.abandoned = 1;
-      }
-      was_abandoned = s.abandoned != 0;
-      if (take) {
-        s.owner_pid = pid;
-        s.owner_tid = tid;
-        s.recursion = 1;
-        s.abandoned = 0;
-      }
-      return was_abandoned ? acquire::abandoned : acquire::ready;
-    }
+    case wait_kind::mutex:
+      return try_acquire_mutex(s, take, owner_elsewhere);
   }
   return acquire::not_ready;
 }
 
 std::shared_ptr<waitable> resolve(HANDLE h) {
-  return handle_get_as<waitable>(h);
+  std::shared_ptr<kobject> object = handle_get(h);
+  waitable* w = object ? object->as_waitable() : nullptr;
+  if (!w) return nullptr;
+  return std::shared_ptr<waitable>(std::move(object), w);
 }
 
 }  // namespace
@@ -132,12 +161,22 @@ struct sleep_plan {
   uint32_t entry = 0;     // the waiter's entry in the objects' lists
   bool overflow = false;  // an object's list was full: sleep in slices
   bool wake_word = false;  // the wake source's word is among the words
+  bool counted = false;    // the objects' waiting counts include this wait
+  // The mutexes' owner words at the look: a release outside the lock that
+  // missed this wait's count shows as a moved word before the sleep.
+  std::array<uint64_t, MAXIMUM_WAIT_OBJECTS> seen_owner;
 };
 
 // Readies the sleep after a look found nothing (table lock held).
 void plan_sleep(sleep_plan& p, std::array<std::shared_ptr<waitable>, MAXIMUM_WAIT_OBJECTS>& objs, DWORD count,
                 bool with_wake) {
   p = sleep_plan{};
+  p.counted = true;
+  for (DWORD i = 0; i < count; ++i) {
+    sync_state& s = objs[i]->state();
+    waiting_on(s).fetch_add(1);
+    if (objs[i]->kind == wait_kind::mutex) p.seen_owner[i] = owner_of(s).load();
+  }
   int words = static_cast<int>(count) + (with_wake ? 1 : 0);
   int index = words > 1 && !use_waitv() ? own_waiter_index() : -1;
   if (index >= 0) {
@@ -161,6 +200,8 @@ void plan_sleep(sleep_plan& p, std::array<std::shared_ptr<waitable>, MAXIMUM_WAI
 
 // Undoes plan_sleep once the sleep is over.
 void end_sleep(sleep_plan& p, std::array<std::shared_ptr<waitable>, MAXIMUM_WAIT_OBJECTS>& objs, DWORD count) {
+  if (p.counted)
+    for (DWORD i = 0; i < count; ++i) waiting_on(objs[i]->state()).fetch_sub(1);
   if (p.own_word) {
     shared_lock g;
     for (DWORD i = 0; i < count; ++i) unlist_waiter(objs[i]->state(), p.entry);
@@ -172,18 +213,49 @@ void end_sleep(sleep_plan& p, std::array<std::shared_ptr<waitable>, MAXIMUM_WAIT
   p = sleep_plan{};
 }
 
+// Whether a mutex of a planned sleep changed hands since the look.
+bool owner_moved(const sleep_plan& p, std::array<std::shared_ptr<waitable>, MAXIMUM_WAIT_OBJECTS>& objs,
+                 DWORD count) {
+  for (DWORD i = 0; i < count; ++i)
+    if (objs[i]->kind == wait_kind::mutex && owner_of(objs[i]->state()).load() != p.seen_owner[i]) return true;
+  return false;
+}
+
+// Takes every object at once (table lock held), or nothing. The mutexes go
+// first: only they can change outside the lock, when an uncontended take
+// elsewhere beats this one to a free mutex, and such a loss is undone.
+DWORD take_all(std::array<std::shared_ptr<waitable>, MAXIMUM_WAIT_OBJECTS>& objs, DWORD count,
+               bool& owner_elsewhere) {
+  for (DWORD i = 0; i < count; ++i)
+    if (try_acquire(*objs[i], false, owner_elsewhere) == acquire::not_ready) return WAIT_TIMEOUT;
+  std::array<uint64_t, MAXIMUM_WAIT_OBJECTS> before;
+  bool any_abandoned = false;
+  for (DWORD i = 0; i < count; ++i) {
+    if (objs[i]->kind != wait_kind::mutex) continue;
+    sync_state& s = objs[i]->state();
+    before[i] = owner_of(s).load();
+    acquire a = try_acquire(*objs[i], true, owner_elsewhere);
+    if (a == acquire::abandoned) any_abandoned = true;
+    if (a != acquire::not_ready) continue;
+    for (DWORD j = 0; j < i; ++j) {
+      if (objs[j]->kind != wait_kind::mutex) continue;
+      sync_state& taken = objs[j]->state();
+      if (before[j] == own_owner_word()) --taken.recursion;
+      else owner_of(taken).store(before[j]);
+    }
+    return WAIT_TIMEOUT;
+  }
+  for (DWORD i = 0; i < count; ++i)
+    if (objs[i]->kind != wait_kind::mutex && try_acquire(*objs[i], true, owner_elsewhere) == acquire::abandoned)
+      any_abandoned = true;
+  return any_abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
+}
+
 // One look at the objects (table lock held): takes what the wait takes and
 // gives the result, WAIT_TIMEOUT when nothing is ready.
 DWORD look(std::array<std::shared_ptr<waitable>, MAXIMUM_WAIT_OBJECTS>& objs, DWORD count, bool wait_all,
            bool& owner_elsewhere) {
-  if (wait_all && count > 0) {
-    for (DWORD i = 0; i < count; ++i)
-      if (try_acquire(*objs[i], false, owner_elsewhere) == acquire::not_ready) return WAIT_TIMEOUT;
-    bool any_abandoned = false;
-    for (DWORD i = 0; i < count; ++i)
-      if (try_acquire(*objs[i], true, owner_elsewhere) == acquire::abandoned) any_abandoned = true;
-    return any_abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
-  }
+  if (wait_all && count > 0) return take_all(objs, count, owner_elsewhere);
   for (DWORD i = 0; i < count; ++i) {
     acquire a = try_acquire(*objs[i], true, owner_elsewhere);
     if (a == acquire::ready) return WAIT_OBJECT_0 + i;
@@ -198,7 +270,11 @@ DWORD wait_handles(const HANDLE* handles, DWORD count, bool wait_all, DWORD time
                    wake_source* wake) {
   if (count > MAXIMUM_WAIT_OBJECTS || (count > 0 && !handles) || (count == 0 && !wake))
     return fail(ERROR_INVALID_PARAMETER, WAIT_FAILED);
-  // A fixed array: the uncontended single wait stays free of allocations.
+  if (count == 1) {
+    std::shared_ptr<waitable> one = resolve(handles[0]);
+    if (one && one->kind == wait_kind::mutex && take_mutex_at_once(one->state())) return WAIT_OBJECT_0;
+  }
+  // A fixed array: the single wait stays free of allocations.
   std::array<std::shared_ptr<waitable>, MAXIMUM_WAIT_OBJECTS> objs;
   for (DWORD i = 0; i < count; ++i) {
     objs[i] = resolve(handles[i]);
@@ -252,7 +328,7 @@ DWORD wait_handles(const HANDLE* handles, DWORD count, bool wait_all, DWORD time
     // list of waiters leaves this wait to look again now and then.
     uint64_t poll_ns = owner_elsewhere ? kOwnerPollMs * 1000000u : plan.overflow ? kSlicePollMs * 1000000u : 0;
     if (poll_ns && (wake_at == 0 || wake_at > now + poll_ns)) wake_at = now + poll_ns;
-    sleep_on_words(plan.words.data(), plan.n, wake_at);
+    if (!owner_moved(plan, objs, count)) sleep_on_words(plan.words.data(), plan.n, wake_at);
     disarm();
     end_sleep(plan, objs, count);
   }
@@ -315,7 +391,7 @@ HANDLE create_object(wait_kind kind, LPCSTR name, const sync_state& init, bool o
 }
 
 std::shared_ptr<waitable> get_kind(HANDLE h, wait_kind kind) {
-  auto w = handle_get_as<waitable>(h);
+  auto w = resolve(h);
   if (!w || w->kind != kind) return nullptr;
   return w;
 }
@@ -380,8 +456,7 @@ BOOL WINAPI PulseEvent(HANDLE hEvent) { return set_event_state(hEvent, 1, true);
 HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR lpName) {
   sync_state init{};
   if (bInitialOwner) {
-    init.owner_pid = current_pid();
-    init.owner_tid = current_tid();
+    init.owner = own_owner_word();
     init.recursion = 1;
   }
   return create_object(wait_kind::mutex, lpName, init, false);
@@ -395,17 +470,17 @@ HANDLE WINAPI OpenMutexA(DWORD, BOOL, LPCSTR lpName) {
 BOOL WINAPI ReleaseMutex(HANDLE hMutex) {
   auto w = get_kind(hMutex, wait_kind::mutex);
   if (!w) return fail(ERROR_INVALID_HANDLE, FALSE);
+  sync_state& s = w->state();
+  if (owner_of(s).load(std::memory_order_relaxed) != own_owner_word()) return fail(ERROR_NOT_OWNER, FALSE);
+  if (--s.recursion != 0) return TRUE;
+  owner_of(s).store(kMutexFree);
+  // Without waits the release is done; a wait that counts itself after this
+  // look sees the owner word move before it sleeps.
+  if (waiting_on(s).load() == 0) return TRUE;
   wake_list woken;
   {
     shared_lock g;
-    sync_state& s = w->state();
-    if (s.owner_pid != current_pid() || s.owner_tid != current_tid())
-      return fail(ERROR_NOT_OWNER, FALSE);
-    if (--s.recursion == 0) {
-      s.owner_pid = 0;
-      s.owner_tid = 0;
-      state_changed(s, woken);
-    }
+    state_changed(s, woken);
   }
   woken.wake_all();
   return TRUE;

@@ -14,6 +14,7 @@ class waitable : public kobject {
  public:
   explicit waitable(wait_kind k) : kind(k) {}
   ~waitable() override;
+  waitable* as_waitable() override { return this; }
 
   const wait_kind kind;
   // Named objects keep their state in the shared table (slot >= 0).

@@ -9,6 +9,7 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -19,9 +20,12 @@
 #include "grid/host_link.h"
 #include "grid_fixture.h"
 #include "hb_input.h"
+#include "hb_pictures.h"
 #include "hb_test.h"
 #include "log_fixture.h"
 #include "module/engine_binding.h"
+#include "module_host.h"
+#include "view/ax_ctrl.h"
 
 namespace gridtest {
 namespace {
@@ -34,7 +38,7 @@ class HarbeltGrid : public logtest::LogModule {
     const fs::path installed = hbtest::out_dir();
     // One folder is harbelt's and hb_log's: both engines open its database.
     for (const char* name : {"harbelt", "engine.dll", "hb_data.dll", "hb_data.en", "hb_data.de", "libplatform.so",
-                             "libhbaccess.so", "rc_macro.lst"})
+                             "libhbaccess.so", "rc_macro.lst", "hb_log.dll", "hb_log.en", "hb_log.de"})
       if (fs::exists(installed / name)) fs::copy_file(installed / name, fs::path(folder) / name);
     log_suspended() = false;
     reset_grid_clocks();
@@ -105,6 +109,27 @@ class HarbeltGrid : public logtest::LogModule {
 
   std::vector<std::unique_ptr<test_view>> views;
 };
+
+// The band of a list that shows one row, as the screen shows it.
+hbtest::picture row_picture(HWND list, int row) {
+  RECT bounds{};
+  bounds.left = LVIR_BOUNDS;
+  RECT client{};
+  GetClientRect(list, &client);
+  if (!SendMessageA(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&bounds))) return {};
+  hbtest::repaint(list);
+  const hbtest::picture whole = hbtest::picture_of(list);
+  // The picture's origin is the window's corner, its border included.
+  RECT frame{};
+  GetWindowRect(list, &frame);
+  POINT origin{0, 0};
+  ClientToScreen(list, &origin);
+  const int dx = origin.x - frame.left, dy = origin.y - frame.top;
+  hbtest::picture band(client.right, bounds.bottom - bounds.top);
+  for (int y = 0; y < band.height(); ++y)
+    for (int x = 0; x < band.width(); ++x) band.set_pixel(x, y, whole.pixel(dx + x, dy + bounds.top + y));
+  return band;
+}
 
 TEST_F(HarbeltGrid, FollowsTheHostsLogItsChangesItsEndAndItsRestart) {
   auto harbelt = std::make_unique<hbtest::running_program>();
@@ -180,6 +205,40 @@ TEST_F(HarbeltGrid, FollowsTheHostsLogItsChangesItsEndAndItsRestart) {
   ASSERT_TRUE(pump_until([&] { return v.grid.query_generation() > generation && live_open(v); }));
   EXPECT_FALSE(log_suspended());
   EXPECT_TRUE(v.grid.live_registered());
+}
+
+// A host that loads hb_log.dll and shows harbelt's log through the node's
+// view control, as the firewall's console does.
+TEST_F(HarbeltGrid, AHostOfTheModuleShowsTheLogLiveThroughTheNodesView) {
+  hbtest::running_program harbelt;
+  start(harbelt, {"--forever", "--rate", "20"});
+  module_host host;
+  ASSERT_TRUE(host.load(folder));
+  HWND view = host.open_view("HarbeltConnections", 600, 300);
+  ASSERT_NE(view, nullptr);
+  HWND list = GetDlgItem(view, view_cmd::list_id);
+  ASSERT_NE(list, nullptr);
+  // "Open live" is the status of an open query in live mode alone.
+  ASSERT_TRUE(pump_until([&] {
+    const std::vector<std::string> texts = host.description();
+    return texts.size() == 3 && texts[1] == "Open live";
+  })) << (host.description().size() > 1 ? host.description()[1] : "no status");
+  // Once the rows overflow the view its scroll bar stays: the marker row's
+  // picture no longer depends on how many records harbelt wrote so far.
+  ASSERT_TRUE(pump_until([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) > 40; }));
+  EXPECT_TRUE(hbtest::picture_matches_reference(row_picture(list, 0), "host_module_marker_row"));
+  // The status counts the record set's rows and the live rows; the list
+  // has the marker row besides.
+  LVITEMA item{};
+  item.state = item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageA(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&item));
+  const std::vector<std::string> texts = host.description();
+  ASSERT_EQ(texts.size(), 3u);
+  int current = 0, total = 0;
+  ASSERT_EQ(std::sscanf(texts[2].c_str(), "Record %d of %d", &current, &total), 2) << texts[2];
+  EXPECT_EQ(current, 1);
+  EXPECT_GT(total, 0);
+  EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), total + 1);
 }
 
 }  // namespace

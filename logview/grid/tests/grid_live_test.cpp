@@ -65,7 +65,10 @@ struct block {
 };
 std::vector<uint8_t> make_result(uint32_t status, const std::vector<uint8_t>& echo, const std::vector<block>& blocks,
                                  size_t size = reply_layout::size) {
-  std::vector<uint8_t> out(size, 0);
+  // Built whole, then cut to size: a cut copy ends inside a block.
+  size_t whole = 12 + echo.size();
+  for (const block& b : blocks) whole += 76 + b.value.size();
+  std::vector<uint8_t> out(std::max(size, whole), 0);
   put_u32(out, 0, status);
   put_u32(out, 4, static_cast<uint32_t>(blocks.size()));
   put_u32(out, 8, static_cast<uint32_t>(echo.size()));
@@ -79,6 +82,7 @@ std::vector<uint8_t> make_result(uint32_t status, const std::vector<uint8_t>& ec
     std::memcpy(out.data() + at + 76, b.value.data(), b.value.size());
     at += 76 + b.value.size();
   }
+  out.resize(size);
   return out;
 }
 
@@ -127,7 +131,9 @@ TEST(LiveResult, ReadsOnlyWhatLiesInsideTheCopy) {
     }
   }
   live_result r;
-  ASSERT_TRUE(read_live_result(make_result(2, echo, {key, text}).data(), reply_layout::size, 6, r));
+  // The result points into the copy: it lives as long as the result is read.
+  const std::vector<uint8_t> copy = make_result(2, echo, {key, text});
+  ASSERT_TRUE(read_live_result(copy.data(), copy.size(), 6, r));
   EXPECT_TRUE(r.has_echo);
   EXPECT_EQ(r.echo.record_id, 7u);
   ASSERT_EQ(r.fields.size(), 2u);
@@ -403,6 +409,65 @@ TEST_F(LiveGrid, MalformedResultsAreDroppedWhole) {
   EXPECT_EQ(items(v), v.grid.row_count() + 1);
   // The sound one is taken.
   EXPECT_TRUE(v.grid.on_fetch_record(good, true));
+  EXPECT_EQ(v.grid.live_rows().rows.size(), 1u);
+}
+
+// The same through the host's sections and messages, as another process
+// would send them: every copy is read within its bounds and dropped whole.
+TEST_F(LiveGrid, MalformedSectionsSentWithTheirMessagesAreDroppedWhole) {
+  test_view& v = open_live(3);
+  add_rows(1, 3);
+  const uint32_t key = static_cast<uint32_t>(v.grid.get_record_id(1)) + 1;
+  const uint32_t g = v.grid.query_generation();
+  const std::vector<uint8_t> good = reply_for(static_cast<int32_t>(key), echo_of(1, key, g));
+  auto with = [&](size_t at, uint32_t value) {
+    std::vector<uint8_t> c = good;
+    put_u32(c, at, value);
+    return c;
+  };
+  std::vector<uint8_t> unterminated = good;
+  std::memset(unterminated.data() + 24 + 8, 'x', 64);
+  std::vector<uint8_t> long_echo = good;
+  put_u32(long_echo, 8, reply_layout::size);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> copy;
+  } results[] = {
+      {"short echo", make_result(2, std::vector<uint8_t>(8, 0), {})},
+      {"an echo longer than the section", long_echo},
+      {"old generation", reply_for(static_cast<int32_t>(key), echo_of(1, key, g - 1))},
+      {"status 0", with(0, 0)},
+      {"huge value length", with(24 + 72, 0xFFFFFFFFu)},
+      {"more fields than columns", with(4, 0x10000)},
+      {"unterminated column name", unterminated},
+  };
+  for (const auto& c : results) {
+    SCOPED_TRACE(c.name);
+    host->send_reply(v.list, c.copy);
+    advance(100);
+    EXPECT_TRUE(v.grid.live_rows().pending_results.empty());
+    EXPECT_TRUE(v.grid.live_rows().rows.empty());
+    EXPECT_TRUE(v.grid.live_rows().changed.empty());
+    EXPECT_EQ(items(v), v.grid.row_count() + 1);
+  }
+  // Change notices: a table name without its terminator anywhere in the
+  // section, another table, an unknown kind. None leads to a request.
+  const size_t sent = host->requests.size();
+  std::memset(host->change.view, 'x', host->change.size);
+  std::memcpy(host->change.view + change_layout::key, &key, 4);
+  const uint32_t added = change_kind::added;
+  std::memcpy(host->change.view + change_layout::kind, &added, 4);
+  SendMessageA(v.list, msg_record_changed, 0, 0);
+  host->send_change(v.list, key, change_kind::added, "other");
+  host->send_change(v.list, key, 3, "conns");
+  advance(1000);
+  EXPECT_EQ(host->requests.size(), sent);
+  EXPECT_TRUE(v.grid.live_rows().pending_sql.empty());
+  // The sound notice and result are taken.
+  host->send_change(v.list, key, change_kind::added, "conns");
+  pump_timer_until([&] { return host->requests.size() > sent; });
+  host->send_reply(v.list, good);
+  advance(100);
   EXPECT_EQ(v.grid.live_rows().rows.size(), 1u);
 }
 

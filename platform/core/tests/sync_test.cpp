@@ -167,6 +167,94 @@ TEST(Mutexes, AThreadThatEndsHoldingItAbandonsIt) {
   CloseHandle(m);
 }
 
+// The shapes of wait a mutex's release must end: the mutex alone, among
+// objects of which none is ready, and with objects that all are.
+TEST(Mutexes, ReleaseEndsEveryShapeOfWaitOnIt) {
+  struct shape {
+    const char* name;
+    bool wait_all;
+    DWORD events;  // auto-reset events before the mutex
+    BOOL events_set;
+  } shapes[] = {
+      {"the mutex alone", false, 0, FALSE},
+      {"any of an unset event and the mutex", false, 1, FALSE},
+      {"all of two set events and the mutex", true, 2, TRUE},
+  };
+  for (bool named : {false, true})
+    for (bool fallback : {false, true})
+      for (const shape& c : shapes) {
+        SCOPED_TRACE(std::string(c.name) + (named ? ", named" : "") + (fallback ? ", own word" : ""));
+        HbSetWaitFallback(fallback);
+        std::vector<HANDLE> objects;
+        for (DWORD i = 0; i < c.events; ++i) objects.push_back(CreateEventA(nullptr, FALSE, c.events_set, nullptr));
+        HANDLE m = CreateMutexA(nullptr, TRUE, named ? unique_name("release").c_str() : nullptr);
+        objects.push_back(m);
+        DWORD result = WAIT_FAILED;
+        BOOL released = FALSE;
+        std::thread waiter([&] {
+          result = WaitForMultipleObjects(static_cast<DWORD>(objects.size()), objects.data(), c.wait_all, INFINITE);
+          released = ReleaseMutex(m);
+        });
+        while (hb::waits_asleep_on(m) == 0) std::this_thread::yield();
+        EXPECT_TRUE(ReleaseMutex(m));
+        waiter.join();
+        EXPECT_EQ(result, WAIT_OBJECT_0 + (c.wait_all ? 0 : c.events));
+        EXPECT_TRUE(released);
+        // A wait for all took the events with the mutex.
+        for (DWORD i = 0; i < c.events; ++i) EXPECT_EQ(WaitForSingleObject(objects[i], 0), WAIT_TIMEOUT);
+        EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);
+        ReleaseMutex(m);
+        for (HANDLE h : objects) CloseHandle(h);
+      }
+  HbSetWaitFallback(FALSE);
+}
+
+TEST(Mutexes, ExcludeThreadsThatTakeThemAloneAndWithOtherObjects) {
+  HANDLE objects[2] = {CreateEventA(nullptr, TRUE, TRUE, nullptr),
+                       CreateMutexA(nullptr, FALSE, unique_name("exclude").c_str())};
+  std::atomic<int> inside{0}, overlaps{0}, failures{0};
+  int total = 0;
+  constexpr int kRounds = 2000;
+  auto worker = [&](bool with_event) {
+    for (int i = 0; i < kRounds; ++i) {
+      const DWORD r = with_event ? WaitForMultipleObjects(2, objects, TRUE, INFINITE)
+                                 : WaitForSingleObject(objects[1], INFINITE);
+      if (r != WAIT_OBJECT_0) ++failures;
+      if (inside.fetch_add(1) != 0) ++overlaps;
+      ++total;
+      inside.fetch_sub(1);
+      if (!ReleaseMutex(objects[1])) ++failures;
+    }
+  };
+  std::vector<std::thread> threads;
+  for (bool with_event : {false, true, false, true}) threads.emplace_back(worker, with_event);
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(overlaps.load(), 0);
+  EXPECT_EQ(total, 4 * kRounds);
+  for (HANDLE h : objects) CloseHandle(h);
+}
+
+TEST(Mutexes, AWaitForAllTakesAnAbandonedMutexWithTheRest) {
+  HANDLE objects[2] = {CreateEventA(nullptr, FALSE, TRUE, nullptr), CreateMutexA(nullptr, FALSE, nullptr)};
+  std::thread t([&] { WaitForSingleObject(objects[1], INFINITE); });
+  t.join();
+  EXPECT_EQ(WaitForMultipleObjects(2, objects, TRUE, 5000), WAIT_ABANDONED_0);
+  EXPECT_EQ(WaitForSingleObject(objects[0], 0), WAIT_TIMEOUT);
+  // Taken once more by its owner, told of nothing now, released twice.
+  EXPECT_EQ(WaitForSingleObject(objects[1], 0), WAIT_OBJECT_0);
+  EXPECT_TRUE(ReleaseMutex(objects[1]));
+  EXPECT_TRUE(ReleaseMutex(objects[1]));
+  EXPECT_FALSE(ReleaseMutex(objects[1]));
+  DWORD other = WAIT_FAILED;
+  std::thread([&] {
+    other = WaitForSingleObject(objects[1], 0);
+    ReleaseMutex(objects[1]);
+  }).join();
+  EXPECT_EQ(other, WAIT_OBJECT_0);
+  for (HANDLE h : objects) CloseHandle(h);
+}
+
 TEST(Semaphores, CountsAndRefusesTooManyReleases) {
   HANDLE s = CreateSemaphoreA(nullptr, 1, 2, nullptr);
   EXPECT_EQ(WaitForSingleObject(s, 0), WAIT_OBJECT_0);
