@@ -77,13 +77,14 @@ class ISnapinAXCtrl : public IUnknown {
 };
 
 // The record of ISnapinComponent's scope operations: 20 bytes of 4-byte
-// fields on the original platform, a pointer-sized node here.
+// fields on the original platform; here the scope item ids are the
+// console's HSCOPEITEM values and the node a pointer, both pointer-sized.
 struct scope_request {
   uint32_t size = sizeof(scope_request);
   uint32_t reserved = 0;
-  uint32_t scope_id = 0;  // for an insertion the parent's
+  LONG_PTR scope_id = 0;  // for an insertion the parent's
   void* node = nullptr;
-  uint32_t new_scope_id = 0;
+  LONG_PTR new_scope_id = 0;
 };
 
 // The console component that shows a node.

@@ -61,6 +61,12 @@ void grid_ctrl::register_commands() {
 
 int grid_ctrl::on_command(int id, int run) {
   if (!owner_) return 0;
+  // Declared first, so that the view is let go only after the gate below.
+  struct view_hold {
+    explicit view_hold(grid_owner* owner) : owner(owner) { owner->hold_view(true); }
+    ~view_hold() { owner->hold_view(false); }
+    grid_owner* owner;
+  } keep(owner_);
   sync_object hold(gate_);
   const std::string node = section();
   if (id == grid_cmd::export_log) id = grid_cmd::write_all;

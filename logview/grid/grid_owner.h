@@ -16,6 +16,10 @@ class grid_owner {
   virtual IUnknown* node_unknown() = 0;
   // The bar above the list; null without one.
   virtual grid_header* header_bar() = 0;
+  // Keeps the view alive (true) while one of its commands runs, and lets it
+  // go (false): a command's request to its node may make the host drop the
+  // view, as when a new filter node is selected or the node removed.
+  virtual void hold_view(bool) {}
 
  protected:
   ~grid_owner() = default;

@@ -13,6 +13,7 @@
 #include "interfaces/harbelt_ids.h"
 #include "module/log_module.h"
 #include "plugin/default_settings.h"
+#include "plugin/node_data_object.h"
 #include "plugin/snapin_about.h"
 #include "plugin/snapin_data.h"
 #include "view/ax_ctrl.h"
@@ -45,6 +46,7 @@ HB_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     g_com_module->add_object(create_snapin_data, CLSID_log_snapin, "Harbelt.LogSnapIn");
     g_com_module->add_object(create_snapin_about, CLSID_log_snapin_about, "Harbelt.LogSnapInAbout");
     g_com_module->add_object(create_ax_ctrl, CLSID_snapin_ax_ctrl, "Harbelt.SnapInAXCtrl");
+    register_snapin_formats();
     write_default_settings();
     append_module_folder_to_path();
     load_special_process_icons(instance);

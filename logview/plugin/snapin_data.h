@@ -1,6 +1,8 @@
 // hb_log's plug-in object: the entry a host obtains with HarbeltGetPlugin,
 // its answers to the plug-in command set, and the tree of log views it
-// builds from "hb_log.ini" and offers through harbelt_plugin_tree.
+// builds from "hb_log.ini" and offers through harbelt_plugin_tree. The
+// management console makes the same object as its snap-in data
+// (IComponentData) and sees the tree as scope items.
 #pragma once
 
 #include <windows.h>
@@ -45,17 +47,18 @@ class snapin_data : public com_unknown,
   COM_UNKNOWN_FORWARD
   virtual bool get_info(plugin_info_record* record);
 
-  // The console's calls; the object does not answer IComponentData until
-  // the snap-in is built.
-  HRESULT STDMETHODCALLTYPE Initialize(LPUNKNOWN) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE CreateComponent(LPCOMPONENT*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Notify(LPDATAOBJECT, MMC_NOTIFY_TYPE, LPARAM, LPARAM) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Destroy() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE QueryDataObject(MMC_COOKIE, DATA_OBJECT_TYPES, LPDATAOBJECT*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetDisplayInfo(SCOPEDATAITEM*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE CompareObjects(LPDATAOBJECT, LPDATAOBJECT) override { return E_NOTIMPL; }
+  IUnknown* find_interface(REFIID iid) override;
+
+  // IComponentData: the management console's side of the snap-in.
+  HRESULT STDMETHODCALLTYPE Initialize(LPUNKNOWN console) override;
+  HRESULT STDMETHODCALLTYPE CreateComponent(LPCOMPONENT* out) override;
+  HRESULT STDMETHODCALLTYPE Notify(LPDATAOBJECT object, MMC_NOTIFY_TYPE event, LPARAM arg, LPARAM param) override;
+  HRESULT STDMETHODCALLTYPE Destroy() override;
+  HRESULT STDMETHODCALLTYPE QueryDataObject(MMC_COOKIE cookie, DATA_OBJECT_TYPES type, LPDATAOBJECT* out) override;
+  HRESULT STDMETHODCALLTYPE GetDisplayInfo(SCOPEDATAITEM* item) override;
+  HRESULT STDMETHODCALLTYPE CompareObjects(LPDATAOBJECT a, LPDATAOBJECT b) override;
+  // Gives the console's image list the two icon strips.
+  HRESULT set_image_strip(IImageList* images);
 
   // harbelt_plugin
   ULONG add_ref() override { return com_unknown::add_ref(); }
@@ -77,7 +80,15 @@ class snapin_data : public com_unknown,
   void load_node(node_item* node, const char* section);
   void collect_icons();
 
+  // The node of this snap-in's tree at the address (a cookie, a scope
+  // item's parameter, a data object's node); null when it is none of them.
+  node_item* live_node(const void* address) const;
+  // The node of a live data object of this snap-in; null otherwise.
+  node_item* node_of(IDataObject* object) const;
+
   harbelt_core* host() const { return host_; }
+  IConsole* console() const { return console_; }
+  IConsoleNameSpace* name_space() const { return name_space_; }
   node_item* root() const { return root_; }
   const icon_grabber& icons() const { return icons_; }
 
@@ -86,8 +97,8 @@ class snapin_data : public com_unknown,
 
  private:
 
-  IUnknown* console_ = nullptr;
-  IUnknown* name_space_ = nullptr;
+  IConsole* console_ = nullptr;
+  IConsoleNameSpace* name_space_ = nullptr;
   node_item* root_ = nullptr;
   int build_budget_ = 0;
   icon_grabber icons_;

@@ -114,7 +114,8 @@ void snapin_data::close() {
   root_ = nullptr;
   if (console_) console_->Release();
   if (name_space_) name_space_->Release();
-  console_ = name_space_ = nullptr;
+  console_ = nullptr;
+  name_space_ = nullptr;
   unbind_data_engine();
 }
 

@@ -196,15 +196,32 @@ void node_item::notify(int code, node_item* node) {
 
 int node_item::add_child(BSTR section) {
   if (!section) return 1;
-  if (!host_) return 1;
+  ISnapinComponent* console = console_component();
   std::string name = to_ansi(section);
   // The node keeps its section name in a field of 128 bytes.
-  if (name.size() >= sizeof section_name) return 1;
+  if ((!console && !host_) || name.size() >= sizeof section_name) {
+    if (console) console->Release();
+    return 1;
+  }
   auto* child = new node_item(this);
   children.push_back(child);
   child->attach(host_, owner_);
+  child->set_component(component_);
   child->set_section_name(name.c_str());
   child->load_from_ini(nullptr);
+  if (console) {
+    scope_request request;
+    request.scope_id = host_node_id;
+    request.node = child;
+    int result = console->insert_scope_item(nullptr, &request);
+    if (SUCCEEDED(result)) {
+      child->host_node_id = request.new_scope_id;
+      request.scope_id = request.new_scope_id;
+      result = console->select_scope_item(&request);
+    }
+    console->Release();
+    return result;
+  }
   notify(node_notify::add, child);
   notify(node_notify::select, child);
   return 0;
@@ -213,23 +230,46 @@ int node_item::add_child(BSTR section) {
 int node_item::rename(BSTR text) {
   std::string name = to_ansi(text);
   if (name.size() < sizeof display_text) std::strcpy(display_text, name.c_str());
+  if (ISnapinComponent* console = console_component()) {
+    scope_request request;
+    request.scope_id = host_node_id;
+    console->set_scope_item_text(&request, nullptr);
+    console->Release();
+    return 1;
+  }
   if (!host_) return 1;
   notify(node_notify::refresh_text, this);
   return 0;
 }
 
 int node_item::remove() {
-  if (!parent || !host_) return 1;
+  if (!parent) return 1;
+  ISnapinComponent* console = console_component();
   auto& siblings = parent->children;
   auto at = std::find(siblings.begin(), siblings.end(), this);
-  if (at == siblings.end()) return 1;
+  if ((!console && !host_) || at == siblings.end()) {
+    if (console) console->Release();
+    return 1;
+  }
   siblings.erase(at);
-  notify(node_notify::remove, this);
+  if (console) {
+    scope_request request;
+    request.scope_id = host_node_id;
+    console->delete_scope_item(&request);
+    console->Release();
+  } else {
+    notify(node_notify::remove, this);
+  }
   com_unknown::release();
   return 0;
 }
 
 int node_item::select_child(int index) {
+  if (ISnapinComponent* console = console_component()) {
+    const int result = console->select_child_scope_item(index);
+    console->Release();
+    return result;
+  }
   if (!host_) return 0;
   if (index < 0 || static_cast<size_t>(index) >= children.size()) return 1;
   notify(node_notify::select, children[static_cast<size_t>(index)]);
@@ -237,6 +277,12 @@ int node_item::select_child(int index) {
 }
 
 int node_item::set_description(BSTR texts, HICON status_icon) {
+  if (ISnapinComponent* console = console_component()) {
+    // The console's status bar takes the texts as they are; it shows no icon.
+    const int result = console->set_status_text(texts);
+    console->Release();
+    return result;
+  }
   if (!host_) return 1;
   char buffer[kDescriptionBuffer] = {};
   // Room is kept for the empty string that closes the list.

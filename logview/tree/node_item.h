@@ -1,10 +1,13 @@
 // One node of hb_log's tree of log views: a section of "hb_log.ini" with
 // its texts, icons and children, the view window a host asks it for, and
 // the requests its view makes of it (INodeItem), which it passes on to the
-// host as notifications.
+// host as notifications or, inside the management console, to the console
+// component that shows it.
 #pragma once
 
 #include <windows.h>
+
+#include <mmc.h>
 
 #include <string>
 #include <vector>
@@ -66,6 +69,17 @@ class node_item : public harbelt_plugin_window, public com_unknown, public INode
     owner_ = owner;
   }
 
+  // The console's notifications of the node (expand, control created,
+  // shown or hidden); S_FALSE.
+  HRESULT on_scope_notify(IConsoleNameSpace* name_space, IConsole* console, MMC_NOTIFY_TYPE event, LPARAM arg,
+                          LPARAM param);
+  // The console component that shows the node, with a reference; null
+  // forgets it.
+  void set_component(IUnknown* component);
+  // The display text as the console takes it: one wide copy the node
+  // keeps, made anew when the text has changed.
+  const OLECHAR* wide_display_text();
+
   char display_text[256] = {};
   char section_name[128] = {};
   GUID identity{};
@@ -74,7 +88,8 @@ class node_item : public harbelt_plugin_window, public com_unknown, public INode
   int image_index = -1;
   int open_image_index = -1;
   node_item* parent = nullptr;
-  DWORD host_node_id = 0;
+  // The console's scope item (an HSCOPEITEM) or the viewer's number.
+  LONG_PTR host_node_id = 0;
   ISnapinAXCtrl* view_interface = nullptr;
   HICON icon = nullptr;
   HICON second_icon = nullptr;
@@ -82,8 +97,15 @@ class node_item : public harbelt_plugin_window, public com_unknown, public INode
 
  private:
   void notify(int code, node_item* node);
+  // The console component's ISnapinComponent, with a reference; null
+  // outside the console.
+  ISnapinComponent* console_component();
+  HRESULT insert_children(IConsoleNameSpace* name_space, LPARAM parent_id);
+  void take_view_control(IUnknown* control);
 
   harbelt_core* host_ = nullptr;
   harbelt_plugin* owner_ = nullptr;
   IUnknown* component_ = nullptr;
+  std::u16string wide_text_;   // what the console was last given
+  std::string wide_source_;    // the display text it was made from
 };

@@ -135,6 +135,12 @@ class ax_ctrl : public com_unknown,
   const char* section_name() override { return section_; }
   IUnknown* node_unknown() override { return node; }
   grid_header* header_bar() override { return &header_; }
+  void hold_view(bool on) override {
+    if (on)
+      com_unknown::add_ref();
+    else
+      com_unknown::release();
+  }
 
   // win_impl
   LRESULT process_message(UINT message, WPARAM wparam, LPARAM lparam) override;

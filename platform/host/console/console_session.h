@@ -64,6 +64,14 @@ class console_session {
   void resize(int width, int height);
   HWND frame() const { return frame_; }
   HSCOPEITEM root() const { return root_; }
+  // What the console holds of the snap-in, for tests that ask it directly.
+  IComponentData* snapin_data() const { return data_; }
+  IComponent* component() const { return component_; }
+  // The snap-in's parameter of a scope item (0 for the root or an unknown item).
+  LPARAM cookie_of(HSCOPEITEM id) const {
+    auto it = items_.find(id);
+    return it == items_.end() ? 0 : it->second.cookie;
+  }
 
  private:
   void create_windows();

@@ -1,0 +1,125 @@
+// hb_log in the console stand-in: its tree as scope items, each node's view
+// in the result pane, in script mode (a second process) and in a session of
+// this process, with a picture of the console showing a log.
+#include <gtest/gtest.h>
+
+#include <hb_testing.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console_session.h"
+#include "hb_pictures.h"
+#include "hb_test.h"
+#include "interfaces/harbelt_ids.h"
+#include "snapin_fixture.h"
+
+namespace snapintest {
+namespace {
+
+bool has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The window with a text among a window's descendants.
+HWND find_text(HWND parent, const std::string& text) {
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    char here[256] = {};
+    GetWindowTextA(child, here, sizeof here);
+    if (text == here) return child;
+    if (HWND found = find_text(child, text)) return found;
+  }
+  return nullptr;
+}
+
+// Dispatches messages until done() holds.
+void pump_until(const std::function<bool()>& done) {
+  MSG msg;
+  while (!done() && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+TEST_F(SnapIn, TheConsoleShowsTheTreeAndEachNodesView) {
+  load_and_register();
+  int code = -1;
+  const std::vector<std::string> out = run_console(
+      {"tree", "expand", "/", "expand", "/More logs", "tree", "select", "/Connections", "pane", "select", "/More logs",
+       "pane"},
+      &code);
+  EXPECT_EQ(code, 0);
+  ASSERT_GE(out.size(), 6u);
+  // Display names come back by callback; images are places in the strips,
+  // which begin with the filter's two and hold every icon the file names
+  // (the root's two, then the log's two, then the folder's).
+  EXPECT_EQ(std::vector<std::string>(out.begin(), out.begin() + 5),
+            (std::vector<std::string>{"Firewall Logs [2,0]", "Firewall Logs [2,0]", "  Connections [4,5]",
+                                      "  More logs [5,-1]", "    Connections again [-1,-1]"}))
+      << ::testing::PrintToString(out);
+  // The log shows its grid, the folder its start page.
+  auto first_folder = std::find(out.begin(), out.end(), "pane: hb_log_inet_view");
+  auto grid = std::find(out.begin(), out.end(), "pane: hb_log_data_grid");
+  EXPECT_NE(grid, out.end()) << ::testing::PrintToString(out);
+  EXPECT_NE(first_folder, out.end()) << ::testing::PrintToString(out);
+  EXPECT_LT(grid, first_folder);
+  const std::vector<std::string> calls = lines_of(hbtest::read_file(hbtest::root_dir() + "/hbconsole.log"));
+  EXPECT_TRUE(has(calls, "InsertItem 2 under 1 \"Connections\"")) << ::testing::PrintToString(calls);
+  EXPECT_TRUE(has(calls, "InsertItem 4 under 3 \"Connections again\"")) << ::testing::PrintToString(calls);
+}
+
+class SnapInSession : public SnapIn {
+ protected:
+  void SetUp() override {
+    SnapIn::SetUp();
+    load_and_register();
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    session = std::make_unique<hb::host::console_session>();
+    ASSERT_TRUE(session->open(CLSID_log_snapin));
+    session->resize(640, 400);
+    ASSERT_EQ(session->expand(session->root()), S_OK);
+  }
+  void TearDown() override {
+    if (session) session->close();
+    session.reset();
+    OleUninitialize();
+    SnapIn::TearDown();
+  }
+  std::unique_ptr<hb::host::console_session> session;
+};
+
+TEST_F(SnapInSession, ALogShowsItsRecordsAndItsStatusInTheConsole) {
+  ASSERT_EQ(session->select(session->find("/Connections")), S_OK);
+  HWND grid = find_text(session->frame(), "hb_log_data_grid");
+  ASSERT_NE(grid, nullptr) << ::testing::PrintToString(session->pane_texts());
+  // The grid's status texts reach the console's status bar once it has read the log.
+  pump_until([&] {
+    return SendMessageA(grid, LVM_GETITEMCOUNT, 0, 0) == 2 && session->status_text().find("Opening") == std::string::npos;
+  });
+  EXPECT_EQ(session->status_text(), "|Open successful|Record 0 of 2");
+  EXPECT_TRUE(hbtest::matches_reference(session->frame(), "console_with_log"));
+  ASSERT_EQ(session->select(session->find("/More logs")), S_OK);
+  EXPECT_EQ(find_text(session->frame(), "hb_log_data_grid"), nullptr);
+  EXPECT_NE(find_text(session->frame(), "hb_log_inet_view"), nullptr);
+}
+
+// The start page's links select the folder's children through the console,
+// once the console knows their scope items.
+TEST_F(SnapInSession, AStartPageSelectsAChildOnceTheFolderIsOpen) {
+  constexpr UINT select_child_message = 1425;  // the start page's request of its control
+  ASSERT_EQ(session->select(session->find("/More logs")), S_OK);
+  SendMessageA(find_text(session->frame(), "hb_log_ax_view"), select_child_message, 0, 0);
+  EXPECT_NE(find_text(session->frame(), "hb_log_inet_view"), nullptr);
+  ASSERT_EQ(session->expand(session->find("/More logs")), S_OK);
+  SendMessageA(find_text(session->frame(), "hb_log_ax_view"), select_child_message, 0, 0);
+  EXPECT_EQ(find_text(session->frame(), "hb_log_inet_view"), nullptr);
+  EXPECT_NE(find_text(session->frame(), "hb_log_data_grid"), nullptr);
+}
+
+}  // namespace
+}  // namespace snapintest
