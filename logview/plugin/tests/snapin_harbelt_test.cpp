@@ -119,15 +119,17 @@ class SnapInHarbelt : public SnapIn {
     OleUninitialize();
     SnapIn::TearDown();
   }
-  // The command table of the view in the result pane, once its log is open.
-  command_site* open_view() {
+  // The command table of the view in the result pane, once the status shows
+  // its log open (live, or not: a filter's view is not live).
+  command_site* open_view(const char* open_status) {
     HWND view = nullptr;
     EXPECT_TRUE(hbtest::pump_until(
         [&] {
           view = find_text(session->frame(), "hb_log_ax_view");
-          return view && session->status_text().find("Record") != std::string::npos;
+          return view && session->status_text().find(open_status) != std::string::npos;
         },
-        60000));
+        60000))
+        << session->status_text();
     command_site* site = nullptr;
     SendMessageA(view, view_query_message, reinterpret_cast<WPARAM>(&IID_command_site), reinterpret_cast<LPARAM>(&site));
     return site;
@@ -150,10 +152,10 @@ class SnapInHarbelt : public SnapIn {
 
 TEST_F(SnapInHarbelt, FilterNodesComeAndGoAsScopeItems) {
   ASSERT_EQ(session->select(session->find("/Connections")), S_OK);
-  command_site* site = open_view();
+  command_site* site = open_view("|Open live|");
   ASSERT_NE(site, nullptr);
   // The grid's status texts, joined by bars, are the console's status text.
-  EXPECT_NE(session->status_text().find("|Record "), std::string::npos) << session->status_text();
+  EXPECT_NE(session->status_text().find("|Open live|"), std::string::npos) << session->status_text();
   {
     new_filter_script script;
     EXPECT_EQ(site->execute(site->find_id("log_filter_add")), 1);
@@ -163,7 +165,7 @@ TEST_F(SnapInHarbelt, FilterNodesComeAndGoAsScopeItems) {
   EXPECT_EQ(selected_text(), "Connections #0");
   EXPECT_NE(session->find("/Connections/Connections #0"), 0);
 
-  site = open_view();
+  site = open_view("|Open successful|");
   ASSERT_NE(site, nullptr);
   {
     hbtest::modal_script rename([](HWND d, int) {
