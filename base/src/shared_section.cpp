@@ -1,11 +1,12 @@
-// A section shared between processes, locked through its named mutex.
+// A section shared between processes, created by its server, opened by its
+// clients and locked through its named mutex.
 #include "base/module.h"
 
 #include <cstdio>
 #include <cstring>
 
 void* shared_section::lock(DWORD milliseconds) {
-  if (!mutex) return nullptr;
+  if (!mutex || !view) return nullptr;
   switch (WaitForSingleObject(mutex, milliseconds)) {
     case WAIT_OBJECT_0:
     // The owner died holding it: the wait made this thread the owner, and
@@ -29,10 +30,19 @@ bool make_mutex_name(const char* name, char* buffer, size_t size) {
   return true;
 }
 
+namespace {
+
+// The section's mutex name; false without a name or for one too long.
+bool section_mutex_name(const char* name, char (&mutex_name)[256]) {
+  return name && std::strlen(name) + 10 <= 255 && make_mutex_name(name, mutex_name, sizeof mutex_name);
+}
+
+}  // namespace
+
 bool shared_section::open(const char* name, DWORD bytes, bool read_only) {
   close();
   char mutex_name[256] = {};
-  if (!name || std::strlen(name) + 10 > 255 || !make_mutex_name(name, mutex_name, sizeof mutex_name)) return false;
+  if (!section_mutex_name(name, mutex_name)) return false;
   mutex = OpenMutexA(read_only ? SYNCHRONIZE : MUTEX_ALL_ACCESS, FALSE, mutex_name);
   if (mutex) mapping = OpenFileMappingA(read_only ? FILE_MAP_READ : FILE_MAP_ALL_ACCESS, FALSE, name);
   if (mapping) view = MapViewOfFile(mapping, read_only ? FILE_MAP_READ : FILE_MAP_WRITE, 0, 0, bytes);
@@ -40,6 +50,20 @@ bool shared_section::open(const char* name, DWORD bytes, bool read_only) {
     close();
     return false;
   }
+  size = bytes;
+  return true;
+}
+
+bool shared_section::create(const char* name, DWORD bytes) {
+  close();
+  char mutex_name[256] = {};
+  if (!section_mutex_name(name, mutex_name)) return false;
+  mutex = CreateMutexA(nullptr, FALSE, mutex_name);
+  if (!mutex || GetLastError() == ERROR_ALREADY_EXISTS) return false;
+  mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, bytes, name);
+  if (!mapping || GetLastError() == ERROR_ALREADY_EXISTS) return false;
+  view = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, bytes);
+  if (!view) return false;
   size = bytes;
   return true;
 }

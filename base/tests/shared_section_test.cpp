@@ -1,7 +1,9 @@
 // Shared sections between processes, with and without their mutex.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <thread>
 
 #include <windows.h>
 
@@ -46,4 +48,35 @@ TEST(SharedSection, LockWaitsForOtherProcessAndTakesAnAbandonedMutex) {
   CloseHandle(go);
   CloseHandle(ready);
   CloseHandle(mutex);
+}
+
+// The server creates, a client opens the same memory; a second server finds
+// the channel taken, holds no view and never takes the mutex.
+TEST(SharedSection, ASecondServerFailsAndItsSectionNeverLocks) {
+  const std::string name = "channel_" + std::to_string(GetCurrentProcessId());
+  shared_section server, client, second;
+  ASSERT_TRUE(server.create(name.c_str(), 64));
+  ASSERT_TRUE(client.open(name.c_str(), 64, false));
+  EXPECT_EQ(server.size, 64u);
+  std::strcpy(static_cast<char*>(server.lock(0)), "hello");
+  EXPECT_TRUE(server.unlock());
+  EXPECT_STREQ(static_cast<const char*>(client.lock(0)), "hello");
+  EXPECT_TRUE(client.unlock());
+
+  EXPECT_FALSE(second.create(name.c_str(), 64));
+  EXPECT_EQ(second.view, nullptr);
+  EXPECT_EQ(second.lock(0), nullptr);
+  void* seen = nullptr;
+  std::thread other([&] {
+    seen = client.lock(0);
+    if (seen) client.unlock();
+  });
+  other.join();
+  EXPECT_NE(seen, nullptr);  // the mutex stayed free
+
+  EXPECT_FALSE(second.create(std::string(246, 'n').c_str(), 64));
+  EXPECT_FALSE(second.create(nullptr, 64));
+  second.close();
+  client.close();
+  server.close();
 }

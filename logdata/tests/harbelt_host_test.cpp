@@ -98,6 +98,10 @@ TEST_F(HarbeltHostTest, AWrongArgumentIsNamedAndHelpListsTheOptions) {
       {{"--count", "3x"}, 2, "harbelt: --count: '3x' is not a number" + see_help},
       {{"--rate"}, 2, "harbelt: --rate needs a number" + see_help},
       {{"--frob"}, 2, "harbelt: unknown argument '--frob'" + see_help},
+      {{"--time"}, 2, "harbelt: --time needs a time \"YYYY-MM-DD HH:MM:SS\"" + see_help},
+      {{"--time", "2026-03-02"}, 2, "harbelt: --time: '2026-03-02' is not a time \"YYYY-MM-DD HH:MM:SS\"" + see_help},
+      {{"--time", "2026-13-02 09:00:00"}, 2,
+       "harbelt: --time: '2026-13-02 09:00:00' is not a time \"YYYY-MM-DD HH:MM:SS\"" + see_help},
       {{"--help"}, 0, "usage: harbelt [--count N] [--rate R] [--forever]\n"},
       {{"-h"}, 0, "usage: harbelt [--count N] [--rate R] [--forever]\n"},
   };

@@ -22,15 +22,7 @@ int grid_ctrl::selection_filter(int id, int run) {
     if (s.field_id == field->get_field_id() && s.include == include) return 0;
   const int row = record_row_of(mark);
   if (row < 0 || !move_to_row(row)) return 0;
-  field_value_request request;
-  request.value = value_buffer_.data();
-  request.value_length = static_cast<uint32_t>(value_buffer_.size());
-  request.text = text_buffer_.data();
-  request.text_size = static_cast<uint32_t>(text_buffer_.size());
-  request.text[0] = '\0';
-  request.mode = include ? value_mode::include : value_mode::exclude;
-  request.record = query_;
-  request.images = small_images_;
+  field_value_request request = buffer_request(include ? value_mode::include : value_mode::exclude, query_);
   if (!field->build_selection_condition(&request)) return 0;
   if (!run) return 1;
   selections_.push_back({request.text, field->get_field_id(), include});

@@ -216,6 +216,8 @@ class grid_ctrl : public win_impl,
   void clear_row_cache() { pool_.clear(); }
   bool get_cell_text(int row, int column, field_value_request* request);
   bool read_cell_from_query(int row, int column, field_value_request* request);
+  // A request over the grid's value and text buffers, its text emptied.
+  field_value_request buffer_request(uint32_t mode, harbelt_log* record);
   void remember_selection(bool keep_selection, bool keep_scroll);
   void restore_selection(bool selection, bool scroll);
 
@@ -302,6 +304,8 @@ class grid_ctrl : public win_impl,
   void draw_marker_row(NMLVCUSTOMDRAW* draw);
   void shorten_to_cell(int row, int column, field_info* field, int icon_width);
   void invalidate_marker_row();
+  // Repaints a row over the whole width of the client area.
+  void invalidate_row(int row);
   // The empty view's text, unless the state shows rows; false when none.
   bool draw_background_text(HDC hdc);
   INodeItem* node_item() const;

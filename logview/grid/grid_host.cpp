@@ -69,21 +69,13 @@ HWND find_host_window() {
 }
 
 uint32_t read_message_number(const char* name) {
-  char mutex_name[255] = {};
-  if (!make_mutex_name(name, mutex_name, sizeof mutex_name)) return kNone;
+  shared_section section;
   uint32_t number = kNone;
-  HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, mutex_name);
-  HANDLE mapping = mutex ? OpenFileMappingA(FILE_MAP_READ, FALSE, name) : nullptr;
-  void* view = mapping ? MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, number_layout::size) : nullptr;
-  if (view) {
-    if (WaitForSingleObject(mutex, 0) == WAIT_OBJECT_0) {
-      std::memcpy(&number, static_cast<const uint8_t*>(view) + number_layout::number, sizeof number);
-      ReleaseMutex(mutex);
-    }
-    UnmapViewOfFile(view);
+  if (section.open(name, number_layout::size, true) && section.lock(0)) {
+    std::memcpy(&number, static_cast<const uint8_t*>(section.view) + number_layout::number, sizeof number);
+    section.unlock();
   }
-  if (mapping) CloseHandle(mapping);
-  if (mutex) CloseHandle(mutex);
+  section.close();
   return number;
 }
 

@@ -89,19 +89,10 @@ int32_t grid_ctrl::parse_record(row_cache& row, const live_result& result) {
     record.set_field(static_cast<uint32_t>(column->get_field_id()), f.value, f.length);
     if (column->get_data_type() == 1 && f.length == sizeof id) std::memcpy(&id, f.value, sizeof id);
   }
-  field_value_request request;
   for (size_t j = 0; j < n; ++j) {
     field_info* column = by_index[j];
     if (!column) continue;
-    text_buffer_[0] = '\0';
-    request = field_value_request{};
-    request.value = value_buffer_.data();
-    request.value_length = static_cast<uint32_t>(value_buffer_.size());
-    request.text = text_buffer_.data();
-    request.text_size = static_cast<uint32_t>(text_buffer_.size());
-    request.mode = value_mode::cell;
-    request.record = &record;
-    request.images = small_images_;
+    field_value_request request = buffer_request(value_mode::cell, &record);
     column->get_text(&request);
     text_buffer_.back() = '\0';
     row.texts[j] = text_buffer_.data();
@@ -144,14 +135,7 @@ bool grid_ctrl::on_changed_record(const live_result& result, uint32_t id) {
   const int page = static_cast<int>(SendMessageA(window, LVM_GETCOUNTPERPAGE, 0, 0));
   for (int r = top; r >= 0 && r <= top + page; ++r) {
     if (get_record_id(r) != static_cast<int32_t>(id)) continue;
-    RECT rc{};
-    rc.left = LVIR_BOUNDS;
-    if (!SendMessageA(window, LVM_GETITEMRECT, r, reinterpret_cast<LPARAM>(&rc))) break;
-    RECT client;
-    GetClientRect(window, &client);
-    rc.left = client.left;
-    rc.right = client.right;
-    InvalidateRect(window, &rc, TRUE);
+    invalidate_row(r);
     break;
   }
   return true;

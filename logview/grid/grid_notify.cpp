@@ -53,14 +53,7 @@ LRESULT grid_ctrl::on_get_disp_info(NMLVDISPINFOA* info) {
     std::snprintf(text, text_buffer_.size(), "%d", number);
     return 0;
   }
-  field_value_request request;
-  request.value = value_buffer_.data();
-  request.value_length = static_cast<uint32_t>(value_buffer_.size());
-  request.text = text;
-  request.text_size = static_cast<uint32_t>(text_buffer_.size());
-  request.mode = value_mode::cell;
-  request.record = query_;
-  request.images = small_images_;
+  field_value_request request = buffer_request(value_mode::cell, query_);
   if (!get_cell_text(item.iItem, item.iSubItem, &request)) text[0] = '\0';
   field_info* field = find_column_by_view_column(item.iSubItem);
   if (field && field->draws_icon() && SendMessageA(window, WM_GETFONT, 0, 0)) {

@@ -2,22 +2,18 @@
 // filter and apply the shipped presets again.
 #include <windows.h>
 
-#include <strings.h>
-
 #include <cstdio>
 #include <string>
 
 #include "base/ini.h"
+#include "base/log_presets.h"
 #include "grid/grid_ctrl.h"
-#include "grid/grid_presets.h"
 #include "grid/grid_settings.h"
 #include "interfaces/log_nodes.h"
 #include "module/log_module.h"
 #include "module/resource_ids.h"
 
 namespace {
-
-constexpr const char* kLanguageKey = "Software\\Quellor\\Harbelt Firewall\\Language";
 
 std::string narrow(BSTR text) {
   std::string out;
@@ -30,62 +26,6 @@ std::string module_string(UINT id) {
   for (int size = 256;; size += 256) {
     _string text = load_string_resource(id, size);
     if (text.length() + 1 < size || size > 65536) return text.c_str();
-  }
-}
-
-// Adds child to a section's "Childs" unless it is listed; the list is read whole.
-void add_child(const char* section, const char* file, const char* child) {
-  std::string list = grid_presets::read_whole(section, "Childs", file);
-  if (ini_text::list_has_name(list.c_str(), child)) return;
-  if (!list.empty()) list += ",";
-  list += child;
-  WritePrivateProfileStringA(section, "Childs", list.c_str(), file);
-}
-
-ini_section_version read_stamp(const char* file) {
-  ini_section_version version{0, 0};
-  ini_read_section_version("PresetsVer", &version, file);
-  return version;
-}
-
-// The shipped presets copied into the settings file again, as the engine
-// does when its host registers.
-void apply_presets(const std::string& folder) {
-  const std::string log_ini = folder + "hb_log.ini";
-  const std::string presets = folder + "presets.ini";
-  const char* L = log_ini.c_str();
-  const char* P = presets.c_str();
-  ini_section_version log_version = read_stamp(L);
-  ini_section_version presets_version = read_stamp(P);
-  ini_write_section_version("PresetsVer", &log_version, L);
-  ini_write_section_version("PresetsVer", &presets_version, P);
-  const _string code = reg_read_string(HKEY_LOCAL_MACHINE, kLanguageKey, "");
-  std::string language = folder + "presets." + (code.empty() ? "en" : code.c_str());
-  if (!file_exists(language.c_str())) language = folder + "presets.en";
-  simple_parser substitutions;
-  substitutions.load(language.c_str());
-  string_list sections;
-  ini_read_section_names(P, sections);
-  for (auto* s = sections.first; s; s = s->next) {
-    const char* section = s->data.c_str();
-    if (ini_read_bool(section, "_NoCopyIfExist", false, P) && presets_version.version <= log_version.version) {
-      ini_value_list existing;
-      ini_read_section(section, L, existing);
-      if (existing.count > 0) continue;
-    }
-    ini_value_list entries;
-    ini_read_section(section, P, entries);
-    for (auto* e = entries.first; e;) {
-      auto* next = e->next;
-      ini_value* entry = e->data;
-      entry->value = substitutions.expand(entry->value.c_str());
-      if (strcasecmp(entry->name.c_str(), "_parent") == 0) {
-        add_child(entry->value.c_str(), L, section);
-        entries.remove_node(e);
-      }
-      e = next;
-    }
-    ini_write_section_values(section, L, entries);
   }
 }
 
@@ -127,7 +67,9 @@ int grid_ctrl::reset_filters() {
   for (auto* s = sections.first; s; s = s->next)
     if (ini_read_bool(s->data.c_str(), "IsFilter", false, file))
       WritePrivateProfileStringA(grid_ini::subsection(s->data.c_str(), "Filter").c_str(), nullptr, nullptr, file);
-  apply_presets(get_log_module_folder());
+  // The shipped presets copied into the settings file again, as the engine
+  // does when its host registers.
+  merge_log_presets(get_log_module_folder());
   execute(grid_cmd::requery);
   return 0;
 }

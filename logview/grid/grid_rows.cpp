@@ -70,21 +70,12 @@ bool grid_ctrl::fill_row_cache(int first, int last) {
   for (auto& entry : pool_)
     if (entry->row < first || entry->row > last) free_entries.push_back(entry.get());
   size_t next_free = 0;
-  field_value_request request;
   for (int row = first; row <= last && next_free < free_entries.size(); ++row) {
     if (find_cached_row(row)) continue;
     row_cache* entry = free_entries[next_free++];
     entry->reset(row, columns);
     for (int column = 1; column < columns; ++column) {
-      text_buffer_[0] = '\0';
-      request = field_value_request{};
-      request.value = value_buffer_.data();
-      request.value_length = static_cast<uint32_t>(value_buffer_.size());
-      request.text = text_buffer_.data();
-      request.text_size = static_cast<uint32_t>(text_buffer_.size());
-      request.mode = value_mode::cell;
-      request.record = query_;
-      request.images = small_images_;
+      field_value_request request = buffer_request(value_mode::cell, query_);
       if (read_cell_from_query(row, column, &request)) {
         entry->texts[column] = text_buffer_.data();
         entry->icons[column] = request.image_index;
@@ -157,6 +148,19 @@ bool grid_ctrl::read_cell_from_query(int row, int column, field_value_request* r
   sync_object hold(gate_);
   if (!move_to_row(c)) return false;
   return field->get_text(request);
+}
+
+field_value_request grid_ctrl::buffer_request(uint32_t mode, harbelt_log* record) {
+  field_value_request request;
+  request.value = value_buffer_.data();
+  request.value_length = static_cast<uint32_t>(value_buffer_.size());
+  request.text = text_buffer_.data();
+  request.text_size = static_cast<uint32_t>(text_buffer_.size());
+  request.text[0] = '\0';
+  request.mode = mode;
+  request.record = record;
+  request.images = small_images_;
+  return request;
 }
 
 void grid_ctrl::remember_selection(bool keep_selection, bool keep_scroll) {

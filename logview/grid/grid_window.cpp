@@ -248,10 +248,13 @@ LRESULT grid_ctrl::on_set_cursor(UINT, UINT) {
 
 void grid_ctrl::invalidate_marker_row() {
   const int marker = get_marker_row();
-  if (marker < 0 || !window) return;
+  if (marker >= 0 && window) invalidate_row(marker);
+}
+
+void grid_ctrl::invalidate_row(int row) {
   RECT rc{};
   rc.left = LVIR_BOUNDS;
-  if (!SendMessageA(window, LVM_GETITEMRECT, marker, reinterpret_cast<LPARAM>(&rc))) return;
+  if (!SendMessageA(window, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&rc))) return;
   RECT client;
   GetClientRect(window, &client);
   rc.left = client.left;

@@ -216,11 +216,30 @@ void scroll_children(HWND hwnd, int dx, int dy, const RECT* scroll) {
   }
 }
 
+// The part of a window's pending update that lies in the scrolled area
+// moves with the pixels: scrolled twice before a paint, the area the first
+// scroll uncovered is still repainted where its pixels went.
+void scroll_pending_update(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip) {
+  RECT pending{}, area{};
+  if (!wm().GetUpdateRect || !wm().InvalidateRect || !wm().GetClientRect) return;
+  if (!wm().GetUpdateRect(hwnd, &pending, FALSE)) return;
+  if (scroll) area = *scroll;
+  else wm().GetClientRect(hwnd, &area);
+  if (clip) area = intersect(area, *clip);
+  RECT moved = intersect(pending, area);
+  if (rect_empty(moved)) return;
+  moved = intersect(RECT{moved.left + dx, moved.top + dy, moved.right + dx, moved.bottom + dy}, area);
+  if (rect_empty(moved)) return;
+  const bool erase = wm().window_needs_erase && wm().window_needs_erase(hwnd);
+  wm().InvalidateRect(hwnd, &moved, erase ? TRUE : FALSE);
+}
+
 }  // namespace
 
 WINBASEAPI int WINAPI ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update,
                                      LPRECT update_rect, UINT flags) {
   if (flags & SW_SCROLLCHILDREN) scroll_children(hwnd, dx, dy, scroll);
+  scroll_pending_update(hwnd, dx, dy, scroll, clip);
   HDC hdc = GetDC(hwnd);
   if (!hdc) return ERROR;
   RECT uncovered{0, 0, 0, 0};

@@ -63,7 +63,7 @@ void main_frame::open_view() {
       if (menu && ui->attach(this)) {
         ui->merge_menu(menu, 1);
         merged_menu_ = menu;
-        SetMenu(window, merged_menu_);
+        set_frame_menu(merged_menu_);
       } else if (menu) {
         DestroyMenu(menu);
       }
@@ -97,7 +97,7 @@ bool main_frame::close_view() {
   if (view_window_ && IsWindow(view_window_)) DestroyWindow(view_window_);
   view_window_ = nullptr;
   if (merged_menu_) {
-    SetMenu(window, base_menu_);
+    set_frame_menu(base_menu_);
     DestroyMenu(merged_menu_);
     merged_menu_ = nullptr;
   }

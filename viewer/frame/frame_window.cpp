@@ -233,7 +233,14 @@ LRESULT main_frame::on_size(int width, int height, UINT type) {
 
 void main_frame::show_menu_bar(bool show) {
   menu_bar_shown_ = show;
-  if (window) SetMenu(window, show ? (merged_menu_ ? merged_menu_ : base_menu_) : nullptr);
+  if (window) set_frame_menu(show ? (merged_menu_ ? merged_menu_ : base_menu_) : nullptr);
+}
+
+void main_frame::set_frame_menu(HMENU menu) {
+  SetMenu(window, menu);
+  // The bar shows a view's merged menu at once, not at the frame's next
+  // repaint: until then its titles would answer clicks under other names.
+  DrawMenuBar(window);
 }
 
 void main_frame::show_toolbar(bool show) {

@@ -185,6 +185,7 @@ class main_frame : public com_unknown, public frame_impl, public harbelt_core, p
   bool menu_bar_shown() const { return menu_bar_shown_; }
 
  private:
+  void set_frame_menu(HMENU menu);
   void handle_node_notification(int code, plugin_node node);
   void handle_status_notification(const void* data);
   void remove_history_item(HTREEITEM item);

@@ -63,6 +63,24 @@ void FrameTest::use_hb_log() {
   write_ini("[Plugins]\nContents=" + folder + "hb_log.dll\n");
 }
 
+void FrameTest::use_harbelt() {
+  namespace fs = std::filesystem;
+  // One folder is harbelt's and hb_log's: both engines open its database,
+  // and harbelt's registration puts its connection log's view into hb_log.ini.
+  for (const char* name : {"harbelt", "engine.dll", "hb_data.de", "libplatform.so", "libhbaccess.so"})
+    if (fs::exists(fs::path(hbtest::out_dir()) / name) && !fs::exists(fs::path(folder) / name))
+      fs::copy_file(fs::path(hbtest::out_dir()) / name, fs::path(folder) / name);
+  // harbelt stamps the records of fixed pictures with times of a day long
+  // gone: the cleaner keeps them all the same.
+  ASSERT_TRUE(hbtest::write_file(folder + "hb_data.ini", "[Cleaner]\nEnableExpiredTime=no\n"));
+}
+
+void FrameTest::run_harbelt(std::vector<std::string> args) {
+  args.insert(args.begin(), folder + "harbelt");
+  hbtest::program_result result = hbtest::run_program(args, hbtest::this_environment());
+  ASSERT_EQ(result.code, 0) << result.output;
+}
+
 void FrameTest::create_frame(int width, int height) {
   frame = std::make_unique<main_frame>();
   frame->state().read();

@@ -29,6 +29,11 @@ class FrameTest : public ::testing::Test {
   void use_recording(const std::string& entry = "");
   // Copies hb_log and the engine into the folder and names hb_log.
   void use_hb_log();
+  // hb_log's folder made harbelt's too: its program and engine copied in,
+  // the cleaner told to keep records of days long gone.
+  void use_harbelt();
+  // harbelt of that folder run to its end with these arguments.
+  void run_harbelt(std::vector<std::string> args);
   void create_frame(int width = 800, int height = 600);
   void destroy_frame();
   // The lines of the recording plug-in's log, and forgetting them.

@@ -4,11 +4,13 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <memory>
 #include <vector>
 
 #include "frame_fixture.h"
+#include "hb_pictures.h"
 #include "private_display.h"
 
 namespace viewertest {
@@ -77,6 +79,34 @@ class Presented : public FrameTest {
     }
   }
 
+  // The frame's menu bar as the display shows it, and as the frame draws
+  // it when it is repainted whole: one value a pixel, rows top down. The X
+  // window shows the frame without the layer's caption and borders.
+  std::vector<unsigned long> menu_bar_on_display(Window shown) {
+    RECT placed{};
+    GetWindowRect(frame->window, &placed);
+    POINT client{0, 0};
+    ClientToScreen(frame->window, &client);
+    XWindowAttributes a{};
+    XGetWindowAttributes(dpy, shown, &a);
+    const int border = (placed.right - placed.left - a.width) / 2;
+    const int top = placed.bottom - placed.top - a.height - border;
+    const int bar_bottom = client.y - placed.top - top, bar_height = GetSystemMetrics(SM_CYMENU);
+    std::vector<unsigned long> pixels;
+    XImage* image = XGetImage(dpy, shown, 0, bar_bottom - bar_height, static_cast<unsigned>(a.width),
+                              static_cast<unsigned>(bar_height), AllPlanes, ZPixmap);
+    if (!image) return pixels;
+    for (int y = 0; y < bar_height; ++y)
+      for (int x = 0; x < a.width; ++x) pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+    XDestroyImage(image);
+    return pixels;
+  }
+  std::vector<unsigned long> menu_bar_drawn(Window shown) {
+    RedrawWindow(frame->window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    settle();
+    return menu_bar_on_display(shown);
+  }
+
   std::unique_ptr<hbtest::private_display> display;
   Display* dpy = nullptr;
 };
@@ -106,6 +136,28 @@ TEST_F(Presented, FrameShowsAsAnXWindowAndAClickOnATreeItemOpensItsView) {
   settle();
   EXPECT_EQ(frame->open_item(), alerts);
   EXPECT_TRUE(called("attach RecAlerts"));
+}
+
+TEST_F(Presented, AViewsMergedMenuShowsOnTheDisplayAtOnce) {
+  use_hb_log();
+  use_harbelt();
+  run_harbelt({"--count", "3", "--rate", "100000000"});
+  create_frame(700, 500);
+  settle();
+  Window shown = x_window(frame->window);
+  ASSERT_NE(shown, 0u);
+  const std::vector<unsigned long> base = menu_bar_on_display(shown);
+  HTREEITEM connections = item("Connections");
+  ASSERT_NE(connections, nullptr);
+  select(connections);
+  HbClockAdvance(600);
+  settle();
+  ASSERT_EQ(frame->open_item(), connections);
+  ASSERT_NE(GetMenu(frame->window), frame->base_menu());
+  // The view's titles are on the display before anything else repaints the frame.
+  const std::vector<unsigned long> merged = menu_bar_on_display(shown);
+  EXPECT_FALSE(merged == base);
+  EXPECT_TRUE(merged == menu_bar_drawn(shown));
 }
 
 }  // namespace

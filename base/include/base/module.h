@@ -33,8 +33,8 @@ class module : public _static_pointer_t<module*> {
 // ends with ";" declares a module, and clang reads it so.
 ::module* get_module();
 
-// A named shared-memory section guarded by a named mutex. Opening and
-// closing belong to the sections' users.
+// A named shared-memory section guarded by a named mutex. Creating,
+// opening and closing belong to the sections' users.
 struct shared_section {
   HANDLE mapping = nullptr;
   void* view = nullptr;
@@ -42,9 +42,16 @@ struct shared_section {
   HANDLE mutex = nullptr;
 
   // The view once the mutex is held (also when its last owner died without
-  // releasing it); null on time-out or without a mutex.
+  // releasing it); null on time-out, without a mutex or without a view (a
+  // failed section is never locked).
   void* lock(DWORD milliseconds);
   bool unlock();
+  // The server's side: closes first, then creates the mutex "mutex_<name>"
+  // and a paging-file mapping of size bytes with a writable view. False
+  // when the name is missing or too long, when the mutex or the mapping
+  // exists already (another server holds the channel; the handles found
+  // stay held until close) or when a step fails.
+  bool create(const char* name, DWORD size);
   // A client's open of a section that its server created (a client never
   // creates one): the mutex "mutex_<name>" with SYNCHRONIZE when read-only,
   // else MUTEX_ALL_ACCESS, and a view over size bytes. Closes first; false

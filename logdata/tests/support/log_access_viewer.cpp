@@ -22,9 +22,9 @@ uint32_t get(const uint8_t* at) {
 // A NUL-terminated text of at most capacity bytes at offset, never beyond
 // the section.
 std::string text_at(const channel_section& section, size_t offset, size_t capacity) {
-  if (offset >= section.size()) return {};
+  if (offset >= section.size) return {};
   const char* at = reinterpret_cast<const char*>(section.data() + offset);
-  return std::string(at, strnlen(at, std::min<size_t>(capacity, section.size() - offset)));
+  return std::string(at, strnlen(at, std::min<size_t>(capacity, section.size - offset)));
 }
 
 constexpr char window_class[] = "log_access_viewer";

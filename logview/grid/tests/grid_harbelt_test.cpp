@@ -226,6 +226,15 @@ TEST_F(HarbeltGrid, AHostOfTheModuleShowsTheLogLiveThroughTheNodesView) {
   // Once the rows overflow the view its scroll bar stays: the marker row's
   // picture no longer depends on how many records harbelt wrote so far.
   ASSERT_TRUE(pump_until([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) > 40; }));
+  // With nothing marked, the next record marks the new-records row (its
+  // user then follows the new records): a record row is marked instead, so
+  // that the picture is of the new-records row unmarked.
+  LVITEMA marked{};
+  marked.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&marked));
+  marked.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageA(list, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&marked));
+  SendMessageA(list, LVM_SETSELECTIONMARK, 0, 2);
   EXPECT_TRUE(hbtest::picture_matches_reference(row_picture(list, 0), "host_module_marker_row"));
   // The status counts the record set's rows and the live rows; the list
   // has the marker row besides.

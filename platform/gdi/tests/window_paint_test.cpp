@@ -166,6 +166,34 @@ TEST_F(GdiWindow, ScrollWindowMovesPixelsAndInvalidatesTheRest) {
   DestroyWindow(w);
 }
 
+TEST_F(GdiWindow, ScrollWindowMovesThePendingUpdateWithThePixels) {
+  // A strip waiting for its paint, then a scroll down by 5: the strip's
+  // place in the scrolled area is repainted where its pixels went.
+  struct row {
+    const char* what;
+    RECT pending;
+    RECT scroll;  // empty: the whole client area
+    RECT update;  // the bounds of the update after the scroll
+  } rows[] = {
+      {"whole area", {0, 0, 20, 2}, {}, {0, 0, 20, 7}},
+      {"band below the pending strip", {0, 0, 20, 2}, {0, 10, 20, 20}, {0, 0, 20, 15}},
+      {"band holding the pending strip", {0, 10, 20, 12}, {0, 8, 20, 20}, {0, 8, 20, 17}},
+      {"strip moved out of the band", {0, 17, 20, 20}, {0, 8, 20, 20}, {0, 8, 20, 20}},
+  };
+  for (const row& r : rows) {
+    HWND w = make("GdiPaintTest", WS_POPUP, 0, 0, 20, 20);
+    UpdateWindow(w);
+    InvalidateRect(w, &r.pending, FALSE);
+    const bool band = r.scroll.right > r.scroll.left;
+    ScrollWindowEx(w, 0, 5, band ? &r.scroll : nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+    RECT update{};
+    ASSERT_TRUE(GetUpdateRect(w, &update, FALSE)) << r.what;
+    EXPECT_EQ(update.top, r.update.top) << r.what;
+    EXPECT_EQ(update.bottom, r.update.bottom) << r.what;
+    DestroyWindow(w);
+  }
+}
+
 TEST_F(GdiWindow, SystemColourChangeIsAnnounced) {
   HWND w = make("GdiPaintTest", WS_POPUP, 0, 0, 10, 10);
   g_syscolor_changes = 0;

@@ -236,7 +236,7 @@ void connection_log_writer::close() {
 
 bool connection_log_writer::write(uint32_t n) {
   if (!records) return false;
-  const double time = now_as_date();
+  const double time = first_time != 0 ? first_time + n / 86400.0 : now_as_date();
   // Every tenth connection is NetBIOS, every tenth another one the
   // system's own: both logged under the system's process identifiers.
   const bool netbios = n % 10 == 7, system = n % 10 == 9;

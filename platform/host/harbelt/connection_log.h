@@ -32,6 +32,10 @@ class connection_log_writer {
   // newest); false when there is none or it could not be changed.
   bool change_earlier(uint32_t back);
 
+  // The date of record 0, the n-th one n seconds later; 0: each record
+  // takes the clock's time.
+  double first_time = 0;
+
  private:
   harbelt_data2* data;
   harbelt_log2* records = nullptr;

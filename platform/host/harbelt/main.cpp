@@ -6,7 +6,8 @@
 // logs to other processes.
 //
 //   harbelt [--count N] [--rate R] [--forever] [--hold] [--change-every N]
-//           [--cycle-logs] [--plugin FILE.hfp]... [--no-settings]
+//           [--cycle-logs] [--time "YYYY-MM-DD HH:MM:SS"] [--wait-signal]
+//           [--plugin FILE.hfp]... [--no-settings]
 //   harbelt --watch [--count N]
 //   harbelt --help
 //
@@ -59,6 +60,10 @@ const char kHelp[] =
     "  --change-every N  change an earlier record every N records\n"
     "  --cycle-logs  close and reopen the logs every 50 records, as the\n"
     "              engine's cleaner does\n"
+    "  --time \"YYYY-MM-DD HH:MM:SS\"  stamp the records from this local time\n"
+    "              on, one second apart, instead of with the clock's time\n"
+    "  --wait-signal  write nothing until SIGUSR1 comes, then the records as\n"
+    "              asked (the host is up meanwhile)\n"
     "  --watch     while a harbelt runs on the same machine root, print each\n"
     "              change notice the engine sends to a log viewer\n"
     "  --plugin FILE  load the plug-in FILE.hfp too and show it in the main\n"
@@ -86,8 +91,30 @@ struct options {
   uint32_t change_every = 0;
   bool hold = false;
   bool cycle_logs = false;
+  bool wait_signal = false;
+  double first_time = 0;  // the first record's date; 0: the clock's time
   std::vector<std::string> plugins;
 };
+
+// A local time "YYYY-MM-DD HH:MM:SS" as the database's date number, else
+// the reason it is not one.
+bool parse_time(const char* text, double& out, std::string& error) {
+  SYSTEMTIME t{};
+  unsigned year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  char rest = 0;
+  if (std::sscanf(text, "%4u-%2u-%2u %2u:%2u:%2u%c", &year, &month, &day, &hour, &minute, &second, &rest) != 6 ||
+      year < 1900 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) {
+    error = std::string("--time: '") + text + "' is not a time \"YYYY-MM-DD HH:MM:SS\"";
+    return false;
+  }
+  t.wYear = static_cast<WORD>(year), t.wMonth = static_cast<WORD>(month), t.wDay = static_cast<WORD>(day);
+  t.wHour = static_cast<WORD>(hour), t.wMinute = static_cast<WORD>(minute), t.wSecond = static_cast<WORD>(second);
+  if (!SystemTimeToVariantTime(&t, &out)) {
+    error = std::string("--time: '") + text + "' is no date of the calendar";
+    return false;
+  }
+  return true;
+}
 
 // A whole decimal number from 1 to 100000000, else the reason it is not.
 bool parse_number(const char* option, const char* text, uint32_t& out, std::string& error) {
@@ -120,6 +147,14 @@ bool parse(int argc, char** argv, options& out, std::string& error) {
       out.hold = true;
     } else if (arg == "--cycle-logs") {
       out.cycle_logs = true;
+    } else if (arg == "--wait-signal") {
+      out.wait_signal = true;
+    } else if (arg == "--time") {
+      if (i + 1 >= argc) {
+        error = "--time needs a time \"YYYY-MM-DD HH:MM:SS\"";
+        return false;
+      }
+      if (!parse_time(argv[++i], out.first_time, error)) return false;
     } else if (arg == "--count" || arg == "--rate") {
       if (i + 1 >= argc) {
         error = arg + " needs a number";
@@ -179,6 +214,10 @@ void say(const char* format, ...) {
   va_end(args);
 }
 
+// Set by SIGUSR1: --wait-signal starts writing.
+volatile std::sig_atomic_t g_go = 0;
+void on_go_signal(int) { g_go = 1; }
+
 // Every this many records --cycle-logs closes and reopens the logs.
 constexpr uint32_t kCycleEvery = 50;
 
@@ -226,11 +265,20 @@ uint32_t write_records(HWND window, connection_log_writer& writer, const options
     say("writing %u connection records at %u a second", total, opts.rate);
   else
     say("writing connection records at %u a second until Ctrl-C", opts.rate);
-  const DWORD start = GetTickCount();
   const UINT_PTR timer = SetTimer(window, 1, 50, nullptr);
+  MSG msg;
+  if (opts.wait_signal) {
+    say("waiting for SIGUSR1 before writing");
+    // The timer wakes the loop to look at the signal's flag.
+    while (!g_go && !HbQuitSignal() && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+      if (msg.message == WM_TIMER && msg.hwnd == window) continue;
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  const DWORD start = GetTickCount();
   uint32_t last_report = 0;
   DWORD last_report_tick = start;
-  MSG msg;
   while (!HbQuitSignal() && (total == 0 || pump.written < total) && GetMessageA(&msg, nullptr, 0, 0) > 0) {
     if (msg.message == WM_TIMER && msg.hwnd == window) {
       const uint64_t due = static_cast<uint64_t>(GetTickCount() - start) * opts.rate / 1000;
@@ -380,6 +428,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   HbQuitOnSignals();
+  if (opts.wait_signal) {
+    struct sigaction go {};
+    go.sa_handler = on_go_signal;
+    sigemptyset(&go.sa_mask);
+    sigaction(SIGUSR1, &go, nullptr);
+  }
   if (opts.watch) return run_log_watch(opts.count_given ? opts.count : 0);
   if (!first_on_this_root()) return 1;
 
@@ -434,6 +488,7 @@ int main(int argc, char** argv) {
   if (frame->create()) say("main window \"%s\" up with %zu plug-ins", main_window_title, plugins.size());
 
   connection_log_writer writer(data);
+  writer.first_time = opts.first_time;
   bool disconnected = false;
   // As the firewall does: while the logs are closed the engine lets go of
   // its database, so that the cleaner's compaction can replace the file.

@@ -213,6 +213,11 @@ extern "C" __attribute__((visibility("default"))) bool hb_presenter_open(const l
   }
   p.running = true;
   start_reader();
+  // At the process's end the presenter stops with its own library, while
+  // the X libraries it was loaded with are still there: the layer's own
+  // stop at exit may come after their end, when closing the display crashes.
+  static const bool stop_at_exit = std::atexit(stop) == 0;
+  (void)stop_at_exit;
 
   events->window_changed = window_changed;
   events->window_text_changed = window_text_changed;
