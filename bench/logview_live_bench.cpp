@@ -36,8 +36,10 @@
 namespace {
 
 constexpr int kColumns = 10;
-constexpr int kRounds = 3;
-constexpr int kRepeat = 2000;
+// Short blocks, the two sides alternating, the best of many: on a shared
+// machine both then meet the same moments of contention.
+constexpr int kRounds = 60;
+constexpr int kRepeat = 250;
 
 std::string g_folder;
 harbelt_data2* g_engine = nullptr;

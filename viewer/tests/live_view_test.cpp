@@ -43,15 +43,7 @@ class LiveView : public FrameTest {
   // Dispatches messages until done() holds; false at the deadline. The
   // frame's 100 ms timer keeps the loop turning.
   static bool pump_until(const std::function<bool()>& done, DWORD deadline_ms = 60000) {
-    const ULONGLONG end = GetTickCount64() + deadline_ms;
-    MSG msg;
-    while (!done()) {
-      if (GetTickCount64() > end) return false;
-      if (GetMessageA(&msg, nullptr, 0, 0) <= 0) return false;
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    return true;
+    return hbtest::pump_until(done, deadline_ms);
   }
 
   // Opens "Firewall Logs", selects "Connections" and waits for its view.

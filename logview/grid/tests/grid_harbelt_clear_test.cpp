@@ -87,15 +87,7 @@ class HarbeltCommands : public logtest::LogModule {
     WritePrivateProfileStringA("HarbeltConnections", "EnableDBNotify", live ? "yes" : "no", ini_path().c_str());
   }
   static bool pump_until(const std::function<bool()>& done, DWORD deadline_ms = 120000) {
-    const ULONGLONG end = GetTickCount64() + deadline_ms;
-    MSG msg;
-    while (!done()) {
-      if (GetTickCount64() > end) return false;
-      if (GetMessageA(&msg, nullptr, 0, 0) <= 0) return false;
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    return true;
+    return hbtest::pump_until(done, deadline_ms);
   }
   test_view& open_connections() {
     view = std::make_unique<test_view>("HarbeltConnections", header_kind::plain);

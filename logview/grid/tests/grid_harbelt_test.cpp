@@ -69,15 +69,7 @@ class HarbeltGrid : public logtest::LogModule {
   }
   // Dispatches messages until done() holds; false at the deadline.
   static bool pump_until(const std::function<bool()>& done, DWORD deadline_ms = 120000) {
-    const ULONGLONG end = GetTickCount64() + deadline_ms;
-    MSG msg;
-    while (!done()) {
-      if (GetTickCount64() > end) return false;
-      if (GetMessageA(&msg, nullptr, 0, 0) <= 0) return false;
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    return true;
+    return hbtest::pump_until(done, deadline_ms);
   }
   test_view& open(const char* section) {
     views.push_back(std::make_unique<test_view>(section, header_kind::plain));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console_session.h"
+#include "hb_input.h"
 #include "hb_pictures.h"
 #include "hb_test.h"
 #include "interfaces/harbelt_ids.h"
@@ -24,26 +25,6 @@ namespace {
 
 bool has(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-// The window with a text among a window's descendants.
-HWND find_text(HWND parent, const std::string& text) {
-  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    char here[256] = {};
-    GetWindowTextA(child, here, sizeof here);
-    if (text == here) return child;
-    if (HWND found = find_text(child, text)) return found;
-  }
-  return nullptr;
-}
-
-// Dispatches messages until done() holds.
-void pump_until(const std::function<bool()>& done) {
-  MSG msg;
-  while (!done() && GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
 }
 
 TEST_F(SnapIn, TheConsoleShowsTheTreeAndEachNodesView) {
@@ -98,9 +79,12 @@ TEST_F(SnapInSession, ALogShowsItsRecordsAndItsStatusInTheConsole) {
   HWND grid = find_text(session->frame(), "hb_log_data_grid");
   ASSERT_NE(grid, nullptr) << ::testing::PrintToString(session->pane_texts());
   // The grid's status texts reach the console's status bar once it has read the log.
-  pump_until([&] {
-    return SendMessageA(grid, LVM_GETITEMCOUNT, 0, 0) == 2 && session->status_text().find("Opening") == std::string::npos;
-  });
+  ASSERT_TRUE(hbtest::pump_until(
+      [&] {
+        return SendMessageA(grid, LVM_GETITEMCOUNT, 0, 0) == 2 &&
+               session->status_text().find("Opening") == std::string::npos;
+      },
+      60000));
   EXPECT_EQ(session->status_text(), "|Open successful|Record 0 of 2");
   EXPECT_TRUE(hbtest::matches_reference(session->frame(), "console_with_log"));
   ASSERT_EQ(session->select(session->find("/More logs")), S_OK);

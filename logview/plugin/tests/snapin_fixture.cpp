@@ -28,6 +28,16 @@ std::string braced(REFCLSID id) {
   return text;
 }
 
+HWND find_text(HWND parent, const std::string& text) {
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    char here[256] = {};
+    GetWindowTextA(child, here, sizeof here);
+    if (text == here) return child;
+    if (HWND found = find_text(child, text)) return found;
+  }
+  return nullptr;
+}
+
 void SnapIn::SetUp() {
   LogModule::SetUp();
   install({"hb_log.dll", "hb_log.en", "hb_log.de", "rc_macro.lst", "hb_data.dll", "hb_data.en", "hb_data.de"});

@@ -36,5 +36,7 @@ class SnapIn : public logtest::LogModule {
 
 std::vector<std::string> lines_of(const std::string& text);
 std::string braced(REFCLSID id);
+// The window with a text among a window's descendants.
+HWND find_text(HWND parent, const std::string& text);
 
 }  // namespace snapintest

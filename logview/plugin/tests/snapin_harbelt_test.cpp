@@ -25,24 +25,6 @@
 namespace snapintest {
 namespace {
 
-HWND find_text(HWND parent, const std::string& text) {
-  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    char here[256] = {};
-    GetWindowTextA(child, here, sizeof here);
-    if (text == here) return child;
-    if (HWND found = find_text(child, text)) return found;
-  }
-  return nullptr;
-}
-
-void pump_until(const std::function<bool()>& done) {
-  MSG msg;
-  while (!done() && GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
-
 void press(HWND dialog, int id) {
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
@@ -140,10 +122,12 @@ class SnapInHarbelt : public SnapIn {
   // The command table of the view in the result pane, once its log is open.
   command_site* open_view() {
     HWND view = nullptr;
-    pump_until([&] {
-      view = find_text(session->frame(), "hb_log_ax_view");
-      return view && session->status_text().find("Record") != std::string::npos;
-    });
+    EXPECT_TRUE(hbtest::pump_until(
+        [&] {
+          view = find_text(session->frame(), "hb_log_ax_view");
+          return view && session->status_text().find("Record") != std::string::npos;
+        },
+        60000));
     command_site* site = nullptr;
     SendMessageA(view, view_query_message, reinterpret_cast<WPARAM>(&IID_command_site), reinterpret_cast<LPARAM>(&site));
     return site;
