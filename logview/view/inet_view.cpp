@@ -16,6 +16,7 @@ inet_view::inet_view() : close_message_(read_message_number(published_names::clo
 inet_view::~inet_view() {
   if (window) DestroyWindow(window);
   release_renderer();
+  release_library();
 }
 
 LRESULT inet_view::on_create(CREATESTRUCTA*) {
@@ -34,7 +35,7 @@ LRESULT inet_view::on_create(CREATESTRUCTA*) {
 }
 
 void inet_view::start_renderer() {
-  brandres_ = LoadLibraryA(brandres_module_name);
+  if (!brandres_) brandres_ = LoadLibraryA(brandres_module_name);
   if (!brandres_ || !owner_) return;
   auto create = reinterpret_cast<create_render_fn>(reinterpret_cast<void*>(GetProcAddress(brandres_, "create_render")));
   renderer_ = create ? create(is_root_ ? render_kind::root : render_kind::other) : nullptr;
@@ -71,6 +72,9 @@ HMENU inet_view::build_child_menu() {
 void inet_view::release_renderer() {
   if (renderer_) renderer_->destroy();
   renderer_ = nullptr;
+}
+
+void inet_view::release_library() {
   if (brandres_) FreeLibrary(brandres_);
   brandres_ = nullptr;
 }
@@ -80,6 +84,13 @@ LRESULT inet_view::on_destroy() {
   timer_ = 0;
   release_renderer();
   return default_proc();
+}
+
+// The library goes only now: WM_DESTROY came through the renderer's own
+// procedure, which was still running in the library when on_destroy ran.
+LRESULT inet_view::on_nc_destroy() {
+  release_library();
+  return win_impl::on_nc_destroy();
 }
 
 // The host check runs on the clock the grids share: one look per 2000 ms.

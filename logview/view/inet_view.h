@@ -32,6 +32,7 @@ class inet_view : public win_impl {
 
   LRESULT on_create(CREATESTRUCTA* cs) override;
   LRESULT on_destroy() override;
+  LRESULT on_nc_destroy() override;
   LRESULT on_timer(UINT_PTR timer_id) override;
   LRESULT process_message(UINT message, WPARAM wparam, LPARAM lparam) override;
 
@@ -39,6 +40,7 @@ class inet_view : public win_impl {
   void start_renderer();
   HMENU build_child_menu();
   void release_renderer();
+  void release_library();
   void check_host();
   void on_close_logs();
 

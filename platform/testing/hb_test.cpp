@@ -181,7 +181,10 @@ program_result run_program(const std::vector<std::string>& args, const std::vect
 }
 
 open_temp_dir::open_temp_dir() {
-  std::string name = fs::temp_directory_path().string() + "/hbopen-XXXXXX";
+  // Not temp_directory_path(): it prefers TMP, which the layer points at the
+  // root's private temp folder once a test has used the root.
+  const char* tmpdir = std::getenv("TMPDIR");
+  std::string name = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/hbopen-XXXXXX";
   if (::mkdtemp(name.data())) path = name;
   ::chmod(path.c_str(), 01777);
 }

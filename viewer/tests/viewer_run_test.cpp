@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include "call_log.h"
+#include "hb_sanitizers.h"
 #include "hb_test.h"
 
 extern char** environ;
@@ -190,6 +191,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 TEST_F(ViewerRun, APlugInFaultingInItsViewLeavesTheReportAndStartsTheReporter) {
+  HB_SKIP_UNDER_SANITIZERS("the plug-in's fault is deliberate");
   namespace fs = std::filesystem;
   fs::copy_file(fs::path(hbtest::out_dir()) / "feedback", fs::path(folder) / "feedback");
   hbtest::write_file(folder + "hb_viewer.ini",

@@ -253,6 +253,28 @@ TEST_F(ViewControl, TheStartPageLinksSelectTheNodesChildren) {
   EXPECT_EQ(node.selected, (std::vector<int>{0, 1, 2}));
 }
 
+// Sits over the renderer's procedure on the page's window: whether the
+// brand library is still loaded when WM_DESTROY comes back to that procedure.
+WNDPROC g_renderer_proc = nullptr;
+bool g_library_loaded_after_destroy = false;
+LRESULT CALLBACK watch_destroy(HWND w, UINT msg, WPARAM wparam, LPARAM lparam) {
+  const LRESULT result = CallWindowProcA(g_renderer_proc, w, msg, wparam, lparam);
+  if (msg == WM_DESTROY) g_library_loaded_after_destroy = GetModuleHandleA(brandres_module_name) != nullptr;
+  return result;
+}
+
+TEST_F(ViewControl, TheBrandLibraryStaysLoadedWhileItsProcedureHandlesTheDestroy) {
+  node_keys("Folder", {{"Childs", "A"}});
+  ASSERT_EQ(open("Folder"), 0);
+  ASSERT_NE(control->start_page().renderer(), nullptr);
+  HWND page = control->start_page().window;
+  g_renderer_proc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&watch_destroy)));
+  g_library_loaded_after_destroy = false;
+  DestroyWindow(page);
+  EXPECT_TRUE(g_library_loaded_after_destroy);
+}
+
 TEST_F(ViewControl, OnlyTheFirst201ChildrenGetLinks) {
   std::string childs;
   for (int i = 0; i < 205; ++i) childs += (i ? "," : "") + std::string("N") + std::to_string(i);
