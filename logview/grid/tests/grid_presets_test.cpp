@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "filter_editor_script.h"
 #include "filter_support.h"
 #include "grid/grid_presets.h"
 #include "grid_fixture.h"
@@ -101,55 +102,6 @@ class GridPresets : public GridTest {
   std::unique_ptr<tree_view> tree;
 };
 
-// The filter editor as a person uses it: the address filter switched on,
-// its value chosen in hb_cmn's address chooser, then OK (or cancel).
-class editor_script {
- public:
-  explicit editor_script(bool confirm = true)
-      : script_([this, confirm](HWND d, int) { return act(d, confirm); }) {}
-
- private:
-  bool act(HWND d, bool confirm) {
-    char caption[64] = {};
-    GetWindowTextA(d, caption, sizeof caption);
-    if (std::string(caption) == "Choose address") {
-      SetDlgItemTextA(d, IDC_HB_CMN_ADDRESSES, "10.0.0.0/255.0.0.0");
-      press(d, IDOK);
-      chosen_ = true;
-      return true;
-    }
-    if (!confirm) {
-      press(d, IDCANCEL);
-      return false;
-    }
-    if (!switched_) {
-      HWND list = GetDlgItem(d, IDC_FILTER_FIELDS);
-      LVITEMA state{};
-      state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
-      SendMessageA(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
-      PostMessageA(list, WM_CHAR, ' ', 0);
-      switched_ = true;
-      return true;
-    }
-    if (!clicked_) {
-      PostMessageA(GetDlgItem(d, IDC_FILTER_RULE), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 2));
-      clicked_ = true;
-      return true;
-    }
-    if (!chosen_) return true;
-    // A second idle call means OK was refused: give up.
-    press(d, pressed_ ? IDCANCEL : IDOK);
-    const bool again = !pressed_;
-    pressed_ = true;
-    return again;
-  }
-  static void press(HWND d, int id) {
-    PostMessageA(d, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(d, id)));
-  }
-  bool switched_ = false, clicked_ = false, chosen_ = false, pressed_ = false;
-  hbtest::modal_script script_;
-};
-
 std::string box_texts() {
   std::string texts;
   for (int i = 0; i < HbMessageBoxCount(); ++i) {
@@ -164,7 +116,7 @@ TEST_F(GridPresets, AddingFiltersMakesNumberedChildSections) {
   parent_node();
   tree_view& v = open_tree("conn", header_kind::may_filter);
   for (const char* made : {"conn_filter0", "conn_filter1"}) {
-    editor_script script;
+    logtest::filter_editor_script script;
     EXPECT_EQ(v.grid.execute(grid_cmd::filter_add), 1) << box_texts();
     ASSERT_FALSE(v.tree.calls.empty());
     EXPECT_EQ(v.tree.calls.back(), std::string("add_child ") + made);
@@ -184,7 +136,7 @@ TEST_F(GridPresets, ACancelledEditorWritesNothingAndLeavesTheFiltersReset) {
   parent_node();
   tree_view& v = open_tree("conn", header_kind::may_filter);
   const std::string before = hbtest::read_file(ini_path());
-  editor_script script(false);
+  logtest::filter_editor_script script(nullptr, false);
   EXPECT_EQ(v.grid.execute(grid_cmd::filter_add), 0);
   EXPECT_TRUE(v.tree.calls.empty());
   EXPECT_EQ(hbtest::read_file(ini_path()), before);
@@ -207,7 +159,7 @@ TEST_F(GridPresets, AFilterNodeIsEditedRenamedAndDeleted) {
   EXPECT_EQ(v.grid.get_parent_section(), "conn");
   EXPECT_TRUE(v.grid.can_rename());
   {
-    editor_script cancel(false);
+    logtest::filter_editor_script cancel(nullptr, false);
     EXPECT_EQ(v.grid.execute(grid_cmd::filter_edit), 0);
   }
   EXPECT_TRUE(v.tree.calls.empty());
@@ -265,7 +217,7 @@ TEST_F(GridPresets, LongChildListsAreReadWhole) {
   childs += "last";
   node("conn", {{"Childs", childs.c_str()}});
   tree_view& v = open_tree("conn", header_kind::may_filter);
-  editor_script script;
+  logtest::filter_editor_script script;
   ASSERT_EQ(v.grid.execute(grid_cmd::filter_add), 1) << box_texts();
   EXPECT_EQ(grid_presets::read_whole("conn", "Childs"), childs + ",conn_filter0");
   tree.reset();

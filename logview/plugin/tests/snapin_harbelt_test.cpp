@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console_session.h"
+#include "filter_editor_script.h"
 #include "hb_input.h"
 #include "hb_test.h"
 #include "interfaces/harbelt_ids.h"
@@ -28,62 +29,6 @@ namespace {
 void press(HWND dialog, int id) {
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
-
-// The filter editor as a person uses it: the remote address switched on,
-// its value chosen in hb_cmn's address chooser, then OK.
-class new_filter_script {
- public:
-  new_filter_script() : script_([this](HWND d, int) { return act(d); }) {}
-
- private:
-  bool act(HWND d) {
-    char caption[64] = {};
-    GetWindowTextA(d, caption, sizeof caption);
-    if (std::string(caption) == "Choose address") {
-      SetDlgItemTextA(d, IDC_HB_CMN_ADDRESSES, "10.0.0.0/255.0.0.0");
-      press(d, IDOK);
-      chosen_ = true;
-      return true;
-    }
-    HWND list = GetDlgItem(d, IDC_FILTER_FIELDS);
-    if (!switched_) {
-      const int row = row_of(list, "Remote Address");
-      LVITEMA state{};
-      state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
-      SendMessageA(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
-      PostMessageA(list, WM_CHAR, ' ', 0);
-      switched_ = true;
-      return true;
-    }
-    if (!clicked_) {
-      PostMessageA(GetDlgItem(d, IDC_FILTER_RULE), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 2));
-      clicked_ = true;
-      return true;
-    }
-    if (!chosen_) return true;
-    // A second idle call means OK was refused: give up.
-    press(d, pressed_ ? IDCANCEL : IDOK);
-    const bool again = !pressed_;
-    pressed_ = true;
-    return again;
-  }
-  // The row of a field: its caption is the row's second column.
-  static int row_of(HWND list, const char* caption) {
-    const int rows = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int row = 0; row < rows; ++row) {
-      char text[128] = {};
-      LVITEMA item{};
-      item.iSubItem = 1;
-      item.pszText = text;
-      item.cchTextMax = sizeof text;
-      SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
-      if (std::string(text) == caption) return row;
-    }
-    return 0;
-  }
-  bool switched_ = false, clicked_ = false, chosen_ = false, pressed_ = false;
-  hbtest::modal_script script_;
-};
 
 int answer_yes(void*, HWND, LPCSTR, LPCSTR, UINT) { return IDYES; }
 
@@ -157,7 +102,7 @@ TEST_F(SnapInHarbelt, FilterNodesComeAndGoAsScopeItems) {
   // The grid's status texts, joined by bars, are the console's status text.
   EXPECT_NE(session->status_text().find("|Open live|"), std::string::npos) << session->status_text();
   {
-    new_filter_script script;
+    logtest::filter_editor_script script("Remote Address");
     EXPECT_EQ(site->execute(site->find_id("log_filter_add")), 1);
   }
   EXPECT_EQ(session->tree_lines(), (std::vector<std::string>{"Firewall Logs [2,0]", "  Connections [-1,-1]",
