@@ -187,6 +187,15 @@ TEST_F(Console, ScriptModeReachesAnItemByItsPath) {
   }
 }
 
+// The script's picture is the console as the session in process shows it.
+TEST_F(Console, ScriptModeSavesAPaintedPicture) {
+  const std::string file = hbtest::make_temp_dir("pictures") + "/console.png";
+  int code = -1;
+  run("\"Test Snap-in\" size 480 300 select \"/Alpha/Alpha One\" picture " + file, &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(hbtest::picture_matches_reference(hbtest::picture::load(file), "console"));
+}
+
 namespace {
 RECT label_rect(HWND tree, HTREEITEM item) {
   RECT r{};
