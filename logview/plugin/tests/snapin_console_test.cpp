@@ -59,8 +59,8 @@ TEST_F(SnapIn, TheConsoleShowsTheTreeAndEachNodesView) {
 // As an installation registers it: hbreg runs the module's registration,
 // and a path from the root's own text reaches the log.
 TEST_F(SnapIn, RegisteredByTheInstallationTheLogIsReachedByItsPath) {
-  hbtest::program_result registered =
-      hbtest::run_program({hbtest::out_dir() + "/hbreg", "register", folder + "hb_log.dll"}, hbtest::this_environment());
+  hbtest::program_result registered = hbtest::run_program(
+      {hbtest::out_dir() + "/hbreg", "register", folder + "hb_log.dll"}, hbtest::this_environment());
   ASSERT_EQ(registered.code, 0) << registered.output;
   int code = -1;
   const std::vector<std::string> out = run_console({"select", "/Firewall Logs/Connections", "pane"}, &code);

@@ -111,8 +111,8 @@ class console_session {
   HSCOPEITEM next_id_ = 1;
   HSCOPEITEM selected_ = 0;
   bool images_added_ = false;
-  bool static_images_ = false;
-  bool deleting_ = false;  // the snap-in deletes items: the tree's moves are not the user's  // the root wears its about object's folder images
+  bool static_images_ = false;  // the root wears its about object's folder images
+  bool deleting_ = false;       // the snap-in deletes items: the tree's moves are not the user's
   std::string status_;
   HWND frame_ = nullptr;
   HWND tree_ = nullptr;

@@ -103,7 +103,8 @@ bool run_command(console_session& session, const hb::host::snapin_entry& snapin,
   if (command == "picture") {
     std::string file = operand();
     // Script mode dispatches nothing: the console paints itself first.
-    RedrawWindow(session.frame(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RedrawWindow(session.frame(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     return !file.empty() && HbSaveWindowPicture(session.frame(), file.c_str());
   }
   std::fprintf(stderr, "hbconsole: unknown command %s\n", command.c_str());

@@ -72,7 +72,8 @@ bool load_plugin(const std::string& file, host_services& host, hosted_plugin& ou
       reinterpret_cast<void (*)()>(GetProcAddress(out.module, plugin_entry_export)));
   out.plugin = entry ? entry() : nullptr;
   if (!out.plugin) {
-    error = file + (entry ? ": get_harbelt_plugin made no plug-in" : ": a module, but it exports no get_harbelt_plugin");
+    error = file + (entry ? ": get_harbelt_plugin made no plug-in"
+                          : ": a module, but it exports no get_harbelt_plugin");
     FreeLibrary(out.module);
     out.module = nullptr;
     return false;
