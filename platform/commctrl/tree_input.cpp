@@ -1,7 +1,7 @@
 // Mouse and keyboard of the tree view: clicks that select, buttons and
 // double clicks that open and close, a slow second click that edits, the
-// right click with its context menu, the navigation keys, the wheel and the
-// arrows and thumbs of its scroll bars.
+// right click with its context menu, the navigation keys with + and - of
+// the keypad, the wheel and the arrows and thumbs of its scroll bars.
 #include <algorithm>
 
 #include "commctrl/treeview.h"
@@ -105,13 +105,17 @@ void on_key_down(treeview& tv, WPARAM key, LPARAM) {
   node* target = nullptr;
   switch (key) {
     case VK_RIGHT:
-      if (!cur || !cur->first_child) return;
+      if (!cur || !has_children(cur)) return;
       if (!is_expanded(cur)) {
         expand(tv, cur, TVE_EXPAND, true);
         return;
       }
       target = cur->first_child;
       break;
+    case VK_ADD:
+    case VK_SUBTRACT:
+      if (cur) expand(tv, cur, key == VK_ADD ? TVE_EXPAND : TVE_COLLAPSE, true);
+      return;
     case VK_LEFT:
       if (!cur) return;
       if (is_expanded(cur) && cur->first_child) {

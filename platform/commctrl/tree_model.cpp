@@ -157,6 +157,13 @@ node* find(const treeview& tv, HTREEITEM h) {
   return tv.items.find(h);
 }
 
+namespace {
+// The callback form is not asked for: such an item's children decide.
+void set_kids(node* n, int given) { n->kids = static_cast<signed char>(given > 0 ? 1 : given == 0 ? 0 : -1); }
+}  // namespace
+
+bool has_children(const node* n) { return n->first_child || n->kids > 0; }
+
 node* insert_item(treeview& tv, const TVINSERTSTRUCTA* in) {
   if (!in) return nullptr;
   node* parent = nullptr;
@@ -171,6 +178,7 @@ node* insert_item(treeview& tv, const TVINSERTSTRUCTA* in) {
   if (item.mask & TVIF_SELECTEDIMAGE) n->selected_image = item.iSelectedImage;
   if (item.mask & TVIF_PARAM) n->param = item.lParam;
   if (item.mask & TVIF_STATE) n->state = item.state & item.stateMask & ~static_cast<UINT>(TVIS_SELECTED);
+  if (item.mask & TVIF_CHILDREN) set_kids(n, item.cChildren);
   n->level = parent ? parent->level + 1 : 0;
   link_after(tv, n, parent, place_after(tv, parent, in->hInsertAfter, n->text));
   // Only a change that shows: a new row, or a parent's first child (its button).
@@ -207,7 +215,7 @@ bool get_item(treeview& tv, TVITEMA* io) {
   if (io->mask & TVIF_SELECTEDIMAGE) io->iSelectedImage = n->selected_image;
   if (io->mask & TVIF_PARAM) io->lParam = n->param;
   if (io->mask & TVIF_STATE) io->state = (n->state | (n == tv.caret ? TVIS_SELECTED : 0)) & io->stateMask;
-  if (io->mask & TVIF_CHILDREN) io->cChildren = n->first_child ? 1 : 0;
+  if (io->mask & TVIF_CHILDREN) io->cChildren = has_children(n) ? 1 : 0;
   return true;
 }
 
@@ -224,6 +232,10 @@ bool set_item(treeview& tv, const TVITEMA* in) {
   if (in->mask & TVIF_IMAGE) n->image = in->iImage;
   if (in->mask & TVIF_SELECTEDIMAGE) n->selected_image = in->iSelectedImage;
   if (in->mask & TVIF_PARAM) n->param = in->lParam;
+  if (in->mask & TVIF_CHILDREN) {
+    set_kids(n, in->cChildren);
+    invalidate_item(tv, n);
+  }
   if (in->mask & TVIF_STATE) {
     // The caret is chosen by TVM_SELECTITEM; the expanded bit set here
     // opens or closes the item without a notification.
@@ -277,7 +289,7 @@ bool sort_children(treeview& tv, node* parent) {
 }
 
 bool expand(treeview& tv, node* n, UINT code, bool notify) {
-  if (!n || !n->first_child) return false;
+  if (!n || !has_children(n)) return false;
   bool open = is_expanded(n);
   bool want;
   switch (code & TVE_TOGGLE) {
@@ -287,6 +299,22 @@ bool expand(treeview& tv, node* n, UINT code, bool notify) {
     default: return false;
   }
   if (want == open) return true;
+  if (notify) {
+    // The parent may refuse, or insert the children of an item that only
+    // said it had some.
+    NMTREEVIEWA nm{};
+    nm.action = want ? TVE_EXPAND : TVE_COLLAPSE;
+    fill_item(tv, n, &nm.itemNew);
+    if (cc::notify(tv.hwnd, &nm.hdr, TVN_ITEMEXPANDINGA)) return false;
+    if (!tv.items.find(n)) return false;
+  }
+  if (want && !n->first_child) {
+    // Nothing came: the button goes, as there is nothing to open.
+    n->kids = 0;
+    n->state |= TVIS_EXPANDEDONCE;
+    invalidate_item(tv, n);
+    return true;
+  }
   if (want) {
     n->state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
   } else {

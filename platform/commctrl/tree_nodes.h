@@ -34,6 +34,9 @@ struct node {
   // Width of the text in the tree's font, -1 until measured.
   int text_width = -1;
   bool live = false;  // in use, not in the free list
+  // TVIF_CHILDREN as given: -1 the item's children decide, 0 none, 1 it
+  // has some, perhaps inserted only when it first opens.
+  signed char kids = -1;
 };
 
 class node_store {

@@ -51,7 +51,7 @@ void dotted_horizontal(HDC hdc, int y, int left, int right, COLORREF c) {
 
 bool shows_button(const treeview& tv, const node* n) {
   DWORD s = style(tv);
-  if (!(s & TVS_HASBUTTONS) || !n->first_child) return false;
+  if (!(s & TVS_HASBUTTONS) || !has_children(n)) return false;
   return n->level > 0 || ((s & TVS_LINESATROOT) != 0);
 }
 

@@ -164,7 +164,7 @@ node* hit_test(treeview& tv, TVHITTESTINFO* info) {
   }
   node* n = rows[row];
   row_parts p = parts_of(tv, n);
-  bool has_button = (style(tv) & TVS_HASBUTTONS) && n->first_child && (n->level > 0 || root_offset(tv));
+  bool has_button = (style(tv) & TVS_HASBUTTONS) && has_children(n) && (n->level > 0 || root_offset(tv));
   if (pt.x >= p.text.right) info->flags = TVHT_ONITEMRIGHT;
   else if (pt.x >= p.text.left) info->flags = TVHT_ONITEMLABEL;
   else if (tv.images && pt.x >= p.image.left) info->flags = TVHT_ONITEMICON;

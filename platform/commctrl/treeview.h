@@ -77,6 +77,8 @@ bool expand(treeview& tv, node* n, UINT code, bool notify);
 // Moves the caret; the parent hears TVN_SELCHANGEDA with how it came about.
 bool select(treeview& tv, node* n, UINT action);
 bool is_expanded(const node* n);
+// Whether the item shows a button: it has children, or says it has.
+bool has_children(const node* n);
 // The neighbours of an item in the order the rows show them (null at the ends).
 node* row_after(node* n);
 node* row_before(node* n);

@@ -34,22 +34,40 @@ std::string quoted(const std::string& name) {
   return out + "\"";
 }
 
-// Each table of the file with its record count, read without writing.
-void show_tables(const std::string& path) {
+// The database read without writing; null (with the reason printed) when
+// it cannot be opened.
+sqlite3* open_read_only(const std::string& path) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     std::printf("  tables:         cannot open the file: %s\n", db ? sqlite3_errmsg(db) : "no memory");
     sqlite3_close(db);
-    return;
+    return nullptr;
   }
   sqlite3_busy_timeout(db, 2000);
-  std::vector<std::string> tables;
+  return db;
+}
+
+// The names the statement's first column gives, in order.
+std::vector<std::string> names_of(sqlite3* db, const std::string& sql, int column = 0) {
+  std::vector<std::string> names;
   sqlite3_stmt* list = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name",
-                         -1, &list, nullptr) == SQLITE_OK)
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &list, nullptr) == SQLITE_OK)
     while (sqlite3_step(list) == SQLITE_ROW)
-      tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+      if (const unsigned char* text = sqlite3_column_text(list, column))
+        names.emplace_back(reinterpret_cast<const char*>(text));
   sqlite3_finalize(list);
+  return names;
+}
+
+std::vector<std::string> tables_of(sqlite3* db) {
+  return names_of(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+}
+
+// Each table of the file with its record count.
+void show_tables(const std::string& path) {
+  sqlite3* db = open_read_only(path);
+  if (!db) return;
+  const std::vector<std::string> tables = tables_of(db);
   if (tables.empty()) std::printf("  tables:         none\n");
   for (const std::string& table : tables) {
     sqlite3_stmt* count = nullptr;
@@ -85,4 +103,30 @@ void show_engine_state() {
     std::printf("  host:           runs (process %lu owns the \"%s\")\n", static_cast<unsigned long>(host), kNotifyWindow);
   else
     std::printf("  host:           none runs\n");
+}
+
+bool show_columns() {
+  const std::string path = database_path();
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) {
+    std::printf("No log database yet: the engine makes it when a host (harbelt) first opens its log.\n");
+    return false;
+  }
+  sqlite3* db = open_read_only(path);
+  if (!db) return false;
+  // The engine keeps each column's caption in its settings beside the database.
+  const std::string ini = path.substr(0, path.find_last_of('/') + 1) + "hb_data.ini";
+  std::printf("Columns of %s (captions from %s)\n", path.c_str(), ini.c_str());
+  for (const std::string& table : tables_of(db)) {
+    std::printf("  %s\n", table.c_str());
+    for (const std::string& column : names_of(db, "PRAGMA table_info(" + quoted(table) + ")", 1)) {
+      char value[256] = {};
+      GetPrivateProfileStringA("ColumnInfo", column.c_str(), "", value, sizeof value, ini.c_str());
+      std::string caption = value;
+      caption = caption.substr(0, caption.find(','));
+      std::printf("    %-14s %s\n", column.c_str(), caption.empty() ? "-" : caption.c_str());
+    }
+  }
+  sqlite3_close(db);
+  return true;
 }

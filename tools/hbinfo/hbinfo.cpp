@@ -14,14 +14,19 @@
 namespace {
 
 const char kHelp[] =
-    "usage: hbinfo\n"
+    "usage: hbinfo [--columns]\n"
     "\n"
     "Shows the emulated machine of the machine root (HARBELT_ROOT, else\n"
     "~/.local/share/harbelt-root): its folders, the version it reports, a named\n"
     "mutex and a file mapping seen by a second process, and the time; then the\n"
     "logging engine's state: its data source, the database file and its size,\n"
     "each table with its record count, and whether a host (harbelt) runs.\n"
-    "Exit codes: 0 the layer works, 1 it does not, 2 a wrong argument.\n";
+    "\n"
+    "  --columns   lists each table of the log database with its columns, each\n"
+    "              with its caption (\"fld_1902_11  Time\"): the name is fld_,\n"
+    "              the column's field id and the engine's type code\n"
+    "Exit codes: 0 the layer works (the columns were listed), 1 it does not\n"
+    "(there is no database), 2 a wrong argument.\n";
 
 const char* kMutexName = "hbinfo-mutex";
 const char* kSectionName = "hbinfo-section";
@@ -82,6 +87,10 @@ int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kHelp, stdout);
     return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--columns") == 0) {
+    HbRootPath();  // the root made ready: its data source files are named from then on
+    return show_columns() ? 0 : 1;
   }
   if (argc > 1) {
     std::fprintf(stderr, "hbinfo: unknown argument '%s' (hbinfo --help says what it shows)\n", argv[1]);

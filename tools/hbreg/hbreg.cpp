@@ -1,4 +1,5 @@
-// hbreg: shows, sets and deletes registry keys and values in a machine root.
+// hbreg: shows, sets and deletes registry keys and values in a machine root,
+// and registers modules as an installer does.
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -25,6 +26,9 @@ const char kUsage[] =
     "                               dword, qword (decimal or 0x hex; -N wraps, -1 is all\n"
     "                               bits set), binary (hex bytes)\n"
     "  delete KEY [NAME]            a value, or without NAME the key and all below it\n"
+    "  register MODULE              registers a module's classes as an installer does\n"
+    "                               (its DllRegisterServer: hb_log.dll's snap-in)\n"
+    "  unregister MODULE            removes them again (DllUnregisterServer)\n"
     "KEY is ROOT\\path with ROOT one of HKLM, HKCU, HKCR, HKU (or their long names).\n"
     "The root is HARBELT_ROOT unless --root names one (an existing folder).\n"
     "Exit codes: 0 done, 1 key or value not found, 2 usage error, 3 other failure.\n";
@@ -254,9 +258,39 @@ bool encode(const std::string& type_text, char** data, int count, DWORD& type, s
   return true;
 }
 
+// Loads the module (a relative path from the working folder) and calls its
+// registration export, as the platform's registration program does.
+int register_module(const std::string& file, bool add) {
+  const char* entry_name = add ? "DllRegisterServer" : "DllUnregisterServer";
+  char full[PATH_MAX];
+  if (!::realpath(file.c_str(), full)) {
+    std::fprintf(stderr, "hbreg: %s: %s\n", file.c_str(), std::strerror(errno));
+    return errno == ENOENT ? not_found : failure;
+  }
+  HMODULE module = LoadLibraryA(full);
+  if (!module) {
+    std::fprintf(stderr, "hbreg: %s: not a module that loads here\n", file.c_str());
+    return failure;
+  }
+  auto entry = reinterpret_cast<HRESULT (*)()>(reinterpret_cast<void (*)()>(GetProcAddress(module, entry_name)));
+  HRESULT hr = entry ? entry() : E_FAIL;
+  FreeLibrary(module);
+  if (!entry) {
+    std::fprintf(stderr, "hbreg: %s exports no %s\n", file.c_str(), entry_name);
+    return failure;
+  }
+  if (FAILED(hr)) {
+    std::fprintf(stderr, "hbreg: %s: %s failed (0x%08X)\n", file.c_str(), entry_name, unsigned(hr));
+    return failure;
+  }
+  return ok;
+}
+
 int run(int argc, char** argv) {
   if (argc < 2) return usage();
   std::string command = argv[0];
+  if ((command == "register" || command == "unregister") && argc == 2)
+    return register_module(argv[1], command == "register");
   key_name key;
   if (!parse_key(argv[1], key)) {
     std::fprintf(stderr, "hbreg: %s: not a key (it begins with HKLM, HKCU, HKCR or HKU)\n", argv[1]);

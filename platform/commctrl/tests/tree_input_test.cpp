@@ -140,6 +140,73 @@ TEST_F(TreeInput, ClicksButtonsDoubleClicksAndArrowsOpenCloseAndMove) {
   EXPECT_EQ(keys.front().as<NMTVKEYDOWN>().wVKey, VK_RIGHT);
 }
 
+// Items that only say they have children show a button; the parent fills
+// them as they open, by the button, a double click, Right or the keypad's +.
+TEST_F(TreeInput, ItemsThatSayTheyHaveChildrenAreFilledAsTheyOpen) {
+  auto says_children = [&](HTREEITEM item, int count) {
+    TVITEMA it{};
+    it.mask = TVIF_HANDLE | TVIF_CHILDREN;
+    it.hItem = item;
+    it.cChildren = count;
+    SendMessageA(tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&it));
+  };
+  auto shows_button = [&](HTREEITEM item) {
+    RECT r = item_rect(tree, item);
+    UINT flags = 0;
+    hit(POINT{r.left - 10, middle(r).y}, &flags);
+    return flags == TVHT_ONITEMBUTTON;
+  };
+  std::vector<std::string> asked;
+  recording().answer_notification(TVN_ITEMEXPANDINGA, [&](NMHDR* hdr, LRESULT* result) {
+    auto* nm = reinterpret_cast<NMTREEVIEWA*>(hdr);
+    asked.push_back(label(tree, nm->itemNew.hItem) + (nm->action == TVE_EXPAND ? " opens" : " closes"));
+    // Beta gets a child as it first opens; Gamma gets none.
+    if (nm->action == TVE_EXPAND && nm->itemNew.hItem == b && !next(tree, b, TVGN_CHILD)) insert(tree, b, "Beta One");
+    *result = FALSE;
+    return true;
+  });
+  says_children(b, 1);
+  says_children(c, 1);
+  EXPECT_TRUE(shows_button(b));
+  EXPECT_TRUE(shows_button(c));
+  struct step {
+    const char* what;
+    std::function<void()> act;
+    bool b_open_after;
+  };
+  const step steps[] = {
+      {"button", [&] { click_at(POINT{item_rect(tree, b).left - 10, middle(item_rect(tree, b)).y}); }, true},
+      {"keypad -", [&] { select(tree, b), press(VK_SUBTRACT); }, false},
+      {"double click", [&] { hbtest::double_click(tree, middle(item_rect(tree, b))); }, true},
+      {"Left", [&] { press(VK_LEFT); }, false},
+      {"Right", [&] { press(VK_RIGHT); }, true},
+      {"keypad - again", [&] { press(VK_SUBTRACT); }, false},
+      {"keypad +", [&] { press(VK_ADD); }, true},
+  };
+  for (const auto& s : steps) {
+    s.act();
+    EXPECT_EQ(expanded(tree, b), s.b_open_after) << s.what;
+    EXPECT_EQ(children(tree, b), std::vector<std::string>{"Beta One"}) << s.what;
+  }
+  EXPECT_EQ(asked, (std::vector<std::string>{"Beta opens", "Beta closes", "Beta opens", "Beta closes", "Beta opens",
+                                             "Beta closes", "Beta opens"}));
+  // Opening Gamma brings nothing: its button goes.
+  select(tree, c);
+  press(VK_RIGHT);
+  EXPECT_FALSE(expanded(tree, c));
+  EXPECT_FALSE(shows_button(c));
+  TVITEMA it{};
+  it.mask = TVIF_HANDLE | TVIF_CHILDREN;
+  it.hItem = c;
+  SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&it));
+  EXPECT_EQ(it.cChildren, 0);
+  // A parent that refuses keeps the item closed.
+  recording().answer_notification(TVN_ITEMEXPANDINGA, [](NMHDR*, LRESULT* result) { return *result = TRUE, true; });
+  select(tree, b);
+  press(VK_LEFT);
+  EXPECT_TRUE(expanded(tree, b));
+}
+
 TEST_F(TreeInput, WheelKeysAndBarScrollByRows) {
   SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
   std::vector<HTREEITEM> items;

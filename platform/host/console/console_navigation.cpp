@@ -9,17 +9,22 @@
 
 namespace hb::host {
 
-HRESULT console_session::expand(HSCOPEITEM id) {
+HRESULT console_session::open_item(HSCOPEITEM id) {
   auto it = items_.find(id);
   if (it == items_.end() || !data_) return E_INVALIDARG;
-  if (!it->second.expanded) {  // the snap-in is told the first time only
-    it->second.expanded = true;
-    IDataObject* object = nullptr;
-    HRESULT hr = scope_data_object(it->second, &object);
-    if (FAILED(hr)) return hr;
-    data_->Notify(object, MMCN_EXPAND, TRUE, id);
-    object->Release();
-  }
+  if (it->second.expanded) return S_OK;  // the snap-in is told the first time only
+  it->second.expanded = true;
+  IDataObject* object = nullptr;
+  HRESULT hr = scope_data_object(it->second, &object);
+  if (FAILED(hr)) return hr;
+  data_->Notify(object, MMCN_EXPAND, TRUE, id);
+  object->Release();
+  return S_OK;
+}
+
+HRESULT console_session::expand(HSCOPEITEM id) {
+  HRESULT hr = open_item(id);
+  if (FAILED(hr)) return hr;
   auto again = items_.find(id);  // the snap-in may have changed the tree
   if (again != items_.end()) (void)TreeView_Expand(tree_, again->second.tree_item, TVE_EXPAND);
   return S_OK;
@@ -89,13 +94,34 @@ HRESULT console_session::show_result(scope_item& item) {
   return S_OK;
 }
 
+std::vector<std::string> console_session::path_parts(const std::string& path) const {
+  std::vector<std::string> parts;
+  std::stringstream in(path);
+  for (std::string part; std::getline(in, part, '/');)
+    if (!part.empty()) parts.push_back(part);
+  // The root may be named by its text, as the tree shows it.
+  if (!parts.empty() && root_ && parts.front() == items_.at(root_).text) parts.erase(parts.begin());
+  return parts;
+}
+
 HSCOPEITEM console_session::find(const std::string& path) const {
   if (!root_) return 0;
   HSCOPEITEM at = root_;
-  std::stringstream parts(path);
-  std::string part;
-  while (std::getline(parts, part, '/')) {
-    if (part.empty()) continue;
+  for (const std::string& part : path_parts(path)) {
+    HSCOPEITEM found = 0;
+    for (HSCOPEITEM child : items_.at(at).children)
+      if (items_.at(child).text == part) found = child;
+    if (!found) return 0;
+    at = found;
+  }
+  return at;
+}
+
+HSCOPEITEM console_session::reach(const std::string& path) {
+  if (!root_) return 0;
+  HSCOPEITEM at = root_;
+  for (const std::string& part : path_parts(path)) {
+    if (FAILED(expand(at)) || !items_.count(at)) return 0;
     HSCOPEITEM found = 0;
     for (HSCOPEITEM child : items_.at(at).children)
       if (items_.at(child).text == part) found = child;

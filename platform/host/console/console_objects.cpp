@@ -84,6 +84,8 @@ ULONG console_image_list::Release() {
 
 console_image_list::~console_image_list() {
   if (small_) ImageList_Destroy(small_);
+  for (HBITMAP image : statics_)
+    if (image) DeleteObject(image);
 }
 
 // The strips are the snap-in's bitmaps (passed as integers): the list keeps
@@ -92,8 +94,40 @@ HRESULT console_image_list::ImageListSetStrip(LONG_PTR* small_strip, LONG_PTR*, 
   if (!small_strip || start < 0) return E_INVALIDARG;
   if (!small_) small_ = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 8, 8);
   if (!small_) return E_OUTOFMEMORY;
+  // The static images go first and come back after the strip.
+  while (static_index_ >= 0 && ImageList_GetImageCount(small_) > static_index_)
+    ImageList_Remove(small_, ImageList_GetImageCount(small_) - 1);
   while (ImageList_GetImageCount(small_) > start) ImageList_Remove(small_, ImageList_GetImageCount(small_) - 1);
-  return ImageList_AddMasked(small_, reinterpret_cast<HBITMAP>(small_strip), mask) < 0 ? E_FAIL : S_OK;
+  HRESULT hr = ImageList_AddMasked(small_, reinterpret_cast<HBITMAP>(small_strip), mask) < 0 ? E_FAIL : S_OK;
+  if (static_index_ >= 0) append_static_images();
+  return hr;
+}
+
+bool console_image_list::set_static_images(HBITMAP closed, HBITMAP open, COLORREF mask) {
+  HBITMAP given[2] = {closed, open};
+  for (int i = 0; i < 2; ++i) {
+    if (statics_[i]) DeleteObject(statics_[i]);
+    // Copies: adding a bitmap to a list may change it, and it stays the snap-in's.
+    statics_[i] = given[i] ? static_cast<HBITMAP>(CopyImage(given[i], IMAGE_BITMAP, 0, 0, 0)) : nullptr;
+  }
+  static_mask_ = mask;
+  if (!statics_[0] || !statics_[1]) return false;
+  if (!small_) small_ = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 8, 8);
+  if (!small_) return false;
+  append_static_images();
+  return true;
+}
+
+void console_image_list::append_static_images() {
+  int at = ImageList_GetImageCount(small_);
+  for (HBITMAP image : statics_) {
+    auto copy = static_cast<HBITMAP>(CopyImage(image, IMAGE_BITMAP, 0, 0, 0));
+    ImageList_AddMasked(small_, copy, static_mask_);
+    DeleteObject(copy);
+  }
+  bool moved = static_index_ >= 0 && static_index_ != at;
+  static_index_ = at;
+  if (moved && on_static_moved) on_static_moved();
 }
 
 }  // namespace hb::host

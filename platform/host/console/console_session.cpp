@@ -6,12 +6,15 @@
 
 #include <commctrl.h>
 
+#include "about_box.h"
 #include "call_log.h"
+#include "snapin_lookup.h"
 
 namespace hb::host {
 
 namespace {
 constexpr int kTreeWidth = 180;
+constexpr char kFrameClass[] = "HbConsoleFrame";
 
 std::string narrow_text(LPCOLESTR text) {
   std::string out;
@@ -34,16 +37,49 @@ console_session::console_session() {
 
 console_session::~console_session() {
   close();
+  scope_images_->on_static_moved = nullptr;  // the snap-in may hold the list longer
   console_->detach();
   console_->Release();  // the snap-in may still hold it; it fails every call from now on
   scope_images_->Release();
   result_images_->Release();
-  if (frame_) DestroyWindow(frame_);
+  if (frame_) {
+    SetWindowLongPtrA(frame_, GWLP_USERDATA, 0);
+    DestroyWindow(frame_);
+  }
+}
+
+// The frame takes its tree's notifications: items opened and selected by
+// mouse or keyboard reach the snap-in as the script's commands do.
+LRESULT CALLBACK console_session::frame_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* session = reinterpret_cast<console_session*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (session && message == WM_NOTIFY) {
+    auto* header = reinterpret_cast<NMHDR*>(lparam);
+    if (header && header->hwndFrom == session->tree_) return session->on_tree_notify(header);
+  }
+  if (session && message == WM_SIZE && session->tree_) session->layout();
+  return DefWindowProcA(hwnd, message, wparam, lparam);
+}
+
+LRESULT console_session::on_tree_notify(NMHDR* header) {
+  auto* change = reinterpret_cast<NMTREEVIEWA*>(header);
+  auto id = static_cast<HSCOPEITEM>(change->itemNew.lParam);
+  // Items the snap-in deletes move the tree's caret: no choice of the user's.
+  if (deleting_) return 0;
+  if (header->code == TVN_ITEMEXPANDINGA && change->action == TVE_EXPAND) open_item(id);
+  // The console's own selections are already made when the tree tells of them.
+  if (header->code == TVN_SELCHANGEDA && id && id != selected_) select(id);
+  return 0;
 }
 
 void console_session::create_windows() {
-  frame_ = CreateWindowExA(0, "Static", "Console Root", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 640, 420,
-                           nullptr, nullptr, nullptr, nullptr);
+  WNDCLASSA frame_class{};
+  frame_class.lpfnWndProc = frame_proc;
+  frame_class.lpszClassName = kFrameClass;
+  frame_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  frame_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  RegisterClassA(&frame_class);
+  frame_ = CreateWindowExA(0, kFrameClass, "Console Root", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                           640, 420, nullptr, nullptr, nullptr, nullptr);
   tree_ = CreateWindowExA(WS_EX_CLIENTEDGE, WC_TREEVIEWA, "",
                           WS_CHILD | WS_VISIBLE | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
                           0, 0, kTreeWidth, 100, frame_, nullptr, nullptr, nullptr);
@@ -52,6 +88,7 @@ void console_session::create_windows() {
   status_bar_ = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, frame_, nullptr, nullptr,
                                 nullptr);
   host_ = std::make_unique<control_host>(pane_, frame_);
+  SetWindowLongPtrA(frame_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   layout();
 }
 
@@ -86,6 +123,7 @@ bool console_session::open(REFCLSID snapin) {
     std::fprintf(stderr, "hbconsole: the snap-in does not start (0x%08X)\n", unsigned(hr));
     return false;
   }
+  take_static_images(snapin);
   if (scope_images_->small_images()) (void)TreeView_SetImageList(tree_, scope_images_->small_images(), TVSIL_NORMAL);
   // The snap-in's root: the console's own item, cookie 0.
   scope_item root;
@@ -94,6 +132,32 @@ bool console_session::open(REFCLSID snapin) {
   ask_display(items_[root.id]);
   add_to_tree(items_[root.id]);
   return true;
+}
+
+// The static node shows the folder images of the snap-in's about object,
+// as the console shows the snap-in in its lists.
+void console_session::take_static_images(REFCLSID snapin) {
+  OLECHAR wide[39] = {};
+  StringFromGUID2(snapin, wide, 39);
+  auto entry = find_snapin(narrow_text(wide));
+  auto about = entry && entry->about ? snapin_about::create(*entry->about) : nullptr;
+  if (!about || !about->small_image) return;
+  HBITMAP open = about->small_open ? about->small_open : about->small_image;
+  static_images_ = scope_images_->set_static_images(about->small_image, open, about->mask);
+  scope_images_->on_static_moved = [this] { show_static_images(); };
+}
+
+void console_session::show_static_images() {
+  auto root = items_.find(root_);
+  if (!static_images_ || root == items_.end()) return;
+  root->second.image = scope_images_->static_index();
+  root->second.open_image = scope_images_->static_index() + 1;
+  TVITEMA tv{};
+  tv.mask = TVIF_HANDLE | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  tv.hItem = root->second.tree_item;
+  tv.iImage = root->second.image;
+  tv.iSelectedImage = root->second.open_image;
+  if (tv.hItem) (void)TreeView_SetItem(tree_, &tv);
 }
 
 void console_session::close() {
@@ -129,12 +193,16 @@ void console_session::ask_display(scope_item& item) {
   asked.lParam = item.cookie;
   asked.ID = item.id;
   asked.nImage = item.image;
-  asked.nOpenImage = item.open_image;
+  asked.nOpenImage = -1;  // a snap-in that gives no open image keeps the closed one
   data_->GetDisplayInfo(&asked);
   if (asked.displayname && asked.displayname != MMC_CALLBACK) item.text = narrow_text(asked.displayname);
-  if (item.id == root_) {
+  if (item.id != root_ || item.tree_item) return;  // its images are the console's from then on
+  if (static_images_) {
+    item.image = scope_images_->static_index();
+    item.open_image = item.image + 1;
+  } else {
     item.image = asked.nImage;
-    item.open_image = asked.nOpenImage;
+    item.open_image = asked.nOpenImage >= 0 ? asked.nOpenImage : asked.nImage;
   }
 }
 
@@ -142,11 +210,13 @@ void console_session::add_to_tree(scope_item& item) {
   TVINSERTSTRUCTA insert{};
   insert.hParent = item.parent ? items_[item.parent].tree_item : TVI_ROOT;
   insert.hInsertAfter = TVI_LAST;
-  insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
+  insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_CHILDREN;
   insert.item.pszText = item.text.data();
   insert.item.iImage = item.image;
   insert.item.iSelectedImage = item.open_image;
   insert.item.lParam = item.id;
+  // An item that has not said otherwise may have children until it opens.
+  insert.item.cChildren = item.children_hint != 0 ? 1 : 0;
   item.tree_item = TreeView_InsertItem(tree_, &insert);
 }
 
@@ -159,6 +229,10 @@ HRESULT console_session::insert_item(SCOPEDATAITEM* given) {
   if (given->mask & SDI_PARAM) item.cookie = given->lParam;
   if (given->mask & SDI_IMAGE) item.image = given->nImage;
   if (given->mask & SDI_OPENIMAGE) item.open_image = given->nOpenImage;
+  if (given->mask & SDI_CHILDREN) item.children_hint = given->cChildren;
+  // A parent that said it had no children has nothing more to insert when
+  // it opens: the snap-in fills it itself from now on.
+  if (parent->second.children_hint == 0) parent->second.expanded = true;
   parent->second.children.push_back(item.id);
   scope_item& kept = items_[item.id] = item;
   if ((given->mask & SDI_STR) && given->displayname == MMC_CALLBACK)
@@ -182,6 +256,7 @@ void console_session::remove(HSCOPEITEM id) {
 HRESULT console_session::delete_item(HSCOPEITEM id, bool delete_this) {
   auto it = items_.find(id);
   if (it == items_.end()) return E_INVALIDARG;
+  deleting_ = true;
   for (HSCOPEITEM child : std::vector<HSCOPEITEM>(it->second.children)) {
     (void)TreeView_DeleteItem(tree_, items_[child].tree_item);
     remove(child);
@@ -193,6 +268,7 @@ HRESULT console_session::delete_item(HSCOPEITEM id, bool delete_this) {
     (void)TreeView_DeleteItem(tree_, it->second.tree_item);
     remove(id);
   }
+  deleting_ = false;
   return S_OK;
 }
 

@@ -3,6 +3,7 @@
 // and the notifications the console sends as items open and are selected.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,7 +27,10 @@ struct scope_item {
   std::string text;
   int image = 0;
   int open_image = 0;
-  bool expanded = false;
+  // What the snap-in said of its children: -1 unknown (the item shows a
+  // button until it opens), 0 none, else some.
+  int children_hint = -1;
+  bool expanded = false;  // filled: the snap-in heard MMCN_EXPAND, or had said it had no children
   HTREEITEM tree_item = nullptr;
   std::vector<HSCOPEITEM> children;
 };
@@ -51,10 +55,14 @@ class console_session {
   HRESULT select(HSCOPEITEM id);
   HRESULT set_status_text(LPOLESTR text);
 
-  // Opens an item the first time (the snap-in inserts its children).
+  // Opens an item in the tree; the first time the snap-in inserts its
+  // children.
   HRESULT expand(HSCOPEITEM id);
-  // The item at a path of display texts ("/" is the root); 0 when none.
+  // The item at a path of display texts ("/" is the root, which the path
+  // may also name by its text: "/Root/A"); 0 when none.
   HSCOPEITEM find(const std::string& path) const;
+  // The same, opening each item on the way as a person does to get there.
+  HSCOPEITEM reach(const std::string& path);
   // The scope tree as lines: depth by two blanks, text and image indexes.
   std::vector<std::string> tree_lines() const;
   // The window texts of the result pane's windows, depth first.
@@ -64,6 +72,7 @@ class console_session {
   void resize(int width, int height);
   HWND frame() const { return frame_; }
   HSCOPEITEM root() const { return root_; }
+  HWND tree() const { return tree_; }
   // What the console holds of the snap-in, for tests that ask it directly.
   IComponentData* snapin_data() const { return data_; }
   IComponent* component() const { return component_; }
@@ -74,8 +83,15 @@ class console_session {
   }
 
  private:
+  static LRESULT CALLBACK frame_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT on_tree_notify(NMHDR* header);
   void create_windows();
   void layout();
+  // Tells the snap-in the first time an item opens.
+  HRESULT open_item(HSCOPEITEM id);
+  void take_static_images(REFCLSID snapin);
+  void show_static_images();
+  std::vector<std::string> path_parts(const std::string& path) const;
   HRESULT scope_data_object(const scope_item& item, IDataObject** out);
   HRESULT result_data_object(const scope_item& item, IDataObject** out);
   void ask_display(scope_item& item);
@@ -95,6 +111,8 @@ class console_session {
   HSCOPEITEM next_id_ = 1;
   HSCOPEITEM selected_ = 0;
   bool images_added_ = false;
+  bool static_images_ = false;  // the root wears its about object's folder images
+  bool deleting_ = false;       // the snap-in deletes items: the tree's moves are not the user's
   std::string status_;
   HWND frame_ = nullptr;
   HWND tree_ = nullptr;
@@ -157,10 +175,21 @@ class console_image_list final : public IImageList {
   HRESULT STDMETHODCALLTYPE ImageListSetStrip(LONG_PTR* small_strip, LONG_PTR* large_strip, long start,
                                               COLORREF mask) override;
   HIMAGELIST small_images() const { return small_; }
+  // The static node's closed and open images, kept after the snap-in's
+  // strips; false when they cannot be copied.
+  bool set_static_images(HBITMAP closed, HBITMAP open, COLORREF mask);
+  // The place of the first of them; -1 when there are none.
+  int static_index() const { return static_index_; }
+  // Called when a strip of the snap-in moved them.
+  std::function<void()> on_static_moved;
 
  private:
   ~console_image_list();
+  void append_static_images();
   HIMAGELIST small_ = nullptr;
+  HBITMAP statics_[2] = {};
+  COLORREF static_mask_ = 0;
+  int static_index_ = -1;
   ULONG refs_ = 1;
 };
 

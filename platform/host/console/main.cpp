@@ -2,27 +2,14 @@
 // registered in the machine and either runs the commands given after it
 // (script mode, for tests and tools) or a message loop over its windows,
 // where the system menu of its window offers the snap-in's About box.
-//
-//   hbconsole <snap-in name or {class}> [command...]
-//     tree            the scope tree: texts and image indexes
-//     expand <path>   opens a scope item ("/" is the root, "/A/B" by texts)
-//     select <path>   selects it: its view appears in the result pane
-//     pane            the window texts of the result pane
-//     status          the status text
-//     about           the about object's texts and images (with their sizes)
-//     about-box       shows them in the About box (modal; headless, the
-//                     machine's HB_HEADLESS_DIALOGS setting answers it)
-//     about-picture <file>  shows the About box, saves its PNG picture
-//                     and closes it
-//     size <w> <h>    sizes the console's window
-//     picture <file>  saves a PNG picture of the console
-//   The snap-in itself is created at the first command other than these
-//   three: like the console's list of snap-ins to add, the about data comes
-//   from the registered about class alone.
+// The snap-in itself is created at the first command other than the three
+// about commands: like the console's list of snap-ins to add, the about
+// data comes from the registered about class alone.
 #include <hb_testing.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,6 +20,35 @@
 namespace {
 
 using hb::host::console_session;
+
+const char kUsage[] =
+    "usage: hbconsole <snap-in name or {class}> [command...]\n"
+    "       hbconsole --help\n"
+    "\n"
+    "The management console's stand-in: opens a snap-in registered in the\n"
+    "machine root (scripts/run registers the installation's hb_log.dll, \"Harbelt\n"
+    "Firewall Logs\"; build/out/hbreg register FILE registers a module). Without\n"
+    "commands it shows the console, with the snap-in's tree at its left, until\n"
+    "it is closed; with commands it runs them in order and ends:\n"
+    "\n"
+    "  tree            the scope tree: texts and image indexes\n"
+    "  expand <path>   opens a scope item and those on the way to it; \"/\" is\n"
+    "                  the root, \"/A/B\" goes by the items' texts and may begin\n"
+    "                  with the root's own (\"/Firewall Logs/Connections\")\n"
+    "  select <path>   opens the way to an item and selects it: its view\n"
+    "                  appears in the result pane\n"
+    "  pane            the window texts of the result pane\n"
+    "  status          the status text\n"
+    "  about           the about object's texts and images (with their sizes)\n"
+    "  about-box       shows them in the About box (modal; headless, the\n"
+    "                  machine's HB_HEADLESS_DIALOGS setting answers it)\n"
+    "  about-picture <file>  shows the About box, saves its PNG picture and\n"
+    "                  closes it\n"
+    "  size <w> <h>    sizes the console's window\n"
+    "  picture <file>  saves a PNG picture of the console\n"
+    "\n"
+    "Exit codes: 0 done, 1 no such snap-in or a command failed, 2 a wrong\n"
+    "argument.\n";
 
 // The system menu's command that opens the About box.
 constexpr UINT kAboutCommand = 0x0010;
@@ -52,7 +68,7 @@ bool run_command(console_session& session, const hb::host::snapin_entry& snapin,
   }
   if (command == "expand" || command == "select") {
     std::string path = operand();
-    HSCOPEITEM id = session.find(path);
+    HSCOPEITEM id = session.reach(path);
     if (!id) {
       std::fprintf(stderr, "hbconsole: no scope item %s\n", path.c_str());
       return false;
@@ -86,6 +102,9 @@ bool run_command(console_session& session, const hb::host::snapin_entry& snapin,
   }
   if (command == "picture") {
     std::string file = operand();
+    // Script mode dispatches nothing: the console paints itself first.
+    RedrawWindow(session.frame(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     return !file.empty() && HbSaveWindowPicture(session.frame(), file.c_str());
   }
   std::fprintf(stderr, "hbconsole: unknown command %s\n", command.c_str());
@@ -117,13 +136,18 @@ int message_loop(console_session& session, const hb::host::snapin_entry& snapin)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: hbconsole <snap-in name or {class}> [command...]\n");
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc < 2 || argv[1][0] == '-') {
+    std::fputs(kUsage, stderr);
     return 2;
   }
   auto snapin = hb::host::find_snapin(argv[1]);
   if (!snapin) {
-    std::fprintf(stderr, "hbconsole: no snap-in %s is registered\n", argv[1]);
+    std::fprintf(stderr, "hbconsole: no snap-in %s is registered (hbconsole --help says how to register one)\n",
+                 argv[1]);
     return 1;
   }
   if (FAILED(OleInitialize(nullptr))) return 1;

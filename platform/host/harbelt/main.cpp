@@ -49,8 +49,10 @@ const char kHelp[] =
     "       harbelt --watch [--count N]\n"
     "\n"
     "The firewall host's stand-in: loads the logging engine (hb_data.dll, from\n"
-    "its own folder) as a plug-in, owns the \"Harbelt Notify Window\" and writes\n"
-    "synthetic connection records through the engine into its database.\n"
+    "its own folder) as a plug-in, owns the \"Harbelt Notify Window\", shows its\n"
+    "main window \"Quellor Harbelt Firewall\" with the plug-ins it runs (on a\n"
+    "display with HB_PRESENT=x11) and writes synthetic connection records\n"
+    "through the engine into its database.\n"
     "\n"
     "  --count N   write N records, then exit (default 300); with --watch,\n"
     "              end after N change notices\n"
@@ -66,8 +68,9 @@ const char kHelp[] =
     "              asked (the host is up meanwhile)\n"
     "  --watch     while a harbelt runs on the same machine root, print each\n"
     "              change notice the engine sends to a log viewer\n"
-    "  --plugin FILE  load the plug-in FILE.hfp too and show it in the main\n"
-    "              window (repeatable)\n"
+    "  --plugin FILE  load the plug-in FILE.hfp too (a relative path is taken\n"
+    "              from the working folder) and show it in the main window\n"
+    "              (repeatable); one that cannot be loaded ends the host (1)\n"
     "  --no-settings  answer plug-ins that the user may not change settings\n"
     "  -h, --help  this text\n"
     "\n"
@@ -399,19 +402,32 @@ harbelt_plugin* load_logging_engine(host_services& host, HMODULE& engine) {
   return plugin;
 }
 
-// The plug-ins of --plugin, started; those that cannot be had are named.
-std::vector<hosted_plugin> load_plugins(const options& opts, host_services& host) {
-  std::vector<hosted_plugin> plugins;
+// The plug-ins of --plugin, started; false at the first that cannot be
+// had, named with the reason on stderr.
+bool load_plugins(const options& opts, host_services& host, std::vector<hosted_plugin>& plugins) {
   plugins.reserve(opts.plugins.size());
   for (const std::string& file : opts.plugins) {
     hosted_plugin hosted;
     std::string why;
-    if (load_plugin(file, host, hosted, why))
-      plugins.push_back(std::move(hosted));
-    else
-      say("%s", why.c_str());
+    if (!load_plugin(file, host, hosted, why)) {
+      std::fprintf(stderr, "harbelt: --plugin %s\n", why.c_str());
+      return false;
+    }
+    plugins.push_back(std::move(hosted));
   }
-  return plugins;
+  return true;
+}
+
+// Takes the plug-ins, the engine and the notify window down in the host's order.
+void take_down(host_services& host, HWND window, std::vector<hosted_plugin>& plugins, harbelt_plugin* plugin,
+               HMODULE engine) {
+  host.main_window = window;
+  for (auto at = plugins.rbegin(); at != plugins.rend(); ++at) unload_plugin(*at, host);
+  plugin->command(plugin_command_set, plugin_command::detach, nullptr, 0);
+  DestroyWindow(window);
+  plugin->release();
+  FreeLibrary(engine);
+  if (!host.config.save()) say("cannot save the configuration in %s", HbRootPath());
 }
 
 }  // namespace
@@ -483,9 +499,18 @@ int main(int argc, char** argv) {
   }
   say("notify window up; the cleaner watches the database");
 
-  std::vector<hosted_plugin> plugins = load_plugins(opts, host);
+  std::vector<hosted_plugin> plugins;
+  if (!load_plugins(opts, host, plugins)) {
+    take_down(host, window, plugins, plugin, engine);
+    return 1;
+  }
   auto frame = std::make_unique<main_window>(host, plugins);
-  if (frame->create()) say("main window \"%s\" up with %zu plug-ins", main_window_title, plugins.size());
+  if (HWND shown = frame->create()) {
+    // As the host shows its main window when it starts.
+    ShowWindow(shown, SW_SHOWNORMAL);
+    UpdateWindow(shown);
+    say("main window \"%s\" up with %zu plug-ins", main_window_title, plugins.size());
+  }
 
   connection_log_writer writer(data);
   writer.first_time = opts.first_time;
@@ -518,13 +543,7 @@ int main(int argc, char** argv) {
 
   writer.close();
   frame.reset();
-  host.main_window = window;
-  for (auto at = plugins.rbegin(); at != plugins.rend(); ++at) unload_plugin(*at, host);
-  plugin->command(plugin_command_set, plugin_command::detach, nullptr, 0);
-  DestroyWindow(window);
-  plugin->release();
-  FreeLibrary(engine);
-  if (!host.config.save()) say("cannot save the configuration in %s", HbRootPath());
+  take_down(host, window, plugins, plugin, engine);
   // Until Ctrl-C is how --forever and --hold end; any other run a signal
   // cut short.
   const bool ended_as_asked = opts.forever || (opts.hold && written == opts.count);

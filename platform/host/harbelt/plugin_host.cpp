@@ -1,7 +1,13 @@
 // Loading, starting, stopping and unloading the host's plug-ins.
 #include "plugin_host.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include "host_record.h"
 #include "interfaces/plugin_embedding.h"
@@ -36,21 +42,38 @@ void read_info(hosted_plugin& hosted) {
 
 }  // namespace
 
+std::string module_path(const std::string& file) {
+  if (file.empty() || file.front() == '/') return file;
+  char folder[PATH_MAX];
+  if (!::getcwd(folder, sizeof folder)) return file;
+  return std::string(folder) + "/" + file;
+}
+
 bool load_plugin(const std::string& file, host_services& host, hosted_plugin& out,
                  std::string& error) {
   out = hosted_plugin();
   out.file = file;
-  out.module = LoadLibraryA(file.c_str());
+  const std::string path = module_path(file);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    error = file + ": " + (errno == ENOENT ? std::string("no such file") : std::string(std::strerror(errno)));
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = file + ": not a file";
+    return false;
+  }
+  out.module = LoadLibraryA(path.c_str());
   if (!out.module) {
-    error = "cannot load " + file;
+    error = file + ": not a module that loads here";
     return false;
   }
   auto entry = reinterpret_cast<get_harbelt_plugin_fn>(
       reinterpret_cast<void (*)()>(GetProcAddress(out.module, plugin_entry_export)));
   out.plugin = entry ? entry() : nullptr;
   if (!out.plugin) {
-    error = entry ? file + ": get_harbelt_plugin made no plug-in"
-                  : file + " exports no get_harbelt_plugin";
+    error = file + (entry ? ": get_harbelt_plugin made no plug-in"
+                          : ": a module, but it exports no get_harbelt_plugin");
     FreeLibrary(out.module);
     out.module = nullptr;
     return false;

@@ -19,8 +19,12 @@ struct hosted_plugin {
   std::string short_name;
 };
 
+// The module file of a --plugin argument: a relative one is taken from the
+// working folder.
+std::string module_path(const std::string& file);
 // Loads the module, creates the plug-in and runs its start commands (each
-// printed); false with the reason when no plug-in could be made.
+// printed); false with the file and the reason when no plug-in could be
+// made (missing, not a module, no plug-in entry).
 bool load_plugin(const std::string& file, host_services& host, hosted_plugin& out,
                  std::string& error);
 // One command of the plug-in command set, printed with its result (and

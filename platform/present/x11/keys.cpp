@@ -23,6 +23,8 @@ constexpr key_entry kKeys[] = {
     {XK_Escape, VK_ESCAPE, 0},     {XK_Tab, VK_TAB, 0},
     {XK_ISO_Left_Tab, VK_TAB, 0},  {XK_BackSpace, VK_BACK, 0},
     {XK_space, VK_SPACE, 0},       {XK_Menu, VK_APPS, 0},
+    {XK_KP_Add, VK_ADD, 0},        {XK_KP_Subtract, VK_SUBTRACT, 0},
+    {XK_KP_Multiply, VK_MULTIPLY, 0},
     {XK_Shift_L, VK_SHIFT, VK_LSHIFT},       {XK_Shift_R, VK_SHIFT, VK_RSHIFT},
     {XK_Control_L, VK_CONTROL, VK_LCONTROL}, {XK_Control_R, VK_CONTROL, VK_RCONTROL},
     {XK_Alt_L, VK_MENU, VK_LMENU},           {XK_Alt_R, VK_MENU, VK_RMENU},

@@ -157,4 +157,36 @@ TEST(Hbreg, ErrorsSayWhatIsWrong) {
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
+TEST(Hbreg, RegistersAModuleAsAnInstallerDoes) {
+  const std::string notes = hbtest::make_temp_dir("files") + "/notes.dll";
+  ASSERT_TRUE(hbtest::write_file(notes, "not a module\n"));
+  const std::string module = hbtest::test_dir() + "/registering_module.dll";
+  struct row {
+    std::vector<std::string> args;
+    int code;
+    std::string says;
+    bool registered_after;
+  } rows[] = {
+      {{"register", module}, 0, "", true},
+      {{"query", "HKLM\\Software\\HbregTest", "Registered"}, 0, "yes\n", true},
+      {{"unregister", module}, 0, "", false},
+      {{"register", "no_such.dll"}, 1, "hbreg: no_such.dll: No such file or directory\n", false},
+      {{"register", notes}, 3, "hbreg: " + notes + ": not a module that loads here\n", false},
+      {{"register", hbtest::out_dir() + "/libplatform.so"}, 3,
+       "hbreg: " + hbtest::out_dir() + "/libplatform.so exports no DllRegisterServer\n", false},
+  };
+  for (const row& r : rows) {
+    std::vector<std::string> args = {hbtest::out_dir() + "/hbreg"};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    hbtest::program_result run = hbtest::run_program(args, {"HARBELT_ROOT=" + hbtest::root_dir()});
+    EXPECT_EQ(run.code, r.code) << r.args[1] << ": " << run.output;
+    EXPECT_EQ(run.output, r.says) << r.args[1];
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\HbregTest", 0, KEY_READ, &key) == ERROR_SUCCESS,
+              r.registered_after)
+        << r.args[1];
+    if (key) RegCloseKey(key);
+  }
+}
+
 }  // namespace

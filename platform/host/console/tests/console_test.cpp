@@ -5,10 +5,13 @@
 
 #include <cstdio>
 #include <sstream>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <windows.h>
+#include <commctrl.h>
+
 #include "about_box.h"
 #include "console_session.h"
 #include "hb_input.h"
@@ -81,8 +84,8 @@ TEST_F(Console, ScriptModeBrowsesTheSnapinAndReportsWhatItShows) {
                         &code);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(lines_of(out), (std::vector<std::string>{
-                               "Test Root [0,1]",
-                               "Test Root [0,1]",
+                               "Test Root [4,5]",
+                               "Test Root [4,5]",
                                "  Alpha [0,1]",
                                "    Alpha One [2,3]",
                                "  Beta [2,3]",
@@ -144,13 +147,130 @@ TEST_F(Console, UnknownSnapinsAndPathsFail) {
       {"\"No Such Snap-in\" tree", 1},
       {"\"Test Snap-in\" select /Nowhere", 1},
       {"\"Test Snap-in\" frobnicate", 1},
+      {"\"Test Snap-in\" select /Alpha/Nowhere", 1},
       {"", 2},
+      {"--frobnicate", 2},
   };
   for (const auto& c : cases) {
     int code = -1;
     run(c.args, &code);
     EXPECT_EQ(code, c.code) << c.args;
   }
+}
+
+TEST_F(Console, HelpNamesTheCommands) {
+  int code = -1;
+  std::string out = run("--help", &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(out.rfind("usage: hbconsole <snap-in name or {class}> [command...]\n", 0), 0u) << out;
+  for (const char* command : {"  tree ", "  expand <path>", "  select <path>", "  pane ", "  status ", "  about ",
+                              "  about-box ", "  about-picture <file>", "  size <w> <h>", "  picture <file>"})
+    EXPECT_NE(out.find(std::string("\n") + command), std::string::npos) << command << "\n" << out;
+}
+
+// A path opens the items on its way, and may name the root by its text.
+TEST_F(Console, ScriptModeReachesAnItemByItsPath) {
+  const struct {
+    const char* path;
+    const char* status;
+  } cases[] = {
+      {"/Test Root/Alpha/Alpha One", "status: Showing Alpha One"},
+      {"/Alpha/Alpha One", "status: Showing Alpha One"},
+      {"/Test Root", "status: Showing Test Root"},
+      {"/", "status: Showing Test Root"},
+  };
+  for (const auto& c : cases) {
+    int code = -1;
+    std::string out = run(std::string("\"Test Snap-in\" select \"") + c.path + "\" status", &code);
+    EXPECT_EQ(code, 0) << c.path;
+    EXPECT_EQ(lines_of(out), std::vector<std::string>{c.status}) << c.path;
+  }
+}
+
+// The script's picture is the console as the session in process shows it.
+TEST_F(Console, ScriptModeSavesAPaintedPicture) {
+  const std::string file = hbtest::make_temp_dir("pictures") + "/console.png";
+  int code = -1;
+  run("\"Test Snap-in\" size 480 300 select \"/Alpha/Alpha One\" picture " + file, &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(hbtest::picture_matches_reference(hbtest::picture::load(file), "console"));
+}
+
+namespace {
+RECT label_rect(HWND tree, HTREEITEM item) {
+  RECT r{};
+  std::memcpy(&r, &item, sizeof item);  // the message takes the item in the rectangle
+  SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
+  return r;
+}
+
+bool shows_button(HWND tree, HTREEITEM item) {
+  RECT r = label_rect(tree, item);
+  for (int x = 0; x < r.left; ++x) {
+    TVHITTESTINFO hit{};
+    hit.pt = POINT{x, (r.top + r.bottom) / 2};
+    SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+    if (hit.hItem == item && hit.flags == TVHT_ONITEMBUTTON) return true;
+  }
+  return false;
+}
+
+HTREEITEM tree_item(HWND tree, HTREEITEM from, UINT code) {
+  return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(from)));
+}
+}  // namespace
+
+// The mouse and the keyboard open and select items as the script does:
+// the root shows a button before it has opened, a double click, Right and
+// the keypad's + open items, and the snap-in hears of each once.
+TEST_F(Console, MouseAndKeysOpenAndSelectItems) {
+  ASSERT_EQ(OleInitialize(nullptr), S_OK);
+  {
+    hb::host::console_session session;
+    ASSERT_TRUE(session.open(hbtest::CLSID_TestSnapin));
+    session.resize(480, 300);
+    HWND tree = session.tree();
+    HTREEITEM root = tree_item(tree, nullptr, TVGN_ROOT);
+    EXPECT_TRUE(shows_button(tree, root));
+    hbtest::double_click(tree, POINT{label_rect(tree, root).left + 4, label_rect(tree, root).top + 4});
+    EXPECT_EQ(session.status_text(), "Showing Test Root");
+    HTREEITEM alpha = tree_item(tree, root, TVGN_CHILD);
+    ASSERT_NE(alpha, nullptr);
+    HTREEITEM beta = tree_item(tree, alpha, TVGN_NEXT);
+    EXPECT_TRUE(shows_button(tree, alpha));
+    EXPECT_FALSE(shows_button(tree, beta));  // the snap-in said it has no children
+    struct step {
+      const char* what;
+      UINT key;
+      const char* status;
+      bool alpha_open;
+    } const steps[] = {
+        {"Down", VK_DOWN, "Showing Alpha", false},
+        {"keypad +", VK_ADD, "Showing Alpha", true},
+        {"Right", VK_RIGHT, "Showing Alpha One", true},
+        {"Left", VK_LEFT, "Showing Alpha", true},
+        {"Left again", VK_LEFT, "Showing Alpha", false},
+        {"Right again", VK_RIGHT, "Showing Alpha", true},
+    };
+    for (const step& s : steps) {
+      hbtest::press(s.key);
+      EXPECT_EQ(session.status_text(), s.status) << s.what;
+      TVITEMA item{};
+      item.mask = TVIF_HANDLE | TVIF_STATE;
+      item.hItem = alpha;
+      item.stateMask = TVIS_EXPANDED;
+      SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+      EXPECT_EQ((item.state & TVIS_EXPANDED) != 0, s.alpha_open) << s.what;
+    }
+    session.close();
+  }
+  OleUninitialize();
+  std::vector<std::string> expansions;
+  for (const std::string& line : snapin_log())
+    if (line.find("EXPAND") != std::string::npos || line.find("expanded twice") != std::string::npos)
+      expansions.push_back(line);
+  EXPECT_EQ(expansions, (std::vector<std::string>{"IComponentData::Notify EXPAND 1 Test Root with its id",
+                                                  "IComponentData::Notify EXPAND 1 Alpha with its id"}));
 }
 
 TEST_F(Console, PictureWithTreeControlAndStatus) {

@@ -140,6 +140,8 @@ TEST_F(HarbeltRun, APluginRunsInTheHostsWindowFoundFromAnotherProcess) {
       << host.output();
   HWND window = window_titled("Quellor Harbelt");
   ASSERT_NE(window, nullptr);
+  // Shown as a host shows its main window, so a display can present it.
+  EXPECT_TRUE(IsWindowVisible(window));
   DWORD owner = 0;
   GetWindowThreadProcessId(window, &owner);
   EXPECT_EQ(static_cast<int>(owner), host.pid());
@@ -184,6 +186,38 @@ TEST_F(HarbeltRun, APluginRunsInTheHostsWindowFoundFromAnotherProcess) {
     EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << printed;
   EXPECT_EQ(count_of(printed, ": counter 1 \"Blocked\"\n"), 2u)
       << printed;  // shown, then refreshed
+}
+
+// A plug-in named by a relative path is taken from the working folder; one
+// that cannot be had ends the host, named with the reason.
+TEST_F(HarbeltRun, PluginFilesComeFromTheWorkingFolderAndFailuresSayWhy) {
+  namespace fs = std::filesystem;
+  const fs::path tests = hbtest::test_dir();
+  ASSERT_TRUE(hbtest::write_file(folder + "notes.hfp", "not a module\n"));
+  const std::string no_folder = folder.substr(0, folder.size() - 1);
+  struct plugin_case {
+    std::string file;
+    int code;
+    std::string says;
+  } const cases[] = {
+      {(tests.filename() / "test_plugin.hfp").string(), 0,
+       "[harbelt] main window \"Quellor Harbelt Firewall\" up with 1 plug-ins\n"},
+      {"missing.hfp", 1, "harbelt: --plugin missing.hfp: no such file\n"},
+      {"/missing/attachguard.hfp", 1, "harbelt: --plugin /missing/attachguard.hfp: no such file\n"},
+      {folder + "notes.hfp", 1, "harbelt: --plugin " + folder + "notes.hfp: not a module that loads here\n"},
+      {folder + "hbst_ui.dll", 1,
+       "harbelt: --plugin " + folder + "hbst_ui.dll: a module, but it exports no get_harbelt_plugin\n"},
+      {no_folder, 1, "harbelt: --plugin " + no_folder + ": not a file\n"},
+  };
+  const fs::path before = fs::current_path();
+  fs::current_path(tests.parent_path());
+  for (const plugin_case& c : cases) {
+    hbtest::running_program host;
+    ASSERT_TRUE(start(host, {"--count", "1", "--rate", "100000000", "--plugin", c.file}));
+    EXPECT_EQ(host.wait(), c.code) << c.file << "\n" << host.output();
+    EXPECT_NE(host.output().find(c.says), std::string::npos) << c.file << "\n" << host.output();
+  }
+  fs::current_path(before);
 }
 
 TEST_F(HarbeltRun, APluginsSettingsAreKeptAcrossRunsAndCanBeLocked) {

@@ -75,9 +75,9 @@ TEST_F(HostedPlugin, AModuleWithoutAPluginIsNamed) {
   hosted_plugin hosted;
   std::string error;
   EXPECT_FALSE(load_plugin(hbtest::test_dir() + "/no_such.hfp", host, hosted, error));
-  EXPECT_EQ(error, "cannot load " + hbtest::test_dir() + "/no_such.hfp");
+  EXPECT_EQ(error, hbtest::test_dir() + "/no_such.hfp: no such file");
   EXPECT_FALSE(load_plugin(hbtest::out_dir() + "/hbst_ui.dll", host, hosted, error));
-  EXPECT_EQ(error, hbtest::out_dir() + "/hbst_ui.dll exports no get_harbelt_plugin");
+  EXPECT_EQ(error, hbtest::out_dir() + "/hbst_ui.dll: a module, but it exports no get_harbelt_plugin");
   EXPECT_EQ(hosted.module, nullptr);
 }
 
