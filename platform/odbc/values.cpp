@@ -254,7 +254,7 @@ std::optional<cell_value> value_from_raw(access_type t, const void* data, size_t
       return v;
     default:
       v.type = SQLITE_TEXT;
-      v.bytes.assign(reinterpret_cast<const char*>(b), len);
+      v.bytes.assign(reinterpret_cast<const char*>(b), text_length(reinterpret_cast<const char*>(b), len));
       return v;
   }
 }

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +55,13 @@ long octet_length_of(access_type t);
 // of a value may take.
 long column_size_of(access_type t);
 long display_size_of(access_type t);
+
+// A text column holds text: a value handed to one ends at its first NUL, as
+// callers may pass the terminator with the text.
+inline size_t text_length(const char* p, size_t n) {
+  const void* nul = n ? std::memchr(p, 0, n) : nullptr;
+  return nul ? static_cast<size_t>(static_cast<const char*>(nul) - p) : n;
+}
 
 // The raw bytes Access gives for a value of the column type (SQL_C_BINARY).
 std::string raw_bytes(access_type t, const cell_value& v);
