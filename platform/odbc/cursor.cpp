@@ -325,6 +325,15 @@ SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT h, SQLINTEGER attr, SQLPOINTER value, 
     case SQL_ATTR_MAX_LENGTH:
       return v == 0 ? SQL_SUCCESS : changed();
     case SQL_ATTR_QUERY_TIMEOUT: s->query_timeout = v; return SQL_SUCCESS;
+    case SQL_ATTR_PARAMSET_SIZE:
+      if (v < 1) return s->diag.add("HY024", 0, "Invalid attribute value");
+      s->paramset_size = v;
+      return SQL_SUCCESS;
+    case SQL_ATTR_PARAM_BIND_TYPE: s->param_bind_type = v; return SQL_SUCCESS;
+    case SQL_ATTR_PARAM_BIND_OFFSET_PTR: s->param_bind_offset = static_cast<SQLULEN*>(value); return SQL_SUCCESS;
+    case SQL_ATTR_PARAM_STATUS_PTR: s->param_status = static_cast<SQLUSMALLINT*>(value); return SQL_SUCCESS;
+    case SQL_ATTR_PARAMS_PROCESSED_PTR: s->params_processed = static_cast<SQLULEN*>(value); return SQL_SUCCESS;
+    case SQL_ATTR_PARAM_OPERATION_PTR: s->param_operation = static_cast<SQLUSMALLINT*>(value); return SQL_SUCCESS;
     case SQL_ATTR_HB_RESTRICTED_READ:
       if (v > 1) return s->diag.add("HY024", 0, "Invalid attribute value");
       s->restricted = v == 1;
@@ -364,6 +373,20 @@ SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT h, SQLINTEGER attr, SQLPOINTER value, 
     case SQL_ROWSET_SIZE: v = 1; break;
     case SQL_ATTR_ROW_NUMBER: v = s->has_current ? static_cast<SQLULEN>(s->position + 1) : 0; break;
     case SQL_ATTR_QUERY_TIMEOUT: v = s->query_timeout; break;
+    case SQL_ATTR_PARAMSET_SIZE: v = s->paramset_size; break;
+    case SQL_ATTR_PARAM_BIND_TYPE: v = s->param_bind_type; break;
+    case SQL_ATTR_PARAM_BIND_OFFSET_PTR:
+    case SQL_ATTR_PARAM_STATUS_PTR:
+    case SQL_ATTR_PARAMS_PROCESSED_PTR:
+    case SQL_ATTR_PARAM_OPERATION_PTR: {
+      SQLPOINTER p = attr == SQL_ATTR_PARAM_BIND_OFFSET_PTR ? static_cast<SQLPOINTER>(s->param_bind_offset)
+                     : attr == SQL_ATTR_PARAM_STATUS_PTR    ? static_cast<SQLPOINTER>(s->param_status)
+                     : attr == SQL_ATTR_PARAMS_PROCESSED_PTR ? static_cast<SQLPOINTER>(s->params_processed)
+                                                             : static_cast<SQLPOINTER>(s->param_operation);
+      if (value) *static_cast<SQLPOINTER*>(value) = p;
+      if (len) *len = sizeof(SQLPOINTER);
+      return SQL_SUCCESS;
+    }
     case SQL_ATTR_HB_RESTRICTED_READ: v = s->restricted ? 1 : 0; break;
     case SQL_ATTR_MAX_ROWS:
     case SQL_ATTR_MAX_LENGTH:

@@ -159,6 +159,39 @@ class binding_set {
   std::vector<column_binding> slots_;
 };
 
+// A parameter as SQLBindParameter describes it (input parameters only).
+struct param_binding {
+  bool bound = false;
+  SQLSMALLINT c_type = SQL_C_DEFAULT;
+  SQLSMALLINT sql_type = SQL_VARCHAR;
+  SQLULEN column_size = 0;
+  SQLSMALLINT digits = 0;
+  SQLPOINTER value = nullptr;
+  SQLLEN buffer_length = 0;
+  SQLLEN* indicator = nullptr;
+};
+
+// The values a statement asks for at execution (SQL_DATA_AT_EXEC), in the
+// order SQLParamData hands out their tokens, and the pieces SQLPutData gave.
+struct data_at_exec {
+  bool active = false;  // SQLParamData and SQLPutData expected
+  bool ready = false;   // every value was given: the execution runs
+  struct wanted_value {
+    size_t row;
+    int param;  // from 0
+    bool null = false;
+    bool given = false;
+    std::string bytes;
+  };
+  std::vector<wanted_value> values;
+  long current = -1;
+  void clear() {
+    active = ready = false;
+    values.clear();
+    current = -1;
+  }
+};
+
 struct stmt_handle : handle_base {
   explicit stmt_handle(dbc_handle* d) : handle_base(handle_kind::stmt), dbc(d) {}
   dbc_handle* dbc;
@@ -176,6 +209,7 @@ struct stmt_handle : handle_base {
   // The statement as SQLite runs it (one or more statements from one text).
   std::vector<std::string> sql;
   bool prepared = false;
+  int markers = 0;  // the parameter markers, once known
   std::vector<column_info> prepared_columns;
 
   // The open result.
@@ -203,6 +237,25 @@ struct stmt_handle : handle_base {
 
   SQLLEN row_count = -1;
   binding_set bindings;
+
+  // Parameters: the bindings by marker, the parameter-array attributes,
+  // values asked for at execution, and the text each marker's value was
+  // converted into (kept until the next execution).
+  std::vector<param_binding> params;
+  SQLULEN paramset_size = 1;
+  SQLULEN param_bind_type = SQL_PARAM_BIND_BY_COLUMN;
+  SQLULEN* param_bind_offset = nullptr;
+  SQLUSMALLINT* param_status = nullptr;
+  SQLULEN* params_processed = nullptr;
+  SQLUSMALLINT* param_operation = nullptr;
+  data_at_exec dae;
+  std::vector<std::string> param_scratch;
+
+  // The prepared statement kept from one execution to the next while its
+  // text and connection stay, with the columns it describes.
+  sqlite3_stmt* cached = nullptr;
+  sqlite3* cached_conn = nullptr;
+  std::vector<column_info> cached_columns;
 
   // The last bulk statement, kept prepared while its operation and column
   // set repeat.
@@ -251,6 +304,25 @@ long bookmark_index(stmt_handle* s, uint32_t bookmark);
 void close_cursor(stmt_handle* s);
 // Frees everything SQLite-side the statement holds.
 void release_statement(stmt_handle* s);
+
+// params.cpp: the parameters of one row of the parameter set, bound to st
+// (copy: SQLite takes its own copy of texts, for statements that step later).
+// 07002 when a marker has no binding; the values given at execution come
+// from s->dae.
+SQLRETURN bind_params(stmt_handle* s, sqlite3_stmt* st, size_t row, bool copy);
+// 07002 unless every marker up to markers has a binding.
+SQLRETURN check_params_bound(stmt_handle* s, int markers);
+// Whether the row is processed (SQL_ATTR_PARAM_OPERATION_PTR).
+bool param_row_wanted(const stmt_handle* s, size_t row);
+// Lists the values of the parameter set given at execution; true when there
+// are any (the execution then waits for SQLParamData).
+bool collect_data_at_exec(stmt_handle* s, int markers);
+// The markers of the prepared statement.
+int marker_count(stmt_handle* s);
+// Ends the cached statement.
+void drop_cached(stmt_handle* s);
+// Runs the prepared statement (statement.cpp), its values all known.
+SQLRETURN execute_prepared(stmt_handle* s);
 
 // Error from SQLite on a connection, mapped to an Access SQLSTATE and native
 // code (see diagnostics.cpp). at_connect selects the connect-time codes.

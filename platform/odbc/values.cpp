@@ -320,3 +320,114 @@ std::string guid_text_from_bytes(const unsigned char* b) {
 }
 
 }  // namespace hb::odbc
+
+namespace hb::odbc {
+
+std::string utf8_from_utf16(const char16_t* p, size_t n) {
+  std::string out;
+  out.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t c = p[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (p[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::u16string utf16_from_utf8(const std::string& s) {
+  std::u16string out;
+  out.reserve(s.size());
+  const auto* b = reinterpret_cast<const unsigned char*>(s.data());
+  const size_t n = s.size();
+  for (size_t i = 0; i < n;) {
+    uint32_t c = b[i];
+    size_t extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
+    if (extra == 9 || (extra > 0 && i + extra >= n)) {
+      out += u'\uFFFD';
+      ++i;
+      continue;
+    }
+    if (extra > 0) {
+      c &= 0x3F >> extra;
+      bool ok = true;
+      for (size_t k = 1; k <= extra; ++k) {
+        if ((b[i + k] & 0xC0) != 0x80) ok = false;
+        c = (c << 6) | (b[i + k] & 0x3F);
+      }
+      static const uint32_t least[] = {0, 0x80, 0x800, 0x10000};
+      if (!ok || c < least[extra] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) {
+        out += u'\uFFFD';
+        ++i;
+        continue;
+      }
+    }
+    i += extra + 1;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (c >> 10));
+      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+  }
+  return out;
+}
+
+namespace {
+constexpr int64_t kMsPerDay = 86400000;
+}  // namespace
+
+std::optional<double> days_from_parts(const timestamp_parts& t) {
+  static const int mdays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (t.year < 100 || t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > mdays[t.month - 1] ||
+      t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59 ||
+      t.fraction > 999999999)
+    return std::nullopt;
+  const bool leap = (t.year % 4 == 0 && t.year % 100 != 0) || t.year % 400 == 0;
+  if (t.month == 2 && t.day == 29 && !leap) return std::nullopt;
+  const double day = date_number(t.year, t.month, t.day);
+  const int64_t ms = ((t.hour * 60LL + t.minute) * 60 + t.second) * 1000 + t.fraction / 1000000;
+  const double frac = static_cast<double>(ms) / kMsPerDay;
+  // Before the epoch the day counts down while its time still counts up.
+  return day < 0 ? day - frac : day + frac;
+}
+
+std::optional<timestamp_parts> parts_from_days(double days) {
+  if (!(days >= date_number(100, 1, 1) - 1 && days < date_number(9999, 12, 31) + 1)) return std::nullopt;
+  const double whole = std::trunc(days);
+  int64_t ms = std::llround(std::fabs(days - whole) * static_cast<double>(kMsPerDay));
+  int64_t day = static_cast<int64_t>(whole);
+  if (ms >= kMsPerDay) {
+    ms -= kMsPerDay;
+    day += days < 0 ? -1 : 1;
+  }
+  timestamp_parts t;
+  civil_date_of(day, t.year, t.month, t.day);
+  if (t.year < 100 || t.year > 9999) return std::nullopt;
+  t.hour = static_cast<int>(ms / 3600000);
+  t.minute = static_cast<int>(ms / 60000 % 60);
+  t.second = static_cast<int>(ms / 1000 % 60);
+  t.fraction = static_cast<unsigned>(ms % 1000) * 1000000u;
+  return t;
+}
+
+}  // namespace hb::odbc
