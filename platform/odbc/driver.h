@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -68,6 +69,7 @@ struct open_options {
   bool safe_transactions = false;
   int max_buffer_kb = 0;
   bool exclusive = false;
+  bool read_only = false;  // ReadOnly=1 in a connection string
 };
 
 using clock_type = std::chrono::steady_clock;
@@ -328,6 +330,24 @@ SQLRETURN execute_prepared(stmt_handle* s);
 // code (see diagnostics.cpp). at_connect selects the connect-time codes.
 SQLRETURN sqlite_error(diag_list& d, sqlite3* db, int rc, bool at_connect = false);
 SQLRETURN sqlite_error_text(diag_list& d, int rc, const std::string& text, bool at_connect = false);
+
+// catalog.cpp: a catalogue result of the named columns, its rows to come in
+// s->rows; and a query of SQLite's catalogue with its arguments bound.
+void set_columns(stmt_handle* s, std::initializer_list<std::pair<const char*, access_type>> cols);
+SQLRETURN catalog_query(stmt_handle* s, const char* sql, std::initializer_list<const char*> args,
+                        const std::function<void(sqlite3_stmt*)>& each);
+inline cell_value text_cell(const std::string& v) {
+  cell_value c;
+  c.type = SQLITE_TEXT;
+  c.bytes = v;
+  return c;
+}
+inline cell_value number_cell(sqlite3_int64 v) {
+  cell_value c;
+  c.type = SQLITE_INTEGER;
+  c.i = v;
+  return c;
+}
 
 // Output helpers: copy a string into an ODBC output buffer (01004 on truncation).
 SQLRETURN put_string(diag_list& d, const std::string& v, SQLCHAR* out, SQLSMALLINT size,
