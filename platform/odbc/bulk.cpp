@@ -49,6 +49,12 @@ bool bind_input(stmt_handle* s, sqlite3_stmt* st, int index, const column_bindin
         case access_type::counter:
         case access_type::integer:
           return n < 4 ? bad_length() : (sqlite3_bind_int(st, index, read_as<int32_t>(p)), true);
+        case access_type::single_:
+          return n < 4 ? bad_length() : (sqlite3_bind_double(st, index, read_as<float>(p)), true);
+        case access_type::bit:
+          return n < 1 ? bad_length() : (sqlite3_bind_int(st, index, read_as<uint8_t>(p) != 0), true);
+        case access_type::currency:
+          return n < 8 ? bad_length() : (sqlite3_bind_double(st, index, static_cast<double>(read_as<int64_t>(p)) / 10000), true);
         case access_type::datetime:
         case access_type::double_:
           return n < 8 ? bad_length() : (sqlite3_bind_double(st, index, read_as<double>(p)), true);

@@ -197,6 +197,11 @@ SQLRETURN bind_text(stmt_handle* s, sqlite3_stmt* st, int index, const char* p, 
       }
       const double v = std::strtod(t.c_str(), &end);
       if (*end || !std::isfinite(v)) return cast_error();
+      // A whole-number type takes the number without its fraction.
+      if (target_of(sql_type) == target::integer) {
+        if (std::fabs(v) >= 9.2e18) return s->diag.add("22003", 0, "Numeric value out of range");
+        return sqlite3_bind_int64(st, index, static_cast<sqlite3_int64>(v)), SQL_SUCCESS;
+      }
       return sqlite3_bind_double(st, index, v), SQL_SUCCESS;
     }
     case target::datetime: {
@@ -217,15 +222,15 @@ SQLRETURN bind_text(stmt_handle* s, sqlite3_stmt* st, int index, const char* p, 
 // The access type whose raw form a binary value for this SQL type has.
 access_type raw_type_of(SQLSMALLINT sql_type) {
   switch (sql_type) {
-    case SQL_BIT:
+    case SQL_BIT: return access_type::bit;
     case SQL_TINYINT: return access_type::byte;
     case SQL_SMALLINT: return access_type::smallint;
     case SQL_INTEGER: return access_type::integer;
-    case SQL_REAL:
+    case SQL_REAL: return access_type::single_;
     case SQL_FLOAT:
-    case SQL_DOUBLE:
+    case SQL_DOUBLE: return access_type::double_;
     case SQL_NUMERIC:
-    case SQL_DECIMAL: return access_type::double_;
+    case SQL_DECIMAL: return access_type::currency;
     case SQL_TYPE_TIMESTAMP:
     case SQL_TIMESTAMP: return access_type::datetime;
     case SQL_GUID: return access_type::guid;

@@ -288,6 +288,14 @@ SQLRETURN prepare_routed(stmt_handle* s, const std::string& sql, sqlite3_stmt** 
     return SQL_SUCCESS;
   }
   drop_cached(s);
+  if (route != route_kind::main) {
+    // A second connection notices a changed schema only when a statement
+    // steps: a table made anew on the main connection would otherwise be
+    // described as it was.
+    driver_query = true;
+    sqlite3_exec(db, "SELECT 1 FROM sqlite_master WHERE 0", nullptr, nullptr, nullptr);
+    driver_query = false;
+  }
   sqlite3_stmt* st = nullptr;
   int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr);
   if (rc == SQLITE_OK && st && !sqlite3_stmt_readonly(st) && route != route_kind::main) {

@@ -72,6 +72,9 @@ access_type access_type_of(const std::string& declared, bool pk) {
   if (d == "TEXT") return access_type::longchar;
   if (d == "BLOB") return access_type::longbinary;
   if (d == "DOUBLE") return access_type::double_;
+  if (d == "REAL") return access_type::single_;
+  if (d == "CURRENCY") return access_type::currency;
+  if (d == "BIT") return access_type::bit;
   if (d.rfind("VARCHAR", 0) == 0) return access_type::text;
   if (d.find("INT") != std::string::npos) return access_type::integer;
   if (d.empty()) return access_type::expression;
@@ -89,6 +92,9 @@ const char* access_type_name(access_type t) {
     case access_type::longchar: return "LONGCHAR";
     case access_type::longbinary: return "LONGBINARY";
     case access_type::double_: return "DOUBLE";
+    case access_type::single_: return "REAL";
+    case access_type::currency: return "CURRENCY";
+    case access_type::bit: return "BIT";
     case access_type::text: return "VARCHAR";
     case access_type::expression: return "VARCHAR";
   }
@@ -106,6 +112,9 @@ short sql_type_of(access_type t) {
     case access_type::longchar: return SQL_LONGVARCHAR;
     case access_type::longbinary: return SQL_LONGVARBINARY;
     case access_type::double_: return SQL_DOUBLE;
+    case access_type::single_: return SQL_REAL;
+    case access_type::currency: return SQL_NUMERIC;
+    case access_type::bit: return SQL_BIT;
     default: return SQL_VARCHAR;
   }
 }
@@ -114,10 +123,13 @@ long octet_length_of(access_type t) {
   switch (t) {
     case access_type::counter:
     case access_type::integer: return 4;
-    case access_type::byte: return 1;
+    case access_type::byte:
+    case access_type::bit: return 1;
     case access_type::smallint: return 2;
+    case access_type::single_: return 4;
     case access_type::datetime:
-    case access_type::double_: return 8;
+    case access_type::double_:
+    case access_type::currency: return 8;
     case access_type::guid: return 16;
     case access_type::text:
     case access_type::expression: return 255;
@@ -133,6 +145,9 @@ long column_size_of(access_type t) {
     case access_type::smallint: return 5;
     case access_type::datetime: return 19;  // yyyy-mm-dd hh:mm:ss
     case access_type::double_: return 15;
+    case access_type::single_: return 7;
+    case access_type::currency: return 19;
+    case access_type::bit: return 1;
     case access_type::guid: return 36;
     default: return octet_length_of(t);
   }
@@ -146,6 +161,9 @@ long display_size_of(access_type t) {
     case access_type::smallint: return 6;
     case access_type::datetime: return 19;
     case access_type::double_: return 24;  // -d.dddddddddddddddde-ddd
+    case access_type::single_: return 14;
+    case access_type::currency: return 21;  // a sign, 15 digits, a point and four
+    case access_type::bit: return 1;
     case access_type::guid: return 38;     // in braces
     default: return octet_length_of(t);
   }
@@ -190,6 +208,9 @@ std::string raw_bytes(access_type t, const cell_value& v) {
     case access_type::integer: return le_bytes(static_cast<int32_t>(int_of(v)));
     case access_type::datetime:
     case access_type::double_: return le_bytes(double_of(v));
+    case access_type::single_: return le_bytes(static_cast<float>(double_of(v)));
+    case access_type::currency: return le_bytes(static_cast<int64_t>(std::llround(double_of(v) * 10000)));
+    case access_type::bit: return le_bytes(static_cast<uint8_t>(int_of(v) != 0));
     case access_type::guid: {
       if (v.type == SQLITE_BLOB && v.bytes.size() == 16) return v.bytes;
       if (auto b = guid_bytes_from_text(v.bytes)) return *b;
@@ -242,6 +263,27 @@ std::optional<cell_value> value_from_raw(access_type t, const void* data, size_t
       v.type = SQLITE_FLOAT;
       return v;
     }
+    case access_type::single_: {
+      if (!need(4)) return std::nullopt;
+      float f;
+      std::memcpy(&f, b, 4);
+      v.type = SQLITE_FLOAT;
+      v.d = f;
+      return v;
+    }
+    case access_type::currency: {
+      if (!need(8)) return std::nullopt;
+      int64_t cy;
+      std::memcpy(&cy, b, 8);
+      v.type = SQLITE_FLOAT;
+      v.d = static_cast<double>(cy) / 10000;
+      return v;
+    }
+    case access_type::bit:
+      if (!need(1)) return std::nullopt;
+      v.type = SQLITE_INTEGER;
+      v.i = b[0] != 0;
+      return v;
     case access_type::guid:
       if (!need(16)) return std::nullopt;
       v.type = SQLITE_TEXT;

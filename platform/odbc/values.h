@@ -22,6 +22,9 @@ enum class access_type {
   longchar,
   longbinary,
   double_,
+  single_,   // REAL: a 4-byte float
+  currency,  // CURRENCY: kept as a number, raw as the platform's 8-byte CY
+  bit,       // BIT: yes or no
   text,
   expression
 };

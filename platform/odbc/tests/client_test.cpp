@@ -443,6 +443,47 @@ TEST_F(Client, GetFunctionsNamesExactlyTheExports) {
   EXPECT_EQ(through, SQL_TRUE);
 }
 
+// Each type name SQLGetTypeInfo gives makes a column of that ODBC type,
+// which takes a bound value and gives it back.
+TEST_F(Client, EachListedTypeMakesAColumnOfItsType) {
+  fresh();
+  ASSERT_EQ(SQLGetTypeInfo(s, SQL_ALL_TYPES), SQL_SUCCESS);
+  std::vector<std::pair<std::string, SQLSMALLINT>> types;
+  while (SQLFetch(s) == SQL_SUCCESS) {
+    char name[64] = {0};
+    SQLSMALLINT type = 0;
+    SQLGetData(s, 1, SQL_C_CHAR, name, sizeof name, nullptr);
+    SQLGetData(s, 2, SQL_C_SSHORT, &type, 0, nullptr);
+    types.emplace_back(name, type);
+  }
+  for (const auto& [name, type] : types) {
+    SCOPED_TRACE(name);
+    exec("drop table probe");
+    const std::string column = name == "COUNTER" ? "v counter primary key" : "v " + name;
+    ASSERT_EQ(exec("create table probe( " + column + ", w integer )"), SQL_SUCCESS) << last_message;
+    fresh();
+    ASSERT_EQ(SQLColumns(s, nullptr, 0, nullptr, 0, (SQLCHAR*)"probe", SQL_NTS, (SQLCHAR*)"v", SQL_NTS), SQL_SUCCESS);
+    ASSERT_EQ(SQLFetch(s), SQL_SUCCESS);
+    SQLSMALLINT data_type = 0;
+    SQLGetData(s, 5, SQL_C_SSHORT, &data_type, 0, nullptr);
+    EXPECT_EQ(data_type, type);
+    if (name == "COUNTER") continue;
+    fresh();
+    ASSERT_EQ(SQLPrepare(s, (SQLCHAR*)"insert into probe (v) values (?)", SQL_NTS), SQL_SUCCESS);
+    const char* value = type == SQL_GUID ? "{0A0B0C0D-1111-2222-3333-444455556666}"
+                        : type == SQL_TYPE_TIMESTAMP ? "2024-02-29 12:00:00"
+                        : type == SQL_LONGVARBINARY ? "00FF"
+                        : type == SQL_BIT ? "1"
+                                                     : "12.5";
+    SQLBindParameter(s, 1, SQL_PARAM_INPUT, SQL_C_CHAR, type, 40, 0, (SQLPOINTER)value, 0, nullptr);
+    ASSERT_EQ(SQLExecute(s), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, s);
+    const std::vector<std::string> back = query("select v from probe");
+    ASSERT_EQ(back.size(), 1u);
+    const bool whole = type == SQL_TINYINT || type == SQL_INTEGER || type == SQL_SMALLINT;
+    EXPECT_EQ(back[0], whole ? "12" : value);
+  }
+}
+
 // The catalogue functions' result shapes, patterns with escapes, keys.
 TEST_F(Client, CatalogueOfTypesKeysAndPatterns) {
   ASSERT_EQ(exec("create table t_x( id counter primary key, ref integer )"), SQL_SUCCESS);
@@ -456,8 +497,8 @@ TEST_F(Client, CatalogueOfTypesKeysAndPatterns) {
   };
   const Case cases[] = {
       {"type info, all", [](SQLHSTMT q) { return SQLGetTypeInfo(q, SQL_ALL_TYPES); }, 19, 1,
-       {"GUID", "BYTE", "LONGBINARY", "LONGCHAR", "MEMO", "INTEGER", "LONG", "COUNTER", "SMALLINT", "DOUBLE",
-        "VARCHAR", "TEXT", "DATETIME"}},
+       {"GUID", "YESNO", "BYTE", "LONGBINARY", "LONGCHAR", "MEMO", "CURRENCY", "INTEGER", "LONG", "COUNTER",
+        "SMALLINT", "SINGLE", "DOUBLE", "VARCHAR", "TEXT", "DATETIME"}},
       {"type info, varchar params", [](SQLHSTMT q) { return SQLGetTypeInfo(q, SQL_VARCHAR); }, 19, 6,
        {"max length", "max length"}},
       {"type info, none", [](SQLHSTMT q) { return SQLGetTypeInfo(q, SQL_WVARCHAR); }, 19, 1, {}},
