@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -321,6 +322,9 @@ bool param_row_wanted(const stmt_handle* s, size_t row);
 bool collect_data_at_exec(stmt_handle* s, int markers);
 // The markers of the prepared statement.
 int marker_count(stmt_handle* s);
+// param_describe.cpp: the type of the column a marker (from 1) is put in
+// or compared with, when the statement says.
+std::optional<access_type> described_param(stmt_handle* s, int number);
 // Ends the cached statement.
 void drop_cached(stmt_handle* s);
 // Runs the prepared statement (statement.cpp), its values all known.

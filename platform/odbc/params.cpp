@@ -434,8 +434,8 @@ SQLRETURN SQL_API SQLNumParams(SQLHSTMT h, SQLSMALLINT* count) {
   return SQL_SUCCESS;
 }
 
-// The dialect cannot tell what a marker stands for: every one is described
-// as a text of the longest TEXT column, which each column type accepts.
+// A marker the dialect cannot place is described as a text of the longest
+// TEXT column, which every column type accepts.
 SQLRETURN SQL_API SQLDescribeParam(SQLHSTMT h, SQLUSMALLINT number, SQLSMALLINT* type, SQLULEN* size,
                                    SQLSMALLINT* digits, SQLSMALLINT* nullable) {
   stmt_handle* s = stmt_of(h);
@@ -443,10 +443,11 @@ SQLRETURN SQL_API SQLDescribeParam(SQLHSTMT h, SQLUSMALLINT number, SQLSMALLINT*
   s->diag.clear();
   if (!s->prepared) return s->diag.add("HY010", 0, "Function sequence error");
   if (number < 1 || number > s->markers) return s->diag.add("07009", 0, "Invalid descriptor index");
-  if (type) *type = SQL_VARCHAR;
-  if (size) *size = 255;
-  if (digits) *digits = 0;
-  if (nullable) *nullable = SQL_NULLABLE_UNKNOWN;
+  const std::optional<access_type> t = described_param(s, number);
+  if (type) *type = t ? sql_type_of(*t) : SQL_VARCHAR;
+  if (size) *size = static_cast<SQLULEN>(t ? column_size_of(*t) : 255);
+  if (digits) *digits = t == access_type::currency ? 4 : 0;
+  if (nullable) *nullable = !t ? SQL_NULLABLE_UNKNOWN : t == access_type::counter ? SQL_NO_NULLS : SQL_NULLABLE;
   return SQL_SUCCESS;
 }
 

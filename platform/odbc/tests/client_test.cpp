@@ -236,10 +236,35 @@ TEST_F(Client, DataAtExecutionAndUnboundMarkers) {
   EXPECT_EQ(markers, 3);
   SQLSMALLINT type = 0, digits = 0, nullable = 0;
   SQLULEN size = 0;
-  EXPECT_EQ(SQLDescribeParam(s, 2, &type, &size, &digits, &nullable), SQL_SUCCESS);
-  EXPECT_EQ(type, SQL_VARCHAR);
   EXPECT_EQ(SQLDescribeParam(s, 4, &type, &size, &digits, &nullable), SQL_ERROR);
   EXPECT_EQ(state(), "07009");
+  // Each marker as the column it goes to or is compared with; the text
+  // default where the statement does not say.
+  struct Described {
+    const char* sql;
+    SQLUSMALLINT number;
+    SQLSMALLINT type;
+  };
+  const Described described[] = {
+      {"insert into t (n, note, data) values (?, ?, ?)", 1, SQL_INTEGER},
+      {"insert into t (n, note, data) values (?, ?, ?)", 2, SQL_LONGVARCHAR},
+      {"insert into t (n, note, data) values (?, ?, ?)", 3, SQL_LONGVARBINARY},
+      {"insert into t (name, d) values (ucase('a, b'), ?)", 1, SQL_TYPE_TIMESTAMP},
+      {"select k from t where t.d >= ? and ? < x", 1, SQL_TYPE_TIMESTAMP},
+      {"select k from t where t.d >= ? and ? < x", 2, SQL_DOUBLE},
+      {"update t set s = ? where k = ?", 1, SQL_SMALLINT},
+      {"update t set s = ? where k = ?", 2, SQL_INTEGER},
+      {"delete from t where name like ?", 1, SQL_VARCHAR},
+      {"select ? from t", 1, SQL_VARCHAR},
+  };
+  for (const Described& d : described) {
+    SCOPED_TRACE(std::string(d.sql) + " #" + std::to_string(d.number));
+    SQLHSTMT q = new_stmt();
+    ASSERT_EQ(SQLPrepare(q, (SQLCHAR*)d.sql, SQL_NTS), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, q);
+    EXPECT_EQ(SQLDescribeParam(q, d.number, &type, &size, &digits, &nullable), SQL_SUCCESS);
+    EXPECT_EQ(type, d.type);
+    SQLFreeHandle(SQL_HANDLE_STMT, q);
+  }
 
   // Nothing bound, then one of three: 07002, and nothing stored.
   EXPECT_EQ(SQLExecute(s), SQL_ERROR);
