@@ -7,38 +7,9 @@
 
 #include "access_dates.h"
 #include "driver.h"
+#include "params.h"
 
 namespace hb::odbc {
-
-namespace {
-
-enum class target { text, binary, integer, real, datetime, guid };
-
-target target_of(SQLSMALLINT sql_type) {
-  switch (sql_type) {
-    case SQL_BINARY:
-    case SQL_VARBINARY:
-    case SQL_LONGVARBINARY: return target::binary;
-    case SQL_BIT:
-    case SQL_TINYINT:
-    case SQL_SMALLINT:
-    case SQL_INTEGER:
-    case SQL_BIGINT: return target::integer;
-    case SQL_REAL:
-    case SQL_FLOAT:
-    case SQL_DOUBLE:
-    case SQL_NUMERIC:
-    case SQL_DECIMAL: return target::real;
-    case SQL_TYPE_TIMESTAMP:
-    case SQL_TYPE_DATE:
-    case SQL_TYPE_TIME:
-    case SQL_TIMESTAMP:
-    case SQL_DATE:
-    case SQL_TIME: return target::datetime;
-    case SQL_GUID: return target::guid;
-    default: return target::text;
-  }
-}
 
 // The C type SQL_C_DEFAULT stands for with this SQL type.
 SQLSMALLINT default_c_type(SQLSMALLINT sql_type) {
@@ -96,25 +67,8 @@ size_t fixed_size(SQLSMALLINT c_type) {
   }
 }
 
-bool known_c_type(SQLSMALLINT c_type) {
-  return c_type == SQL_C_CHAR || c_type == SQL_C_WCHAR || c_type == SQL_C_BINARY || c_type == SQL_C_DEFAULT ||
-         fixed_size(c_type) != 0;
-}
-
-template <typename T>
-T read_as(const void* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
 // Where a row's value and length lie: column-wise, each parameter's values
 // follow one another; row-wise, each row is one structure of the bind type's size.
-struct row_address {
-  const char* value = nullptr;
-  SQLLEN* indicator = nullptr;
-};
-
 row_address address_of(const stmt_handle* s, const param_binding& p, size_t row) {
   const SQLLEN offset = s->param_bind_offset ? static_cast<SQLLEN>(*s->param_bind_offset) : 0;
   row_address a;
@@ -132,6 +86,48 @@ row_address address_of(const stmt_handle* s, const param_binding& p, size_t row)
 
 bool data_at_exec_length(SQLLEN len) {
   return len == SQL_DATA_AT_EXEC || len <= SQL_LEN_DATA_AT_EXEC_OFFSET;
+}
+
+namespace {
+
+enum class target { text, binary, integer, real, datetime, guid };
+
+target target_of(SQLSMALLINT sql_type) {
+  switch (sql_type) {
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY: return target::binary;
+    case SQL_BIT:
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT: return target::integer;
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_NUMERIC:
+    case SQL_DECIMAL: return target::real;
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+    case SQL_TIMESTAMP:
+    case SQL_DATE:
+    case SQL_TIME: return target::datetime;
+    case SQL_GUID: return target::guid;
+    default: return target::text;
+  }
+}
+
+bool known_c_type(SQLSMALLINT c_type) {
+  return c_type == SQL_C_CHAR || c_type == SQL_C_WCHAR || c_type == SQL_C_BINARY || c_type == SQL_C_DEFAULT ||
+         fixed_size(c_type) != 0;
+}
+
+template <typename T>
+T read_as(const void* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
 
 std::string trimmed(const std::string& text) {
@@ -351,20 +347,6 @@ SQLRETURN check_params_bound(stmt_handle* s, int markers) {
   return SQL_SUCCESS;
 }
 
-bool collect_data_at_exec(stmt_handle* s, int markers) {
-  s->dae.values.clear();
-  const size_t rows = std::max<SQLULEN>(s->paramset_size, 1);
-  for (size_t row = 0; row < rows; ++row) {
-    if (!param_row_wanted(s, row)) continue;
-    for (int i = 0; i < markers; ++i) {
-      const row_address a = address_of(s, s->params[static_cast<size_t>(i)], row);
-      if (a.indicator && data_at_exec_length(*a.indicator)) s->dae.values.push_back({row, i, false, false, {}});
-    }
-  }
-  s->dae.current = -1;
-  return !s->dae.values.empty();
-}
-
 SQLRETURN bind_params(stmt_handle* s, sqlite3_stmt* st, size_t row, bool copy) {
   const int markers = sqlite3_bind_parameter_count(st);
   if (SQLRETURN r = check_params_bound(s, markers); r != SQL_SUCCESS) return r;
@@ -448,63 +430,5 @@ SQLRETURN SQL_API SQLDescribeParam(SQLHSTMT h, SQLUSMALLINT number, SQLSMALLINT*
   if (size) *size = static_cast<SQLULEN>(t ? column_size_of(*t) : 255);
   if (digits) *digits = t == access_type::currency ? 4 : 0;
   if (nullable) *nullable = !t ? SQL_NULLABLE_UNKNOWN : t == access_type::counter ? SQL_NO_NULLS : SQL_NULLABLE;
-  return SQL_SUCCESS;
-}
-
-SQLRETURN SQL_API SQLParamData(SQLHSTMT h, SQLPOINTER* token) {
-  stmt_handle* s = stmt_of(h);
-  if (!s) return SQL_INVALID_HANDLE;
-  s->diag.clear();
-  if (!s->dae.active) return s->diag.add("HY010", 0, "Function sequence error");
-  ++s->dae.current;
-  if (static_cast<size_t>(s->dae.current) < s->dae.values.size()) {
-    const auto& v = s->dae.values[static_cast<size_t>(s->dae.current)];
-    const param_binding& b = s->params[static_cast<size_t>(v.param)];
-    // The token is the value's address, as the caller bound it.
-    if (token) *token = const_cast<char*>(address_of(s, b, v.row).value);
-    return SQL_NEED_DATA;
-  }
-  s->dae.active = false;
-  s->dae.ready = true;
-  const SQLRETURN r = execute_prepared(s);
-  s->dae.clear();
-  return r;
-}
-
-SQLRETURN SQL_API SQLPutData(SQLHSTMT h, SQLPOINTER data, SQLLEN len) {
-  stmt_handle* s = stmt_of(h);
-  if (!s) return SQL_INVALID_HANDLE;
-  s->diag.clear();
-  if (!s->dae.active || s->dae.current < 0 || static_cast<size_t>(s->dae.current) >= s->dae.values.size())
-    return s->diag.add("HY010", 0, "Function sequence error");
-  auto& v = s->dae.values[static_cast<size_t>(s->dae.current)];
-  const param_binding& b = s->params[static_cast<size_t>(v.param)];
-  const SQLSMALLINT c_type = b.c_type == SQL_C_DEFAULT ? default_c_type(b.sql_type) : b.c_type;
-  if (len == SQL_NULL_DATA) {
-    if (v.given) return s->diag.add("HY011", 0, "Attribute cannot be set now");
-    v.null = v.given = true;
-    return SQL_SUCCESS;
-  }
-  if (v.null) return s->diag.add("HY011", 0, "Attribute cannot be set now");
-  if (!data) return len == 0 ? SQL_SUCCESS : s->diag.add("HY009", 0, "Invalid use of null pointer");
-  const char* p = static_cast<const char*>(data);
-  if (const size_t fixed = fixed_size(c_type)) {
-    // A fixed-length value comes whole, in one piece.
-    if (v.given) return s->diag.add("HY019", 0, "Non-character and non-binary data sent in pieces");
-    v.bytes.assign(p, fixed);
-  } else if (len == SQL_NTS) {
-    if (c_type == SQL_C_WCHAR) {
-      size_t units = 0;
-      while (read_as<char16_t>(p + units * 2) != 0) ++units;
-      v.bytes.append(p, units * 2);
-    } else {
-      v.bytes.append(p, std::strlen(p));
-    }
-  } else if (len < 0) {
-    return s->diag.add("HY090", 0, "Invalid string or buffer length");
-  } else {
-    v.bytes.append(p, static_cast<size_t>(len));
-  }
-  v.given = true;
   return SQL_SUCCESS;
 }
