@@ -281,7 +281,8 @@ SQLRETURN prepare_routed(stmt_handle* s, const std::string& sql, sqlite3_stmt** 
   if (!db) return SQL_ERROR;
   // The statement of the last execution serves again on the connection it
   // ran on: the route's, or the main one for a text that changes something.
-  if (s->cached && route != route_kind::restricted && (s->cached_conn == db || s->cached_conn == s->dbc->db)) {
+  if (s->cached && route != route_kind::restricted &&
+      (s->cached_conn == db || (s->cached_conn == s->dbc->db && !sqlite3_stmt_readonly(s->cached)))) {
     sqlite3_reset(s->cached);
     s->conn = s->cached_conn;
     *out = s->cached;
