@@ -62,6 +62,10 @@ double date_number(int year, int month, int day, int hour, int minute, int secon
   return days + (hour * 3600 + minute * 60 + second) / 86400.0;
 }
 
+void civil_date_of(long day_number, int& year, int& month, int& day) {
+  civil_from_days(day_number + kEpochOffset, year, month, day);
+}
+
 std::optional<double> parse_access_date(const std::string& text) {
   size_t i = 0;
   blanks(text, i);

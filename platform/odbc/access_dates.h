@@ -9,6 +9,8 @@ namespace hb::odbc {
 // Days since 30 December 1899 for a civil date and time of day.
 double date_number(int year, int month, int day, int hour = 0, int minute = 0,
                    int second = 0);
+// The calendar date of a whole day number.
+void civil_date_of(long day_number, int& year, int& month, int& day);
 // "m/d/yyyy [h:m[:s] [AM|PM]]" or "yyyy-mm-dd [hh:mm[:ss]]"; nullopt otherwise.
 std::optional<double> parse_access_date(const std::string& text);
 // "yyyy-mm-dd hh:mm:ss", as ODBC renders a timestamp; a number outside the

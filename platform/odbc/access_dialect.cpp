@@ -296,7 +296,10 @@ std::string sqlite_type(const std::string& access_type, const std::string& size)
       {"varbinary", "BLOB"},     {"timestamp", "DATETIME"}, {"datetime", "DATETIME"},
       {"date", "DATETIME"},      {"time", "DATETIME"},      {"guid", "GUID"},
       {"uniqueidentifier", "GUID"}, {"double", "DOUBLE"},   {"float", "DOUBLE"},
-      {"float8", "DOUBLE"},      {"number", "DOUBLE"}};
+      {"float8", "DOUBLE"},      {"number", "DOUBLE"},      {"single", "REAL"},
+      {"real", "REAL"},          {"float4", "REAL"},        {"ieeesingle", "REAL"},
+      {"currency", "CURRENCY"},  {"money", "CURRENCY"},     {"yesno", "BIT"},
+      {"bit", "BIT"},            {"logical", "BIT"},        {"logical1", "BIT"}};
   const std::string a = lower(access_type);
   if (a == "text" || a == "char" || a == "varchar" || a == "string" || a == "alphanumeric")
     return "VARCHAR(" + (size.empty() ? std::string("255") : size) + ")";

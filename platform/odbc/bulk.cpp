@@ -49,6 +49,12 @@ bool bind_input(stmt_handle* s, sqlite3_stmt* st, int index, const column_bindin
         case access_type::counter:
         case access_type::integer:
           return n < 4 ? bad_length() : (sqlite3_bind_int(st, index, read_as<int32_t>(p)), true);
+        case access_type::single_:
+          return n < 4 ? bad_length() : (sqlite3_bind_double(st, index, read_as<float>(p)), true);
+        case access_type::bit:
+          return n < 1 ? bad_length() : (sqlite3_bind_int(st, index, read_as<uint8_t>(p) != 0), true);
+        case access_type::currency:
+          return n < 8 ? bad_length() : (sqlite3_bind_double(st, index, static_cast<double>(read_as<int64_t>(p)) / 10000), true);
         case access_type::datetime:
         case access_type::double_:
           return n < 8 ? bad_length() : (sqlite3_bind_double(st, index, read_as<double>(p)), true);
@@ -61,13 +67,20 @@ bool bind_input(stmt_handle* s, sqlite3_stmt* st, int index, const column_bindin
         case access_type::longbinary:
         case access_type::expression:
           return sqlite3_bind_blob(st, index, n ? p : "", static_cast<int>(n), SQLITE_STATIC), true;
-        default: return sqlite3_bind_text(st, index, static_cast<const char*>(p), static_cast<int>(n), SQLITE_STATIC), true;
+        default: {
+          const char* text = static_cast<const char*>(p);
+          return sqlite3_bind_text(st, index, text, static_cast<int>(text_length(text, n)), SQLITE_STATIC), true;
+        }
       }
     }
-    case SQL_C_CHAR:
+    case SQL_C_CHAR: {
       if (len == SQL_NTS) len = static_cast<SQLLEN>(std::strlen(static_cast<const char*>(p)));
       if (len < 0) return bad_length();
-      return sqlite3_bind_text(st, index, static_cast<const char*>(p), static_cast<int>(len), SQLITE_STATIC), true;
+      const char* text = static_cast<const char*>(p);
+      size_t n = static_cast<size_t>(len);
+      if (t == access_type::text || t == access_type::longchar) n = text_length(text, n);
+      return sqlite3_bind_text(st, index, text, static_cast<int>(n), SQLITE_STATIC), true;
+    }
     case SQL_C_LONG:
     case SQL_C_SLONG: return sqlite3_bind_int64(st, index, read_as<int32_t>(p)), true;
     case SQL_C_ULONG: return sqlite3_bind_int64(st, index, read_as<uint32_t>(p)), true;

@@ -34,6 +34,10 @@ cell_value null() {
   return cell_value{};
 }
 
+}  // namespace
+
+namespace hb::odbc {
+
 // Result columns: name and whether it is a number (INTEGER/SMALLINT) or text.
 void set_columns(stmt_handle* s, std::initializer_list<std::pair<const char*, access_type>> cols) {
   close_cursor(s);
@@ -48,18 +52,7 @@ void set_columns(stmt_handle* s, std::initializer_list<std::pair<const char*, ac
   s->position = -1;
 }
 
-constexpr access_type T = access_type::text;
-constexpr access_type S = access_type::smallint;
-constexpr access_type I = access_type::integer;
-
-// The catalogue argument: null or SQL_NTS text.
-const char* arg(SQLCHAR* s, SQLSMALLINT len, std::string& keep) {
-  if (!s) return nullptr;
-  keep = arg_string(s, len);
-  return keep.c_str();
-}
-
-SQLRETURN query(stmt_handle* s, const char* sql, std::initializer_list<const char*> args,
+SQLRETURN catalog_query(stmt_handle* s, const char* sql, std::initializer_list<const char*> args,
                 const std::function<void(sqlite3_stmt*)>& each) {
   sqlite3_stmt* st = nullptr;
   // Pragma tables are read inside the steps as well as at prepare.
@@ -82,6 +75,26 @@ SQLRETURN query(stmt_handle* s, const char* sql, std::initializer_list<const cha
   sqlite3_finalize(st);
   if (rc != SQLITE_DONE) return sqlite_error(s->diag, s->dbc->db, rc);
   return SQL_SUCCESS;
+}
+
+}  // namespace hb::odbc
+
+namespace {
+
+constexpr access_type T = access_type::text;
+constexpr access_type S = access_type::smallint;
+constexpr access_type I = access_type::integer;
+
+// The catalogue argument: null or SQL_NTS text.
+const char* arg(SQLCHAR* s, SQLSMALLINT len, std::string& keep) {
+  if (!s) return nullptr;
+  keep = arg_string(s, len);
+  return keep.c_str();
+}
+
+SQLRETURN query(stmt_handle* s, const char* sql, std::initializer_list<const char*> args,
+                const std::function<void(sqlite3_stmt*)>& each) {
+  return catalog_query(s, sql, args, each);
 }
 
 std::string col_text(sqlite3_stmt* st, int i) {
@@ -113,8 +126,8 @@ bool type_wanted(const std::string& types, const std::string& type) {
 
 }  // namespace
 
-SQLRETURN SQL_API SQLTables(SQLHSTMT h, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT,
-                            SQLCHAR* table, SQLSMALLINT table_len, SQLCHAR* type,
+SQLRETURN SQL_API SQLTables(SQLHSTMT h, SQLCHAR* catalog, SQLSMALLINT catalog_len, SQLCHAR* schema,
+                            SQLSMALLINT schema_len, SQLCHAR* table, SQLSMALLINT table_len, SQLCHAR* type,
                             SQLSMALLINT type_len) {
   stmt_handle* s = stmt_of(h);
   if (!s) return SQL_INVALID_HANDLE;
@@ -124,6 +137,16 @@ SQLRETURN SQL_API SQLTables(SQLHSTMT h, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMAL
   const std::string types = type ? arg_string(type, type_len) : "";
   set_columns(s, {{"TABLE_CAT", T}, {"TABLE_SCHEM", T}, {"TABLE_NAME", T}, {"TABLE_TYPE", T},
                   {"REMARKS", T}});
+  // The enumerations: catalogs and schemas (the file has none), table types.
+  const std::string cat = catalog ? arg_string(catalog, catalog_len) : "<null>";
+  const std::string sch = schema ? arg_string(schema, schema_len) : "<null>";
+  const std::string tab = table ? arg_string(table, table_len) : "<null>";
+  if ((cat == SQL_ALL_CATALOGS && sch.empty() && tab.empty()) || (sch == SQL_ALL_SCHEMAS && cat.empty() && tab.empty()))
+    return SQL_SUCCESS;
+  if (types == SQL_ALL_TABLE_TYPES && cat.empty() && sch.empty() && tab.empty()) {
+    for (const char* kind : {"TABLE", "VIEW"}) s->rows.push_back({null(), null(), null(), text(kind), null()});
+    return SQL_SUCCESS;
+  }
   return query(s, kTablesSql, {pattern}, [&](sqlite3_stmt* st) {
     const std::string kind = col_text(st, 1);
     if (!type_wanted(types, kind)) return;

@@ -65,20 +65,58 @@ SQLRETURN put_fixed(T v, SQLPOINTER target, SQLLEN* ind) {
 
 // Copies bytes from the piece offset; reports the remaining length and 01004
 // when the buffer is short, so the caller can read on.
-SQLRETURN put_piece(stmt_handle* s, const std::string& bytes, bool nul, SQLPOINTER target,
+// nul is the width of the terminator (0 for binary data, 2 for UTF-16).
+SQLRETURN put_piece(stmt_handle* s, const std::string& bytes, size_t nul, SQLPOINTER target,
                     SQLLEN size, SQLLEN* ind, size_t* offset) {
   const size_t start = offset ? *offset : 0;
   const size_t remaining = bytes.size() - std::min(start, bytes.size());
-  const size_t room = size <= 0 ? 0 : static_cast<size_t>(size) - (nul ? 1 : 0);
+  size_t room = size <= 0 || static_cast<size_t>(size) < nul ? 0 : static_cast<size_t>(size) - nul;
+  if (nul == 2) room &= ~size_t{1};  // whole UTF-16 units
   const size_t n = std::min(remaining, room);
-  if (target && size > 0) {
+  if (target && size > 0 && static_cast<size_t>(size) >= nul) {
     std::memcpy(target, bytes.data() + start, n);
-    if (nul) static_cast<char*>(target)[n] = 0;
+    if (nul) std::memset(static_cast<char*>(target) + n, 0, nul);
   }
   if (ind) *ind = static_cast<SQLLEN>(remaining);
   if (offset) *offset = start + (n < remaining ? n : remaining);
   if (n < remaining) return s->diag.add("01004", 0, "String data, right truncated", SQL_SUCCESS_WITH_INFO);
   return SQL_SUCCESS;
+}
+
+SQLRETURN put_fixed_bytes(const std::string& bytes, size_t n, SQLPOINTER target, SQLLEN* ind) {
+  if (target) {
+    std::memset(target, 0, n);
+    std::memcpy(target, bytes.data(), std::min(n, bytes.size()));
+  }
+  if (ind) *ind = static_cast<SQLLEN>(n);
+  return SQL_SUCCESS;
+}
+
+// A date number as ODBC's date, time or timestamp structure.
+SQLRETURN put_date(stmt_handle* s, SQLSMALLINT type, double days, SQLPOINTER target, SQLLEN* ind) {
+  auto t = parts_from_days(days);
+  if (!t) return s->diag.add("22008", 0, "Datetime field overflow");
+  switch (type) {
+    case SQL_C_TYPE_DATE:
+    case SQL_C_DATE: {
+      SQL_DATE_STRUCT d{static_cast<SQLSMALLINT>(t->year), static_cast<SQLUSMALLINT>(t->month),
+                        static_cast<SQLUSMALLINT>(t->day)};
+      return put_fixed(d, target, ind);
+    }
+    case SQL_C_TYPE_TIME:
+    case SQL_C_TIME: {
+      SQL_TIME_STRUCT tm{static_cast<SQLUSMALLINT>(t->hour), static_cast<SQLUSMALLINT>(t->minute),
+                         static_cast<SQLUSMALLINT>(t->second)};
+      return put_fixed(tm, target, ind);
+    }
+    default: {
+      SQL_TIMESTAMP_STRUCT ts{static_cast<SQLSMALLINT>(t->year), static_cast<SQLUSMALLINT>(t->month),
+                              static_cast<SQLUSMALLINT>(t->day), static_cast<SQLUSMALLINT>(t->hour),
+                              static_cast<SQLUSMALLINT>(t->minute), static_cast<SQLUSMALLINT>(t->second),
+                              t->fraction};
+      return put_fixed(ts, target, ind);
+    }
+  }
 }
 
 // One value of the current row in the C type asked for. offset is the piece
@@ -98,8 +136,23 @@ SQLRETURN put_value(stmt_handle* s, int col, SQLSMALLINT type, SQLPOINTER target
   }
   if (type == SQL_C_DEFAULT) type = (t == access_type::longbinary) ? SQL_C_BINARY : SQL_C_CHAR;
   switch (type) {
-    case SQL_C_BINARY: return put_piece(s, raw_bytes(t, v), false, target, size, ind, offset);
-    case SQL_C_CHAR: return put_piece(s, text_of(t, v), true, target, size, ind, offset);
+    case SQL_C_BINARY: return put_piece(s, raw_bytes(t, v), 0, target, size, ind, offset);
+    case SQL_C_CHAR: return put_piece(s, text_of(t, v), 1, target, size, ind, offset);
+    case SQL_C_WCHAR: {
+      const std::u16string wide = utf16_from_utf8(text_of(t, v));
+      return put_piece(s, std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2), 2, target,
+                       size, ind, offset);
+    }
+    case SQL_C_GUID: {
+      if (t != access_type::guid) return s->diag.add("07006", 0, "Restricted data type attribute violation");
+      return put_fixed_bytes(raw_bytes(t, v), 16, target, ind);
+    }
+    case SQL_C_TYPE_TIMESTAMP:
+    case SQL_C_TIMESTAMP:
+    case SQL_C_TYPE_DATE:
+    case SQL_C_DATE:
+    case SQL_C_TYPE_TIME:
+    case SQL_C_TIME: return put_date(s, type, double_of(v), target, ind);
     case SQL_C_LONG:
     case SQL_C_SLONG: return put_fixed(static_cast<int32_t>(int_of(v)), target, ind);
     case SQL_C_ULONG: return put_fixed(static_cast<uint32_t>(int_of(v)), target, ind);
@@ -325,6 +378,15 @@ SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT h, SQLINTEGER attr, SQLPOINTER value, 
     case SQL_ATTR_MAX_LENGTH:
       return v == 0 ? SQL_SUCCESS : changed();
     case SQL_ATTR_QUERY_TIMEOUT: s->query_timeout = v; return SQL_SUCCESS;
+    case SQL_ATTR_PARAMSET_SIZE:
+      if (v < 1) return s->diag.add("HY024", 0, "Invalid attribute value");
+      s->paramset_size = v;
+      return SQL_SUCCESS;
+    case SQL_ATTR_PARAM_BIND_TYPE: s->param_bind_type = v; return SQL_SUCCESS;
+    case SQL_ATTR_PARAM_BIND_OFFSET_PTR: s->param_bind_offset = static_cast<SQLULEN*>(value); return SQL_SUCCESS;
+    case SQL_ATTR_PARAM_STATUS_PTR: s->param_status = static_cast<SQLUSMALLINT*>(value); return SQL_SUCCESS;
+    case SQL_ATTR_PARAMS_PROCESSED_PTR: s->params_processed = static_cast<SQLULEN*>(value); return SQL_SUCCESS;
+    case SQL_ATTR_PARAM_OPERATION_PTR: s->param_operation = static_cast<SQLUSMALLINT*>(value); return SQL_SUCCESS;
     case SQL_ATTR_HB_RESTRICTED_READ:
       if (v > 1) return s->diag.add("HY024", 0, "Invalid attribute value");
       s->restricted = v == 1;
@@ -364,6 +426,20 @@ SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT h, SQLINTEGER attr, SQLPOINTER value, 
     case SQL_ROWSET_SIZE: v = 1; break;
     case SQL_ATTR_ROW_NUMBER: v = s->has_current ? static_cast<SQLULEN>(s->position + 1) : 0; break;
     case SQL_ATTR_QUERY_TIMEOUT: v = s->query_timeout; break;
+    case SQL_ATTR_PARAMSET_SIZE: v = s->paramset_size; break;
+    case SQL_ATTR_PARAM_BIND_TYPE: v = s->param_bind_type; break;
+    case SQL_ATTR_PARAM_BIND_OFFSET_PTR:
+    case SQL_ATTR_PARAM_STATUS_PTR:
+    case SQL_ATTR_PARAMS_PROCESSED_PTR:
+    case SQL_ATTR_PARAM_OPERATION_PTR: {
+      SQLPOINTER p = attr == SQL_ATTR_PARAM_BIND_OFFSET_PTR ? static_cast<SQLPOINTER>(s->param_bind_offset)
+                     : attr == SQL_ATTR_PARAM_STATUS_PTR    ? static_cast<SQLPOINTER>(s->param_status)
+                     : attr == SQL_ATTR_PARAMS_PROCESSED_PTR ? static_cast<SQLPOINTER>(s->params_processed)
+                                                             : static_cast<SQLPOINTER>(s->param_operation);
+      if (value) *static_cast<SQLPOINTER*>(value) = p;
+      if (len) *len = sizeof(SQLPOINTER);
+      return SQL_SUCCESS;
+    }
     case SQL_ATTR_HB_RESTRICTED_READ: v = s->restricted ? 1 : 0; break;
     case SQL_ATTR_MAX_ROWS:
     case SQL_ATTR_MAX_LENGTH:

@@ -15,9 +15,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -68,6 +70,7 @@ struct open_options {
   bool safe_transactions = false;
   int max_buffer_kb = 0;
   bool exclusive = false;
+  bool read_only = false;  // ReadOnly=1 in a connection string
 };
 
 using clock_type = std::chrono::steady_clock;
@@ -159,6 +162,39 @@ class binding_set {
   std::vector<column_binding> slots_;
 };
 
+// A parameter as SQLBindParameter describes it (input parameters only).
+struct param_binding {
+  bool bound = false;
+  SQLSMALLINT c_type = SQL_C_DEFAULT;
+  SQLSMALLINT sql_type = SQL_VARCHAR;
+  SQLULEN column_size = 0;
+  SQLSMALLINT digits = 0;
+  SQLPOINTER value = nullptr;
+  SQLLEN buffer_length = 0;
+  SQLLEN* indicator = nullptr;
+};
+
+// The values a statement asks for at execution (SQL_DATA_AT_EXEC), in the
+// order SQLParamData hands out their tokens, and the pieces SQLPutData gave.
+struct data_at_exec {
+  bool active = false;  // SQLParamData and SQLPutData expected
+  bool ready = false;   // every value was given: the execution runs
+  struct wanted_value {
+    size_t row;
+    int param;  // from 0
+    bool null = false;
+    bool given = false;
+    std::string bytes;
+  };
+  std::vector<wanted_value> values;
+  long current = -1;
+  void clear() {
+    active = ready = false;
+    values.clear();
+    current = -1;
+  }
+};
+
 struct stmt_handle : handle_base {
   explicit stmt_handle(dbc_handle* d) : handle_base(handle_kind::stmt), dbc(d) {}
   dbc_handle* dbc;
@@ -176,6 +212,7 @@ struct stmt_handle : handle_base {
   // The statement as SQLite runs it (one or more statements from one text).
   std::vector<std::string> sql;
   bool prepared = false;
+  int markers = 0;  // the parameter markers, once known
   std::vector<column_info> prepared_columns;
 
   // The open result.
@@ -203,6 +240,25 @@ struct stmt_handle : handle_base {
 
   SQLLEN row_count = -1;
   binding_set bindings;
+
+  // Parameters: the bindings by marker, the parameter-array attributes,
+  // values asked for at execution, and the text each marker's value was
+  // converted into (kept until the next execution).
+  std::vector<param_binding> params;
+  SQLULEN paramset_size = 1;
+  SQLULEN param_bind_type = SQL_PARAM_BIND_BY_COLUMN;
+  SQLULEN* param_bind_offset = nullptr;
+  SQLUSMALLINT* param_status = nullptr;
+  SQLULEN* params_processed = nullptr;
+  SQLUSMALLINT* param_operation = nullptr;
+  data_at_exec dae;
+  std::vector<std::string> param_scratch;
+
+  // The prepared statement kept from one execution to the next while its
+  // text and connection stay, with the columns it describes.
+  sqlite3_stmt* cached = nullptr;
+  sqlite3* cached_conn = nullptr;
+  std::vector<column_info> cached_columns;
 
   // The last bulk statement, kept prepared while its operation and column
   // set repeat.
@@ -252,10 +308,50 @@ void close_cursor(stmt_handle* s);
 // Frees everything SQLite-side the statement holds.
 void release_statement(stmt_handle* s);
 
+// params.cpp: the parameters of one row of the parameter set, bound to st
+// (copy: SQLite takes its own copy of texts, for statements that step later).
+// 07002 when a marker has no binding; the values given at execution come
+// from s->dae.
+SQLRETURN bind_params(stmt_handle* s, sqlite3_stmt* st, size_t row, bool copy);
+// 07002 unless every marker up to markers has a binding.
+SQLRETURN check_params_bound(stmt_handle* s, int markers);
+// Whether the row is processed (SQL_ATTR_PARAM_OPERATION_PTR).
+bool param_row_wanted(const stmt_handle* s, size_t row);
+// Lists the values of the parameter set given at execution; true when there
+// are any (the execution then waits for SQLParamData).
+bool collect_data_at_exec(stmt_handle* s, int markers);
+// The markers of the prepared statement.
+int marker_count(stmt_handle* s);
+// param_describe.cpp: the type of the column a marker (from 1) is put in
+// or compared with, when the statement says.
+std::optional<access_type> described_param(stmt_handle* s, int number);
+// Ends the cached statement.
+void drop_cached(stmt_handle* s);
+// Runs the prepared statement (statement.cpp), its values all known.
+SQLRETURN execute_prepared(stmt_handle* s);
+
 // Error from SQLite on a connection, mapped to an Access SQLSTATE and native
 // code (see diagnostics.cpp). at_connect selects the connect-time codes.
 SQLRETURN sqlite_error(diag_list& d, sqlite3* db, int rc, bool at_connect = false);
 SQLRETURN sqlite_error_text(diag_list& d, int rc, const std::string& text, bool at_connect = false);
+
+// catalog.cpp: a catalogue result of the named columns, its rows to come in
+// s->rows; and a query of SQLite's catalogue with its arguments bound.
+void set_columns(stmt_handle* s, std::initializer_list<std::pair<const char*, access_type>> cols);
+SQLRETURN catalog_query(stmt_handle* s, const char* sql, std::initializer_list<const char*> args,
+                        const std::function<void(sqlite3_stmt*)>& each);
+inline cell_value text_cell(const std::string& v) {
+  cell_value c;
+  c.type = SQLITE_TEXT;
+  c.bytes = v;
+  return c;
+}
+inline cell_value number_cell(sqlite3_int64 v) {
+  cell_value c;
+  c.type = SQLITE_INTEGER;
+  c.i = v;
+  return c;
+}
 
 // Output helpers: copy a string into an ODBC output buffer (01004 on truncation).
 SQLRETURN put_string(diag_list& d, const std::string& v, SQLCHAR* out, SQLSMALLINT size,

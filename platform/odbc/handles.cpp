@@ -175,7 +175,7 @@ SQLRETURN SQL_API SQLGetConnectAttr(SQLHDBC h, SQLINTEGER attr, SQLPOINTER value
     case SQL_ATTR_HB_LAZY_COMMIT_MS:
       v = static_cast<SQLUINTEGER>(std::chrono::duration_cast<std::chrono::milliseconds>(dbc->lazy_age).count());
       break;
-    case SQL_ATTR_ACCESS_MODE: v = SQL_MODE_READ_WRITE; break;
+    case SQL_ATTR_ACCESS_MODE: v = dbc->options.read_only ? SQL_MODE_READ_ONLY : SQL_MODE_READ_WRITE; break;
     case SQL_ATTR_CONNECTION_DEAD: v = dbc->db ? SQL_CD_FALSE : SQL_CD_TRUE; break;
     case SQL_ATTR_TXN_ISOLATION: v = SQL_TXN_SERIALIZABLE; break;
     case SQL_ATTR_LOGIN_TIMEOUT:
@@ -210,7 +210,48 @@ SQLRETURN SQL_API SQLGetInfo(SQLHDBC h, SQLUSMALLINT type, SQLPOINTER out, SQLSM
     case SQL_USER_NAME: return info_string(d, "admin", out, size, len);
     case SQL_IDENTIFIER_QUOTE_CHAR: return info_string(d, "`", out, size, len);
     case SQL_SEARCH_PATTERN_ESCAPE: return info_string(d, "\\", out, size, len);
-    case SQL_DATA_SOURCE_READ_ONLY: return info_string(d, "N", out, size, len);
+    case SQL_DATA_SOURCE_READ_ONLY: return info_string(d, dbc->options.read_only ? "Y" : "N", out, size, len);
+    case SQL_DESCRIBE_PARAMETER: return info_string(d, "Y", out, size, len);
+    case SQL_ORDER_BY_COLUMNS_IN_SELECT: return info_string(d, "N", out, size, len);
+    case SQL_EXPRESSIONS_IN_ORDERBY:
+    case SQL_COLUMN_ALIAS:
+    case SQL_OUTER_JOINS:
+    case SQL_LIKE_ESCAPE_CLAUSE: return info_string(d, "Y", out, size, len);
+    case SQL_PROCEDURES:
+    case SQL_INTEGRITY:
+    case SQL_ROW_UPDATES:
+    case SQL_MAX_ROW_SIZE_INCLUDES_LONG:
+    case SQL_ACCESSIBLE_PROCEDURES: return info_string(d, "N", out, size, len);
+    case SQL_PROCEDURE_TERM:
+    case SQL_SPECIAL_CHARACTERS:
+    case SQL_KEYWORDS:
+    case SQL_COLLATION_SEQ: return info_string(d, "", out, size, len);
+    case SQL_XOPEN_CLI_YEAR: return info_string(d, "1995", out, size, len);
+    case SQL_SQL_CONFORMANCE: return info_number<SQLUINTEGER>(SQL_SC_SQL92_ENTRY, out, len);
+    case SQL_ODBC_SQL_CONFORMANCE: return info_number<SQLUSMALLINT>(SQL_OSC_CORE, out, len);
+    case SQL_ODBC_API_CONFORMANCE: return info_number<SQLUSMALLINT>(SQL_OAC_LEVEL1, out, len);
+    case SQL_PARAM_ARRAY_ROW_COUNTS: return info_number<SQLUINTEGER>(SQL_PARC_NO_BATCH, out, len);
+    case SQL_PARAM_ARRAY_SELECTS: return info_number<SQLUINTEGER>(SQL_PAS_NO_SELECT, out, len);
+    case SQL_BATCH_SUPPORT:
+    case SQL_BATCH_ROW_COUNT:
+    case SQL_CONVERT_FUNCTIONS:
+    case SQL_STRING_FUNCTIONS:
+    case SQL_NUMERIC_FUNCTIONS:
+    case SQL_TIMEDATE_FUNCTIONS:
+    case SQL_SYSTEM_FUNCTIONS:
+    case SQL_DTC_TRANSITION_COST: return info_number<SQLUINTEGER>(0, out, len);
+    case SQL_GROUP_BY: return info_number<SQLUSMALLINT>(SQL_GB_GROUP_BY_CONTAINS_SELECT, out, len);
+    case SQL_CURSOR_SENSITIVITY: return info_number<SQLUINTEGER>(SQL_UNSPECIFIED, out, len);
+    case SQL_MAX_IDENTIFIER_LEN: return info_number<SQLUSMALLINT>(64, out, len);
+    case SQL_MAX_COLUMNS_IN_TABLE:
+    case SQL_MAX_COLUMNS_IN_SELECT: return info_number<SQLUSMALLINT>(255, out, len);
+    case SQL_MAX_CHAR_LITERAL_LEN:
+    case SQL_MAX_BINARY_LITERAL_LEN: return info_number<SQLUINTEGER>(255, out, len);
+    case SQL_MAX_ROW_SIZE: return info_number<SQLUINTEGER>(4052, out, len);
+    case SQL_MAX_USER_NAME_LEN:
+    case SQL_MAX_CURSOR_NAME_LEN:
+    case SQL_MAX_PROCEDURE_NAME_LEN: return info_number<SQLUSMALLINT>(0, out, len);
+    case SQL_MAX_INDEX_SIZE: return info_number<SQLUINTEGER>(255, out, len);
     case SQL_ACCESSIBLE_TABLES: return info_string(d, "Y", out, size, len);
     case SQL_CATALOG_NAME_SEPARATOR: return info_string(d, "", out, size, len);
     case SQL_CATALOG_TERM: return info_string(d, "", out, size, len);

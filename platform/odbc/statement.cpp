@@ -67,6 +67,12 @@ std::vector<column_info> describe(sqlite3* db, sqlite3_stmt* st, const std::stri
   return cols;
 }
 
+// The statement kept for the next execution is only reset.
+void done_with(stmt_handle* s, sqlite3_stmt* st) {
+  if (st && st == s->cached) sqlite3_reset(st);
+  else sqlite3_finalize(st);
+}
+
 // Steps a statement to its end; SQLCancel and the time-out end it when it may be interrupted.
 int run_to_end(stmt_handle* s, sqlite3_stmt* st, bool interruptible) {
   step_scope stepping(s, interruptible);
@@ -104,28 +110,46 @@ SQLRETURN run_group(stmt_handle* s, const std::vector<std::string>& sql) {
   return result;
 }
 
-// A change: runs to its end inside the transaction its connection keeps.
-SQLRETURN run_change(stmt_handle* s, sqlite3_stmt* st, const std::string& sql) {
+// A change: runs to its end inside the transaction its connection keeps,
+// once for each row of the parameter set; a failing row is marked in the
+// status array and the others still run.
+SQLRETURN run_change(stmt_handle* s, sqlite3_stmt* st, const std::string& sql, int markers) {
   sqlite3* db = s->dbc->db;
   std::unique_lock<std::mutex> guard(s->dbc->lock);
   bool interruptible = true;
   // A change with a time limit must be able to end alone.
   SQLRETURN r = begin_change_locked(s->dbc, s->diag, s->query_timeout > 0, interruptible);
   if (r != SQL_SUCCESS) {
-    sqlite3_finalize(st);
+    done_with(s, st);
     return r;
   }
-  const int rc = run_to_end(s, st, interruptible);
-  if (rc != SQLITE_DONE) {
-    r = step_error(s, db, rc);
-    sqlite3_finalize(st);
-    end_change_locked(s->dbc);
-    return r;
+  const size_t rows = markers > 0 ? std::max<SQLULEN>(s->paramset_size, 1) : 1;
+  SQLLEN changes = 0;
+  size_t failed = 0, processed = 0;
+  bool stopped = false;
+  for (size_t row = 0; row < rows; ++row) {
+    if (stopped || (markers > 0 && !param_row_wanted(s, row))) {
+      if (s->param_status) s->param_status[row] = SQL_PARAM_UNUSED;
+      continue;
+    }
+    ++processed;
+    SQLRETURN row_result = markers > 0 ? bind_params(s, st, row, false) : SQL_SUCCESS;
+    if (row_result == SQL_SUCCESS) {
+      const int rc = run_to_end(s, st, interruptible);
+      if (rc == SQLITE_DONE) changes += sqlite3_changes(db);
+      else row_result = step_error(s, db, rc);
+      sqlite3_reset(st);
+      // An interruption takes the whole transaction down: no row after it runs.
+      stopped = rc == SQLITE_INTERRUPT;
+    }
+    if (row_result != SQL_SUCCESS) ++failed;
+    if (s->param_status) s->param_status[row] = row_result == SQL_SUCCESS ? SQL_PARAM_SUCCESS : SQL_PARAM_ERROR;
   }
-  sqlite3_finalize(st);
-  const SQLLEN changes = sqlite3_changes(db);
+  done_with(s, st);
   end_change_locked(s->dbc);
   guard.unlock();
+  if (s->params_processed) *s->params_processed = processed;
+  if (failed) return failed == processed ? SQL_ERROR : SQL_SUCCESS_WITH_INFO;
   const std::string verb = first_word(sql);
   if (verb == "insert" || verb == "update" || verb == "delete" || verb == "replace") {
     s->row_count = changes;
@@ -140,9 +164,11 @@ bool same_name(const std::string& a, const std::string& b) {
 }
 
 // A keyset: the rowids of the result, read now; rows are read when fetched.
-bool open_keyset(stmt_handle* s, const std::string& sql) {
+bool open_keyset(stmt_handle* s, const std::string& sql, int markers) {
   auto shape = single_table_select(sql);
   if (!shape) return false;
+  // Markers must all lie after FROM, where the keys' statement takes them.
+  if (markers > 0 && shape->select_list.find('?') != std::string::npos) return false;
   for (const auto& c : s->columns)
     if (c.table.empty() || !same_name(c.table, shape->table)) return false;
   sqlite3* db = s->conn;
@@ -150,9 +176,14 @@ bool open_keyset(stmt_handle* s, const std::string& sql) {
   const std::string row_sql =
       "SELECT " + shape->select_list + " FROM " + shape->table_part + " WHERE rowid=?";
   sqlite3_stmt* keys = nullptr;
-  if (sqlite3_prepare_v2(db, keys_sql.c_str(), -1, &keys, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db, keys_sql.c_str(), -1, &keys, nullptr) != SQLITE_OK ||
+      sqlite3_bind_parameter_count(keys) != markers) {
     sqlite3_finalize(keys);
     return false;
+  }
+  if (markers > 0 && bind_params(s, keys, 0, true) != SQL_SUCCESS) {
+    sqlite3_finalize(keys);
+    return true;  // the error is in the diagnostics
   }
   if (sqlite3_prepare_v2(db, row_sql.c_str(), -1, &s->row_stmt, nullptr) != SQLITE_OK) {
     sqlite3_finalize(keys);
@@ -184,7 +215,8 @@ bool open_keyset(stmt_handle* s, const std::string& sql) {
 }  // namespace
 
 void close_cursor(stmt_handle* s) {
-  sqlite3_finalize(s->live);
+  if (s->live && s->live == s->cached) sqlite3_reset(s->live);
+  else sqlite3_finalize(s->live);
   sqlite3_finalize(s->row_stmt);
   sqlite3_finalize(s->bulk_stmt);
   s->live = s->row_stmt = s->bulk_stmt = nullptr;
@@ -206,8 +238,17 @@ void close_cursor(stmt_handle* s) {
   s->getdata_offset = 0;
 }
 
+void drop_cached(stmt_handle* s) {
+  sqlite3_finalize(s->cached);
+  s->cached = nullptr;
+  s->cached_conn = nullptr;
+  s->cached_columns.clear();
+}
+
 void release_statement(stmt_handle* s) {
   close_cursor(s);
+  drop_cached(s);
+  s->dae.clear();
   s->sql.clear();
   s->prepared = false;
   s->prepared_columns.clear();
@@ -238,6 +279,24 @@ SQLRETURN prepare_routed(stmt_handle* s, const std::string& sql, sqlite3_stmt** 
   const route_kind route = route_of(s);
   sqlite3* db = connection_for(s, route);
   if (!db) return SQL_ERROR;
+  // The statement of the last execution serves again on the connection it
+  // ran on: the route's, or the main one for a text that changes something.
+  if (s->cached && route != route_kind::restricted &&
+      (s->cached_conn == db || (s->cached_conn == s->dbc->db && !sqlite3_stmt_readonly(s->cached)))) {
+    sqlite3_reset(s->cached);
+    s->conn = s->cached_conn;
+    *out = s->cached;
+    return SQL_SUCCESS;
+  }
+  drop_cached(s);
+  if (route != route_kind::main) {
+    // A second connection notices a changed schema only when a statement
+    // steps: a table made anew on the main connection would otherwise be
+    // described as it was.
+    driver_query = true;
+    sqlite3_exec(db, "SELECT 1 FROM sqlite_master WHERE 0", nullptr, nullptr, nullptr);
+    driver_query = false;
+  }
   sqlite3_stmt* st = nullptr;
   int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr);
   if (rc == SQLITE_OK && st && !sqlite3_stmt_readonly(st) && route != route_kind::main) {
@@ -254,6 +313,11 @@ SQLRETURN prepare_routed(stmt_handle* s, const std::string& sql, sqlite3_stmt** 
   if (!st) return s->diag.add("42000", -3500, "Invalid SQL statement");
   s->conn = db;
   *out = st;
+  if (route != route_kind::restricted) {
+    s->cached = st;
+    s->cached_conn = db;
+    if (sqlite3_column_count(st) > 0) s->cached_columns = describe(db, st, sql);
+  }
   return SQL_SUCCESS;
 }
 
@@ -273,11 +337,11 @@ SQLRETURN read_snapshot(stmt_handle* s, sqlite3_stmt* st) {
   }
   if (rc != SQLITE_DONE) {
     SQLRETURN r = step_error(s, s->conn, rc);
-    sqlite3_finalize(st);
+    done_with(s, st);
     close_cursor(s);
     return r;
   }
-  sqlite3_finalize(st);
+  done_with(s, st);
   s->cursor = s->executed_kind = cursor_kind::static_rows;
   return SQL_SUCCESS;
 }
@@ -287,6 +351,8 @@ SQLRETURN read_snapshot(stmt_handle* s, sqlite3_stmt* st) {
 SQLRETURN prepare_text(stmt_handle* s, const std::string& text) {
   s->prepared = false;
   s->sql.clear();
+  s->markers = 0;
+  drop_cached(s);
   if (text.size() > kMaxStatementBytes)
     return s->diag.add("42000", -1, "Statement is longer than " +
                                         std::to_string(kMaxStatementBytes) + " bytes");
@@ -304,6 +370,7 @@ SQLRETURN prepare_text(stmt_handle* s, const std::string& text) {
     }
     if (!st) return s->diag.add("42000", -3500, "Invalid SQL statement");
     s->prepared_columns = describe(db, st, s->sql[0]);
+    s->markers = sqlite3_bind_parameter_count(st);
     sqlite3_finalize(st);
   }
   s->prepared = true;
@@ -318,25 +385,50 @@ SQLRETURN execute_prepared(stmt_handle* s) {
   const std::string& sql = s->sql[0];
   sqlite3_stmt* st = nullptr;
   if (SQLRETURN r = prepare_routed(s, sql, &st); r != SQL_SUCCESS) return r;
+  const int markers = sqlite3_bind_parameter_count(st);
+  s->markers = markers;
+  if (markers > 0) {
+    if (SQLRETURN r = check_params_bound(s, markers); r != SQL_SUCCESS) {
+      done_with(s, st);
+      return r;
+    }
+    if (!s->dae.ready && collect_data_at_exec(s, markers)) {
+      done_with(s, st);
+      s->dae.active = true;
+      return SQL_NEED_DATA;
+    }
+  }
   if (sqlite3_column_count(st) == 0) {
-    if (s->conn == s->dbc->db) return run_change(s, st, sql);
-    sqlite3_finalize(st);  // nothing to read: not for a read-only connection
+    if (s->conn == s->dbc->db) return run_change(s, st, sql, markers);
+    done_with(s, st);  // nothing to read: not for a read-only connection
     return refused(s);
+  }
+  if (markers > 0) {
+    if (s->paramset_size > 1) {
+      done_with(s, st);
+      return s->diag.add("HYC00", 0, "A statement that returns rows takes one set of parameters");
+    }
+    if (SQLRETURN r = bind_params(s, st, 0, true); r != SQL_SUCCESS) {
+      done_with(s, st);
+      return r;
+    }
+    if (s->param_status) s->param_status[0] = SQL_PARAM_SUCCESS;
+    if (s->params_processed) *s->params_processed = 1;
   }
 
   sqlite3* db = s->conn;
   if (db == s->dbc->db && !s->dbc->autocommit) {
     std::lock_guard<std::mutex> guard(s->dbc->lock);
     if (SQLRETURN r = begin_read_locked(s->dbc, s->diag); r != SQL_SUCCESS) {
-      sqlite3_finalize(st);
+      done_with(s, st);
       return r;
     }
   }
-  s->columns = describe(db, st, sql);
+  s->columns = st == s->cached ? s->cached_columns : describe(db, st, sql);
   s->position = -1;
   if (s->cursor_type == SQL_CURSOR_KEYSET_DRIVEN) {
-    if (open_keyset(s, sql)) {
-      sqlite3_finalize(st);
+    if (open_keyset(s, sql, markers)) {
+      done_with(s, st);
       if (!s->diag.records.empty()) {
         close_cursor(s);
         return SQL_ERROR;
@@ -382,6 +474,7 @@ SQLRETURN SQL_API SQLExecute(SQLHSTMT h) {
   if (!s) return SQL_INVALID_HANDLE;
   s->diag.clear();
   if (!s->prepared) return s->diag.add("HY010", 0, "Function sequence error");
+  s->dae.clear();
   return execute_prepared(s);
 }
 
@@ -403,6 +496,9 @@ SQLRETURN SQL_API SQLExecDirect(SQLHSTMT h, SQLCHAR* text, SQLINTEGER len) {
     return s->diag.add("42000", -3500, error);
   }
   s->prepared = true;
+  s->markers = 0;
+  drop_cached(s);
+  s->dae.clear();
   return execute_prepared(s);
 }
 
@@ -519,7 +615,7 @@ SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT h, SQLUSMALLINT option) {
   switch (option) {
     case SQL_CLOSE: close_cursor(s); return SQL_SUCCESS;
     case SQL_UNBIND: s->bindings.clear(); return SQL_SUCCESS;
-    case SQL_RESET_PARAMS: return SQL_SUCCESS;
+    case SQL_RESET_PARAMS: s->params.clear(); return SQL_SUCCESS;
     case SQL_DROP: return SQLFreeHandle(SQL_HANDLE_STMT, h);
     default: return s->diag.add("HY092", 0, "Invalid attribute/option identifier");
   }
@@ -540,6 +636,8 @@ SQLRETURN SQL_API SQLCancel(SQLHSTMT h) {
   stmt_handle* s = stmt_of(h);
   if (!s) return SQL_INVALID_HANDLE;
   if (s->executing) s->cancel_requested = true;
+  // A statement waiting for its data at execution is given up.
+  if (s->dae.active) s->dae.clear();
   return SQL_SUCCESS;
 }
 

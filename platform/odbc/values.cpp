@@ -72,6 +72,9 @@ access_type access_type_of(const std::string& declared, bool pk) {
   if (d == "TEXT") return access_type::longchar;
   if (d == "BLOB") return access_type::longbinary;
   if (d == "DOUBLE") return access_type::double_;
+  if (d == "REAL") return access_type::single_;
+  if (d == "CURRENCY") return access_type::currency;
+  if (d == "BIT") return access_type::bit;
   if (d.rfind("VARCHAR", 0) == 0) return access_type::text;
   if (d.find("INT") != std::string::npos) return access_type::integer;
   if (d.empty()) return access_type::expression;
@@ -89,6 +92,9 @@ const char* access_type_name(access_type t) {
     case access_type::longchar: return "LONGCHAR";
     case access_type::longbinary: return "LONGBINARY";
     case access_type::double_: return "DOUBLE";
+    case access_type::single_: return "REAL";
+    case access_type::currency: return "CURRENCY";
+    case access_type::bit: return "BIT";
     case access_type::text: return "VARCHAR";
     case access_type::expression: return "VARCHAR";
   }
@@ -106,6 +112,9 @@ short sql_type_of(access_type t) {
     case access_type::longchar: return SQL_LONGVARCHAR;
     case access_type::longbinary: return SQL_LONGVARBINARY;
     case access_type::double_: return SQL_DOUBLE;
+    case access_type::single_: return SQL_REAL;
+    case access_type::currency: return SQL_NUMERIC;
+    case access_type::bit: return SQL_BIT;
     default: return SQL_VARCHAR;
   }
 }
@@ -114,10 +123,13 @@ long octet_length_of(access_type t) {
   switch (t) {
     case access_type::counter:
     case access_type::integer: return 4;
-    case access_type::byte: return 1;
+    case access_type::byte:
+    case access_type::bit: return 1;
     case access_type::smallint: return 2;
+    case access_type::single_: return 4;
     case access_type::datetime:
-    case access_type::double_: return 8;
+    case access_type::double_:
+    case access_type::currency: return 8;
     case access_type::guid: return 16;
     case access_type::text:
     case access_type::expression: return 255;
@@ -133,6 +145,9 @@ long column_size_of(access_type t) {
     case access_type::smallint: return 5;
     case access_type::datetime: return 19;  // yyyy-mm-dd hh:mm:ss
     case access_type::double_: return 15;
+    case access_type::single_: return 7;
+    case access_type::currency: return 19;
+    case access_type::bit: return 1;
     case access_type::guid: return 36;
     default: return octet_length_of(t);
   }
@@ -146,6 +161,9 @@ long display_size_of(access_type t) {
     case access_type::smallint: return 6;
     case access_type::datetime: return 19;
     case access_type::double_: return 24;  // -d.dddddddddddddddde-ddd
+    case access_type::single_: return 14;
+    case access_type::currency: return 21;  // a sign, 15 digits, a point and four
+    case access_type::bit: return 1;
     case access_type::guid: return 38;     // in braces
     default: return octet_length_of(t);
   }
@@ -190,6 +208,9 @@ std::string raw_bytes(access_type t, const cell_value& v) {
     case access_type::integer: return le_bytes(static_cast<int32_t>(int_of(v)));
     case access_type::datetime:
     case access_type::double_: return le_bytes(double_of(v));
+    case access_type::single_: return le_bytes(static_cast<float>(double_of(v)));
+    case access_type::currency: return le_bytes(static_cast<int64_t>(std::llround(double_of(v) * 10000)));
+    case access_type::bit: return le_bytes(static_cast<uint8_t>(int_of(v) != 0));
     case access_type::guid: {
       if (v.type == SQLITE_BLOB && v.bytes.size() == 16) return v.bytes;
       if (auto b = guid_bytes_from_text(v.bytes)) return *b;
@@ -242,6 +263,27 @@ std::optional<cell_value> value_from_raw(access_type t, const void* data, size_t
       v.type = SQLITE_FLOAT;
       return v;
     }
+    case access_type::single_: {
+      if (!need(4)) return std::nullopt;
+      float f;
+      std::memcpy(&f, b, 4);
+      v.type = SQLITE_FLOAT;
+      v.d = f;
+      return v;
+    }
+    case access_type::currency: {
+      if (!need(8)) return std::nullopt;
+      int64_t cy;
+      std::memcpy(&cy, b, 8);
+      v.type = SQLITE_FLOAT;
+      v.d = static_cast<double>(cy) / 10000;
+      return v;
+    }
+    case access_type::bit:
+      if (!need(1)) return std::nullopt;
+      v.type = SQLITE_INTEGER;
+      v.i = b[0] != 0;
+      return v;
     case access_type::guid:
       if (!need(16)) return std::nullopt;
       v.type = SQLITE_TEXT;
@@ -254,7 +296,7 @@ std::optional<cell_value> value_from_raw(access_type t, const void* data, size_t
       return v;
     default:
       v.type = SQLITE_TEXT;
-      v.bytes.assign(reinterpret_cast<const char*>(b), len);
+      v.bytes.assign(reinterpret_cast<const char*>(b), text_length(reinterpret_cast<const char*>(b), len));
       return v;
   }
 }
@@ -317,6 +359,117 @@ std::string guid_text_from_bytes(const unsigned char* b) {
   char text[kGuidTextLength];
   guid_text_from_bytes(b, text);
   return std::string(text, kGuidTextLength);
+}
+
+}  // namespace hb::odbc
+
+namespace hb::odbc {
+
+std::string utf8_from_utf16(const char16_t* p, size_t n) {
+  std::string out;
+  out.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t c = p[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (p[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::u16string utf16_from_utf8(const std::string& s) {
+  std::u16string out;
+  out.reserve(s.size());
+  const auto* b = reinterpret_cast<const unsigned char*>(s.data());
+  const size_t n = s.size();
+  for (size_t i = 0; i < n;) {
+    uint32_t c = b[i];
+    size_t extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
+    if (extra == 9 || (extra > 0 && i + extra >= n)) {
+      out += u'\uFFFD';
+      ++i;
+      continue;
+    }
+    if (extra > 0) {
+      c &= 0x3F >> extra;
+      bool ok = true;
+      for (size_t k = 1; k <= extra; ++k) {
+        if ((b[i + k] & 0xC0) != 0x80) ok = false;
+        c = (c << 6) | (b[i + k] & 0x3F);
+      }
+      static const uint32_t least[] = {0, 0x80, 0x800, 0x10000};
+      if (!ok || c < least[extra] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) {
+        out += u'\uFFFD';
+        ++i;
+        continue;
+      }
+    }
+    i += extra + 1;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (c >> 10));
+      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+  }
+  return out;
+}
+
+namespace {
+constexpr int64_t kMsPerDay = 86400000;
+}  // namespace
+
+std::optional<double> days_from_parts(const timestamp_parts& t) {
+  static const int mdays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (t.year < 100 || t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > mdays[t.month - 1] ||
+      t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59 ||
+      t.fraction > 999999999)
+    return std::nullopt;
+  const bool leap = (t.year % 4 == 0 && t.year % 100 != 0) || t.year % 400 == 0;
+  if (t.month == 2 && t.day == 29 && !leap) return std::nullopt;
+  const double day = date_number(t.year, t.month, t.day);
+  const int64_t ms = ((t.hour * 60LL + t.minute) * 60 + t.second) * 1000 + t.fraction / 1000000;
+  const double frac = static_cast<double>(ms) / kMsPerDay;
+  // Before the epoch the day counts down while its time still counts up.
+  return day < 0 ? day - frac : day + frac;
+}
+
+std::optional<timestamp_parts> parts_from_days(double days) {
+  if (!(days >= date_number(100, 1, 1) - 1 && days < date_number(9999, 12, 31) + 1)) return std::nullopt;
+  const double whole = std::trunc(days);
+  int64_t ms = std::llround(std::fabs(days - whole) * static_cast<double>(kMsPerDay));
+  int64_t day = static_cast<int64_t>(whole);
+  if (ms >= kMsPerDay) {
+    ms -= kMsPerDay;
+    day += days < 0 ? -1 : 1;
+  }
+  timestamp_parts t;
+  civil_date_of(day, t.year, t.month, t.day);
+  if (t.year < 100 || t.year > 9999) return std::nullopt;
+  t.hour = static_cast<int>(ms / 3600000);
+  t.minute = static_cast<int>(ms / 60000 % 60);
+  t.second = static_cast<int>(ms / 1000 % 60);
+  t.fraction = static_cast<unsigned>(ms % 1000) * 1000000u;
+  return t;
 }
 
 }  // namespace hb::odbc

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ enum class access_type {
   longchar,
   longbinary,
   double_,
+  single_,   // REAL: a 4-byte float
+  currency,  // CURRENCY: kept as a number, raw as the platform's 8-byte CY
+  bit,       // BIT: yes or no
   text,
   expression
 };
@@ -54,6 +58,28 @@ long octet_length_of(access_type t);
 // of a value may take.
 long column_size_of(access_type t);
 long display_size_of(access_type t);
+
+// A text column holds text: a value handed to one ends at its first NUL, as
+// callers may pass the terminator with the text.
+inline size_t text_length(const char* p, size_t n) {
+  const void* nul = n ? std::memchr(p, 0, n) : nullptr;
+  return nul ? static_cast<size_t>(static_cast<const char*>(nul) - p) : n;
+}
+
+// UTF-16 as the driver manager hands wide data (n code units), and back;
+// a byte sequence that is no UTF-8 becomes U+FFFD.
+std::string utf8_from_utf16(const char16_t* p, size_t n);
+std::u16string utf16_from_utf8(const std::string& s);
+
+// Dates as ODBC's timestamp structure holds them, to and from the day
+// numbers the file keeps (the time of day as the fraction, the fraction's
+// sign ignored before 30 December 1899), to the millisecond.
+struct timestamp_parts {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  unsigned fraction = 0;  // nanoseconds
+};
+std::optional<double> days_from_parts(const timestamp_parts& t);
+std::optional<timestamp_parts> parts_from_days(double days);
 
 // The raw bytes Access gives for a value of the column type (SQL_C_BINARY).
 std::string raw_bytes(access_type t, const cell_value& v);

@@ -71,8 +71,8 @@ class HarbeltGrid : public logtest::LogModule {
   static bool pump_until(const std::function<bool()>& done, DWORD deadline_ms = 120000) {
     return hbtest::pump_until(done, deadline_ms);
   }
-  test_view& open(const char* section) {
-    views.push_back(std::make_unique<test_view>(section, header_kind::plain));
+  test_view& open(const char* section, int kind = header_kind::plain) {
+    views.push_back(std::make_unique<test_view>(section, kind));
     test_view& v = *views.back();
     v.grid.open_query(false);
     EXPECT_TRUE(pump_until([&] { return v.grid.state() == view_state::open; }));
@@ -197,6 +197,26 @@ TEST_F(HarbeltGrid, FollowsTheHostsLogItsChangesItsEndAndItsRestart) {
   ASSERT_TRUE(pump_until([&] { return v.grid.query_generation() > generation && live_open(v); }));
   EXPECT_FALSE(log_suspended());
   EXPECT_TRUE(v.grid.live_registered());
+}
+
+// A user filter "Process is ..." finds the records the host wrote: their
+// texts are stored as texts, with no terminator after them.
+TEST_F(HarbeltGrid, AnEqualityFilterOnTheProcessFindsTheHostsRecords) {
+  hbtest::running_program harbelt;
+  start(harbelt, {"--count", "40", "--rate", "400", "--hold"});
+  ASSERT_TRUE(harbelt.read_until("holding after 40 records")) << harbelt.output();
+  copy_preset("HarbeltConnections", false);
+  WritePrivateProfileStringA("HarbeltConnections", "Childs", "MailOnly", ini_path().c_str());
+  WritePrivateProfileStringA("MailOnly", "IsFilter", "yes", ini_path().c_str());
+  WritePrivateProfileStringA("MailOnly\\Filter", "1903", "{Enable:=1}{Values_0:=C:\\Program Files\\Mail\\mail.exe}",
+                             ini_path().c_str());
+  ASSERT_EQ(bind_data_engine(), 0);
+  test_view& v = open("MailOnly", header_kind::user_filter);
+  ASSERT_EQ(v.grid.state(), view_state::open);
+  EXPECT_NE(v.grid.sql_text().find("fld_1903_"), std::string::npos) << v.grid.sql_text();
+  // Every fourth record is the mail program's (the tenth ones are the system's, never even).
+  EXPECT_EQ(v.grid.row_count(), 10) << v.grid.sql_text();
+  harbelt.send_signal(SIGINT);
 }
 
 // A host that loads hb_log.dll and shows harbelt's log through the node's

@@ -141,7 +141,7 @@ bool fill_lookup_tables(harbelt_data2* data) {
     for (const program& p : programs) {
       if (set->add_new() != 0) return false;
       set->set_field(process_table::id_field, &p.id, sizeof p.id);
-      set->set_field(process_table::path_field, p.path, static_cast<uint32_t>(std::strlen(p.path) + 1));
+      set->set_field(process_table::path_field, p.path, static_cast<uint32_t>(std::strlen(p.path)));
       if (set->update(nullptr) != 0) return false;
     }
     return true;
@@ -153,7 +153,7 @@ bool fill_lookup_tables(harbelt_data2* data) {
       std::snprintf(host, sizeof host, "host%u.example.net", i);
       if (set->add_new() != 0) return false;
       set->set_field(dns_table::address_field, &address, sizeof address);
-      set->set_field(dns_table::host_field, host, static_cast<uint32_t>(std::strlen(host) + 1));
+      set->set_field(dns_table::host_field, host, static_cast<uint32_t>(std::strlen(host)));
       if (set->update(nullptr) != 0) return false;
     }
     return true;
@@ -163,7 +163,7 @@ bool fill_lookup_tables(harbelt_data2* data) {
       if (set->add_new() != 0) return false;
       set->set_field(reason_table::rule_field, &r.rule, sizeof r.rule);
       set->set_field(reason_table::code_field, &r.code, sizeof r.code);
-      set->set_field(reason_table::text_field, r.text, static_cast<uint32_t>(std::strlen(r.text) + 1));
+      set->set_field(reason_table::text_field, r.text, static_cast<uint32_t>(std::strlen(r.text)));
       if (set->update(nullptr) != 0) return false;
     }
     return true;
@@ -257,7 +257,7 @@ bool connection_log_writer::write(uint32_t n) {
                                            : reason::allowed;
   if (records->add_new() != 0) return false;
   records->set_field(field::time, &time, sizeof time);
-  records->set_field(field::program, path.c_str(), static_cast<uint32_t>(path.size() + 1));
+  records->set_field(field::program, path.c_str(), static_cast<uint32_t>(path.size()));
   records->set_field(field::local_address, &local_address, sizeof local_address);
   records->set_field(field::remote_address, &remote_address, sizeof remote_address);
   records->set_field(field::local_port, &local_port, sizeof local_port);

@@ -305,3 +305,56 @@ TEST_F(Cursor, ForwardOnlyAndStaticStatements) {
 }
 
 }  // namespace
+
+// A text or memo column holds text: a value bound to one ends at its first
+// NUL whether its length counts the terminator or not; a binary column keeps
+// every byte.
+TEST_F(Cursor, TextsEndAtTheirFirstNulAndBinariesKeepEveryByte) {
+  ASSERT_EQ(exec("create table t( k counter primary key, name text(50), note memo, data longbinary )"), SQL_SUCCESS)
+      << last_message;
+  struct Case {
+    SQLSMALLINT c_type;
+    int column;  // 2 name, 3 note, 4 data
+    std::string bound;
+    SQLLEN length;  // SQL_NTS: none given
+    std::string stored;
+  };
+  const std::string with_nul("mail.exe\0", 9), inside("ab\0cd", 5), blob("\x01\x00\x02\x00", 4);
+  const Case cases[] = {
+      {SQL_C_BINARY, 2, with_nul, 9, "mail.exe"},
+      {SQL_C_BINARY, 2, with_nul, 8, "mail.exe"},
+      {SQL_C_BINARY, 3, with_nul, 9, "mail.exe"},
+      {SQL_C_CHAR, 2, with_nul, 9, "mail.exe"},
+      {SQL_C_CHAR, 3, with_nul, 8, "mail.exe"},
+      {SQL_C_CHAR, 2, with_nul, SQL_NTS, "mail.exe"},
+      {SQL_C_BINARY, 2, inside, 5, "ab"},
+      {SQL_C_CHAR, 3, inside, 5, "ab"},
+      {SQL_C_BINARY, 2, std::string("\0", 1), 1, ""},
+      {SQL_C_BINARY, 4, blob, 4, blob},
+      {SQL_C_BINARY, 4, with_nul, 9, with_nul},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column * 100 + static_cast<int>(c.length));
+    ASSERT_EQ(open("select k, name, note, data from t"), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, s);
+    std::string buffer = c.bound;
+    SQLLEN ind = c.length;
+    SQLBindCol(s, static_cast<SQLUSMALLINT>(c.column), c.c_type, buffer.data(), static_cast<SQLLEN>(buffer.size()),
+               c.length == SQL_NTS ? nullptr : &ind);
+    uint32_t bm = 0;
+    SQLLEN bm_ind = 0;
+    SQLBindCol(s, 0, SQL_C_BOOKMARK, &bm, 4, &bm_ind);
+    ASSERT_EQ(SQLBulkOperations(s, SQL_ADD), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, s);
+    SQLFreeStmt(s, SQL_UNBIND);
+    SQLSetStmtAttr(s, SQL_ATTR_FETCH_BOOKMARK_PTR, &bm, 0);
+    ASSERT_EQ(SQLFetchScroll(s, SQL_FETCH_BOOKMARK, 0), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, s);
+    EXPECT_EQ(raw(c.column), c.stored);
+  }
+  // An equality finds what was written with its terminator.
+  SQLHSTMT q = new_stmt();
+  ASSERT_EQ(SQLExecDirect(q, (SQLCHAR*)"select count(*) from t where name = 'mail.exe'", SQL_NTS), SQL_SUCCESS);
+  ASSERT_EQ(SQLFetch(q), SQL_SUCCESS);
+  SQLINTEGER found = 0;
+  SQLGetData(q, 1, SQL_C_SLONG, &found, 0, nullptr);
+  EXPECT_EQ(found, 4);
+  SQLFreeHandle(SQL_HANDLE_STMT, q);
+}

@@ -1,0 +1,22 @@
+// The layout of bound parameters, shared by the binding of their values
+// (params.cpp) and the values given at execution (data_at_exec.cpp).
+#pragma once
+
+#include "driver.h"
+
+namespace hb::odbc {
+
+// The C type SQL_C_DEFAULT stands for with this SQL type.
+SQLSMALLINT default_c_type(SQLSMALLINT sql_type);
+// Bytes of a value of a fixed-length C type; 0 for texts and binaries.
+size_t fixed_size(SQLSMALLINT c_type);
+// Where a row's value and its length lie.
+struct row_address {
+  const char* value = nullptr;
+  SQLLEN* indicator = nullptr;
+};
+row_address address_of(const stmt_handle* s, const param_binding& p, size_t row);
+// A length that asks for the value at execution.
+bool data_at_exec_length(SQLLEN len);
+
+}  // namespace hb::odbc
