@@ -213,7 +213,7 @@ TEST_F(Plugin, UserMenusAreKeptOnlyWhenAsked) {
     const char* setting;
     bool kept;
     const char* written;
-  } cases[] = {{"n", true, "n"}, {"false", true, "false"}, {"1", false, "1"}, {"maybe", false, "yes"}};
+  } cases[] = {{"n", true, "n"}, {"false", true, "false"}, {"1", false, "1"}, {"maybe", false, "maybe"}, {"", false, "yes"}};
   for (const auto& c : cases) {
     write_ini(std::string("[Settings]\nOvewriteUserMenus=") + c.setting + "\n");
     WritePrivateProfileStringA("MenuPreset", nullptr, nullptr, (folder + "menu.ini").c_str());

@@ -101,7 +101,8 @@ class node_item : public harbelt_plugin_window, public com_unknown, public INode
   // outside the console.
   ISnapinComponent* console_component();
   HRESULT insert_children(IConsoleNameSpace* name_space, LPARAM parent_id);
-  void take_view_control(IUnknown* control);
+  // The control's failure to answer other than E_NOINTERFACE, else S_FALSE.
+  HRESULT take_view_control(IUnknown* control);
 
   harbelt_core* host_ = nullptr;
   harbelt_plugin* owner_ = nullptr;
