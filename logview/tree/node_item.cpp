@@ -48,19 +48,24 @@ HICON copy_of(HICON icon) {
 }
 
 // Reads a key into size bytes and writes what was read back, so that every
-// node section names it in the form it is read in.
+// node section names it in the form it is read in. A key the file already
+// holds as read is left alone: writing it would change nothing.
 std::string read_back(const char* section, const char* key, const char* def, DWORD size, const char* ini,
                       const node_key_source* keys) {
   std::string value;
+  bool as_stored = false;
   if (keys) {
-    if (!keys->value(section, key, value)) value = def;
-    value = value.substr(0, size - 1);
+    if (!keys->value(section, key, value, &as_stored)) value = def;
+    if (value.size() > size - 1) {
+      value.resize(size - 1);
+      as_stored = false;
+    }
   } else {
     std::vector<char> buffer(size, '\0');
     GetPrivateProfileStringA(section, key, def, buffer.data(), size, ini);
     value = buffer.data();
   }
-  WritePrivateProfileStringA(section, key, value.c_str(), ini);
+  if (!as_stored) WritePrivateProfileStringA(section, key, value.c_str(), ini);
   return value;
 }
 

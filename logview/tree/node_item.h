@@ -26,8 +26,10 @@ class icon_grabber;
 class node_key_source {
  public:
   virtual ~node_key_source() = default;
-  // The value as the profile functions give it; false when the key is missing.
-  virtual bool value(const char* section, const char* key, std::string& out) const = 0;
+  // The value as the profile functions give it; false when the key is
+  // missing. as_stored, when given, tells whether the file holds that very
+  // text (no quotes taken off).
+  virtual bool value(const char* section, const char* key, std::string& out, bool* as_stored = nullptr) const = 0;
 };
 
 class node_item : public harbelt_plugin_window, public com_unknown, public INodeItem {
