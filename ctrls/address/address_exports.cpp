@@ -18,6 +18,9 @@ HB_EXPORT int ChooseAddress(CHOOSE_ADDRESS* block) {
 
 HB_EXPORT int ChooseAddressClose(CHOOSE_ADDRESS* block) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  if (block) delete static_cast<CAddressDlg*>(block->pDialog);
+  if (!block) return 0;
+  // Cleared, so that a second Close on the same block frees nothing twice.
+  delete static_cast<CAddressDlg*>(block->pDialog);
+  block->pDialog = nullptr;
   return 0;
 }

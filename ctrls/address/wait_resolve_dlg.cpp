@@ -5,8 +5,8 @@
 #include <winsock.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "address/address_dlg.h"
@@ -42,12 +42,16 @@ UINT text_of_error(int error) {
   return IDS_WSA_UNKNOWN;
 }
 
-struct running_lookup {
-  std::thread thread;
-  std::shared_ptr<std::atomic<bool>> done;
+// The look-up threads not yet known to have ended. The list outlives the
+// module's statics: the process may end while a look-up runs.
+struct lookup_threads {
+  std::mutex mutex;
+  std::vector<HANDLE> running;
 };
-std::mutex g_threads_mutex;
-std::vector<running_lookup> g_threads;
+lookup_threads& threads() {
+  static auto* list = new lookup_threads;
+  return *list;
+}
 
 // Runs on the thread: everything found is in the shared state before the
 // dialog hears of it, so the dialog never reads the look-up's own record.
@@ -78,34 +82,47 @@ void look_up(const std::shared_ptr<lookup_state>& state) {
   if (started == 0) WSACleanup();
 }
 
+DWORD WINAPI run_lookup(LPVOID parameter) {
+  std::unique_ptr<std::shared_ptr<lookup_state>> state(static_cast<std::shared_ptr<lookup_state>*>(parameter));
+  look_up(*state);
+  return 0;
+}
+
+// The platform's threads end without being joined; their handles, closed
+// once they have ended, say when the module's code is no longer run.
 void start_lookup(std::shared_ptr<lookup_state> state) {
-  std::lock_guard<std::mutex> lock(g_threads_mutex);
-  // Finished threads are joined as new ones start.
-  for (auto it = g_threads.begin(); it != g_threads.end();) {
-    if (*it->done) {
-      it->thread.join();
-      it = g_threads.erase(it);
-    } else {
-      ++it;
-    }
+  lookup_threads& list = threads();
+  std::lock_guard<std::mutex> lock(list.mutex);
+  std::erase_if(list.running, [](HANDLE thread) {
+    if (WaitForSingleObject(thread, 0) != WAIT_OBJECT_0) return false;
+    CloseHandle(thread);
+    return true;
+  });
+  auto parameter = std::make_unique<std::shared_ptr<lookup_state>>(state);
+  HANDLE thread = CreateThread(nullptr, 0, run_lookup, parameter.get(), 0, nullptr);
+  if (!thread) {
+    look_up(state);  // no thread to be had: the dialog hears at once
+    return;
   }
-  auto done = std::make_shared<std::atomic<bool>>(false);
-  g_threads.push_back({std::thread([state, done] {
-                         look_up(state);
-                         *done = true;
-                       }),
-                       done});
+  parameter.release();
+  list.running.push_back(thread);
 }
 
 }  // namespace
 
 void join_lookup_threads() {
-  std::vector<running_lookup> threads;
+  std::vector<HANDLE> running;
   {
-    std::lock_guard<std::mutex> lock(g_threads_mutex);
-    threads.swap(g_threads);
+    lookup_threads& list = threads();
+    std::lock_guard<std::mutex> lock(list.mutex);
+    running.swap(list.running);
   }
-  for (running_lookup& lookup : threads) lookup.thread.join();
+  // A look-up still running ends within its resolver's and its send's
+  // time-outs; its dialog is gone, so it sends nothing.
+  for (HANDLE thread : running) {
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+  }
 }
 
 wait_resolve_dlg::wait_resolve_dlg(CAddressDlg* owner, std::string name, bool modify)

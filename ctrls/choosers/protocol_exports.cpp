@@ -31,7 +31,10 @@ HB_EXPORT int ChooseIPProtocols(CHOOSE_IP_PROTOCOLS* block) {
 
 HB_EXPORT int ChooseIPProtocolsClose(CHOOSE_IP_PROTOCOLS* block) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  if (block) delete static_cast<CProtocolsDlg*>(block->pDialog);
+  if (!block) return 0;
+  // Cleared, so that a second Close on the same block frees nothing twice.
+  delete static_cast<CProtocolsDlg*>(block->pDialog);
+  block->pDialog = nullptr;
   return 0;
 }
 

@@ -433,5 +433,27 @@ TEST_F(AddressChooser, Looks) {
   export_of<choose_address_fn>("ChooseAddressClose")(&block);
 }
 
+// Run by the next test in a process of its own: a name looked up, and the
+// process left with hb_ctrls still loaded.
+TEST_F(AddressChooser, DISABLED_AProcessEndsWithTheModuleLoadedAfterALookUp) {
+  chooser_seen seen;
+  CHOOSE_ADDRESS block{};
+  EXPECT_EQ(run({mode_of(IDC_MODE_DOMAIN), name("one.example"), click(IDC_ADDRESS_ADD)}, &seen, &block), 2);
+  EXPECT_EQ(seen.rows, std::vector<std::string>{"one.example (192.168.5.5)"});
+  export_of<choose_address_fn>("ChooseAddressClose")(&block);
+  module = nullptr;  // still loaded when main returns
+}
+
+// A look-up's thread keeps nothing that would stop the process at its end.
+TEST(AddressChooserProcess, AProcessThatLookedANameUpEndsCleanly) {
+  char program[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameA(nullptr, program, sizeof program), 0u);
+  hbtest::running_program child;
+  ASSERT_TRUE(child.start({program, "--gtest_also_run_disabled_tests",
+                           "--gtest_filter=AddressChooser.DISABLED_AProcessEndsWithTheModuleLoadedAfterALookUp"}));
+  EXPECT_EQ(child.wait(), 0) << child.output();
+  EXPECT_NE(child.output().find("[  PASSED  ] 1 test"), std::string::npos) << child.output();
+}
+
 }  // namespace
 }  // namespace ctrlstest

@@ -119,7 +119,14 @@ class IpAddress : public CtrlsModule {
     return {static_cast<int>(start), static_cast<int>(end)};
   }
   // Keys as a person types them: '\b' Backspace, '<' and '>' the arrows.
-  void keys(const std::string& typed) {
+  // Text without those may come in one call, before the control has seen
+  // any of it.
+  void keys(const std::string& typed, bool at_once = false) {
+    if (at_once && typed.find_first_of("\b<>") == std::string::npos) {
+      HbInputText(typed.c_str());
+      hbtest::pump_dialog(dialog);
+      return;
+    }
     for (char c : typed) {
       if (c == '\b' || c == '<' || c == '>')
         HbInputKeyPress(c == '\b' ? VK_BACK : c == '<' ? VK_LEFT : VK_RIGHT);
@@ -157,16 +164,17 @@ TEST_F(IpAddress, TypingMovesAcrossTheFields) {
       {"10.2<<", false, {"10", "2", "", ""}, 0},
       {"10.2<<>>", false, {"10", "2", "", ""}, 1},
   };
-  for (const typing_case& c : cases) {
-    SCOPED_TRACE(c.typed);
-    open();
-    set_wildcards(c.wildcards);
-    keys(c.typed);
-    EXPECT_EQ(texts(), c.texts);
-    EXPECT_EQ(focused_field(), c.focus);
-    DestroyWindow(dialog);
-    dialog = nullptr;
-  }
+  for (bool at_once : {false, true})
+    for (const typing_case& c : cases) {
+      SCOPED_TRACE(std::string(c.typed) + (at_once ? " in one call" : " key by key"));
+      open();
+      set_wildcards(c.wildcards);
+      keys(c.typed, at_once);
+      EXPECT_EQ(texts(), c.texts);
+      EXPECT_EQ(focused_field(), c.focus);
+      DestroyWindow(dialog);
+      dialog = nullptr;
+    }
 }
 
 TEST_F(IpAddress, AnOutOfRangeOctetIsCorrectedSelectedAndKeepsTheFocus) {

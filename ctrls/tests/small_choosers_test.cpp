@@ -277,6 +277,53 @@ TEST_F(SmallChoosers, IpProtocolsLook) {
   export_of<choose_ip_protocols_fn>("ChooseIPProtocolsClose")(&block);
 }
 
+// Close frees the kept dialog once: a second Close on the same block, and
+// the Close of a block whose Open failed, free nothing.
+TEST_F(SmallChoosers, CloseFreesTheKeptDialogOnce) {
+  // A handle that names no window: the dialog cannot be made.
+  HWND const no_window = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7ffff0));
+  struct close_case {
+    const char* name;
+    bool address;
+    HWND parent;
+    bool shown;
+  } const cases[] = {
+      {"address chooser", true, nullptr, true},
+      {"address chooser, Open failed", true, no_window, false},
+      {"IP protocols", false, nullptr, true},
+      {"IP protocols, Open failed", false, no_window, false},
+  };
+  for (const close_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool shown = false;
+    hbtest::modal_script script([&](HWND d, int) {
+      shown = true;
+      press(d, IDCANCEL);
+      return false;
+    });
+    if (c.address) {
+      CHOOSE_ADDRESS block{};
+      block.cbSize = sizeof block;
+      block.hwndParent = c.parent;
+      EXPECT_EQ(export_of<choose_address_fn>("ChooseAddress")(&block), 2);
+      auto close = export_of<choose_address_fn>("ChooseAddressClose");
+      EXPECT_EQ(close(&block), 0);
+      EXPECT_EQ(block.pDialog, nullptr);
+      EXPECT_EQ(close(&block), 0);
+    } else {
+      CHOOSE_IP_PROTOCOLS block{};
+      block.cbSize = sizeof block;
+      block.hwndParent = c.parent;
+      export_of<choose_ip_protocols_fn>("ChooseIPProtocols")(&block);
+      auto close = export_of<choose_ip_protocols_fn>("ChooseIPProtocolsClose");
+      EXPECT_EQ(close(&block), 0);
+      EXPECT_EQ(block.pDialog, nullptr);
+      EXPECT_EQ(close(&block), 0);
+    }
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
 struct icmp_run {
   std::vector<std::string> names;
   bool default_shown = false;

@@ -132,11 +132,13 @@ void grid_ctrl::fetch_count(harbelt_log2* q) {
     if (report) post(grid_msg::item_count, i, 3);
     do {
       SetEvent(idle);
+      at_fetch_step(fetch_step::paused);
       if (!busy()) {
         ResetEvent(idle);
         return false;
       }
       WaitForSingleObject(go, INFINITE);
+      at_fetch_step(fetch_step::woken);
       ResetEvent(idle);
     } while (!go_signalled(go));
     last_report = GetTickCount();
@@ -146,6 +148,7 @@ void grid_ctrl::fetch_count(harbelt_log2* q) {
   int i = 1;
   for (; busy(); ++i) {
     ResetEvent(idle);
+    at_fetch_step(fetch_step::loop_top);
     // The window thread may have asked for the record set since the last
     // pause (or before the loop, while idle was still set).
     if (!go_signalled(go) && !pause(false, i)) return;
@@ -160,9 +163,11 @@ void grid_ctrl::fetch_count(harbelt_log2* q) {
         seeking = false;
       }
     }
+    at_fetch_step(fetch_step::row_read);
     const bool report = GetTickCount() - last_report > 1000 || i % 100000 == 0;
     if ((report || !go_signalled(go)) && !pause(report, i)) return;
     if (record_limit_ != -1 && i >= record_limit_) break;
+    at_fetch_step(fetch_step::moving);
     int position = -1;
     if (q->get_position_quiet(&position) != 0 || position == -1) break;
     if (position != i) {

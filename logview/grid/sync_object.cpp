@@ -1,6 +1,8 @@
 // The fetch thread's pause by the window thread, nested or not.
 #include "grid/sync_object.h"
 
+std::atomic<fetch_step_hook> g_fetch_step_hook{nullptr};
+
 sync_gate::sync_gate()
     : go_(CreateEventA(nullptr, TRUE, TRUE, nullptr)),
       idle_(CreateEventA(nullptr, TRUE, TRUE, nullptr)) {}

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 // The two manual-reset events of one grid, both made signalled, and how
 // deep the window thread's pauses are nested.
 class sync_gate {
@@ -44,3 +46,13 @@ class sync_object {
  private:
   sync_gate& gate_;
 };
+
+// The steps of the fetch thread's count at which a test holds the thread,
+// so that the window thread can take the record set at each of them in
+// turn. No hook is set outside the tests.
+enum class fetch_step { loop_top, row_read, moving, paused, woken };
+using fetch_step_hook = void (*)(fetch_step);
+extern std::atomic<fetch_step_hook> g_fetch_step_hook;
+inline void at_fetch_step(fetch_step step) {
+  if (fetch_step_hook hook = g_fetch_step_hook.load(std::memory_order_acquire)) hook(step);
+}

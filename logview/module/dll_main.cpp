@@ -32,7 +32,7 @@ HB_EXPORT harbelt_plugin* HarbeltGetPlugin() {
   return plugin ? static_cast<harbelt_plugin*>(plugin) : nullptr;
 }
 
-HB_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+HB_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
     trace_log::bind_host(false);
     set_module_instance(instance);
@@ -56,7 +56,8 @@ HB_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (g_com_module) g_com_module->term();
     g_com_module.reset();
     free_hb_ctrls();
-    trace_log::release_buffers(true);
+    // At the end of the process the exit handlers that follow still trace.
+    trace_log::release_buffers(reserved == nullptr);
   }
   return TRUE;
 }

@@ -56,13 +56,17 @@ void write_paths_values(const char* folder, const char* module_path) {
   RegCloseKey(key);
 }
 
-// Empty and unknown values overwrite, like "yes"; the value is written back in its own spelling.
+// Empty and unknown values overwrite, like "yes"; the value is written back in its own spelling,
+// an unknown one as it stands.
 bool overwrite_user_menus(const char* ini) {
   char value[20] = {};
   GetPrivateProfileStringA("Settings", "OvewriteUserMenus", "", value, sizeof value, ini);
   bool keep = _stricmp(value, "no") == 0 || std::strcmp(value, "0") == 0 || _stricmp(value, "false") == 0 ||
               _stricmp(value, "n") == 0;
-  ini_write_bool("Settings", "OvewriteUserMenus", !keep, ini);
+  bool known = !value[0] || keep || _stricmp(value, "yes") == 0 || std::strcmp(value, "1") == 0 ||
+               _stricmp(value, "true") == 0 || _stricmp(value, "y") == 0;
+  if (known) ini_write_bool("Settings", "OvewriteUserMenus", !keep, ini);
+  else WritePrivateProfileStringA("Settings", "OvewriteUserMenus", value, ini);
   return !keep;
 }
 

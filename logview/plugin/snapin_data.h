@@ -29,7 +29,7 @@ class node_lines : public node_key_source {
   void clear();
   // The first header equal to line without regard to case; -1 when none.
   long find_line(const char* line) const;
-  bool value(const char* section, const char* key, std::string& out) const override;
+  bool value(const char* section, const char* key, std::string& out, bool* as_stored = nullptr) const override;
 
   std::vector<std::string> lines;
 

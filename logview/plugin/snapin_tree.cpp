@@ -62,7 +62,7 @@ long node_lines::find_line(const char* line) const {
   return at == headers_.end() ? -1 : static_cast<long>(at->second);
 }
 
-bool node_lines::value(const char* section, const char* key, std::string& out) const {
+bool node_lines::value(const char* section, const char* key, std::string& out, bool* as_stored) const {
   long header = find_line(("[" + std::string(section) + "]").c_str());
   if (header < 0) return false;
   size_t length = std::strlen(key);
@@ -70,9 +70,12 @@ bool node_lines::value(const char* section, const char* key, std::string& out) c
     const std::string& line = lines[i];
     if (line.size() <= length || line[length] != '=' || _strnicmp(line.c_str(), key, length) != 0) continue;
     std::string value = line.substr(length + 1);
+    if (as_stored) *as_stored = true;
     // As the profile functions give it: without the quotes around it.
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
       value = value.substr(1, value.size() - 2);
+      if (as_stored) *as_stored = false;
+    }
     out = value;
     return true;
   }

@@ -21,6 +21,7 @@
 #include "filters/date_time_filter.h"
 #include "filters/direction_filter.h"
 #include "filters/number_lookup_filter.h"
+#include "hb_pictures.h"
 #include "hb_test.h"
 #include "log_fixture.h"
 #include "module/resource_ids.h"
@@ -252,6 +253,46 @@ TEST_F(ChoiceDialogs, TheLookupDialogListsThePluginsNames) {
     // The name that fills the plug-in's buffer is cut at its last byte.
     EXPECT_EQ(longest, 1023u);
     EXPECT_EQ(filter->values, (end == IDOK ? std::vector<int32_t>{3, 23002} : std::vector<int32_t>{23002}));
+  }
+}
+
+// The size, direction and time dialogs as they open over a filter's values.
+TEST_F(ChoiceDialogs, TheDialogsLook) {
+  filtered_column<datasize_filter> size("c", "Size");
+  size->relation = 3;
+  size->value = 100;
+  size->value2 = 200;
+  filtered_column<direction_filter> direction("c", "Direction");
+  direction->value1 = true;
+  filtered_column<date_time_filter> range("c", "Time");
+  range->use_last_time = false;
+  range->from = {2024, 5, 1, 10, 0, 0};
+  range->to = {2024, 5, 2, 18, 30, 0};
+  filtered_column<date_time_filter> last("c", "Time");
+  last->use_last_time = true;
+  last->last_time_type = 2;
+  last->last_time_value = 1.5;
+  last->from = {2024, 5, 1, 10, 0, 0};
+  last->to = {2024, 5, 2, 18, 30, 0};
+  const struct {
+    const char* picture;
+    std::function<bool()> edit;
+  } cases[] = {
+      {"size_dialog", [&] { return size->edit(owner, 0); }},
+      {"direction_dialog", [&] { return direction->edit(owner, 0); }},
+      {"time_dialog_range", [&] { return range->edit(owner, 0); }},
+      {"time_dialog_last", [&] { return last->edit(owner, 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.picture);
+    bool matches = false;
+    hbtest::modal_script script([&](HWND d, int) {
+      matches = hbtest::matches_reference(d, c.picture);
+      press(d, IDCANCEL);
+      return false;
+    });
+    EXPECT_FALSE(c.edit());
+    EXPECT_TRUE(matches);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "filters/ip_addr_filter.h"
 #include "filters/list_filters.h"
 #include "filters/port_filters.h"
+#include "hb_pictures.h"
 #include "hb_test.h"
 #include "interfaces/hb_cmn_ids.h"
 #include "log_fixture.h"
@@ -290,6 +291,24 @@ TEST_F(FilterEditor, AClickOnAValueEditsIt) {
       static_cast<ip_addr_filter*>(dialog.get_filter_fields().first->data->get_filter());
   ASSERT_EQ(filter->entries.size(), 1u);
   EXPECT_EQ(filter->entries[0].text, "10.0.0.0 (255.0.0.0)");
+}
+
+TEST_F(FilterEditor, Looks) {
+  add("RULE_PROTOCOL", "Protocol", "{Enable:=1}{Prot0:=6}");
+  add("RULE_PORT", "Remote Port", "{Enable:=1}{Ports:=80}");
+  add("RULE_NUMBER", "Port", "{Enable:=0}{Values_0:=80}");
+  filter_dlg dialog;
+  bool matches = false;
+  std::vector<std::string> lines;
+  run(dialog, [&](HWND d, int step) {
+    if (step == 0) return true;  // the rule is built at the first idle moment
+    lines = rule_lines(d);
+    matches = hbtest::matches_reference(d, "filter_editor");
+    press(d, IDCANCEL);
+    return false;
+  });
+  EXPECT_EQ(lines, (std::vector<std::string>{"Where the Protocol is [TCP]", "   and Where the Remote Port is [80]"}));
+  EXPECT_TRUE(matches);
 }
 
 }  // namespace

@@ -208,12 +208,27 @@ TEST_F(Plugin, LoadingWritesTheDefaultsAndNodesWriteTheirKeys) {
   EXPECT_EQ(std::string(value), ini());
 }
 
+// A node's keys are written back as they were read at every load: without
+// their quotes, cut to the size they are read in.
+TEST_F(Plugin, NodesWriteTheirKeysBackAsRead) {
+  const std::string long_name(300, 'n'), long_icon(600, 'i');
+  write_ini("[Main]\nChilds=A\n[A]\nDisplayName=" + long_name + "\nIcon=\"x.dll, 2\"\nOpenIcon=" + long_icon + "\n");
+  load();
+  ASSERT_EQ(attach(), 1);
+  char lines[4096] = {};
+  DWORD n = GetPrivateProfileSectionA("A", lines, sizeof lines, ini().c_str());
+  std::vector<std::string> written;
+  for (const char* line = lines; line < lines + n && *line; line += std::strlen(line) + 1) written.emplace_back(line);
+  EXPECT_EQ(written, (std::vector<std::string>{"DisplayName=" + long_name.substr(0, 255), "Icon=x.dll, 2",
+                                               "OpenIcon=" + long_icon.substr(0, 519)}));
+}
+
 TEST_F(Plugin, UserMenusAreKeptOnlyWhenAsked) {
   struct {
     const char* setting;
     bool kept;
     const char* written;
-  } cases[] = {{"n", true, "n"}, {"false", true, "false"}, {"1", false, "1"}, {"maybe", false, "yes"}};
+  } cases[] = {{"n", true, "n"}, {"false", true, "false"}, {"1", false, "1"}, {"maybe", false, "maybe"}, {"", false, "yes"}};
   for (const auto& c : cases) {
     write_ini(std::string("[Settings]\nOvewriteUserMenus=") + c.setting + "\n");
     WritePrivateProfileStringA("MenuPreset", nullptr, nullptr, (folder + "menu.ini").c_str());

@@ -17,6 +17,7 @@
 #include "filter_support.h"
 #include "filters/list_filters.h"
 #include "interfaces/field_types.h"
+#include "hb_pictures.h"
 #include "log_fixture.h"
 #include "module/resource_ids.h"
 #include "ui/sorted_texts.h"
@@ -386,6 +387,30 @@ TEST_F(ValueDialogs, TheReasonDialogOffersTheBuiltInReasons) {
   };
   EXPECT_TRUE(has("my rule"));
   EXPECT_TRUE(has("Blocked by Component Control"));
+}
+
+// The number and process dialogs once their reading has ended.
+TEST_F(ValueDialogs, TheDialogsLook) {
+  add_rows({{{4, bytes_of_value<int32_t>(443)}}});
+  add_process(GUID{1, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}}, "C:\\b\\setup.exe");
+  auto numbers = column<number_filter>("fld_4_7");
+  number_filter_dlg number_dialog;
+  number_dialog.set_field_info(numbers.field.get());
+  number_dialog.selected = {443, 99};
+  auto processes = column<process_filter>("fld_5_16");
+  process_filter_dlg process_dialog;
+  process_dialog.set_field_info(processes.field.get());
+  process_dialog.selected = {_string("SYSTEM")};
+  const struct {
+    const char* picture;
+    rules_dlg_base* dialog;
+  } cases[] = {{"number_dialog", &number_dialog}, {"process_dialog", &process_dialog}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.picture);
+    bool matches = false;
+    EXPECT_EQ(run(*c.dialog, [&](HWND d) { matches = hbtest::matches_reference(d, c.picture); }, IDCANCEL), IDCANCEL);
+    EXPECT_TRUE(matches);
+  }
 }
 
 }  // namespace

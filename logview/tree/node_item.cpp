@@ -47,26 +47,26 @@ HICON copy_of(HICON icon) {
   return icon ? CopyIcon(icon) : nullptr;
 }
 
-// Reads a key and writes it back, so that every node section names it. A
-// key that is there already keeps its value and needs no write.
+// Reads a key into size bytes and writes what was read back, so that every
+// node section names it in the form it is read in. A key the file already
+// holds as read is left alone: writing it would change nothing.
 std::string read_back(const char* section, const char* key, const char* def, DWORD size, const char* ini,
                       const node_key_source* keys) {
   std::string value;
-  bool found = false;
+  bool as_stored = false;
   if (keys) {
-    found = keys->value(section, key, value);
+    if (!keys->value(section, key, value, &as_stored)) value = def;
+    if (value.size() > size - 1) {
+      value.resize(size - 1);
+      as_stored = false;
+    }
   } else {
-    static constexpr char missing[] = "\x01";
     std::vector<char> buffer(size, '\0');
-    GetPrivateProfileStringA(section, key, missing, buffer.data(), size, ini);
-    found = std::strcmp(buffer.data(), missing) != 0;
+    GetPrivateProfileStringA(section, key, def, buffer.data(), size, ini);
     value = buffer.data();
   }
-  if (!found) {
-    WritePrivateProfileStringA(section, key, def, ini);
-    value = def;
-  }
-  return value.substr(0, size - 1);
+  if (!as_stored) WritePrivateProfileStringA(section, key, value.c_str(), ini);
+  return value;
 }
 
 bool read_flag(const char* section, const char* key, const char* ini, const node_key_source* keys) {

@@ -26,8 +26,10 @@ class icon_grabber;
 class node_key_source {
  public:
   virtual ~node_key_source() = default;
-  // The value as the profile functions give it; false when the key is missing.
-  virtual bool value(const char* section, const char* key, std::string& out) const = 0;
+  // The value as the profile functions give it; false when the key is
+  // missing. as_stored, when given, tells whether the file holds that very
+  // text (no quotes taken off).
+  virtual bool value(const char* section, const char* key, std::string& out, bool* as_stored = nullptr) const = 0;
 };
 
 class node_item : public harbelt_plugin_window, public com_unknown, public INodeItem {
@@ -101,7 +103,8 @@ class node_item : public harbelt_plugin_window, public com_unknown, public INode
   // outside the console.
   ISnapinComponent* console_component();
   HRESULT insert_children(IConsoleNameSpace* name_space, LPARAM parent_id);
-  void take_view_control(IUnknown* control);
+  // The control's failure to answer other than E_NOINTERFACE, else S_FALSE.
+  HRESULT take_view_control(IUnknown* control);
 
   harbelt_core* host_ = nullptr;
   harbelt_plugin* owner_ = nullptr;

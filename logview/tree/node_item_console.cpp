@@ -57,18 +57,22 @@ HRESULT node_item::insert_children(IConsoleNameSpace* name_space, LPARAM parent_
   return S_OK;
 }
 
-void node_item::take_view_control(IUnknown* control) {
+HRESULT node_item::take_view_control(IUnknown* control) {
   if (view_interface) view_interface->Release();
   view_interface = nullptr;
   void* answer = nullptr;
-  // A control that does not answer leaves the node without a view.
-  if (!control || FAILED(control->QueryInterface(IID_ISnapinAXCtrl, &answer)) || !answer) return;
+  const HRESULT asked = control ? control->QueryInterface(IID_ISnapinAXCtrl, &answer) : E_NOINTERFACE;
+  // A control without the interface leaves the node without a view; any
+  // other failure goes back to the console.
+  if (FAILED(asked)) return asked == E_NOINTERFACE ? S_FALSE : asked;
+  if (!answer) return S_FALSE;
   view_interface = static_cast<ISnapinAXCtrl*>(answer);
   // The console's order: the view first, then the node it belongs to.
   BSTR section = to_bstr(section_name);
   view_interface->create_view(section);
   SysFreeString(section);
   view_interface->set_node(get_self());
+  return S_FALSE;
 }
 
 HRESULT node_item::on_scope_notify(IConsoleNameSpace* name_space, IConsole*, MMC_NOTIFY_TYPE event, LPARAM arg,
@@ -81,8 +85,7 @@ HRESULT node_item::on_scope_notify(IConsoleNameSpace* name_space, IConsole*, MMC
       }
       break;
     case MMCN_INITOCX:
-      take_view_control(reinterpret_cast<IUnknown*>(param));
-      break;
+      return take_view_control(reinterpret_cast<IUnknown*>(param));
     case MMCN_SHOW:
       if (arg == 0 && view_interface) {
         view_interface->Release();

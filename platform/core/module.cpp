@@ -4,6 +4,9 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -11,6 +14,7 @@
 
 #include "core/handles.h"
 #include "core/path.h"
+#include "core/process_end.h"
 #include "core/root.h"
 #include "core/text.h"
 
@@ -25,6 +29,7 @@ struct loaded_module {
   int refs = 0;
   bool pinned = false;  // stays loaded to the end of the process
   dll_main_fn dll_main = nullptr;
+  uint64_t attached = 0;  // the order of attach
 };
 
 // The loader lock: held through DllMain, which may load more modules.
@@ -36,6 +41,21 @@ std::map<uintptr_t, loaded_module>& modules() {
   static auto* m = new std::map<uintptr_t, loaded_module>;
   return *m;
 }
+uint64_t g_attach_count = 0;  // under the loader lock
+// Set once the process has begun its end: modules are then neither
+// detached again nor unmapped.
+std::atomic<bool> g_process_ending{false};
+
+std::mutex& stops_lock() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+std::vector<void (*)()>& stops() {
+  static auto* v = new std::vector<void (*)()>;
+  return *v;
+}
+
+void run_detach_at_exit() { detach_modules_at_process_end(); }
 
 // The platform's own module names, served by this library.
 const char* const kPlatformModules[] = {
@@ -248,6 +268,7 @@ HMODULE load(const char* name, DWORD flags, const void* caller) {
   if (sym && base_of_address(sym) == module_base) m.dll_main = reinterpret_cast<dll_main_fn>(sym);
   bool call_main = !(flags & (LOAD_LIBRARY_AS_DATAFILE | DONT_RESOLVE_DLL_REFERENCES));
   if (!call_main) m.dll_main = nullptr;
+  m.attached = ++g_attach_count;
   dll_main_fn dll_main = m.dll_main;
   modules()[module_base] = m;
   auto hinst = reinterpret_cast<HINSTANCE>(module_base);
@@ -257,6 +278,9 @@ HMODULE load(const char* name, DWORD flags, const void* caller) {
     dlclose(dl);
     return fail(ERROR_DLL_INIT_FAILED, HMODULE(nullptr));
   }
+  // Handlers run the last registered first: this one comes before the
+  // destructors of the statics the module has just made.
+  if (dll_main) std::atexit(run_detach_at_exit);
   SetLastError(ERROR_SUCCESS);
   return hinst;
 }
@@ -265,6 +289,36 @@ HMODULE load(const char* name, DWORD flags, const void* caller) {
 }  // namespace hb
 
 using namespace hb;
+
+void hb::stop_at_process_end(void (*stop)()) {
+  std::lock_guard<std::mutex> g(stops_lock());
+  stops().push_back(stop);
+}
+
+void hb::detach_modules_at_process_end() {
+  if (g_process_ending.exchange(true)) return;
+  std::vector<void (*)()> layer_stops;
+  {
+    std::lock_guard<std::mutex> g(stops_lock());
+    layer_stops = stops();
+  }
+  for (auto stop : layer_stops) stop();
+  std::lock_guard<std::recursive_mutex> g(loader_lock());
+  std::vector<std::pair<uint64_t, uintptr_t>> order;
+  for (auto& [base, m] : modules())
+    if (m.dll_main) order.emplace_back(m.attached, base);
+  std::sort(order.rbegin(), order.rend());
+  // The reserved argument tells each module that the process ends: it
+  // waits on no thread of its own.
+  static int ending = 1;
+  for (auto& [attached, base] : order) {
+    auto it = modules().find(base);
+    if (it == modules().end() || !it->second.dll_main) continue;
+    dll_main_fn dll_main = it->second.dll_main;
+    it->second.dll_main = nullptr;  // once
+    dll_main(reinterpret_cast<HINSTANCE>(base), DLL_PROCESS_DETACH, &ending);
+  }
+}
 
 HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
   return load(lpLibFileName, 0, __builtin_extract_return_addr(__builtin_return_address(0)));
@@ -299,6 +353,8 @@ BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
     return fail(ERROR_MOD_NOT_FOUND, FALSE);
   }
   if (--it->second.refs > 0 || it->second.pinned) return TRUE;
+  // At the end of the process a module stays mapped: it has been detached.
+  if (g_process_ending) return TRUE;
   loaded_module m = it->second;
   if (m.dll_main) m.dll_main(hLibModule, DLL_PROCESS_DETACH, nullptr);
   modules().erase(base);

@@ -26,6 +26,7 @@
 #include "core/exit_codes.h"
 #include "core/file.h"
 #include "core/path.h"
+#include "core/process_end.h"
 #include "core/thread.h"
 
 extern char** environ;
@@ -448,6 +449,7 @@ DWORD WINAPI GetProcessId(HANDLE Process) {
 }
 
 void WINAPI ExitProcess(UINT uExitCode) {
+  detach_modules_at_process_end();
   std::fflush(nullptr);
   record_exit_code(uExitCode);
   ::_exit(static_cast<int>(uExitCode));

@@ -96,6 +96,11 @@ void place_last(HWND control) {
 
 HWND create_from_template(HINSTANCE instance, const dialog_template& t, HWND owner, DLGPROC proc, LPARAM init,
                           bool modal, bool message_box) {
+  // An owner that names no window fails the dialog, as CreateWindowEx fails its parent.
+  if (owner && !IsWindow(owner)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
   register_dialog_class();
   auto st = std::make_unique<dialog_state>();
   st->modal = modal;

@@ -49,6 +49,7 @@ void post_input(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, int hit = HTC
   GetCursorPos(&qm.msg.pt);
   qm.hit_test = hit;
   qm.input = true;
+  qm.to_focus = msg >= WM_KEYFIRST && msg <= WM_KEYLAST;
   qm.keys = snapshot_keys();
   post_to_queue(q, qm);
 }

@@ -216,6 +216,9 @@ struct queued_message {
   // Key input from a display carries the text the key types there, which
   // TranslateMessage gives as characters instead of the machine's layout.
   std::shared_ptr<const std::string> typed;
+  // Key input goes to the thread's focus when it is retrieved, as a
+  // person's keys do: a key may move the focus before the next one comes.
+  bool to_focus = false;
 };
 
 struct timer_entry {

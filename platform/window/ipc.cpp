@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -13,12 +14,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <thread>
 #include <unordered_map>
 
 #include "core/clock.h"
+#include "core/process_end.h"
 #include "core/root.h"
 
 namespace hb::win {
@@ -430,6 +434,29 @@ void arm_idle_endpoints() {
   }
 }
 
+// The I/O thread's end at a normal end of the process: the modules' detach
+// then runs with no other process's message coming in.
+constexpr uint64_t kStopTag = 1ull << 62;
+constexpr auto kStopWait = std::chrono::seconds(2);
+struct io_stop {
+  int wake_fd = -1;
+  std::mutex m;
+  std::condition_variable cv;
+  bool stopped = false;
+};
+io_stop& io_stopper() {
+  static auto* s = new io_stop;
+  return *s;
+}
+
+void stop_io_thread() {
+  io_stop& s = io_stopper();
+  const uint64_t one = 1;
+  if (::write(s.wake_fd, &one, sizeof one) != sizeof one) return;
+  std::unique_lock<std::mutex> g(s.m);
+  s.cv.wait_for(g, kStopWait, [&] { return s.stopped; });
+}
+
 void io_loop() {
   auto& e = ep();
   epoll_event events[32];
@@ -443,6 +470,13 @@ void io_loop() {
     arm_idle_endpoints();
     for (int i = 0; i < n; ++i) {
       uint64_t tag = events[i].data.u64;
+      if (tag == kStopTag) {
+        io_stop& s = io_stopper();
+        std::lock_guard<std::mutex> g(s.m);
+        s.stopped = true;
+        s.cv.notify_all();
+        return;
+      }
       if (tag & kEndpointTag) on_endpoint(tag & ~kEndpointTag);
       else on_readable(static_cast<int>(tag));
     }
@@ -524,6 +558,14 @@ void ipc_start() {
       } else {
         ::close(fd);
       }
+    }
+    io_stop& stop = io_stopper();
+    stop.wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (stop.wake_fd >= 0) {
+      epoll_event ev{};
+      ev.events = EPOLLIN;
+      ev.data.u64 = kStopTag;
+      if (::epoll_ctl(e.epfd, EPOLL_CTL_ADD, stop.wake_fd, &ev) == 0) stop_at_process_end(stop_io_thread);
     }
     std::thread(io_loop).detach();
   });

@@ -343,7 +343,9 @@ bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT
       // Posted messages come before input, as on the platform.
       for (int pass = 0; pass < 2 && !found; ++pass) {
         for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
-          if (it->input != (pass == 1) || !matches(it->msg, filter, lo, hi)) continue;
+          if (it->input != (pass == 1)) continue;
+          if (it->to_focus && q->focus) it->msg.hwnd = q->focus;
+          if (!matches(it->msg, filter, lo, hi)) continue;
           qm = *it;
           if (remove) q->posted.erase(it);
           found = true;

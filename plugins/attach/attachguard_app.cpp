@@ -54,7 +54,7 @@ std::string language_code() {
   char value[10] = {};
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kLanguageKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
-  DWORD size = sizeof value - 1;
+  DWORD size = sizeof value;
   const LSTATUS read = RegQueryValueExA(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
   RegCloseKey(key);
   if (read != ERROR_SUCCESS) return {};

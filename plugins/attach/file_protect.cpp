@@ -8,6 +8,7 @@
 
 #include "attachguard_ids.h"
 #include "base/module.h"
+#include "base/trace_log.h"
 #include "interfaces/harbelt_ids.h"
 #include "plugin_fw/help/show_help.h"
 #include "plugin_fw/util/framework_paths.h"
@@ -17,6 +18,7 @@ namespace {
 std::atomic<CFileProtect*> g_current{nullptr};
 
 constexpr char kLogNode[] = "EmailAttachments";
+constexpr char kTraceFile[] = "attachguard.log";
 constexpr int kIconSize = 16;
 constexpr int kMaxPaneText = 256;
 
@@ -47,6 +49,7 @@ LRESULT attach_stat_view::on_help(HELPINFO*) {
 }
 
 CFileProtect::CFileProtect() : _IHarbeltPlugin(IDS_PROPERTIES), pane(*this), events(instance) {
+  trace_log::start_file(kTraceFile);
   if (const char* ini = get_host_ini_path())
     pane.time_span = static_cast<int>(GetPrivateProfileIntA("Interface", "TimeSpan", 0, ini));
   events.add(0, IDS_ACTION_NONE);

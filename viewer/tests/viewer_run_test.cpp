@@ -22,6 +22,8 @@ extern char** environ;
 namespace viewertest {
 namespace {
 
+constexpr char frame_class[] = "HbViewer Main Window";
+
 class ViewerRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -255,6 +257,33 @@ TEST_F(ViewerRun, WithoutSingleInstanceEveryStartOpensItsOwnFrame) {
   GetPrivateProfileStringA("Options", "SingleInstance", "", value, sizeof value,
                            (folder + "hb_viewer.ini").c_str());
   EXPECT_STREQ(value, "0");
+}
+
+// Without a settings file the program names hb_log in a new one, loads it
+// from its own folder and shows hb_log's root node (whose state it keeps
+// when it ends).
+TEST_F(ViewerRun, NoSettingsFileWritesContentsAndLoadsHbLog) {
+  namespace fs = std::filesystem;
+  fs::remove(folder + "hb_viewer.ini");
+  for (const char* name : {"hb_log.dll", "hb_log.en", "hb_data.dll", "hb_data.en", "libhbmfc.so"})
+    if (!fs::exists(fs::path(folder) / name))
+      fs::copy_file(fs::path(hbtest::out_dir()) / name, fs::path(folder) / name);
+  make_database();
+  hbtest::running_program viewer;
+  ASSERT_TRUE(start(viewer));
+  ASSERT_TRUE(viewer.read_until("[+]App start")) << viewer.output();
+  HWND frame = FindWindowA(frame_class, nullptr);
+  ASSERT_NE(frame, nullptr);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(viewer.wait(), 0) << viewer.output();
+  // hb_data's start-up lines come from hb_log's binding of the engine.
+  EXPECT_NE(viewer.output().find("DATABASE OBJECT START"), std::string::npos) << viewer.output();
+  const std::string ini = folder + "hb_viewer.ini";
+  char value[64] = {};
+  GetPrivateProfileStringA("Plugins", "Contents", "", value, sizeof value, ini.c_str());
+  EXPECT_STREQ(value, "hb_log.dll");
+  GetPrivateProfileStringA("TreeExpand", "Main", "<none>", value, sizeof value, ini.c_str());
+  EXPECT_STREQ(value, "no") << hbtest::read_file(ini);
 }
 
 }  // namespace

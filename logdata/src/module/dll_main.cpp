@@ -21,7 +21,7 @@ namespace {
 std::unique_ptr<com_module> engine_com_module;
 }  // namespace
 
-HB_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+HB_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
     trace_log::bind_host(false);
     INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), 0x4FF};
@@ -44,8 +44,10 @@ HB_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
       engine_com_module->term();
       engine_com_module.reset();
     }
-    delete_engine_locks();
-    trace_log::release_buffers(true);
+    // At the end of the process other threads may still lock and trace:
+    // the locks and buffers go with the process.
+    if (reserved == nullptr) delete_engine_locks();
+    trace_log::release_buffers(reserved == nullptr);
   }
   return TRUE;
 }

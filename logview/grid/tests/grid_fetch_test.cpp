@@ -1,6 +1,6 @@
 // The fetch thread and the row cache: counting, limits, the selection kept
 // across a requery, stopping a running statement, and the hand-shake with
-// the window thread under load.
+// the window thread at each step of the count.
 #include <gtest/gtest.h>
 
 #include <hb_testing.h>
@@ -8,8 +8,12 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "grid_fixture.h"
 #include "hb_input.h"
@@ -167,31 +171,126 @@ TEST_F(GridFetch, TheWindowReadsTheRightRowWhereverTheCursorWasLeft) {
   EXPECT_EQ(v.grid.get_record_id(row), row + 1);
 }
 
-// The window thread takes the record set at random points, nested pauses
-// among them, while the thread counts 200,000 rows; the count, the cells
-// read meanwhile and a saved record must come out right.
+// Holds the fetch thread at each step of its count until the window thread
+// lets it go on, and notes a step that uses the record set while the window
+// thread holds it. One for the process: the thread may call it as a test ends.
+class fetch_stepper {
+ public:
+  static fetch_stepper& get() {
+    static auto* stepper = new fetch_stepper;
+    return *stepper;
+  }
+  void start() {
+    std::lock_guard<std::mutex> lock(m_);
+    free_ = holds_ = false;
+    at_.reset();
+    violations_.clear();
+    g_fetch_step_hook = &hook;
+  }
+  // Waits until the thread is held at a step; that step.
+  fetch_step held() {
+    std::unique_lock<std::mutex> lock(m_);
+    cv_.wait(lock, [&] { return at_.has_value(); });
+    return *at_;
+  }
+  // Lets the held thread go on to its next step.
+  void go_on() {
+    std::lock_guard<std::mutex> lock(m_);
+    at_.reset();
+    cv_.notify_all();
+  }
+  // Waits for the step, letting the thread go on until it is there.
+  void advance_to(fetch_step step) {
+    while (held() != step) go_on();
+  }
+  void window_holds(bool holds) {
+    std::lock_guard<std::mutex> lock(m_);
+    holds_ = holds;
+  }
+  // Lets the thread run on without holding it again.
+  std::vector<std::string> run_free() {
+    std::lock_guard<std::mutex> lock(m_);
+    free_ = true;
+    at_.reset();
+    cv_.notify_all();
+    return violations_;
+  }
+
+ private:
+  static void hook(fetch_step step) { get().at(step); }
+  void at(fetch_step step) {
+    std::unique_lock<std::mutex> lock(m_);
+    // Only a paused thread, or one just woken to look at go again, may be
+    // running while the window thread holds the record set.
+    if (holds_ && step != fetch_step::paused && step != fetch_step::woken)
+      violations_.push_back("step " + std::to_string(static_cast<int>(step)) + " while the window holds the set");
+    if (free_) return;
+    at_ = step;
+    cv_.notify_all();
+    cv_.wait(lock, [&] { return free_ || !at_; });
+  }
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::optional<fetch_step> at_;
+  bool free_ = true, holds_ = false;
+  std::vector<std::string> violations_;
+};
+
+// The window thread takes the record set with the fetch thread held at the
+// step it is at: a paused or just woken thread has idle set, and the take
+// is immediate; at any other step the take begins (go reset) and the
+// thread must pause at its next look at go. The thread is left waiting for
+// go, or about to.
+void take_at_held_step(fetch_stepper& stepper, sync_gate& gate, std::optional<sync_object>& hold) {
+  const fetch_step step = stepper.held();
+  if (step != fetch_step::paused && step != fetch_step::woken) {
+    ResetEvent(gate.go());
+    stepper.go_on();
+    stepper.advance_to(fetch_step::paused);
+  }
+  hold.emplace(gate);
+  stepper.window_holds(true);
+  if (step == fetch_step::woken) {
+    // Woken and taken back before it cleared idle: it must wait again.
+    stepper.go_on();
+    stepper.advance_to(fetch_step::paused);
+  }
+  stepper.go_on();
+}
+
+// The window thread takes the record set at every step of the fetch
+// thread's count in turn, just after letting it go among them, and reads
+// rows and cells while it holds it; the thread never uses the set
+// meanwhile, and the count, the cells and the saved record come out right.
 TEST_F(GridFetch, TheHandShakeHoldsUnderLoad) {
   add_rows(25);
-  double_rows(13);  // 204,800 rows
+  double_rows(4);  // 400 rows
   node("Conns", {{"DataTable", "conns"}, {"SortField", "fld_1_1"}, {"AscSort", "yes"}});
   test_view& v = open_view();
   open_and_wait(v);
-  ASSERT_EQ(v.grid.row_count(), 204800);
-  select_row(v.list, 7);
+  ASSERT_EQ(v.grid.row_count(), 400);
+  select_row(v.list, 40);  // sought through the first steps of the count
+  fetch_stepper& stepper = fetch_stepper::get();
+  stepper.start();
+  EXPECT_EQ(v.grid.execute(grid_cmd::requery), 0);
   std::mt19937 random(7);
-  for (int round = 0; round < 2; ++round) {
-    EXPECT_EQ(v.grid.execute(grid_cmd::requery), 0);
-    int checks = 0;
-    while (v.grid.state() != view_state::open) {
+  int checks = 0;
+  for (int round = 0; round < 3; ++round)
+    // A take from any step has the thread paused (held there before it
+    // waits); after each the thread is woken and held at once.
+    for (fetch_step step : {fetch_step::loop_top, fetch_step::row_read, fetch_step::moving, fetch_step::woken}) {
+      SCOPED_TRACE(static_cast<int>(step));
+      stepper.advance_to(step);
+      std::optional<sync_object> hold;
+      take_at_held_step(stepper, v.grid.gate(), hold);
+      {
+        sync_object nested(v.grid.gate());
+        hbtest::pump();  // the thread's posts, the columns among them
+      }
       const int rows = v.grid.row_count();
       if (rows > 0 && v.grid.key_column()) {
-        sync_object outer(v.grid.gate());
         const int row = static_cast<int>(random() % static_cast<unsigned>(rows));
-        {
-          sync_object inner(v.grid.gate());
-          EXPECT_EQ(v.grid.get_record_id(row), row + 1);
-        }
-        // The list may not know the row yet: the grid is asked itself.
+        EXPECT_EQ(v.grid.get_record_id(row), row + 1);
         char text[64] = {};
         uint8_t value[64] = {};
         field_value_request request;
@@ -205,16 +304,17 @@ TEST_F(GridFetch, TheHandShakeHoldsUnderLoad) {
         EXPECT_EQ(std::string(text), std::to_string(row + 1));
         ++checks;
       }
-      MSG msg;
-      if (GetMessageA(&msg, nullptr, 0, 0) <= 0) break;
-      DispatchMessageA(&msg);
+      stepper.window_holds(false);
+      hold.reset();
     }
-    v.grid.wait_for_fetch_end();
-    hbtest::pump();
-    EXPECT_GT(checks, 0);
-    EXPECT_EQ(v.grid.row_count(), 204800);
-    EXPECT_EQ(static_cast<int>(SendMessageA(v.list, LVM_GETSELECTIONMARK, 0, 0)), 7);
-  }
+  EXPECT_EQ(stepper.run_free(), std::vector<std::string>{});
+  pump_until([&] { return v.grid.state() == view_state::open; });
+  v.grid.wait_for_fetch_end();
+  g_fetch_step_hook = nullptr;
+  hbtest::pump();
+  EXPECT_GT(checks, 6);
+  EXPECT_EQ(v.grid.row_count(), 400);
+  EXPECT_EQ(static_cast<int>(SendMessageA(v.list, LVM_GETSELECTIONMARK, 0, 0)), 40);
 }
 
 }  // namespace

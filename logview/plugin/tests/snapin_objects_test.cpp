@@ -269,6 +269,37 @@ TEST_F(SnapInObjects, TheResultPaneIsTheViewControl) {
   menus->Release();
 }
 
+// A view control that answers every question with one failure.
+class failing_control : public IUnknown {
+ public:
+  explicit failing_control(HRESULT answer) : answer_(answer) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return answer_;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+
+ private:
+  HRESULT answer_;
+};
+
+// A control without the view interface leaves the node without a view; any
+// other failure to answer goes back to the console.
+TEST_F(SnapInObjects, AViewControlsFailureOtherThanNoInterfaceIsRaised) {
+  const struct {
+    HRESULT answer;
+    HRESULT notified;
+  } cases[] = {{E_NOINTERFACE, S_FALSE}, {E_OUTOFMEMORY, E_OUTOFMEMORY}, {E_UNEXPECTED, E_UNEXPECTED}};
+  data_ptr node = scope_object(cookie("/Connections"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    failing_control control(c.answer);
+    EXPECT_EQ(session->component()->Notify(node.get(), MMCN_INITOCX, 0, reinterpret_cast<LPARAM>(&control)),
+              c.notified);
+  }
+}
+
 // A console that serves neither IConsoleNameSpace nor IConsole.
 class bare_console : public IUnknown {
  public:

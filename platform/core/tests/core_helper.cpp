@@ -11,6 +11,11 @@
 //   exit <code>                          exit with a code
 //   command-line <section>               copy GetCommandLineA into a section
 //   use-root                             make a named object in the root, print the root
+//   modules-end <a> <c> <how>            load modules a then c, end as how says:
+//                                        return, exit, ExitProcess, free-c (free c,
+//                                        then return), abort, signal, crash
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -120,6 +125,29 @@ int run(int argc, char** argv) {
   return 100;
 }
 
+// Ends with the two modules loaded (or c freed) in the way asked.
+int end_with_modules(const char* a, const char* c, const std::string& how) {
+  if (!LoadLibraryA(a)) return 2;
+  HMODULE second = LoadLibraryA(c);
+  if (!second) return 3;
+  std::printf("loaded\n");
+  std::fflush(stdout);
+  if (how == "return") return 0;
+  if (how == "exit") std::exit(0);
+  if (how == "ExitProcess") ExitProcess(0);
+  if (how == "free-c") {
+    FreeLibrary(second);
+    return 0;
+  }
+  if (how == "abort") std::abort();
+  if (how == "signal") ::raise(SIGTERM);
+  if (how == "crash") *static_cast<volatile int*>(nullptr) = 1;
+  return 4;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) { ExitProcess(static_cast<UINT>(run(argc, argv))); }
+int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "modules-end") return end_with_modules(argv[2], argv[3], argv[4]);
+  ExitProcess(static_cast<UINT>(run(argc, argv)));
+}

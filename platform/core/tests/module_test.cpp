@@ -1,8 +1,13 @@
 // Modules: loading, DllMain, handles, search order and the platform's own names.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <signal.h>
 #include <dlfcn.h>
+
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
 
 #include <windows.h>
 #include <hb_testing.h>
@@ -130,4 +135,42 @@ TEST(Modules, ProgramAndBadInput) {
   EXPECT_FALSE(FreeLibrary(reinterpret_cast<HMODULE>(0x1234)));
   EXPECT_EQ(GetModuleFileNameA(reinterpret_cast<HMODULE>(0x1234), name, MAX_PATH), 0u);
   EXPECT_EQ(GetProcAddress(self, nullptr), nullptr);
+}
+
+// A normal end of the process detaches each module still loaded, the last
+// attached first, once, with the reserved argument set; a crash or a
+// signal's default end detaches none.
+TEST(Modules, ANormalEndDetachesTheModulesStillLoaded) {
+  const struct {
+    const char* how;
+    int code;
+    const char* detached;  // the debugger output after the loads
+  } cases[] = {
+      {"return", 0, "C:0!;A:0!;"},
+      {"exit", 0, "C:0!;A:0!;"},
+      {"ExitProcess", 0, "C:0!;A:0!;"},
+      {"free-c", 0, "C:0;A:0!;"},
+      {"abort", 128 + SIGABRT, ""},
+      {"signal", 128 + SIGTERM, ""},
+      {"crash", 128 + SIGSEGV, ""},
+  };
+  std::vector<std::string> environment = hbtest::this_environment();
+  environment.push_back("HB_DEBUG_OUTPUT=1");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    hbtest::running_program helper;
+    ASSERT_TRUE(helper.start({hbtest::test_dir() + "/core_helper", "modules-end", module_dir() + "/loader_a.dll",
+                              module_dir() + "/cwd/loader_c.dll", c.how},
+                             environment));
+    EXPECT_EQ(helper.wait(), c.code) << helper.output();
+    const std::string& output = helper.output();
+    const size_t loaded = output.find("loaded\n");
+    ASSERT_NE(loaded, std::string::npos) << output;
+    std::string after;
+    const std::regex call("[AC]:[0-9]!?;");
+    for (auto it = std::sregex_iterator(output.begin() + static_cast<std::ptrdiff_t>(loaded), output.end(), call);
+         it != std::sregex_iterator(); ++it)
+      after += it->str();
+    EXPECT_EQ(after, c.detached) << output;
+  }
 }

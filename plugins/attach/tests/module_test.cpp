@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -156,6 +157,59 @@ TEST_F(AttachguardModule, CommandTableWithTheHostsServices) {
   for (const command_case& c : cases) EXPECT_EQ(send(plugin, c.code, c.data, c.kind), c.result) << c.name;
   EXPECT_NE(host_calls().find("get_plugin engine_service "), std::string::npos) << host_calls();
   plugin->release();
+}
+
+// A storage whose sections cannot be opened for writing.
+class unwritable_storage : public rule_storage_mem {
+ public:
+  int open_section(const char* path, section parent, section* out, unsigned flags, cursor* position) override {
+    if (flags & storage_flag::write) return 0;
+    return rule_storage_mem::open_section(path, parent, out, flags, position);
+  }
+};
+
+std::string file_text(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The plug-in object starts its trace file: an earlier run's file is moved
+// aside, and the traces of this run are all the file holds.
+TEST(AttachguardTrace, TheObjectStartsItsTraceFile) {
+  HKEY software = nullptr;
+  ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, "Software", &software), ERROR_SUCCESS);
+  const DWORD files = 3;  // files, short times
+  RegSetValueExA(software, "EnableQWINLog", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&files), sizeof files);
+  RegCloseKey(software);
+  // Traces of a program without a host's writer go beside the program.
+  char program[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, program, sizeof program);
+  std::filesystem::path folder = std::filesystem::path(program).parent_path();
+  if (std::filesystem::is_directory(folder / "log")) folder /= "log";
+  const std::string log = (folder / "attachguard.log").string(), earlier = (folder / "attachguard.0").string();
+  std::filesystem::remove(earlier);
+  std::ofstream(log, std::ios::binary) << "an earlier run\r\n";
+
+  HMODULE module = LoadLibraryA((hbtest::out_dir() + "/attachguard.hfp").c_str());
+  ASSERT_NE(module, nullptr);
+  auto entry = reinterpret_cast<get_harbelt_plugin_fn>(
+      reinterpret_cast<void (*)()>(GetProcAddress(module, "get_harbelt_plugin")));
+  ASSERT_NE(entry, nullptr);
+  harbelt_plugin* plugin = entry();
+  ASSERT_NE(plugin, nullptr);
+  unwritable_storage data;
+  EXPECT_EQ(plugin->command(plugin_command_set, plugin_command::store_settings, &data, 2), 0);
+  plugin->release();
+  FreeLibrary(module);
+
+  const std::string text = file_text(log), moved = file_text(earlier);
+  std::filesystem::remove(log);
+  std::filesystem::remove(earlier);
+  EXPECT_EQ(moved, "an earlier run\r\n");
+  EXPECT_EQ(text.find("an earlier run"), std::string::npos) << text;
+  EXPECT_NE(text.find("[rule_storage_base::store] error:1/"), std::string::npos) << text;
 }
 
 }  // namespace

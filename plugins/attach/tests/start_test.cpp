@@ -101,6 +101,37 @@ TEST(AttachguardStart, TextsInTheLanguageWithTheMacrosBesideTheModuleElseBesideT
   }
 }
 
+// A code fills at most the 10 bytes read with its terminating zero.
+TEST(AttachguardStart, LanguageCodesUpToNineCharactersAreUsed) {
+  const struct {
+    const char* code;
+    const char* title;
+  } cases[] = {
+      {"x", "Beside in x"},
+      {"abcdefgh", "Beside in abcdefgh"},
+      {"abcdefghi", "Beside in abcdefghi"},
+      {"abcdefghij", "Beside in English"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    set_language(c.code);
+    const std::string folder = install("code" + std::to_string(n++), true);
+    hbtest::write_file(folder + "attachguard." + c.code,
+                       utf16(std::string("<string table>\r\n1=\"<PRODUCT> in ") + c.code + "\"\r\n</string table>\r\n"));
+    HMODULE module = LoadLibraryA((folder + "attachguard.hfp").c_str());
+    ASSERT_NE(module, nullptr);
+    auto entry = reinterpret_cast<get_harbelt_plugin_fn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(module, "get_harbelt_plugin")));
+    ASSERT_NE(entry, nullptr);
+    harbelt_plugin* plugin = entry();
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(title_of(plugin), c.title);
+    plugin->release();
+    FreeLibrary(module);
+  }
+}
+
 // Tells the test of every case; refuses when asked to.
 class counting_sink final : public unit_test_sink {
  public:

@@ -1,11 +1,12 @@
 // Small modules for the loader tests. MODULE_TAG names each build; every
-// DllMain call is written to the debugger output as "<tag>:<reason>;".
+// DllMain call is written to the debugger output as "<tag>:<reason>;", with
+// a "!" after the reason when the reserved argument is set.
 #include <string>
 
 #include <windows.h>
 
-HB_EXPORT BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  std::string line = std::string(MODULE_TAG) + ":" + std::to_string(reason) + ";";
+HB_EXPORT BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+  std::string line = std::string(MODULE_TAG) + ":" + std::to_string(reason) + (reserved ? "!" : "") + ";";
   OutputDebugStringA(line.c_str());
   return TRUE;
 }
