@@ -315,7 +315,7 @@ struct fresh_installation {
     fs::permissions(root(), fs::perms::owner_all, ec);
     for (const auto& entry : fs::directory_iterator(out_dir())) {
       const std::string name = entry.path().filename().string();
-      if (name.rfind("hb_data.mdb", 0) == 0 || name.size() > 4 && name.substr(name.size() - 4) == ".log") continue;
+      if (name.rfind("hb_data.mdb", 0) == 0 || (name.size() > 4 && name.substr(name.size() - 4) == ".log")) continue;
       fs::copy(entry.path(), folder() / name, fs::copy_options::recursive, ec);
       if (ec) return false;
     }
