@@ -10,7 +10,8 @@
 //   sends one synchronous notice to each listener, so its least cost is a
 //   round trip per listener: "ratio" is the cost per record and listener,
 //   (time with n − time with none) / n, over the raw round trip (at most
-//   1.5), the best block of each side counting;
+//   1.5), the best block of each side counting; ratio_to_round_robin is the
+//   same cost over round trips taken in turn with n plain peers;
 //   a hung viewer: records written while one viewer that registered hangs,
 //   against records written with none. A hung viewer rests 5 s after each
 //   notice it fails to answer (200 ms), so that side is timed over two
@@ -332,13 +333,29 @@ void BM_ListenerCost(benchmark::State& state) {
     return benchblocks::seconds_of([&] { failed = !w.write(kBlockRecords) || failed; });
   };
   const int trips = kBlockRecords * listening;
-  std::array<double, 3> best{};
+  // Beside it, the same round trips taken in turn with as many plain peers
+  // as there are listeners, as the notices go: each peer has slept while
+  // the others answered.
+  std::vector<std::unique_ptr<raw_peer>> peers;
+  for (int i = 0; i < listening; ++i) {
+    peers.push_back(std::make_unique<raw_peer>());
+    if (!peers.back()->start()) return state.SkipWithError("no raw peer");
+  }
+  auto round_robin = [&] {
+    return benchblocks::seconds_of([&] {
+      for (int n = 0; n < kBlockRecords; ++n)
+        for (auto& peer : peers) peer->ping_pong(1);
+    });
+  };
+  std::array<double, 4> best{};
   for (auto _ : state) {
     block(heard), block(quiet), raw.ping_pong(trips);  // neither side pays for a cold start
-    best = benchblocks::best_of<3>(kRounds, {[&] { return block(heard); }, [&] { return block(quiet); },
-                                            [&] { return raw.ping_pong(trips); }});
+    best = benchblocks::best_of<4>(kRounds, {[&] { return block(heard); }, [&] { return block(quiet); },
+                                            [&] { return raw.ping_pong(trips); }, round_robin});
     state.SetIterationTime(best[0]);
   }
+  state.counters["ratio_to_round_robin"] = (best[0] - best[1]) / best[3];
+  state.counters["round_robin_us"] = best[3] / trips * 1e6;
   if (failed) return state.SkipWithError("a record was not written");
   const double per_listener = (best[0] - best[1]) / trips;
   const double raw_trip = best[2] / trips;
