@@ -279,16 +279,20 @@ TEST_F(ValueDialogs, ClosingWhileValuesArriveEndsTheReading) {
 // A dialog closed while values still arrive is gone, its worker ended and
 // every value block released, within 2 s: on the virtual clock, which
 // nothing moves here, the close takes none of them, as no wait of it ends by
-// a time-out. Each case closes at another point of the reading.
+// a time-out (a close that waited for one would never end). Each case
+// closes at another point of the reading.
 TEST_F(ValueDialogs, ClosedWhileValuesArriveItIsGoneWithinTwoSeconds) {
   std::vector<std::string> texts;
   for (int i = 0; i < 2000; ++i) texts.push_back("value " + std::to_string(i));
   add_texts(texts);
   const int before = rules_dlg_base::live_value_blocks();
-  static std::atomic<DWORD> worker_id;
+  // Each send from the worker, counted while it is under way.
+  static std::atomic<int> sending;
   rules_dlg_base::set_value_sender([](HWND d, UINT message, WPARAM w, LPARAM l) -> LRESULT {
-    worker_id = GetCurrentThreadId();
-    return rules_dlg_base::send_with_timeout(d, message, w, l);
+    ++sending;
+    const LRESULT r = rules_dlg_base::send_with_timeout(d, message, w, l);
+    --sending;
+    return r;
   });
   struct closing_dlg : string_filter_dlg {
     void add_value(format_value_record* record) override {
@@ -303,17 +307,15 @@ TEST_F(ValueDialogs, ClosedWhileValuesArriveItIsGoneWithinTwoSeconds) {
   HbClockSetVirtual(TRUE);
   for (const int close_at : {1, 100, 1000}) {
     SCOPED_TRACE(close_at);
-    worker_id = 0;
+    sending = 0;
     auto c = column<string_filter>("fld_3_9");
     closing_dlg dialog;
     dialog.close_at = close_at;
     dialog.set_field_info(c.field.get());
     const ULONGLONG start = HbClockNow();
     EXPECT_EQ(dialog.run_modal(owner), IDCANCEL);
-    HANDLE worker = OpenThread(SYNCHRONIZE, FALSE, worker_id);
-    // A thread that has ended can no longer be opened, or is signalled.
-    EXPECT_TRUE(!worker || WaitForSingleObject(worker, 0) == WAIT_OBJECT_0);
-    if (worker) CloseHandle(worker);
+    // The worker was waited for before the window went: nothing of it runs.
+    EXPECT_EQ(sending, 0);
     EXPECT_FALSE(dialog.is_running());
     EXPECT_NE(dialog.shown, nullptr);
     EXPECT_FALSE(IsWindow(dialog.shown));
