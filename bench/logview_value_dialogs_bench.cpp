@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -60,12 +61,14 @@ harbelt_data2* g_engine = nullptr;
 // before a person, instead of coming back to a handler at every idle moment.
 BOOL stand_back(void*, HWND, int) { return FALSE; }
 
-// The string dialog over the column; the number of rows it listed. The
-// dialog ends itself when the end of the reading (2126) has been handled.
 // The size of the dialog's list, for the baseline's list view.
 SIZE g_list_size{400, 200};
 
-int list_in_dialog(filter_field_info& field) {
+// The string dialog over the column; the number of rows it listed, and in
+// seconds the time from the open to the end of the reading (2126) handled.
+// The dialog ends itself then; its closing is not timed.
+int list_in_dialog(filter_field_info& field, double* seconds = nullptr) {
+  using clock = std::chrono::steady_clock;
   struct counting_dlg : string_filter_dlg {
     void add_value(format_value_record* record) override {
       ++rows;
@@ -73,17 +76,21 @@ int list_in_dialog(filter_field_info& field) {
     }
     void on_fetch_done() override {
       string_filter_dlg::on_fetch_done();
+      listed = clock::now();
       RECT r{};
       GetWindowRect(list_window(), &r);
       g_list_size = SIZE{r.right - r.left, r.bottom - r.top};
       EndDialog(window, IDOK);
     }
     int rows = 0;
+    clock::time_point listed{};
   } dialog;
   dialog.set_field_info(&field);
   HbSetDialogHandler(&stand_back, nullptr);
+  const clock::time_point start = clock::now();
   dialog.run_modal(nullptr);
   HbSetDialogHandler(nullptr, nullptr);
+  if (seconds) *seconds = dialog.listed == clock::time_point{} ? -1 : std::chrono::duration<double>(dialog.listed - start).count();
   return dialog.rows;
 }
 
@@ -187,9 +194,9 @@ void BM_ValuesListed(benchmark::State& state) {
     // neither side pays for a cold start; the dialog gives its list's size
     if (list_in_dialog(field) != kValues || read_directly(statement) != kValues) ++failed;
     best = benchblocks::best_of<4>(kRounds, {[&] {
-                                               return seconds_of([&] {
-                                                 if (list_in_dialog(field) != kValues) ++failed;
-                                               });
+                                               double seconds = -1;
+                                               if (list_in_dialog(field, &seconds) != kValues) ++failed;
+                                               return seconds;
                                              },
                                              [&] {
                                                return seconds_of([&] {
