@@ -16,7 +16,7 @@
 //   and root, from its "writing" line to its "done after" line, against
 //   SQLite's own prepared INSERT of the same rows (read back from the
 //   database harbelt wrote: same schema, WAL, synchronous=NORMAL) batched
-//   1,000 to a transaction; rounds alternate and the best of each counts
+//   1,000 to a transaction; 5 rounds alternate and the best of each counts
 //   (records a second over SQLite's, at least 0.5).
 #include <benchmark/benchmark.h>
 
@@ -411,7 +411,7 @@ double sqlite_inserts(const written_rows& data, const fs::path& file) {
 }
 
 void BM_HarbeltLazyWrites(benchmark::State& state) {
-  constexpr int kRounds = 3;
+  constexpr int kRounds = 5;
   double best_harbelt = 1e9, best_sqlite = 1e9;
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
