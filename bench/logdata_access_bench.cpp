@@ -3,13 +3,23 @@
 // its host window (on the main thread, which pumps while it waits); copies
 // of itself started with --client or --listener are the log viewers:
 //   request round trip: a client sends requests and waits for each reply;
-//   records written through the engine with 0, 1 and 5 listening viewers,
-//   and with one viewer that registered and then hangs, each for the same
-//   time; "ratio" is the rate against the rate with no listener of the same
-//   run. A hung viewer rests 5 s after each notice it fails to answer, so
-//   the time spans two of its time-outs.
+//   listeners: records written through the engine into a table that 1 or 5
+//   viewers listen to, in blocks alternating with blocks written into a
+//   table nobody listens to and with blocks of a raw AF_UNIX ping-pong of
+//   one byte between this process and a plain copy of itself. Each record
+//   sends one synchronous notice to each listener, so its least cost is a
+//   round trip per listener: "ratio" is the cost per record and listener,
+//   (time with n − time with none) / n, over the raw round trip (at most
+//   1.5), the best block of each side counting; ratio_to_round_robin is the
+//   same cost over round trips taken in turn with n plain peers;
+//   a hung viewer: records written while one viewer that registered hangs,
+//   against records written with none. A hung viewer rests 5 s after each
+//   notice it fails to answer (200 ms), so that side is timed over two
+//   whole periods of rest and time-out, between two spans of the other
+//   side as long (ratio at least 0.9).
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -18,10 +28,14 @@
 #include <string>
 #include <vector>
 
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <windows.h>
 
+#include "bench_blocks.h"
 #include "bench_root.h"
 #include "connection/database.h"
 #include "fake_host.h"
@@ -32,9 +46,12 @@
 #include "log_access_viewer.h"
 #include "module/engine_testing.h"
 
+extern char** environ;
+
 namespace {
 
 constexpr const char* table_name = "conn";
+constexpr const char* quiet_table = "quiet";  // nobody listens to it
 
 // ---- The viewer side, in a second process ----
 
@@ -126,11 +143,13 @@ struct engine_host {
       columns[i].type_code = ids[i];
       columns[i].flags = flags[i];
     }
-    table_descriptor table{};
-    table.name = const_cast<char*>(table_name);
-    table.column_count = 3;
-    table.columns = columns;
-    if (db->create_table(&table, nullptr) != 0) return false;
+    for (const char* name : {table_name, quiet_table}) {
+      table_descriptor table{};
+      table.name = const_cast<char*>(name);
+      table.column_count = 3;
+      table.columns = columns;
+      if (db->create_table(&table, nullptr) != 0) return false;
+    }
     uint32_t client[6] = {1, 0, 0, 0, 0, 1};
     db->register_client(client);
     db->set_host(&host);
@@ -193,80 +212,194 @@ void BM_RequestRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_RequestRoundTrip)->Arg(2000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// How long each case writes, and the rate without listeners it is measured
-// against (0 until that case ran).
-constexpr auto write_time = std::chrono::seconds(6);
-double rate_without_listeners = 0;
+// ---- Records written with listeners ----
 
-// Records written through a record set with notification on for
-// write_time, while state.range(0) viewers listen and state.range(1) (0 or
-// 1) hangs.
-void BM_RecordsWithListeners(benchmark::State& state) {
-  if (!g_engine) return state.SkipWithError("no engine");
-  const int listening = static_cast<int>(state.range(0));
-  const bool hung = state.range(1) != 0;
-  std::vector<std::unique_ptr<child>> viewers;
-  for (int i = 0; i < listening + (hung ? 1 : 0); ++i) {
+// The raw baseline: a plain copy of this program at the other end of a
+// socket pair, echoing each byte.
+struct raw_peer {
+  int fd = -1;
+  pid_t pid = -1;
+  bool start() {
+    int sv[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, sv[1], 3);
+    std::string self = self_path();
+    char arg[] = "--raw-peer";
+    char* argv[] = {self.data(), arg, nullptr};
+    const int rc = posix_spawn(&pid, self.c_str(), &fa, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(sv[1]);
+    fd = sv[0];
+    return rc == 0;
+  }
+  // count round trips of one byte; the seconds they took, or -1.
+  double ping_pong(int count) {
+    char byte = 1;
+    return benchblocks::seconds_of([&] {
+      for (int i = 0; i < count; ++i)
+        if (::write(fd, &byte, 1) != 1 || ::read(fd, &byte, 1) != 1) return;
+    });
+  }
+  ~raw_peer() {
+    if (fd >= 0) ::close(fd);
+    if (pid > 0) ::waitpid(pid, nullptr, 0);
+  }
+};
+
+int run_raw_peer() {
+  char byte;
+  while (::read(3, &byte, 1) == 1)
+    if (::write(3, &byte, 1) != 1) break;
+  return 0;
+}
+
+// A record set over a table with change notices on.
+struct writer {
+  harbelt_log2* q = nullptr;
+  uint32_t port = 443;
+  double time = 38700.5;
+  explicit writer(const char* table) {
+    const std::string statement = std::string("select * from ") + table + " where 1 = 0";
+    if (g_engine->db->open_query(statement.c_str(), 0, &q) != 0) q = nullptr;
+    if (q) q->set_notify(1);
+  }
+  ~writer() {
+    if (q) q->Release();
+  }
+  // count records; false when one failed.
+  bool write(int count) {
+    for (int n = 0; n < count; ++n) {
+      q->add_new();
+      q->set_field(6, &port, 4);
+      q->set_field(11, &time, 8);
+      if (q->update(nullptr) != 0) return false;
+    }
+    return true;
+  }
+  // Records for the given time; the rate, or -1.
+  double rate_for(std::chrono::duration<double> span) {
+    uint64_t written = 0;
+    const auto start = std::chrono::steady_clock::now();
+    auto now = start;
+    while (now - start < span) {
+      if (!write(64)) return -1;
+      written += 64;
+      now = std::chrono::steady_clock::now();
+    }
+    return static_cast<double>(written) / std::chrono::duration<double>(now - start).count();
+  }
+};
+
+// Starts viewers listening to the table: listening ones, then hung ones.
+bool start_viewers(std::vector<std::unique_ptr<child>>& viewers, int listening, int hung) {
+  for (int i = 0; i < listening + hung; ++i) {
     const std::string event = "bench_listener_" + std::to_string(i);
     HANDLE ready = CreateEventA(nullptr, FALSE, FALSE, event.c_str());
     auto v = std::make_unique<child>();
-    const bool this_hangs = hung && i == listening;
-    if (!v->start("--listener " + event + (this_hangs ? " 1" : " 0"))) return state.SkipWithError("no listener");
+    if (!v->start("--listener " + event + (i >= listening ? " 1" : " 0"))) return false;
     const bool registered = pump_until_signalled(ready);
     CloseHandle(ready);
-    if (!registered) return state.SkipWithError("listener did not register");
+    if (!registered) return false;
     viewers.push_back(std::move(v));
   }
-  harbelt_log2* q = nullptr;
-  if (g_engine->db->open_query("select * from conn where 1 = 0", 0, &q) != 0 || !q)
-    return state.SkipWithError("no record set");
-  q->set_notify(1);
-  uint32_t port = 443;
-  const double time = 38700.5;
-  uint64_t written = 0;
-  double seconds = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    auto now = start;
-    while (now - start < write_time) {
-      for (int n = 0; n < 64; ++n) {
-        q->add_new();
-        q->set_field(6, &port, 4);
-        q->set_field(11, &time, 8);
-        if (q->update(nullptr) != 0) {
-          state.SkipWithError("update failed");
-          break;
-        }
-        ++written;
-      }
-      now = std::chrono::steady_clock::now();
-    }
-    seconds += std::chrono::duration<double>(now - start).count();
-  }
-  q->Release();
-  const double rate = seconds > 0 ? static_cast<double>(written) / seconds : 0;
-  state.counters["records_per_s"] = rate;
-  if (listening == 0 && !hung) rate_without_listeners = rate;
-  if (rate_without_listeners > 0) state.counters["ratio"] = rate / rate_without_listeners;
-  // Listeners go away with their windows; the next case starts afresh, on
-  // an empty table.
+  return true;
+}
+
+// Listeners go away with their windows; the next case starts afresh, on
+// empty tables.
+void end_case(std::vector<std::unique_ptr<child>>& viewers) {
   viewers.clear();
   pump();
   g_engine->db->execute_sql("delete from conn");
+  g_engine->db->execute_sql("delete from quiet");
 }
-BENCHMARK(BM_RecordsWithListeners)
-    ->ArgNames({"listeners", "hung"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({5, 0})
-    ->Args({0, 1})
+
+constexpr int kBlockRecords = 100;
+constexpr int kRounds = 40;
+
+void BM_ListenerCost(benchmark::State& state) {
+  if (!g_engine) return state.SkipWithError("no engine");
+  const int listening = static_cast<int>(state.range(0));
+  std::vector<std::unique_ptr<child>> viewers;
+  raw_peer raw;
+  if (!start_viewers(viewers, listening, 0)) return state.SkipWithError("a listener did not register");
+  if (!raw.start()) return state.SkipWithError("no raw peer");
+  writer heard(table_name), quiet(quiet_table);
+  if (!heard.q || !quiet.q) return state.SkipWithError("no record set");
+  bool failed = false;
+  auto block = [&](writer& w) {
+    return benchblocks::seconds_of([&] { failed = !w.write(kBlockRecords) || failed; });
+  };
+  const int trips = kBlockRecords * listening;
+  // Beside it, the same round trips taken in turn with as many plain peers
+  // as there are listeners, as the notices go: each peer has slept while
+  // the others answered.
+  std::vector<std::unique_ptr<raw_peer>> peers;
+  for (int i = 0; i < listening; ++i) {
+    peers.push_back(std::make_unique<raw_peer>());
+    if (!peers.back()->start()) return state.SkipWithError("no raw peer");
+  }
+  auto round_robin = [&] {
+    return benchblocks::seconds_of([&] {
+      for (int n = 0; n < kBlockRecords; ++n)
+        for (auto& peer : peers) peer->ping_pong(1);
+    });
+  };
+  std::array<double, 4> best{};
+  for (auto _ : state) {
+    block(heard), block(quiet), raw.ping_pong(trips);  // neither side pays for a cold start
+    best = benchblocks::best_of<4>(kRounds, {[&] { return block(heard); }, [&] { return block(quiet); },
+                                            [&] { return raw.ping_pong(trips); }, round_robin});
+    state.SetIterationTime(best[0]);
+  }
+  state.counters["ratio_to_round_robin"] = (best[0] - best[1]) / best[3];
+  state.counters["round_robin_us"] = best[3] / trips * 1e6;
+  if (failed) return state.SkipWithError("a record was not written");
+  const double per_listener = (best[0] - best[1]) / trips;
+  const double raw_trip = best[2] / trips;
+  state.counters["us_per_record_and_listener"] = per_listener * 1e6;
+  state.counters["records_per_s"] = kBlockRecords / best[0];
+  state.counters["records_per_s_none"] = kBlockRecords / best[1];
+  benchblocks::report(state, per_listener / raw_trip, "raw_round_trip_us", raw_trip * 1e6, 1.5);
+  end_case(viewers);
+}
+BENCHMARK(BM_ListenerCost)
+    ->ArgName("listeners")
+    ->Arg(1)
+    ->Arg(5)
     ->Iterations(1)
-    ->UseRealTime()
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+void BM_HungListener(benchmark::State& state) {
+  if (!g_engine) return state.SkipWithError("no engine");
+  std::vector<std::unique_ptr<child>> viewers;
+  if (!start_viewers(viewers, 0, 1)) return state.SkipWithError("the viewer did not register");
+  writer heard(table_name), quiet(quiet_table);
+  if (!heard.q || !quiet.q) return state.SkipWithError("no record set");
+  // Two whole periods of a 200 ms time-out and 5 s of rest.
+  const std::chrono::duration<double> periods(2 * (0.2 + listener_rest_ms / 1000.0));
+  double hung_rate = 0, none_rate = 0;
+  for (auto _ : state) {
+    const double before = quiet.rate_for(periods / 2);
+    hung_rate = heard.rate_for(periods);
+    const double after = quiet.rate_for(periods / 2);
+    none_rate = (before + after) / 2;
+    state.SetIterationTime(periods.count());
+  }
+  if (hung_rate <= 0 || none_rate <= 0) return state.SkipWithError("a record was not written");
+  state.counters["records_per_s"] = hung_rate;
+  benchblocks::report(state, hung_rate / none_rate, "records_per_s_none", none_rate, 0.9);
+  end_case(viewers);
+}
+BENCHMARK(BM_HungListener)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--raw-peer") == 0) return run_raw_peer();
   if (argc >= 4 && std::strcmp(argv[1], "--listener") == 0) return run_listener(argv[2], argv[3][0] == '1');
   if (argc >= 4 && std::strcmp(argv[1], "--client") == 0) return run_client(std::atoi(argv[2]), argv[3]);
   bench_root root;

@@ -1,26 +1,40 @@
 // bench-libs: logview_columns
 // hb_log's value dialogs, each against a baseline timed in the same run:
 // - 20,000 distinct texts listed by the string value dialog over the real
-//   engine (from the open to the end of the reading handled), against
-//   reading the same statement's values through a record set directly
-//   (≤ 4×), the fastest of three rounds of each;
+//   engine (from the open to the end of the reading handled), against the
+//   least work listing them asks for, done plainly: reading the same
+//   statement's values through a record set, as many SendMessageTimeout
+//   calls from a second thread of the process to a bare window whose
+//   procedure does nothing, and as many LVM_INSERTITEM into a report-view
+//   list view of the dialog's list's size (ratio at most 1.5); ratio_to_read
+//   keeps the dialog's time over the read alone;
+// - a SendMessage from one thread to another's window and back, against a
+//   round trip of two threads over a mutex and condition variable (ratio at
+//   most 1.5);
 // - 100,000 paths collected into the sorted map in file-name order, against
 //   an std::map with the same comparison (≤ 3×).
-// "ratio" is the dialog's or map's time over the baseline's, "limit" the
-// most it may be.
+// The sides alternate in blocks and the best block of each counts.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <commctrl.h>
 #include <hb_testing.h>
 #include <windows.h>
 
 #include "base/trace_log.h"
+#include "bench_blocks.h"
 #include "bench_root.h"
 #include "filters/filter_field_info.h"
 #include "filters/list_filters.h"
@@ -36,7 +50,7 @@ namespace {
 
 constexpr int kValues = 20000;
 constexpr int kKeys = 100000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 using logbench::seconds_of;
 
@@ -47,9 +61,14 @@ harbelt_data2* g_engine = nullptr;
 // before a person, instead of coming back to a handler at every idle moment.
 BOOL stand_back(void*, HWND, int) { return FALSE; }
 
-// The string dialog over the column; the number of rows it listed. The
-// dialog ends itself when the end of the reading (2126) has been handled.
-int list_in_dialog(filter_field_info& field) {
+// The size of the dialog's list, for the baseline's list view.
+SIZE g_list_size{400, 200};
+
+// The string dialog over the column; the number of rows it listed, and in
+// seconds the time from the open to the end of the reading (2126) handled.
+// The dialog ends itself then; its closing is not timed.
+int list_in_dialog(filter_field_info& field, double* seconds = nullptr) {
+  using clock = std::chrono::steady_clock;
   struct counting_dlg : string_filter_dlg {
     void add_value(format_value_record* record) override {
       ++rows;
@@ -57,14 +76,21 @@ int list_in_dialog(filter_field_info& field) {
     }
     void on_fetch_done() override {
       string_filter_dlg::on_fetch_done();
+      listed = clock::now();
+      RECT r{};
+      GetWindowRect(list_window(), &r);
+      g_list_size = SIZE{r.right - r.left, r.bottom - r.top};
       EndDialog(window, IDOK);
     }
     int rows = 0;
+    clock::time_point listed{};
   } dialog;
   dialog.set_field_info(&field);
   HbSetDialogHandler(&stand_back, nullptr);
+  const clock::time_point start = clock::now();
   dialog.run_modal(nullptr);
   HbSetDialogHandler(nullptr, nullptr);
+  if (seconds) *seconds = dialog.listed == clock::time_point{} ? -1 : std::chrono::duration<double>(dialog.listed - start).count();
   return dialog.rows;
 }
 
@@ -86,6 +112,73 @@ int read_directly(const std::string& statement) {
   return read;
 }
 
+LRESULT CALLBACK bare_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  return msg == WM_APP ? 1 : DefWindowProcA(hwnd, msg, wparam, lparam);
+}
+
+HWND make_bare_window() {
+  static const bool registered = [] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = bare_proc;
+    wc.lpszClassName = "HbBenchBare";
+    return RegisterClassA(&wc) != 0;
+  }();
+  return registered ? CreateWindowExA(0, "HbBenchBare", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr)
+                    : nullptr;
+}
+
+// count SendMessageTimeout calls, as the dialog's worker makes them, from a
+// second thread to a window of this one, which waits for messages.
+double sends_from_a_second_thread(HWND bare, int count) {
+  const DWORD self = GetCurrentThreadId();
+  std::thread sender([&] {
+    for (int i = 0; i < count; ++i) {
+      DWORD_PTR answer = 0;
+      SendMessageTimeoutA(bare, WM_APP, i, 0, SMTO_BLOCK, 2000, &answer);
+    }
+    PostThreadMessageA(self, WM_APP + 1, 0, 0);
+  });
+  const double seconds = seconds_of([&] {
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0 && !(msg.hwnd == nullptr && msg.message == WM_APP + 1))
+      DispatchMessageA(&msg);
+  });
+  sender.join();
+  return seconds;
+}
+
+// count rows inserted with their texts into a report-view list view of the
+// dialog's list's size, with the dialog's two columns, on a shown window.
+double inserts_into_a_list_view(int count) {
+  HWND frame = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, g_list_size.cx + 20,
+                               g_list_size.cy + 20, nullptr, nullptr, nullptr, nullptr);
+  HWND view = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, g_list_size.cx,
+                              g_list_size.cy, frame, nullptr, nullptr, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    LVCOLUMNA column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    column.cx = i == 0 ? 20 : g_list_size.cx - 40;
+    column.pszText = const_cast<char*>(i == 0 ? "" : "Value");
+    column.iSubItem = i;
+    SendMessageA(view, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
+  }
+  HbPumpMessages();
+  char text[32];
+  const double seconds = seconds_of([&] {
+    for (int i = 0; i < count; ++i) {
+      std::snprintf(text, sizeof text, "value %d", i);
+      LVITEMA item{};
+      item.mask = LVIF_TEXT;
+      item.iItem = i;
+      item.pszText = text;
+      SendMessageA(view, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    HbPumpMessages();
+  });
+  DestroyWindow(frame);
+  return seconds;
+}
+
 void BM_ValuesListed(benchmark::State& state) {
   filter_field_info field;
   field.set_table("vals");
@@ -94,25 +187,120 @@ void BM_ValuesListed(benchmark::State& state) {
   field.set_caption("Text");
   field.set_filter(std::make_unique<string_filter>(&field));
   const std::string statement = "select distinct CStr(fld_3_9) from vals where fld_3_9 <> null";
-  double dialog_seconds = 1e9, direct_seconds = 1e9;
+  HWND bare = make_bare_window();
+  std::array<double, 4> best{};
   long failed = 0;
   for (auto _ : state) {
-    read_directly(statement);  // neither side pays for a cold start
-    for (int round = 0; round < kRounds; ++round) {
-      dialog_seconds = std::min(dialog_seconds, seconds_of([&] {
-                                  if (list_in_dialog(field) != kValues) ++failed;
-                                }));
-      direct_seconds = std::min(direct_seconds, seconds_of([&] {
-                                  if (read_directly(statement) != kValues) ++failed;
-                                }));
-    }
-    state.SetIterationTime(dialog_seconds);
+    // neither side pays for a cold start; the dialog gives its list's size
+    if (list_in_dialog(field) != kValues || read_directly(statement) != kValues) ++failed;
+    best = benchblocks::best_of<4>(kRounds, {[&] {
+                                               double seconds = -1;
+                                               if (list_in_dialog(field, &seconds) != kValues) ++failed;
+                                               return seconds;
+                                             },
+                                             [&] {
+                                               return seconds_of([&] {
+                                                 if (read_directly(statement) != kValues) ++failed;
+                                               });
+                                             },
+                                             [&] { return sends_from_a_second_thread(bare, kValues); },
+                                             [&] { return inserts_into_a_list_view(kValues); }});
+    state.SetIterationTime(best[0]);
   }
+  DestroyWindow(bare);
   if (failed) state.SkipWithError("a reading failed");
-  state.counters["ms_dialog"] = dialog_seconds * 1e3;
-  state.counters["baseline_ms"] = direct_seconds * 1e3;
-  state.counters["ratio"] = dialog_seconds / direct_seconds;
-  state.counters["limit"] = 4.0;
+  const double baseline = best[1] + best[2] + best[3];
+  state.counters["ms_dialog"] = best[0] * 1e3;
+  state.counters["ms_read"] = best[1] * 1e3;
+  state.counters["ms_sends"] = best[2] * 1e3;
+  state.counters["ms_inserts"] = best[3] * 1e3;
+  state.counters["ratio_to_read"] = best[0] / best[1];
+  benchblocks::report(state, best[0] / baseline, "baseline_ms", baseline * 1e3, 1.5);
+}
+
+// A plain round trip between two threads: one hands a number over under a
+// mutex and waits on a condition variable until the other has answered.
+class condvar_peer {
+ public:
+  condvar_peer() : thread_([this] { serve(); }) {}
+  ~condvar_peer() {
+    {
+      std::lock_guard<std::mutex> hold(m_);
+      stop_ = true;
+    }
+    asked_cv_.notify_one();
+    thread_.join();
+  }
+  long round_trip(long value) {
+    std::unique_lock<std::mutex> hold(m_);
+    request_ = value;
+    has_request_ = true;
+    asked_cv_.notify_one();
+    answered_cv_.wait(hold, [&] { return !has_request_; });
+    return answer_;
+  }
+
+ private:
+  void serve() {
+    std::unique_lock<std::mutex> hold(m_);
+    for (;;) {
+      asked_cv_.wait(hold, [&] { return has_request_ || stop_; });
+      if (stop_) return;
+      answer_ = request_ + 1;
+      has_request_ = false;
+      answered_cv_.notify_one();
+    }
+  }
+  std::mutex m_;
+  std::condition_variable asked_cv_, answered_cv_;
+  long request_ = 0, answer_ = 0;
+  bool has_request_ = false, stop_ = false;
+  std::thread thread_;
+};
+
+LRESULT CALLBACK echo_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  return msg == WM_APP ? static_cast<LRESULT>(wparam) + 1 : DefWindowProcA(hwnd, msg, wparam, lparam);
+}
+
+void BM_CrossThreadSend(benchmark::State& state) {
+  constexpr int kBlock = 500;
+  constexpr int kSendRounds = 40;
+  std::promise<std::pair<HWND, DWORD>> ready;
+  std::thread receiver([&] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = echo_proc;
+    wc.lpszClassName = "HbBenchEcho";
+    RegisterClassA(&wc);
+    HWND w = CreateWindowExA(0, "HbBenchEcho", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ready.set_value({w, GetCurrentThreadId()});
+    MSG m;
+    while (GetMessageA(&m, nullptr, 0, 0) > 0) DispatchMessageA(&m);
+    DestroyWindow(w);
+  });
+  auto [window, thread_id] = ready.get_future().get();
+  condvar_peer peer;
+  long wrong = 0;
+  std::array<double, 2> best{};
+  for (auto _ : state) {
+    best = benchblocks::best_of<2>(kSendRounds, {[&] {
+                                                   return seconds_of([&] {
+                                                     for (int i = 0; i < kBlock; ++i)
+                                                       if (SendMessageA(window, WM_APP, i, 0) != i + 1) ++wrong;
+                                                   });
+                                                 },
+                                                 [&] {
+                                                   return seconds_of([&] {
+                                                     for (int i = 0; i < kBlock; ++i)
+                                                       if (peer.round_trip(i) != i + 1) ++wrong;
+                                                   });
+                                                 }});
+    state.SetIterationTime(best[0] / kBlock);
+  }
+  PostThreadMessageA(thread_id, WM_QUIT, 0, 0);
+  receiver.join();
+  if (wrong) state.SkipWithError("a wrong answer");
+  state.counters["us_per_send"] = best[0] / kBlock * 1e6;
+  benchblocks::report(state, best[0] / best[1], "baseline_us", best[1] / kBlock * 1e6, 1.5);
 }
 
 // Paths in 100 folders, in a scrambled but fixed order.
@@ -181,6 +369,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   BENCHMARK(BM_ValuesListed)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+  BENCHMARK(BM_CrossThreadSend)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
   BENCHMARK(BM_SortedMapInserts)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -1,19 +1,13 @@
 // bench-libs: hb::present_testing X11::X11 X11::Xext
-// Presenting on a private Xvfb, in one run: the push that follows the paint
-// of a 1280 x 1024 window against a plain X client putting an image of the
-// same size ("ratio", at most 1.5), and the push of a 100 x 20 repaint of
-// that window against the full push ("ratio", at most 0.05: only the
-// painted rectangles travel). Times run from the end of the window's
-// drawing (its EndPaint) until the display has done the push. Each ratio
-// compares medians of samples taken in turns with its baseline's, so that
-// the other work of a shared machine weighs on both alike; the medians show
-// as push_us and baseline_us.
-// Beside them, for reading the ratios: painted_ratio compares the full push
-// with a plain client that paints its image the same way before putting it
-// (a thread that has just worked a while waits longer for the processor on
-// a busy machine, whoever it puts for); floor_ratio is a plain client's
-// 100 x 20 put against the full push, the part of the small push's ratio
-// that the wait for the display alone takes.
+// Presenting on a private Xvfb, in one run, each against a plain X client
+// putting the same area the same way (a shared-memory image when the
+// server offers it, then a round trip until the display has done it):
+// - the push that follows the paint of a 1280 x 1024 window, against the
+//   plain client's put of the whole image (ratio at most 1.5);
+// - the push of a 100 x 20 repaint of that window, against the plain
+//   client's put of those 100 x 20 pixels (ratio at most 1.5).
+// A push is timed from the end of the window's drawing (its EndPaint) until
+// the display has done it.
 #include <benchmark/benchmark.h>
 #include <hb_testing.h>
 #include <sys/ipc.h>
@@ -21,11 +15,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
-#include <cstring>
-#include <memory>
-#include <vector>
 
+#include "bench_blocks.h"
 #include "bench_root.h"
 #include "private_display.h"
 
@@ -47,13 +40,6 @@ double seconds_since(clock_type::time_point start) {
 HBRUSH pattern_brush() {
   static HBRUSH brush = CreateHatchBrush(HS_DIAGCROSS, RGB(40, 90, 160));
   return brush;
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
-  std::nth_element(v.begin(), mid, v.end());
-  return *mid;
 }
 
 // A plain X client: one window beside the presented ones (the screen is two
@@ -106,42 +92,12 @@ class plain_client {
     XSync(d_, False);
     return seconds_since(start);
   }
-  // Paints the image as the window paints itself (into memory of its own,
-  // then into the shared image), then puts it whole.
-  double paint_and_put() {
-    RECT all{0, 0, kWidth, kHeight};
-    FillRect(paint_.dc, &all, pattern_brush());
-    std::memcpy(img_->data, paint_.bits, static_cast<size_t>(kWidth) * kHeight * 4);
-    return put();
-  }
-
  private:
   Display* d_ = nullptr;
   Window w_ = 0;
   XShmSegmentInfo shm_{};
   XImage* img_ = nullptr;
   GC gc_ = nullptr;
-  struct painted_memory {
-    HDC dc = CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    HBITMAP bitmap = nullptr;
-    painted_memory() {
-      BITMAPINFO bi{};
-      bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-      bi.bmiHeader.biWidth = kWidth;
-      bi.bmiHeader.biHeight = -kHeight;
-      bi.bmiHeader.biPlanes = 1;
-      bi.bmiHeader.biBitCount = 32;
-      bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-      SelectObject(dc, bitmap);
-    }
-    ~painted_memory() {
-      DeleteDC(dc);
-      DeleteObject(bitmap);
-    }
-    painted_memory(const painted_memory&) = delete;
-    painted_memory& operator=(const painted_memory&) = delete;
-  } paint_;
 };
 
 void BM_PlainClientPut(benchmark::State& state) {
@@ -186,46 +142,43 @@ double push_after_paint(HWND w, const RECT* area) {
   return seconds_since(g_painted);
 }
 
-void BM_FullPushAfterPaint(benchmark::State& state) {
+// Blocks of pushes alternate with blocks of the plain client's puts of the
+// same area; the best block of each side counts.
+constexpr int kRounds = 40;
+
+void compare_pushes(benchmark::State& state, const RECT* area, int per_block) {
   plain_client plain;
   if (!plain.ok()) return state.SkipWithError("no display");
   HWND w = make_painted_window();
-  std::vector<double> pushes, puts, painted_puts;
+  const RECT plain_area = area ? *area : RECT{0, 0, kWidth, kHeight};
+  std::array<double, 2> best{};
   for (auto _ : state) {
-    pushes.push_back(push_after_paint(w, nullptr));
-    state.SetIterationTime(pushes.back());
-    puts.push_back(plain.put());
-    painted_puts.push_back(plain.paint_and_put());
+    best = benchblocks::best_of<2>(kRounds, {[&] {
+                                               double t = 0;
+                                               for (int i = 0; i < per_block; ++i) t += push_after_paint(w, area);
+                                               return t;
+                                             },
+                                             [&] {
+                                               double t = 0;
+                                               for (int i = 0; i < per_block; ++i) t += plain.put(plain_area);
+                                               return t;
+                                             }});
+    state.SetIterationTime(best[0] / per_block);
   }
-  state.counters["ratio"] = median(pushes) / median(puts);
-  state.counters["push_us"] = median(pushes) * 1e6;
-  state.counters["baseline_us"] = median(puts) * 1e6;
-  state.counters["painted_ratio"] = median(pushes) / median(painted_puts);
+  state.counters["push_us"] = best[0] / per_block * 1e6;
+  benchblocks::report(state, best[0] / best[1], "baseline_us", best[1] / per_block * 1e6, 1.5);
   DestroyWindow(w);
   HbPumpMessages();
 }
-BENCHMARK(BM_FullPushAfterPaint)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+void BM_FullPushAfterPaint(benchmark::State& state) { compare_pushes(state, nullptr, 2); }
+BENCHMARK(BM_FullPushAfterPaint)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1);
 
 void BM_SmallRepaintPush(benchmark::State& state) {
-  plain_client plain;
-  if (!plain.ok()) return state.SkipWithError("no display");
-  HWND w = make_painted_window();
-  RECT small{600, 500, 700, 520};
-  std::vector<double> pushes, full_pushes, plain_small_puts;
-  for (auto _ : state) {
-    pushes.push_back(push_after_paint(w, &small));
-    state.SetIterationTime(pushes.back());
-    full_pushes.push_back(push_after_paint(w, nullptr));
-    plain_small_puts.push_back(plain.put(small));
-  }
-  state.counters["ratio"] = median(pushes) / median(full_pushes);
-  state.counters["push_us"] = median(pushes) * 1e6;
-  state.counters["baseline_us"] = median(full_pushes) * 1e6;
-  state.counters["floor_ratio"] = median(plain_small_puts) / median(full_pushes);
-  DestroyWindow(w);
-  HbPumpMessages();
+  const RECT small{600, 500, 700, 520};
+  compare_pushes(state, &small, 20);
 }
-BENCHMARK(BM_SmallRepaintPush)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_SmallRepaintPush)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1);
 
 }  // namespace
 

@@ -1,8 +1,9 @@
 // The window manager's message paths: SendMessageA within a thread, to
 // another thread and to another process (round trips), and PostMessageA
 // throughput (post and dispatch). The cross-process send is measured against
-// a raw AF_UNIX stream ping-pong of a frame of the same size between two
-// processes in the same run: "ratio" is its time over the raw round trip's.
+// a raw AF_UNIX ping-pong of a frame of the same size between two processes
+// in the same run, over a sequenced-packet socket (the faster kind here, and
+// the layer's own): "ratio" is its time over the raw round trip's.
 #include <benchmark/benchmark.h>
 
 #include "bench_root.h"
@@ -99,10 +100,10 @@ pid_t spawn_self(std::initializer_list<const char*> args, int keep, int out_fd) 
 }
 
 // The baseline: the same frame to another process over a connected AF_UNIX
-// stream and back, with nothing but a send and a receive on each side.
+// socket and back, with nothing but a send and a receive on each side.
 void RawSocketPingPong(benchmark::State& state) {
   int sv[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return state.SkipWithError("socketpair");
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0) return state.SkipWithError("socketpair");
   pid_t pid = spawn_self({"--raw-peer"}, sv[1], -1);
   ::close(sv[1]);
   if (pid < 0) {

@@ -277,6 +277,55 @@ TEST_F(ValueDialogs, ClosingWhileValuesArriveEndsTheReading) {
   EXPECT_EQ(sends, 50);  // the worker ended at its next look at the flag
 }
 
+// A dialog closed while values still arrive is gone, its worker ended and
+// every value block released, within 2 s: on the virtual clock, which
+// nothing moves here, the close takes none of them, as no wait of it ends by
+// a time-out (a close that waited for one would never end). Each case
+// closes at another point of the reading.
+TEST_F(ValueDialogs, ClosedWhileValuesArriveItIsGoneWithinTwoSeconds) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 2000; ++i) texts.push_back("value " + std::to_string(i));
+  add_texts(texts);
+  const int before = rules_dlg_base::live_value_blocks();
+  // Each send from the worker, counted while it is under way.
+  static std::atomic<int> sending;
+  rules_dlg_base::set_value_sender([](HWND d, UINT message, WPARAM w, LPARAM l) -> LRESULT {
+    ++sending;
+    const LRESULT r = rules_dlg_base::send_with_timeout(d, message, w, l);
+    --sending;
+    return r;
+  });
+  struct closing_dlg : string_filter_dlg {
+    void add_value(format_value_record* record) override {
+      shown = window;
+      if (++added == close_at) PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+      string_filter_dlg::add_value(record);
+    }
+    HWND shown = nullptr;
+    int close_at = 0;
+    int added = 0;
+  };
+  HbClockSetVirtual(TRUE);
+  for (const int close_at : {1, 100, 1000}) {
+    SCOPED_TRACE(close_at);
+    sending = 0;
+    auto c = column<string_filter>("fld_3_9");
+    closing_dlg dialog;
+    dialog.close_at = close_at;
+    dialog.set_field_info(c.field.get());
+    const ULONGLONG start = HbClockNow();
+    EXPECT_EQ(dialog.run_modal(owner), IDCANCEL);
+    // The worker was waited for before the window went: nothing of it runs.
+    EXPECT_EQ(sending, 0);
+    EXPECT_FALSE(dialog.is_running());
+    EXPECT_NE(dialog.shown, nullptr);
+    EXPECT_FALSE(IsWindow(dialog.shown));
+    EXPECT_EQ(rules_dlg_base::live_value_blocks(), before);
+    EXPECT_LE(HbClockNow() - start, 2000u);
+  }
+  HbClockSetVirtual(FALSE);
+}
+
 // Each list filter's edit keeps its values on Cancel and takes the
 // dialog's on OK; a toggled row adds or removes its value.
 TEST_F(ValueDialogs, EditTakesTheValuesOnlyOnOk) {

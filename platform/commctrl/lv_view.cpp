@@ -432,8 +432,16 @@ void on_scroll(listview& lv, int bar, WPARAM wp) {
 
 void invalidate_item(listview& lv, int i) {
   if (!valid(lv, i)) return;
+  const bool report = view_type(lv) == LVS_REPORT;
+  if (report) {
+    // A row outside the visible ones changes nothing on screen: a list
+    // filled item by item then pays nothing for its rows below.
+    int first = 0, last = -1;
+    visible_rows(lv, &first, &last);
+    if (i < first || i > last) return;
+  }
   RECT r = item_rect(lv, i, LVIR_BOUNDS);
-  if (view_type(lv) == LVS_REPORT) {
+  if (report) {
     r.left = 0;
     r.right = client_rect(lv).right;
   }
@@ -448,6 +456,9 @@ void invalidate_from(listview& lv, int i) {
     InvalidateRect(lv.hwnd, nullptr, TRUE);
     return;
   }
+  int first = 0, last = -1;
+  visible_rows(lv, &first, &last);
+  if (i > last) return;  // below the visible rows
   RECT r = client_rect(lv);
   r.top = std::max(r.top, item_rect(lv, i, LVIR_BOUNDS).top);
   if (r.top < r.bottom) InvalidateRect(lv.hwnd, &r, TRUE);

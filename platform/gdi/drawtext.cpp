@@ -43,11 +43,11 @@ std::u32string expand_tabs(const std::u32string& s, sized_face& f, UINT fmt) {
       int next = (x / tab + 1) * tab;
       while (x < next) {
         out.push_back(U' ');
-        x += f.glyph(U' ').advance;
+        x += f.advance(U' ');
       }
     } else {
       out.push_back(c);
-      x += f.glyph(c).advance;
+      x += f.advance(c);
     }
   }
   return out;
@@ -68,7 +68,7 @@ void wrap(const text_line& para, sized_face& f, int max_w, bool break_words,
     int w = 0;
     size_t i = start, last_space = std::u32string::npos;
     while (i < s.size()) {
-      int a = f.glyph(s[i]).advance;
+      int a = f.advance(s[i]);
       if (s[i] != U' ' && w + a > max_w && i > start) break;
       if (s[i] == U' ') last_space = i;
       w += a;
@@ -105,7 +105,7 @@ std::u32string end_ellipsis(const std::u32string& s, sized_face& f, int w) {
   std::u32string out;
   int used = 0;
   for (char32_t c : s) {
-    int a = f.glyph(c).advance;
+    int a = f.advance(c);
     if (used + a + ew > w) break;
     out.push_back(c);
     used += a;
@@ -124,7 +124,7 @@ std::u32string path_ellipsis(const std::u32string& s, sized_face& f, int w) {
   std::u32string kept;
   int used = 0;
   for (char32_t c : head) {
-    int a = f.glyph(c).advance;
+    int a = f.advance(c);
     if (used + a > room) break;
     kept.push_back(c);
     used += a;

@@ -152,13 +152,35 @@ int scale(int units, int em, int upem) { return static_cast<int>(std::lround(sta
 
 }  // namespace
 
+namespace {
+
+// Control characters (tabs not expanded, stray line breaks) take no room.
+bool takes_room(char32_t c) { return c >= 0x20 && c != 0x7F; }
+
+}  // namespace
+
+int sized_face::advance(char32_t c) {
+  if (auto it = glyphs.find(c); it != glyphs.end()) return it->second.advance;
+  if (auto it = advances.find(c); it != advances.end()) return it->second;
+  // Measuring alone (dialogs laid out at a module's load) hints the outline
+  // as drawing does, which gives the same advance, and renders nothing.
+  int a = 0;
+  auto ft = static_cast<FT_Face>(face);
+  if (ft && takes_room(c)) {
+    const FT_Int32 flags = mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL;
+    if (FT_Load_Char(ft, c, flags) == 0 || FT_Load_Char(ft, U'?', flags) == 0)
+      a = static_cast<int>((ft->glyph->advance.x + 32) >> 6);
+  }
+  advances.emplace(c, a);
+  return a;
+}
+
 const glyph_image& sized_face::glyph(char32_t c) {
   auto it = glyphs.find(c);
   if (it != glyphs.end()) return it->second;
   glyph_image g;
   auto ft = static_cast<FT_Face>(face);
-  // Control characters (tabs not expanded, stray line breaks) take no room.
-  if (ft && c >= 0x20 && c != 0x7F) {
+  if (ft && takes_room(c)) {
     FT_Int32 flags = FT_LOAD_RENDER | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
     if (FT_Load_Char(ft, c, flags) == 0 || FT_Load_Char(ft, U'?', flags) == 0) {
       FT_GlyphSlot s = ft->glyph;
@@ -183,7 +205,7 @@ const glyph_image& sized_face::glyph(char32_t c) {
 
 int sized_face::width_of(const std::u32string& s) {
   int w = 0;
-  for (char32_t c : s) w += glyph(c).advance;
+  for (char32_t c : s) w += advance(c);
   return w;
 }
 

@@ -33,8 +33,12 @@ struct sized_face {
   void* face = nullptr;                            // FT_Face
   bool mono = false;
   std::unordered_map<char32_t, glyph_image> glyphs;
+  // Advances of glyphs measured and not drawn yet.
+  std::unordered_map<char32_t, int> advances;
 
   const glyph_image& glyph(char32_t c);
+  // A glyph's advance in pixels, as glyph(c).advance, without rendering it.
+  int advance(char32_t c);
   int width_of(const std::u32string& s);
 };
 

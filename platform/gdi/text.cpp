@@ -119,7 +119,7 @@ WINBASEAPI BOOL WINAPI GetTextExtentExPointA(HDC hdc, LPCSTR s, int n, int max_e
   int w = 0, fitted = 0;
   bool fitting = true;
   for (size_t i = 0; i < text.size(); ++i) {
-    w += f.glyph(text[i]).advance;
+    w += f.advance(text[i]);
     int end = i + 1 < starts.size() ? starts[i + 1] : n;
     if (fitting && max_extent >= 0 && w > max_extent) fitting = false;
     if (fitting) fitted = end;
@@ -160,7 +160,7 @@ WINBASEAPI BOOL WINAPI ExtTextOutA(HDC hdc, int x, int y, UINT options, const RE
   std::vector<int> starts;
   std::u32string text = decode_utf8(s, static_cast<int>(n), &starts);
   std::vector<int> adv;
-  for (size_t i = 0; i < text.size(); ++i) adv.push_back(lpdx ? lpdx[starts[i]] : f.glyph(text[i]).advance);
+  for (size_t i = 0; i < text.size(); ++i) adv.push_back(lpdx ? lpdx[starts[i]] : f.advance(text[i]));
   int width = 0;
   for (int a : adv) width += a;
   UINT align = d->st.text_align;

@@ -106,6 +106,11 @@ endpoint& ep() {
   return *e;
 }
 
+// Frames travel as records of a sequenced-packet socket: each send is one
+// whole frame and each receive takes one, and a round trip costs about two
+// thirds of the same over a byte stream.
+constexpr int kSocketType = SOCK_SEQPACKET;
+
 bool fill_address(int32_t pid, sockaddr_un* addr, socklen_t* len) {
   std::memset(addr, 0, sizeof *addr);
   addr->sun_family = AF_UNIX;
@@ -273,10 +278,11 @@ bool read_frames(const conn_ptr& c, bool one) {
       handle_request(c, f);
       if (one) return true;
     }
-    char buf[sizeof(frame)];
-    ssize_t n = ::recv(c->fd, buf, sizeof buf - c->rbuf.size(), 0);
+    frame got;
+    ssize_t n = ::recv(c->fd, &got, sizeof got, 0);
     if (n > 0) {
-      c->rbuf.append(buf, static_cast<size_t>(n));
+      // A record of another size is no frame of ours.
+      if (static_cast<size_t>(n) == sizeof got) c->rbuf.append(reinterpret_cast<const char*>(&got), sizeof got);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -287,7 +293,14 @@ bool read_frames(const conn_ptr& c, bool one) {
 // Reads the ready connections of a thread endpoint (endpoint lock held).
 void serve_endpoint(queue_endpoint& qe, bool one) {
   epoll_event ready[16];
-  int n = ::epoll_wait(qe.epfd, ready, 16, 0);
+  int n;
+  if (qe.conns.size() == 1) {
+    // The one connection is the one that woke the wait, or reads nothing.
+    ready[0].data.fd = qe.conns.begin()->first;
+    n = 1;
+  } else {
+    n = ::epoll_wait(qe.epfd, ready, 16, 0);
+  }
   for (int i = 0; i < n; ++i) {
     int fd = ready[i].data.fd;
     auto it = qe.conns.find(fd);
@@ -367,15 +380,30 @@ void on_readable(int fd) {
     if (it == e.by_fd.end()) return;
     c = it->second;
   }
-  char buf[4096];
+  // Every frame waiting is taken in one call; the poll is level-triggered
+  // and reports what arrives meanwhile.
+  constexpr unsigned kBatch = 64;
+  frame got[kBatch];
+  iovec parts[kBatch];
+  mmsghdr msgs[kBatch];
   bool gone = false;
   for (;;) {
-    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    for (unsigned i = 0; i < kBatch; ++i) {
+      parts[i] = {&got[i], sizeof(frame)};
+      msgs[i] = {};
+      msgs[i].msg_hdr.msg_iov = &parts[i];
+      msgs[i].msg_hdr.msg_iovlen = 1;
+    }
+    const int n = ::recvmmsg(fd, msgs, kBatch, MSG_DONTWAIT, nullptr);
     if (n > 0) {
-      c->rbuf.append(buf, static_cast<size_t>(n));
-      // A short read emptied the socket: no second call to learn so (the
-      // poll is level-triggered and reports what arrives meanwhile).
-      if (static_cast<size_t>(n) < sizeof buf) break;
+      for (int i = 0; i < n; ++i) {
+        // A frame of another size is no frame of ours.
+        if (msgs[i].msg_len == sizeof(frame) && !(msgs[i].msg_hdr.msg_flags & MSG_TRUNC))
+          c->rbuf.append(reinterpret_cast<const char*>(&got[i]), sizeof(frame));
+        else if (msgs[i].msg_len == 0)
+          gone = true;
+      }
+      if (gone || static_cast<unsigned>(n) < kBatch) break;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -494,7 +522,7 @@ conn_ptr connect_to(int32_t pid) {
   sockaddr_un addr;
   socklen_t len;
   if (!fill_address(pid, &addr, &len)) return nullptr;
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int fd = ::socket(AF_UNIX, kSocketType | SOCK_CLOEXEC, 0);
   if (fd < 0) return nullptr;
   if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || !same_user(fd)) {
     ::close(fd);
@@ -541,7 +569,7 @@ void ipc_start() {
     e.epfd = ::epoll_create1(EPOLL_CLOEXEC);
     sockaddr_un addr;
     socklen_t len;
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    int fd = ::socket(AF_UNIX, kSocketType | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd >= 0 && fill_address(this_pid(), &addr, &len)) {
       ::unlink(addr.sun_path);  // left by an earlier process with our pid
       // The runtime folder is private (0700); the socket is made so as well.
@@ -652,7 +680,7 @@ int thread_connection(int32_t pid, int32_t tid) {
   sockaddr_un addr;
   socklen_t len;
   if (!fill_address(pid, &addr, &len)) return -1;
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int fd = ::socket(AF_UNIX, kSocketType | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || !same_user(fd)) {
     ::close(fd);
@@ -696,6 +724,8 @@ bool read_frame(int fd, frame* f) {
 }
 
 }  // namespace
+
+bool ipc_linked(int32_t pid, int32_t tid) { return t_links.fd_by_thread.count(link_key(pid, tid)) != 0; }
 
 bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags,
               UINT timeout_ms, LRESULT* result) {

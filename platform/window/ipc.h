@@ -41,6 +41,9 @@ void endpoint_arm_now(queue_endpoint& ep);
 // set on a time-out, a hung or dead receiver or a window that is gone.
 bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags,
               UINT timeout_ms, LRESULT* result);
+// Whether this thread holds a connection to that thread of another
+// process (made by an earlier send, closed when that process ends).
+bool ipc_linked(int32_t pid, int32_t tid);
 // Posts (or, with notify, sends without waiting) to another process's
 // window; thread messages name a thread id and no window.
 bool ipc_post(int32_t pid, uint32_t hwnd, int32_t tid, UINT msg, WPARAM wparam, LPARAM lparam, bool notify);

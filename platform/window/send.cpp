@@ -49,8 +49,12 @@ bool send_one(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags, UIN
     if (result) *result = sm->result;
     return true;
   }
+  // A connection this thread holds to the window's owner proves that
+  // process alive (it closes when the process ends): no other look at it.
   window_record r;
-  if (!shared_window_get(HbHwndToU32(hwnd), &r)) return fail(ERROR_INVALID_WINDOW_HANDLE, false);
+  r.handle = HbHwndToU32(hwnd);
+  const bool linked = shared_window_owner(r.handle, &r.pid, &r.tid) && ipc_linked(r.pid, r.tid);
+  if (!linked && !shared_window_get(r.handle, &r)) return fail(ERROR_INVALID_WINDOW_HANDLE, false);
   return ipc_send(r, msg, wparam, lparam, flags, timeout_ms, result);
 }
 

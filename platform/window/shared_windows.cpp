@@ -255,6 +255,15 @@ bool shared_window_get(uint32_t handle, window_record* out) {
   return true;
 }
 
+bool shared_window_owner(uint32_t handle, int32_t* pid, int32_t* tid) {
+  table_guard g;
+  const slot* s = slot_of(handle);
+  if (!s) return false;
+  *pid = s->pid;
+  *tid = s->tid;
+  return true;
+}
+
 std::vector<window_record> shared_toplevel_windows(bool message_only) {
   std::vector<window_record> out;
   {

@@ -42,6 +42,10 @@ void shared_window_to_top(uint32_t handle);
 void shared_window_to_bottom(uint32_t handle);
 // A live window's record (dead owners are swept); false when none.
 bool shared_window_get(uint32_t handle, window_record* out);
+// The owner of a window as the table names it, without looking at whether
+// that process still lives: for a caller that holds a connection to that
+// owner already, which ends with it. False when no window has the handle.
+bool shared_window_owner(uint32_t handle, int32_t* pid, int32_t* tid);
 // Live top-level windows of every process, topmost first (message-only
 // windows only when message_only is set, and then only those).
 std::vector<window_record> shared_toplevel_windows(bool message_only = false);

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -258,9 +259,21 @@ class record_pump {
   const options& opts;
 };
 
-// Writes the records at the rate asked for, on a timer of the notify window,
-// while the message loop serves the engine; returns how many were written.
+// The records due after the time since start at the rate asked for; the
+// first is due at once.
+uint64_t records_due(std::chrono::steady_clock::time_point start, uint32_t rate) {
+  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  const uint64_t elapsed = static_cast<uint64_t>(us.count());
+  return 1 + elapsed / 1000000 * rate + elapsed % 1000000 * rate / 1000000;
+}
+
+// Writes the records at the rate asked for while the message loop serves
+// the engine; returns how many were written. Records that are due are
+// written at once, a batch at a time with the messages served between;
+// ahead of the rate, the loop waits for messages or the notify window's
+// 50 ms timer.
 uint32_t write_records(HWND window, connection_log_writer& writer, const options& opts) {
+  constexpr uint32_t kBatch = 256;  // records written between two looks at the messages
   record_pump pump(window, writer, opts);
   uint32_t held = 0;  // records that came while the engine had the logs closed
   const uint32_t total = opts.forever ? 0 : opts.count;
@@ -279,33 +292,45 @@ uint32_t write_records(HWND window, connection_log_writer& writer, const options
       DispatchMessageA(&msg);
     }
   }
-  const DWORD start = GetTickCount();
+  const auto start = std::chrono::steady_clock::now();
   uint32_t last_report = 0;
-  DWORD last_report_tick = start;
-  while (!HbQuitSignal() && (total == 0 || pump.written < total) && GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    if (msg.message == WM_TIMER && msg.hwnd == window) {
-      const uint64_t due = static_cast<uint64_t>(GetTickCount() - start) * opts.rate / 1000;
-      uint32_t due_now = static_cast<uint32_t>(total ? std::min<uint64_t>(due, total) : due);
-      while (pump.written + held < due_now) {
-        if (writer.is_open())
-          pump.write_next();
-        else
-          ++held;
+  DWORD last_report_tick = GetTickCount();
+  bool quit = false;
+  while (!quit && !HbQuitSignal() && (total == 0 || pump.written < total)) {
+    const uint64_t due = records_due(start, opts.rate);
+    const uint32_t due_now = static_cast<uint32_t>(total ? std::min<uint64_t>(due, total) : due);
+    const bool behind = pump.written + held < due_now;
+    // Behind the rate only what waits is served; ahead, the loop sleeps
+    // until a message or the timer comes.
+    if (behind ? PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) : GetMessageA(&msg, nullptr, 0, 0) > 0) {
+      if (msg.message == WM_QUIT) {
+        quit = true;
+        continue;
       }
-      while (writer.is_open() && held > 0) {
-        --held;
-        pump.write_next();
+      if (msg.message != WM_TIMER || msg.hwnd != window) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+        continue;
       }
-      // About once a second, what has been written so far.
-      if (pump.written != last_report && GetTickCount() - last_report_tick >= 1000) {
-        last_report = pump.written;
-        last_report_tick = GetTickCount();
-        say("%u records written", pump.written);
-      }
-      continue;
+    } else if (!behind) {
+      break;  // WM_QUIT, or GetMessageA failed
     }
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    for (uint32_t n = 0; n < kBatch && pump.written + held < due_now; ++n) {
+      if (writer.is_open())
+        pump.write_next();
+      else
+        ++held;
+    }
+    while (writer.is_open() && held > 0) {
+      --held;
+      pump.write_next();
+    }
+    // About once a second, what has been written so far.
+    if (pump.written != last_report && GetTickCount() - last_report_tick >= 1000) {
+      last_report = pump.written;
+      last_report_tick = GetTickCount();
+      say("%u records written", pump.written);
+    }
   }
   if (pump.changed) say("%u earlier records changed", pump.changed);
   if (pump.cycles) say("logs closed and reopened %u times", pump.cycles);
