@@ -13,7 +13,9 @@
 // (SMTO_NORMAL; 1500 ms for a registration, 200 ms for a request). The
 // engine answers a request with msg_reply_ready once the reply section is
 // written, and tells a registered window of a change with
-// msg_record_changed once the change section is written.
+// msg_record_changed once the change section is written. A client has one
+// request waiting at a time: the engine answers a further one at once with
+// reply_status::busy.
 #pragma once
 
 #include <cstdint>
@@ -109,6 +111,9 @@ constexpr uint32_t not_opened = 0;  // refused (not a single select) or the stat
 constexpr uint32_t no_record = 1;   // opened, without a record
 constexpr uint32_t record = 2;      // the first record's fields follow
 constexpr uint32_t record_too_large = 3;
+// Not run: the client's window already has a request waiting, or the
+// engine's queue is full. A client asks again once its reply has come.
+constexpr uint32_t busy = 4;
 }  // namespace reply_status
 
 // Capacities of the texts and payloads above, NULs included.

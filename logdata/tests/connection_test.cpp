@@ -112,6 +112,40 @@ TEST_F(ConnectionTest, DotInFolderNameNamesNoLockFile) {
   EXPECT_EQ(hbtest::read_file(folder + "logs.ldb"), "not ours");
 }
 
+TEST_F(ConnectionTest, APathSettingTooLongSaysSoAndLeavesTheFileAsItWas) {
+  struct Case {
+    const char* key;
+    const char* use_relative;
+    size_t length;
+  } cases[] = {
+      {"RelativePath", "yes", 512},
+      {"RelativePath", "yes", 10u << 20},
+      {"AbsolutePath", "no", 600},
+  };
+  db->defer_error_dialogs = true;  // the reason is kept, not shown
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.length));
+    set_ini("Connection", "UseRelativePath", c.use_relative);
+    set_ini("Connection", c.key, std::string(c.length, 'p').c_str());
+    const std::string before = hbtest::read_file(ini_path());
+    clear_log();
+    EXPECT_NE(db->open_connection(), 0);
+    EXPECT_FALSE(db->is_connected());
+    EXPECT_EQ(hbtest::read_file(ini_path()), before);
+    const std::string said =
+        std::string("The value of ") + c.key + " in hb_data.ini is too long: a path has at most 511 characters.";
+    EXPECT_TRUE(logged("GENERAL FAULT. " + said));
+    EXPECT_STREQ(db->connect_error_description.c_str(), said.c_str());
+    EXPECT_FALSE(logged("No database find. Perform create new."));
+    set_ini("Connection", c.key, nullptr);
+  }
+  // A path of 511 characters is used as it stands.
+  set_ini("Connection", "UseRelativePath", "yes");
+  set_ini("Connection", "RelativePath", std::string(511, 'p').c_str());
+  db->get_database_path();
+  EXPECT_EQ(ini("Connection", "RelativePath"), std::string(511, 'p'));
+}
+
 TEST_F(ConnectionTest, DatabaseNamedLikeItsLockFileIsKept) {
   set_ini("Connection", "RelativePath", "hb_data.ldb");
   open();

@@ -265,7 +265,7 @@ TEST_F(HarbeltHostTest, EndlessRequestsEndAtTheirLimitWhileTheHostWritesOn) {
   log_access_viewer viewer;
   ASSERT_TRUE(viewer.open());
   viewer.register_table("hb_connections", 1500);
-  const std::string self_join = "select * from hb_connections a, hb_connections b, hb_connections c";
+  const std::string self_join = "select count(*) from hb_connections a, hb_connections b, hb_connections c";
   struct request_case {
     std::string statement;
     uint32_t status;

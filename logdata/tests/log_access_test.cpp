@@ -5,6 +5,7 @@
 #include <hb_testing.h>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -29,7 +30,7 @@ static_assert(request_layout::size == 1549 && request_layout::statement == 8 && 
 static_assert(change_layout::size == 1037 && change_layout::kind == 4 && change_layout::name == 12);
 static_assert(reply_layout::size == 10240 && reply_layout::payload == 12 && reply_entry_layout::label == 8 &&
               reply_entry_layout::value_length == 72 && reply_entry_layout::value == 76);
-static_assert(reply_status::record == 2 && reply_status::record_too_large == 3);
+static_assert(reply_status::record == 2 && reply_status::record_too_large == 3 && reply_status::busy == 4);
 static_assert(msg_reply_ready == 1800 && msg_record_changed == 1801);
 
 namespace enginetest {
@@ -323,12 +324,11 @@ TEST_F(LocalChannel, StatementsThatWouldNeverEndAreAnsweredWithStatusZeroAndTheN
             0);
   const std::string endless =
       "select (with recursive c(x) as (select 1 union all select x+1 from c) select count(*) from c)";
-  const std::string self_join = "select * from conn a, conn b, conn c";
-  HWND w = window();
+  const std::string self_join = "select count(*) from conn a, conn b, conn c";
   clear_log();
-  ask(w, endless, "endless");
-  ask(w, self_join, "join");
-  ask(w, "select fld_6_6 from conn", "next");
+  ask(window(), endless, "endless");
+  ask(window(), self_join, "join");
+  ask(window(), "select fld_6_6 from conn", "next");
   for (const char* payload : {"endless", "join"}) {
     answer stopped = next_reply();
     EXPECT_EQ(stopped.payload, payload);
@@ -338,6 +338,87 @@ TEST_F(LocalChannel, StatementsThatWouldNeverEndAreAnsweredWithStatusZeroAndTheN
   answer next = next_reply();
   EXPECT_EQ(next.payload, "next");
   EXPECT_EQ(next.status, reply_status::record);
+}
+
+// The highest resident size of this process since the last reset, in KiB.
+long peak_kb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+TEST_F(LocalChannel, AStringDoublingRequestIsRefusedAtItsBoundAndTheHostKeepsItsMemory) {
+  const std::string doubling =
+      "select (with recursive c(x,n) as (select 'ab',0 union all select x||x,n+1 from c where n<40) "
+      "select max(length(x)) from c)";
+  clear_log();
+  reset_peak();
+  const long before = peak_kb();
+  ASSERT_GT(before, 0);
+  ask(window(), doubling, "double");
+  ask(window(), "select fld_6_6 from conn", "next");
+  answer refused = next_reply();
+  EXPECT_EQ(refused.payload, "double");
+  EXPECT_EQ(refused.status, reply_status::not_opened);
+  EXPECT_LT(peak_kb() - before, 64 * 1024) << "KiB more at the peak";
+  // Ended by the value bound, long before the time limit.
+  EXPECT_FALSE(logged("Log access request stopped at its time limit"));
+  answer next = next_reply();
+  EXPECT_EQ(next.payload, "next");
+  EXPECT_EQ(next.status, reply_status::no_record);
+}
+
+TEST_F(LocalChannel, AFloodFromOneWindowIsAnsweredBusyAtOnceAndAnotherWindowIsServedNext) {
+  const std::string endless =
+      "select (with recursive c(x) as (select 1 union all select x+1 from c) select count(*) from c)";
+  HWND flooding = window(), other = window();
+  ask(flooding, endless, "slow");
+  for (int i = 0; i < 20; ++i) ask(flooding, "select fld_6_6 from conn", "flood");
+  // Each answered while it was asked, with the slow one still running.
+  ASSERT_EQ(received.size(), 20u);
+  for (int i = 0; i < 20; ++i) {
+    answer busy = next_reply();
+    EXPECT_EQ(busy.payload, "flood");
+    EXPECT_EQ(busy.status, reply_status::busy);
+    EXPECT_EQ(busy.fields, 0u);
+  }
+  ask(other, "select fld_6_6 from conn", "other");
+  answer slow = next_reply();
+  EXPECT_EQ(slow.payload, "slow");
+  EXPECT_EQ(slow.status, reply_status::not_opened);
+  answer served = next_reply();
+  EXPECT_EQ(served.payload, "other");
+  EXPECT_EQ(served.status, reply_status::no_record);
+  // Answered: the window may ask again.
+  ask(flooding, "select fld_6_6 from conn", "again");
+  EXPECT_EQ(next_reply().status, reply_status::no_record);
+}
+
+TEST_F(LocalChannel, TheQueueIsBoundedAndAnsweredBusyBeyondItsBound) {
+  const std::string endless =
+      "select (with recursive c(x) as (select 1 union all select x+1 from c) select count(*) from c)";
+  ask(window(), endless, "slow");
+  // While the slow one runs (or waits to), a window more than the queue
+  // holds is answered at once.
+  std::vector<HWND> many;
+  for (size_t i = 0; i <= max_queued_requests; ++i) many.push_back(window());
+  for (HWND w : many) ask(w, "select fld_6_6 from conn", "many");
+  ASSERT_GE(received.size(), 1u);
+  ASSERT_LE(received.size(), 2u);  // the slow one may still be queued
+  const size_t at_once = received.size();
+  size_t busy = 0, served = 0, stopped = 0;
+  for (size_t i = 0; i < many.size() + 1; ++i) {
+    const answer a = next_reply();
+    busy += a.status == reply_status::busy ? 1 : 0;
+    served += a.status == reply_status::no_record ? 1 : 0;
+    stopped += a.payload == "slow" ? 1 : 0;
+  }
+  EXPECT_EQ(busy, at_once);
+  EXPECT_EQ(stopped, 1u);
+  EXPECT_EQ(served, many.size() - busy);
 }
 
 TEST_F(LogAccessTest, AClientProcessGetsChangesAndReplies) {

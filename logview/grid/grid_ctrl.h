@@ -360,6 +360,7 @@ class grid_ctrl : public win_impl,
   void on_open_logs();
   void run_host_check();
   void send_pending_sql();
+  void send_next_sql(DWORD now);
   void drain_results();
   row_cache* find_live_row(int row);
   bool on_changed_record(const live_result& result, uint32_t id);
@@ -429,6 +430,10 @@ class grid_ctrl : public win_impl,
   host_sections host_;
   unsigned host_check_period_ = 0;  // the host clock's period this grid last checked in
   live_row_maps live_rows_;
+  // A request sent and not answered yet, and when it was sent: the engine
+  // answers a second one of the same window busy.
+  bool sql_awaiting_ = false;
+  DWORD sql_sent_at_ = 0;
   server_ui* frame_ = nullptr;  // lent by the frame, not owned
   // Set while Clear Log deletes records: the host's close and open of its
   // logs, requeries and the timer's host check leave the grid alone.

@@ -18,6 +18,8 @@ constexpr UINT_PTR kTimerId = 7777;
 constexpr uint32_t kNone = 0xFFFFFFFF;
 constexpr int kLiveRowLimit = 2000;
 constexpr size_t kSpareResults = 16;
+// A reply that never came (its section was busy) frees the turn after this.
+constexpr DWORD kReplyWaitMs = 5000;
 
 uint32_t read_u32(const uint8_t* at) {
   uint32_t value;
@@ -71,11 +73,15 @@ LRESULT grid_ctrl::on_record_changed_message() {
 }
 
 LRESULT grid_ctrl::on_live_records_message() {
+  sql_awaiting_ = false;
   if (view_state_ != view_state::open || !live_) return 1;
   const void* at = host_.live.lock(100);
   if (!at) return 1;
   queue_fetch_result(at, static_cast<int>(host_.live.size));
   host_.live.unlock();
+  // The answer frees the turn: the next request goes at once, so a burst of
+  // records is asked for one after the other without waiting for the clock.
+  if (!live_rows_.pending_sql.empty()) send_next_sql(GetTickCount());
   return 1;
 }
 
@@ -113,12 +119,21 @@ void grid_ctrl::run_host_check() {
 
 void grid_ctrl::send_pending_sql() {
   const DWORD now = GetTickCount();
+  // A reply that never came frees the turn after a while.
+  if (sql_awaiting_ && now - sql_sent_at_ < kReplyWaitMs) return;
   if (!sql_send_due(now) || live_rows_.pending_sql.empty()) return;
-  auto pending = std::move(live_rows_.pending_sql);
-  live_rows_.pending_sql.clear();
-  for (auto& request : pending)
-    execute_sql_async(request->sql.c_str(), request->echo.data(), static_cast<int>(request->echo.size()));
+  send_next_sql(now);
   restart_sql_send_clock(now);
+}
+
+void grid_ctrl::send_next_sql(DWORD now) {
+  std::unique_ptr<sql_exec_delay> request = std::move(live_rows_.pending_sql.front());
+  live_rows_.pending_sql.erase(live_rows_.pending_sql.begin());
+  sql_sent_at_ = now;
+  // Set before the send: a busy answer arrives while it waits.
+  sql_awaiting_ = true;
+  if (!execute_sql_async(request->sql.c_str(), request->echo.data(), static_cast<int>(request->echo.size())))
+    sql_awaiting_ = false;
 }
 
 void grid_ctrl::drain_results() {

@@ -107,7 +107,9 @@ bool grid_ctrl::on_fetch_record(const std::vector<uint8_t>& copy, bool quiet) {
   live_result& result = live_rows_.fetched;
   // A result that does not read whole is dropped whole.
   if (!read_live_result(copy.data(), copy.size(), column_count(columns_), result)) return false;
-  if (result.status == reply_status::not_opened || !result.has_echo) return false;
+  // A busy engine ran nothing: the record is not known, as for a failure.
+  if (result.status == reply_status::not_opened || result.status == reply_status::busy || !result.has_echo)
+    return false;
   const live_echo& echo = result.echo;
   if (echo.generation != query_generation_) return false;
   if (echo.kind == 2) return on_changed_record(result, echo.record_id);

@@ -15,12 +15,6 @@ uint32_t read_u32(const uint8_t* at) {
   return value;
 }
 
-size_t count_of(const std::string& text, const char* word) {
-  size_t n = 0;
-  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
-  return n;
-}
-
 // A result that does not read whole leaves nothing behind.
 bool fail(live_result& out) {
   out.fields.clear();
@@ -75,9 +69,7 @@ bool read_change_table(const uint8_t* section, size_t length, std::string& table
 }
 
 bool build_record_request(const std::string& sql, const std::string& key_alias, int32_t id, std::string& out) {
-  if (sql.find(" join ") != std::string::npos || sql.find(" group ") != std::string::npos ||
-      count_of(sql, " where ") > 1)
-    return false;
+  if (!is_plain_query(sql.c_str())) return false;
   _string head, where, order;
   if (!split_sql(sql.c_str(), head, where, order)) return false;
   out = head.c_str();

@@ -83,5 +83,5 @@ bool read_change_table(const uint8_t* section, size_t length, std::string& table
 // The request for one record: the statement's head, " where ", its where
 // part followed by " and " when it has one, then " (key=id) "; its order
 // part is dropped. False for a statement with " join " or " group " or
-// with more than one " where ".
+// with more than one " where " outside its literals.
 bool build_record_request(const std::string& sql, const std::string& key_alias, int32_t id, std::string& out);

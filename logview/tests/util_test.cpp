@@ -137,6 +137,10 @@ TEST(LogSql, PlainQueries) {
       {"select a from t group by a", false, false},
       {"select * from t WHERE a = 1 JOIN", true, true},
       {"select * from t where(a = 1)", true, true},
+      // The words inside literals are text.
+      {"select * from t where a = ' join ' and b = \" group \"", true, true},
+      {"select * from t where a = 'x where y order by z'", true, true},
+      {"select * from t where a = 'it''s where '", true, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(is_plain_query(c.sql), c.plain) << c.sql;
@@ -159,6 +163,10 @@ TEST(LogSql, Split) {
       {"select * from t order by b desc", true, "select * from t", "", "b desc"},
       {"select * from t where a = 1 order by b", true, "select * from t", "a = 1", "b"},
       {"select * from t order by b where a = 1", false, "x", "x", "x"},
+      {"select * from t where a = ' order by c where ' order by b", true, "select * from t",
+       "a = ' order by c where '", "b"},
+      {"select * from t where a = \"it's where\"", true, "select * from t", "a = \"it's where\"", ""},
+      {"select ' where ' from t order by b", true, "select ' where ' from t", "", "b"},
   };
   for (const auto& c : cases) {
     _string head("x"), where("x"), order("x");

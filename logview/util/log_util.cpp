@@ -113,22 +113,38 @@ _string unique_display_name(const char* name) {
   }
 }
 
+const char* find_sql_word(const char* sql, const char* word, const char* from) {
+  if (!sql || !word || !*word) return nullptr;
+  const size_t length = std::strlen(word);
+  if (!from) from = sql;
+  char quote = 0;
+  for (const char* c = sql; *c; ++c) {
+    if (quote) {
+      if (*c == quote) quote = 0;
+      continue;
+    }
+    if (c >= from && std::strncmp(c, word, length) == 0) return c;
+    if (*c == '\'' || *c == '"') quote = *c;
+  }
+  return nullptr;
+}
+
 bool is_plain_query(const char* sql) {
-  if (!sql || std::strstr(sql, " join ") || std::strstr(sql, " group ")) return false;
-  const char* where = std::strstr(sql, " where ");
-  return !where || !std::strstr(where + 1, " where ");
+  if (!sql || find_sql_word(sql, " join ") || find_sql_word(sql, " group ")) return false;
+  const char* where = find_sql_word(sql, " where ");
+  return !where || !find_sql_word(sql, " where ", where + 1);
 }
 
 bool is_plain_unordered_query(const char* sql) {
-  return is_plain_query(sql) && !std::strstr(sql, " order ");
+  return is_plain_query(sql) && !find_sql_word(sql, " order ");
 }
 
 bool split_sql(const char* sql, _string& head, _string& where, _string& order) {
   if (!sql) return false;
   static constexpr char where_word[] = " where ";
   static constexpr char order_word[] = " order by ";
-  const char* w = std::strstr(sql, where_word);
-  const char* o = std::strstr(sql, order_word);
+  const char* w = find_sql_word(sql, where_word);
+  const char* o = find_sql_word(sql, order_word);
   if (w && o && o < w) return false;
   head.assign("");
   where.assign("");

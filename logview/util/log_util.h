@@ -33,12 +33,16 @@ _string unique_section_name(const char* prefix);
 // unchanged; "" for a null name.
 _string unique_display_name(const char* name);
 
+// The first place at or after from where word stands outside the string
+// literals ('...' or "...", a doubled quote reads the same) of the text
+// that begins at sql; null when none. Filter values never split a query.
+const char* find_sql_word(const char* sql, const char* word, const char* from = nullptr);
 // A query without " join " or " group " and with at most one " where "
-// (keywords in lower case, one blank each side).
+// (keywords in lower case, one blank each side, outside literals).
 bool is_plain_query(const char* sql);
 // A plain query without " order ".
 bool is_plain_unordered_query(const char* sql);
 // The text before " where " or " order by ", what follows " where " up to
-// " order by ", and what follows " order by ". False for null and when
+// " order by ", and what follows " order by " (each outside literals). False for null and when
 // " order by " comes before " where ".
 bool split_sql(const char* sql, _string& head, _string& where, _string& order);

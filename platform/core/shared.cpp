@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "core/peers.h"
 #include "core/root.h"
@@ -40,8 +41,13 @@ shared_table* map_table() {
   // a plant.
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) root_unusable(path, errno == ELOOP ? "a symbolic link" : errno_reason(errno));
-  ::flock(fd, LOCK_EX);
   struct stat st{};
+  if (::fstat(fd, &st) != 0) root_unusable(path, errno_reason(errno));
+  // Checked as the folders are: a file of another user there was planted.
+  if (!S_ISREG(st.st_mode)) root_unusable(path, "not a file");
+  if (st.st_uid != ::geteuid())
+    root_unusable(path, "owned by another user (uid " + std::to_string(st.st_uid) + ")");
+  ::flock(fd, LOCK_EX);
   ::fstat(fd, &st);
   bool fresh = st.st_size < static_cast<off_t>(sizeof(shared_table));
   if (fresh && ::ftruncate(fd, sizeof(shared_table)) != 0) std::abort();

@@ -17,6 +17,10 @@ bool case_less::operator()(const std::string& a, const std::string& b) const {
 
 namespace {
 
+constexpr int kRestrictedValueBytes = 1 << 20;
+constexpr int kRestrictedCacheKb = 2048;
+constexpr int kRestrictedProgressOps = 100;
+
 // The functions the Access dialect offers, under the names it rewrites them to.
 bool dialect_function(const char* name) {
   static const char* const allowed[] = {
@@ -64,6 +68,29 @@ bool starts_a_query(const std::string& sql) {
   return strcasecmp(word.c_str(), "select") == 0 || strcasecmp(word.c_str(), "with") == 0;
 }
 
+// What a statement from another process may build on its connection: values
+// far above any log value and far below the host's memory, no deeper
+// expressions or longer compounds than a filter needs, a LIKE pattern short
+// enough that one comparison (which no interrupt reaches) ends quickly,
+// sorts and temporary tables that spill to files beyond a small cache, and a
+// progress check often enough to count what its rows hold.
+void limit_restricted(sqlite3* db, int cache_kb) {
+  sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kRestrictedValueBytes);
+  sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, static_cast<int>(kMaxStatementBytes));
+  sqlite3_limit(db, SQLITE_LIMIT_EXPR_DEPTH, 100);
+  sqlite3_limit(db, SQLITE_LIMIT_COMPOUND_SELECT, 8);
+  sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 256);
+  sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+  sqlite3_limit(db, SQLITE_LIMIT_WORKER_THREADS, 0);
+  const int kb = cache_kb > 0 ? std::min(cache_kb, kRestrictedCacheKb) : kRestrictedCacheKb;
+  sqlite3_exec(db, ("PRAGMA cache_size=-" + std::to_string(kb)).c_str(), nullptr, nullptr, nullptr);
+  sqlite3_exec(db, ("PRAGMA temp.cache_size=-" + std::to_string(kb)).c_str(), nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA temp_store=FILE", nullptr, nullptr, nullptr);
+  sqlite3_progress_handler(db, kRestrictedProgressOps, interrupt_check, nullptr);
+  // A lock wait is no step either: it stays well inside the time limit.
+  sqlite3_busy_timeout(db, 1000);
+}
+
 int open_second(const dbc_handle* dbc, bool restricted, sqlite3** out, std::string& error) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(dbc->path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
@@ -80,9 +107,12 @@ int open_second(const dbc_handle* dbc, bool restricted, sqlite3** out, std::stri
     sqlite3_exec(db, ("PRAGMA cache_size=-" + std::to_string(dbc->options.max_buffer_kb)).c_str(), nullptr,
                  nullptr, nullptr);
   register_functions(db);
-  if (restricted)
+  if (restricted) {
+    limit_restricted(db, dbc->options.max_buffer_kb);
     sqlite3_set_authorizer(db, authorize_restricted, const_cast<dbc_handle*>(dbc));
-  else sqlite3_set_authorizer(db, authorize_dialect, nullptr);
+  } else {
+    sqlite3_set_authorizer(db, authorize_dialect, nullptr);
+  }
   *out = db;
   return SQLITE_OK;
 }

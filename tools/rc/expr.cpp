@@ -38,6 +38,12 @@ class expr_parser {
 
   parsed_number unary() {
     const token& t = peek();
+    // Each operator or parenthesis is a call deeper: bounded, as #include is.
+    if (++depth_ > kMaxExpressionDepth) throw compile_error(t.where, "expression nested too deeply");
+    struct leave {
+      int& depth;
+      ~leave() { --depth; }
+    } left{depth_};
     if (t.punct("-") || t.punct("~") || t.punct("!") || t.punct("+")) {
       ++pos_;
       parsed_number v = unary();
@@ -103,6 +109,7 @@ class expr_parser {
   const token_list& toks_;
   size_t& pos_;
   const resolver& resolve_;
+  int depth_ = 0;
 };
 
 }  // namespace

@@ -13,6 +13,10 @@ struct parsed_number {
   bool is_long = false;  // an operand carried the L suffix
 };
 
+// Operators and parentheses nested deeper than this are refused: far more
+// than a script writes, far less than the stack holds.
+constexpr int kMaxExpressionDepth = 256;
+
 // Gives an identifier's value, or nothing when it is unknown.
 using resolver = std::function<std::optional<int64_t>(const token&)>;
 

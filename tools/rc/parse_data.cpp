@@ -98,16 +98,17 @@ void script_parser::version(uint16_t id, const location& where) {
   add(16, id, lang, write_version_node(root), where);
 }
 
-std::vector<version_entry> script_parser::version_block_body() {
+std::vector<version_entry> script_parser::version_block_body(int depth) {
   expect_begin();
   std::vector<version_entry> nodes;
   while (!at_end()) {
     const token& kw = next();
     version_entry n;
     if (kw.keyword("BLOCK")) {
+      if (depth >= kMaxNesting) fail_at(kw, "BLOCK nested too deeply");
       n.key = text();
       n.text = true;
-      n.children = version_block_body();
+      n.children = version_block_body(depth + 1);
     } else if (kw.keyword("VALUE")) {
       n.key = text();
       if (accept(",")) {

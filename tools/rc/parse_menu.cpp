@@ -9,7 +9,7 @@ void script_parser::menu(uint16_t id, bool extended, const location& where) {
   add(4, id, lang, extended ? write_menuex(items) : write_menu(items), where);
 }
 
-std::vector<menu_item> script_parser::menu_list(bool extended) {
+std::vector<menu_item> script_parser::menu_list(bool extended, int depth) {
   expect_begin();
   std::vector<menu_item> items;
   while (!at_end()) {
@@ -30,11 +30,12 @@ std::vector<menu_item> script_parser::menu_list(bool extended) {
         }
       }
     } else if (kw.keyword("POPUP")) {
+      if (depth >= kMaxNesting) fail_at(kw, "POPUP nested too deeply");
       m.popup = true;
       m.text = text();
       if (extended) menuex_numbers(m, true);
       else m.type = menu_options();
-      m.children = menu_list(extended);
+      m.children = menu_list(extended, depth + 1);
     } else {
       fail_at(kw, kw.kind == token_kind::End
                       ? "END expected at the end of the script"

@@ -18,6 +18,8 @@
 namespace hb::rc {
 
 constexpr uint16_t kDefaultLanguage = 0x0409;  // English (United States)
+// BLOCKs of a VERSIONINFO and POPUPs of a menu nested deeper are refused.
+constexpr int kMaxNesting = 32;
 
 // Style bits the compiler adds by itself.
 constexpr uint32_t WS_POPUP = 0x80000000, WS_CHILD = 0x40000000, WS_VISIBLE = 0x10000000,
@@ -115,7 +117,8 @@ class script_parser {
 
   // ---- MENU / MENUEX / ACCELERATORS (parse_menu.cpp)
   void menu(uint16_t id, bool extended, const location& where);
-  std::vector<menu_item> menu_list(bool extended);
+  // depth: the POPUPs around the list.
+  std::vector<menu_item> menu_list(bool extended, int depth = 0);
   // Options of a MENU item: CHECKED, GRAYED, ... separated by commas or blanks.
   uint32_t menu_options();
   void menuex_numbers(menu_item& m, bool popup);
@@ -127,7 +130,8 @@ class script_parser {
   void icon(uint16_t id, bool cursor, const location& where);
   void bitmap(uint16_t id, const location& where);
   void version(uint16_t id, const location& where);
-  std::vector<version_entry> version_block_body();
+  // depth: the BLOCKs around the body.
+  std::vector<version_entry> version_block_body(int depth = 0);
   void raw_data(uint16_t type, uint16_t id, const location& where, bool file_allowed);
   // Numbers are 16-bit words (32-bit with L); strings are their bytes (UTF-16
   // for L"..."), without a terminator unless written.

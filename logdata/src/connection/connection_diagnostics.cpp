@@ -240,6 +240,17 @@ bool database::check_connection_errors(const char* text, uint32_t flags) {
   return !description.empty();
 }
 
+void database::report_overlong_setting(const char* key, uint32_t flags) {
+  const std::string text = formatted(IDS_SETTING_TOO_LONG, key, "hb_data.ini", 511);
+  write_data_log("GENERAL FAULT. %s", text.c_str());
+  connect_error_text = "";
+  connect_error_description = text.c_str();
+  connect_error_reason = "";
+  connect_error_link = "";
+  // The texts are set: only the dialog is left to show.
+  check_connection_errors(nullptr, flags & ~1u);
+}
+
 bool database::recover_corrupt_file() {
   if (!may_show_dialog()) return false;
   bind_engine_dialogs();

@@ -110,10 +110,19 @@ void database::clear_error_texts() {
   corrupt_file_text = "";
 }
 
-_string database::get_database_path() {
+_string database::get_database_path(const char** overlong) {
+  if (overlong) *overlong = nullptr;
   _string folder = engine_module_folder();
   _string default_absolute(folder);
   default_absolute.append("hb_data.mdb");
+  // A cut path would name another file: a setting too long is refused before
+  // anything is written back, so the file stays as the user left it.
+  const int used = ini_text::parse_bool(ini_peek_string("Connection", "UseRelativePath", "", 512).c_str());
+  const char* key = used == 0 ? "AbsolutePath" : "RelativePath";
+  if (ini_peek_string("Connection", key, "", 513).length() > 511) {
+    if (overlong) *overlong = key;
+    return _string("");
+  }
   bool relative = ini_read_flag("Connection", "UseRelativePath", true);
   _string relative_path = ini_read_string("Connection", "RelativePath", "hb_data.mdb");
   _string absolute_path = ini_read_string("Connection", "AbsolutePath", default_absolute.c_str());
@@ -189,7 +198,12 @@ status16 database::open_connection() {
     return rc;
   }
 
-  _string path = get_database_path();
+  const char* overlong = nullptr;
+  _string path = get_database_path(&overlong);
+  if (overlong) {
+    report_overlong_setting(overlong, F);
+    return -1;
+  }
   if (path.empty() || !file_present(path.c_str())) {
     write_data_log("No database find. Perform create new.");
     if (create_database(nullptr, 0) != 0) {

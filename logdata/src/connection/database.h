@@ -73,8 +73,9 @@ class database : public com_unknown, public harbelt_data2, public harbelt_plugin
   status16 open_connection();
   status16 close_connection();
   bool is_connected() const { return connected; }
-  // Reads only the settings file; no connection needed.
-  static _string get_database_path();
+  // Reads only the settings file; no connection needed. "" with the key in
+  // overlong when the setting in force is too long to name the file.
+  static _string get_database_path(const char** overlong = nullptr);
   bool add_data_source(const char* path, const char* folder, const char* name, bool exclusive);
   bool repair_on_startup();
   uint32_t get_physical_size();
@@ -152,6 +153,9 @@ class database : public com_unknown, public harbelt_data2, public harbelt_plugin
   // Connection diagnosis (answers what the failed step leaves to show).
   bool check_odbc_init_errors(const char* text, uint32_t flags);
   bool check_connection_errors(const char* text, uint32_t flags);
+  // A [Connection] path setting too long to use: the reason, shown as the
+  // other connection errors are.
+  void report_overlong_setting(const char* key, uint32_t flags);
   bool recover_corrupt_file();
   // Error dialogs belong to the host's window thread; a worker defers them.
   bool on_dialog_thread();

@@ -19,6 +19,13 @@ namespace {
 
 void write_u32(uint8_t* at, uint32_t value) { std::memcpy(at, &value, sizeof value); }
 
+void write_header(uint8_t* at, uint32_t status, uint32_t fields, const std::vector<uint8_t>& payload) {
+  write_u32(at + reply_layout::status, status);
+  write_u32(at + reply_layout::field_count, fields);
+  write_u32(at + reply_layout::payload_length, static_cast<uint32_t>(payload.size()));
+  if (!payload.empty()) std::memcpy(at + reply_layout::payload, payload.data(), payload.size());
+}
+
 HWND window_of(uint32_t handle) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(handle)); }
 
 void registration_callback(WPARAM, LPARAM, void* context) { static_cast<log_access*>(context)->on_registration(); }
@@ -104,17 +111,26 @@ void log_access::on_registration() {
 }
 
 void log_access::on_request() {
-  __enter_cc__ hold(request_queue_lock());
-  if (!running) start_server();
-  if (!request_section.lock(100)) return;
-  request_entry read = read_request(request_section.data());
   server_task task;
-  task.window = window_of(read.window);
-  task.statement = std::move(read.statement);
-  task.payload = std::move(read.payload);
-  requests.push_back(std::move(task));
-  SetEvent(request_event);
-  request_section.unlock();
+  {
+    __enter_cc__ hold(request_queue_lock());
+    if (!running) start_server();
+    if (!request_section.lock(100)) return;
+    request_entry read = read_request(request_section.data());
+    request_section.unlock();
+    task.window = window_of(read.window);
+    task.statement = std::move(read.statement);
+    task.payload = std::move(read.payload);
+    // One request of a window waits at a time, and the queue is bounded:
+    // one client's flood never holds up the others.
+    if (!waiting.count(task.window) && requests.size() < max_queued_requests) {
+      waiting.insert(task.window);
+      requests.push_back(std::move(task));
+      SetEvent(request_event);
+      return;
+    }
+  }
+  if (task.window && IsWindow(task.window)) answer_busy(task);
 }
 
 void log_access::start_server() {
@@ -129,6 +145,7 @@ void log_access::stop_server() {
   if (server.joinable()) server.join();
   __enter_cc__ hold(request_queue_lock());
   requests.clear();
+  waiting.clear();
 }
 
 void log_access::process() {
@@ -150,7 +167,11 @@ void log_access::process() {
       task = std::move(requests.front());
       requests.pop_front();
     }
-    if (!task.window || !IsWindow(task.window)) continue;
+    if (!task.window || !IsWindow(task.window)) {
+      __enter_cc__ hold(request_queue_lock());
+      waiting.erase(task.window);
+      continue;
+    }
     serve(task);
     // Drain what queued up meanwhile before waiting again.
     SetEvent(request_event);
@@ -205,16 +226,14 @@ void log_access::serve(const server_task& task) {
       values.clear();
     }
   }
+  std::unique_lock<std::timed_mutex> turn(reply_turn);
   {
     PROFILE_SCOPE("ipc::process::file_copy");
     if (reply_section.lock(200)) {
       // The header is always written, so a client never takes an earlier
       // reply for its own.
       uint8_t* at = reply_section.data();
-      write_u32(at + reply_layout::status, status);
-      write_u32(at + reply_layout::field_count, static_cast<uint32_t>(values.size()));
-      write_u32(at + reply_layout::payload_length, static_cast<uint32_t>(task.payload.size()));
-      if (!task.payload.empty()) std::memcpy(at + reply_layout::payload, task.payload.data(), task.payload.size());
+      write_header(at, status, static_cast<uint32_t>(values.size()), task.payload);
       uint8_t* entry = at + reply_layout::payload + task.payload.size();
       for (const value& v : values) {
         std::memset(entry, 0, reply_entry_layout::value);
@@ -235,8 +254,24 @@ void log_access::serve(const server_task& task) {
     records->set_open(0);
     records->Release();
   }
+  {
+    // Answered: the window may ask again, also while it reads this reply.
+    __enter_cc__ hold(request_queue_lock());
+    waiting.erase(task.window);
+  }
   PROFILE_SCOPE("ipc::process::SendMessageTimeout");
   send_bounded(task.window, msg_reply_ready);
+}
+
+bool log_access::answer_busy(const server_task& task) {
+  // The server holds the turn only while it writes a reply and its window
+  // reads it; a reply that hangs longer costs this answer, not the host.
+  std::unique_lock<std::timed_mutex> turn(reply_turn, std::chrono::milliseconds(250));
+  if (!turn.owns_lock() || !reply_section.lock(200)) return false;
+  write_header(reply_section.data(), reply_status::busy, 0, task.payload);
+  reply_section.unlock();
+  send_bounded(task.window, msg_reply_ready);
+  return true;
 }
 
 bool log_access::watches_table(const char* table) {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <mutex>
+#include <set>
 #include <memory>
 #include <string>
 #include <thread>
@@ -26,6 +28,9 @@ class database;
 // How long a request's statement may run before it is stopped and answered
 // with status 0.
 constexpr uint32_t request_time_limit_seconds = 2;
+// Requests waiting for the server at most; beyond, and for a window whose
+// earlier request still waits, a request is answered busy at once.
+constexpr size_t max_queued_requests = 16;
 // How long a listener that did not answer a change notice is passed over.
 constexpr DWORD listener_rest_ms = 5000;
 
@@ -62,6 +67,9 @@ class log_access : public log_access_link {
   void start_server();
   void process();
   void serve(const server_task& task);
+  // Writes a reply without fields and tells the window; false when the
+  // reply section's turn did not come in time.
+  bool answer_busy(const server_task& task);
 
   database* owner;
   uint32_t listener_number = 0xFFFFFFFF;
@@ -77,4 +85,9 @@ class log_access : public log_access_link {
   HANDLE instance_mutex = nullptr;
   std::map<HWND, listener> listeners;
   std::deque<server_task> requests;
+  // Windows with a request queued or being served (under the queue lock).
+  std::set<HWND> waiting;
+  // Held from writing a reply until its window was told, so that the server
+  // and a busy answer never write over a reply a client is still to read.
+  std::timed_mutex reply_turn;
 };

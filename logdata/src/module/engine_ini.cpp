@@ -2,6 +2,7 @@
 #include "module/engine_ini.h"
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <windows.h>
@@ -29,7 +30,9 @@ bool ini_delete_key(const char* section, const char* key) { return ini_write_str
 
 _string ini_read_string(const char* section, const char* key, const char* def) {
   if (get_log_ini_path().empty()) return _string("");
-  _string value = ini_peek_string(section, key, def, 512);
+  // One byte more than a value may have tells a longer one.
+  _string value = ini_peek_string(section, key, def, 513);
+  if (value.length() > 511) return _string(std::string(value.c_str(), 511).c_str());
   ini_write_string(section, key, value.c_str());
   return value;
 }

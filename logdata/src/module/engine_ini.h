@@ -5,7 +5,8 @@
 #include "base/string.h"
 
 // The value (at most 511 bytes), written back so that the key exists
-// afterwards; "" when the .ini path cannot be formed.
+// afterwards; "" when the .ini path cannot be formed. A longer value comes
+// cut and is not written back: the file keeps it whole.
 _string ini_read_string(const char* section, const char* key, const char* def);
 bool ini_write_string(const char* section, const char* key, const char* value);
 // Deletes a key (null value).

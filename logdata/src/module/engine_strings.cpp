@@ -29,6 +29,7 @@ const char* english_text(UINT id) {
              "HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI";
     case IDS_NO_TEMP_PERMISSION:
       return "Cannot write log because you have no permission to write to TEMP or TMP directory (%s)";
+    case IDS_SETTING_TOO_LONG: return "The value of %s in %s is too long: a path has at most %d characters.";
     case IDS_CANNOT_LOAD_ODBC: return "Cannot load ODBC drivers";
     case IDS_CANNOT_REQUEST_ODBC3: return "Cannot request ODBC 3.0 drivers";
     case IDS_WRONG_ACCESS_DRIVER: return "You have wrong version of MS Access ODBC driver (GUID)";

@@ -46,6 +46,13 @@ TEST(LiveRequest, NarrowsTheStatementToOneRecordAndDropsTheOrder) {
       {"select * from conns a join b on a.x = b.x", false, ""},
       {"select fld_3_4 from conns group by fld_3_4", false, ""},
       {"select * from conns where a = 1 and b in (select c from d where e = 2)", false, ""},
+      // Filter values holding the words split nothing.
+      {"select * from conns where (fld_5_8 = ' where x order by y') order by fld_2_11 desc", true,
+       "select * from conns where (fld_5_8 = ' where x order by y') and  (fld_1_1=42) "},
+      {"select * from conns where (fld_5_8 like \"* join * group *\")", true,
+       "select * from conns where (fld_5_8 like \"* join * group *\") and  (fld_1_1=42) "},
+      {"select * from conns where (fld_5_8 = 'it'' where ')", true,
+       "select * from conns where (fld_5_8 = 'it'' where ') and  (fld_1_1=42) "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -469,6 +476,35 @@ TEST_F(LiveGrid, MalformedSectionsSentWithTheirMessagesAreDroppedWhole) {
   host->send_reply(v.list, good);
   advance(100);
   EXPECT_EQ(v.grid.live_rows().rows.size(), 1u);
+}
+
+TEST_F(LiveGrid, OneRequestWaitsAtATimeAndABusyAnswerShowsNothing) {
+  test_view& v = open_live(2);
+  add_rows(4, 2);
+  const uint32_t first = static_cast<uint32_t>(v.grid.get_record_id(1)) + 1;
+  const size_t sent = host->requests.size();
+  host->send_change(v.list, first, change_kind::added, "conns");
+  host->send_change(v.list, first + 1, change_kind::added, "conns");
+  pump_timer_until([&] { return host->requests.size() > sent; });
+  advance(1000);
+  ASSERT_EQ(host->requests.size(), sent + 1);  // the second waits for the answer to the first
+  // The engine was busy: no row, and the answer frees the turn at once.
+  const std::vector<uint8_t> echo(host->requests[sent].begin() + 524, host->requests[sent].begin() + 536);
+  host->send_reply(v.list, make_result(reply_status::busy, echo, {}));
+  ASSERT_EQ(host->requests.size(), sent + 2);
+  const std::vector<uint8_t> next(host->requests[sent + 1].begin() + 524, host->requests[sent + 1].begin() + 536);
+  EXPECT_EQ(next, echo_of(1, first + 1, v.grid.query_generation()));
+  host->send_reply(v.list, reply_for(static_cast<int32_t>(first + 1), next));
+  advance(100);
+  ASSERT_EQ(v.grid.live_rows().rows.size(), 1u);
+  EXPECT_EQ(v.grid.live_rows().rows.begin()->first, first + 1);
+  // A reply that never comes frees the turn after five seconds.
+  host->send_change(v.list, first + 2, change_kind::added, "conns");
+  host->send_change(v.list, first + 3, change_kind::added, "conns");
+  pump_timer_until([&] { return host->requests.size() > sent + 2; });
+  advance(4000);
+  EXPECT_EQ(host->requests.size(), sent + 3);
+  pump_timer_until([&] { return host->requests.size() > sent + 3; });
 }
 
 TEST_F(LiveGrid, TwoGridsShareTheSendClock) {

@@ -182,6 +182,21 @@ TEST(Root, FoldersAnotherUserPlantedAreRefused) {
   EXPECT_EQ(run.output, "core_helper: cannot use " + named + "/run in the machine root: owned by another user (uid 0)\n");
   EXPECT_EQ(hbtest::read_file(victim), "precious");
 
+  // A private runtime folder of the victim's own, with a table of named
+  // objects another user made there, open for the victim to use.
+  const std::string own = t.path + "/own";
+  fs::create_directories(own);
+  ASSERT_EQ(::chown(own.c_str(), kOtherUser, kOtherUser), 0);
+  ASSERT_EQ(use_root({"HARBELT_ROOT=" + own}, kOtherUser).code, 0);
+  const std::string planted = kobjects_file(own);
+  ASSERT_FALSE(planted.empty());
+  fs::remove(planted);
+  ASSERT_TRUE(hbtest::write_file(planted, ""));
+  ::chmod(planted.c_str(), 0666);
+  run = use_root({"HARBELT_ROOT=" + own}, kOtherUser);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.output, "core_helper: cannot use " + planted + " in the machine root: owned by another user (uid 0)\n");
+
   // A root the victim may not write.
   const std::string closed = t.path + "/closed";
   fs::create_directories(closed);

@@ -4,8 +4,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
+
+#include <sqlite3.h>
 
 #include "hbaccess.h"
 #include "odbc_fixture.h"
@@ -276,6 +280,105 @@ TEST_F(Reads, NoStatementGetsATokenizerAddress) {
     EXPECT_EQ(ind, SQL_NULL_DATA);
     SQLFreeHandle(SQL_HANDLE_STMT, s);
   }
+}
+
+// The highest resident size of this process since the last reset, in KiB.
+long peak_kb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+TEST_F(Reads, RestrictedStatementsBuildNoValueOrResultBeyondTheirBounds) {
+  // A string doubled forty times; 512 KiB values from a recursive query,
+  // held as rows; an expression nested deeper than any filter; a long
+  // compound; a LIKE pattern long enough to make one comparison slow.
+  std::string deep = "select k from t where a = ";
+  for (int i = 0; i < 150; ++i) deep += "-(";
+  deep += "1";
+  for (int i = 0; i < 150; ++i) deep += ")";
+  std::string compound = "select a from t";
+  for (int i = 0; i < 10; ++i) compound += " union select a from t";
+  struct Case {
+    std::string sql;
+    const char* state;
+  } cases[] = {
+      {"select (with recursive c(x,n) as (select 'ab',0 union all select x||x,n+1 from c where n<40) "
+       "select max(length(x)) from c)",
+       "HY000"},
+      {"select x from (with recursive c(x,n) as (select 'ab',0 union all select iif(n<18, x||x, x),n+1 from c "
+       "where n<300) select x from c)",
+       "HY001"},
+      {deep, "42000"},
+      {compound, "42000"},
+      {"select k from t where b like '" + std::string(300, 'x') + "'", "42000"},
+  };
+  reset_peak();
+  const long before = peak_kb();
+  ASSERT_GT(before, 0);
+  for (const Case& c : cases) {
+    SQLHSTMT s = record_set(SQL_CONCUR_READ_ONLY, true, 2);
+    Watchdog watchdog(s);
+    EXPECT_EQ(SQLExecDirect(s, (SQLCHAR*)c.sql.c_str(), SQL_NTS), SQL_ERROR) << c.sql.substr(0, 80);
+    watchdog.dismiss();
+    std::string state;
+    const std::string message = diag(SQL_HANDLE_STMT, s, nullptr, &state);
+    EXPECT_EQ(state, c.state) << c.sql.substr(0, 80) << ": " << message;
+    EXPECT_FALSE(watchdog.fired());
+    SQLFreeHandle(SQL_HANDLE_STMT, s);
+  }
+  EXPECT_LT(peak_kb() - before, 64 * 1024) << "KiB more at the peak";
+  // The same doubling, stopped short of the bound (a row of the recursive
+  // query holds its value and its counter), still runs.
+  SQLHSTMT s = record_set(SQL_CONCUR_READ_ONLY, true, 2);
+  EXPECT_EQ(SQLExecDirect(s,
+                          (SQLCHAR*)"select (with recursive c(x,n) as (select 'ab',0 union all select x||x,n+1 from c "
+                                    "where n<18) select max(length(x)) from c)",
+                          SQL_NTS),
+            SQL_SUCCESS)
+      << diag(SQL_HANDLE_STMT, s);
+  SQLFreeHandle(SQL_HANDLE_STMT, s);
+}
+
+// length() of this process's connections, made a step that reaches no
+// progress check: it returns only once its connection was interrupted
+// (or after a minute, when nothing interrupts it).
+void length_until_interrupted(sqlite3_context* context, int, sqlite3_value**) {
+  sqlite3* db = sqlite3_context_db_handle(context);
+  std::mutex m;
+  std::condition_variable never;
+  std::unique_lock<std::mutex> lock(m);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (sqlite3_exec(db, "select 1", nullptr, nullptr, nullptr) != SQLITE_INTERRUPT &&
+         std::chrono::steady_clock::now() < give_up)
+    never.wait_for(lock, std::chrono::milliseconds(2));
+  sqlite3_result_int(context, 0);
+}
+int add_slow_length(sqlite3* db, char**, const sqlite3_api_routines*) {
+  return sqlite3_create_function(db, "length", 1, SQLITE_UTF8, nullptr, length_until_interrupted, nullptr, nullptr);
+}
+
+TEST_F(Reads, ARestrictedStatementIsStoppedAtItsDeadlineHoweverFewItsSteps) {
+  using auto_extension = void (*)();
+  sqlite3_auto_extension(reinterpret_cast<auto_extension>(add_slow_length));
+  SQLHDBC other = connect_another();
+  SQLHSTMT s = nullptr;
+  ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_STMT, other, &s), SQL_SUCCESS);
+  SQLSetStmtAttr(s, SQL_ATTR_CURSOR_TYPE, (SQLPOINTER)SQL_CURSOR_STATIC, SQL_IS_INTEGER);
+  SQLSetStmtAttr(s, SQL_ATTR_HB_RESTRICTED_READ, (SQLPOINTER)1, SQL_IS_UINTEGER);
+  SQLSetStmtAttr(s, SQL_ATTR_QUERY_TIMEOUT, (SQLPOINTER)1, SQL_IS_UINTEGER);
+  const SQLRETURN rc = SQLExecDirect(s, (SQLCHAR*)"select Len(b) from t", SQL_NTS);
+  sqlite3_cancel_auto_extension(reinterpret_cast<auto_extension>(add_slow_length));
+  EXPECT_EQ(rc, SQL_ERROR);
+  std::string state;
+  diag(SQL_HANDLE_STMT, s, nullptr, &state);
+  EXPECT_EQ(state, "HYT00");
+  // The connection's next statement runs.
+  EXPECT_EQ(SQLExecDirect(s, (SQLCHAR*)"select k from t", SQL_NTS), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, s);
+  SQLFreeHandle(SQL_HANDLE_STMT, s);
 }
 
 }  // namespace

@@ -250,6 +250,43 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"1 ACCELERATORS\nBEGIN\n  65, 1\nEND", 3, "needs VIRTKEY or ASCII"}),
     [](const auto& info) { return hbtest::case_name(info.param.message); });
 
+// Nesting that would take the compiler's stack is refused with its place.
+TEST(CompilerErrors, DeepNestingIsRefused) {
+  auto repeat = [](const std::string& text, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += text;
+    return out;
+  };
+  const struct {
+    std::string script, message;
+  } cases[] = {
+      {"1 VERSIONINFO\nBEGIN " + repeat("BLOCK \"a\" BEGIN ", 10000) + repeat("END ", 10000) + "END",
+       "BLOCK nested too deeply"},
+      {"1 MENU\nBEGIN " + repeat("POPUP \"a\" BEGIN ", 100000) + repeat("END ", 100000) + "END",
+       "POPUP nested too deeply"},
+      {"1 MENUEX\nBEGIN " + repeat("POPUP \"a\" BEGIN ", 100000) + repeat("END ", 100000) + "END",
+       "POPUP nested too deeply"},
+      {"1 RCDATA\n{ " + repeat("(", 100000) + "1" + repeat(")", 100000) + " }", "expression nested too deeply"},
+      {"1 RCDATA\n{ " + repeat("~", 100000) + "1 }", "expression nested too deeply"},
+      {"1 RCDATA\n{ " + repeat("-(", 100000) + "1" + repeat(")", 100000) + " }", "expression nested too deeply"},
+  };
+  for (const auto& c : cases) {
+    try {
+      hb::rc::compile_text(c.script, "deep.rc", {});
+      ADD_FAILURE() << "compiled: " << c.message;
+    } catch (const hb::rc::compile_error& e) {
+      EXPECT_EQ(e.where().line, 2) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  // The nesting a script writes still compiles.
+  EXPECT_NO_THROW(hb::rc::compile_text("1 VERSIONINFO\nBEGIN " + repeat("BLOCK \"a\" BEGIN ", 32) +
+                                           repeat("END ", 32) + "END\n2 RCDATA { " + repeat("(", 200) + "1" +
+                                           repeat(")", 200) + " }\n3 MENU\nBEGIN " +
+                                           repeat("POPUP \"a\" BEGIN ", 32) + repeat("END ", 32) + "END",
+                                       "fine.rc", {}));
+}
+
 // A script names its files freely: only regular files of a bounded size are
 // read, so a device, a pipe or a folder neither blocks nor swamps the build.
 TEST(CompilerFiles, OnlyBoundedRegularFilesAreRead) {
