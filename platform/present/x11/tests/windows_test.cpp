@@ -282,6 +282,29 @@ TEST_F(windows_shown, a_window_manager_finds_names_class_protocols_size_hints_an
   DestroyIcon(small);
 }
 
+// A tip hidden as a dialog opens over its place (a click on a toolbar
+// button that opens one): the dialog shows its own pixels there.
+TEST_F(windows_shown, a_dialog_shown_where_a_tip_just_went_shows_its_own_pixels) {
+  HWND owner = make_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, 0, "owner", 40, 40, 600, 400, kRecordingParentClass);
+  HWND tip = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "a tip over the frame", WS_POPUP | WS_BORDER | WS_VISIBLE, 200, 150,
+                             220, 24, owner, nullptr, nullptr, nullptr);
+  settle();
+  ASSERT_NE(x_window(tip), 0u);
+  ShowWindow(tip, SW_HIDE);
+  HWND dialog = make_window(WS_POPUP | WS_CAPTION | WS_SYSMENU, owner, 0, "Save As", 120, 100, 400, 260,
+                            kRecordingParentClass);
+  make_control(dialog, "STATIC", "File name:", SS_LEFT, 1, 10, 150, 80, 20);
+  make_control(dialog, "EDIT", "log.csv", WS_BORDER, 2, 100, 150, 200, 22);
+  ShowWindow(dialog, SW_SHOW);
+  settle();
+  Window x = x_window(dialog);
+  ASSERT_NE(x, 0u);
+  EXPECT_FALSE(viewable(x_window(tip)));
+  EXPECT_EQ(differing_pixels(x_picture(x), picture_of(dialog), 0), 0);
+  DestroyWindow(dialog);
+  DestroyWindow(owner);
+}
+
 // The window manager frames the window as a person's would.
 constexpr RECT kExtents{3, 24, 3, 3};
 
