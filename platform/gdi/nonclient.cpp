@@ -42,7 +42,8 @@ SCROLLINFO scroll_info(HWND hwnd, int which) {
 
 // A scroll bar's thumb, a raised button where its position puts it.
 void draw_thumb(HDC hdc, const SCROLLINFO& si, bool vertical, const RECT& bar, int arrow) {
-  if (si.nMax <= si.nMin) return;
+  // A bar kept with nothing to scroll (SIF_DISABLENOSCROLL) shows no thumb.
+  if (si.nMax <= si.nMin || static_cast<long long>(si.nPage) >= static_cast<long long>(si.nMax) - si.nMin + 1) return;
   const thumb_place place = scroll_thumb(si, vertical ? bar.bottom - bar.top : bar.right - bar.left, arrow);
   if (place.size <= 0) return;
   RECT thumb = vertical ? RECT{bar.left, bar.top + place.start, bar.right, bar.top + place.start + place.size}
