@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "commctrl/listview.h"
+#include "gdi/scroll_thumb.h"
 
 namespace hb::cc::lv {
 namespace {
@@ -243,7 +244,6 @@ void on_wheel(listview& lv, WPARAM wp) {
 namespace {
 
 constexpr int kArrow = 16;
-constexpr int kMinThumb = 8;
 
 struct bar_geometry {
   int length = 0;      // along the bar, arrows included
@@ -260,11 +260,10 @@ bar_geometry bar_of(listview& lv, int bar) {
   g.si.cbSize = sizeof g.si;
   g.si.fMask = SIF_ALL;
   GetScrollInfo(lv.hwnd, bar, &g.si);
-  int range = std::max(1, g.si.nMax - g.si.nMin + 1);
-  g.span = std::max(1, range - static_cast<int>(g.si.nPage));
-  int track = std::max(1, g.length - 2 * kArrow);
-  g.thumb_size = std::clamp(static_cast<int>(static_cast<long long>(track) * g.si.nPage / range), kMinThumb, track);
-  g.thumb = kArrow + static_cast<int>(static_cast<long long>(track - g.thumb_size) * (g.si.nPos - g.si.nMin) / g.span);
+  gdi::thumb_place t = gdi::scroll_thumb(g.si, g.length, kArrow);
+  g.span = t.span;
+  g.thumb_size = t.size;
+  g.thumb = t.start;
   return g;
 }
 

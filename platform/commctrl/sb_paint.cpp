@@ -12,11 +12,10 @@ void draw_part(const statusbar& sb, HDC hdc, int index) {
   if (r.right <= r.left) return;
   if (!(p.type & SBT_NOBORDERS))
     DrawEdge(hdc, &r, (p.type & SBT_POPOUT) ? BDR_RAISEDOUTER : BDR_SUNKENOUTER, BF_RECT);
-  RECT in{r.left + 1 + kTextInset, r.top + 1, r.right - 1 - kTextInset, r.bottom - 1};
+  RECT in = text_rect(sb, index);
   if (p.icon) {
     int y = in.top + (in.bottom - in.top - kIconSize) / 2;
-    DrawIconEx(hdc, in.left, y, p.icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
-    in.left += kIconSize + kIconGap;
+    DrawIconEx(hdc, in.left - kIconSize - kIconGap, y, p.icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
   }
   if (p.text.empty() || in.right <= in.left) return;
   SetBkMode(hdc, TRANSPARENT);

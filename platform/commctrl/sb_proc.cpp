@@ -1,5 +1,5 @@
 // The status bar's window procedure: creation, its place along its parent's
-// bottom, painting, the size grip's mouse and the SB_ messages; and
+// bottom, painting, the size grip's mouse, the tips and the SB_ messages; and
 // CreateStatusWindowA.
 #include "commctrl/statusbar.h"
 #include "controls/control_messages.h"
@@ -27,6 +27,8 @@ LRESULT sbm(statusbar& sb, UINT msg, WPARAM wp, LPARAM lp) {
     case SB_GETTEXTA: return get_text(sb, wparam_int(wp), reinterpret_cast<LPSTR>(lp));
     case SB_GETTEXTLENGTHA: return text_length(sb, wparam_int(wp));
     case SB_SETICON: return set_icon(sb, wparam_int(wp), reinterpret_cast<HICON>(lp));
+    case SB_SETTIPTEXTA: return set_tip_text(sb, wparam_int(wp), reinterpret_cast<LPCSTR>(lp));
+    case SB_GETTIPTEXTA: return get_tip_text(sb, wp, reinterpret_cast<LPSTR>(lp));
     case SB_GETRECT: {
       auto* r = lparam_as<RECT>(lp);
       int i = wparam_int(wp);
@@ -39,6 +41,9 @@ LRESULT sbm(statusbar& sb, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT input_message(statusbar& sb, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_MOUSEMOVE || msg == WM_MOUSELEAVE || msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP ||
+      msg == WM_RBUTTONDOWN || msg == WM_RBUTTONUP)
+    relay_to_tips(sb, msg, wp, lp);
   switch (msg) {
     case WM_LBUTTONDOWN:
       if (on_button_down(sb, lparam_point(lp))) return 0;
@@ -63,9 +68,12 @@ LRESULT dispatch(statusbar& sb, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CREATE: {
       auto* cs = lparam_as<const CREATESTRUCTA>(lp);
       if (cs && cs->lpszName) sb.parts[0].text = cs->lpszName;
+      if (style(sb) & SBARS_TOOLTIPS) make_tips(sb);
       align(sb);
       return 0;
     }
+    case WM_DESTROY: destroy_tips(sb); return 0;
+    case WM_NOTIFY: return on_tip_notify(sb, lparam_as<NMHDR>(lp));
     case WM_WINDOWPOSCHANGED: {
       // A move of the bar's own window (MoveWindow, its own placing) says
       // where it goes: the WM_SIZE it brings does not place it again.

@@ -43,6 +43,14 @@ RECT part_rect(const statusbar& sb, int index) {
   return r;
 }
 
+RECT text_rect(const statusbar& sb, int index) {
+  RECT r = part_rect(sb, index);
+  RECT in{r.left + 1 + kTextInset, r.top + 1, r.right - 1 - kTextInset, r.bottom - 1};
+  if (index >= 0 && index < static_cast<int>(sb.parts.size()) && sb.parts[static_cast<size_t>(index)].icon)
+    in.left += kIconSize + kIconGap;
+  return in;
+}
+
 void align(statusbar& sb) {
   DWORD s = style(sb);
   HWND parent = GetParent(sb.hwnd);

@@ -2,12 +2,12 @@
 // arrows, the track on either side of the thumb, and the thumb dragged.
 #include "commctrl/scroll_bar_press.h"
 
+#include "gdi/scroll_thumb.h"
+
 #include <algorithm>
 
 namespace hb::cc {
 namespace {
-
-constexpr int kMinThumb = 8;
 
 struct bar_geometry {
   int length = 0;      // along the bar, arrows included
@@ -27,11 +27,10 @@ bar_geometry geometry_of(HWND hwnd, int bar) {
   g.si.cbSize = sizeof g.si;
   g.si.fMask = SIF_ALL;
   GetScrollInfo(hwnd, bar, &g.si);
-  int range = std::max(1, g.si.nMax - g.si.nMin + 1);
-  g.span = std::max(1, range - static_cast<int>(g.si.nPage));
-  int track = std::max(1, g.length - 2 * g.arrow);
-  g.thumb_size = std::clamp(static_cast<int>(static_cast<long long>(track) * g.si.nPage / range), kMinThumb, track);
-  g.thumb = g.arrow + static_cast<int>(static_cast<long long>(track - g.thumb_size) * (g.si.nPos - g.si.nMin) / g.span);
+  gdi::thumb_place t = gdi::scroll_thumb(g.si, g.length, g.arrow);
+  g.thumb = t.start;
+  g.thumb_size = t.size;
+  g.span = t.span;
   return g;
 }
 

@@ -51,6 +51,7 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/sb_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sb_paint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sb_input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sb_tips.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sb_proc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/propsheet_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/propsheet_view.cpp

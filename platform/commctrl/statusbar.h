@@ -23,6 +23,7 @@ struct part {
   std::string text;
   UINT type = 0;  // SBT_ drawing type
   HICON icon = nullptr;
+  std::string tip;  // shown when the text is cut or the part shows only its icon (SBARS_TOOLTIPS)
 };
 
 struct statusbar {
@@ -34,6 +35,9 @@ struct statusbar {
   bool sizing = false;
   POINT sizing_from{0, 0};  // screen
   SIZE sizing_start{0, 0};  // the top-level window's size then
+  HWND tips = nullptr;      // with SBARS_TOOLTIPS
+  int tip_part = -1;        // the part under the mouse
+  std::string tip_shown;
 };
 
 statusbar* get(HWND hwnd);
@@ -57,6 +61,17 @@ RECT part_rect(const statusbar& sb, int index);
 RECT grip_rect(const statusbar& sb);
 // Lies along the bottom of the parent, as wide as its client area.
 void align(statusbar& sb);
+
+// The room for a part's text: inside its edges, right of its icon.
+RECT text_rect(const statusbar& sb, int index);
+
+// --- Tips (sb_tips.cpp): a part's tip text where its own is cut ---
+void make_tips(statusbar& sb);
+void destroy_tips(statusbar& sb);
+LRESULT set_tip_text(statusbar& sb, int index, LPCSTR text);
+LRESULT get_tip_text(const statusbar& sb, WPARAM which, LPSTR out);
+void relay_to_tips(statusbar& sb, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT on_tip_notify(statusbar& sb, NMHDR* hdr);
 
 // --- Painting (sb_paint.cpp) ---
 void paint(statusbar& sb, HDC hdc);

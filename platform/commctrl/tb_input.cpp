@@ -53,6 +53,9 @@ void on_mouse_move(toolbar& tb, POINT p) {
 void on_mouse_leave(toolbar& tb) {
   tb.tracking_leave = false;
   if (tb.held < 0) set_hot(tb, -1);
+  // The tip goes with the pointer, so none stays over the menus or a
+  // dialog that a command opens.
+  if (tb.tips) SendMessageA(tb.tips, TTM_POP, 0, 0);
 }
 
 void on_button_down(toolbar& tb, POINT p) {

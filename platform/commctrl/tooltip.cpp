@@ -90,6 +90,15 @@ int tool_at(const tooltip& t, POINT screen) {
   return -1;
 }
 
+// The tool's top-level window is disabled, as under a modal dialog: no tip
+// comes up over the dialog.
+bool tool_window_disabled(const tooltip& t, int index) {
+  const tool& tl = t.tools[static_cast<size_t>(index)];
+  HWND w = (tl.flags & TTF_IDISHWND) ? reinterpret_cast<HWND>(tl.id) : tl.hwnd;
+  HWND top = w ? GetAncestor(w, GA_ROOT) : nullptr;
+  return top && !IsWindowEnabled(top);
+}
+
 std::string tool_text(tooltip& t, int index) {
   tool& tl = t.tools[static_cast<size_t>(index)];
   if (tl.text_id == LPSTR_TEXTCALLBACKA) {
@@ -485,7 +494,8 @@ LRESULT dispatch(tooltip& t, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
       if (wp == kShowTimer) {
         KillTimer(hwnd, kShowTimer);
-        if (t.current >= 0 && !t.suppressed && t.active) show(t, t.current, t.last);
+        if (t.current >= 0 && !t.suppressed && t.active && !tool_window_disabled(t, t.current))
+          show(t, t.current, t.last);
       } else if (wp == kPopTimer) {
         hide(t);
         t.suppressed = true;  // not again until the mouse moves to another tool

@@ -159,6 +159,10 @@ LRESULT CALLBACK edit_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   using edit::edit_state;
   if (msg == WM_NCCREATE) {
     edit::on_nc_create(hwnd, lparam_as<CREATESTRUCTA>(lparam));
+    // The edit does not move its scroll bars yet: they stay, with no thumb,
+    // rather than show a window's default range.
+    SCROLLINFO none{sizeof none, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0, 0, 0, 0, 0};
+    for (int bar : {SB_VERT, SB_HORZ}) SetScrollInfo(hwnd, bar, &none, FALSE);
     return DefWindowProcA(hwnd, msg, wparam, lparam);
   }
   auto* s = state<edit_state>(hwnd);

@@ -3,9 +3,12 @@
 // each paint, so pictures show windows as the platform would frame them. The menu bar
 // area is left to the menu's own drawing.
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "gdi/caption_layout.h"
 #include "gdi/raster.h"
+#include "gdi/scroll_thumb.h"
 #include "gdi/text.h"
 #include "gdi/window_services.h"
 #include "gdi/window_surfaces.h"
@@ -28,6 +31,27 @@ void draw_caption_icon(HDC hdc, const draw_target& t, RECT at, HICON icon) {
   solid_rect(t, RECT{body.left + 1, body.top + 1, body.right - 1, body.top + 4}, argb_from_colorref(RGB(0, 0, 128)));
 }
 
+// A scroll bar's state, read before drawing takes its lock; none without a range.
+SCROLLINFO scroll_info(HWND hwnd, int which) {
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
+  if (!wm().GetScrollInfo || !wm().GetScrollInfo(hwnd, which, &si)) si.nMin = si.nMax = 0;
+  return si;
+}
+
+// A scroll bar's thumb, a raised button where its position puts it.
+void draw_thumb(HDC hdc, const SCROLLINFO& si, bool vertical, const RECT& bar, int arrow) {
+  // A bar kept with nothing to scroll (SIF_DISABLENOSCROLL) shows no thumb.
+  if (si.nMax <= si.nMin || static_cast<long long>(si.nPage) >= static_cast<long long>(si.nMax) - si.nMin + 1) return;
+  const thumb_place place = scroll_thumb(si, vertical ? bar.bottom - bar.top : bar.right - bar.left, arrow);
+  if (place.size <= 0) return;
+  RECT thumb = vertical ? RECT{bar.left, bar.top + place.start, bar.right, bar.top + place.start + place.size}
+                        : RECT{bar.left + place.start, bar.top, bar.left + place.start + place.size, bar.bottom};
+  FillRect(hdc, &thumb, GetSysColorBrush(COLOR_BTNFACE));
+  DrawEdge(hdc, &thumb, EDGE_RAISED, BF_RECT);
+}
+
 }  // namespace
 
 void paint_nonclient(HWND hwnd, const window_rects& geo) {
@@ -41,6 +65,9 @@ void paint_nonclient(HWND hwnd, const window_rects& geo) {
   if ((style & WS_CAPTION) == WS_CAPTION && wm().GetWindowTextA) wm().GetWindowTextA(hwnd, title, sizeof title);
   int caption_h = wm().GetSystemMetrics ? wm().GetSystemMetrics((ex & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION) : 0;
   if (caption_h <= 0) caption_h = 20;
+
+  const SCROLLINFO vbar = (style & WS_VSCROLL) ? scroll_info(hwnd, SB_VERT) : SCROLLINFO{};
+  const SCROLLINFO hbar = (style & WS_HSCROLL) ? scroll_info(hwnd, SB_HORZ) : SCROLLINFO{};
 
   // The frame's DC leaves the client area out: the frame never draws there,
   // and a presenter then pushes only the frame.
@@ -107,17 +134,19 @@ void paint_nonclient(HWND hwnd, const window_rects& geo) {
       }
       // Client and static edges round the client area and its scroll bars.
       RECT inner{c.left - edge - stat, c.top - edge - stat, w - outer, h - outer};
-      if (edge) {
-        RECT e = inner;
-        uint32_t sh = argb_from_colorref(GetSysColor(COLOR_BTNSHADOW)), hi = argb_from_colorref(GetSysColor(COLOR_BTNHIGHLIGHT));
-        uint32_t dk = argb_from_colorref(GetSysColor(COLOR_3DDKSHADOW)), li = argb_from_colorref(GetSysColor(COLOR_3DLIGHT));
-        for (auto [a, b] : {std::pair{sh, hi}, std::pair{dk, li}}) {
-          solid_rect(t, RECT{e.left, e.top, e.right, e.top + 1}, a);
-          solid_rect(t, RECT{e.left, e.top, e.left + 1, e.bottom}, a);
-          solid_rect(t, RECT{e.left, e.bottom - 1, e.right, e.bottom}, b);
-          solid_rect(t, RECT{e.right - 1, e.top, e.right, e.bottom}, b);
-          ++e.left, ++e.top, --e.right, --e.bottom;
-        }
+      // The static edge is one sunken line; the client edge two, inside it.
+      RECT e = inner;
+      uint32_t sh = argb_from_colorref(GetSysColor(COLOR_BTNSHADOW)), hi = argb_from_colorref(GetSysColor(COLOR_BTNHIGHLIGHT));
+      uint32_t dk = argb_from_colorref(GetSysColor(COLOR_3DDKSHADOW)), li = argb_from_colorref(GetSysColor(COLOR_3DLIGHT));
+      std::vector<std::pair<uint32_t, uint32_t>> lines;
+      if (stat) lines.emplace_back(sh, hi);
+      if (edge) lines.insert(lines.end(), {{sh, hi}, {dk, li}});
+      for (auto [a, b] : lines) {
+        solid_rect(t, RECT{e.left, e.top, e.right, e.top + 1}, a);
+        solid_rect(t, RECT{e.left, e.top, e.left + 1, e.bottom}, a);
+        solid_rect(t, RECT{e.left, e.bottom - 1, e.right, e.bottom}, b);
+        solid_rect(t, RECT{e.right - 1, e.top, e.right, e.bottom}, b);
+        ++e.left, ++e.top, --e.right, --e.bottom;
       }
       // Scroll bar tracks with their arrow buttons.
       RECT in2{c.left, c.top, inner.right - edge - stat, inner.bottom - edge - stat};
@@ -128,6 +157,7 @@ void paint_nonclient(HWND hwnd, const window_rects& geo) {
         RECT up{bar.left, bar.top, bar.right, bar.top + s}, down{bar.left, bar.bottom - s, bar.right, bar.bottom};
         DrawFrameControl(hdc, &up, DFC_SCROLL, DFCS_SCROLLUP);
         DrawFrameControl(hdc, &down, DFC_SCROLL, DFCS_SCROLLDOWN);
+        draw_thumb(hdc, vbar, true, bar, s);
       }
       if ((style & WS_HSCROLL) && in2.bottom > c.bottom) {
         RECT bar{c.left, c.bottom, c.right, in2.bottom};
@@ -136,6 +166,7 @@ void paint_nonclient(HWND hwnd, const window_rects& geo) {
         RECT left{bar.left, bar.top, bar.left + s, bar.bottom}, right{bar.right - s, bar.top, bar.right, bar.bottom};
         DrawFrameControl(hdc, &left, DFC_SCROLL, DFCS_SCROLLLEFT);
         DrawFrameControl(hdc, &right, DFC_SCROLL, DFCS_SCROLLRIGHT);
+        draw_thumb(hdc, hbar, false, bar, s);
         if (style & WS_VSCROLL)
           solid_rect(t, RECT{c.right, c.bottom, in2.right, in2.bottom}, argb_from_colorref(GetSysColor(COLOR_BTNFACE)));
       }

@@ -29,6 +29,7 @@ struct window_services {
   decltype(&::GetSystemMetrics) GetSystemMetrics = nullptr;
   decltype(&::GetWindowThreadProcessId) GetWindowThreadProcessId = nullptr;
   decltype(&::SetWindowPos) SetWindowPos = nullptr;
+  decltype(&::GetScrollInfo) GetScrollInfo = nullptr;
   // Called on the destroying thread after WM_NCDESTROY, before the handle
   // is freed (a window's surface goes with it).
   int (*add_window_destroy_listener)(std::function<void(HWND)> listener) = nullptr;

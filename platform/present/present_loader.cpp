@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -32,6 +33,8 @@ struct presenting_state {
   win::present_events reports;
   int destroy_listener = -1;
   bool stop_at_exit = false;
+  bool presented = false;     // a presenter showed the windows once: no word of headless windows
+  std::string headless_why;  // why HB_PRESENT's presenter did not start
 };
 presenting_state& state() {
   static auto* s = new presenting_state;
@@ -82,6 +85,26 @@ std::string library_folder() {
 
 void say(const std::string& line) { std::fprintf(stderr, "HB_PRESENT=x11: %s; the windows stay headless\n", line.c_str()); }
 
+// The first window this process shows while nothing presents it: one line
+// that says so and how to show them, unless HB_PRESENT=none asks for quiet.
+void headless_window_shown(HWND) {
+  auto& s = state();
+  std::string why;
+  {
+    std::lock_guard<std::mutex> g(s.m);
+    if (s.presented) return;
+    why = s.headless_why;
+  }
+  const char* want = std::getenv("HB_PRESENT");
+  if (want && std::strcmp(want, "none") == 0) return;
+  if (why.empty()) why = want && *want ? std::string("HB_PRESENT=") + want + ": the one presenter is x11" : "HB_PRESENT is not set";
+  std::fprintf(stderr,
+               "%s: its windows are not shown on a screen (%s); to show them, set HB_PRESENT=x11 and DISPLAY to an X "
+               "display (with no screen at hand, a virtual one: Xvfb :99 & DISPLAY=:99), or HB_PRESENT=none to keep "
+               "them headless without this line\n",
+               program_invocation_short_name, why.c_str());
+}
+
 // The top-level windows of this process that show now.
 std::vector<HWND> shown_windows() {
   std::vector<HWND> out;
@@ -114,28 +137,25 @@ void stop_presenting() {
   if (events.stop) events.stop();
 }
 
-bool start_presenting(const char* display) {
+// Starts the presenter on a display; false with the reason in why.
+bool start_presenting(const char* display, std::string* why) {
   auto& s = state();
   std::lock_guard<std::mutex> g(s.m);
   if (s.active) return true;
   std::string path = library_folder() + "/" + kLibrary;
   if (::access(path.c_str(), F_OK) != 0) {
-    say("the X11 presenter is not built (no " + path + ")");
+    *why = "the X11 presenter is not built (no " + path + ")";
     return false;
   }
   void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   auto open = lib ? reinterpret_cast<present::open_fn>(dlsym(lib, present::kOpenEntry)) : nullptr;
   if (!open) {
     const char* err = dlerror();
-    say("the X11 presenter cannot be loaded (" + std::string(err ? err : path) + ")");
+    *why = "the X11 presenter cannot be loaded (" + std::string(err ? err : path) + ")";
     return false;
   }
   present::presenter_events events;
-  std::string why;
-  if (!open(&services(), display, &events, &why)) {
-    say(why);
-    return false;
-  }
+  if (!open(&services(), display, &events, why)) return false;
   s.events = events;
   s.reports.window_changed = events.window_changed;
   s.reports.window_text_changed = events.window_text_changed;
@@ -154,6 +174,7 @@ bool start_presenting(const char* display) {
     if (destroyed) destroyed(h);
   });
   s.active = true;
+  s.presented = true;
   if (!s.stop_at_exit) {
     s.stop_at_exit = true;
     std::atexit(stop_presenting);
@@ -163,26 +184,29 @@ bool start_presenting(const char* display) {
 
 }  // namespace
 
+// What HB_PRESENT asks for is tried at once; why it fails is said when a
+// window first shows, for a program that shows none has nothing to say.
 void present_attach() {
+  win::set_headless_show_listener(headless_window_shown);
   const char* want = std::getenv("HB_PRESENT");
-  if (!want || !*want) return;
-  if (std::strcmp(want, "x11") != 0) {
-    std::fprintf(stderr, "HB_PRESENT=%s: the one presenter is x11; the windows stay headless\n", want);
-    return;
-  }
+  if (!want || std::strcmp(want, "x11") != 0) return;
   const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) {
-    say("DISPLAY is not set");
-    return;
-  }
-  start_presenting(display);
+  std::string why = "DISPLAY is not set";
+  if (display && *display && start_presenting(display, &why)) return;
+  auto& s = state();
+  std::lock_guard<std::mutex> g(s.m);
+  s.headless_why = "HB_PRESENT=x11: " + why;
 }
 
 }  // namespace hb
 
 BOOL HbPresentStart(LPCSTR display) {
   if (!display || !*display) return FALSE;
-  if (!hb::start_presenting(display)) return FALSE;
+  std::string why;
+  if (!hb::start_presenting(display, &why)) {
+    hb::say(why);
+    return FALSE;
+  }
   // Windows that show already go on the display too.
   for (HWND h : hb::shown_windows()) {
     RECT r{};

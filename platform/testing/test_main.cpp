@@ -1,6 +1,7 @@
 // Every test program runs in a machine root of its own, made before the
 // first test and removed after the last (HB_KEEP_ROOT=1 keeps it). Its
-// dialogs wait for the tests that drive them.
+// dialogs wait for the tests that drive them, and its windows (and those of
+// the programs it starts) stay headless without a word, unless asked for.
 #include <gtest/gtest.h>
 #include <hb_testing.h>
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
       ::setenv("HARBELT_ROOT", root.c_str(), 1);
     }
   }
+  ::setenv("HB_PRESENT", "none", 0);
   HbSetHeadlessDialogs(HB_HEADLESS_TESTING);
   ::testing::InitGoogleTest(&argc, argv);
   int rc = RUN_ALL_TESTS();

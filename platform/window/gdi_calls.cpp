@@ -88,6 +88,7 @@ void window_attach() {
   s.GetSystemMetrics = GetSystemMetrics;
   s.GetWindowThreadProcessId = GetWindowThreadProcessId;
   s.SetWindowPos = SetWindowPos;
+  s.GetScrollInfo = GetScrollInfo;
   s.add_window_destroy_listener = win::listen_for_destroy;
   s.window_needs_erase = win::window_needs_erase;
   s.window_erased = win::window_erased;

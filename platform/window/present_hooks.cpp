@@ -11,6 +11,8 @@ namespace hb::win {
 namespace {
 
 std::atomic<const present_events*> g_events{nullptr};
+std::atomic<void (*)(HWND)> g_headless_show{nullptr};
+std::atomic<bool> g_headless_told{false};
 
 const present_events* events() { return g_events.load(std::memory_order_acquire); }
 
@@ -27,8 +29,17 @@ void install_present_events(const present_events* e) { g_events.store(e, std::me
 
 bool presenting() { return events() != nullptr; }
 
+void set_headless_show_listener(void (*listener)(HWND hwnd)) { g_headless_show.store(listener); }
+
 void report_window_changed(HWND hwnd, const RECT& old_screen, bool was_shown, UINT swp_flags) {
-  if (auto e = events(); e && e->window_changed) e->window_changed(hwnd, old_screen, was_shown, swp_flags);
+  if (auto e = events()) {
+    if (e->window_changed) e->window_changed(hwnd, old_screen, was_shown, swp_flags);
+    return;
+  }
+  if (!(swp_flags & SWP_SHOWWINDOW) || was_shown || g_headless_told.load(std::memory_order_relaxed)) return;
+  if ((GetWindowLongPtrA(hwnd, GWL_STYLE) & WS_CHILD) || !IsWindowVisible(hwnd)) return;
+  auto listener = g_headless_show.load();
+  if (listener && !g_headless_told.exchange(true)) listener(hwnd);
 }
 
 void report_window_text_changed(HWND hwnd) {

@@ -38,6 +38,11 @@ void install_present_events(const present_events* events);
 // menu loops then wait for the person instead of answering headless.
 bool presenting();
 
+// Told once, on the showing thread, when a top-level window of the process
+// first shows while nothing presents it: the present part says so to the
+// person. Null: nobody is told.
+void set_headless_show_listener(void (*listener)(HWND hwnd));
+
 // The reports, each skipped while nothing is presented.
 void report_window_changed(HWND hwnd, const RECT& old_screen, bool was_shown, UINT swp_flags);
 void report_window_text_changed(HWND hwnd);

@@ -5,6 +5,7 @@
 
 #include "window/internal.h"
 #include "window/shared_windows.h"
+#include "gdi/window_surfaces.h"
 
 namespace hb::win {
 namespace {
@@ -55,10 +56,11 @@ int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
   auto w = find_window(hwnd);
   if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, 0);
   int pos;
-  bool visible_now, want;
+  bool visible_now, want, moved;
   {
     user_guard g(user_lock());
     scroll_bar& b = bar_of(*w, bar);
+    const scroll_bar before = b;
     if (info->fMask & SIF_RANGE) {
       b.min = info->nMin;
       b.max = info->nMax;
@@ -69,8 +71,12 @@ int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
     pos = b.pos;
     visible_now = (w->style & bar_style(bar)) != 0;
     want = wants_bar(b) || ((info->fMask & SIF_DISABLENOSCROLL) && visible_now);
+    moved = b.min != before.min || b.max != before.max || b.page != before.page || b.pos != before.pos;
   }
   if ((info->fMask & (SIF_RANGE | SIF_PAGE)) && want != visible_now) show_bars(hwnd, bar_style(bar), want);
+  // A bar that stays shows its thumb's new place now, whether or not the
+  // client area is painted again.
+  else if (redraw && moved && visible_now && IsWindowVisible(hwnd)) gdi::paint_nonclient(hwnd, gdi::window_geometry(hwnd));
   return pos;
 }
 

@@ -276,9 +276,11 @@ HRESULT main_frame::set_status_texts(const WCHAR* text) {
 
 void main_frame::update_status_bar() {
   if (!status_bar_) return;
-  for (int i = 0; i < 3; ++i)
-    SendMessageA(status_bar_, SB_SETTEXTA, i,
-                 reinterpret_cast<LPARAM>(status_texts_[static_cast<size_t>(i)].c_str()));
+  for (int i = 0; i < 3; ++i) {
+    const char* text = status_texts_[static_cast<size_t>(i)].c_str();
+    SendMessageA(status_bar_, SB_SETTEXTA, i, reinterpret_cast<LPARAM>(text));
+    SendMessageA(status_bar_, SB_SETTIPTEXTA, i, reinterpret_cast<LPARAM>(text));
+  }
   SendMessageA(status_bar_, SB_SETICON, 1, reinterpret_cast<LPARAM>(status_icon_));
   InvalidateRect(status_bar_, nullptr, TRUE);
 }

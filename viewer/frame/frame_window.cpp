@@ -97,7 +97,8 @@ bool main_frame::create_bars() {
   node_icons_ = alpha_image_list::create(16, 16, 10, 1);
   if (default_icon_) default_icon_index_ = add_icon(*node_icons_, default_icon_);
   SetMenu(window, base_menu_);
-  status_bar_ = CreateStatusWindowA(WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, "", window,
+  // Tips show a status text whole where its part cuts it.
+  status_bar_ = CreateStatusWindowA(WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP | SBARS_TOOLTIPS, "", window,
                                     frame_ids::status_bar);
   if (!status_bar_) return false;
   update_status_bar();

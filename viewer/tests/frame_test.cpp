@@ -256,8 +256,15 @@ TEST_F(Frame, PictureOfTheFrameOverHbLog) {
   use_hb_log();
   create_frame(640, 420);
   (void)TreeView_Expand(frame->console_tree(), TreeView_GetRoot(frame->console_tree()), TVE_EXPAND);
+  // The root's view opens, as the timer opens the selected node's; the
+  // description bar above it names the node.
+  select(TreeView_GetRoot(frame->console_tree()));
+  frame->open_view();
   frame->update_toolbar_states();  // what the timer's first tick sets
   hbtest::pump();
+  char description[64] = {};
+  GetWindowTextA(GetDlgItem(frame->splitter().window, 1007), description, sizeof description);
+  EXPECT_STREQ(description, "Firewall Logs");
   EXPECT_TRUE(hbtest::matches_reference(frame->window, "frame_hb_log_tree"));
 }
 

@@ -90,6 +90,12 @@ class LiveView : public FrameTest {
     SendMessageA(frame->status_bar(), SB_GETTEXTA, part, reinterpret_cast<LPARAM>(text));
     return text;
   }
+  // The tip a part shows where its text is cut.
+  std::string status_tip(int part) const {
+    char text[512] = {};
+    SendMessageA(frame->status_bar(), SB_GETTIPTEXTA, MAKEWPARAM(part, sizeof text), reinterpret_cast<LPARAM>(text));
+    return text;
+  }
 
   // A time as the grid shows it ("3/2/2026 9:05:03 AM") in seconds from
   // that day's start; -1 when it is none.
@@ -112,6 +118,9 @@ TEST_F(LiveView, TheGridsStatusTextsFillTheStatusBarsParts) {
   ASSERT_TRUE(pump_until([&] { return status_part(1) == "Open successful" && rows() == 5; })) << status_part(1);
   EXPECT_EQ(status_part(0), "");
   EXPECT_EQ(status_part(2), "Record 0 of 5");
+  // Each part's whole text is its tip too, for a part too narrow for it.
+  EXPECT_TRUE(GetWindowLongA(frame->status_bar(), GWL_STYLE) & SBARS_TOOLTIPS);
+  for (int part : {0, 1, 2}) EXPECT_EQ(status_tip(part), status_part(part)) << part;
   // A row selected: the grid tells its place.
   LVITEMA state{};
   state.state = state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
@@ -145,6 +154,20 @@ TEST_F(LiveView, LiveRecordsOfTheRunningHostArriveInTheConnectionsView) {
   EXPECT_EQ(status_part(1), "Open live");
   harbelt.send_signal(SIGINT);
   EXPECT_EQ(harbelt.wait(), 0) << harbelt.output();
+}
+
+TEST_F(LiveView, PictureOfAThousandRowsShowsTheScrollBarsThumb) {
+  run_harbelt({"--count", "1000", "--rate", "100000000", "--time", kFirstTime});
+  create_frame(900, 480);
+  open_connections();
+  ASSERT_TRUE(pump_until([&] { return status_part(1) == "Open successful" && rows() == 1000; })) << status_part(1);
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(grid, SB_VERT, &si));
+  EXPECT_EQ(si.nMax - si.nMin + 1, 1000);
+  // At the top of a thousand rows the thumb stands at the top of the bar.
+  frame->update_toolbar_states();  // what the timer's next tick sets
+  hbtest::pump();
+  EXPECT_TRUE(hbtest::matches_reference(frame->window, "frame_thousand_rows"));
 }
 
 TEST_F(LiveView, PictureOfTheFrameWithLiveRows) {

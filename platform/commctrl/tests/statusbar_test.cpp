@@ -209,3 +209,75 @@ TEST(StatusBarGrip, TheGripSizesASizableTopLevelWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// With SBARS_TOOLTIPS a part whose text is cut, or that shows only its icon,
+// brings up its tip text under the resting mouse; a part whose text fits
+// brings up none.
+class StatusTips : public StatusBar {
+ protected:
+  void SetUp() override {
+    HbTestReset(HB_RESET_INPUT);
+    HbClockSetVirtual(TRUE);
+    frame = make_parent(kW, kH);
+    bar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP | SBARS_TOOLTIPS, "", frame, 1001);
+    ASSERT_TRUE(bar);
+    int rights[] = {kW - 380, kW - 150, -1};
+    SendMessageA(bar, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(rights));
+    // The bar's tips belong to its top-level window.
+    for (HWND w = FindWindowExA(nullptr, nullptr, TOOLTIPS_CLASSA, nullptr); w && !tips;
+         w = FindWindowExA(nullptr, w, TOOLTIPS_CLASSA, nullptr))
+      if (GetWindow(w, GW_OWNER) == frame) tips = w;
+    ASSERT_TRUE(tips);
+  }
+  void TearDown() override {
+    HbClockSetVirtual(FALSE);
+    StatusBar::TearDown();
+  }
+  void set(int i, const std::string& text, bool with_icon = false) {
+    SendMessageA(bar, SB_SETTEXTA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.c_str()));
+    SendMessageA(bar, SB_SETTIPTEXTA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(("tip: " + text).c_str()));
+    if (with_icon) SendMessageA(bar, SB_SETICON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(icon));
+  }
+  // The tip shown after the mouse rests over a part; empty when none.
+  std::string tip_over(int i) {
+    RECT r = part(i);
+    hbtest::move_mouse(bar, {r.left + 8, (r.top + r.bottom) / 2});
+    HbClockAdvance(GetDoubleClickTime());
+    HbPumpMessages();
+    if (!IsWindowVisible(tips)) return "";
+    char buf[256] = {};
+    TTTOOLINFOA ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = bar;
+    ti.uId = reinterpret_cast<UINT_PTR>(bar);
+    ti.lpszText = buf;
+    SendMessageA(tips, TTM_GETTEXTA, sizeof buf, reinterpret_cast<LPARAM>(&ti));
+    return buf;
+  }
+  HWND tips = nullptr;
+};
+
+TEST_F(StatusTips, ACutTextOrALoneIconShowsItsTipAndAFittingTextNone) {
+  icon = solid_icon(RGB(0, 128, 0));
+  const std::string cut = "Cannot prepare log for opening because the database is busy";
+  struct row {
+    int part;
+    std::string text;
+    bool with_icon;
+    std::string tip;
+  };
+  for (const row& r : {row{1, cut, true, "tip: " + cut}, row{0, "Ready", false, ""}, row{2, "", true, "tip: "},
+                       row{1, "Open", true, ""}}) {
+    set(r.part, r.text, r.with_icon);
+    EXPECT_EQ(tip_over(r.part), r.tip) << r.part << " " << r.text;
+    hbtest::move_mouse(frame, {5, 5});  // off the bar: the tip goes
+    HbPumpMessages();
+  }
+  char back[128] = {};
+  SendMessageA(bar, SB_GETTIPTEXTA, MAKEWPARAM(1, sizeof back), reinterpret_cast<LPARAM>(back));
+  EXPECT_STREQ(back, "tip: Open");
+}
+
+}  // namespace

@@ -265,6 +265,30 @@ TEST_F(ToolbarInput, TipsAskTheFrameForTheButtonsHintAfterTheDelay) {
   EXPECT_FALSE(IsWindowVisible(tips));
 }
 
+// A tip goes when the pointer leaves the toolbar (for the menus, or as a
+// dialog comes over it), and none comes up while a modal dialog disables
+// the frame.
+TEST_F(ToolbarInput, TipsGoWithThePointerAndStayAwayUnderAModalDialog) {
+  HWND tips = reinterpret_cast<HWND>(SendMessageA(tb, TB_GETTOOLTIPS, 0, 0));
+  ASSERT_TRUE(tips);
+  recording().answer_notification(TTN_GETDISPINFOA, frame_hints);
+  const DWORD delay = static_cast<DWORD>(SendMessageA(tips, TTM_GETDELAYTIME, TTDT_INITIAL, 0));
+  hbtest::move_mouse(frame, POINT{300, 250});
+  hbtest::move_mouse(tb, at(kBack));
+  HbClockAdvance(delay);
+  HbPumpMessages();
+  ASSERT_TRUE(IsWindowVisible(tips));
+  hbtest::move_mouse(frame, POINT{300, 250});
+  EXPECT_FALSE(IsWindowVisible(tips));
+  // The pointer rests on the button as the frame is disabled.
+  hbtest::move_mouse(tb, at(kBack));
+  EnableWindow(frame, FALSE);
+  HbClockAdvance(delay);
+  HbPumpMessages();
+  EXPECT_FALSE(IsWindowVisible(tips));
+  EnableWindow(frame, TRUE);
+}
+
 // The button a help request's mouse position falls on.
 int button_under(HWND tb, POINT screen) {
   ScreenToClient(tb, &screen);

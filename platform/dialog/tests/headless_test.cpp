@@ -15,7 +15,7 @@ const char kShown[] = "[dialog] Database Error: The log database cannot be opene
 std::vector<std::string> helper() { return {hbtest::test_dir() + "/dialog_headless_helper"}; }
 
 std::vector<std::string> environment(const std::string& setting) {
-  std::vector<std::string> env = {"HARBELT_ROOT=" + hbtest::root_dir()};
+  std::vector<std::string> env = {"HARBELT_ROOT=" + hbtest::root_dir(), "HB_PRESENT=none"};
   if (!setting.empty()) env.push_back("HB_HEADLESS_DIALOGS=" + setting);
   return env;
 }

@@ -46,6 +46,7 @@ void intern_atoms(presenter& p) {
   t.net_wm_state_maximized_horz = a("_NET_WM_STATE_MAXIMIZED_HORZ");
   t.net_active_window = a("_NET_ACTIVE_WINDOW");
   t.net_workarea = a("_NET_WORKAREA");
+  t.net_wm_icon = a("_NET_WM_ICON");
   t.hb_window = a("_HB_WINDOW");
 }
 

@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 
@@ -71,12 +72,24 @@ int height_of(const RECT& r) { return std::max<int>(1, r.bottom - r.top); }
 void set_title(presenter& p, Window xid, const std::string& text) {
   XChangeProperty(p.display, xid, p.atom.net_wm_name, p.atom.utf8_string, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-  char* list[] = {const_cast<char*>(text.c_str())};
-  XTextProperty tp{};
-  if (Xutf8TextListToTextProperty(p.display, list, 1, XStdICCTextStyle, &tp) >= Success) {
-    XSetWMName(p.display, xid, &tp);
-    XFree(tp.value);
+  // WM_NAME: Latin-1 text as a plain string for any manager; beyond it
+  // UTF-8, which compound text may not carry whole. Made here, as Xlib's
+  // conversions follow the process's locale.
+  std::string latin1;
+  bool fits = true;
+  for (size_t i = 0; i < text.size() && fits; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      latin1 += static_cast<char>(c);
+    } else if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size()) {
+      latin1 += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3F));
+    } else {
+      fits = false;
+    }
   }
+  const std::string& name = fits ? latin1 : text;
+  XChangeProperty(p.display, xid, XA_WM_NAME, fits ? XA_STRING : p.atom.utf8_string, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(name.data()), static_cast<int>(name.size()));
 }
 
 // Where the window manager may put the window and what size it may take:
@@ -104,7 +117,8 @@ void set_wm_hints(presenter& p, Window xid, bool iconic) {
   XFree(h);
 }
 
-shown_ptr make_window(presenter& p, HWND hwnd, const layer_view& v, const std::string& title) {
+shown_ptr make_window(presenter& p, HWND hwnd, const layer_view& v, const std::string& title,
+                      const std::vector<unsigned long>& icons) {
   auto w = std::make_shared<shown_window>();
   w->hwnd = hwnd;
   w->popup = v.popup;
@@ -122,8 +136,12 @@ shown_ptr make_window(presenter& p, HWND hwnd, const layer_view& v, const std::s
   w->parent = p.root;
   Atom protocols[] = {p.atom.wm_delete_window};
   XSetWMProtocols(p.display, w->xid, protocols, 1);
+  // The program names the instance and, capitalised, the class, as desktops
+  // group and match windows by them.
   std::string name = program_name();
-  XClassHint cls{name.data(), const_cast<char*>("Harbelt")};
+  std::string class_name = name;
+  if (!class_name.empty()) class_name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(class_name[0])));
+  XClassHint cls{name.data(), class_name.data()};
   XSetClassHint(p.display, w->xid, &cls);
   long pid = ::getpid();
   XChangeProperty(p.display, w->xid, p.atom.net_wm_pid, XA_CARDINAL, 32, PropModeReplace,
@@ -141,6 +159,9 @@ shown_ptr make_window(presenter& p, HWND hwnd, const layer_view& v, const std::s
     }
   }
   set_title(p, w->xid, title);
+  if (!icons.empty())
+    XChangeProperty(p.display, w->xid, p.atom.net_wm_icon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(icons.data()), static_cast<int>(icons.size()));
   p.by_hwnd[hwnd] = w;
   p.by_xid[w->xid] = w;
   return w;
@@ -234,6 +255,9 @@ void toplevel_changed(HWND hwnd, UINT swp_flags) {
   presenter& p = the_presenter();
   layer_view v = read_view(hwnd);
   std::string title = v.visible ? window_text(hwnd) : std::string();
+  // A window shown the first time takes its icons along (pop-ups have none).
+  std::vector<unsigned long> icons;
+  if (v.visible && !v.popup && !shown_of(hwnd)) icons = window_icons(hwnd);
   bool frame_wanted = false;
   {
     std::lock_guard<std::mutex> g(p.m);
@@ -245,7 +269,7 @@ void toplevel_changed(HWND hwnd, UINT swp_flags) {
       XFlush(p.display);
       return;
     }
-    if (!w) w = make_window(p, hwnd, v, title);
+    if (!w) w = make_window(p, hwnd, v, title, icons);
     frame_wanted = !v.popup && !v.framed;
     show(p, hwnd, *w, v);
     if (!(swp_flags & SWP_NOZORDER) && !v.minimized) restack(p, hwnd, *w);

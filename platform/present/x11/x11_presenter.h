@@ -74,7 +74,7 @@ struct shared_surface {
 struct atoms {
   Atom wm_protocols, wm_delete_window;
   Atom net_wm_name, utf8_string, net_wm_pid, net_frame_extents, net_wm_state, net_wm_state_maximized_vert,
-      net_wm_state_maximized_horz, net_active_window, net_workarea;
+      net_wm_state_maximized_horz, net_active_window, net_workarea, net_wm_icon;
   Atom hb_window;  // the layer's window handle, for tests and people looking at the display
 };
 
@@ -163,6 +163,10 @@ shown_ptr shown_of_xid(Window xid);
 bool is_popup(DWORD style);
 // Gives a shown window the display's focus (lock held).
 void focus_window(presenter& p, shown_window& w);
+
+// icons.cpp: the window's icons as _NET_WM_ICON holds them (none: empty);
+// read with no lock held.
+std::vector<unsigned long> window_icons(HWND hwnd);
 
 // push.cpp: images.
 void window_drawn(HWND hwnd, const RECT* rects, int count);

@@ -130,7 +130,7 @@ std::vector<long> presented::longs_property(Window w, const char* name, Atom typ
   unsigned long count = 0, after;
   unsigned char* data = nullptr;
   std::vector<long> out;
-  if (XGetWindowProperty(dpy_, w, atom(name), 0, 64, False, type, &got, &format, &count, &after, &data) == Success &&
+  if (XGetWindowProperty(dpy_, w, atom(name), 0, 1 << 16, False, type, &got, &format, &count, &after, &data) == Success &&
       data && format == 32)
     out.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
   if (data) XFree(data);

@@ -1,5 +1,10 @@
-// Windows on the display: what shows, pixel for pixel; titles; moves and
-// sizes from either side; closing; hiding, minimizing and maximizing.
+// Windows on the display: what shows, pixel for pixel; titles and what a
+// window manager reads; moves and sizes from either side; closing; hiding,
+// minimizing and maximizing.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "display_kit.h"
 #include "hb_input.h"
 #include "hb_recording.h"
@@ -171,6 +176,135 @@ TEST_F(windows_shown, titles_read_back_from_the_window_manager_name) {
   }
 }
 
+// An icon of one colour whose right half is clear (by its mask).
+HICON half_clear_icon(int size, COLORREF colour) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(size) * size,
+                               (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour));
+  const int row_bytes = (size + 15) / 16 * 2;
+  std::vector<uint8_t> mask(static_cast<size_t>(row_bytes) * size, 0);
+  for (int y = 0; y < size; ++y)
+    for (int x = size / 2; x < size; ++x) mask[static_cast<size_t>(y * row_bytes + x / 8)] |= 0x80 >> (x % 8);
+  ICONINFO ii{};
+  ii.fIcon = TRUE;
+  ii.hbmColor = CreateBitmap(size, size, 1, 32, pixels.data());
+  ii.hbmMask = CreateBitmap(size, size, 1, 1, mask.data());
+  HICON icon = CreateIconIndirect(&ii);
+  DeleteObject(ii.hbmColor);
+  DeleteObject(ii.hbmMask);
+  return icon;
+}
+
+// One icon of the _NET_WM_ICON list as it should read, from its start.
+void expect_icon(const std::vector<long>& list, size_t at, int size, uint32_t argb) {
+  ASSERT_GE(list.size(), at + 2 + static_cast<size_t>(size) * size);
+  EXPECT_EQ(list[at], size);
+  EXPECT_EQ(list[at + 1], size);
+  for (int y = 0; y < size; y += size / 4)
+    for (int x = 0; x < size; x += size / 4)
+      EXPECT_EQ(static_cast<uint32_t>(list[at + 2 + static_cast<size_t>(y * size + x)]), x < size / 2 ? argb : 0u)
+          << size << " at " << x << "," << y;
+}
+
+// WM_NAME as it is stored: its type and bytes.
+std::pair<std::string, std::string> wm_name(Display* dpy, Window w) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::pair<std::string, std::string> out;
+  if (XGetWindowProperty(dpy, w, XA_WM_NAME, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after, &data) ==
+          Success &&
+      data) {
+    char* name = XGetAtomName(dpy, type);
+    out = {name ? name : "", std::string(reinterpret_cast<char*>(data), count)};
+    if (name) XFree(name);
+  }
+  if (data) XFree(data);
+  return out;
+}
+
+// What a desktop's window manager reads to decorate, move, size and close
+// a top-level window: its names, class, protocols, size hints and icons.
+TEST_F(windows_shown, a_window_manager_finds_names_class_protocols_size_hints_and_icons) {
+  const char* title = "Journal \xE2\x80\x94 \xC3\x9C" "bersicht";
+  HWND sizable = make_window(WS_OVERLAPPEDWINDOW, nullptr, 0, title, 40, 40, 320, 200);
+  HICON big = half_clear_icon(32, RGB(0, 0, 255)), small = half_clear_icon(16, RGB(255, 0, 0));
+  SendMessageA(sizable, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+  SendMessageA(sizable, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+  ShowWindow(sizable, SW_SHOW);
+  HWND fixed = make_window(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, nullptr, 0, "fixed", 400, 40, 240, 160);
+  settle();
+  Window x = x_window(sizable), xf = x_window(fixed);
+  ASSERT_NE(x, 0u);
+  ASSERT_NE(xf, 0u);
+
+  EXPECT_EQ(utf8_property(x, "_NET_WM_NAME"), title);
+  // Beyond Latin-1 the older name is UTF-8 too; within it a plain string.
+  EXPECT_EQ(wm_name(this->x(), x), (std::pair<std::string, std::string>{"UTF8_STRING", title}));
+  EXPECT_EQ(wm_name(this->x(), xf), (std::pair<std::string, std::string>{"STRING", "fixed"}));
+
+  XClassHint cls{};
+  ASSERT_TRUE(XGetClassHint(this->x(), x, &cls));
+  EXPECT_STREQ(cls.res_name, "platform_present_tests");
+  EXPECT_STREQ(cls.res_class, "Platform_present_tests");
+  XFree(cls.res_name);
+  XFree(cls.res_class);
+
+  Atom* protocols = nullptr;
+  int count = 0;
+  ASSERT_TRUE(XGetWMProtocols(this->x(), x, &protocols, &count));
+  EXPECT_NE(std::find(protocols, protocols + count, atom("WM_DELETE_WINDOW")), protocols + count);
+  XFree(protocols);
+
+  // A sizing border lets the manager size the window; without one its size stays.
+  for (auto [w, fixed_size] : {std::pair{x, false}, std::pair{xf, true}}) {
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(this->x(), w, &hints, &supplied));
+    EXPECT_TRUE(hints.flags & PWinGravity);
+    EXPECT_EQ((hints.flags & (PMinSize | PMaxSize)) != 0, fixed_size);
+    if (fixed_size) {
+      RECT shown = x_place(w);
+      EXPECT_EQ(hints.min_width, shown.right - shown.left);
+      EXPECT_EQ(hints.max_height, shown.bottom - shown.top);
+    }
+  }
+
+  std::vector<long> icons = longs_property(x, "_NET_WM_ICON", XA_CARDINAL);
+  EXPECT_EQ(icons.size(), 2u + 32 * 32 + 2u + 16 * 16);
+  expect_icon(icons, 0, 32, 0xFF0000FFu);
+  expect_icon(icons, 2 + 32 * 32, 16, 0xFFFF0000u);
+  // A window with no icon of its own nor its class's names none.
+  EXPECT_TRUE(longs_property(xf, "_NET_WM_ICON", XA_CARDINAL).empty());
+  DestroyWindow(fixed);
+  DestroyWindow(sizable);
+  DestroyIcon(big);
+  DestroyIcon(small);
+}
+
+// A tip hidden as a dialog opens over its place (a click on a toolbar
+// button that opens one): the dialog shows its own pixels there.
+TEST_F(windows_shown, a_dialog_shown_where_a_tip_just_went_shows_its_own_pixels) {
+  HWND owner = make_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, 0, "owner", 40, 40, 600, 400, kRecordingParentClass);
+  HWND tip = CreateWindowExA(WS_EX_TOPMOST, "STATIC", "a tip over the frame", WS_POPUP | WS_BORDER | WS_VISIBLE, 200, 150,
+                             220, 24, owner, nullptr, nullptr, nullptr);
+  settle();
+  ASSERT_NE(x_window(tip), 0u);
+  ShowWindow(tip, SW_HIDE);
+  HWND dialog = make_window(WS_POPUP | WS_CAPTION | WS_SYSMENU, owner, 0, "Save As", 120, 100, 400, 260,
+                            kRecordingParentClass);
+  make_control(dialog, "STATIC", "File name:", SS_LEFT, 1, 10, 150, 80, 20);
+  make_control(dialog, "EDIT", "log.csv", WS_BORDER, 2, 100, 150, 200, 22);
+  ShowWindow(dialog, SW_SHOW);
+  settle();
+  Window x = x_window(dialog);
+  ASSERT_NE(x, 0u);
+  EXPECT_FALSE(viewable(x_window(tip)));
+  EXPECT_EQ(differing_pixels(x_picture(x), picture_of(dialog), 0), 0);
+  DestroyWindow(dialog);
+  DestroyWindow(owner);
+}
+
 // The window manager frames the window as a person's would.
 constexpr RECT kExtents{3, 24, 3, 3};
 
@@ -256,6 +390,7 @@ TEST_F(geometry, the_close_box_asks_the_window_to_close) {
   auto commands = recording().received(WM_SYSCOMMAND, hwnd_);
   ASSERT_EQ(commands.size(), 1u);
   EXPECT_EQ(commands[0].wparam & 0xFFF0, static_cast<WPARAM>(SC_CLOSE));
+  EXPECT_EQ(recording().received(WM_CLOSE, hwnd_).size(), 1u);
   EXPECT_FALSE(IsWindow(hwnd_));
   EXPECT_EQ(x_window(hwnd_), 0u);
 }
