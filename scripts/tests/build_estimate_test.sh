@@ -7,17 +7,21 @@ estimate=$1
 place=$(mktemp -d)
 trap 'rm -rf "$place"' EXIT
 
-# project FOLDER SOURCES: a program of SOURCES globbed C files.
+# project FOLDER SOURCES TESTS: a program of SOURCES globbed C files and a
+# test program of TESTS, in tests/.
 project() {
-  mkdir -p "$1/src"
+  mkdir -p "$1/src" "$1/tests"
   cat >"$1/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.25)
 project(estimated LANGUAGES C)
 file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c)
 add_executable(estimated ${sources})
+file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.c)
+add_executable(estimated_tests ${tests})
 CMAKE
   for i in $(seq 1 "$2"); do echo "int f$i(void) { return $i; }" >"$1/src/f$i.c"; done
-  echo "int main(void) { return 0; }" >"$1/src/main.c"
+  for i in $(seq 1 "$3"); do echo "int t$i(void) { return $i; }" >"$1/tests/t$i.c"; done
+  echo "int main(void) { return 0; }" | tee "$1/src/main.c" >"$1/tests/main.c"
   cmake -S "$1" -B "$1/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 }
 
@@ -29,11 +33,15 @@ expect() {
   fi
 }
 
-# 80 sources and main: 81 compiles and a link, 2.5 s each on 2 jobs.
-project "$place/large" 80
-expect large "build: 82 steps to do with 2 jobs, roughly 2 minutes on an idle machine" \
+# 99 compiles and 2 links (2.8 s each) and 21 tests' compiles (6.2 s each):
+# 122 steps, 206 s on 2 jobs.
+project "$place/large" 98 20
+expect large "build: 122 steps to do with 2 jobs, roughly 4 minutes" \
   "$("$estimate" "$place/large/build" 2)"
-expect "large, one target" "build: 82 steps to do with 4 jobs, roughly 1 minute on an idle machine" \
-  "$("$estimate" "$place/large/build" 4 estimated)"
-project "$place/small" 10
+# The program alone: 100 steps, 140 s on 2 jobs.
+expect "large, one target" "build: 100 steps to do with 2 jobs, roughly 3 minutes" \
+  "$("$estimate" "$place/large/build" 2 estimated)"
+expect "large, many jobs" "build: 100 steps to do with 8 jobs, roughly 1 minute" \
+  "$("$estimate" "$place/large/build" 8 estimated)"
+project "$place/small" 10 10
 expect small "" "$("$estimate" "$place/small/build" 2)"
