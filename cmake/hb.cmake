@@ -41,7 +41,7 @@ function(hb_add_deliverable target)
 endfunction()
 
 # Every test program's sources start from one precompiled header of the test
-# framework, built once (parsing it is most of a small test's compile time).
+# framework, built once: parsing it took a second or two in every test source.
 # Its owner is a program, so that the header is compiled as the test programs
 # are (position-independent executable code); nothing else builds it.
 set(hb_test_pch_source ${CMAKE_BINARY_DIR}/hb_test_pch.cpp)
