@@ -40,6 +40,18 @@ function(hb_add_deliverable target)
   target_link_libraries(${target} PRIVATE platform ${D_LIBS})
 endfunction()
 
+# Every test program's sources start from one precompiled header of the test
+# framework, built once: parsing it took a second or two in every test source.
+# Its owner is a program, so that the header is compiled as the test programs
+# are (position-independent executable code); nothing else builds it.
+set(hb_test_pch_source ${CMAKE_BINARY_DIR}/hb_test_pch.cpp)
+file(WRITE ${hb_test_pch_source} "int main() { return 0; }\n")
+add_executable(hb_test_pch EXCLUDE_FROM_ALL ${hb_test_pch_source})
+target_link_libraries(hb_test_pch PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+target_precompile_headers(hb_test_pch PRIVATE
+  "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>"
+  "$<$<COMPILE_LANGUAGE:CXX>:<gmock/gmock.h$<ANGLE-R>>")
+
 # hb_add_tests(<target> SOURCES <src>... [LIBS <lib>...] [DEPENDS <target>...])
 #   One GoogleTest program per folder; every test case runs as its own CTest
 #   test in its own process, with its own machine root (see platform/testing).
@@ -60,6 +72,7 @@ function(hb_add_tests target)
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${HB_TEST_DIR}
     BUILD_RPATH "${HB_OUT_DIR}")
+  target_precompile_headers(${target} REUSE_FROM hb_test_pch)
   if(T_DEPENDS)
     add_dependencies(${target} ${T_DEPENDS})
   endif()
@@ -93,9 +106,16 @@ function(hb_add_test_helper target)
 endfunction()
 
 # hb_add_bench(<target> SOURCES <src>... [LIBS <lib>...])
+#   Benchmarks are run by hand, so a plain build leaves them out: the target
+#   "benchmarks" builds every one, with the installation they load from.
 function(hb_add_bench target)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${target} ${B_SOURCES})
+  add_executable(${target} EXCLUDE_FROM_ALL ${B_SOURCES})
+  if(NOT TARGET benchmarks)
+    add_custom_target(benchmarks)
+    add_dependencies(benchmarks installation)
+  endif()
+  add_dependencies(benchmarks ${target})
   target_link_libraries(${target} PRIVATE platform ${B_LIBS}
     benchmark::benchmark Threads::Threads)
   set_target_properties(${target} PROPERTIES
