@@ -68,6 +68,19 @@ double oldest_time(SQLHDBC connection, const std::string& table, const std::stri
 
 }  // namespace
 
+bool is_customizable_purge_value(const std::string& value) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  while (start <= value.size()) {
+    size_t comma = value.find(',', start);
+    if (comma == std::string::npos) comma = value.size();
+    if (comma > start) fields.push_back(value.substr(start, comma - start));
+    start = comma + 1;
+  }
+  if (fields.size() != 2) return false;
+  return atoi(fields[0].c_str()) != 0 || atoi(fields[1].c_str()) != 0;
+}
+
 bool is_single_delete_of(const char* statement, const char* table) {
   if (!statement || !table || !*table) return false;
   // One statement: no separator, no comment that could hide a second one.

@@ -53,6 +53,10 @@ void add_table_statements(const cleaner_info& info, const table_rule_input& inpu
 // A [PurgeTable] description is outside input: only one "delete from
 // <table> where ..." statement on its own table is run.
 bool is_single_delete_of(const char* statement, const char* table);
+// A [PurgeTable] value the cleaner's table dialog offers to change: exactly
+// two fields (empty ones skipped), at least one not 0; an entry with a
+// description has more.
+bool is_customizable_purge_value(const std::string& value);
 
 // The run dialog (built with the engine's dialogs): opened by an analysis
 // that asks the user; it calls on_run_dialog_closed when it closes.

@@ -85,8 +85,11 @@ bool fill_table_descriptor(const raw_table_info* table, table_descriptor* d, uin
 }
 
 void read_purge_entry(raw_table_info* table) {
-  _string value = ini_peek_string("PurgeTable", table->name, "", 1024);
-  std::string text = value.c_str();
+  apply_purge_value(table, ini_peek_string("PurgeTable", table->name, "", 1024).c_str());
+}
+
+void apply_purge_value(raw_table_info* table, const char* value) {
+  std::string text = value ? value : "";
   if (text.empty()) return;
   size_t comma = text.find(',');
   table->first_limit = std::atoi(text.substr(0, comma).c_str());
@@ -114,8 +117,11 @@ void parse_column_name(raw_column_info* column) {
 
 void read_column_entry(raw_column_info* column) {
   parse_column_name(column);
-  _string value = ini_peek_string("ColumnInfo", column->name, "", 1024);
-  std::string text = value.c_str();
+  apply_column_value(column, ini_peek_string("ColumnInfo", column->name, "", 1024).c_str());
+}
+
+void apply_column_value(raw_column_info* column, const char* value) {
+  std::string text = value ? value : "";
   if (text.empty()) return;
   size_t comma = text.find(',');
   std::string caption = text.substr(0, comma);
