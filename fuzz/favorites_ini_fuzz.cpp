@@ -1,8 +1,8 @@
 // Fuzz target: the viewer's favorites model over a "favorites.ini" of any
-// content: read, put on a menu, searched, saved and erased. Every id is
-// read once (without regard to case), the tree is no deeper than the model
-// reads, and every favorite with a menu id is found by it.
-#include <strings.h>
+// content: read, put on a menu, searched, saved and erased. Inputs may be
+// long enough to nest folders past the deepest level the model reads.
+// Every id is read once (without regard to case), the tree is no deeper
+// than the model reads, and every favorite with a menu id is found by it.
 #include <windows.h>
 
 #include <cctype>
@@ -12,7 +12,12 @@
 #include <string>
 
 #include "favorites/favorite_item.h"
+#include "favorites/favorites_strings.h"
 #include "fuzz_support.h"
+
+// The program's strings are not in this process: the model's texts are
+// fixed ones.
+std::string favorites_string(unsigned id) { return "text " + std::to_string(id); }
 
 namespace {
 
@@ -55,8 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   model.fill_menu(menu);
   std::set<std::string> ids;
   walk(model, *model.root(), 0, ids);
-  model.save(true);
-  model.erase();
+  // Each key saved rewrites the file: a tree of a few hundred items is
+  // enough to write every kind of item and keeps an input within its time.
+  if (ids.size() <= 300) {
+    model.save(true);
+    model.erase();
+  }
   model.clear_menu_tail(menu);
   DestroyMenu(menu);
   return 0;

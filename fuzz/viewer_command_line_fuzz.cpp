@@ -10,9 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/viewer_main.h"
+#include "app/command_line.h"
 #include "frame/hand_over.h"
-#include "frame/main_frame.h"
 #include "fuzz_support.h"
 
 namespace {

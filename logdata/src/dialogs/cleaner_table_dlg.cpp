@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cleaner/db_cleaner.h"
+#include "cleaner/purge_text.h"
 #include "dialogs/cleaner_table_dlg.h"
 #include "dialogs/cleanup_dialogs.h"
 #include "dialogs/error_dialogs.h"
