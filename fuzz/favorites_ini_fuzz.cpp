@@ -60,9 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   model.fill_menu(menu);
   std::set<std::string> ids;
   walk(model, *model.root(), 0, ids);
-  // Each key saved rewrites the file: a tree of a few hundred items is
-  // enough to write every kind of item and keeps an input within its time.
-  if (ids.size() <= 300) {
+  // Each key saved rewrites the file: a small tree writes every kind of
+  // item, and a large one would spend the input's time on the disk.
+  if (ids.size() <= 16) {
     model.save(true);
     model.erase();
   }

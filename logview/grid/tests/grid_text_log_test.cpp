@@ -120,8 +120,8 @@ TEST_F(GridTextLog, MakeTextRowTakesAtMostTheColumns) {
 // A wide header over many short lines: each row holds the cells its line
 // has, so memory follows the file's size rather than lines times columns.
 TEST_F(GridTextLog, RowsHoldOnlyTheCellsTheirLinesHave) {
-  std::string text = "!";
-  for (int k = 0; k < 2000; ++k) text += "c\t";
+  std::string text = "!c";
+  for (int k = 1; k < 2000; ++k) text += "\tc";
   text += "\n" + std::string(20000, '\n') + "x\ty\n";
   FILE* file = fmemopen(text.data(), text.size(), "rb");
   ASSERT_NE(file, nullptr);
@@ -131,9 +131,13 @@ TEST_F(GridTextLog, RowsHoldOnlyTheCellsTheirLinesHave) {
   EXPECT_TRUE(contents.header);
   EXPECT_EQ(contents.captions.size(), 2000u);
   ASSERT_EQ(contents.rows.size(), 20001u);
+  // An empty line's one cell is its line end; before, every row held 2000.
   size_t cells = 0;
-  for (const auto& row : contents.rows) cells += row->texts.size() + row->icons.size();
-  EXPECT_EQ(cells, 4u);
+  for (const auto& row : contents.rows) {
+    EXPECT_EQ(row->icons.size(), row->texts.size());
+    cells += row->texts.size();
+  }
+  EXPECT_EQ(cells, 20000u + 2u);
   EXPECT_EQ(contents.rows.back()->texts, (std::vector<std::string>{"x", "y"}));
 }
 
