@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The host's whole section, or a copy cut to the bytes given.
   const size_t length = (shape & 1) ? reply_layout::size : bytes.size();
   std::vector<uint8_t> copy(length, 0);
-  std::memcpy(copy.data(), bytes.data(), std::min(length, bytes.size()));
+  if (!copy.empty() && !bytes.empty()) std::memcpy(copy.data(), bytes.data(), std::min(length, bytes.size()));
   check_reply(copy, shape >> 1);
   std::vector<uint8_t> change(copy.begin(), copy.begin() + std::min<size_t>(copy.size(), change_layout::size));
   check_change(change);
