@@ -88,6 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (filter.get_sql("Col", buffer.data(), static_cast<int>(buffer.size()))) check_condition(buffer.data());
   const std::string first = saved(filter);
   if (first == "<refused>") return 0;
+  // A saved text lives on one line of the settings file: a value holding
+  // a line break is left out when saved, so the text loads back without it.
+  if (text.find_first_of("\r\n") != std::string::npos) return 0;
 
   // The format has no escaping: a value holding "{name:=" shadows a later
   // item of that name, so such a text is not expected to load back alike.
