@@ -31,6 +31,13 @@ if(HB_SANITIZE OR HB_FUZZ)
   endif()
   add_compile_options(${hb_sanitizers})
   add_link_options(-fsanitize=address,undefined)
+  # clang links the sanitizers' run-time and libFuzzer into programs only:
+  # a module leaves those hooks to the program that loads it, so the
+  # modules' own demand that every symbol be defined is dropped last.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    string(APPEND CMAKE_CXX_CREATE_SHARED_LIBRARY " -Wl,-z,undefs")
+    string(APPEND CMAKE_CXX_CREATE_SHARED_MODULE " -Wl,-z,undefs")
+  endif()
 
   # unixODBC's driver manager keeps what it has looked up in its own globals
   # until the process ends. A program that unloads it with the engine would

@@ -1,6 +1,5 @@
 // Reading what the host writes for the live log: the live-records section
 // and the record-change section, every offset checked against the copy.
-#include <cstdio>
 #include <cstring>
 
 #include "grid/live_rows.h"
@@ -78,8 +77,8 @@ bool build_record_request(const std::string& sql, const std::string& key_alias, 
     out += where.c_str();
     out += " and ";
   }
-  char key[300];
-  std::snprintf(key, sizeof key, " (%s=%d) ", key_alias.c_str(), id);
-  out += key;
+  // The key's name is the column's alias as the settings give it, of any
+  // length: a request cut short would lose its key condition.
+  out += " (" + key_alias + "=" + std::to_string(id) + ") ";
   return true;
 }

@@ -79,19 +79,6 @@ void run_frame(HINSTANCE instance, const char* command_line, int show) {
 
 }  // namespace
 
-const char* skip_program_name(const char* line) {
-  if (!line) return "";
-  if (*line == '"') {
-    ++line;
-    while (*line && *line != '"') ++line;
-    if (*line == '"') ++line;
-  } else {
-    while (*line && *line != ' ' && *line != '\t') ++line;
-  }
-  while (*line == ' ' || *line == '\t') ++line;
-  return line;
-}
-
 void run_message_loop(main_frame& frame) {
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "app/command_line.h"
+
 int viewer_main(HINSTANCE instance, HINSTANCE previous, const char* command_line, int show);
 
 // True when the user may see the logs (hbst_ui's answer; true without it).
@@ -20,5 +22,3 @@ bool read_key_default_lower(HKEY root, const char* subkey, char* buffer, DWORD s
 bool read_single_instance();
 // The loop until WM_QUIT; Ctrl+Shift+D goes to the crash-dump module.
 void run_message_loop(class main_frame& frame);
-// The part of a process command line after the program's name.
-const char* skip_program_name(const char* command_line);

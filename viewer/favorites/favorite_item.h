@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class favorite_item {
@@ -47,6 +48,8 @@ class favorites_model {
   static constexpr int empty_menu_id = 64535;
   static constexpr int last_menu_id = 65535;
   static constexpr char root_id[] = "Favorites";
+  // Levels of folders read below the root; deeper ones are left out.
+  static constexpr int max_depth = 256;
 
   // An empty path stands for the program's "favorites.ini".
   explicit favorites_model(std::string ini_path = {});
@@ -67,7 +70,7 @@ class favorites_model {
   std::string ini_path() const;
 
  private:
-  bool load_below(favorite_item& item, std::vector<std::string>& seen);
+  bool load_below(favorite_item& item, std::unordered_set<std::string>& seen, int depth);
   bool save_item(const favorite_item& item, bool with_expand) const;
   bool erase_item(const favorite_item& item) const;
   void fill_folder(HMENU menu, favorite_item& folder, int& next_id);

@@ -2,6 +2,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "favorites/favorite_item.h"
 #include "favorites/favorites_strings.h"
@@ -36,6 +37,12 @@ std::vector<std::string> split_childs(const std::string& value) {
   return ids;
 }
 
+std::string lower_case(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
 bool same_without_case(const std::string& a, const std::string& b) {
   return strcasecmp(a.c_str(), b.c_str()) == 0;
 }
@@ -67,29 +74,30 @@ bool favorites_model::create() {
 }
 
 bool favorites_model::load(favorite_item& item) {
-  std::vector<std::string> seen;
-  return load_below(item, seen);
+  std::unordered_set<std::string> seen;
+  return load_below(item, seen, 0);
 }
 
-bool favorites_model::load_below(favorite_item& item, std::vector<std::string>& seen) {
+bool favorites_model::load_below(favorite_item& item, std::unordered_set<std::string>& seen, int depth) {
   if (item.id.empty()) return false;
   // Profile sections are found without regard to case, so ids are kept that way:
   // an id read once is never read again, which ends a cyclic "Childs" chain.
-  seen.push_back(item.id);
+  seen.insert(lower_case(item.id));
   const std::string file = ini_path();
   item.caption = read_value(item.id, "Caption", "", file);
   item.folder = read_value(item.id, "Folder", "", file) == "1";
   item.link_path = read_value(item.id, "LinkPath", "", file);
   item.expand = read_value(item.id, "Expand", "1", file) == "1";
+  // A file may nest folders without end; those below the deepest level are
+  // not read, so that every walk over the tree stays within the stack.
+  if (depth >= max_depth) return true;
   for (std::string& child_id : split_childs(read_value(item.id, "Childs", "", file))) {
-    if (std::any_of(seen.begin(), seen.end(),
-                    [&](const std::string& id) { return same_without_case(id, child_id); }))
-      continue;
+    if (seen.contains(lower_case(child_id))) continue;
     auto child = std::make_unique<favorite_item>();
     child->id = std::move(child_id);
     favorite_item& added = *child;
     item.add_child(std::move(child));
-    load_below(added, seen);
+    load_below(added, seen, depth + 1);
   }
   return true;
 }

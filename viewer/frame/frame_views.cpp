@@ -220,17 +220,6 @@ LRESULT main_frame::on_tree_notify(NMHDR* header, bool* handled) {
   return 0;
 }
 
-std::string parse_entry(const std::string& text) {
-  size_t at = text.find("/entry:");
-  if (at == std::string::npos) return {};
-  size_t open = text.find('"', at);
-  if (open == std::string::npos) return {};
-  size_t close = text.find('"', open + 1);
-  // An opening quote without its closing one names no node.
-  if (close == std::string::npos) return {};
-  return text.substr(open + 1, close - open - 1);
-}
-
 bool main_frame::apply_command_line(const std::string& text) {
   const std::string key = parse_entry(text);
   if (key.empty()) return false;

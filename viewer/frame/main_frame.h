@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "base/com_unknown.h"
 #include "frame/frame_state.h"
 #include "interfaces/harbelt_core.h"
@@ -258,6 +259,3 @@ HANDLE show_firewall_program();
 
 // Sorts the children of item and of all its descendants by label.
 void sort_subtree(HWND tree, HTREEITEM item);
-// The node key named by "/entry:" (between the first pair of double quotes
-// after it); empty when there is none or the quotes are not closed.
-std::string parse_entry(const std::string& text);

@@ -73,6 +73,28 @@ TEST_F(Favorites, FileCasesReadAsTheirTree) {
   }
 }
 
+// A file that nests folders far deeper than anyone would, each listed once:
+// the tree stops at the deepest level read, and reading, saving and
+// freeing it stay within the stack and quick.
+TEST_F(Favorites, FoldersNestedWithoutEndAreReadToTheDeepestLevel) {
+  constexpr int levels = 100000;
+  std::string file = "[Favorites]\nChilds=f0\n";
+  for (int i = 0; i < levels; ++i)
+    file += "[f" + std::to_string(i) + "]\nFolder=1\nChilds=f" + std::to_string(i + 1) + "\n";
+  ASSERT_TRUE(hbtest::write_file(folder + "favorites.ini", file));
+  favorites_model model;
+  model.create();
+  int depth = 0;
+  for (const favorite_item* item = model.root(); !item->children.empty(); item = item->children[0].get()) {
+    ASSERT_EQ(item->children.size(), 1u);
+    ++depth;
+  }
+  EXPECT_EQ(depth, favorites_model::max_depth);
+  EXPECT_NE(model.find_by_id("F255"), nullptr);
+  EXPECT_EQ(model.find_by_id("f256"), nullptr);
+  EXPECT_TRUE(model.save(true));
+}
+
 TEST_F(Favorites, SaveWritesChildrenBeforeTheirParentAndEraseRemovesEverySection) {
   ASSERT_TRUE(hbtest::write_file(folder + "favorites.ini",
                                  "[Favorites]\nChilds=f\n[f]\nCaption=Logs\nFolder=1\nExpand=0\n"

@@ -38,18 +38,6 @@ std::string guid_text(const GUID& id) {
   return text;
 }
 
-const char* skip_blanks(const char* p) {
-  while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
-  return p;
-}
-
-// Matches word (case-insensitive) followed by a blank; the text after it.
-const char* match_word(const char* p, const char* word) {
-  size_t n = std::strlen(word);
-  if (strncasecmp(p, word, n) != 0 || !std::isspace(static_cast<unsigned char>(p[n]))) return nullptr;
-  return skip_blanks(p + n);
-}
-
 constexpr SQLSMALLINT c_double = 8;  // SQL_C_DOUBLE
 
 // The oldest value of the time column as a date number; 0 when none.
@@ -67,21 +55,6 @@ double oldest_time(SQLHDBC connection, const std::string& table, const std::stri
 }
 
 }  // namespace
-
-bool is_single_delete_of(const char* statement, const char* table) {
-  if (!statement || !table || !*table) return false;
-  // One statement: no separator, no comment that could hide a second one.
-  if (std::strchr(statement, ';') || std::strstr(statement, "--") || std::strstr(statement, "/*")) return false;
-  const char* p = match_word(skip_blanks(statement), "delete");
-  if (p) p = match_word(p, "from");
-  if (!p) return false;
-  size_t n = std::strlen(table);
-  if (strncasecmp(p, table, n) != 0) return false;
-  p += n;
-  if (!std::isspace(static_cast<unsigned char>(*p))) return false;
-  p = match_word(skip_blanks(p), "where");
-  return p && *p;
-}
 
 void add_table_statements(const cleaner_info& info, const table_rule_input& in, std::vector<std::string>& out) {
   const int64_t records = info.records();

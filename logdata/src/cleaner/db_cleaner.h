@@ -16,6 +16,7 @@
 #include <windows.h>
 
 #include "cleaner/cleaner_settings.h"
+#include "cleaner/purge_text.h"
 #include "connection/database_parts.h"
 #include "connection/odbc_defs.h"
 
@@ -50,9 +51,6 @@ struct table_rule_input {
 // Appends the record and age statements for one table (size, record and
 // age rules) and traces each decision.
 void add_table_statements(const cleaner_info& info, const table_rule_input& input, std::vector<std::string>& out);
-// A [PurgeTable] description is outside input: only one "delete from
-// <table> where ..." statement on its own table is run.
-bool is_single_delete_of(const char* statement, const char* table);
 
 // The run dialog (built with the engine's dialogs): opened by an analysis
 // that asks the user; it calls on_run_dialog_closed when it closes.

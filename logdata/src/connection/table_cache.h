@@ -8,6 +8,7 @@
 
 #include "base/list.h"
 #include "base/string.h"
+#include "connection/settings_values.h"
 #include "interfaces/engine_records.h"
 
 using index_name_list = _list_t<_string>;
@@ -22,9 +23,6 @@ bool fill_table_descriptor(const raw_table_info* table, table_descriptor* descri
 // Settings entries: [PurgeTable] <table> and [ColumnInfo] <column>.
 void read_purge_entry(raw_table_info* table);
 void read_column_entry(raw_column_info* column);
-// The field id and type code from a name "fld_<id>_<type>"; unchanged when
-// the name has fewer than three parts.
-void parse_column_name(raw_column_info* column);
 // The table a statement reads: the word after " from " of a select, or the
 // whole text; "" when there is none.
 _string table_of_statement(const char* statement);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cleaner/purge_text.h"
 #include "dialogs/cleaner_table_dlg.h"
 #include "dialogs/cleanup_dialogs.h"
 #include "dialogs/error_dialogs.h"
@@ -28,21 +29,6 @@ bool reads_as_yes(const char* text) {
   for (const char* yes : {"yes", "1", "true", "y"})
     if (strcasecmp(text, yes) == 0) return true;
   return false;
-}
-
-// A [PurgeTable] value of exactly two fields (empty ones skipped) of which
-// at least one is not 0; an entry with a description has more.
-bool is_customizable(const std::string& value) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  while (start <= value.size()) {
-    size_t comma = value.find(',', start);
-    if (comma == std::string::npos) comma = value.size();
-    if (comma > start) fields.push_back(value.substr(start, comma - start));
-    start = comma + 1;
-  }
-  if (fields.size() != 2) return false;
-  return atoi(fields[0].c_str()) != 0 || atoi(fields[1].c_str()) != 0;
 }
 
 void set_cell(HWND list, int row, int column, const char* text) {
@@ -100,7 +86,7 @@ void cleaner_table_dlg::fill_tables() {
     const size_t equals = line.find('=');
     if (equals == std::string::npos) continue;
     const std::string table = line.substr(0, equals);
-    if (table == "IniSectionVer" || !is_customizable(line.substr(equals + 1))) continue;
+    if (table == "IniSectionVer" || !is_customizable_purge_value(line.substr(equals + 1))) continue;
     std::string caption;
     for (const view_section& view : views) {
       if (view.data_table.find(table) == std::string::npos) continue;

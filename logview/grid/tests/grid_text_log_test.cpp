@@ -6,11 +6,13 @@
 
 #include <commctrl.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "base/module_path.h"
+#include "grid/text_log_reader.h"
 #include "grid_fixture.h"
 #include "hb_input.h"
 #include "hb_pictures.h"
@@ -108,10 +110,35 @@ TEST_F(GridTextLog, MakeTextRowTakesAtMostTheColumns) {
   EXPECT_EQ(grid.make_text_row("a\tb", 0), nullptr);
   auto row = grid.make_text_row("\ta\t\tb\r\tc\n", 4);
   ASSERT_NE(row, nullptr);
-  EXPECT_EQ(row->texts, (std::vector<std::string>{"a", "b", "c", ""}));
-  EXPECT_EQ(row->icons, (std::vector<int32_t>{-1, -1, -1, -1}));
+  // The fourth cell, which the line does not have, reads as empty.
+  EXPECT_EQ(row->texts, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(row->icons, (std::vector<int32_t>{-1, -1, -1}));
   EXPECT_EQ(row->record_id, -1);
   EXPECT_EQ(grid.make_text_row("a\tb\tc", 2)->texts, (std::vector<std::string>{"a", "b"}));
+}
+
+// A wide header over many short lines: each row holds the cells its line
+// has, so memory follows the file's size rather than lines times columns.
+TEST_F(GridTextLog, RowsHoldOnlyTheCellsTheirLinesHave) {
+  std::string text = "!c";
+  for (int k = 1; k < 2000; ++k) text += "\tc";
+  text += "\n" + std::string(20000, '\n') + "x\ty\n";
+  FILE* file = fmemopen(text.data(), text.size(), "rb");
+  ASSERT_NE(file, nullptr);
+  text_log_contents contents;
+  read_text_log_contents(file, contents);
+  std::fclose(file);
+  EXPECT_TRUE(contents.header);
+  EXPECT_EQ(contents.captions.size(), 2000u);
+  ASSERT_EQ(contents.rows.size(), 20001u);
+  // An empty line's one cell is its line end; before, every row held 2000.
+  size_t cells = 0;
+  for (const auto& row : contents.rows) {
+    EXPECT_EQ(row->icons.size(), row->texts.size());
+    cells += row->texts.size();
+  }
+  EXPECT_EQ(cells, 20000u + 2u);
+  EXPECT_EQ(contents.rows.back()->texts, (std::vector<std::string>{"x", "y"}));
 }
 
 TEST_F(GridTextLog, APathThatIsNoFileIsTakenBesideTheProgram) {
