@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -209,7 +210,9 @@ int sized_face::width_of(const std::u32string& s) {
   return w;
 }
 
-sized_face& face_for(const LOGFONTA& lf) {
+namespace {
+
+sized_face& find_face(const LOGFONTA& lf) {
   face_cache& c = cache();
   font_family fam = family_for(lf);
   bool bold = lf.lfWeight >= 600;
@@ -279,8 +282,27 @@ sized_face& face_for(const LOGFONTA& lf) {
   } else {
     sf = it->second.get();
   }
-  sf->weight = bold ? FW_BOLD : FW_NORMAL;
-  sf->italic = italic;
+  return *sf;
+}
+
+}  // namespace
+
+sized_face& face_for(const LOGFONTA& lf) {
+  // Text is measured and drawn many times over in one font (a dialog's
+  // layout, a list's rows): the face found last is kept with the font's
+  // description, and faces are never freed.
+  thread_local LOGFONTA last_font{};
+  thread_local sized_face* last_face = nullptr;
+  LOGFONTA font = lf;
+  const size_t name = strnlen(font.lfFaceName, LF_FACESIZE);
+  std::memset(font.lfFaceName + name, 0, LF_FACESIZE - name);
+  if (!last_face || std::memcmp(&font, &last_font, sizeof font) != 0) {
+    last_face = &find_face(font);
+    last_font = font;
+  }
+  sized_face* sf = last_face;
+  sf->weight = lf.lfWeight >= 600 ? FW_BOLD : FW_NORMAL;
+  sf->italic = lf.lfItalic != 0;
   sf->underline = lf.lfUnderline != 0;
   sf->strikeout = lf.lfStrikeOut != 0;
   return *sf;
