@@ -1,5 +1,6 @@
 // Fonts through FreeType: face names mapped to DejaVu files, sized faces and their glyphs.
 #include "gdi/fonts.h"
+#include "gdi/advance_store.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -122,6 +123,7 @@ struct face_cache {
   std::map<std::string, std::unique_ptr<sized_face>> faces;
   int file_loads = 0;
   int sized_loads = 0;
+  int advances_hinted = 0;
 };
 
 face_cache& cache() {
@@ -169,10 +171,12 @@ int sized_face::advance(char32_t c) {
   auto ft = static_cast<FT_Face>(face);
   if (ft && takes_room(c)) {
     const FT_Int32 flags = mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL;
+    ++cache().advances_hinted;
     if (FT_Load_Char(ft, c, flags) == 0 || FT_Load_Char(ft, U'?', flags) == 0)
       a = static_cast<int>((ft->glyph->advance.x + 32) >> 6);
   }
   advances.emplace(c, a);
+  keep_advance(advance_store, c, a);
   return a;
 }
 
@@ -260,6 +264,7 @@ sized_face& find_face(const LOGFONTA& lf) {
       ++c.sized_loads;
       FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(em));
       f->face = ft;
+      f->advance_store = open_advance_store(path, em, mono, f->advances);
       f->ascent = scale(win_ascent, em, upem);
       f->descent = scale(win_descent, em, upem);
       f->ave_width = em / 2;
@@ -379,4 +384,9 @@ WINBASEAPI int HbGdiFontFileLoads(void) {
 WINBASEAPI int HbGdiSizedFaceLoads(void) {
   hb::gdi::gdi_guard g(hb::gdi::lock());
   return hb::gdi::cache().sized_loads;
+}
+
+WINBASEAPI int HbGdiAdvancesHinted(void) {
+  hb::gdi::gdi_guard g(hb::gdi::lock());
+  return hb::gdi::cache().advances_hinted;
 }
