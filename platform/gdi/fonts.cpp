@@ -352,6 +352,7 @@ void fill_textmetric(sized_face& f, TEXTMETRICA& tm) {
 
 std::u32string decode_utf8(const char* s, int n, std::vector<int>* starts) {
   std::u32string out;
+  if (n > 0) out.reserve(static_cast<size_t>(n));
   const auto* p = reinterpret_cast<const unsigned char*>(s);
   int i = 0;
   while (i < n) {
