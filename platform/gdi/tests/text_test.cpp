@@ -197,9 +197,10 @@ TEST(GdiText, AdvancesLearntByAnotherProcessAreReadBackTheSame) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    const int before = HbGdiAdvancesHinted();
     TextDc t("MS Shell Dlg", -23);
     const LONG cx = t.extent(text).cx;
-    const bool hinted = HbGdiAdvancesHinted() > 0;
+    const bool hinted = HbGdiAdvancesHinted() > before;
     const LONG sent[2] = {cx, hinted ? 1 : 0};
     (void)!::write(pipe_ends[1], sent, sizeof sent);
     ::_exit(0);
