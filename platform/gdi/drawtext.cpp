@@ -18,6 +18,7 @@ const std::u32string kEllipsis = U"...";
 // Removes '&' prefixes: "&&" is a literal '&', "&x" underlines x.
 std::u32string strip_prefixes(const std::u32string& in, std::vector<size_t>& marks) {
   std::u32string out;
+  out.reserve(in.size());
   for (size_t i = 0; i < in.size(); ++i) {
     if (in[i] == U'&') {
       if (i + 1 < in.size() && in[i + 1] == U'&') {
@@ -150,6 +151,7 @@ WINBASEAPI int WINAPI DrawTextA(HDC hdc, LPCSTR str, int cch, LPRECT rc, UINT fm
   std::vector<text_line> paras;
   {
     text_line cur;
+    cur.text.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
       char32_t c = text[i];
       bool brk = c == U'\n' || c == U'\r';

@@ -1,5 +1,6 @@
 // Fonts through FreeType: face names mapped to DejaVu files, sized faces and their glyphs.
 #include "gdi/fonts.h"
+#include "gdi/advance_store.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -121,6 +123,7 @@ struct face_cache {
   std::map<std::string, std::unique_ptr<sized_face>> faces;
   int file_loads = 0;
   int sized_loads = 0;
+  int advances_hinted = 0;
 };
 
 face_cache& cache() {
@@ -168,10 +171,12 @@ int sized_face::advance(char32_t c) {
   auto ft = static_cast<FT_Face>(face);
   if (ft && takes_room(c)) {
     const FT_Int32 flags = mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL;
+    ++cache().advances_hinted;
     if (FT_Load_Char(ft, c, flags) == 0 || FT_Load_Char(ft, U'?', flags) == 0)
       a = static_cast<int>((ft->glyph->advance.x + 32) >> 6);
   }
   advances.emplace(c, a);
+  keep_advance(advance_store, c, a);
   return a;
 }
 
@@ -209,7 +214,9 @@ int sized_face::width_of(const std::u32string& s) {
   return w;
 }
 
-sized_face& face_for(const LOGFONTA& lf) {
+namespace {
+
+sized_face& find_face(const LOGFONTA& lf) {
   face_cache& c = cache();
   font_family fam = family_for(lf);
   bool bold = lf.lfWeight >= 600;
@@ -257,6 +264,7 @@ sized_face& face_for(const LOGFONTA& lf) {
       ++c.sized_loads;
       FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(em));
       f->face = ft;
+      f->advance_store = open_advance_store(path, em, mono, f->advances);
       f->ascent = scale(win_ascent, em, upem);
       f->descent = scale(win_descent, em, upem);
       f->ave_width = em / 2;
@@ -279,8 +287,27 @@ sized_face& face_for(const LOGFONTA& lf) {
   } else {
     sf = it->second.get();
   }
-  sf->weight = bold ? FW_BOLD : FW_NORMAL;
-  sf->italic = italic;
+  return *sf;
+}
+
+}  // namespace
+
+sized_face& face_for(const LOGFONTA& lf) {
+  // Text is measured and drawn many times over in one font (a dialog's
+  // layout, a list's rows): the face found last is kept with the font's
+  // description, and faces are never freed.
+  thread_local LOGFONTA last_font{};
+  thread_local sized_face* last_face = nullptr;
+  LOGFONTA font = lf;
+  const size_t name = strnlen(font.lfFaceName, LF_FACESIZE);
+  std::memset(font.lfFaceName + name, 0, LF_FACESIZE - name);
+  if (!last_face || std::memcmp(&font, &last_font, sizeof font) != 0) {
+    last_face = &find_face(font);
+    last_font = font;
+  }
+  sized_face* sf = last_face;
+  sf->weight = lf.lfWeight >= 600 ? FW_BOLD : FW_NORMAL;
+  sf->italic = lf.lfItalic != 0;
   sf->underline = lf.lfUnderline != 0;
   sf->strikeout = lf.lfStrikeOut != 0;
   return *sf;
@@ -325,6 +352,7 @@ void fill_textmetric(sized_face& f, TEXTMETRICA& tm) {
 
 std::u32string decode_utf8(const char* s, int n, std::vector<int>* starts) {
   std::u32string out;
+  if (n > 0) out.reserve(static_cast<size_t>(n));
   const auto* p = reinterpret_cast<const unsigned char*>(s);
   int i = 0;
   while (i < n) {
@@ -357,4 +385,9 @@ WINBASEAPI int HbGdiFontFileLoads(void) {
 WINBASEAPI int HbGdiSizedFaceLoads(void) {
   hb::gdi::gdi_guard g(hb::gdi::lock());
   return hb::gdi::cache().sized_loads;
+}
+
+WINBASEAPI int HbGdiAdvancesHinted(void) {
+  hb::gdi::gdi_guard g(hb::gdi::lock());
+  return hb::gdi::cache().advances_hinted;
 }

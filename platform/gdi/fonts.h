@@ -35,6 +35,7 @@ struct sized_face {
   std::unordered_map<char32_t, glyph_image> glyphs;
   // Advances of glyphs measured and not drawn yet.
   std::unordered_map<char32_t, int> advances;
+  int advance_store = -1;  // where new advances are kept for later processes
 
   const glyph_image& glyph(char32_t c);
   // A glyph's advance in pixels, as glyph(c).advance, without rendering it.

@@ -250,6 +250,9 @@ WINBASEAPI UINT HbGdiIconType(void);
 // tests can tell a cached font from a reloaded one.
 WINBASEAPI int HbGdiFontFileLoads(void);
 WINBASEAPI int HbGdiSizedFaceLoads(void);
+// Glyph advances learnt by hinting since the process started (not those
+// read back from earlier processes' store).
+WINBASEAPI int HbGdiAdvancesHinted(void);
 // Screen images (the pixels behind screen DCs) made since the process
 // started: they are made when something first draws on or reads a screen
 // DC, so a DC that only measures text makes none.

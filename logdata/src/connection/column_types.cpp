@@ -1,6 +1,8 @@
 // The SQL type and the binding of each field type the engine stores.
 #include "connection/column_types.h"
 
+#include <iterator>
+
 #include "base/string.h"
 
 namespace {
@@ -28,10 +30,18 @@ constexpr column_type_row type_table[] = {
     {field_type::record_size, "INTEGER", true, 4},
 };
 
+// The rows stand in code order from 1, so a code is its own index: this
+// look-up runs for every column of every record written.
+constexpr bool in_code_order() {
+  for (size_t i = 0; i < std::size(type_table); ++i)
+    if (type_table[i].code != i + 1) return false;
+  return true;
+}
+static_assert(in_code_order());
+
 const column_type_row* find_row(uint32_t code) {
-  for (const auto& row : type_table)
-    if (row.code == code) return &row;
-  return nullptr;
+  if (code == 0 || code > std::size(type_table)) return nullptr;
+  return &type_table[code - 1];
 }
 
 }  // namespace

@@ -14,6 +14,12 @@ namespace {
 
 std::atomic<HMODULE> manager_module{nullptr};
 std::atomic<HMODULE> installer_module{nullptr};
+std::atomic<uint32_t> loading{1};
+
+void next_loading() {
+  // Skips 0, which a call site's empty memory holds.
+  if (loading.fetch_add(1) + 1 == 0) loading.fetch_add(1);
+}
 
 // Entries found so far, per library; emptied whenever the libraries are
 // loaded or freed, so an entry never outlives its library.
@@ -54,8 +60,11 @@ HMODULE load_from_system_folder(const char* name) {
 
 }  // namespace
 
+uint32_t current_loading() { return loading.load(std::memory_order_acquire); }
+
 void free() {
   cache().clear();
+  next_loading();
   if (HMODULE m = installer_module.exchange(nullptr)) FreeLibrary(m);
   if (HMODULE m = manager_module.exchange(nullptr)) FreeLibrary(m);
 }
@@ -65,6 +74,7 @@ bool load() {
   installer_module = load_from_system_folder("odbccp32.dll");
   manager_module = load_from_system_folder("odbc32.dll");
   cache().clear();
+  next_loading();
   return installer_module && manager_module;
 }
 

@@ -146,6 +146,7 @@ class query : public com_unknown, public harbelt_log2, public open_query_view {
   uint32_t failure_limit = 10;
   uint32_t bookmark = 0xFFFFFFFF;
   SQLLEN bookmark_indicator = 0;
+  bool bindings_left = false;  // columns may still be bound on stmt
   uint32_t serial = 0;
   uint32_t outside_limit = 0;
   bool timed_out = false;

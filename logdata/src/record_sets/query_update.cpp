@@ -38,12 +38,19 @@ int32_t query::cancel_update() {
 void query::release_bindings() {
   // Buffers bound by an earlier add or edit may have been freed or hold
   // another record's values since: the driver must never read them again.
-  if (auto free_stmt = ODBC_ENTRY(SQLFreeStmt)) free_stmt(stmt, SQL_UNBIND);
+  // Only this file binds the statement's columns, and every bind notes it:
+  // a statement with nothing bound is not asked again.
+  if (!bindings_left) return;
+  if (auto free_stmt = ODBC_ENTRY(SQLFreeStmt)) {
+    free_stmt(stmt, SQL_UNBIND);
+    bindings_left = false;
+  }
 }
 
 bool query::bind_modified_fields() {
   auto bind = ODBC_ENTRY(SQLBindCol);
   if (!bind) return false;
+  bindings_left = true;
   for (auto* n = fields.first; n; n = n->next) {
     query_field* field = n->data;
     if (!field->modified) continue;
@@ -67,7 +74,9 @@ bool query::bind_modified_fields() {
 
 bool query::bind_bookmark() {
   auto bind = ODBC_ENTRY(SQLBindCol);
-  return bind && sql_succeeded(bind(stmt, 0, SQL_C_BOOKMARK, &bookmark, 4, &bookmark_indicator));
+  if (!bind) return false;
+  bindings_left = true;
+  return sql_succeeded(bind(stmt, 0, SQL_C_BOOKMARK, &bookmark, 4, &bookmark_indicator));
 }
 
 uint32_t query::record_size() {

@@ -2,6 +2,9 @@
 #include <windows.h>
 #include <hb_testing.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -183,6 +186,37 @@ TEST(GdiText, DrawingPlacesTextInItsRectangle) {
   RECT small{0, 0, 5, 5};
   DrawTextA(t.dc, "Wide text", -1, &small, DT_SINGLELINE);
   for (int x = 5; x < 60; ++x) EXPECT_EQ(t.rgb(x, 3), kWhite);
+}
+
+// Another process measuring a size first leaves its advances behind: this
+// one then measures the same widths without hinting a glyph.
+TEST(GdiText, AdvancesLearntByAnotherProcessAreReadBackTheSame) {
+  const char* text = "Stored advances: 0123 WAVY?";
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int before = HbGdiAdvancesHinted();
+    TextDc t("MS Shell Dlg", -23);
+    const LONG cx = t.extent(text).cx;
+    const bool hinted = HbGdiAdvancesHinted() > before;
+    const LONG sent[2] = {cx, hinted ? 1 : 0};
+    (void)!::write(pipe_ends[1], sent, sizeof sent);
+    ::_exit(0);
+  }
+  ::close(pipe_ends[1]);
+  LONG got[2] = {-1, 0};
+  ASSERT_EQ(::read(pipe_ends[0], got, sizeof got), static_cast<ssize_t>(sizeof got));
+  ::close(pipe_ends[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(got[1], 1);  // the first process of this size hinted its glyphs
+  const int hinted = HbGdiAdvancesHinted();
+  TextDc t("MS Shell Dlg", -23);
+  EXPECT_EQ(t.extent(text).cx, got[0]);
+  EXPECT_GT(got[0], 0);
+  EXPECT_EQ(HbGdiAdvancesHinted(), hinted);
 }
 
 TEST(GdiText, FontsAreLoadedOncePerFileAndSize) {
