@@ -73,11 +73,11 @@ function(hb_add_tests target)
     RUNTIME_OUTPUT_DIRECTORY ${HB_TEST_DIR}
     BUILD_RPATH "${HB_OUT_DIR}")
   target_precompile_headers(${target} REUSE_FROM hb_test_pch)
-  # GCC 12 reports std::string's inlined copies as out of bounds once the
-  # library's headers come from the precompiled header (a false alarm of that
-  # compiler's -Warray-bounds): the tests' own bounds are checked by the
-  # sanitized build.
-  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds>)
+  # GCC 12 takes std::string's inlined copies for overflows once the library's
+  # headers come from the precompiled header (false alarms of its bounds
+  # warnings); the tests' own bounds are checked by the sanitized build.
+  target_compile_options(${target} PRIVATE
+    "$<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds;-Wno-stringop-overflow;-Wno-stringop-overread>")
   if(T_DEPENDS)
     add_dependencies(${target} ${T_DEPENDS})
   endif()
