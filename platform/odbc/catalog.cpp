@@ -11,11 +11,6 @@ using namespace hb::odbc;
 
 namespace {
 
-stmt_handle* stmt_of(SQLHSTMT h) {
-  auto* handle = static_cast<handle_base*>(h);
-  return handle && handle->kind == handle_kind::stmt ? static_cast<stmt_handle*>(handle) : nullptr;
-}
-
 cell_value text(const std::string& s) {
   cell_value v;
   v.type = SQLITE_TEXT;

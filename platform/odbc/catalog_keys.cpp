@@ -10,11 +10,6 @@ using namespace hb::odbc;
 
 namespace {
 
-stmt_handle* stmt_of(SQLHSTMT h) {
-  auto* handle = static_cast<handle_base*>(h);
-  return handle && handle->kind == handle_kind::stmt ? static_cast<stmt_handle*>(handle) : nullptr;
-}
-
 constexpr access_type T = access_type::text;
 constexpr access_type S = access_type::smallint;
 constexpr access_type I = access_type::integer;

@@ -8,11 +8,6 @@ using namespace hb::odbc;
 
 namespace {
 
-stmt_handle* stmt_of(SQLHSTMT h) {
-  auto* handle = static_cast<handle_base*>(h);
-  return handle && handle->kind == handle_kind::stmt ? static_cast<stmt_handle*>(handle) : nullptr;
-}
-
 long row_total(const stmt_handle* s) {
   return static_cast<long>(s->cursor == cursor_kind::keyset ? s->keys.size() : s->rows.size());
 }

@@ -35,13 +35,6 @@ bool collect_data_at_exec(stmt_handle* s, int markers) {
 
 using namespace hb::odbc;
 
-namespace {
-stmt_handle* stmt_of(SQLHSTMT h) {
-  auto* handle = static_cast<handle_base*>(h);
-  return handle && handle->kind == handle_kind::stmt ? static_cast<stmt_handle*>(handle) : nullptr;
-}
-}  // namespace
-
 SQLRETURN SQL_API SQLParamData(SQLHSTMT h, SQLPOINTER* token) {
   stmt_handle* s = stmt_of(h);
   if (!s) return SQL_INVALID_HANDLE;

@@ -276,6 +276,12 @@ struct stmt_handle : handle_base {
   bool timed_out = false;
 };
 
+// The statement behind a handle, or null when it is none.
+inline stmt_handle* stmt_of(SQLHSTMT h) {
+  auto* handle = static_cast<handle_base*>(h);
+  return handle && handle->kind == handle_kind::stmt ? static_cast<stmt_handle*>(handle) : nullptr;
+}
+
 // Marks the statement that steps on this thread, for the progress handler:
 // an interruptible one ends when it is cancelled or its time is up. A change
 // is interruptible only while it is alone in its transaction, since SQLite

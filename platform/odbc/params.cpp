@@ -165,7 +165,7 @@ bool hex_digit(char c, int& v) {
 // Binds a text value (UTF-8) to a column of the SQL type.
 SQLRETURN bind_text(stmt_handle* s, sqlite3_stmt* st, int index, const char* p, size_t n, SQLSMALLINT sql_type,
                     std::string& scratch, bool copy) {
-  auto cast_error = [&] { return s->diag.add("22018", 0, "Invalid character value for cast specification"); };
+  auto cast_error = [&] { return s->diag.add("22018", 0, "The value does not fit the parameter's type"); };
   const auto destructor = copy ? SQLITE_TRANSIENT : SQLITE_STATIC;
   switch (target_of(sql_type)) {
     case target::text: return sqlite3_bind_text(st, index, p, static_cast<int>(text_length(p, n)), destructor), SQL_SUCCESS;
@@ -383,13 +383,6 @@ SQLRETURN bind_params(stmt_handle* s, sqlite3_stmt* st, size_t row, bool copy) {
 }  // namespace hb::odbc
 
 using namespace hb::odbc;
-
-namespace {
-stmt_handle* stmt_of(SQLHSTMT h) {
-  auto* handle = static_cast<handle_base*>(h);
-  return handle && handle->kind == handle_kind::stmt ? static_cast<stmt_handle*>(handle) : nullptr;
-}
-}  // namespace
 
 SQLRETURN SQL_API SQLBindParameter(SQLHSTMT h, SQLUSMALLINT number, SQLSMALLINT io, SQLSMALLINT c_type,
                                    SQLSMALLINT sql_type, SQLULEN column_size, SQLSMALLINT digits, SQLPOINTER value,

@@ -450,11 +450,6 @@ SQLRETURN execute_prepared(stmt_handle* s) {
 using namespace hb::odbc;
 
 namespace {
-stmt_handle* stmt_of(SQLHSTMT h) {
-  auto* handle = static_cast<handle_base*>(h);
-  return handle && handle->kind == handle_kind::stmt ? static_cast<stmt_handle*>(handle) : nullptr;
-}
-
 const std::vector<column_info>& result_columns(stmt_handle* s) {
   return s->cursor != cursor_kind::none ? s->columns : s->prepared_columns;
 }
