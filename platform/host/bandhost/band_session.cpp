@@ -3,6 +3,7 @@
 #include "band_session.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "band_site.h"
 #include "call_log.h"
@@ -189,6 +190,22 @@ HRESULT band_session::context_menu(POINT screen) {
   }
   menu->Release();
   return hr;
+}
+
+HWND band_session::side_bar_window() const {
+  if (!band_window_) return nullptr;
+  HWND found = nullptr;
+  EnumChildWindows(
+      band_window_,
+      [](HWND child, LPARAM out) -> BOOL {
+        char name[32] = {};
+        GetClassNameA(child, name, sizeof name);
+        if (std::strcmp(name, "quellor_xppane") != 0) return TRUE;
+        *reinterpret_cast<HWND*>(out) = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 
 POINT band_session::caption_point() const {

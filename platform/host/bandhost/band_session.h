@@ -86,6 +86,9 @@ class band_session {
   HWND site_window() const { return site_window_; }
   HWND band_window() const { return band_window_; }
   HWND page_window() const { return page_; }
+  // The side bar control inside the band (class "quellor_xppane"), when
+  // the band made one.
+  HWND side_bar_window() const;
   int bar_width() const { return bar_width_; }
   IUnknown* band() const { return band_; }
   const std::string& location() const { return browser_->location(); }

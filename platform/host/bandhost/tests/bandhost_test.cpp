@@ -112,6 +112,8 @@ TEST_F(BandHost, OpensShowsHidesAndClosesTheBandInABrowsersOrder) {
     ASSERT_EQ(session.open_start_bar(), S_OK) << "the layout names the test band";
     EXPECT_EQ(session.bar_width(), hbtest::kTestBandWidth) << "its BarSize";
     EXPECT_EQ(GetParent(session.band_window()), session.site_window());
+    ASSERT_NE(session.side_bar_window(), nullptr);
+    EXPECT_EQ(GetParent(session.side_bar_window()), session.band_window());
     RECT site{}, band{};
     GetClientRect(session.site_window(), &site);
     GetClientRect(session.band_window(), &band);

@@ -152,6 +152,8 @@ class test_band final : public IObjectWithSite,
     advise();
     window_ = CreateWindowExA(0, "TestBandWindow", "Test Band", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 10, 10, parent,
                               nullptr, g_instance, nullptr);
+    // A hidden stand-in of a bar's side bar control, for the host to find.
+    CreateWindowExA(0, "quellor_xppane", "", WS_CHILD, 0, 0, 10, 10, window_, nullptr, g_instance, nullptr);
     watch_frame(parent ? GetParent(parent) : nullptr);
     return window_ ? S_OK : E_FAIL;
   }
@@ -412,8 +414,12 @@ HB_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     wc.hInstance = instance;
     wc.lpszClassName = "TestBandWindow";
     RegisterClassA(&wc);
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "quellor_xppane";
+    RegisterClassA(&wc);
   } else if (reason == DLL_PROCESS_DETACH) {
     UnregisterClassA("TestBandWindow", instance);
+    UnregisterClassA("quellor_xppane", instance);
   }
   return TRUE;
 }
