@@ -234,6 +234,44 @@ TEST_F(BandHost, ConnectionPointCountsCookiesAndRefusesUnknownOnes) {
   container->Release();
 }
 
+// The browser's own calls as any band makes them: Navigate2 with its
+// variants, Refresh, and a member it does not serve.
+TEST_F(BandHost, RecordsNavigate2WithItsVariantsAndServesRefresh) {
+  band_session session;
+  IWebBrowser2& browser = session.browser();
+  VARIANT url, flags, target, headers;
+  VariantInit(&url);
+  VariantInit(&flags);
+  VariantInit(&target);
+  VariantInit(&headers);
+  url.vt = target.vt = headers.vt = VT_BSTR;
+  url.bstrVal = SysAllocString(u"http://www.example.com/two.html");
+  target.bstrVal = SysAllocString(u"_self");
+  headers.bstrVal = SysAllocString(u"Referer: http://www.example.com/\r\n");
+  flags.vt = VT_I4;
+  flags.lVal = navNoHistory;
+  EXPECT_EQ(browser.Navigate2(&url, &flags, &target, nullptr, &headers), S_OK);
+  EXPECT_EQ(browser.Navigate2(nullptr, nullptr, nullptr, nullptr, nullptr), E_INVALIDARG);
+  for (VARIANT* v : {&url, &target, &headers}) SysFreeString(v->bstrVal);
+  ASSERT_EQ(session.navigations().size(), 1u);
+  const auto& call = session.navigations()[0];
+  EXPECT_EQ(call.method, "Navigate2");
+  EXPECT_EQ(call.url, "http://www.example.com/two.html");
+  EXPECT_EQ(call.flags, "2");
+  EXPECT_EQ(call.target, "_self");
+  EXPECT_EQ(call.post_data, "none");
+  EXPECT_EQ(call.headers, "Referer: http://www.example.com/\r\n");
+  EXPECT_EQ(session.location(), "http://www.example.com/two.html") << "the browser went there";
+
+  BSTR location = nullptr;
+  ASSERT_EQ(browser.get_LocationURL(&location), S_OK);
+  EXPECT_EQ(std::u16string(location), u"http://www.example.com/two.html");
+  SysFreeString(location);
+  EXPECT_EQ(browser.Refresh(), S_OK);
+  EXPECT_EQ(session.browser().refreshes(), 1);
+  EXPECT_EQ(browser.GoBack(), E_NOTIMPL);
+}
+
 // The context menu at a right click in the caption strip, picked by the
 // test's handler: "Reload Page" makes the band navigate with its headers,
 // which the browser records and carries out.
