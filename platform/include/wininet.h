@@ -49,7 +49,8 @@ typedef enum {
 #define ERROR_INTERNET_UNRECOGNIZED_SCHEME (ERROR_INTERNET_BASE + 6)
 
 // Each part is asked for by its length: 0 leaves it alone; with a null
-// pointer it is answered as a pointer into the URL and its length; with a
+// pointer it is answered as a pointer into the URL and its length (an empty
+// part points at the URL's end: "about:blank" has no host); with a
 // buffer it is copied there with its terminator (the length in: the
 // buffer's size; out: the part's length). The record's 32-bit form is 60
 // bytes, the size the system's code may give in dwStructSize (this form's

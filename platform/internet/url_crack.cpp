@@ -11,8 +11,7 @@
 
 namespace {
 
-// Where a part lies in the URL; a part that is missing is empty at the
-// place it would have had.
+// Where a part lies in the URL.
 struct part {
   size_t at = 0;
   size_t length = 0;
@@ -136,10 +135,12 @@ DWORD crack(std::string_view url, cracked& c) {
 
 // One part as asked: a length of 0 leaves it alone, a null pointer takes a
 // pointer into the URL, a buffer a copy. False when the buffer is too small.
-bool give(LPCSTR url, const part& p, LPSTR& text, DWORD& length) {
+// An empty part points at the URL's end, so that a reader that goes by the
+// text rather than the length finds nothing there either.
+bool give(std::string_view url, const part& p, LPSTR& text, DWORD& length) {
   if (length == 0) return true;
   if (!text) {
-    text = const_cast<LPSTR>(url + p.at);
+    text = const_cast<LPSTR>(url.data() + (p.length ? p.at : url.size()));
     length = static_cast<DWORD>(p.length);
     return true;
   }
@@ -147,7 +148,7 @@ bool give(LPCSTR url, const part& p, LPSTR& text, DWORD& length) {
     length = static_cast<DWORD>(p.length + 1);
     return false;
   }
-  std::memcpy(text, url + p.at, p.length);
+  std::memcpy(text, url.data() + p.at, p.length);
   text[p.length] = '\0';
   length = static_cast<DWORD>(p.length);
   return true;
@@ -161,15 +162,16 @@ BOOL WINAPI InternetCrackUrlA(LPCSTR lpszUrl, DWORD dwUrlLength, DWORD dwFlags, 
     return hb::fail(ERROR_INVALID_PARAMETER, FALSE);
   if (dwFlags & (ICU_DECODE | ICU_ESCAPE)) return hb::fail(ERROR_INVALID_PARAMETER, FALSE);
   size_t length = dwUrlLength ? strnlen(lpszUrl, dwUrlLength) : std::strlen(lpszUrl);
+  std::string_view url(lpszUrl, length);
   cracked c;
-  if (DWORD error = crack(std::string_view(lpszUrl, length), c)) return hb::fail(error, FALSE);
+  if (DWORD error = crack(url, c)) return hb::fail(error, FALSE);
   uc->nScheme = c.number;
   uc->nPort = c.port;
-  bool fits = give(lpszUrl, c.scheme, uc->lpszScheme, uc->dwSchemeLength);
-  fits &= give(lpszUrl, c.host, uc->lpszHostName, uc->dwHostNameLength);
-  fits &= give(lpszUrl, c.user, uc->lpszUserName, uc->dwUserNameLength);
-  fits &= give(lpszUrl, c.password, uc->lpszPassword, uc->dwPasswordLength);
-  fits &= give(lpszUrl, c.path, uc->lpszUrlPath, uc->dwUrlPathLength);
-  fits &= give(lpszUrl, c.extra, uc->lpszExtraInfo, uc->dwExtraInfoLength);
+  bool fits = give(url, c.scheme, uc->lpszScheme, uc->dwSchemeLength);
+  fits &= give(url, c.host, uc->lpszHostName, uc->dwHostNameLength);
+  fits &= give(url, c.user, uc->lpszUserName, uc->dwUserNameLength);
+  fits &= give(url, c.password, uc->lpszPassword, uc->dwPasswordLength);
+  fits &= give(url, c.path, uc->lpszUrlPath, uc->dwUrlPathLength);
+  fits &= give(url, c.extra, uc->lpszExtraInfo, uc->dwExtraInfoLength);
   return fits ? TRUE : hb::fail(ERROR_INSUFFICIENT_BUFFER, FALSE);
 }

@@ -81,9 +81,11 @@ TEST_P(CrackUrl, GivesEachPartAsAPointerIntoTheUrl) {
   EXPECT_EQ(text(uc.lpszPassword, uc.dwPasswordLength), c.password);
   EXPECT_EQ(text(uc.lpszUrlPath, uc.dwUrlPathLength), c.path);
   EXPECT_EQ(text(uc.lpszExtraInfo, uc.dwExtraInfoLength), c.extra);
-  // Pointers lie inside the URL given, empty parts too.
+  // Pointers lie inside the URL given; an empty part's at its end, where
+  // a reader that goes by the text finds nothing either.
   for (LPSTR p : {uc.lpszScheme, uc.lpszHostName, uc.lpszUserName, uc.lpszPassword, uc.lpszUrlPath, uc.lpszExtraInfo})
     EXPECT_TRUE(p >= c.url && p <= c.url + std::strlen(c.url));
+  if (!*c.host) EXPECT_STREQ(uc.lpszHostName, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Urls, CrackUrl, ::testing::ValuesIn(kCases));
