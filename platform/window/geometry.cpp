@@ -288,7 +288,18 @@ BOOL IsZoomed(HWND hwnd) {
 
 BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
   auto w = find_window(hwnd);
-  if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
+  if (!w) {
+    // Another process's window: its own thread makes it topmost or not;
+    // nothing else of it changes from here.
+    constexpr UINT kOnlyOrder = SWP_NOMOVE | SWP_NOSIZE;
+    bool topmost_only = (after == HWND_TOPMOST || after == HWND_NOTOPMOST) &&
+                        (flags & ~(kOnlyOrder | SWP_NOACTIVATE)) == 0 && (flags & kOnlyOrder) == kOnlyOrder;
+    if (!topmost_only || !shared_window_get(HbHwndToU32(hwnd), nullptr))
+      return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
+    LRESULT done = FALSE;
+    WPARAM on = after == HWND_TOPMOST ? TRUE : FALSE;
+    return request_of_owner(hwnd, kRequestTopmost, on, &done) && done ? TRUE : FALSE;
+  }
   WINDOWPOS wp{hwnd, after, x, y, cx, cy, flags};
   RECT old_rect, old_client, old_screen;
   bool was_visible, was_shown;

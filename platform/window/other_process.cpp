@@ -63,6 +63,10 @@ bool answer_window_request(HWND hwnd, UINT msg, WPARAM wparam, LRESULT& result) 
     case kRequestForeground:
       result = SetForegroundWindow(hwnd);
       return true;
+    case kRequestTopmost:
+      result = SetWindowPos(hwnd, wparam ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                            SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      return true;
     case kRequestLastActivePopup:
       result = static_cast<LRESULT>(HbHwndToU32(last_active_popup(hwnd)));
       return true;

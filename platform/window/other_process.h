@@ -1,8 +1,9 @@
 // What another process asks of one of this process's top-level windows
-// (restore it, bring it forward, name its last active pop-up), as the
-// platform lets any process do: the request travels as a message the
-// window's own thread answers before its procedure sees anything; and the
-// record of each window's last active pop-up that the answers read.
+// (restore it, bring it forward, make it topmost or not, name its last
+// active pop-up), as the platform lets any process do: the request travels
+// as a message the window's own thread answers before its procedure sees
+// anything; and the record of each window's last active pop-up that the
+// answers read.
 #pragma once
 
 #include "win/user.h"
@@ -13,6 +14,7 @@ namespace hb::win {
 constexpr UINT kRequestShowWindow = 0x03A0;       // wparam: the show command
 constexpr UINT kRequestForeground = 0x03A1;
 constexpr UINT kRequestLastActivePopup = 0x03A2;  // answers the pop-up's handle
+constexpr UINT kRequestTopmost = 0x03A3;          // wparam: TRUE topmost, FALSE not
 
 // On the window's thread: true when msg is a request, answered in result.
 bool answer_window_request(HWND hwnd, UINT msg, WPARAM wparam, LRESULT& result);

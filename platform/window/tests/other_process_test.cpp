@@ -46,6 +46,8 @@ class owner_process {
     std::fclose(out_);
   }
   HWND active() { return HbU32ToHwnd(static_cast<uint32_t>(SendMessageA(main_window, WM_USER + 1, 0, 0))); }
+  // Whether the owner reads the window as topmost.
+  static bool topmost_there(HWND hwnd) { return (SendMessageA(hwnd, WM_USER + 2, 0, 0) & WS_EX_TOPMOST) != 0; }
   HWND main_window = nullptr, popup = nullptr, other = nullptr;
 
  private:
@@ -78,6 +80,21 @@ TEST(OtherProcessWindows, RestoredAndBroughtForward) {
   EXPECT_TRUE(IsIconic(o.main_window));
 }
 
+// Made topmost and back by its owner's thread; other changes stay refused.
+TEST(OtherProcessWindows, TopmostSetAndClearedButNothingElse) {
+  owner_process o;
+  EXPECT_TRUE(SetWindowPos(o.other, HWND_TOPMOST, 5, 5, 9, 9, SWP_NOMOVE | SWP_NOSIZE));
+  EXPECT_TRUE(owner_process::topmost_there(o.other));
+  EXPECT_TRUE(SetWindowPos(o.other, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
+  EXPECT_FALSE(owner_process::topmost_there(o.other));
+
+  EXPECT_FALSE(SetWindowPos(o.other, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE)) << "a move of it";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+  EXPECT_FALSE(SetWindowPos(o.other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+  EXPECT_FALSE(owner_process::topmost_there(o.other));
+  EXPECT_EQ(SetFocus(o.other), nullptr) << "a foreign window takes no focus from here";
+}
+
 TEST(OtherProcessWindows, AWindowThatIsGone) {
   HWND gone;
   {
@@ -87,6 +104,7 @@ TEST(OtherProcessWindows, AWindowThatIsGone) {
   EXPECT_FALSE(ShowWindow(gone, SW_RESTORE));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
   EXPECT_FALSE(SetForegroundWindow(gone));
+  EXPECT_FALSE(SetWindowPos(gone, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
   EXPECT_FALSE(IsIconic(gone));
   EXPECT_EQ(GetLastActivePopup(gone), nullptr);
 }

@@ -3,7 +3,8 @@
 // main window disabled, as a modal pop-up leaves it), minimises the main
 // window, then shows a window "Other" above them all, says
 // "ready <main> <pop-up> <other>" and runs its message loop. WM_USER+1 to
-// any of its windows answers the thread's active window.
+// any of its windows answers the thread's active window, WM_USER+2 the
+// window's extended style as this process reads it.
 #include <cstdio>
 
 #include <windows.h>
@@ -13,6 +14,7 @@ namespace {
 
 LRESULT CALLBACK owner_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == WM_USER + 1) return static_cast<LRESULT>(HbHwndToU32(GetActiveWindow()));
+  if (msg == WM_USER + 2) return static_cast<LRESULT>(GetWindowLongA(hwnd, GWL_EXSTYLE));
   return DefWindowProcA(hwnd, msg, wparam, lparam);
 }
 

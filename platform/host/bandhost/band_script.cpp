@@ -1,0 +1,218 @@
+// The browser stand-in's scripts: parsing the steps and running them.
+#include "band_script.h"
+
+#include <hb_testing.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <sstream>
+
+namespace hb::host {
+
+const char kScriptSteps[] =
+    "  open [BAR]         opens a bar: its braced class id, class name or button\n"
+    "                     text; without one the toolbar layout's bar, else the\n"
+    "                     first button's, else the first of the category\n"
+    "  show, hide         shows or hides the open bar\n"
+    "  close              closes it\n"
+    "  navigate URL [LINK...]  goes to an address; the page shows the links\n"
+    "  frame-complete URL a frame of the page completes at another address\n"
+    "  fire DISPID ARG... fires an event; each ARG is disp, ref:TEXT,\n"
+    "                     ref-int:N, ref-empty, text:TEXT, int:N or cancel\n"
+    "  menu [N]           the bar's context menu: chooses the command at offset\n"
+    "                     N, else none; prints the items\n"
+    "  key NAME           presses a key: tab, enter, escape, space, f1..f12, a\n"
+    "                     letter or digit\n"
+    "  wait MS            runs the windows for that many milliseconds\n"
+    "  picture FILE       saves a PNG picture of the browser\n"
+    "  quit               ends the program after the script\n";
+
+namespace {
+
+struct step_kind {
+  const char* name;
+  size_t least, most;  // arguments
+};
+constexpr size_t kAny = 64;
+constexpr step_kind kSteps[] = {
+    {"open", 0, 1},   {"show", 0, 0},    {"hide", 0, 0}, {"close", 0, 0},   {"navigate", 1, kAny},
+    {"frame-complete", 1, 1}, {"fire", 1, kAny}, {"menu", 0, 1}, {"key", 1, 1}, {"wait", 1, 1},
+    {"picture", 1, 1}, {"quit", 0, 0},
+};
+
+const step_kind* kind_of(const std::string& name) {
+  for (const step_kind& k : kSteps)
+    if (name == k.name) return &k;
+  return nullptr;
+}
+
+bool check(const script_step& step) {
+  const step_kind* kind = kind_of(step.name);
+  if (!kind) {
+    std::fprintf(stderr, "bandhost: no step %s\n", step.name.c_str());
+    return false;
+  }
+  if (step.args.size() < kind->least || step.args.size() > kind->most) {
+    std::fprintf(stderr, "bandhost: %s takes %zu to %zu words\n", step.name.c_str(), kind->least, kind->most);
+    return false;
+  }
+  return true;
+}
+
+UINT key_of(const std::string& name) {
+  static const std::pair<const char*, UINT> kNames[] = {
+      {"tab", VK_TAB},   {"enter", VK_RETURN}, {"return", VK_RETURN}, {"escape", VK_ESCAPE}, {"esc", VK_ESCAPE},
+      {"space", VK_SPACE}, {"up", VK_UP},     {"down", VK_DOWN},      {"left", VK_LEFT},     {"right", VK_RIGHT},
+  };
+  for (auto& [n, vk] : kNames)
+    if (name == n) return vk;
+  if (name.size() >= 2 && name[0] == 'f' && std::isdigit(static_cast<unsigned char>(name[1]))) {
+    int n = std::atoi(name.c_str() + 1);
+    if (n >= 1 && n <= 12) return static_cast<UINT>(VK_F1 + n - 1);
+  }
+  if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
+    return static_cast<UINT>(std::toupper(static_cast<unsigned char>(name[0])));
+  return 0;
+}
+
+// Runs the windows for a while; false when the thread's loop was told to quit.
+bool run_for(DWORD ms) {
+  ULONGLONG end = GetTickCount64() + ms;
+  for (;;) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) return false;
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    ULONGLONG now = GetTickCount64();
+    if (now >= end) return true;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+  }
+}
+
+// The menu step's choice, for the menu's handler.
+struct menu_choice {
+  UINT command = 0;
+};
+
+UINT CALLBACK choose_from_menu(HMENU menu, UINT, int, int, HWND, LPVOID context) {
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    char text[256] = {};
+    if (GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION) <= 0) std::strcpy(text, "-");
+    std::printf("menu: %s\n", text);
+  }
+  return static_cast<menu_choice*>(context)->command;
+}
+
+bool run_menu(band_session& session, const script_step& step) {
+  menu_choice choice;
+  if (!step.args.empty()) choice.command = kFirstMenuCommand + static_cast<UINT>(std::atoi(step.args[0].c_str()));
+  HbSetTrackPopupMenuHandler(choose_from_menu, &choice);
+  HRESULT hr = session.context_menu(session.caption_point());
+  HbSetTrackPopupMenuHandler(nullptr, nullptr);
+  return SUCCEEDED(hr);
+}
+
+bool run_open(band_session& session, const script_step& step) {
+  std::optional<CLSID> clsid;
+  if (!step.args.empty()) {
+    if (auto bar = find_bar(step.args[0])) clsid = bar->clsid;
+  } else if (auto layout = layout_bar()) {
+    clsid = layout;
+  } else if (auto buttons = bar_buttons(); !buttons.empty()) {
+    clsid = buttons.front().band;
+  } else if (auto bars = registered_bars(); !bars.empty()) {
+    clsid = bars.front().clsid;
+  }
+  if (!clsid) {
+    std::fprintf(stderr, "bandhost: no bar %s is registered\n", step.args.empty() ? "" : step.args[0].c_str());
+    return false;
+  }
+  HRESULT hr = session.open(*clsid);
+  if (FAILED(hr)) std::fprintf(stderr, "bandhost: the bar did not open (0x%08x)\n", static_cast<unsigned>(hr));
+  return SUCCEEDED(hr);
+}
+
+bool run_step(band_session& session, const script_step& step, bool& quit) {
+  const std::string& name = step.name;
+  const auto& args = step.args;
+  if (name == "open") return run_open(session, step);
+  if (name == "show" || name == "hide") return SUCCEEDED(session.show(name == "show"));
+  if (name == "close") return SUCCEEDED(session.close());
+  if (name == "navigate") {
+    session.navigate(args[0], std::vector<std::string>(args.begin() + 1, args.end()));
+    return true;
+  }
+  if (name == "frame-complete") {
+    session.frame_complete(args[0]);
+    return true;
+  }
+  if (name == "fire")
+    return SUCCEEDED(session.fire(std::atoi(args[0].c_str()), std::vector<std::string>(args.begin() + 1, args.end())));
+  if (name == "menu") return run_menu(session, step);
+  if (name == "key") {
+    UINT vk = key_of(args[0]);
+    if (!vk) return false;
+    HbInputKeyPress(vk);
+    HbPumpMessages();
+    return true;
+  }
+  if (name == "wait") {
+    if (!run_for(static_cast<DWORD>(std::strtoul(args[0].c_str(), nullptr, 10)))) quit = true;
+    return true;
+  }
+  if (name == "picture") {
+    RedrawWindow(session.frame(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    return HbSaveWindowPicture(session.frame(), args[0].c_str()) != FALSE;
+  }
+  quit = true;  // quit
+  return true;
+}
+
+}  // namespace
+
+bool parse_steps(const std::vector<std::string>& words, std::vector<script_step>& steps) {
+  for (const std::string& word : words) {
+    if (kind_of(word)) steps.push_back({word, {}});
+    else if (!steps.empty()) steps.back().args.push_back(word);
+    else return check(script_step{word, {}});
+  }
+  for (const script_step& step : steps)
+    if (!check(step)) return false;
+  return true;
+}
+
+bool read_script(const std::string& text, std::vector<script_step>& steps) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    script_step step;
+    if (!(words >> step.name) || step.name[0] == '#') continue;
+    for (std::string word; words >> word;) step.args.push_back(word);
+    if (!check(step)) return false;
+    steps.push_back(step);
+  }
+  return true;
+}
+
+bool run_steps(band_session& session, const std::vector<script_step>& steps, bool& quit) {
+  for (const script_step& step : steps) {
+    if (quit || !session.frame()) {
+      quit = true;
+      return true;
+    }
+    if (!run_step(session, step, quit)) {
+      std::fprintf(stderr, "bandhost: step %s failed\n", step.name.c_str());
+      return false;
+    }
+    std::fflush(stdout);
+  }
+  return true;
+}
+
+}  // namespace hb::host
