@@ -113,6 +113,7 @@ struct toolbar_fixture {
     for (const auto& b : buttons) pane.add_button(&b);
     pane.set_state(0);
     pane.set_animating(false);
+    pane.set_rect(RECT{10, 10, 190, 34}, 0);  // measures the rows
     auto* n = pane.buttons.first;
     for (int i = 0; i < 6; ++i) n = n->next;
     n->data->set_hot(true);

@@ -73,8 +73,9 @@ TEST(Caption, FocusHandlersAnswerRepaintOnlyOnChange) {
   EXPECT_EQ(event_focus_change{0}.dispatch(c), RELAYOUT_REPAINT);
   EXPECT_FALSE(c.has_focus());
   EXPECT_EQ(event_press_space{}.dispatch(c), 0);
-  EXPECT_EQ(event_lbuttonup{POINT{1, 2}}.dispatch(c), 0);
-  EXPECT_EQ(event_lbuttonup{POINT{1, 2}}.get_point().y, 2);
+  const event_lbuttonup up(POINT{1, 2});
+  EXPECT_EQ(up.dispatch(c), 0);
+  EXPECT_EQ(up.get_point().y, 2);
 }
 
 struct state_case {
