@@ -149,8 +149,8 @@ BENCHMARK(BM_AdsPaneDrawManager)->Unit(benchmark::kMicrosecond);
 
 struct fade_buffers {
   buffer background;
-  std::vector<uint8_t> body;
   int stride = (kWidth * 3 + 3) & ~3;
+  std::vector<uint8_t> body;
   fade_buffers() : body(static_cast<size_t>(stride) * kHeight, 90) {
     std::memset(background.bits, 200, static_cast<size_t>(stride) * kHeight);
   }

@@ -17,8 +17,9 @@ double fade_amount(int d, int B, int E, int c) {
 
 namespace {
 
+// weight is x in 1/65536ths; the shift rounds down.
 inline uint8_t mix(int body, int background, int weight) {
-  return static_cast<uint8_t>(std::clamp(body + (background - body) * weight / 65536, 0, 255));
+  return static_cast<uint8_t>(std::clamp(body + (((background - body) * weight) >> 16), 0, 255));
 }
 
 }  // namespace
@@ -45,6 +46,12 @@ void fade_body(uint8_t* body, int stride, int width, int height, double x, HDC d
       const uint8_t* bg = static_cast<const uint8_t*>(bits) +
                           static_cast<size_t>(bottom_up ? bh - 1 - by : by) * buffer_stride +
                           static_cast<size_t>(at_x + x0) * bpp;
+      if (bpp == 3) {
+        // Same layout on both sides: one run of channels the compiler can widen.
+        const int channels = (x1 - x0) * 3;
+        for (int i = 0; i < channels; ++i) px[i] = mix(px[i], bg[i], weight);
+        continue;
+      }
       for (int i = x0; i < x1; ++i, px += 3, bg += bpp) {
         px[0] = mix(px[0], bg[0], weight);
         px[1] = mix(px[1], bg[1], weight);
