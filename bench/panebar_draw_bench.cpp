@@ -17,8 +17,8 @@
 namespace {
 
 constexpr int kWidth = 180, kHeight = 150;
-const char* const kTexts[] = {"Block ads",   "Show blocked", "Trash can", "Block by keyword",
-                              "Allow site",  "Options",      "Help"};
+const char* const kTexts[] = {"Block ads",  "Show blocked", "Trash can", "Block by keyword",
+                              "Allow site", "Options",      "Help"};
 
 std::unique_ptr<alpha_image_list> images(int size, int count) {
   auto list = alpha_image_list::create(size, size, count, 1);
@@ -37,7 +37,8 @@ struct buffer {
   BITMAPINFOHEADER info{sizeof(BITMAPINFOHEADER), kWidth, kHeight, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
   HDC dc = CreateCompatibleDC(nullptr);
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bitmap =
+      CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(dc, bitmap);
   buffer() { SetBkMode(dc, TRANSPARENT); }
   ~buffer() {
@@ -51,9 +52,9 @@ struct buffer {
 std::unique_ptr<ExplorerBarInfo> style_with_arrows() {
   auto style = std::make_unique<ExplorerBarInfo>();
   header_style& h = style->header_style;
-  for (panebar_image* a : {&h.main_arrow_expanded, &h.main_arrow_expanded_hot, &h.main_arrow_collapsed,
-                           &h.main_arrow_collapsed_hot, &h.arrow_expanded, &h.arrow_expanded_hot,
-                           &h.arrow_collapsed, &h.arrow_collapsed_hot}) {
+  for (panebar_image* a : {&h.main_arrow_expanded, &h.main_arrow_expanded_hot,
+                           &h.main_arrow_collapsed, &h.main_arrow_collapsed_hot, &h.arrow_expanded,
+                           &h.arrow_expanded_hot, &h.arrow_collapsed, &h.arrow_collapsed_hot}) {
     a->strip = alpha_image_list::create(21, 23, 1, 1);
     a->strip->count = 1;
     a->image_width = 21;
@@ -106,7 +107,8 @@ void BM_AdsPanePlainGdi(benchmark::State& state) {
       DrawTextA(mem, kTexts[i], -1, &text, DT_WORDBREAK | DT_VCENTER);
       SelectObject(mem, old);
       DeleteObject(font);
-      alpha_image_list::draw(mem, buttons.get(), i, RECT{12, 5 + i * 23, kWidth, 5 + (i + 1) * 23}, ALPHA_VCENTER);
+      alpha_image_list::draw(mem, buttons.get(), i, RECT{12, 5 + i * 23, kWidth, 5 + (i + 1) * 23},
+                             ALPHA_VCENTER);
     }
     BitBlt(b.dc, 0, 24, kWidth, body_height, mem, 0, 0, SRCCOPY);
     SelectObject(mem, old_body);
@@ -162,8 +164,10 @@ void BM_FadePlainLoop(benchmark::State& state) {
   for (auto _ : state) {
     for (int y = 0; y < kHeight; ++y) {
       uint8_t* px = f.body.data() + static_cast<size_t>(y) * f.stride;
-      const uint8_t* bg = static_cast<const uint8_t*>(f.background.bits) + static_cast<size_t>(kHeight - 1 - y) * f.stride;
-      for (int i = 0; i < kWidth * 3; ++i) px[i] = static_cast<uint8_t>(px[i] + x * (bg[i] - px[i]));
+      const uint8_t* bg = static_cast<const uint8_t*>(f.background.bits) +
+                          static_cast<size_t>(kHeight - 1 - y) * f.stride;
+      for (int i = 0; i < kWidth * 3; ++i)
+        px[i] = static_cast<uint8_t>(px[i] + x * (bg[i] - px[i]));
     }
     benchmark::DoNotOptimize(f.body.data());
   }

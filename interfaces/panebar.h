@@ -7,11 +7,11 @@
 // Pane description / information (mask bits PANE_INFO_*).
 struct panebar_pane_info {
   uint32_t mask;
-  int32_t type;     // 0 plain, 1 toolbar, 2 status, 3 window
-  char* text;       // set: the caption; get: a buffer
+  int32_t type;       // 0 plain, 1 toolbar, 2 status, 3 window
+  char* text;         // set: the caption; get: a buffer
   int32_t text_size;  // get: the buffer's size; receives the caption's length
-  int32_t image;    // index in the caption image list
-  int32_t state;    // set: 0 expand, 2 collapse, 1 the client's flag; get: 2 collapsed, 1 flag
+  int32_t image;      // index in the caption image list
+  int32_t state;      // set: 0 expand, 2 collapse, 1 the client's flag; get: 2 collapsed, 1 flag
   int32_t expanded_height;
 };
 
@@ -29,10 +29,11 @@ struct panebar_button_info {
   int32_t text_size;
   char* second_text;
   int32_t second_text_size;  // get: set to 0 when the button has no second text
-  int32_t style;   // bits 0-1: 0 plain, 1 check look, 2 or 3 radio look
-  int32_t indent;  // pixels the text and icon move right
+  int32_t style;             // bits 0-1: 0 plain, 1 check look, 2 or 3 radio look
+  int32_t indent;            // pixels the text and icon move right
 };
 
 constexpr uint32_t BUTTON_INFO_ID = 0x01, BUTTON_INFO_USER = 0x02, BUTTON_INFO_STATE = 0x04,
-                   BUTTON_INFO_IMAGE = 0x08, BUTTON_INFO_TEXT = 0x10, BUTTON_INFO_SECOND_TEXT = 0x20,
-                   BUTTON_INFO_STYLE = 0x40, BUTTON_INFO_INDENT = 0x80;
+                   BUTTON_INFO_IMAGE = 0x08, BUTTON_INFO_TEXT = 0x10,
+                   BUTTON_INFO_SECOND_TEXT = 0x20, BUTTON_INFO_STYLE = 0x40,
+                   BUTTON_INFO_INDENT = 0x80;

@@ -11,9 +11,9 @@ int alpha_image_list::add_icon(HICON icon) {
   if (!icon || width <= 0 || height <= 0 || growth_step <= 0 || count < 0) return -1;
   // The grown store is sized in 64 bits before anything is allocated.
   const uint64_t image = uint64_t(width) * uint64_t(height) * 4;
-  const uint64_t needed = count >= capacity
-                              ? uint64_t(growth_step) * ((uint64_t(count) + growth_step) / growth_step)
-                              : uint64_t(capacity);
+  const uint64_t needed =
+      count >= capacity ? uint64_t(growth_step) * ((uint64_t(count) + growth_step) / growth_step)
+                        : uint64_t(capacity);
   if (needed * image > max_store_bytes) return -1;
 
   ICONINFO info = {};
@@ -23,7 +23,8 @@ int alpha_image_list::add_icon(HICON icon) {
   if (ok) {
     if (screen_bits_per_pixel() <= 8) {
       for (uint32_t& px : colour) px |= 0xFF000000u;
-    } else if (std::none_of(colour.begin(), colour.end(), [](uint32_t px) { return (px >> 24) != 0; })) {
+    } else if (std::none_of(colour.begin(), colour.end(),
+                            [](uint32_t px) { return (px >> 24) != 0; })) {
       // No alpha at all: the mask read as grey levels, white meaning transparent.
       std::vector<uint32_t> mask(colour.size(), 0);
       bitmap_pixels(info.hbmMask, width, height, mask.data());

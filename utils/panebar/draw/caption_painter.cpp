@@ -65,8 +65,10 @@ void draw_caption(panebar_pane& pane, const paint_context& ctx) {
   const RECT H{ctx.rect.left, ctx.rect.top, ctx.rect.right, ctx.rect.top + pane.get_height()};
   HDC dc = ctx.dc;
 
-  if (main) draw_background(dc, H, h.main_header_image, h.main_header_fill.colorref());
-  else draw_background(dc, H, h.header_image, GetSysColor(COLOR_BTNFACE));
+  if (main)
+    draw_background(dc, H, h.main_header_image, h.main_header_fill.colorref());
+  else
+    draw_background(dc, H, h.header_image, GetSysColor(COLOR_BTNFACE));
 
   if ((ctx.keyboard_mode & 1) && pane.caption_focused()) {
     RECT focus{H.left + 2, H.top + 1, H.right - 2, H.bottom - 1};
@@ -74,14 +76,16 @@ void draw_caption(panebar_pane& pane, const paint_context& ctx) {
   }
   if (pane.get_flags() & CAPTION_TEXT) draw_title(dc, H, pane, h, main);
 
-  RECT arrow{H.left, H.top + M.top + P.top, H.right - (M.right + P.right), H.bottom + M.top + P.top};
+  RECT arrow{H.left, H.top + M.top + P.top, H.right - (M.right + P.right),
+             H.bottom + M.top + P.top};
   panebar_image& image = arrow_for(h, main, pane.is_expanded(), pane.is_hot());
   image.place(arrow);
   image.draw(dc);
 
   if ((pane.get_flags() & CAPTION_IMAGE) && ctx.images) {
     const int top = H.bottom - P.top - 32;
-    const RECT icon{H.left, top, H.right, top + (ctx.images->height > 32 ? ctx.images->height : 32)};
+    const RECT icon{H.left, top, H.right,
+                    top + (ctx.images->height > 32 ? ctx.images->height : 32)};
     alpha_image_list::draw(dc, ctx.images, pane.get_image(), icon, ALPHA_LEFT | ALPHA_TOP);
   }
 }

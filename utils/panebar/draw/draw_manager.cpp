@@ -12,7 +12,9 @@
 
 draw_manager* draw_manager::current = nullptr;
 
-draw_manager::draw_manager() { current = this; }
+draw_manager::draw_manager() {
+  current = this;
+}
 
 draw_manager::~draw_manager() {
   if (current == this) current = nullptr;

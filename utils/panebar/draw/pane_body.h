@@ -9,7 +9,8 @@
 
 class pane_body {
  public:
-  pane_body(HDC target, int width, int height, const style_colour& fill, const style_colour& border);
+  pane_body(HDC target, int width, int height, const style_colour& fill,
+            const style_colour& border);
   ~pane_body();
   pane_body(const pane_body&) = delete;
   pane_body& operator=(const pane_body&) = delete;

@@ -9,9 +9,10 @@
 class ExplorerBarInfo;
 
 struct paint_context {
-  HDC dc = nullptr;      // the container's 24-bit buffer
-  RECT rect{};           // the pane in window coordinates
-  const BITMAPINFOHEADER* buffer_info = nullptr;  // the buffer's header and bits (the fade reads them)
+  HDC dc = nullptr;  // the container's 24-bit buffer
+  RECT rect{};       // the pane in window coordinates
+  const BITMAPINFOHEADER* buffer_info =
+      nullptr;  // the buffer's header and bits (the fade reads them)
   const void* buffer_bits = nullptr;
   const alpha_image_list* images = nullptr;  // the caption image list, or null
   ExplorerBarInfo* style = nullptr;

@@ -29,8 +29,10 @@ int32_t panebar_caption::get_text(char* buffer, int32_t size) const {
 }
 
 void panebar_caption::set_text(const char* value) {
-  if (value) text = value;
-  else text.clear();
+  if (value)
+    text = value;
+  else
+    text.clear();
   flags |= CAPTION_TEXT;
 }
 
@@ -64,8 +66,18 @@ int panebar_caption::on_focus_on(const event_focus_on&) {
   return RELAYOUT_REPAINT;
 }
 
-int event_press_space::dispatch(panebar_caption& item) const { return item.on_press_space(*this); }
-int event_focus_change::dispatch(panebar_caption& item) const { return item.on_focus_change(*this); }
-int event_focus_off::dispatch(panebar_caption& item) const { return item.on_focus_off(*this); }
-int event_focus_on::dispatch(panebar_caption& item) const { return item.on_focus_on(*this); }
-int event_lbuttonup::dispatch(panebar_caption& item) const { return item.on_lbutton_up(*this); }
+int event_press_space::dispatch(panebar_caption& item) const {
+  return item.on_press_space(*this);
+}
+int event_focus_change::dispatch(panebar_caption& item) const {
+  return item.on_focus_change(*this);
+}
+int event_focus_off::dispatch(panebar_caption& item) const {
+  return item.on_focus_off(*this);
+}
+int event_focus_on::dispatch(panebar_caption& item) const {
+  return item.on_focus_on(*this);
+}
+int event_lbuttonup::dispatch(panebar_caption& item) const {
+  return item.on_lbutton_up(*this);
+}

@@ -7,8 +7,12 @@ panebar_pane* main_pane = nullptr;
 
 }  // namespace
 
-panebar_pane* panebar_pane::main() { return main_pane; }
-void panebar_pane::set_main(panebar_pane* pane) { main_pane = pane; }
+panebar_pane* panebar_pane::main() {
+  return main_pane;
+}
+void panebar_pane::set_main(panebar_pane* pane) {
+  main_pane = pane;
+}
 
 panebar_pane::panebar_pane() {
   height = 24;
@@ -37,7 +41,9 @@ void panebar_pane::apply_info(const panebar_pane_info* info) {
   if (info->mask & PANE_INFO_HEIGHT) set_expanded_height(info->expanded_height);
 }
 
-int panebar_pane::get_info(panebar_pane_info* info) { return fill_info(info, 0); }
+int panebar_pane::get_info(panebar_pane_info* info) {
+  return fill_info(info, 0);
+}
 
 int panebar_pane::set_info(const panebar_pane_info* info) {
   apply_info(info);

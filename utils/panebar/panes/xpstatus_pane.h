@@ -8,8 +8,8 @@
 
 class xpstatus_pane : public panebar_pane {
  public:
-  _string status_text;      // the last text set
-  _list_t<_string> lines;   // every line of every text set
+  _string status_text;     // the last text set
+  _list_t<_string> lines;  // every line of every text set
 
   int get_info(panebar_pane_info* info) override { return fill_info(info, 2); }
   int set_info(const panebar_pane_info* info) override;

@@ -49,8 +49,10 @@ void xptoolbar_button::set_info(const panebar_button_info* info) {
   if (m & BUTTON_INFO_IMAGE) set_image(info->image);
   if (m & BUTTON_INFO_TEXT) set_text(info->text);
   if (m & BUTTON_INFO_SECOND_TEXT) {
-    if (info->second_text) second_text = info->second_text;
-    else second_text.clear();
+    if (info->second_text)
+      second_text = info->second_text;
+    else
+      second_text.clear();
   }
   if (m & BUTTON_INFO_STYLE) style = info->style;
   if (m & BUTTON_INFO_INDENT) indent = info->indent;

@@ -6,7 +6,9 @@
 #include "draw/draw_manager.h"
 #include "panes/button_font.h"
 
-void free_button(xptoolbar_button* button) { delete button; }
+void free_button(xptoolbar_button* button) {
+  delete button;
+}
 
 int xptoolbar_pane::set_info(const panebar_pane_info* info) {
   if (!info || info->type != 1) return 0;
@@ -92,12 +94,16 @@ int xptoolbar_pane::focus_backward() {
   for (auto* n = buttons.last; n; n = n->prev) {
     if (!n->data->has_focus()) continue;
     n->data->set_focus(false);
-    if (n->prev) n->prev->data->set_focus(true);
-    else panebar_caption::set_focus(true);
+    if (n->prev)
+      n->prev->data->set_focus(true);
+    else
+      panebar_caption::set_focus(true);
     return RELAYOUT_REPAINT;
   }
-  if (buttons.last) buttons.last->data->set_focus(true);
-  else panebar_caption::set_focus(true);
+  if (buttons.last)
+    buttons.last->data->set_focus(true);
+  else
+    panebar_caption::set_focus(true);
   return RELAYOUT_REPAINT;
 }
 

@@ -1,7 +1,9 @@
 // The render node's own operations: children, drawing, mouse tracking.
 #include "render/render.h"
 
-void free_render(render* node) { delete node; }
+void free_render(render* node) {
+  delete node;
+}
 
 render::~render() = default;
 
@@ -44,11 +46,17 @@ void render::place(const RECT& rect) {
   bounds = rect;
 }
 
-void render::set_spacing(POINT point) { spacing = point; }
+void render::set_spacing(POINT point) {
+  spacing = point;
+}
 
-int render::ask_owner() { return owner ? owner->ask_owner() : 0; }
+int render::ask_owner() {
+  return owner ? owner->ask_owner() : 0;
+}
 
-int render::mouse_down(POINT point) { return hot_child ? hot_child->mouse_down(point) : 0; }
+int render::mouse_down(POINT point) {
+  return hot_child ? hot_child->mouse_down(point) : 0;
+}
 
 int render::mouse_move(POINT point) {
   render* found = nullptr;
@@ -65,11 +73,17 @@ int render::mouse_move(POINT point) {
   return hot_child ? hot_child->mouse_move(point) : 0;
 }
 
-int render::mouse_enter() { return 0; }
+int render::mouse_enter() {
+  return 0;
+}
 
-int render::mouse_leave() { return hot_child ? hot_child->mouse_leave() : 0; }
+int render::mouse_leave() {
+  return hot_child ? hot_child->mouse_leave() : 0;
+}
 
-int render::mouse_up(POINT point) { return hot_child ? hot_child->mouse_up(point) : 0; }
+int render::mouse_up(POINT point) {
+  return hot_child ? hot_child->mouse_up(point) : 0;
+}
 
 void render::set_anchor_ref(render* node, int edge) {
   if (edge >= 0 && edge < 4) anchor_ref[edge] = node;

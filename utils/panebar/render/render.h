@@ -41,9 +41,9 @@ class render {
   _list_t<render*, free_render> children;  // owned
   render* owner = nullptr;
   uint8_t flag = 0;
-  RECT frame_rect{};  // the rectangle the node was designed for
-  RECT bounds{};      // its current rectangle
-  POINT spacing{};    // offsets of the sibling anchors
+  RECT frame_rect{};       // the rectangle the node was designed for
+  RECT bounds{};           // its current rectangle
+  POINT spacing{};         // offsets of the sibling anchors
   int32_t anchor[4] = {};  // left, top, right, bottom
   render* hot_child = nullptr;
   POINT anchor_offset[4] = {};

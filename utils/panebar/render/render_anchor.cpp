@@ -3,15 +3,19 @@
 
 namespace {
 
-LONG& edge_of(RECT& r, int e) { return e == 0 ? r.left : e == 1 ? r.top : e == 2 ? r.right : r.bottom; }
-LONG edge_of(const RECT& r, int e) { return e == 0 ? r.left : e == 1 ? r.top : e == 2 ? r.right : r.bottom; }
+LONG& edge_of(RECT& r, int e) {
+  return e == 0 ? r.left : e == 1 ? r.top : e == 2 ? r.right : r.bottom;
+}
+LONG edge_of(const RECT& r, int e) {
+  return e == 0 ? r.left : e == 1 ? r.top : e == 2 ? r.right : r.bottom;
+}
 
 struct anchor_input {
-  const RECT& frame;    // the parent's designed rectangle
-  const RECT& now;      // the parent's new bounds
+  const RECT& frame;  // the parent's designed rectangle
+  const RECT& now;    // the parent's new bounds
   const render& child;
   const render* previous;
-  const RECT& placed;   // the child's edges computed so far
+  const RECT& placed;  // the child's edges computed so far
 };
 
 // The sibling modes fall through 8 -> 13 -> 11 -> 12 -> 9 while there is no

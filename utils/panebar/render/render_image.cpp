@@ -1,7 +1,9 @@
 // render_image: the picture's release, placing, drawing and setting from an icon.
 #include "render/render_image.h"
 
-render_image::~render_image() { release_image(); }
+render_image::~render_image() {
+  release_image();
+}
 
 void render_image::clear() {
   strip.reset();

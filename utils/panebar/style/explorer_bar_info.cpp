@@ -10,12 +10,18 @@ HINSTANCE resources = nullptr;
 
 }  // namespace
 
-HINSTANCE panebar_resources() { return resources; }
-void set_panebar_resources(HINSTANCE instance) { resources = instance; }
+HINSTANCE panebar_resources() {
+  return resources;
+}
+void set_panebar_resources(HINSTANCE instance) {
+  resources = instance;
+}
 
 ExplorerBarInfo* ExplorerBarInfo::current = nullptr;
 
-ExplorerBarInfo::ExplorerBarInfo() { current = this; }
+ExplorerBarInfo::ExplorerBarInfo() {
+  current = this;
+}
 
 ExplorerBarInfo::~ExplorerBarInfo() {
   // The records release their images and child lists as they are destroyed.

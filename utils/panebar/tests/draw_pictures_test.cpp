@@ -1,4 +1,5 @@
-// Pictures of what the draw manager paints: captions, toolbar, status and window bodies, the fade, an 8-bit screen.
+// Pictures of what the draw manager paints: captions, toolbar, status and window bodies, the fade,
+// an 8-bit screen.
 #include <gtest/gtest.h>
 
 #include <hb_recording.h>
@@ -96,7 +97,8 @@ struct toolbar_fixture {
   drawing d;
   xptoolbar_pane pane;
   toolbar_fixture() {
-    pane.set_images(pbtest::solid_list({RGB(230, 120, 0), RGB(0, 150, 220), RGB(120, 0, 200), RGB(0, 0, 0)}));
+    pane.set_images(
+        pbtest::solid_list({RGB(230, 120, 0), RGB(0, 150, 220), RGB(120, 0, 200), RGB(0, 0, 0)}));
     pane.set_text("Ads");
     auto indented = button(5, "Indented check", 1, 1);
     indented.mask |= BUTTON_INFO_INDENT;
@@ -216,7 +218,8 @@ TEST(DrawPictures, EightBitScreen) {
   const alpha_image_list* arrow = f.d.style->header_style.arrow_collapsed.strip.get();
   ASSERT_NE(arrow, nullptr);
   bool all_opaque = true;
-  for (int i = 0; i < arrow->width * arrow->height; ++i) all_opaque &= arrow->image(0)[i * 4 + 3] == 255;
+  for (int i = 0; i < arrow->width * arrow->height; ++i)
+    all_opaque &= arrow->image(0)[i * 4 + 3] == 255;
   EXPECT_TRUE(all_opaque);
   pbtest::buffer canvas(200, 20 + f.pane.get_expanded_height());
   draw_at(f.pane, f.d, canvas, RECT{10, 10, 190, 10 + f.pane.get_expanded_height()}, nullptr, 0);

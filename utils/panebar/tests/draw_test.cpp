@@ -21,7 +21,8 @@ TEST(PointFont, HeightsAtTheScreensResolution) {
     HbGdiSetScreenProfile(32, t.dpi);
     HDC dc = CreateCompatibleDC(nullptr);
     LOGFONTA lf{};
-    HFONT font = make_point_font(dc, "Tahoma", t.size, 0, FONT_STYLE_BOLD | FONT_STYLE_UNDERLINE, true, &lf);
+    HFONT font =
+        make_point_font(dc, "Tahoma", t.size, 0, FONT_STYLE_BOLD | FONT_STYLE_UNDERLINE, true, &lf);
     EXPECT_NE(font, nullptr);
     EXPECT_EQ(lf.lfHeight, t.height) << t.dpi << " " << t.size;
     EXPECT_EQ(lf.lfWidth, 0);
@@ -39,7 +40,8 @@ TEST(PointFont, AWidthScalesTheAverageCharacterAndTheDCIsRestored) {
   HDC dc = CreateCompatibleDC(nullptr);
   SetViewportOrgEx(dc, 3, 4, nullptr);
   LOGFONTA lf{};
-  HFONT font = make_point_font(dc, "Tahoma", 80, 40, FONT_STYLE_ITALIC | FONT_STYLE_STRIKEOUT, true, &lf);
+  HFONT font =
+      make_point_font(dc, "Tahoma", 80, 40, FONT_STYLE_ITALIC | FONT_STYLE_STRIKEOUT, true, &lf);
   POINT origin{};
   GetViewportOrgEx(dc, &origin);
   EXPECT_EQ(origin.x, 3);

@@ -1,4 +1,5 @@
-// Captions and panes: texts, flags, focus handlers, state bits, the information record and the main pane.
+// Captions and panes: texts, flags, focus handlers, state bits, the information record and the main
+// pane.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,10 +20,8 @@ struct text_case {
 
 TEST(Caption, GetTextCutsToTheBufferAndAnswersTheFullLength) {
   const text_case cases[] = {
-      {"Trashcan", 4, true, "Tra", 8},
-      {"Trashcan", 9, true, "Trashcan", 8},
-      {"Trashcan", 8, true, "Trashca", 8},
-      {"Trashcan", 1, true, "", 8},
+      {"Trashcan", 4, true, "Tra", 8},     {"Trashcan", 9, true, "Trashcan", 8},
+      {"Trashcan", 8, true, "Trashca", 8}, {"Trashcan", 1, true, "", 8},
       {"Trashcan", 0, true, "#####", 8},   // nothing written
       {"Trashcan", 4, false, "#####", 8},  // no buffer
       {nullptr, 4, true, "", 0},
@@ -81,15 +80,15 @@ TEST(Caption, FocusHandlersAnswerRepaintOnlyOnChange) {
 struct state_case {
   int32_t start;  // the state bits before
   int32_t value;
-  int32_t bits;   // after
+  int32_t bits;  // after
   int32_t reported;
 };
 
 TEST(Pane, SetStateMapsOntoTheBits) {
   const state_case cases[] = {
-      {0, 1, PANE_CLIENT_FLAG, 3},                  // the flag only: stays collapsed
-      {0, 0, PANE_EXPANDED, 0},                     // expand
-      {PANE_EXPANDED, 2, 0, 2},                     // collapse
+      {0, 1, PANE_CLIENT_FLAG, 3},  // the flag only: stays collapsed
+      {0, 0, PANE_EXPANDED, 0},     // expand
+      {PANE_EXPANDED, 2, 0, 2},     // collapse
       {PANE_EXPANDED, 1, PANE_EXPANDED | PANE_CLIENT_FLAG, 1},
       {PANE_EXPANDED, 3, PANE_CLIENT_FLAG, 3},
   };
@@ -123,11 +122,17 @@ TEST(Pane, ANewPaneAndItsRectangles) {
 
 TEST(Pane, InformationRecordBothWays) {
   panebar_pane p;
-  panebar_pane_info set{PANE_INFO_TEXT | PANE_INFO_IMAGE | PANE_INFO_STATE | PANE_INFO_HEIGHT, 2,
-                        const_cast<char*>("Trashcan"), 0, 5, 0, 76};
+  panebar_pane_info set{PANE_INFO_TEXT | PANE_INFO_IMAGE | PANE_INFO_STATE | PANE_INFO_HEIGHT,
+                        2,
+                        const_cast<char*>("Trashcan"),
+                        0,
+                        5,
+                        0,
+                        76};
   EXPECT_EQ(p.set_info(&set), 0);
   char buffer[4];
-  panebar_pane_info get{PANE_INFO_TEXT | PANE_INFO_IMAGE | PANE_INFO_STATE | PANE_INFO_HEIGHT, 9, buffer, 4, 0, 0, 0};
+  panebar_pane_info get{
+      PANE_INFO_TEXT | PANE_INFO_IMAGE | PANE_INFO_STATE | PANE_INFO_HEIGHT, 9, buffer, 4, 0, 0, 0};
   EXPECT_EQ(p.get_info(&get), 1);
   EXPECT_EQ(get.type, 0);
   EXPECT_STREQ(buffer, "Tra");

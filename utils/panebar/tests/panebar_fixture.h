@@ -18,7 +18,8 @@ namespace pbtest {
 // transparent background mode as the container leaves its buffer.
 class buffer {
  public:
-  buffer(int width, int height, COLORREF fill = RGB(255, 255, 255)) : width_(width), height_(height) {
+  buffer(int width, int height, COLORREF fill = RGB(255, 255, 255))
+      : width_(width), height_(height) {
     info_.biSize = sizeof info_;
     info_.biWidth = width;
     info_.biHeight = height;
@@ -26,7 +27,8 @@ class buffer {
     info_.biBitCount = 24;
     info_.biCompression = BI_RGB;
     dc_ = CreateCompatibleDC(nullptr);
-    bitmap_ = CreateDIBSection(dc_, reinterpret_cast<BITMAPINFO*>(&info_), DIB_RGB_COLORS, &bits_, nullptr, 0);
+    bitmap_ = CreateDIBSection(dc_, reinterpret_cast<BITMAPINFO*>(&info_), DIB_RGB_COLORS, &bits_,
+                               nullptr, 0);
     old_ = SelectObject(dc_, bitmap_);
     SetBkMode(dc_, TRANSPARENT);
     RECT all{0, 0, width, height};
@@ -45,8 +47,8 @@ class buffer {
   COLORREF pixel(int x, int y) const { return GetPixel(dc_, x, y); }
 
   // A paint context for a pane at rect on this buffer.
-  paint_context context(const RECT& rect, ExplorerBarInfo* style, const alpha_image_list* images = nullptr,
-                        int keyboard = 0) const {
+  paint_context context(const RECT& rect, ExplorerBarInfo* style,
+                        const alpha_image_list* images = nullptr, int keyboard = 0) const {
     return paint_context{dc_, rect, &info_, bits_, images, style, keyboard};
   }
 
@@ -56,7 +58,8 @@ class buffer {
     const size_t stride = (static_cast<size_t>(width_) * 3 + 3) & ~size_t{3};
     for (int y = 0; y < height_; ++y) {
       const auto* row = static_cast<const unsigned char*>(bits_) + (height_ - 1 - y) * stride;
-      for (int x = 0; x < width_; ++x) p.set_pixel(x, y, RGB(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]));
+      for (int x = 0; x < width_; ++x)
+        p.set_pixel(x, y, RGB(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]));
     }
     return p;
   }
@@ -89,7 +92,8 @@ inline std::unique_ptr<alpha_image_list> mark_list(COLORREF colour, bool round) 
       for (int x = 0; x < 16; ++x, px += 4) {
         const int dx = x - 8, dy = y - 8;
         const bool inside = round ? dx * dx + dy * dy < 42 : (x >= 2 && x < 14 && y >= 2 && y < 14);
-        const bool edge = round ? dx * dx + dy * dy >= 25 : (x == 2 || x == 13 || y == 2 || y == 13);
+        const bool edge =
+            round ? dx * dx + dy * dy >= 25 : (x == 2 || x == 13 || y == 2 || y == 13);
         const bool on = inside && (edge || i == 1);
         px[0] = GetBValue(colour), px[1] = GetGValue(colour), px[2] = GetRValue(colour);
         px[3] = on ? 255 : 0;
@@ -99,7 +103,8 @@ inline std::unique_ptr<alpha_image_list> mark_list(COLORREF colour, bool round) 
 }
 
 // A list of count 16 x 16 images, image i filled with colours[i].
-inline std::unique_ptr<alpha_image_list> solid_list(std::initializer_list<COLORREF> colours, int size = 16) {
+inline std::unique_ptr<alpha_image_list> solid_list(std::initializer_list<COLORREF> colours,
+                                                    int size = 16) {
   auto list = alpha_image_list::create(size, size, static_cast<int>(colours.size()), 1);
   list->count = static_cast<int>(colours.size());
   unsigned char* px = list->pixels.data();

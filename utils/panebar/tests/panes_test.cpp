@@ -113,14 +113,17 @@ struct hosted_setup {
 };
 
 TEST(WindowPane, PlacingTheHostedWindowInTheThreeCases) {
-  constexpr UINT kFlagsSeen = SWP_SHOWWINDOW | SWP_HIDEWINDOW | SWP_NOREDRAW | SWP_NOCOPYBITS | SWP_DEFERERASE;
+  constexpr UINT kFlagsSeen =
+      SWP_SHOWWINDOW | SWP_HIDEWINDOW | SWP_NOREDRAW | SWP_NOCOPYBITS | SWP_DEFERERASE;
   const window_case cases[] = {
       {"expanded", false, 76, true, 52, SWP_SHOWWINDOW},
       {"expanded kept", true, 76, true, 52, SWP_SHOWWINDOW | SWP_NOCOPYBITS | SWP_NOREDRAW},
       {"sliding", false, 50, false, 50, 0},
       {"sliding kept", true, 50, true, 52, SWP_SHOWWINDOW | SWP_NOREDRAW},
-      {"collapsed", false, 24, false, 0, SWP_DEFERERASE | SWP_NOCOPYBITS | SWP_HIDEWINDOW | SWP_NOREDRAW},
-      {"collapsed kept", true, 24, false, 0, SWP_DEFERERASE | SWP_NOCOPYBITS | SWP_HIDEWINDOW | SWP_NOREDRAW},
+      {"collapsed", false, 24, false, 0,
+       SWP_DEFERERASE | SWP_NOCOPYBITS | SWP_HIDEWINDOW | SWP_NOREDRAW},
+      {"collapsed kept", true, 24, false, 0,
+       SWP_DEFERERASE | SWP_NOCOPYBITS | SWP_HIDEWINDOW | SWP_NOREDRAW},
   };
   for (const window_case& t : cases) {
     hosted_setup s;

@@ -30,7 +30,9 @@ struct anchor_case {
   int top_mode = 0;
 };
 
-LONG edge(const RECT& r, int e) { return e == 0 ? r.left : e == 1 ? r.top : e == 2 ? r.right : r.bottom; }
+LONG edge(const RECT& r, int e) {
+  return e == 0 ? r.left : e == 1 ? r.top : e == 2 ? r.right : r.bottom;
+}
 
 TEST(RenderAnchors, EveryModeOfTheTable) {
   // Parent designed at (0, 0, 100, 100), now at (10, 20, 210, 220); the child

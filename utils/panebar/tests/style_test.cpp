@@ -1,4 +1,5 @@
-// The style object: defaults read from the system colours, value types, images and the built-in arrows.
+// The style object: defaults read from the system colours, value types, images and the built-in
+// arrows.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +8,9 @@
 
 namespace {
 
-COLORREF rgb_of(const style_colour& c) { return c.colorref(); }
+COLORREF rgb_of(const style_colour& c) {
+  return c.colorref();
+}
 
 TEST(StyleValues, ColourAndEdgeLayouts) {
   style_colour c = style_colour::from(RGB(10, 20, 30));
@@ -33,8 +36,10 @@ TEST(StyleValues, ColourAndEdgeLayouts) {
 TEST(StyleObject, DefaultsFollowTheSystemColoursWhenReset) {
   auto style = pbtest::builtin_style();
   EXPECT_EQ(ExplorerBarInfo::current, style.get());
-  const int indexes[] = {COLOR_WINDOW, COLOR_HIGHLIGHT, COLOR_BTNFACE, COLOR_ACTIVECAPTION, COLOR_BTNTEXT};
-  const COLORREF colours[] = {RGB(1, 2, 3), RGB(4, 5, 6), RGB(7, 8, 9), RGB(10, 11, 12), RGB(13, 14, 15)};
+  const int indexes[] = {COLOR_WINDOW, COLOR_HIGHLIGHT, COLOR_BTNFACE, COLOR_ACTIVECAPTION,
+                         COLOR_BTNTEXT};
+  const COLORREF colours[] = {RGB(1, 2, 3), RGB(4, 5, 6), RGB(7, 8, 9), RGB(10, 11, 12),
+                              RGB(13, 14, 15)};
   ASSERT_TRUE(SetSysColors(5, indexes, colours));
   EXPECT_NE(rgb_of(style->bar_style.fill_start), RGB(1, 2, 3));  // read when the routines run
   style->reset_defaults();
@@ -106,9 +111,10 @@ TEST(StyleObject, DefaultsFollowTheSystemColoursWhenReset) {
 TEST(StyleObject, TheEightArrowsAreTheBuiltInIcons) {
   auto style = pbtest::builtin_style();
   header_style& h = style->header_style;
-  const panebar_image* arrows[] = {&h.main_arrow_expanded, &h.main_arrow_expanded_hot, &h.main_arrow_collapsed,
-                                   &h.main_arrow_collapsed_hot, &h.arrow_expanded, &h.arrow_expanded_hot,
-                                   &h.arrow_collapsed, &h.arrow_collapsed_hot};
+  const panebar_image* arrows[] = {&h.main_arrow_expanded,  &h.main_arrow_expanded_hot,
+                                   &h.main_arrow_collapsed, &h.main_arrow_collapsed_hot,
+                                   &h.arrow_expanded,       &h.arrow_expanded_hot,
+                                   &h.arrow_collapsed,      &h.arrow_collapsed_hot};
   for (const panebar_image* a : arrows) {
     ASSERT_TRUE(a->strip);
     EXPECT_EQ(a->image_width, 21);

@@ -1,4 +1,5 @@
-// Toolbar panes and buttons: heights and rows, the focus walks, using buttons and their information record.
+// Toolbar panes and buttons: heights and rows, the focus walks, using buttons and their information
+// record.
 #include <gtest/gtest.h>
 
 #include <hb_recording.h>
