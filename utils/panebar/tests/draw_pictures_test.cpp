@@ -78,6 +78,22 @@ TEST(DrawPictures, CaptionsMainAndPlainInEveryState) {
   EXPECT_TRUE(hbtest::picture_matches_reference(canvas.picture(), "captions"));
 }
 
+TEST(DrawPictures, ACollapsedPlainCaptionHasTheButtonFaceAndItsArrowTopRight) {
+  drawing d;
+  xptoolbar_pane main_pane;
+  xptoolbar_pane plain;
+  pbtest::buffer canvas(200, 44);
+  draw_at(plain, d, canvas, RECT{10, 10, 190, 34});
+  EXPECT_EQ(canvas.pixel(15, 12), GetSysColor(COLOR_BTNFACE));
+  // The arrow's disc ends at the right inset (margin 1 + padding 2) and
+  // starts at the top inset (0 + 2).
+  const alpha_image_list* arrow = d.style->header_style.arrow_collapsed.strip.get();
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_EQ(d.style->header_style.arrow_collapsed.bounds.right, 187);
+  EXPECT_EQ(d.style->header_style.arrow_collapsed.bounds.top, 12);
+  EXPECT_EQ(canvas.pixel(187 - 11, 12 + 11), RGB(255, 255, 255));  // the disc's white centre
+}
+
 TEST(DrawPictures, NoFocusRectangleOutsideKeyboardMode) {
   drawing d;
   xptoolbar_pane pane;

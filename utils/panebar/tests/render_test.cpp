@@ -123,6 +123,29 @@ TEST(RenderNodes, MouseMovesTrackTheLastChildUnderThePoint) {
   EXPECT_EQ(a->left_count, 1);
 }
 
+struct answering_owner : node {
+  int ask_owner() override { return 7; }
+};
+
+TEST(RenderNodes, OwnersAnswerAndOutlinesAreDashed) {
+  answering_owner top;
+  node middle, leaf;
+  middle.owner = &top;
+  leaf.owner = &middle;
+  EXPECT_EQ(leaf.ask_owner(), 7);  // asked through the chain
+  node alone;
+  EXPECT_EQ(alone.ask_owner(), 0);
+
+  pbtest::buffer canvas(40, 40);
+  alone.place(RECT{5, 5, 30, 30});
+  alone.draw_outline(canvas.dc());
+  int black = 0;
+  for (int x = 5; x <= 30; ++x) black += canvas.pixel(x, 5) == RGB(0, 0, 0);
+  EXPECT_GT(black, 5);
+  EXPECT_LT(black, 26);  // dashes, not a line
+  EXPECT_EQ(canvas.pixel(15, 15), RGB(255, 255, 255));
+}
+
 TEST(RenderImages, PlaceTakesThePictureSizeForZeroEdges) {
   render_image image;
   image.image_width = 21;
