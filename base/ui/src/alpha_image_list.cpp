@@ -1,4 +1,5 @@
 // Building an alpha_image_list from icon resources.
+#include <cstdint>
 #include <cstring>
 
 #include "icon_bits.h"
@@ -28,12 +29,16 @@ static_assert(sizeof(group_entry) == 14);
 }  // namespace
 
 std::unique_ptr<alpha_image_list> alpha_image_list::create(int width, int height, int initial, int growth) {
+  if (width < 0 || height < 0) return nullptr;
+  const int step = growth > 0 ? growth : 4;
+  // Counted in 64 bits: the rounded capacity and the byte size may not fit an int.
+  const uint64_t capacity = initial > 0 ? (uint64_t(initial) + step - 1) / step * step : 0;
+  if (capacity * uint64_t(width) * uint64_t(height) * 4 > max_store_bytes) return nullptr;
   auto list = std::make_unique<alpha_image_list>();
   list->width = width;
   list->height = height;
-  list->growth_step = growth > 0 ? growth : 4;
-  int step = list->growth_step;
-  list->capacity = initial > 0 ? (initial + step - 1) / step * step : 0;
+  list->growth_step = step;
+  list->capacity = static_cast<int>(capacity);
   list->pixels.resize(list->image_bytes() * list->capacity);
   return list;
 }

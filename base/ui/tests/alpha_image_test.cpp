@@ -1,8 +1,11 @@
 // Image lists of alpha icons: the entry chosen for each size and depth.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
+#include <hb_testing.h>
 #include <windows.h>
 
 #include "ui/alpha_image.h"
@@ -252,6 +255,92 @@ TEST(IconFromResource, PaletteIconDrawsThroughItsMask) {
   canvas g(32, 32, RGB(0, 255, 0));
   draw_icon_alpha(g.dc, icon, RECT{0, 0, 32, 32}, ALPHA_GREY);
   EXPECT_EQ(GetPixel(g.dc, 5, 5), RGB(169, 169, 169));
+  DestroyIcon(icon);
+}
+
+// An icon of w x h whose colour pixel is colour(x, y) as 0xAARRGGBB and
+// whose mask bit (1 transparent) is masked(x, y); y from the top.
+template <class Colour, class Mask>
+HICON make_icon(int w, int h, Colour colour, Mask masked) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP c = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) static_cast<uint32_t*>(bits)[y * w + x] = colour(x, y);
+  const int stride = (w + 15) / 16 * 2;
+  std::vector<BYTE> mask_bits(static_cast<size_t>(stride) * h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (masked(x, y)) mask_bits[y * stride + x / 8] |= 0x80 >> (x % 8);
+  HBITMAP m = CreateBitmap(w, h, 1, 1, mask_bits.data());
+  ICONINFO ii{TRUE, 0, 0, m, c};
+  HICON icon = CreateIconIndirect(&ii);
+  DeleteObject(c);
+  DeleteObject(m);
+  return icon;
+}
+
+TEST(AlphaImageListAddIcon, KeepsTheIconsAlpha) {
+  HICON icon = make_icon(8, 6, [](int x, int) { return x < 4 ? 0x80102030u : 0xFF405060u; },
+                         [](int, int) { return false; });
+  auto list = alpha_image_list::create(8, 6, 1, 1);
+  EXPECT_EQ(list->add_icon(icon), 0);
+  EXPECT_EQ(list->add_icon(icon), 1);  // grown by the step of 1
+  EXPECT_EQ(list->count, 2);
+  EXPECT_EQ(list->capacity, 2);
+  const unsigned char* left = pixel(*list, 1, 1, 1);
+  EXPECT_EQ(left[3], 0x80);
+  EXPECT_EQ(left[2], 0x10);
+  EXPECT_EQ(left[0], 0x30);
+  EXPECT_EQ(pixel(*list, 1, 6, 5)[3], 0xFF);
+  DestroyIcon(icon);
+}
+
+TEST(AlphaImageListAddIcon, AnIconWithoutAlphaTakesItFromItsMask) {
+  // Black mask (opaque) on the left half, white (transparent) on the right.
+  HICON icon = make_icon(8, 6, [](int, int) { return 0x00C08040u; }, [](int x, int) { return x >= 4; });
+  auto list = alpha_image_list::create(8, 6, 3, 3);
+  EXPECT_EQ(list->add_icon(icon), 0);
+  EXPECT_EQ(list->capacity, 3);
+  EXPECT_EQ(pixel(*list, 0, 1, 2)[3], 255);
+  EXPECT_EQ(pixel(*list, 0, 1, 2)[2], 0xC0);
+  EXPECT_EQ(pixel(*list, 0, 6, 2)[3], 0);
+  DestroyIcon(icon);
+  EXPECT_EQ(list->add_icon(nullptr), -1);
+  EXPECT_EQ(list->count, 1);
+}
+
+TEST(AlphaImageListAddIcon, EveryPixelIsOpaqueOnAnEightBitScreen) {
+  HbGdiSetScreenProfile(8, 96);
+  HICON icon = make_icon(8, 6, [](int x, int) { return x < 4 ? 0x00000000u : 0x40FFFFFFu; },
+                         [](int x, int) { return x < 4; });
+  auto list = alpha_image_list::create(8, 6, 1, 1);
+  ASSERT_EQ(list->add_icon(icon), 0);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(pixel(*list, 0, x, y)[3], 255) << x << "," << y;
+  DestroyIcon(icon);
+}
+
+TEST(AlphaImageListAddIcon, StoresPastTheLimitAreRefused) {
+  // 1024 x 1024 images take 4 MiB each: 16 fit, the 17th would pass 64 MiB.
+  EXPECT_EQ(alpha_image_list::create(1024, 1024, 17, 1), nullptr);
+  EXPECT_EQ(alpha_image_list::create(1024, 1024, 1, 17), nullptr);  // rounded up to the step
+  EXPECT_EQ(alpha_image_list::create(-1, 4, 1, 1), nullptr);
+  EXPECT_EQ(alpha_image_list::create(65536, 65536, 0x7fffffff, 1), nullptr);
+  auto list = alpha_image_list::create(1024, 1024, 1, 1);
+  ASSERT_NE(list, nullptr);
+  // Counted as full at 16 images (64 MiB): one more is refused before the
+  // store is touched.
+  list->count = list->capacity = 16;
+  HICON icon = make_icon(1024, 1024, [](int, int) { return 0xFF000000u; }, [](int, int) { return false; });
+  EXPECT_EQ(list->add_icon(icon), -1);
+  EXPECT_EQ(list->count, 16);
+  EXPECT_EQ(list->capacity, 16);
   DestroyIcon(icon);
 }
 

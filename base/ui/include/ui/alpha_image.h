@@ -24,7 +24,12 @@ struct alpha_image_list {
   // rows from the bottom up as in an icon resource.
   std::vector<unsigned char> pixels;
 
-  // Room for the initial capacity rounded up to the growth step.
+  // The most bytes a list's pixel store may take: a size read from a theme or
+  // a message could otherwise ask for gigabytes.
+  static constexpr size_t max_store_bytes = size_t{64} << 20;
+
+  // Room for the initial capacity rounded up to the growth step; null for a
+  // negative size or a store above max_store_bytes.
   static std::unique_ptr<alpha_image_list> create(int width, int height, int initial, int growth);
 
   // The best matching image of the group; its index, or -1 when the group is
@@ -32,6 +37,11 @@ struct alpha_image_list {
   int add_group_icon(HMODULE module, LPCSTR name);
   // One RT_ICON image; its index, or -1 when it cannot be read or made.
   int add_icon_bits(const BYTE* data, DWORD size);
+  // The icon's colour bitmap at the list's size as one more image (its alpha,
+  // else 255 minus its mask; opaque on screens of 8 bits per pixel or less).
+  // The index it got, or -1 when the icon cannot be read or the store would
+  // pass max_store_bytes (nothing added).
+  int add_icon(HICON icon);
   // Draws image index blended onto dc at the placement the flags give; an
   // index outside the list draws nothing.
   static void draw(HDC dc, const alpha_image_list* list, int index, const RECT& rect, UINT flags);
