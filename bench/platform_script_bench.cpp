@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 
 std::u16string loop_script(int turns) {
   std::string t = "total = 0: s = \"\"\nFor i = 1 To " + std::to_string(turns) +
@@ -78,9 +78,20 @@ double run_variants(int turns) {
 
 void BM_ScriptLoopLinear(benchmark::State& state) {
   const std::u16string big = loop_script(1000000), small = loop_script(100000);
+  // Ten small runs make a block as long as one big run, so that both sides
+  // meet the same contention; the side's figure is one small run.
+  auto ten_small = [&] {
+    double total = 0;
+    for (int i = 0; i < 10; ++i) {
+      double t = run_script(small);
+      if (t < 0) return -1.0;
+      total += t;
+    }
+    return total / 10;
+  };
   std::array<double, 2> best{};
   for (auto _ : state) {
-    best = benchblocks::best_of<2>(kRounds, {[&] { return run_script(big); }, [&] { return run_script(small); }});
+    best = benchblocks::best_of<2>(kRounds, {[&] { return run_script(big); }, ten_small});
     state.SetIterationTime(best[0]);
   }
   if (best[0] <= 0 || best[1] <= 0) return state.SkipWithError("the script failed");
