@@ -165,6 +165,49 @@ TEST_F(Sockets, ANonBlockingConnectToAClosedPortFailsInTheExceptionSet) {
   EXPECT_EQ(pending_error(), 0) << "reading the error clears it";
 }
 
+// As the corporate client waits: writability alone, for 2 seconds of the
+// layer's clock; a refused connect never becomes writable.
+TEST_F(Sockets, AWriteOnlySelectOnARefusedConnectWaitsOutItsTime) {
+  peer::refusing_port closed;
+  open_socket();
+  set_non_blocking(true);
+  EXPECT_EQ(connect_to(closed.port()).error, WSAEWOULDBLOCK);
+  HbClockSetVirtual(TRUE);
+  ULONGLONG start = HbClockNow();
+  fd_set writable;
+  FD_ZERO(&writable);
+  FD_SET(s_, &writable);
+  int ready = -1;
+  std::thread t([&] {
+    timeval two_seconds{2, 0};
+    ready = select(0, nullptr, &writable, nullptr, &two_seconds);
+  });
+  while (HbSocketWaitsAsleep() == 0) std::this_thread::yield();
+  HbClockAdvance(2000);
+  t.join();
+  EXPECT_EQ(ready, 0);
+  EXPECT_EQ(writable.fd_count, 0u);
+  EXPECT_EQ(HbClockNow() - start, 2000u);
+  EXPECT_EQ(pending_error(), WSAECONNREFUSED);
+}
+
+// Closing a socket ends a receive that another thread sleeps in.
+TEST_F(Sockets, ClosingASocketEndsAReceiveAsleepOnIt) {
+  peer::listener server;
+  open_socket();
+  ASSERT_EQ(connect_to(server.port()).rc, 0);
+  peer::connection c = server.accept();
+  std::string arrived;
+  call_result waited{};
+  std::thread t([&] { waited = receive(arrived, 8); });
+  while (HbSocketWaitsAsleep() == 0) std::this_thread::yield();
+  EXPECT_EQ(closesocket(s_), 0);
+  s_ = INVALID_SOCKET;
+  t.join();
+  EXPECT_EQ(waited.rc, SOCKET_ERROR);
+  EXPECT_EQ(waited.error, WSAEINTR);
+}
+
 TEST_F(Sockets, ABlockingConnectToAClosedPortIsRefused) {
   peer::refusing_port closed;
   open_socket();
