@@ -71,6 +71,21 @@ const char* const kPlatformModules[] = {
 // (the C library has functions of the same names with other records).
 const std::pair<const char*, const char*> kRenamedExports[] = {
     {"gethostbyname", "HbWinsockGetHostByName"},
+    // Windows Sockets' calls that share a name with the C library's.
+    {"socket", "HbWinsockSocket"},
+    {"connect", "HbWinsockConnect"},
+    {"send", "HbWinsockSend"},
+    {"recv", "HbWinsockRecv"},
+    {"shutdown", "HbWinsockShutdown"},
+    {"select", "HbWinsockSelect"},
+    {"setsockopt", "HbWinsockSetSockOpt"},
+    {"getsockopt", "HbWinsockGetSockOpt"},
+    {"htons", "HbWinsockHtons"},
+    {"ntohs", "HbWinsockNtohs"},
+    {"htonl", "HbWinsockHtonl"},
+    {"ntohl", "HbWinsockNtohl"},
+    {"inet_addr", "HbWinsockInetAddr"},
+    {"inet_ntoa", "HbWinsockInetNtoa"},
 };
 
 // Platform libraries with a Linux counterpart.

@@ -8,7 +8,6 @@
 #include <windows.h>
 #include <htmlhelp.h>
 #include <shellapi.h>
-#include <winsock.h>
 #include <hb_platform_ext.h>
 
 // --- The machine ------------------------------------------------------------------
@@ -46,6 +45,10 @@ WINBASEAPI void HbSetSystemTime(const SYSTEMTIME* utc);
 // given) as it starts to wait, so a test knows it is held.
 WINBASEAPI void HbHoldNameLookups(HANDLE held);
 WINBASEAPI void HbReleaseNameLookups(void);
+// How many calls of Windows Sockets sleep now (a receive, a send, a connect
+// or a select waiting on its sockets), so that a test knows one waits
+// before it advances the virtual clock that measures its time-out.
+WINBASEAPI DWORD HbSocketWaitsAsleep(void);
 
 // How many times the calling thread came back from sleeping in a wait on
 // kernel objects (MsgWaitForMultipleObjects included) since it started: a

@@ -1,8 +1,8 @@
 // The platform layer's public face: the Windows API as the system's modules
 // call it (kernel, user, drawing, registry, profiles, COM and OLE
 // Automation, OLE objects and controls, dialogs, the standard controls,
-// resources and menus, the shell's <shellapi.h> and Windows Sockets'
-// <winsock.h>). The
+// resources and menus, the shell's <shellapi.h> and the start-up and name
+// look-up of Windows Sockets; its sockets are in <winsock.h>). The
 // common controls are in <commctrl.h>, HTML Help in <htmlhelp.h>, ODBC in
 // <sql.h>, <sqlext.h> and <odbcinst.h>; the few extensions system code calls
 // in <hb_platform_ext.h>; the layer's own interface for tests and tools is
@@ -27,9 +27,10 @@
 #include "win/resources.h"
 #include "win/menu.h"
 
-// The shell, Windows Sockets and OLE, as the platform's header includes them.
+// The shell, Windows Sockets' start-up and OLE, as the platform's header
+// includes them.
 #include <shellapi.h>
-#include <winsock.h>
+#include "win/winsock_startup.h"
 #ifndef WIN32_LEAN_AND_MEAN
 #include "ole2.h"
 #endif

@@ -1,6 +1,7 @@
 // Windows Sockets start-up, errors and gethostbyname, with its host record
 // in each thread's own storage; and the test hook that holds look-ups.
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "core/last_error.h"
 #include "winsock/name_lookup.h"
+#include "winsock/socket_object.h"
 
 namespace hb::ws {
 namespace {
@@ -20,12 +22,8 @@ namespace {
 constexpr WORD kHighestVersion = 0x0202;  // 2.2
 
 std::mutex g_startup_lock;
-int g_startups = 0;
-
-bool started() {
-  std::lock_guard<std::mutex> g(g_startup_lock);
-  return g_startups > 0;
-}
+int g_startups = 0;              // under the lock
+std::atomic<bool> g_running{false};  // g_startups > 0, read by every call
 
 // The host record of one thread and the text it points into.
 struct host_storage {
@@ -79,13 +77,16 @@ void wait_while_held() {
 }
 
 }  // namespace
+
+bool started() { return g_running.load(std::memory_order_acquire); }
+
 }  // namespace hb::ws
 
 using namespace hb;
 
 int WINAPI WSAStartup(WORD wVersionRequested, LPWSADATA lpWSAData) {
   BYTE major = LOBYTE(wVersionRequested), minor = HIBYTE(wVersionRequested);
-  if (major < 1 || (major == 1 && minor < 1)) return WSAVERNOTSUPPORTED;
+  if (major < 1) return WSAVERNOTSUPPORTED;
   if (!lpWSAData) return WSAEFAULT;
   std::memset(lpWSAData, 0, sizeof *lpWSAData);
   WORD granted = (major > 2 || (major == 2 && minor > 2)) ? ws::kHighestVersion : wVersionRequested;
@@ -99,6 +100,7 @@ int WINAPI WSAStartup(WORD wVersionRequested, LPWSADATA lpWSAData) {
   }
   std::lock_guard<std::mutex> g(ws::g_startup_lock);
   ++ws::g_startups;
+  ws::g_running = true;
   return 0;
 }
 
@@ -107,6 +109,7 @@ int WINAPI WSACleanup(void) {
     std::lock_guard<std::mutex> g(ws::g_startup_lock);
     if (ws::g_startups == 0) return fail(WSANOTINITIALISED, SOCKET_ERROR);
     --ws::g_startups;
+    ws::g_running = ws::g_startups > 0;
   }
   ws::t_host.reset();
   return 0;
