@@ -14,6 +14,7 @@
 #include "win/kernel.h"
 #include "win/exceptions.h"
 #include "win/security.h"
+#include "win/machine.h"
 #include "win/global.h"
 #include "win/msgbox.h"
 #include "win/registry.h"
@@ -30,6 +31,7 @@
 // The shell, Windows Sockets and OLE, as the platform's header includes them.
 #include <shellapi.h>
 #include <winsock.h>
+#include <winsvc.h>
 #ifndef WIN32_LEAN_AND_MEAN
 #include "ole2.h"
 #endif
