@@ -15,6 +15,7 @@
 #include "win/exceptions.h"
 #include "win/security.h"
 #include "win/machine.h"
+#include <winsvc.h>  // the service control manager, as the platform's header includes it
 #include "win/global.h"
 #include "win/msgbox.h"
 #include "win/registry.h"
@@ -31,7 +32,6 @@
 // The shell, Windows Sockets and OLE, as the platform's header includes them.
 #include <shellapi.h>
 #include <winsock.h>
-#include <winsvc.h>
 #ifndef WIN32_LEAN_AND_MEAN
 #include "ole2.h"
 #endif
