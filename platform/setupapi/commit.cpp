@@ -40,30 +40,35 @@ class commit_run {
     notify(SPFILENOTIFY_FILEOPDELAYED, reinterpret_cast<UINT_PTR>(&fp), 0);
   }
 
-  // Asks the callback about a failure: true to try again; `skip` when the
-  // operation is passed over.
-  bool ask(UINT notification, FILEPATHS_A& fp, bool& abort) {
+  // Asks the callback about a failure: true to try again, else the
+  // operation is passed over (abort set when the whole commit ends). A
+  // callback that always answers "retry" to a lasting failure would hold
+  // the commit for ever: after kMaxRetries the operation is passed over.
+  bool ask(UINT notification, FILEPATHS_A& fp, bool& abort, int& retries) {
     char new_path[MAX_PATH] = {};
     UINT answer = notify(notification, reinterpret_cast<UINT_PTR>(&fp),
                          notification == SPFILENOTIFY_COPYERROR ? reinterpret_cast<UINT_PTR>(new_path) : 0);
     abort = answer == FILEOP_ABORT;
     if (abort) error_ = fp.Win32Error;
-    return answer == FILEOP_RETRY;
+    return answer == FILEOP_RETRY && ++retries <= kMaxRetries;
   }
+  static constexpr int kMaxRetries = 100;
 
   bool delete_one(const std::string& path) {
     FILEPATHS_A fp{path.c_str(), nullptr, 0, 0};
     UINT start = notify(SPFILENOTIFY_STARTDELETE, reinterpret_cast<UINT_PTR>(&fp), FILEOP_DELETE);
     if (start == FILEOP_ABORT) return aborted();
     if (start == FILEOP_SKIP) return true;
-    for (bool abort = false;;) {
+    bool abort = false;
+    int retries = 0;
+    for (;;) {
       if (DeleteFileA(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) break;
       fp.Win32Error = GetLastError();
       if (in_use(fp.Win32Error) && MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
         delayed(fp);
         break;
       }
-      if (!ask(SPFILENOTIFY_DELETEERROR, fp, abort)) {
+      if (!ask(SPFILENOTIFY_DELETEERROR, fp, abort, retries)) {
         if (abort) return aborted();
         break;
       }
@@ -92,7 +97,9 @@ class commit_run {
     UINT start = notify(SPFILENOTIFY_STARTCOPY, reinterpret_cast<UINT_PTR>(&fp), FILEOP_COPY);
     if (start == FILEOP_ABORT) return aborted();
     if (start == FILEOP_SKIP) return true;
-    for (bool abort = false;;) {
+    bool abort = false;
+    int retries = 0;
+    for (;;) {
       bool exists = GetFileAttributesA(c.target.c_str()) != INVALID_FILE_ATTRIBUTES;
       bool later = exists && (c.style & SP_COPY_FORCE_IN_USE);
       bool done = false;
@@ -110,7 +117,7 @@ class commit_run {
         break;
       }
       fp.Win32Error = GetLastError();
-      if (!ask(SPFILENOTIFY_COPYERROR, fp, abort)) {
+      if (!ask(SPFILENOTIFY_COPYERROR, fp, abort, retries)) {
         if (abort) return aborted();
         break;
       }

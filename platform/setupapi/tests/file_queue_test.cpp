@@ -198,6 +198,30 @@ TEST(FileQueue, ACallbackSkipsAndAborts) {
   SetupCloseFileQueue(q);
 }
 
+// A callback that answers 1 to everything asks for a retry of every error:
+// a lasting one is passed over after a bounded number of tries, never held
+// for ever.
+TEST(FileQueue, ACallbackAlwaysAnsweringOneEnds) {
+  std::string dst = hbtest::make_temp_dir("dst");
+  HSPFILEQ q = SetupOpenFileQueue();
+  ASSERT_TRUE(SetupQueueCopyA(q, dst.c_str(), nullptr, "missing.dll", nullptr, nullptr, dst.c_str(), "t.dll", 0));
+  struct counts {
+    int errors = 0;
+    UINT end_error = 0;
+  } seen;
+  auto always_one = [](PVOID ctx, UINT n, UINT_PTR p1, UINT_PTR) -> UINT {
+    auto* c = static_cast<counts*>(ctx);
+    if (n == SPFILENOTIFY_COPYERROR) ++c->errors;
+    if (n == SPFILENOTIFY_ENDCOPY) c->end_error = reinterpret_cast<const FILEPATHS_A*>(p1)->Win32Error;
+    return 1;
+  };
+  EXPECT_TRUE(SetupCommitFileQueueA(nullptr, q, always_one, &seen));
+  EXPECT_EQ(seen.errors, 101);
+  EXPECT_EQ(seen.end_error, static_cast<UINT>(ERROR_FILE_NOT_FOUND));
+  EXPECT_FALSE(std::filesystem::exists(dst + "/t.dll"));
+  SetupCloseFileQueue(q);
+}
+
 struct prompt_log {
   std::vector<std::string> boxes;
   int answer = IDIGNORE;
