@@ -116,13 +116,15 @@ bool share_check_and_enter(const struct stat& st, DWORD access, DWORD share, fil
   shared_lock g;
   int slot = shared_find(shared_kind::file_share, key);
   if (slot >= 0) {
-    uint32_t acc_r = 0, acc_w = 0, acc_d = 0, deny_r = 0, deny_w = 0, deny_d = 0;
+    uint32_t acc_r = 0, acc_w = 0, acc_d = 0, deny_r = 0, deny_w = 0, deny_d = 0, images = 0;
     for (auto& h : shared_at(slot).holders) {
       acc_r += h.access_read, acc_w += h.access_write, acc_d += h.access_delete;
       deny_r += h.deny_read, deny_w += h.deny_write, deny_d += h.deny_delete;
+      images += h.image;
     }
     if ((r && deny_r) || (w && deny_w) || (d && deny_d) || (!sr && acc_r) || (!sw && acc_w) || (!sd && acc_d))
       return false;
+    if (w && images) return false;  // writing over a mapped image would crash its users
   }
   if (!record) return true;
   if (slot >= 0) {
@@ -146,6 +148,47 @@ bool share_denies_delete(const std::string& path) {
   struct stat st{};
   if (::stat(path.c_str(), &st) != 0) return false;
   return !share_check_and_enter(st, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr);
+}
+
+int image_hold_enter(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return -1;
+  std::string key = share_key(st);
+  shared_lock g;
+  int slot = shared_find(shared_kind::file_share, key);
+  shared_holder* h = nullptr;
+  if (slot >= 0) {
+    h = shared_hold(slot);
+  } else {
+    slot = shared_create(shared_kind::file_share, key);
+    if (slot >= 0) h = shared_hold(slot);
+    if (h) --h->count;  // create counted this process once already
+  }
+  if (!h) return -1;
+  ++h->image;
+  return slot;
+}
+
+void image_hold_release(int slot) {
+  if (slot < 0) return;
+  shared_lock g;
+  for (auto& h : shared_at(slot).holders)
+    if (holder_is_me(h) && h.image > 0) {
+      --h.image;
+      break;
+    }
+  shared_release(slot);
+}
+
+bool image_held(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  shared_lock g;
+  int slot = shared_find(shared_kind::file_share, share_key(st));
+  if (slot < 0) return false;
+  for (auto& h : shared_at(slot).holders)
+    if (h.image) return true;
+  return false;
 }
 
 file_object::~file_object() {

@@ -32,6 +32,14 @@ bool share_check_and_enter(const struct stat& st, DWORD access, DWORD share, fil
 // Whether some open of the file refuses FILE_SHARE_DELETE (rename, delete).
 bool share_denies_delete(const std::string& path);
 
+// A module file held as a mapped image, across the processes of the root:
+// while held it refuses writers (ERROR_SHARING_VIOLATION), deletion and
+// replacement (ERROR_ACCESS_DENIED), and may still be renamed away.
+// enter gives the share slot to release, or -1.
+int image_hold_enter(const std::string& path);
+void image_hold_release(int slot);
+bool image_held(const std::string& path);
+
 // FILETIME <-> POSIX times.
 FILETIME filetime_from_timespec(const timespec& ts);
 timespec timespec_from_filetime(const FILETIME& ft);

@@ -142,6 +142,7 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
   if (::lstat(path.c_str(), &st) != 0) return fail_errno(FALSE, path);
   if (S_ISDIR(st.st_mode)) return fail(ERROR_ACCESS_DENIED, FALSE);
   if (!(st.st_mode & S_IWUSR) && !S_ISLNK(st.st_mode)) return fail(ERROR_ACCESS_DENIED, FALSE);
+  if (!S_ISLNK(st.st_mode) && image_held(path)) return fail(ERROR_ACCESS_DENIED, FALSE);
   if (share_denies_delete(path)) return fail(ERROR_SHARING_VIOLATION, FALSE);
   if (::unlink(path.c_str()) != 0) return fail_errno(FALSE, path);
   return TRUE;
@@ -221,6 +222,7 @@ static BOOL move_file(const std::string& from, const std::string& spelled_to, DW
   if (target_exists && !(st.st_dev == tst.st_dev && st.st_ino == tst.st_ino)) {
     if (!(flags & MOVEFILE_REPLACE_EXISTING)) return fail(ERROR_ALREADY_EXISTS, FALSE);
     if (S_ISDIR(tst.st_mode) || !(tst.st_mode & S_IWUSR)) return fail(ERROR_ACCESS_DENIED, FALSE);
+    if (!S_ISLNK(tst.st_mode) && image_held(to)) return fail(ERROR_ACCESS_DENIED, FALSE);
     if (share_denies_delete(to)) return fail(ERROR_SHARING_VIOLATION, FALSE);
   }
   int rc = (flags & MOVEFILE_REPLACE_EXISTING) ? ::rename(from.c_str(), to.c_str()) : rename_noreplace(from, to);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/handles.h"
+#include "core/message_table.h"
 
 namespace hb {
 namespace {
@@ -65,7 +66,11 @@ const system_message kMessages[] = {
     {1013, "The configuration registry key could not be written."},
     {1018, "Illegal operation attempted on a registry key that has been marked for deletion."},
     {1060, "The specified service does not exist as an installed service."},
+    {1056, "An instance of the service is already running."},
     {1062, "The service has not been started."},
+    {1072, "The specified service has been marked for deletion."},
+    {1073, "The specified service already exists."},
+    {1313, "A specified privilege does not exist."},
     {1114, "A dynamic link library (DLL) initialization routine failed."},
     {1223, "The operation was canceled by the user."},
     {1400, "Invalid window handle."},
@@ -154,13 +159,25 @@ DWORD WINAPI FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, 
   if (dwFlags & FORMAT_MESSAGE_FROM_STRING) {
     if (!lpSource) return fail(ERROR_INVALID_PARAMETER, DWORD(0));
     source = static_cast<const char*>(lpSource);
-  } else if (dwFlags & FORMAT_MESSAGE_FROM_SYSTEM) {
-    const char* text = system_text(dwMessageId);
-    if (!text) return fail(static_cast<DWORD>(ERROR_MR_MID_NOT_FOUND), DWORD(0));
-    source = std::string(text) + "%n";  // system texts end with a line break
   } else {
-    // Message tables of modules are not kept here.
-    return fail(static_cast<DWORD>(ERROR_MR_MID_NOT_FOUND), DWORD(0));
+    // A module's table first; the system's texts when it has none of the id.
+    message_lookup found = message_lookup::missing;
+    if (dwFlags & FORMAT_MESSAGE_FROM_HMODULE) {
+      const uint8_t* table = nullptr;
+      DWORD size = 0;
+      HMODULE module = static_cast<HMODULE>(const_cast<void*>(lpSource));
+      if (!module) module = GetModuleHandleA(nullptr);
+      if (module_message_table(module, &table, &size)) found = find_message(table, size, dwMessageId, source);
+      if (found == message_lookup::damaged) return fail(ERROR_INVALID_DATA, DWORD(0));
+    }
+    if (found != message_lookup::found && (dwFlags & FORMAT_MESSAGE_FROM_SYSTEM)) {
+      const char* text = system_text(dwMessageId);
+      if (text) {
+        source = std::string(text) + "%n";  // system texts end with a line break
+        found = message_lookup::found;
+      }
+    }
+    if (found != message_lookup::found) return fail(static_cast<DWORD>(ERROR_MR_MID_NOT_FOUND), DWORD(0));
   }
   // Inserts come as an array, or one by one from the va_list (up to the
   // highest number the text uses).

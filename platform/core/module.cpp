@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/file.h"
 #include "core/handles.h"
 #include "core/path.h"
 #include "core/process_end.h"
@@ -30,6 +31,7 @@ struct loaded_module {
   bool pinned = false;  // stays loaded to the end of the process
   dll_main_fn dll_main = nullptr;
   uint64_t attached = 0;  // the order of attach
+  int image_slot = -1;    // the file held as a mapped image
 };
 
 // The loader lock: held through DllMain, which may load more modules.
@@ -284,11 +286,13 @@ HMODULE load(const char* name, DWORD flags, const void* caller) {
   bool call_main = !(flags & (LOAD_LIBRARY_AS_DATAFILE | DONT_RESOLVE_DLL_REFERENCES));
   if (!call_main) m.dll_main = nullptr;
   m.attached = ++g_attach_count;
+  m.image_slot = image_hold_enter(dl_path);
   dll_main_fn dll_main = m.dll_main;
   modules()[module_base] = m;
   auto hinst = reinterpret_cast<HINSTANCE>(module_base);
   if (dll_main && !dll_main(hinst, DLL_PROCESS_ATTACH, nullptr)) {
     dll_main(hinst, DLL_PROCESS_DETACH, nullptr);
+    image_hold_release(modules()[module_base].image_slot);
     modules().erase(module_base);
     dlclose(dl);
     return fail(ERROR_DLL_INIT_FAILED, HMODULE(nullptr));
@@ -374,6 +378,7 @@ BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
   if (m.dll_main) m.dll_main(hLibModule, DLL_PROCESS_DETACH, nullptr);
   modules().erase(base);
   dlclose(m.dl);
+  image_hold_release(m.image_slot);
   return TRUE;
 }
 

@@ -66,7 +66,10 @@ struct shared_holder {
   uint64_t started;  // the process's start time, so a reused pid is not taken for it
   uint16_t access_read, access_write, access_delete;
   uint16_t deny_read, deny_write, deny_delete;
+  uint16_t image;  // modules mapped from the file (LoadLibrary)
 };
+// The image count lives in what was padding: older tables read it as 0.
+static_assert(sizeof(shared_holder) == 32);
 
 struct shared_slot {
   shared_kind kind;

@@ -26,6 +26,9 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/crash_guard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/exit_codes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/security.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sddl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/token.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/message_table.cpp
   ${CMAKE_CURRENT_LIST_DIR}/global_memory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/system.cpp
   ${CMAKE_CURRENT_LIST_DIR}/debug.cpp

@@ -11,6 +11,7 @@
 #include <hb_testing.h>
 
 #include "core/last_error.h"
+#include "core/security.h"
 #include "core/wait.h"
 #include "core/wake.h"
 
@@ -416,12 +417,25 @@ DWORD WINAPI WaitForMultipleObjectsEx(DWORD nCount, const HANDLE* lpHandles, BOO
   return WaitForMultipleObjects(nCount, lpHandles, bWaitAll, dwMilliseconds);
 }
 
-HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES, BOOL bManualReset, BOOL bInitialState, LPCSTR lpName) {
+HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES lpEventAttributes, BOOL bManualReset, BOOL bInitialState,
+                           LPCSTR lpName) {
   sync_state init{};
   init.manual_reset = bManualReset ? 1 : 0;
   init.signaled = bInitialState ? 1 : 0;
   HANDLE h = create_object(wait_kind::event, lpName, init, false);
+  if (h && lpEventAttributes && lpEventAttributes->lpSecurityDescriptor) {
+    DWORD error = GetLastError();  // ERROR_ALREADY_EXISTS stays
+    if (auto w = handle_get_as<waitable>(h)) w->dacl = describe_descriptor(lpEventAttributes->lpSecurityDescriptor);
+    SetLastError(error);
+  }
   return h;
+}
+
+bool hb::object_dacl(HANDLE object, std::string& dacl) {
+  auto w = handle_get_as<waitable>(object);
+  if (!w) return false;
+  dacl = w->dacl;
+  return true;
 }
 
 HANDLE WINAPI OpenEventA(DWORD, BOOL, LPCSTR lpName) {

@@ -20,6 +20,9 @@ class waitable : public kobject {
   // Named objects keep their state in the shared table (slot >= 0).
   int slot = -1;
   sync_state local{};
+  // The access list of the descriptor the object was made with, as text
+  // (core/security.h); "" without one.
+  std::string dacl;
 
   sync_state& state() { return slot >= 0 ? shared_at(slot).state : local; }
 };

@@ -297,6 +297,36 @@ typedef struct HB_HTMLHELP_CALL {
 typedef int(WINAPI* HB_HTMLHELPCOUNT)(void);
 typedef BOOL(WINAPI* HB_HTMLHELPGET)(int index, HB_HTMLHELP_CALL* call);
 
+// --- The machine's services, event log, restart and security ---------------------------
+
+// The restart of the machine, as `hbmachine restart` plays it: the pending
+// renames (HbApplyPendingRenames), every service reset to the state its
+// start type gives (automatic: running, its program started when it has
+// one), services marked for deletion removed, and the restart recorded.
+// Returns the renames applied.
+WINBASEAPI int HbRestartMachine(void);
+// How many restarts the root has had.
+WINBASEAPI int HbRestartCount(void);
+// The restarts asked for by ExitWindowsEx, oldest first: request index's
+// flags and reason; returns how many there are.
+WINBASEAPI int HbExitWindowsRequest(int index, UINT* flags, DWORD* reason);
+// How long (ms of the layer's clock) a stop of a service without a
+// program of its own takes; INFINITE: it never ends (until a restart).
+// Every service stops at once unless set.
+WINBASEAPI void HbSetServiceStopTime(LPCSTR name, DWORD ms);
+// The services as `hbmachine services` lists them, one line each; returns
+// the length of the whole text (the buffer takes what fits, ended by a NUL).
+WINBASEAPI DWORD HbDescribeServices(LPSTR buffer, DWORD size);
+// The records of an event log ("Application" when NULL) as `hbmachine
+// events` prints them, each with its text from the source's message file;
+// returns the length of the whole text as above.
+WINBASEAPI DWORD HbDescribeEventLog(LPCSTR log, LPSTR buffer, DWORD size);
+// The access list an event was created with, in its SDDL form: "" without
+// a descriptor, "D:NO_ACCESS_CONTROL" for a NULL list, else "D:" and its
+// entries ("(A;;GA;;;SY)"). FALSE for a handle that is no such object or a
+// buffer too small.
+WINBASEAPI BOOL HbObjectDacl(HANDLE object, LPSTR buffer, DWORD size);
+
 // --- Resetting the parts between tests ----------------------------------------------------
 
 // Each part's process-wide state goes back to where the library's attach

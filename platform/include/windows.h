@@ -14,6 +14,8 @@
 #include "win/kernel.h"
 #include "win/exceptions.h"
 #include "win/security.h"
+#include "win/machine.h"
+#include <winsvc.h>  // the service control manager, as the platform's header includes it
 #include "win/global.h"
 #include "win/msgbox.h"
 #include "win/registry.h"

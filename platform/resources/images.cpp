@@ -10,6 +10,7 @@
 #include "attach/attach.h"
 #include "core/last_error.h"
 #include "resources/lookup.h"
+#include "resources/message_tables.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
 #include "win/user.h"
@@ -173,6 +174,7 @@ void resources_attach() {
   win::resource_services s;
   s.load_module_cursor = module_cursor;
   win::install_resource_services(s);
+  res::install_message_tables();
 }
 
 }  // namespace hb

@@ -11,4 +11,5 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/module_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/version.cpp
   ${CMAKE_CURRENT_LIST_DIR}/images.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/message_tables.cpp
 )

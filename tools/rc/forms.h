@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,9 @@ struct accelerator {
   uint16_t flags = 0, key = 0, id = 0;
 };
 std::vector<uint8_t> write_accelerators(const std::vector<accelerator>& table);
+
+// MESSAGE_RESOURCE_DATA of messages by their full ids (severity included).
+std::vector<uint8_t> write_message_table(const std::map<uint32_t, std::u16string>& messages);
 
 // One block of 16 counted strings.
 std::vector<uint8_t> write_string_block(const std::array<std::u16string, 16>& strings);

@@ -153,6 +153,9 @@ void script_parser::statement() {
   } else if (type.keyword("DLGINIT")) {
     next();
     raw_data(240, id, where, false);
+  } else if (type.keyword("MESSAGETABLE")) {
+    next();
+    message_table(id, where);
   } else if (type.keyword("RCDATA")) {
     next();
     raw_data(10, id, where, true);

@@ -124,6 +124,10 @@ class script_parser {
   void menuex_numbers(menu_item& m, bool popup);
   void accelerators(uint16_t id, const location& where);
 
+  // ---- MESSAGETABLE (parse_messages.cpp)
+  void message_table(uint16_t id, const location& where);
+  uint32_t message_severity();
+
   // ---- STRINGTABLE, ICON, CURSOR, BITMAP, VERSIONINFO, raw data (parse_data.cpp)
   void string_table();
   void flush_string_blocks();

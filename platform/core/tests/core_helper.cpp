@@ -8,6 +8,8 @@
 //   hold-file <path> <share> <ready>     open a file with a share mode, wait
 //   create-event <event> <ready>         create a named event, say so, wait
 //   exists <name>                        exit 0 when a named event exists
+//   hold-module <path> <ready> <free>    load a module, say so; on free unload
+//                                        it, say so again, wait to be killed
 //   exit <code>                          exit with a code
 //   command-line <section>               copy GetCommandLineA into a section
 //   use-root                             make a named object in the root, print the root
@@ -101,6 +103,14 @@ int run(int argc, char** argv) {
     HANDLE e = CreateEventA(nullptr, TRUE, FALSE, argv[2]);
     HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[3]);
     if (!e || !ready || !SetEvent(ready)) return 2;
+    wait_forever();
+  }
+  if (cmd == "hold-module" && argc == 5) {
+    HMODULE m = LoadLibraryA(argv[2]);
+    HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[3]);
+    HANDLE free = OpenEventA(SYNCHRONIZE, FALSE, argv[4]);
+    if (!m || !ready || !free || !SetEvent(ready)) return 2;
+    if (WaitForSingleObject(free, INFINITE) != WAIT_OBJECT_0 || !FreeLibrary(m) || !SetEvent(ready)) return 3;
     wait_forever();
   }
   if (cmd == "exists" && argc == 3) {

@@ -1,15 +1,24 @@
-// Security descriptors as the system builds them for named objects.
+// Security descriptors as the system builds them for named objects: the
+// access list an event was made with is recorded, and the object stays
+// open to this user whatever the list says.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include <windows.h>
+#include <sddl.h>
+#include <hb_testing.h>
 #include "core_test_util.h"
 
 namespace {
 
-// The system's 32-bit code gives the platform's minimum size: nothing
-// beyond it is written, and the object made with it is made as ever.
+std::string dacl_of(HANDLE h) {
+  char text[256] = {};
+  if (!HbObjectDacl(h, text, sizeof text)) return "(none)";
+  return text;
+}
+
+// Nothing beyond the minimum size is written.
 TEST(SecurityDescriptor, ANullAccessListInTheMinimumSize) {
   unsigned char block[SECURITY_DESCRIPTOR_MIN_LENGTH + 8];
   std::memset(block, 0xAB, sizeof block);
@@ -24,6 +33,7 @@ TEST(SecurityDescriptor, ANullAccessListInTheMinimumSize) {
   ASSERT_TRUE(SetSecurityDescriptorDacl(block, FALSE, nullptr, TRUE));
   EXPECT_EQ(sd->Control, 0);
 
+  ASSERT_TRUE(SetSecurityDescriptorDacl(block, TRUE, nullptr, FALSE));
   SECURITY_ATTRIBUTES sa{sizeof sa, block, TRUE};
   std::string name = coretest::unique_name("open-dacl");
   HANDLE m = CreateMutexA(&sa, FALSE, name.c_str());
@@ -40,6 +50,85 @@ TEST(SecurityDescriptor, OtherRevisionsAreRefused) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_REVISION));
   EXPECT_FALSE(SetSecurityDescriptorDacl(&sd, TRUE, nullptr, FALSE)) << "never initialised";
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_REVISION));
+}
+
+// The access list an event is made with: none, a NULL list, one built from
+// SIDs, one from SDDL. A second process's open is never refused.
+TEST(SecurityDescriptor, AnEventRecordsItsAccessList) {
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY, world = SECURITY_WORLD_SID_AUTHORITY;
+  PSID system = nullptr, admins = nullptr, everyone = nullptr;
+  ASSERT_TRUE(AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &system));
+  ASSERT_TRUE(AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                                       &admins));
+  ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
+  EXPECT_EQ(GetLengthSid(admins), 16u);
+  alignas(4) BYTE acl_bytes[128];
+  auto* acl = reinterpret_cast<PACL>(acl_bytes);
+  ASSERT_TRUE(InitializeAcl(acl, sizeof acl_bytes, ACL_REVISION));
+  ASSERT_TRUE(AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, system));
+  ASSERT_TRUE(AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, admins));
+  ASSERT_TRUE(AddAccessAllowedAce(acl, ACL_REVISION, 0x100000, everyone));
+  SECURITY_DESCRIPTOR built{};
+  ASSERT_TRUE(InitializeSecurityDescriptor(&built, SECURITY_DESCRIPTOR_REVISION));
+  ASSERT_TRUE(SetSecurityDescriptorDacl(&built, TRUE, acl, FALSE));
+
+  SECURITY_DESCRIPTOR null_list{};
+  ASSERT_TRUE(InitializeSecurityDescriptor(&null_list, SECURITY_DESCRIPTOR_REVISION));
+  ASSERT_TRUE(SetSecurityDescriptorDacl(&null_list, TRUE, nullptr, FALSE));
+
+  PSECURITY_DESCRIPTOR from_text = nullptr;
+  ULONG size = 0;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA("D:(A;;GA;;;SY)(A;;GA;;;BA)(A;;0x100000;;;WD)",
+                                                                   SDDL_REVISION_1, &from_text, &size));
+  EXPECT_GT(size, 20u);
+
+  const std::string all = "D:(A;;GA;;;SY)(A;;GA;;;BA)(A;;0x100000;;;WD)";
+  struct row {
+    const char* what;
+    PSECURITY_DESCRIPTOR descriptor;
+    std::string dacl;
+  } rows[] = {
+      {"no descriptor", nullptr, ""},
+      {"NULL list", &null_list, "D:NO_ACCESS_CONTROL"},
+      {"built list", &built, all},
+      {"SDDL", from_text, all},
+  };
+  for (const row& r : rows) {
+    SECURITY_ATTRIBUTES sa{sizeof sa, r.descriptor, TRUE};
+    std::string name = coretest::unique_name(std::string("dacl-") + std::to_string(&r - rows));
+    HANDLE e = CreateEventA(&sa, TRUE, FALSE, name.c_str());
+    ASSERT_NE(e, nullptr) << r.what;
+    EXPECT_EQ(dacl_of(e), r.dacl) << r.what;
+    auto pi = coretest::start_helper("exists " + name);
+    EXPECT_EQ(coretest::finish_helper(pi), 0u) << r.what;
+    CloseHandle(e);
+  }
+  LocalFree(from_text);
+  FreeSid(system);
+  FreeSid(admins);
+  FreeSid(everyone);
+}
+
+TEST(SecurityDescriptor, AccessListsAndStringsOutOfBoundsAreRefused) {
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  PSID system = nullptr;
+  ASSERT_TRUE(AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &system));
+  alignas(4) BYTE acl_bytes[sizeof(ACL) + 8 + 12];
+  auto* acl = reinterpret_cast<PACL>(acl_bytes);
+  ASSERT_TRUE(InitializeAcl(acl, sizeof acl_bytes, ACL_REVISION));
+  ASSERT_TRUE(AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, system));
+  EXPECT_FALSE(AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, system));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALLOTTED_SPACE_EXCEEDED));
+  FreeSid(system);
+
+  const char* bad[] = {"", "D:(A;;GA;;;XX)", "D:(A;;GA;;SY)", "D:(D;;GA;;;SY)", "D:(A;;GA;;;SY", "O:BAD:(A;;GA;;;SY)",
+                       "D:(A;;0xZZ;;;SY)"};
+  for (const char* text : bad) {
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    EXPECT_FALSE(ConvertStringSecurityDescriptorToSecurityDescriptorA(text, SDDL_REVISION_1, &sd, nullptr)) << text;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << text;
+    EXPECT_EQ(sd, nullptr) << text;
+  }
 }
 
 }  // namespace

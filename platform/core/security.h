@@ -1,0 +1,20 @@
+// The access lists of descriptors in their SDDL text form, for the record
+// an object keeps of the descriptor it was made with (sync.cpp) and the
+// test hook that reads it (HbObjectDacl).
+#pragma once
+
+#include <string>
+
+#include "win/security.h"
+
+namespace hb {
+
+// "" when the descriptor has no access list; "D:NO_ACCESS_CONTROL" for a
+// NULL one; else "D:" and one "(A;;rights;;;sid)" per entry.
+std::string describe_descriptor(const void* descriptor);
+std::string describe_dacl(const ACL* acl);
+// The description an object of the handle was made with; false for a
+// handle that names no such object.
+bool object_dacl(HANDLE object, std::string& dacl);
+
+}  // namespace hb

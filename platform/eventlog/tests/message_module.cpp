@@ -1,0 +1,1 @@
+// A module that holds only resources: an event source's message file.
