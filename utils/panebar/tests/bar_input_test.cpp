@@ -159,6 +159,27 @@ TEST_F(dialog_walk, AClickShowsNoFocusRectangleUntilAKey) {
   EXPECT_EQ(GetFocus(), bar);
 }
 
+TEST_F(dialog_walk, TheFocusedPaneIsScrolledIntoView) {
+  open();
+  std::vector<WPARAM> panes;
+  for (int p = 0; p < 3; ++p) {
+    panes.push_back(insert(1, "Tasks", 0));
+    for (int i = 0; i < 4; ++i) add_button(panes.back(), 100 + i, "Do something");
+  }
+  run_animation();
+  RECT client{};
+  GetClientRect(bar, &client);
+  ASSERT_GT(cont()->content_height, client.bottom);
+  SetFocus(GetDlgItem(dialog, kBefore));
+  key(VK_TAB);
+  for (int i = 0; i < 10 && !pane_of(panes[2])->caption_focused(); ++i) key(VK_TAB);
+  ASSERT_TRUE(pane_of(panes[2])->caption_focused());
+  EXPECT_GT(cont()->scroll_pos, 0);
+  const RECT r = pane_of(panes[2])->get_rect();
+  EXPECT_GE(r.top - cont()->scroll_pos, 0);
+  EXPECT_LE(r.bottom - cont()->scroll_pos, client.bottom);
+}
+
 TEST_F(dialog_walk, TabIntoAnEmptyBarMovesOn) {
   open();
   SetFocus(GetDlgItem(dialog, kBefore));

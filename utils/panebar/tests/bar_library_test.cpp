@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <hb_pictures.h>
 
@@ -70,6 +71,32 @@ TEST(PanebarDll, TraceFlagTwoRotatesTheLogAtEachLoad) {
     EXPECT_EQ(read_file(rotated), run);
     EXPECT_EQ(GetFileAttributesA(path), INVALID_FILE_ATTRIBUTES);
   }
+}
+
+TEST_F(bar_test, DetachLeavesTheBarsOfOtherThreadsToThem) {
+  HWND other = nullptr;
+  HANDLE made = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE finish = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread owner([&] {
+    other = CreateWindowExA(0, PANEBAR_CLASS, "", WS_VSCROLL, 0, 0, 200, 300, nullptr, nullptr,
+                            nullptr, nullptr);
+    SetEvent(made);
+    WaitForSingleObject(finish, INFINITE);
+    DestroyWindow(other);
+  });
+  WaitForSingleObject(made, INFINITE);
+  make_bar();
+  const WPARAM pane = insert(1);
+  ASSERT_NE(pane, 0u);
+  panebar_detach();
+  EXPECT_FALSE(IsWindow(bar));  // this thread's bar ended through its window
+  EXPECT_TRUE(IsWindow(other));
+  EXPECT_EQ(current_container(), nullptr);
+  SetEvent(finish);
+  owner.join();
+  EXPECT_FALSE(IsWindow(other));
+  CloseHandle(made);
+  CloseHandle(finish);
 }
 
 TEST_F(bar_test, TwoBarsShareOneStyleObject) {
