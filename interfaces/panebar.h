@@ -2,6 +2,7 @@
 // pane and button descriptions. Used by the side bar and the browser bar.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Pane description / information (mask bits PANE_INFO_*).
@@ -99,5 +100,7 @@ struct panebar_metrics {
 constexpr uint32_t METRICS_WIDTH = 0x01, METRICS_FONT = 0x02, METRICS_LINK = 0x04,
                    METRICS_GREY = 0x08, METRICS_BODY = 0x10;
 
-static_assert(sizeof(panebar_logfont) == 60 && sizeof(panebar_metrics) == 80,
+static_assert(sizeof(panebar_logfont) == 60 && sizeof(panebar_metrics) == 80 &&
+                  offsetof(panebar_metrics, font) == 4 && offsetof(panebar_metrics, link_colour) == 64 &&
+                  offsetof(panebar_metrics, body_colour) == 72 && offsetof(panebar_metrics, width) == 76,
               "the metrics record crosses modules");

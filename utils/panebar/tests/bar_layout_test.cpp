@@ -25,6 +25,22 @@ TEST_F(bar_test, CollapsedPanesRestInAColumn) {
   EXPECT_EQ(cont()->animating, 0);
 }
 
+TEST_F(bar_test, ANarrowerBarReplacesItsPanesAtOnce) {
+  make_bar();
+  const WPARAM a = insert(1, "A"), b = insert(2, "B");
+  panebar_metrics m{};
+  m.mask = METRICS_WIDTH;
+  m.width = 150;
+  send(PANEBAR_SET_METRICS, reinterpret_cast<WPARAM>(&m));
+  RECT client{};
+  GetClientRect(bar, &client);
+  ASSERT_EQ(client.right, 150);
+  EXPECT_EQ(pane_of(a)->get_rect().right, 140);
+  EXPECT_EQ(pane_of(b)->get_rect().right, 140);
+  EXPECT_EQ(pane_of(b)->get_rect().top, 47);
+  EXPECT_EQ(cont()->animating, 0);
+}
+
 TEST_F(bar_test, ExpandingAWindowPaneSlidesThePanesBelow) {
   make_bar();
   const WPARAM hosting = insert(3, "Window", 2, 76);
