@@ -115,8 +115,15 @@ TEST_F(bar_test, TwoBarsShareOneStyleObject) {
   EXPECT_EQ(hbtest::pixel(bar, 0, 300), end);
 }
 
+// The built-in look has one colour at both ends: the test sets two.
+void two_colour_bar() {
+  ExplorerBarInfo::current->bar_style.fill_start = style_colour::from(RGB(200, 100, 0));
+  ExplorerBarInfo::current->bar_style.fill_end = style_colour::from(RGB(0, 100, 200));
+}
+
 TEST_F(bar_test, TheBackgroundRunsFromEndToStart) {
   make_bar();
+  two_colour_bar();
   const style_colour start = ExplorerBarInfo::current->bar_style.fill_start;
   const style_colour end = ExplorerBarInfo::current->bar_style.fill_end;
   hbtest::repaint(bar);
@@ -135,8 +142,11 @@ TEST_F(bar_test, TheBackgroundRunsFromEndToStart) {
 TEST_F(bar_test, AnEightBitScreenGetsOneFlatColour) {
   HbGdiSetScreenProfile(8, 96);
   make_bar();
+  two_colour_bar();
   hbtest::repaint(bar);
-  EXPECT_EQ(hbtest::pixel(bar, 0, 300), hbtest::pixel(bar, 190, 300));
+  const COLORREF left = hbtest::pixel(bar, 0, 300);
+  EXPECT_EQ(hbtest::pixel(bar, 190, 300), left);
+  EXPECT_NE(left, RGB(0, 100, 200));
 }
 
 LRESULT CALLBACK hosted_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
