@@ -123,7 +123,8 @@ int panebar_cont::move_focus(bool forward) {
     break;
   }
   if (!stopped) {
-    PostMessageA(parent, WM_NEXTDLGCTL, 0, 0);
+    // Leaving the bar: the dialog moves on the way the walk went.
+    PostMessageA(parent, WM_NEXTDLGCTL, forward ? 0 : 1, 0);
     return flags | RELAYOUT_REPAINT;
   }
   bring_into_view(stopped);

@@ -122,8 +122,8 @@ TEST_F(dialog_walk, TabWalksThroughTheBarAndOut) {
   EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kAfter));
 }
 
-// Leaving either way asks the dialog for its next control (wParam 0).
-TEST_F(dialog_walk, ShiftTabOnTheFirstCaptionLeaves) {
+// Leaving backwards asks the dialog for the control before the bar.
+TEST_F(dialog_walk, ShiftTabOnTheFirstCaptionLeavesBackwards) {
   open();
   const WPARAM only = insert(1, "Only");
   run_animation();
@@ -133,7 +133,7 @@ TEST_F(dialog_walk, ShiftTabOnTheFirstCaptionLeaves) {
   key(VK_TAB, hbtest::with_shift);
   EXPECT_FALSE(pane_of(only)->has_focus());
   hbtest::pump_dialog(dialog);
-  EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kAfter));
+  EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kBefore));
 }
 
 TEST_F(dialog_walk, AClickShowsNoFocusRectangleUntilAKey) {
