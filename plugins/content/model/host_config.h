@@ -43,6 +43,8 @@ class host_config : public serializable_object {
   // allow.
   void write_state_code(char* buffer, size_t size) const;
   int get_state(int item) const { return item >= 0 && item < kItemCount ? states[item] : 0; }
+  // All 13 states in item order.
+  const int32_t* get_states() const { return states; }
   // Not checked against the allowed states.
   void set_state(int item, int state) {
     if (item >= 0 && item < kItemCount) states[item] = state;

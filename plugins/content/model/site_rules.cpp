@@ -22,21 +22,50 @@ constexpr uint32_t kGifFirstFrame = 0x00800000;
 
 }  // namespace
 
-uint32_t content_rule_bits(const host_config& config, const host_config* fallback, bool new_site) {
+namespace {
+
+// The bits of each item's states, by item and state value.
+struct state_bits_table {
+  uint32_t bits[kItemCount][5];
+};
+constexpr state_bits_table make_state_bits() {
+  state_bits_table t{};
+  for (int item = 0; item < kItemCount; ++item) {
+    t.bits[item][item_state::block] = kBits[item].block;
+    t.bits[item][item_state::prompt] = kBits[item].prompt;
+  }
+  t.bits[content_item::animated_gif][item_state::block] = kGifBlock;
+  t.bits[content_item::animated_gif][item_state::first_frame] = kGifFirstFrame;
+  return t;
+}
+constexpr state_bits_table kStateBits = make_state_bits();
+
+// The bits of 13 states; a 0 is taken from fallback when there is one. A
+// state outside the table sets nothing.
+uint32_t bits_of(const int32_t* states, const int32_t* fallback, bool new_site) {
   uint32_t bits = new_site ? kNewSiteBit : 0;
   for (int item = 0; item < kItemCount; ++item) {
-    int state = config.get_state(item);
-    if (state == item_state::use_default && fallback) state = fallback->get_state(item);
-    if (item == content_item::animated_gif) {
-      if (state == item_state::block) bits |= kGifBlock;
-      if (state == item_state::first_frame) bits |= kGifFirstFrame;
-    } else if (state == item_state::block) {
-      bits |= kBits[item].block;
-    } else if (state == item_state::prompt) {
-      bits |= kBits[item].prompt;
-    }
+    int32_t state = states[item];
+    if (state == item_state::use_default && fallback) state = fallback[item];
+    if (static_cast<uint32_t>(state) < 5) bits |= kStateBits.bits[item][state];
   }
   return bits;
+}
+
+// Fills the record's bits and pattern; the length to send, 0 when the
+// name does not fit the record.
+uint32_t fill_record(const char* name, uint32_t bits, host_rule_record& out) {
+  const size_t length = strnlen(name, host_rule::max_pattern + 1);
+  if (length == 0 || length > host_rule::max_pattern) return 0;
+  out.bits = bits;
+  std::memcpy(out.pattern, name, length + 1);
+  return static_cast<uint32_t>(length + 9);
+}
+
+}  // namespace
+
+uint32_t content_rule_bits(const host_config& config, const host_config* fallback, bool new_site) {
+  return bits_of(config.get_states(), fallback ? fallback->get_states() : nullptr, new_site);
 }
 
 uint32_t build_host_rule(const host_config& config, const host_config* fallback, bool new_site,
@@ -45,12 +74,8 @@ uint32_t build_host_rule(const host_config& config, const host_config* fallback,
   if (!name) return 0;
   // The global patterns are the plug-in's own; a site's name came from outside.
   if (!config.is_global() && !is_acceptable_site_name(name)) return 0;
-  const size_t length = std::strlen(name);
-  if (length == 0 || length > host_rule::max_pattern) return 0;
   out.mask = kContentRuleMask;
-  out.bits = content_rule_bits(config, fallback, new_site);
-  std::memcpy(out.pattern, name, length + 1);
-  return static_cast<uint32_t>(length + 9);
+  return fill_record(name, content_rule_bits(config, fallback, new_site), out);
 }
 
 site_settings::site_settings() {
@@ -60,10 +85,6 @@ site_settings::site_settings() {
 
 bool site_settings::push_host_rules(engine_service* service, const host_config& config, bool with_new_site) {
   const auto held = hold();
-  return push_held(service, config, with_new_site);
-}
-
-bool site_settings::push_held(engine_service* service, const host_config& config, bool with_new_site) {
   if (!service) return false;
   host_rule_record record;
   const host_config* fallback = &config == &web ? nullptr : &web;
@@ -75,10 +96,29 @@ bool site_settings::push_held(engine_service* service, const host_config& config
 
 int site_settings::apply_rules(engine_service* service) {
   const auto held = hold();
-  if (web_filtering) push_held(service, web, new_site);
-  if (mail_filtering) push_held(service, mail, false);
-  if (web_filtering)
-    for (host_list::node* at = sites.first(); at; at = host_list::next(at)) push_held(service, *at->value, false);
+  if (!service) return 1;
+  if (web_filtering) push_host_rules(service, web, new_site);
+  if (mail_filtering) push_host_rules(service, mail, false);
+  if (!web_filtering) return 1;
+  // One record for every site: the list took only names a record can hold.
+  host_rule_record record;
+  record.mask = kContentRuleMask;
+  const int32_t* fallback = web.get_states();
+  // The walk goes from node to entry to name, each its own block: the
+  // entry and name two sites ahead are fetched while this one is built.
+  host_list::node* at = sites.first();
+  host_list::node* ahead = at ? host_list::next(at) : nullptr;
+  while (at) {
+    host_list::node* further = ahead ? host_list::next(ahead) : nullptr;
+    if (further) {
+      __builtin_prefetch(further->value);
+      __builtin_prefetch(further->key);
+    }
+    if (const uint32_t length = fill_record(at->key, bits_of(at->value->get_states(), fallback, false), record))
+      service->send_record(host_rule::web_category, host_rule::push_code, &record, length, 0, 0, 0);
+    at = ahead;
+    ahead = further;
+  }
   return 1;
 }
 

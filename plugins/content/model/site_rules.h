@@ -56,8 +56,6 @@ class site_settings {
   bool mail_filtering = true;
 
  private:
-  bool push_held(engine_service* service, const host_config& config, bool with_new_site);
-
   mutable std::recursive_mutex lock;
 };
 
