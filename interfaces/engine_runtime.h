@@ -25,6 +25,7 @@ struct process_start_record {
 // Codes of the runtime's command operation (slot 8).
 namespace runtime_command {
 constexpr int view_settings_changed = 2;  // data: 0
+constexpr int add_dns_event = 15;         // data: the DNS cache's event container
 constexpr int add_event = 28;             // data: the plug-in's event container
 }  // namespace runtime_command
 
@@ -48,10 +49,17 @@ class engine_runtime {
   virtual void* get_plugin(const GUID& plugin_id, const GUID& interface_id) = 0;
   // Slot 3: a numbered query with an input and an output record; its result.
   virtual int32_t query(int code, const void* input, uint32_t input_size, void* output, uint32_t output_size) = 0;
-  // Slots 4 to 7.
+  // Slot 4.
   virtual intptr_t reserved4() { return 0; }
-  virtual intptr_t reserved5() { return 0; }
-  virtual intptr_t reserved6() { return 0; }
+  // Slot 5: nonzero when the host excludes the IPv4 address (first byte
+  // highest) from filtering.
+  virtual int is_address_excluded(uint32_t address) {
+    (void)address;
+    return 0;
+  }
+  // Slot 6: the host's main window, the parent of the plug-ins' sheets.
+  virtual HWND main_window() { return nullptr; }
+  // Slot 7.
   virtual intptr_t reserved7() { return 0; }
   // Slot 8: a numbered command with one argument (runtime_command).
   virtual intptr_t command(int code, void* data) = 0;

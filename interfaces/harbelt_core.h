@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "interfaces/harbelt_ids.h"
+#include "interfaces/harbelt_plugin.h"
 
 // Numbered queries of the host.
 namespace host_query {
@@ -19,6 +20,7 @@ constexpr int parent_window = 21;       // out: the 4-byte parent window of plug
 constexpr int columns_changed = 23;     // no input, no output
 constexpr int register_callback = 29;   // in: {0, context, callback}; out: the 4-byte message number
 constexpr int unregister_callback = 30; // in: the 4-byte registration id
+constexpr int user_token = 33;          // out: the logged-on user's 4-byte access token (0: none), closed by the caller
 }  // namespace host_query
 
 // A registered callback: two message parameters that plug-ins ignore, then
@@ -38,8 +40,12 @@ class harbelt_core {
   virtual ~harbelt_core() = default;
   // Tells the host about a plug-in's state on the plug-in's command set.
   virtual void notify(const GUID& command_set, int code, const void* data, uint32_t size) = 0;
-  // Holds its place in the table; the system's modules never call it.
-  virtual int32_t reserved() { return 0; }
+  // The loaded plug-in of that identifier, or null; the caller adds its
+  // own reference. Hosts without a plug-in registry answer null.
+  virtual harbelt_plugin* get_loaded_plugin(const GUID& plugin_id) {
+    (void)plugin_id;
+    return nullptr;
+  }
   // The host's plug-in registry: an interface or null.
   virtual void* get_plugin(const GUID& plugin_id, const GUID& interface_id) = 0;
   // A numbered query with an input and an output record; its result. Query

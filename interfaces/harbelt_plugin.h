@@ -13,7 +13,10 @@ namespace plugin_command {
 constexpr int attach = 0;  // data: the host's harbelt_core
 constexpr int detach = 1;
 constexpr int start = 3;
+constexpr int driver_started = 5;       // from the host: its driver has started
 constexpr int stop = 6;
+constexpr int plugin_loaded = 7;        // from the host: another plug-in was loaded
+constexpr int plugin_unloading = 8;     // from the host: another plug-in unloads
 constexpr int load_ini_settings = 16;   // from an .ini file
 constexpr int store_ini_settings = 17;  // into an .ini file
 constexpr int apply_rules = 18;
@@ -26,6 +29,7 @@ constexpr int get_plugin_id = 36;      // data: a 16-byte buffer
 constexpr int get_plugin_info = 37;    // data: a plugin_info_record
 constexpr int load_settings = 96;      // from the host's configuration storage
 constexpr int store_settings = 97;     // into the host's configuration storage
+constexpr int dns_cache_message = 39;  // from the host: data a DNS cache message of its driver
 }  // namespace plugin_command
 
 // What a plugin_info_record asks for.

@@ -8,9 +8,7 @@
 
 #include "interfaces/harbelt_core.h"
 #include "interfaces/harbelt_plugin.h"
-
-// What the host hands with code 20; passed on unread.
-struct host_event_record;
+#include "interfaces/host_event_record.h"
 
 class harbelt_plugin_impl : public harbelt_plugin {
  public:

@@ -84,6 +84,20 @@ HINSTANCE host_runtime::text_library() {
   return text_module;
 }
 
+int host_runtime::is_address_excluded(uint32_t address) {
+  record(format("is_address_excluded %u.%u.%u.%u -> 0", address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF,
+                address & 0xFF));
+  return 0;
+}
+
+HWND host_runtime::main_window() {
+  uint32_t window = 0;
+  if (harbelt_core* services = host.load())
+    services->query(host_query::parent_window, nullptr, 0, &window, sizeof window);
+  record(format("main_window -> %u", window));
+  return reinterpret_cast<HWND>(static_cast<uintptr_t>(window));
+}
+
 intptr_t host_runtime::unused(int slot) {
   record(format("slot %d -> 0", slot));
   return 0;

@@ -22,8 +22,10 @@ class host_runtime final : public engine_runtime {
   int32_t query(int code, const void* input, uint32_t input_size, void* output,
                 uint32_t output_size) override;
   intptr_t reserved4() override { return unused(4); }
-  intptr_t reserved5() override { return unused(5); }
-  intptr_t reserved6() override { return unused(6); }
+  // No address is excluded here.
+  int is_address_excluded(uint32_t address) override;
+  // The host's main window, asked of the host (its query 21).
+  HWND main_window() override;
   intptr_t reserved7() override { return unused(7); }
   intptr_t command(int code, void* data) override;
   intptr_t reserved9() override { return unused(9); }

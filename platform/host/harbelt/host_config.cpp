@@ -1,6 +1,8 @@
 // The host's configuration storages and their files in the machine root.
 #include "host_config.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -147,6 +149,21 @@ host_config::host_config(std::string folder) : folder(std::move(folder)) {
 
 host_config::~host_config() {
   for (config_storage* storage : kinds) storage->release();
+  if (default_kind) default_kind->release();
+}
+
+bool host_config::load_default(const std::string& path) {
+  if (default_kind) default_kind->release();
+  default_kind = new config_storage;
+  if (default_kind->load(path)) return true;
+  default_kind->release();
+  default_kind = nullptr;
+  return false;
+}
+
+bool host_config::has_saved(int kind) const {
+  struct stat st {};
+  return ::stat(file_of(kind).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool host_config::save() const {

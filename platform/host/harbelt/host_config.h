@@ -29,12 +29,21 @@ class host_config : public host_config_service {
 
   rule_storage* configuration() override { return kinds[0]; }
   rule_storage* second_configuration() override { return kinds[1]; }
+  // The default configuration of --default-config, or null.
+  rule_storage* default_configuration() override { return default_kind; }
+  int has_default_configuration() override { return default_kind ? 1 : 0; }
 
   // Writes both storages to their files; false when one failed.
   bool save() const;
   std::string file_of(int kind) const;
+  // Whether the kind's file exists (a run before this one saved it).
+  bool has_saved(int kind) const;
+  // Reads the default configuration from a file of the same form; false
+  // (and none) when it is missing or damaged.
+  bool load_default(const std::string& path);
 
  private:
   std::string folder;
   config_storage* kinds[2] = {};  // each holds the host's reference
+  config_storage* default_kind = nullptr;
 };

@@ -79,6 +79,13 @@ void host_services::notify(const GUID& command_set, int code, const void* data, 
   std::fflush(stdout);
 }
 
+harbelt_plugin* host_services::get_loaded_plugin(const GUID& plugin_id) {
+  const auto plugin = plugins.find(key_of(plugin_id));
+  harbelt_plugin* found = plugin == plugins.end() ? nullptr : plugin->second;
+  hb::host::record_call("get_loaded_plugin " + hb::host::guid_string(plugin_id) + " -> " + (found ? "found" : "null"));
+  return found;
+}
+
 void* host_services::get_plugin(const GUID& plugin_id, const GUID& interface_id) {
   const char* service = nullptr;
   void* found = nullptr;

@@ -38,6 +38,8 @@ class host_services : public harbelt_core {
   explicit host_services(const std::string& config_folder = {});
 
   void notify(const GUID& command_set, int code, const void* data, uint32_t size) override;
+  // The registry's plug-in of that identifier, without a reference added.
+  harbelt_plugin* get_loaded_plugin(const GUID& plugin_id) override;
   void* get_plugin(const GUID& plugin_id, const GUID& interface_id) override;
   int32_t query(int code, const void* input, uint32_t input_size, void* output, uint32_t output_size) override;
 

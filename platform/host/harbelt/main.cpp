@@ -7,7 +7,8 @@
 //
 //   harbelt [--count N] [--rate R] [--forever] [--hold] [--change-every N]
 //           [--cycle-logs] [--time "YYYY-MM-DD HH:MM:SS"] [--wait-signal]
-//           [--plugin FILE.hfp]... [--no-settings]
+//           [--plugin FILE.hfp]... [--no-settings] [--feed FILE]
+//           [--default-config FILE]
 //   harbelt --watch [--count N]
 //   harbelt --help
 //
@@ -33,6 +34,7 @@
 
 #include "connection_log.h"
 #include "engine_binding.h"
+#include "host_feed.h"
 #include "host_services.h"
 #include "main_window.h"
 #include "plugin_host.h"
@@ -73,6 +75,12 @@ const char kHelp[] =
     "              from the working folder) and show it in the main window\n"
     "              (repeatable); one that cannot be loaded ends the host (1)\n"
     "  --no-settings  answer plug-ins that the user may not change settings\n"
+    "  --feed FILE  run FILE's lines, one per turn of the message loop, as a\n"
+    "              person would: \"menu PLUGIN ID\", \"props PLUGIN\",\n"
+    "              \"deny-changes on|off\" (a plug-in by its file or short name);\n"
+    "              the host ends only once every line has run\n"
+    "  --default-config FILE  the host's default configuration, a file of the\n"
+    "              form of harbelt_config0.dat\n"
     "  -h, --help  this text\n"
     "\n"
     "The machine root is HARBELT_ROOT (else ~/.local/share/harbelt-root); one\n"
@@ -98,6 +106,8 @@ struct options {
   bool wait_signal = false;
   double first_time = 0;  // the first record's date; 0: the clock's time
   std::vector<std::string> plugins;
+  std::string feed;
+  std::string default_config;
 };
 
 // A local time "YYYY-MM-DD HH:MM:SS" as the database's date number, else
@@ -176,6 +186,12 @@ bool parse(int argc, char** argv, options& out, std::string& error) {
         return false;
       }
       out.plugins.emplace_back(argv[++i]);
+    } else if (arg == "--feed" || arg == "--default-config") {
+      if (i + 1 >= argc) {
+        error = arg + " needs a file";
+        return false;
+      }
+      (arg == "--feed" ? out.feed : out.default_config) = argv[++i];
     } else if (arg == "--no-settings") {
       out.no_settings = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -480,6 +496,17 @@ int main(int argc, char** argv) {
 
   host_services host;
   host.settings_allowed = !opts.no_settings;
+  if (!opts.default_config.empty() && !host.config.load_default(opts.default_config)) {
+    std::fprintf(stderr, "harbelt: --default-config: cannot read a configuration from %s\n",
+                 opts.default_config.c_str());
+    return 2;
+  }
+  std::vector<hosted_plugin> plugins;
+  host_feed feed(host, plugins);
+  if (!opts.feed.empty() && !feed.load(opts.feed, error)) {
+    std::fprintf(stderr, "harbelt: %s\n", error.c_str());
+    return 2;
+  }
   engine_library engine_dll(&host);
   if (engine_dll.loaded())
     say("loaded engine.dll");
@@ -524,7 +551,6 @@ int main(int argc, char** argv) {
   }
   say("notify window up; the cleaner watches the database");
 
-  std::vector<hosted_plugin> plugins;
   if (!load_plugins(opts, host, plugins)) {
     take_down(host, window, plugins, plugin, engine);
     return 1;
@@ -536,6 +562,7 @@ int main(int argc, char** argv) {
     UpdateWindow(shown);
     say("main window \"%s\" up with %zu plug-ins", main_window_title, plugins.size());
   }
+  feed.start();
 
   connection_log_writer writer(data);
   writer.first_time = opts.first_time;
@@ -560,6 +587,11 @@ int main(int argc, char** argv) {
   if (!writer.open()) say("cannot open the connection log");
 
   uint32_t written = write_records(window, writer, opts);
+  // The feed's last lines run before the host ends.
+  for (MSG msg; !feed.done() && !HbQuitSignal() && GetMessageA(&msg, nullptr, 0, 0) > 0;) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
   const int quit_by = HbQuitSignal();
   say("%s after %u records", quit_by ? "stopped" : "done", written);
   size_t shown = host.alerts.alerts.size(), withdrawn = 0;

@@ -9,13 +9,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "call_log.h"
 #include "host_record.h"
 #include "interfaces/plugin_embedding.h"
 
 int send_command(hosted_plugin& hosted, int code, void* data, int kind, const std::string& note) {
   const int result = hosted.plugin->command(plugin_command_set, code, data, kind);
-  std::printf("[harbelt] %s: command %d%s -> %d\n", hosted.file.c_str(), code, note.c_str(),
-              result);
+  const std::string line = hosted.file + ": command " + std::to_string(code) + note + " -> " + std::to_string(result);
+  hb::host::log_call(hb::host::harbelt_call_log, line);
+  std::printf("[harbelt] %s\n", line.c_str());
   std::fflush(stdout);
   return result;
 }
@@ -83,9 +85,15 @@ bool load_plugin(const std::string& file, host_services& host, hosted_plugin& ou
     host.add_plugin(out.id, out.plugin);
   read_info(out);
   send(out, plugin_command::start, nullptr, 0);
-  // Null: the plug-in's settings file is the one beside the host.
-  send(out, plugin_command::load_ini_settings, nullptr, 0);
-  send(out, plugin_command::load_settings, nullptr, 0, " kind 0");
+  if (host.config.has_saved(0)) {
+    send(out, plugin_command::load_settings, nullptr, 0, " kind 0");
+  } else {
+    // The first run has no configuration yet: the settings file beside the
+    // host (null) fills it. Loading the empty storage would reset them.
+    send(out, plugin_command::load_ini_settings, nullptr, 0);
+    send(out, plugin_command::store_settings, nullptr, 0, " kind 0");
+  }
+  send(out, plugin_command::driver_started, nullptr, 0);
   uint32_t keep = 1;
   send(out, plugin_command::apply_rules, &keep, 4, " kind 4 value 1");
   return true;
@@ -93,6 +101,7 @@ bool load_plugin(const std::string& file, host_services& host, hosted_plugin& ou
 
 void unload_plugin(hosted_plugin& hosted, host_services& host) {
   if (!hosted.plugin) return;
+  send(hosted, plugin_command::clear_rules, nullptr, 0);
   send(hosted, plugin_command::store_settings, nullptr, 0, " kind 0");
   send(hosted, plugin_command::store_ini_settings, nullptr, 0);
   send(hosted, plugin_command::stop, nullptr, 0);

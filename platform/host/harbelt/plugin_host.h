@@ -23,7 +23,8 @@ struct hosted_plugin {
 // working folder.
 std::string module_path(const std::string& file);
 // Loads the module, creates the plug-in and runs its start commands (each
-// printed); false with the file and the reason when no plug-in could be
+// printed and journaled): attach, 36, 37, start, then 96 from the host's
+// saved configuration, or on a first run 16 and 97, then 5 and 18; false with the file and the reason when no plug-in could be
 // made (missing, not a module, no plug-in entry).
 bool load_plugin(const std::string& file, host_services& host, hosted_plugin& out,
                  std::string& error);
@@ -31,5 +32,6 @@ bool load_plugin(const std::string& file, host_services& host, hosted_plugin& ou
 // the note after the code).
 int send_command(hosted_plugin& hosted, int code, void* data, int kind,
                  const std::string& note = {});
-// Runs the end commands, releases the plug-in and unloads its module.
+// Runs the end commands (19, 97, 17, 6, 1), releases the plug-in and
+// unloads its module.
 void unload_plugin(hosted_plugin& hosted, host_services& host);

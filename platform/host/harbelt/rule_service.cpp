@@ -11,13 +11,14 @@
 
 namespace {
 
-// The first bytes of a record, in hex, so a test sees what was sent.
+// The whole record in hex, so a test sees what was sent.
 std::string bytes_text(const void* data, uint32_t length) {
   if (!data) return "null";
   std::string text;
+  text.reserve(static_cast<size_t>(length) * 2);
   const auto* bytes = static_cast<const uint8_t*>(data);
   char hex[4];
-  for (uint32_t i = 0; i < length && i < 32; ++i) {
+  for (uint32_t i = 0; i < length; ++i) {
     std::snprintf(hex, sizeof hex, "%02x", bytes[i]);
     text += hex;
   }

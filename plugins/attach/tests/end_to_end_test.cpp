@@ -32,8 +32,8 @@ TEST(AttachguardInHost, StoresItsSettingsAndLoadsThemInTheNextRun) {
   // The pane's period comes from the host's settings file.
   std::ofstream(folder + "harbelt.ini") << "[Interface]\r\nTimeSpan=2\r\n";
   struct run_case {
-    const char* loaded;  // the settings load's answer
-  } const runs[] = {{": command 96 kind 0 -> 0\n"}, {": command 96 kind 0 -> 1\n"}};
+    const char* loaded;  // how the settings came: the settings file, then the host's configuration
+  } const runs[] = {{": command 16 -> 1\n"}, {": command 96 kind 0 -> 1\n"}};
   for (const run_case& r : runs) {
     hbtest::running_program host;
     ASSERT_TRUE(host.start({folder + "harbelt", "--count", "1", "--plugin", plugin}, environment));

@@ -164,7 +164,8 @@ TEST_F(HarbeltRun, APluginRunsInTheHostsWindowFoundFromAnotherProcess) {
             "command 37 kind 0 mask 95 -> 1\n"
             "command 3 kind 0 -> 1\n"
             "command 16 kind 0 null -> 1\n"
-            "command 96 kind 0 runs 1 -> 1\n"
+            "command 97 kind 0 runs 0 -> 1\n"
+            "command 5 kind 0 -> 1\n"
             "command 18 kind 4 value 1 -> 0\n"
             "get_item_info 1 mask 91\n"
             "get_window 1\n"
@@ -172,7 +173,8 @@ TEST_F(HarbeltRun, APluginRunsInTheHostsWindowFoundFromAnotherProcess) {
             "command 32 kind 0 id 100 -> 0\n"
             "command 33 kind 0 -> 1\n"
             "destroy_window\n"
-            "command 97 kind 0 runs 1 -> 1\n"
+            "command 19 kind 0 -> 1\n"
+            "command 97 kind 0 runs 0 -> 1\n"
             "command 17 kind 0 null -> 1\n"
             "command 6 kind 0 -> 1\n"
             "command 1 kind 0 -> 1\n"
@@ -228,10 +230,10 @@ TEST_F(HarbeltRun, APluginsSettingsAreKeptAcrossRunsAndCanBeLocked) {
   } const runs[] = {
       {{},
        "get_harbelt_plugin with the host runtime (settings 1, data engine)\n",
-       "command 96 kind 0 runs 1 -> 1\n"},
+       "command 16 kind 0 null -> 1\ncommand 97 kind 0 runs 0 -> 1\n"},
       {{"--no-settings"},
        "get_harbelt_plugin with the host runtime (settings 0, data engine)\n",
-       "command 96 kind 0 runs 2 -> 1\n"},
+       "command 96 kind 0 runs 1 -> 1\n"},
   };
   const std::string log = hbtest::root_dir() + "/test_plugin.log";
   for (const run_case& r : runs) {

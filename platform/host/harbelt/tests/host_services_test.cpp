@@ -119,7 +119,29 @@ TEST_F(HostServices, ServicesAreFoundByIdentifierAndInterface) {
   }
   EXPECT_EQ(host.get_plugin(notification_service_id, notification_interface_id),
             static_cast<host_notification_service*>(&host.alerts));
-  EXPECT_EQ(host.reserved(), 0);
+}
+
+// Slot 1 answers the registry's loaded plug-ins, without a reference.
+TEST_F(HostServices, LoadedPluginsAreFoundByTheirIdentifier) {
+  host_services host(hbtest::make_temp_dir());
+  struct counted : harbelt_plugin {
+    ULONG add_ref() override { return ++count; }
+    ULONG release() override { return --count; }
+    int command(const GUID&, int, void*, int) override { return 0; }
+    void* query_interface(const GUID&) override { return nullptr; }
+    ULONG count = 1;
+  } plugin;
+  host.add_plugin(attachguard_plugin_id, &plugin);
+  harbelt_core& core = host;
+  EXPECT_EQ(core.get_loaded_plugin(attachguard_plugin_id), &plugin);
+  EXPECT_EQ(core.get_loaded_plugin(contentguard_plugin_id), nullptr);
+  host.remove_plugin(attachguard_plugin_id);
+  EXPECT_EQ(core.get_loaded_plugin(attachguard_plugin_id), nullptr);
+  EXPECT_EQ(plugin.count, 1u);
+  EXPECT_EQ(new_calls(), (std::vector<std::string>{
+                             "get_loaded_plugin {7a3e5c10-2d4b-4e61-8f07-3c951a6e42d8} -> found",
+                             "get_loaded_plugin {7a3e5c20-2d4b-4e61-8f07-3c951a6e42d8} -> null",
+                             "get_loaded_plugin {7a3e5c10-2d4b-4e61-8f07-3c951a6e42d8} -> null"}));
 }
 
 TEST_F(HostServices, NotificationsOfEveryCommandSetAreRecorded) {
@@ -139,6 +161,15 @@ TEST_F(HostServices, TheRuleServiceRecordsWhatItGets) {
   host_services host(hbtest::make_temp_dir());
   engine_service& rules = host.rules;
   const uint8_t record[] = {1, 2, 0xAB};
+  // Records are journaled whole, however long.
+  std::vector<uint8_t> long_record(40);
+  for (size_t i = 0; i < long_record.size(); ++i) long_record[i] = static_cast<uint8_t>(i);
+  std::string long_hex;
+  for (uint8_t b : long_record) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02x", b);
+    long_hex += hex;
+  }
   SYSTEMTIME noon{2024, 3, 0, 15, 12, 30, 45, 0};
   FILETIME at{};
   ASSERT_TRUE(SystemTimeToFileTime(&noon, &at));
@@ -153,6 +184,8 @@ TEST_F(HostServices, TheRuleServiceRecordsWhatItGets) {
       {[&] { EXPECT_EQ(rules.add_keyword("adserver"), 1); }, "engine_service keyword \"adserver\""},
       {[&] { EXPECT_EQ(rules.send_record(6, 22, record, sizeof record, 0, 0, 0), 1); },
        "engine_service send_record 6 22 3 0102ab"},
+      {[&] { EXPECT_EQ(rules.send_record(6, 22, long_record.data(), 40, 0, 0, 0), 1); },
+       "engine_service send_record 6 22 40 " + long_hex},
       {[&] { EXPECT_EQ(rules.answer(2128, record, 2, 0, 0, 0), 1); },
        "engine_service answer 2128 2 0102"},
       {[&] { EXPECT_DOUBLE_EQ(rules.time_to_date(at.dwLowDateTime, at.dwHighDateTime), expected); },
@@ -253,6 +286,28 @@ TEST_F(HostServices, TheConfigurationOfBothKindsIsKeptAcrossRuns) {
     storage.close_section(rules_section);
     EXPECT_EQ(names, (std::vector<std::string>{"first", "second"})) << kind.marker;
   }
+}
+
+// --default-config: slots 4 and 5 answer the file's configuration.
+TEST_F(HostServices, TheDefaultConfigurationComesFromItsFile) {
+  const std::string folder = hbtest::make_temp_dir();
+  {
+    host_services first(folder);
+    EXPECT_FALSE(first.config.has_saved(0));
+    fill(*first.config.configuration(), "default");
+    ASSERT_TRUE(first.config.save());
+    EXPECT_TRUE(first.config.has_saved(0));
+  }
+  host_services host(hbtest::make_temp_dir());
+  host_config_service& service = host.config;
+  EXPECT_EQ(service.has_default_configuration(), 0);
+  EXPECT_EQ(service.default_configuration(), nullptr);
+  EXPECT_FALSE(host.config.load_default(folder + "/missing.dat"));
+  EXPECT_EQ(service.has_default_configuration(), 0);
+  ASSERT_TRUE(host.config.load_default(folder + "/harbelt_config0.dat"));
+  EXPECT_EQ(service.has_default_configuration(), 1);
+  ASSERT_NE(service.default_configuration(), nullptr);
+  EXPECT_EQ(text_value(*service.default_configuration(), "General\\Marker"), "default");
 }
 
 TEST_F(HostServices, ADamagedConfigurationFileGivesAnEmptyConfiguration) {

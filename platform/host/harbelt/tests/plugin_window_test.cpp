@@ -41,7 +41,7 @@ class HostedPlugin : public ::testing::Test {
 const std::vector<std::string> kStartOrder = {
     "get_harbelt_plugin",     "command 0 kind 0 host -> 1",
     "command 36 kind 0 -> 1", "command 37 kind 0 mask 95 -> 1",
-    "command 3 kind 0 -> 1",  "command 16 kind 0 null -> 1",
+    "command 3 kind 0 -> 1",
 };
 
 TEST_F(HostedPlugin, StartsAndEndsInTheHostsOrderKeepingItsSettings) {
@@ -52,8 +52,16 @@ TEST_F(HostedPlugin, StartsAndEndsInTheHostsOrderKeepingItsSettings) {
     ASSERT_TRUE(load_plugin(plugin_file(), host, hosted, error)) << error;
     EXPECT_EQ(hosted.title, "Test Plug-in");
     EXPECT_EQ(hosted.short_name, "TESTPLUG");
+    // The first run has no saved configuration: the settings file fills it.
+    const uint32_t runs = run - 1;
     std::vector<std::string> expected = kStartOrder;
-    expected.push_back("command 96 kind 0 runs " + std::to_string(run) + " -> 1");
+    if (run == 1) {
+      expected.push_back("command 16 kind 0 null -> 1");
+      expected.push_back("command 97 kind 0 runs 0 -> 1");
+    } else {
+      expected.push_back("command 96 kind 0 runs " + std::to_string(runs) + " -> 1");
+    }
+    expected.push_back("command 5 kind 0 -> 1");
     expected.push_back("command 18 kind 4 value 1 -> 0");
     EXPECT_EQ(plugin_calls(), expected) << "run " << run;
     // Registered under its identifier for the other plug-ins.
@@ -61,7 +69,7 @@ TEST_F(HostedPlugin, StartsAndEndsInTheHostsOrderKeepingItsSettings) {
 
     unload_plugin(hosted, host);
     EXPECT_EQ(plugin_calls(),
-              (std::vector<std::string>{"command 97 kind 0 runs " + std::to_string(run) + " -> 1",
+              (std::vector<std::string>{"command 19 kind 0 -> 1", "command 97 kind 0 runs " + std::to_string(runs) + " -> 1",
                                         "command 17 kind 0 null -> 1", "command 6 kind 0 -> 1",
                                         "command 1 kind 0 -> 1", "release 0"}));
     EXPECT_EQ(hosted.plugin, nullptr);

@@ -1,0 +1,112 @@
+// The host's feed: one line of what a person does per turn of the message loop.
+#include "host_feed.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "call_log.h"
+#include "host_record.h"
+
+namespace {
+
+constexpr char kFeedClass[] = "HarbeltFeedWindow";
+constexpr UINT kRunNext = WM_APP + 1;
+
+std::string trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string file_name(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+host_feed::~host_feed() {
+  if (window) DestroyWindow(window);
+}
+
+bool host_feed::load(const std::string& path, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "--feed: cannot read " + path;
+    return false;
+  }
+  lines.clear();
+  for (std::string line; std::getline(in, line);) {
+    line = trimmed(line);
+    if (!line.empty() && line[0] != '#') lines.push_back(line);
+  }
+  next = 0;
+  return true;
+}
+
+LRESULT CALLBACK host_feed::window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == kRunNext) {
+    if (auto* self = reinterpret_cast<host_feed*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA))) self->run_next();
+    return 0;
+  }
+  return DefWindowProcA(hwnd, message, wparam, lparam);
+}
+
+void host_feed::start() {
+  if (done()) return;
+  WNDCLASSA window_class{};
+  window_class.lpfnWndProc = window_proc;
+  window_class.lpszClassName = kFeedClass;
+  RegisterClassA(&window_class);
+  window = CreateWindowExA(0, kFeedClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  if (!window) return;
+  SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  PostMessageA(window, kRunNext, 0, 0);
+}
+
+// One line, then the next is posted: it runs at the loop's next turn, in
+// whichever loop (the host's or a dialog's) is running then.
+void host_feed::run_next() {
+  if (done()) return;
+  const std::string line = lines[next++];
+  if (!done()) PostMessageA(window, kRunNext, 0, 0);
+  run(line);
+}
+
+hosted_plugin* host_feed::find(const std::string& name) {
+  for (hosted_plugin& hosted : plugins)
+    if (_stricmp(file_name(hosted.file).c_str(), name.c_str()) == 0 ||
+        _stricmp(hosted.short_name.c_str(), name.c_str()) == 0 || _stricmp(hosted.title.c_str(), name.c_str()) == 0)
+      return &hosted;
+  return nullptr;
+}
+
+void host_feed::run(const std::string& line) {
+  hb::host::record_call("feed " + line);
+  std::istringstream words(line);
+  std::string verb, first, second;
+  words >> verb >> first >> second;
+  if (verb == "deny-changes" && (first == "on" || first == "off")) {
+    host.settings_allowed = first == "off";
+    return;
+  }
+  hosted_plugin* hosted = (verb == "menu" || verb == "props") ? find(first) : nullptr;
+  if (verb == "menu" && hosted && !second.empty()) {
+    char* end = nullptr;
+    const unsigned long id = std::strtoul(second.c_str(), &end, 10);
+    if (*end == '\0' && id <= 0xFFFF) {
+      uint32_t command = static_cast<uint32_t>(id);
+      send_command(*hosted, plugin_command::menu_command, &command, 0, " (id " + second + ")");
+      return;
+    }
+  } else if (verb == "props" && hosted) {
+    // As the main window's Properties: the handle, which fits the int the plug-in reads.
+    HWND parent = host.main_window;
+    send_command(*hosted, plugin_command::open_properties, &parent, 0);
+    return;
+  }
+  hb::host::record_call("feed: cannot run \"" + line + "\"");
+}

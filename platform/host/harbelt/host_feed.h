@@ -1,0 +1,48 @@
+// The host's feed (--feed FILE): what a person would do in the host, one
+// line per turn of the host's message loop, so that a modal dialog a line
+// opens runs its own loop as under the real host and later lines reach it.
+// Each line run is journaled ("feed <line>").
+//
+//   menu <plugin> <id>        code 32 with the command id
+//   props <plugin>            code 35 with the main window as parent
+//   deny-changes on|off       query 5 answers 0 (on) or 1 (off)
+//
+// A plug-in is named by its file name, its short name or its title (any
+// case). Empty lines and lines beginning with '#' are skipped.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "host_services.h"
+#include "plugin_host.h"
+
+class host_feed {
+ public:
+  host_feed(host_services& host, std::vector<hosted_plugin>& plugins) : host(host), plugins(plugins) {}
+  ~host_feed();
+  host_feed(const host_feed&) = delete;
+  host_feed& operator=(const host_feed&) = delete;
+
+  // Reads the file's lines; false with the reason when it cannot be read.
+  bool load(const std::string& path, std::string& error);
+  // Posts the first line to the calling thread's loop.
+  void start();
+  // Every line has run.
+  bool done() const { return next >= lines.size(); }
+  // Runs one line now (the tests' and the loop's way in).
+  void run(const std::string& line);
+
+ private:
+  static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  void run_next();
+  hosted_plugin* find(const std::string& name);
+
+  host_services& host;
+  std::vector<hosted_plugin>& plugins;
+  std::vector<std::string> lines;
+  size_t next = 0;
+  HWND window = nullptr;
+};

@@ -1,0 +1,94 @@
+// active_content: the one plug-in object of contentguard.hfp. On the
+// standard plug-in base with a one-node tree, it carries the statistics
+// pane, the event descriptions and the log writer of "web_log", owns the
+// per-site settings and pushes them to the host as rules; its menu turns
+// filtering of web pages and of mail on and off.
+#pragma once
+
+#include "harbelt_std_plugin_impl.h"
+#include "interfaces/plugin_cfg_provider.h"
+#include "plugin_fw/events/event_descr_impl.h"
+#include "plugin_fw/log/hb_log_impl.h"
+#include "plugin_fw/stat/stat_view.h"
+#include "site_rules.h"
+
+class active_content;
+
+// The plug-in's statistics pane; the viewer it starts goes through the
+// plug-in's host.
+class content_stat_view : public stat_view {
+ public:
+  explicit content_stat_view(active_content& plugin) : plugin(plugin) {}
+  harbelt_core* get_host() override;
+
+ private:
+  active_content& plugin;
+};
+
+class active_content : public harbelt_std_plugin_impl,
+                       public harbelt_plugin_tree_single,
+                       public hb_log_impl,
+                       public harbelt_plugin_cfg_provider {
+ public:
+  active_content();
+
+  // The engine's code 10001 closes the log; 33 resets the counters; 35
+  // answers 1 whatever the sheet did.
+  int command(const GUID& command_set, int code, void* data, int kind) override;
+  void* query_interface(const GUID& id) override;
+  bool init() override;
+  bool on_start() override;
+  bool on_stop() override;
+  bool get_info(plugin_info_record* info) override;
+  const GUID* get_id() override;
+  int apply_rules() override;
+  int clear_rules() override;
+  int open_properties(int parent) override;
+  int on_menu_command(int command_id) override;
+
+  // The one node: "Active Content" with its statistics pane and menu.
+  BOOL get_item_info(plugin_node node, plugin_item_info* info) override;
+  BOOL create_window(plugin_window_create_info* info, HWND* out) override;
+
+  // The log writer's table "web_log" and node "Web".
+  void get_log_descriptors(table_descriptor** table, log_node_info** node) override;
+  void get_log_columns(column_descriptor** fields, unsigned* field_count, log_column_info** columns,
+                       unsigned* column_count) override;
+  harbelt_data2* get_log_service() override { return get_data_engine(); }
+  HINSTANCE get_resource_instance() override;
+
+  void set_config(void* object) override { config_object = object; }
+  void* get_config() override { return config_object; }
+
+  // Pushes one configuration's rule (false without the rule service).
+  bool push_host_rules(const host_config& config, bool new_site);
+  // The parent window from the host (query 21) and the sheet, when the
+  // host lets the user change settings; else 0.
+  int open_properties_from_host();
+  bool get_request_text(uint32_t request_id, char* buffer, size_t size);
+  int answer_request(uint32_t request_id, int flag, bool allow);
+
+  site_settings settings;
+  content_stat_view pane;
+  event_descr_impl events;
+  rule_assistant_queue* queue = nullptr;
+  request_info_service* requests = nullptr;
+  bool skip_next_ini_load = false;
+  bool storage_load_enabled = true;
+
+ protected:
+  ~active_content() override;
+
+ private:
+  // The menu toggles: flips the flag, stores, withdraws and pushes again.
+  int toggle_filtering(bool web);
+  void set_pane_texts();
+  HMENU node_menu();
+  void close_pane();
+
+  void* config_object = nullptr;
+  HMENU menu = nullptr;  // menu 108, whose first submenu the host shows
+};
+
+// The module's one plug-in object, or null.
+active_content* current_active_content();
