@@ -2,6 +2,7 @@
 // through Invoke with the arguments as DISPPARAMS wants them.
 #include "named_items.h"
 
+#include <array>
 #include <vector>
 
 #include "variant_values.h"
@@ -56,21 +57,33 @@ class member final : public host_name {
     if (!d) return kNoSuchMember;
     // DISPPARAMS lists the arguments last first; a variable goes by
     // reference (VT_BYREF | VT_VARIANT) to a copy that is written back.
+    // Few arguments stay on the stack; only the ones in use are cleared.
+    constexpr size_t kInline = 8;
     const size_t n = args.size();
-    std::vector<owned_variant> values(n);
-    std::vector<VARIANT> passed(n);
+    VARIANT inline_values[kInline], inline_passed[kInline];
+    std::vector<VARIANT> more(n > kInline ? 2 * n : 0);
+    VARIANT* values = n > kInline ? more.data() : inline_values;
+    VARIANT* passed = n > kInline ? more.data() + n : inline_passed;
+    struct clear_guard {
+      VARIANT* v;
+      size_t n = 0;
+      ~clear_guard() {
+        for (size_t i = 0; i < n; ++i) VariantClear(&v[i]);
+      }
+    } guard{values};
     for (size_t i = 0; i < n; ++i) {
       VARIANT& slot = passed[n - 1 - i];
-      VariantInit(&slot);
-      if (!to_variant(*args[i].v, values[i].v)) return kOutOfMemory;
+      VariantInit(&values[i]);
+      guard.n = i + 1;
+      if (!to_variant(*args[i].v, values[i])) return kOutOfMemory;
       if (args[i].by_ref) {
         V_VT(&slot) = VT_BYREF | VT_VARIANT;
-        V_VARIANTREF(&slot) = &values[i].v;
+        V_VARIANTREF(&slot) = &values[i];
       } else {
-        slot = values[i].v;  // owned by values[i]; passed by value
+        slot = values[i];  // owned by values[i]; passed by value
       }
     }
-    DISPPARAMS params{n ? passed.data() : nullptr, nullptr, static_cast<UINT>(n), 0};
+    DISPPARAMS params{n ? passed : nullptr, nullptr, static_cast<UINT>(n), 0};
     owned_variant out;
     EXCEPINFO info{};
     UINT arg_error = 0;
@@ -78,7 +91,7 @@ class member final : public host_name {
                            &arg_error);
     if (FAILED(hr)) return failure(hr, info);
     for (size_t i = 0; i < n; ++i)
-      if (args[i].by_ref && !from_variant(values[i].v, *args[i].v, false)) return kTypeMismatch;
+      if (args[i].by_ref && !from_variant(values[i], *args[i].v, false)) return kTypeMismatch;
     value got;
     if (!from_variant(out.v, got, true)) return kTypeMismatch;
     if (result) *result = std::move(got);
