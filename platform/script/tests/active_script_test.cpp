@@ -236,3 +236,39 @@ TEST_F(ActiveScript, TheEngineAnswersOnlyWhatItSupports) {
 }
 
 }  // namespace
+
+namespace {
+
+// An item added after code ran answers the names that code could not find.
+TEST(ActiveScriptItems, AnItemAddedLaterAnswersNamesTheScriptsUse) {
+  ASSERT_EQ(CoInitialize(nullptr), S_OK);
+  host_object object;
+  site the_site{object};
+  CLSID clsid{};
+  ASSERT_EQ(CLSIDFromProgID(u"VBScript", &clsid), S_OK);
+  IActiveScript* script = nullptr;
+  IActiveScriptParse* parser = nullptr;
+  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IActiveScript,
+                             reinterpret_cast<void**>(&script)),
+            S_OK);
+  ASSERT_EQ(script->QueryInterface(IID_IActiveScriptParse, reinterpret_cast<void**>(&parser)), S_OK);
+  ASSERT_EQ(script->SetScriptSite(&the_site), S_OK);
+  ASSERT_EQ(parser->InitNew(), S_OK);
+  ASSERT_EQ(script->SetScriptState(SCRIPTSTATE_CONNECTED), S_OK);
+  auto parse = [&](const char16_t* text) {
+    return parser->ParseScriptText(text, nullptr, nullptr, nullptr, 0, 0, 0, nullptr, nullptr);
+  };
+  ASSERT_EQ(parse(u"Function Kind()\n Kind = TypeName(InstallDir)\nEnd Function\nfirst = Kind()"), S_OK);
+  EXPECT_EQ(the_site.item_requests, 0);
+  ASSERT_EQ(script->AddNamedItem(u"inst", SCRIPTITEM_GLOBALMEMBERS), S_OK);
+  ASSERT_EQ(parse(u"Note first\nNote Kind()"), S_OK);
+  EXPECT_EQ(object.log, (std::vector<std::u16string>{u"Empty", u"String"}));
+  EXPECT_EQ(the_site.item_requests, 1);
+  parser->Release();
+  EXPECT_EQ(script->Release(), 0u);  // the last reference closes the engine
+  EXPECT_EQ(the_site.refs, 1u);
+  EXPECT_EQ(object.refs, 1u);
+  CoUninitialize();
+}
+
+}  // namespace
