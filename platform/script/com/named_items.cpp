@@ -91,9 +91,10 @@ class member final : public host_name {
                            &arg_error);
     if (FAILED(hr)) return failure(hr, info);
     for (size_t i = 0; i < n; ++i)
-      if (args[i].by_ref && !from_variant(values[i], *args[i].v, false)) return kTypeMismatch;
+      if (args[i].by_ref)
+        if (int e = from_variant(values[i], *args[i].v, false)) return e;
     value got;
-    if (!from_variant(out.v, got, true)) return kTypeMismatch;
+    if (int e = from_variant(out.v, got, true)) return e;
     if (result) *result = std::move(got);
     return 0;
   }

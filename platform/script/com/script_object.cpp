@@ -7,6 +7,17 @@
 #include "module_count.h"
 
 namespace hb::script::com {
+namespace {
+
+// Held while scripts run: a host method may release the engine's last
+// reference meanwhile.
+struct keep_alive {
+  IActiveScript* self;
+  explicit keep_alive(IActiveScript* s) : self(s) { self->AddRef(); }
+  ~keep_alive() { self->Release(); }
+};
+
+}  // namespace
 
 script_object::script_object() : engine_(std::make_unique<engine>(&items_)) { object_created(); }
 
@@ -67,6 +78,7 @@ HRESULT script_object::SetScriptState(SCRIPTSTATE state) {
     case SCRIPTSTATE_STARTED:
     case SCRIPTSTATE_CONNECTED: {
       if (!site_) return E_UNEXPECTED;
+      keep_alive keep(this);
       if (!started()) {
         // The texts parsed so far run in their order; one that stops on an
         // error was reported and leaves the next ones to run.
@@ -175,6 +187,7 @@ HRESULT script_object::ParseScriptText(LPCOLESTR code, LPCOLESTR item, IUnknown*
     waiting_.push_back({std::move(compiled), cookie});
     return S_OK;
   }
+  keep_alive keep(this);
   return run(compiled, cookie, info);
 }
 

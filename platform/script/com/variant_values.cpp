@@ -21,25 +21,28 @@ bool to_variant(const value& in, VARIANT& out) {
   return false;
 }
 
-bool from_variant(const VARIANT& in, value& out, bool result_kinds) {
+int from_variant(const VARIANT& in, value& out, bool result_kinds) {
+  constexpr int kTypeMismatch = 13, kOutOfMemory = 7;
   switch (V_VT(&in)) {
-    case VT_EMPTY: out = value(); return true;
-    case VT_I4: out = value::long_(V_I4(&in)); return true;
-    case VT_BOOL: out = value::boolean(V_BOOL(&in) != VARIANT_FALSE); return true;
+    case VT_EMPTY: out = value(); return 0;
+    case VT_I4: out = value::long_(V_I4(&in)); return 0;
+    case VT_BOOL: out = value::boolean(V_BOOL(&in) != VARIANT_FALSE); return 0;
     case VT_BSTR: {
       BSTR b = V_BSTR(&in);
-      out = value::string(b ? std::u16string(b, SysStringLen(b)) : std::u16string());
-      return true;
+      const UINT n = b ? SysStringLen(b) : 0;
+      if (n > kMaxStringLength) return kOutOfMemory;
+      out = value::string(std::u16string(b ? b : u"", n));
+      return 0;
     }
     case VT_I2:
-      if (result_kinds) return false;
+      if (result_kinds) return kTypeMismatch;
       out = value::integer(V_I2(&in));
-      return true;
+      return 0;
     case VT_R8:
-      if (result_kinds) return false;
+      if (result_kinds) return kTypeMismatch;
       out = value::double_(V_R8(&in));
-      return true;
-    default: return false;
+      return 0;
+    default: return kTypeMismatch;
   }
 }
 

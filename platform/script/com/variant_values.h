@@ -22,7 +22,8 @@ bool to_variant(const value& in, VARIANT& out);
 
 // The value a host gave back: a method's result (`result_kinds`: text,
 // Long, Boolean and Empty only) or what it wrote into a variable (any kind
-// the engine keeps). False for a kind outside those.
-bool from_variant(const VARIANT& in, value& out, bool result_kinds);
+// the engine keeps). 0, or the error the script stops with: 13 for a kind
+// outside those, 7 for a text longer than the engine keeps.
+int from_variant(const VARIANT& in, value& out, bool result_kinds);
 
 }  // namespace hb::script::com
