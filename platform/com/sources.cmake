@@ -6,4 +6,5 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/variant.cpp
   ${CMAKE_CURRENT_LIST_DIR}/variant_time.cpp
   ${CMAKE_CURRENT_LIST_DIR}/class_objects.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/script_ids.cpp
 )

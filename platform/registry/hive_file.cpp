@@ -16,14 +16,14 @@ LSTATUS error_from_errno(int e) { return static_cast<LSTATUS>(win_error_from_err
 
 }  // namespace
 
-hive_file::hive_file(std::string path, std::string lock_path)
-    : path_(std::move(path)), lock_path_(std::move(lock_path)) {}
+hive_file::hive_file(std::string path, std::string lock_path, seed_fn seed)
+    : path_(std::move(path)), lock_path_(std::move(lock_path)), seed_(seed) {}
 
 LSTATUS hive_file::refresh() {
   file_identity now = identify(path_);
   if (loaded_ && now == id_) return ERROR_SUCCESS;
   if (!now.exists) {
-    tree_ = std::make_unique<key>();
+    tree_ = fresh_tree();
     id_ = now;
     loaded_ = true;
     return ERROR_SUCCESS;
@@ -32,7 +32,7 @@ LSTATUS hive_file::refresh() {
   file_identity read_id;
   int e = read_whole_file(path_, bytes, read_id, links::refuse);
   if (e == ENOENT) {
-    tree_ = std::make_unique<key>();
+    tree_ = fresh_tree();
     id_ = {};
     loaded_ = true;
     return ERROR_SUCCESS;

@@ -15,7 +15,10 @@ namespace hb::reg {
 
 class hive_file {
  public:
-  hive_file(std::string path, std::string lock_path);
+  // `seed` gives the tree of a hive whose file does not exist yet (the
+  // entries a new machine comes with); null for an empty one.
+  using seed_fn = std::unique_ptr<key> (*)();
+  hive_file(std::string path, std::string lock_path, seed_fn seed = nullptr);
 
   const std::string& path() const { return path_; }
 
@@ -30,9 +33,11 @@ class hive_file {
 
  private:
   LSTATUS refresh();
+  std::unique_ptr<key> fresh_tree() const { return seed_ ? seed_() : std::make_unique<key>(); }
 
   std::string path_;
   std::string lock_path_;
+  seed_fn seed_ = nullptr;
   bool loaded_ = false;
   file_identity id_;
   std::unique_ptr<key> tree_;

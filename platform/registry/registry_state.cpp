@@ -36,7 +36,8 @@ hive_file& hive(int id) {
   if (!slot) {
     std::string name = kHiveNames[id];
     slot = std::make_unique<hive_file>(root_dir() + "/registry/" + name + ".hive",
-                                       runtime_dir() + "/registry-" + name + ".lock");
+                                       runtime_dir() + "/registry-" + name + ".lock",
+                                       id == hive_local_machine ? machine_defaults : nullptr);
   }
   return *slot;
 }

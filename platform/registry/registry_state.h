@@ -13,6 +13,9 @@ namespace hb::reg {
 
 enum hive_id { hive_local_machine, hive_current_user, hive_users, hive_count };
 
+// The machine hive a new root starts with (machine_defaults.cpp).
+std::unique_ptr<key> machine_defaults();
+
 // An open key: the hive it lives in and its path from the hive's root.
 struct key_ref {
   int hive = hive_local_machine;

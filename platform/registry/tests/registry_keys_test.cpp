@@ -129,7 +129,8 @@ TEST(RegistryKeys, ClassesRootIsAViewOfMachineClasses) {
   RegCloseKey(k);
   EXPECT_EQ(read_sz(HKEY_LOCAL_MACHINE, "Software\\Classes\\Harbelt.Database\\CLSID", nullptr), "{x}");
   EXPECT_EQ(read_sz(HKEY_CLASSES_ROOT, "harbelt.database\\clsid", ""), "{x}");
-  EXPECT_EQ(subkey_names(HKEY_CLASSES_ROOT), (std::vector<std::string>{"Harbelt.Database"}));
+  // Beside what a new machine comes with: the script engine's registration.
+  EXPECT_EQ(subkey_names(HKEY_CLASSES_ROOT), (std::vector<std::string>{"CLSID", "Harbelt.Database", "VBScript"}));
 }
 
 TEST(RegistryKeys, ChangesOfAnotherProcessAreSeenAndOursReachIt) {

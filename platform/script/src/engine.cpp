@@ -102,7 +102,8 @@ bool engine::run(const std::shared_ptr<const program>& text, script_error& error
     error = script_error{};
     error.runtime = true;
     error.number = f.number;
-    error.description = described(f.number, f.name);
+    error.description = f.host ? f.host_description : described(f.number, f.name);
+    error.host_source = f.host_source;
     error.line = f.line;
     error.column = f.column;
     const source_text* src = f.source ? f.source : text->source.get();
@@ -117,5 +118,7 @@ bool engine::execute(std::u16string_view text, int start_line, script_error& err
 }
 
 void engine::set_step_limit(uint64_t steps) { rt_->step_limit = steps; }
+
+void engine::names_changed() { ++rt_->generation; }
 
 }  // namespace hb::script

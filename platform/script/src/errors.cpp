@@ -52,14 +52,29 @@ std::u16string error_text(int number) {
   }
 }
 
-void raise(int number, std::u16string_view name) { throw run_fault{number, std::u16string(name)}; }
+void raise(int number, std::u16string_view name) {
+  run_fault f;
+  f.number = number;
+  f.name = std::u16string(name);
+  throw f;
+}
 
 void refuse(int line, int column, std::u16string_view construct) {
   throw compile_fault{kSyntaxError, line, column,
                       u"Syntax error (not supported: " + std::u16string(construct) + u")"};
 }
 
+void raise_host_error(int number, std::u16string source, std::u16string description) {
+  run_fault f;
+  f.number = number;
+  f.host = true;
+  f.host_source = std::move(source);
+  f.host_description = std::move(description);
+  throw f;
+}
+
 std::u16string script_error::source() const {
+  if (!host_source.empty()) return host_source;
   return runtime ? u"Microsoft VBScript runtime error" : u"Microsoft VBScript compilation error";
 }
 

@@ -40,12 +40,16 @@ struct compile_fault {
 
 // A run-time error; the statement that failed adds its place on the way out.
 struct run_fault {
-  int number;
+  int number = 0;
   std::u16string name;   // the name the error is about, when there is one
   bool placed = false;
   int line = 0;
   int column = 0;
   const source_text* source = nullptr;
+  // An embedding's own error: its source and text replace the language's.
+  bool host = false;
+  std::u16string host_source;
+  std::u16string host_description;
 };
 
 [[noreturn]] void raise(int number, std::u16string_view name = {});

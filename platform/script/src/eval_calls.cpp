@@ -1,6 +1,7 @@
 // The evaluator's calls: the script's procedures (ByRef and ByVal, the
 // recursion limit), the built-ins and the embedding's names.
 #include <array>
+#include <span>
 
 #include "builtins.h"
 #include "errors.h"
@@ -35,9 +36,20 @@ void call_builtin(frame& f, const builtin& fn, const name_use& u, const std::vec
 }
 
 void call_host(frame& f, host_name& host, const name_use& u, const std::vector<expr_ptr>& args, value* result) {
-  std::vector<value> temporaries(args.size());
-  std::vector<argument> passed(args.size());
-  for (size_t i = 0; i < args.size(); ++i) {
+  // Most calls have few arguments: they stay on the stack.
+  constexpr size_t kInline = 4;
+  const size_t n = args.size();
+  std::array<value, kInline> inline_values;
+  std::array<argument, kInline> inline_passed;
+  std::vector<value> more_values;
+  std::vector<argument> more_passed;
+  if (n > kInline) {
+    more_values.resize(n);
+    more_passed.resize(n);
+  }
+  value* temporaries = n > kInline ? more_values.data() : inline_values.data();
+  std::span<argument> passed(n > kInline ? more_passed.data() : inline_passed.data(), n);
+  for (size_t i = 0; i < n; ++i) {
     if (value* v = args[i]->variable(f)) {
       passed[i] = argument{v, true};
     } else {

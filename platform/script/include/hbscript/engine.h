@@ -40,6 +40,10 @@ class engine {
   // whose loops never end.
   void set_step_limit(uint64_t steps);
 
+  // The embedding's names changed (a named item added after code ran): the
+  // names the scripts resolved are looked up again.
+  void names_changed();
+
  private:
   std::unique_ptr<runtime> rt_;
 };

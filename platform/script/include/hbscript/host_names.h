@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include <hbscript/value.h>
@@ -37,5 +38,9 @@ class resolver {
   // Null when it does not know the name.
   virtual std::shared_ptr<host_name> find(std::u16string_view name) = 0;
 };
+
+// Stops the script from inside a host_name's operation with the embedding's
+// own error: its number, source and text (an automation object's exception).
+[[noreturn]] void raise_host_error(int number, std::u16string source, std::u16string description);
 
 }  // namespace hb::script

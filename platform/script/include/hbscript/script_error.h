@@ -13,8 +13,10 @@ struct script_error {
   int line = 0;                 // zero-based, counted from the caller's first line
   int column = 0;               // zero-based character position in that line
   std::u16string line_text;     // the whole line, without its line end
+  std::u16string host_source;   // set when the embedding raised the error itself
 
-  // "Microsoft VBScript compilation error" or "... runtime error".
+  // "Microsoft VBScript compilation error" or "... runtime error", or the
+  // embedding's own source.
   std::u16string source() const;
 };
 
