@@ -11,6 +11,7 @@
 
 #include "core/handles.h"
 #include "core/memory.h"
+#include "core/proc_maps.h"
 
 namespace hb {
 namespace {
@@ -50,22 +51,13 @@ DWORD protect_from(const char* perms) {
 // (PAGE_NOACCESS with found=false when it is not mapped).
 DWORD current_protect(uintptr_t addr, bool& found) {
   found = false;
-  FILE* f = std::fopen("/proc/self/maps", "re");
-  if (!f) return PAGE_NOACCESS;
-  char line[512];
-  DWORD result = PAGE_NOACCESS;
-  while (std::fgets(line, sizeof line, f)) {
-    unsigned long lo, hi;
-    char perms[5] = {};
-    if (std::sscanf(line, "%lx-%lx %4s", &lo, &hi, perms) != 3) continue;
-    if (addr >= lo && addr < hi) {
-      result = protect_from(perms);
+  for (const proc_mapping& m : proc_mappings()) {
+    if (addr >= m.lo && addr < m.hi) {
       found = true;
-      break;
+      return protect_from(m.perms);
     }
   }
-  std::fclose(f);
-  return result;
+  return PAGE_NOACCESS;
 }
 
 // Whether [p, p+n) lies in mapped memory with the wanted access.
@@ -75,21 +67,15 @@ bool range_accessible(const void* p, size_t n, bool write) {
   auto start = reinterpret_cast<uintptr_t>(p);
   uintptr_t end = start + n;
   if (end < start) return false;
-  FILE* f = std::fopen("/proc/self/maps", "re");
-  if (!f) return false;
-  char line[512];
   uintptr_t covered = start;
-  while (std::fgets(line, sizeof line, f) && covered < end) {
-    unsigned long lo, hi;
-    char perms[5] = {};
-    if (std::sscanf(line, "%lx-%lx %4s", &lo, &hi, perms) != 3) continue;
-    if (hi <= covered) continue;
-    if (lo > covered) break;
-    bool ok = write ? perms[1] == 'w' : perms[0] == 'r';
+  for (const proc_mapping& m : proc_mappings()) {
+    if (covered >= end) break;
+    if (m.hi <= covered) continue;
+    if (m.lo > covered) break;
+    bool ok = write ? m.perms[1] == 'w' : m.perms[0] == 'r';
     if (!ok) break;
-    covered = hi;
+    covered = m.hi;
   }
-  std::fclose(f);
   return covered >= end;
 }
 

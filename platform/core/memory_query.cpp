@@ -12,6 +12,7 @@
 
 #include "core/last_error.h"
 #include "core/memory.h"
+#include "core/proc_maps.h"
 #include "win/kernel.h"
 
 namespace hb {
@@ -57,22 +58,14 @@ uint64_t module_loads() {
 
 std::vector<mapping> read_mappings() {
   std::vector<mapping> out;
-  FILE* f = std::fopen("/proc/self/maps", "re");
-  if (!f) return out;
-  char line[4096];
-  while (std::fgets(line, sizeof line, f)) {
+  for (const proc_mapping& p : proc_mappings()) {
+    if (p.lo >= kUserTop) continue;
     mapping m;
-    unsigned long lo = 0, hi = 0, inode = 0, offset = 0;
-    char dev[32] = {};
-    int path_at = 0;
-    if (std::sscanf(line, "%lx-%lx %4s %lx %31s %lu %n", &lo, &hi, m.perms, &offset, dev, &inode, &path_at) < 6)
-      continue;
-    if (lo >= kUserTop) continue;
-    m.lo = lo, m.hi = hi, m.inode = inode;
-    m.image = inode != 0 && m.perms[3] == 'p';
+    std::memcpy(m.perms, p.perms, sizeof p.perms);
+    m.lo = p.lo, m.hi = p.hi, m.inode = p.inode;
+    m.image = p.inode != 0 && m.perms[3] == 'p';
     out.push_back(m);
   }
-  std::fclose(f);
   // A file mapped privately counts as an image when some part of it runs.
   for (mapping& m : out) {
     if (!m.image) continue;

@@ -23,6 +23,7 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/strings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/memory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/memory_query.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/proc_maps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/crash_guard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/exit_codes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/security.cpp

@@ -40,11 +40,19 @@ SCROLLINFO scroll_info(HWND hwnd, int which) {
   return si;
 }
 
+// The thumb a bar shows; size 0 when it shows none.
+thumb_place shown_thumb(const SCROLLINFO& si, int length, int arrow) {
+  // A bar kept with nothing to scroll (SIF_DISABLENOSCROLL) shows no thumb.
+  if (si.nMax <= si.nMin || static_cast<long long>(si.nPage) >= static_cast<long long>(si.nMax) - si.nMin + 1) return {};
+  thumb_place place = scroll_thumb(si, length, arrow);
+  if (place.size <= 0) return {};
+  place.span = 0;  // not part of the picture
+  return place;
+}
+
 // A scroll bar's thumb, a raised button where its position puts it.
 void draw_thumb(HDC hdc, const SCROLLINFO& si, bool vertical, const RECT& bar, int arrow) {
-  // A bar kept with nothing to scroll (SIF_DISABLENOSCROLL) shows no thumb.
-  if (si.nMax <= si.nMin || static_cast<long long>(si.nPage) >= static_cast<long long>(si.nMax) - si.nMin + 1) return;
-  const thumb_place place = scroll_thumb(si, vertical ? bar.bottom - bar.top : bar.right - bar.left, arrow);
+  const thumb_place place = shown_thumb(si, vertical ? bar.bottom - bar.top : bar.right - bar.left, arrow);
   if (place.size <= 0) return;
   RECT thumb = vertical ? RECT{bar.left, bar.top + place.start, bar.right, bar.top + place.start + place.size}
                         : RECT{bar.left + place.start, bar.top, bar.left + place.start + place.size, bar.bottom};
@@ -52,7 +60,36 @@ void draw_thumb(HDC hdc, const SCROLLINFO& si, bool vertical, const RECT& bar, i
   DrawEdge(hdc, &thumb, EDGE_RAISED, BF_RECT);
 }
 
+// The frame's rings between the window's edge and its client area.
+struct frame_insets {
+  int edge;   // the client edge's lines
+  int stat;   // the static edge's line
+  int outer;  // the outer frame's rings
+};
+
+frame_insets frame_insets_of(DWORD ex, const RECT& client) {
+  frame_insets in{(ex & WS_EX_CLIENTEDGE) ? 2 : 0, (ex & WS_EX_STATICEDGE) ? 1 : 0, 0};
+  in.outer = std::max<int>(0, client.left - in.edge - in.stat);
+  return in;
+}
+
 }  // namespace
+
+bool scroll_bar_drawn_alike(HWND hwnd, int which, const SCROLLINFO& before, const SCROLLINFO& after) {
+  if (!wm().GetWindowLongPtrA) return false;
+  const window_rects geo = window_geometry(hwnd);
+  if (!geo.ok) return false;
+  const RECT c = geo.client;
+  const frame_insets in = frame_insets_of(static_cast<DWORD>(wm().GetWindowLongPtrA(hwnd, GWL_EXSTYLE)), c);
+  const int w = geo.window.right - geo.window.left, h = geo.window.bottom - geo.window.top;
+  const bool vertical = which == SB_VERT;
+  // Laid out as paint_nonclient lays the bar out: its thickness is an arrow's length.
+  const int arrow = vertical ? w - in.outer - in.edge - in.stat - c.right : h - in.outer - in.edge - in.stat - c.bottom;
+  if (arrow <= 0) return true;  // no room for the bar: nothing of it shows either way
+  const int length = vertical ? c.bottom - c.top : c.right - c.left;
+  const thumb_place a = shown_thumb(before, length, arrow), b = shown_thumb(after, length, arrow);
+  return a.start == b.start && a.size == b.size;
+}
 
 void paint_nonclient(HWND hwnd, const window_rects& geo) {
   if (!wm().GetWindowLongPtrA) return;
@@ -84,9 +121,8 @@ void paint_nonclient(HWND hwnd, const window_rects& geo) {
     gdi_guard g(lock());
     draw_target t;
     if (make_target(hdc, t)) {
-      int edge = (ex & WS_EX_CLIENTEDGE) ? 2 : 0;
-      int stat = (ex & WS_EX_STATICEDGE) ? 1 : 0;
-      int outer = std::max<int>(0, c.left - edge - stat);
+      const frame_insets in = frame_insets_of(ex, c);
+      const int edge = in.edge, stat = in.stat, outer = in.outer;
       RECT all{0, 0, w, h};
       // Outer frame.
       if (outer >= 2) {

@@ -9,6 +9,7 @@
 
 #include "gdi/surface.h"
 #include "win/types.h"
+#include "win/user.h"
 
 namespace hb::gdi {
 
@@ -26,6 +27,10 @@ std::shared_ptr<surface> existing_window_surface(HWND hwnd);
 
 // Draws the window's default frame on its surface (before its paint).
 void paint_nonclient(HWND hwnd, const window_rects& geo);
+
+// Whether the window's standard bar (SB_VERT or SB_HORZ) looks the same with
+// either setting: the same thumb in the same place, or none in both.
+bool scroll_bar_drawn_alike(HWND hwnd, int which, const SCROLLINFO& before, const SCROLLINFO& after);
 
 // Composes a window with its visible children, as its picture shows them,
 // for an area within the window (window coordinates) into 32-bit pixels

@@ -11,6 +11,7 @@
 #include <hb_platform_ext.h>
 
 #include "core/last_error.h"
+#include "core/proc_maps.h"
 #include "resources/areas.h"
 #include "win/kernel.h"
 
@@ -25,23 +26,11 @@ std::map<uintptr_t, size_t>& blocks() {
   return *m;
 }
 
-// Mapped ranges of the process, in address order.
-std::vector<std::pair<uintptr_t, uintptr_t>> mappings() {
-  std::vector<std::pair<uintptr_t, uintptr_t>> out;
-  FILE* f = std::fopen("/proc/self/maps", "r");
-  if (!f) return out;
-  unsigned long lo, hi;
-  char line[512];
-  while (std::fgets(line, sizeof line, f))
-    if (std::sscanf(line, "%lx-%lx", &lo, &hi) == 2) out.emplace_back(lo, hi);
-  std::fclose(f);
-  return out;
-}
-
 void* map_near(uintptr_t base, size_t size) {
   uintptr_t limit = base + kReach;  // the block must end within 4 GiB of the base
   uintptr_t candidate = (base + kPage - 1) & ~(kPage - 1);
-  for (const auto& [lo, hi] : mappings()) {
+  for (const hb::proc_mapping& m : hb::proc_mappings()) {
+    const uintptr_t lo = m.lo, hi = m.hi;
     if (hi <= candidate) continue;
     if (lo >= candidate + size) break;  // the gap before this mapping is big enough
     candidate = (hi + kPage - 1) & ~(kPage - 1);

@@ -23,6 +23,18 @@ void clamp(scroll_bar& b) {
   b.pos = std::clamp(b.pos, b.min, std::max(top, b.min));
 }
 
+SCROLLINFO as_info(const scroll_bar& b) {
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
+  si.nMin = b.min;
+  si.nMax = b.max;
+  si.nPage = static_cast<UINT>(b.page);
+  si.nPos = b.pos;
+  si.nTrackPos = b.track;
+  return si;
+}
+
 bool wants_bar(const scroll_bar& b) {
   return b.max > b.min && (b.page == 0 || b.page < b.max - b.min + 1);
 }
@@ -57,10 +69,12 @@ int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
   if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, 0);
   int pos;
   bool visible_now, want, moved;
+  SCROLLINFO drawn_before{}, drawn_after{};
   {
     user_guard g(user_lock());
     scroll_bar& b = bar_of(*w, bar);
     const scroll_bar before = b;
+    drawn_before = as_info(before);
     if (info->fMask & SIF_RANGE) {
       b.min = info->nMin;
       b.max = info->nMax;
@@ -72,11 +86,15 @@ int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
     visible_now = (w->style & bar_style(bar)) != 0;
     want = wants_bar(b) || ((info->fMask & SIF_DISABLENOSCROLL) && visible_now);
     moved = b.min != before.min || b.max != before.max || b.page != before.page || b.pos != before.pos;
+    drawn_after = as_info(b);
   }
   if ((info->fMask & (SIF_RANGE | SIF_PAGE)) && want != visible_now) show_bars(hwnd, bar_style(bar), want);
   // A bar that stays shows its thumb's new place now, whether or not the
-  // client area is painted again.
-  else if (redraw && moved && visible_now && IsWindowVisible(hwnd)) gdi::paint_nonclient(hwnd, gdi::window_geometry(hwnd));
+  // client area is painted again. A list growing row by row mostly leaves
+  // the thumb's pixels as they were, and then nothing is drawn.
+  else if (redraw && moved && visible_now && IsWindowVisible(hwnd) &&
+           !gdi::scroll_bar_drawn_alike(hwnd, bar, drawn_before, drawn_after))
+    gdi::paint_nonclient(hwnd, gdi::window_geometry(hwnd));
   return pos;
 }
 
