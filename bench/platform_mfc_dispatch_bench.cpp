@@ -18,7 +18,11 @@ namespace {
 
 constexpr int kCalls = 100000;
 
-CString greet(LPCTSTR name) { return CString("Hello, ") + name; }
+CString greet(LPCTSTR name) {
+  CString text = "Hello, ";
+  text += name;
+  return text;
+}
 
 // The method's host, with other entries before it as a real table has.
 class CGreeter : public CCmdTarget {

@@ -34,7 +34,9 @@ class CProbeHost : public CCmdTarget {
  protected:
   BSTR Echo(LPCTSTR text) {
     ++calls;
-    CString answer = CString("<") + text + ">";
+    CString answer = "<";
+    answer += text;
+    answer += ">";
     return answer.AllocSysString();
   }
   long Add(long a, long b) {
@@ -196,9 +198,15 @@ TEST_F(Dispatch, EachKindOfParameterAndResult) {
     var result;
     EXPECT_EQ(call(id(c.member), c.flags, c.args, &result), S_OK) << c.what;
     EXPECT_EQ(result.vt, c.vt) << c.what;
-    if (c.vt == VT_BSTR) EXPECT_EQ(narrow(result.bstrVal), c.text) << c.what;
-    if (c.vt == VT_I4) EXPECT_EQ(result.lVal, c.number) << c.what;
-    if (c.vt == VT_BOOL) EXPECT_EQ(result.boolVal, c.number) << c.what;
+    if (c.vt == VT_BSTR) {
+      EXPECT_EQ(narrow(result.bstrVal), c.text) << c.what;
+    }
+    if (c.vt == VT_I4) {
+      EXPECT_EQ(result.lVal, c.number) << c.what;
+    }
+    if (c.vt == VT_BOOL) {
+      EXPECT_EQ(result.boolVal, c.number) << c.what;
+    }
   }
   // Arguments passed by reference (as scripts pass variables) are read through.
   var held;

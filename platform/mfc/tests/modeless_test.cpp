@@ -45,7 +45,7 @@ TEST(Modeless, ADialogIsCreatedFromItsTemplateAndDestroyed) {
   ASSERT_TRUE(box.Create(IDD_MODELESS, nullptr));
   EXPECT_EQ(box.initialised, 2);
   box.DestroyWindow();
-  CDialog missing;
+  CLoadingBox missing;
   EXPECT_FALSE(missing.Create(IDD_MISSING, &owner));
   owner.DestroyWindow();
 }
@@ -53,7 +53,7 @@ TEST(Modeless, ADialogIsCreatedFromItsTemplateAndDestroyed) {
 TEST(Modeless, IconsMinimisingAndCentring) {
   CWnd owner;
   ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, CRect(100, 100, 500, 400), nullptr, 0));
-  CDialog box;
+  CLoadingBox box;
   ASSERT_TRUE(box.Create(IDD_MODELESS, &owner));
   HICON icon = reinterpret_cast<HICON>(static_cast<uintptr_t>(0x4711));  // stored, never drawn here
   EXPECT_EQ(box.SetIcon(icon, TRUE), nullptr);

@@ -175,7 +175,6 @@ struct AFX_DISPMAP {
 #define BEGIN_DISPATCH_MAP(theClass, baseClass)                                          \
   const AFX_DISPMAP* theClass::GetDispatchMap() const { return GetThisDispatchMap(); } \
   const AFX_DISPMAP* PASCAL theClass::GetThisDispatchMap() {                           \
-    typedef theClass ThisClass;                                                        \
     typedef baseClass TheBaseClass;                                                    \
     static const AFX_DISPMAP_ENTRY _dispatchEntries[] = {
 #define END_DISPATCH_MAP()                                                                       \
