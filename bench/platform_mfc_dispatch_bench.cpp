@@ -3,13 +3,15 @@
 // 100,000 Invoke calls of a method that takes a text and gives a text, each
 // way doing the same conversions (the argument to the code page, the result
 // to a new BSTR). The map's look-up and its argument table are what the
-// ratio measures; it is printed after the results (at most 2).
+// ratio measures; it is printed after the results (at most 2), from each
+// side's best run when the runs are repeated (--benchmark_repetitions=10).
 #include <benchmark/benchmark.h>
 
 #include "bench_root.h"
 
 #include <afxwin.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -132,8 +134,12 @@ BENCHMARK(BM_InvokeThroughDispatchMap)->Unit(benchmark::kMillisecond);
 class ratio_reporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    // With repetitions, each side's best run: a busy machine only slows runs down.
+    for (const auto& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      auto [it, fresh] = times_.emplace(run.run_name.function_name, run.GetAdjustedRealTime());
+      if (!fresh) it->second = std::min(it->second, run.GetAdjustedRealTime());
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {

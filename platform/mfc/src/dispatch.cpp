@@ -32,20 +32,27 @@ bool same_name(const OLECHAR* wide, const char* name) {
 }
 
 // The converted arguments of one call and what they hold until it ends.
+// Only the arguments that needed a conversion hold a variant to free.
 struct call_frame {
-  disp_args args{};
+  disp_args args;
   VARIANT converted[kMaxDispParams];
   std::string text[kMaxDispParams];
-  unsigned count = 0;
+  unsigned held = 0;  // bit i: converted[i] holds a value
 
-  call_frame() {
-    for (auto& v : converted) VariantInit(&v);
-  }
+  call_frame() = default;
   ~call_frame() {
-    for (unsigned i = 0; i < count; ++i) VariantClear(&converted[i]);
+    for (unsigned i = 0; held >> i; ++i)
+      if (held & (1u << i)) VariantClear(&converted[i]);
   }
   call_frame(const call_frame&) = delete;
   call_frame& operator=(const call_frame&) = delete;
+
+  // The argument changed to vt in converted[i]; false when it cannot be.
+  bool change(unsigned i, const VARIANT* source, VARTYPE vt) {
+    VariantInit(&converted[i]);
+    held |= 1u << i;
+    return SUCCEEDED(VariantChangeType(&converted[i], source, 0, vt));
+  }
 };
 
 void to_text(BSTR text, std::string& out) {
@@ -80,14 +87,14 @@ bool convert(call_frame& f, unsigned i, unsigned char code, const VARIANT* given
     if (source->vt == VT_BSTR) {
       text = source->bstrVal;
     } else {
-      if (FAILED(VariantChangeType(&f.converted[i], source, 0, VT_BSTR))) return false;
+      if (!f.change(i, source, VT_BSTR)) return false;
       text = f.converted[i].bstrVal;
     }
     to_text(text, f.text[i]);
     a.text[i] = f.text[i].c_str();
     return true;
   }
-  if (FAILED(VariantChangeType(&f.converted[i], source, 0, code))) return false;
+  if (!f.change(i, source, code)) return false;
   a.value[i] = &f.converted[i];
   return true;
 }
@@ -152,7 +159,6 @@ HRESULT dispatch_part::call(disp_call fn, const char* codes, DISPPARAMS* params,
   unsigned n = params->cArgs;
   for (unsigned i = 0; i < n; ++i) {
     unsigned at = n - 1 - i;  // rgvarg holds the last argument first
-    f.count = i + 1;
     if (!convert(f, i, static_cast<unsigned char>(codes[i]), &params->rgvarg[at])) {
       if (arg_error) *arg_error = at;
       return DISP_E_TYPEMISMATCH;
