@@ -41,10 +41,10 @@ class CGreeter : public CCmdTarget {
 };
 
 BEGIN_DISPATCH_MAP(CGreeter, CCmdTarget)
-  DISP_FUNCTION(CGreeter, "First", First, VT_I4, VTS_NONE)
-  DISP_FUNCTION(CGreeter, "Second", Second, VT_I4, VTS_I4)
-  DISP_FUNCTION(CGreeter, "Third", Third, VT_BOOL, VTS_BSTR VTS_BOOL)
-  DISP_FUNCTION(CGreeter, "Greet", Greet, VT_BSTR, VTS_BSTR)
+DISP_FUNCTION(CGreeter, "First", First, VT_I4, VTS_NONE)
+DISP_FUNCTION(CGreeter, "Second", Second, VT_I4, VTS_I4)
+DISP_FUNCTION(CGreeter, "Third", Third, VT_BOOL, VTS_BSTR VTS_BOOL)
+DISP_FUNCTION(CGreeter, "Greet", Greet, VT_BSTR, VTS_BSTR)
 END_DISPATCH_MAP()
 
 // The baseline: a switch on the DISPID, the count checked, the argument
@@ -62,10 +62,14 @@ class hand_dispatch final : public IDispatch {
     *n = 0;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return DISP_E_BADINDEX; }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT* result, EXCEPINFO*,
-                                   UINT* arg_error) override {
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override {
+    return DISP_E_BADINDEX;
+  }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* p, VARIANT* result,
+                                   EXCEPINFO*, UINT* arg_error) override {
     switch (id) {
       case 4: {
         if (p->cArgs != 1) return DISP_E_BADPARAMCOUNT;
@@ -83,7 +87,8 @@ class hand_dispatch final : public IDispatch {
         }
         std::string name;
         int length = static_cast<int>(SysStringLen(text));
-        int size = length ? WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, nullptr) : 0;
+        int size =
+            length ? WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, nullptr) : 0;
         name.resize(static_cast<size_t>(size));
         if (size) WideCharToMultiByte(CP_ACP, 0, text, length, name.data(), size, nullptr, nullptr);
         VariantClear(&converted);
@@ -107,7 +112,8 @@ void run(benchmark::State& state, IDispatch* target, DISPID id) {
     for (int i = 0; i < kCalls; ++i) {
       VARIANT result;
       VariantInit(&result);
-      HRESULT hr = target->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
+      HRESULT hr =
+          target->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr);
       if (FAILED(hr) || result.vt != VT_BSTR) {
         state.SkipWithError("Invoke failed");
         break;
@@ -147,8 +153,8 @@ class ratio_reporter : public benchmark::ConsoleReporter {
     auto m = times_.find("BM_InvokeThroughDispatchMap"), h = times_.find("BM_InvokeByHand");
     if (m == times_.end() || h == times_.end() || h->second <= 0) return;
     double ratio = m->second / h->second;
-    std::printf("ratio %-55s %6.2f (at most %.1f: %s)\n", "100,000 Invoke, dispatch map / by hand", ratio, 2.0,
-                ratio <= 2.0 ? "met" : "NOT MET");
+    std::printf("ratio %-55s %6.2f (at most %.1f: %s)\n", "100,000 Invoke, dispatch map / by hand",
+                ratio, 2.0, ratio <= 2.0 ? "met" : "NOT MET");
   }
 
  private:

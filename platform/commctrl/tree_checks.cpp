@@ -26,7 +26,8 @@ void toggle_check(treeview& tv, node* n) {
   if (!n) return;
   UINT index = (n->state & TVIS_STATEIMAGEMASK) >> 12;
   if (index != 1 && index != 2) return;  // only the two boxes flip
-  n->state = (n->state & ~static_cast<UINT>(TVIS_STATEIMAGEMASK)) | INDEXTOSTATEIMAGEMASK(index == 1 ? 2 : 1);
+  n->state = (n->state & ~static_cast<UINT>(TVIS_STATEIMAGEMASK)) |
+             INDEXTOSTATEIMAGEMASK(index == 1 ? 2 : 1);
   invalidate_item(tv, n);
 }
 

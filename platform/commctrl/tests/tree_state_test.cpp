@@ -32,7 +32,9 @@ HIMAGELIST solid_images(std::initializer_list<COLORREF> colours) {
   return list;
 }
 
-UINT state_index(HWND tree, HTREEITEM item) { return state_of(tree, item, TVIS_STATEIMAGEMASK) >> 12; }
+UINT state_index(HWND tree, HTREEITEM item) {
+  return state_of(tree, item, TVIS_STATEIMAGEMASK) >> 12;
+}
 
 void set_state_index(HWND tree, HTREEITEM item, UINT index) {
   TVITEMA it{};
@@ -52,7 +54,8 @@ class TreeState : public ::testing::Test {
   }
   void TearDown() override { DestroyWindow(parent); }
   void make(DWORD extra) {
-    tree = make_tree(parent, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | extra);
+    tree = make_tree(parent,
+                     TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | extra);
     a = insert(tree, TVI_ROOT, "Alpha");
     a1 = insert(tree, a, "One");
     b = insert(tree, TVI_ROOT, "Beta");
@@ -78,7 +81,8 @@ TEST_F(TreeState, TheStateListTakesRoomLeftOfTheImagesAndAnswersHitTests) {
   HIMAGELIST images = solid_images({RGB(0, 160, 0)});
   EXPECT_EQ(SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(states)), 0);
   SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
-  EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageA(tree, TVM_GETIMAGELIST, TVSIL_STATE, 0)), states);
+  EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageA(tree, TVM_GETIMAGELIST, TVSIL_STATE, 0)),
+            states);
   RECT ra = item_rect(tree, a);
   EXPECT_EQ(ra.left - plain.left, 16 + 16 + 3);  // the state image, the image and its gap
   int mid = (ra.top + ra.bottom) / 2;
@@ -90,20 +94,23 @@ TEST_F(TreeState, TheStateListTakesRoomLeftOfTheImagesAndAnswersHitTests) {
   const probe probes[] = {
       {POINT{ra.left + 2, mid}, a, TVHT_ONITEMLABEL},
       {POINT{ra.left - 3 - 8, mid}, a, TVHT_ONITEMICON},
-      {POINT{ra.left - 3 - 16, mid}, a, TVHT_ONITEMICON},            // the image's left column
-      {POINT{ra.left - 3 - 16 - 1, mid}, a, TVHT_ONITEMSTATEICON},  // the state image's right column
-      {POINT{ra.left - 3 - 32, mid}, a, TVHT_ONITEMSTATEICON},      // its left column
-      {POINT{ra.left - 3 - 33, mid}, a, TVHT_ONITEMBUTTON},         // beside it: the button's column
+      {POINT{ra.left - 3 - 16, mid}, a, TVHT_ONITEMICON},  // the image's left column
+      {POINT{ra.left - 3 - 16 - 1, mid}, a,
+       TVHT_ONITEMSTATEICON},                                   // the state image's right column
+      {POINT{ra.left - 3 - 32, mid}, a, TVHT_ONITEMSTATEICON},  // its left column
+      {POINT{ra.left - 3 - 33, mid}, a, TVHT_ONITEMBUTTON},     // beside it: the button's column
   };
   for (const auto& p : probes) {
     TVHITTESTINFO hi{};
     hi.pt = p.pt;
-    auto h = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hi)));
+    auto h = reinterpret_cast<HTREEITEM>(
+        SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hi)));
     EXPECT_EQ(label(tree, h), label(tree, p.item)) << p.pt.x;
     EXPECT_EQ(hi.flags, p.flags) << p.pt.x;
   }
   // Taking the list away gives the room back.
-  EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_STATE, 0)), states);
+  EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_STATE, 0)),
+            states);
   EXPECT_EQ(item_rect(tree, a).left - plain.left, 16 + 3);
   SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
   ImageList_Destroy(states);
@@ -117,7 +124,7 @@ TEST_F(TreeState, CheckBoxesFlipByClickOnTheBoxAndBySpace) {
   EXPECT_EQ(state_index(tree, a1), 1u);
   struct step {
     const char* what;
-    POINT at;       // a click there, or a space press when x < 0
+    POINT at;  // a click there, or a space press when x < 0
     UINT a_after, a1_after;
     size_t clicks;  // NM_CLICK heard so far
   };
@@ -130,8 +137,10 @@ TEST_F(TreeState, CheckBoxesFlipByClickOnTheBoxAndBySpace) {
       {"space again", POINT{-1, 0}, 1, 2, 3},
   };
   for (const auto& s : steps) {
-    if (s.at.x < 0) hbtest::press(VK_SPACE);
-    else hbtest::click(tree, s.at);
+    if (s.at.x < 0)
+      hbtest::press(VK_SPACE);
+    else
+      hbtest::click(tree, s.at);
     EXPECT_EQ(state_index(tree, a), s.a_after) << s.what;
     EXPECT_EQ(state_index(tree, a1), s.a1_after) << s.what;
     EXPECT_EQ(recording().notifications(NM_CLICK).size(), s.clicks) << s.what;

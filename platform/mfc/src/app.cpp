@@ -10,11 +10,17 @@ IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
 CWinThread::CWinThread() : m_pMainWnd(nullptr), m_msgCur{} {}
 
-BOOL CWinThread::InitInstance() { return FALSE; }
+BOOL CWinThread::InitInstance() {
+  return FALSE;
+}
 
-int CWinThread::ExitInstance() { return static_cast<int>(m_msgCur.message == WM_QUIT ? m_msgCur.wParam : 0); }
+int CWinThread::ExitInstance() {
+  return static_cast<int>(m_msgCur.message == WM_QUIT ? m_msgCur.wParam : 0);
+}
 
-BOOL CWinThread::PreTranslateMessage(MSG* pMsg) { return pre_translate_for_loop(pMsg); }
+BOOL CWinThread::PreTranslateMessage(MSG* pMsg) {
+  return pre_translate_for_loop(pMsg);
+}
 
 int CWinThread::Run() {
   ensure_thread_hook();
@@ -52,9 +58,13 @@ CWinApp::~CWinApp() {
   m_pszProfileName = nullptr;
 }
 
-BOOL CWinApp::InitInstance() { return TRUE; }
+BOOL CWinApp::InitInstance() {
+  return TRUE;
+}
 
-int CWinApp::ExitInstance() { return CWinThread::ExitInstance(); }
+int CWinApp::ExitInstance() {
+  return CWinThread::ExitInstance();
+}
 
 CWnd* AFXAPI AfxGetMainWnd() {
   if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd) return app->m_pMainWnd;

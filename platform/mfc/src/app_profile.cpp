@@ -10,9 +10,11 @@ CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTST
   // Grows the buffer until the value fits with room to spare.
   std::string buffer(256, '\0');
   for (;;) {
-    DWORD n = ::GetPrivateProfileStringA(lpszSection, lpszEntry, lpszDefault ? lpszDefault : "", buffer.data(),
-                                         static_cast<DWORD>(buffer.size()), m_pszProfileName);
-    if (n + 1 < buffer.size() || buffer.size() >= (1u << 20)) return CString(buffer.data(), static_cast<int>(n));
+    DWORD n = ::GetPrivateProfileStringA(lpszSection, lpszEntry, lpszDefault ? lpszDefault : "",
+                                         buffer.data(), static_cast<DWORD>(buffer.size()),
+                                         m_pszProfileName);
+    if (n + 1 < buffer.size() || buffer.size() >= (1u << 20))
+      return CString(buffer.data(), static_cast<int>(n));
     buffer.assign(buffer.size() * 2, '\0');
   }
 }

@@ -9,7 +9,9 @@
 namespace hb::mfc {
 namespace {
 
-const AFX_DISPMAP* base_of(const AFX_DISPMAP* map) { return map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr; }
+const AFX_DISPMAP* base_of(const AFX_DISPMAP* map) {
+  return map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr;
+}
 
 // The entry a DISPID names: its depth in the map chain in the high word,
 // its place in that map (from 1) in the low word.
@@ -127,11 +129,13 @@ struct dispatch_part final : IDispatch {
     if (info) *info = nullptr;
     return DISP_E_BADINDEX;
   }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                                   EXCEPINFO* exception, UINT* arg_error) override;
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
+                                          DISPID* ids) override;
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params,
+                                   VARIANT* result, EXCEPINFO* exception, UINT* arg_error) override;
 
-  HRESULT call(disp_call fn, const char* codes, DISPPARAMS* params, VARIANT* result, UINT* arg_error);
+  HRESULT call(disp_call fn, const char* codes, DISPPARAMS* params, VARIANT* result,
+               UINT* arg_error);
 
   CCmdTarget* owner;
   ULONG refs = 0;
@@ -143,7 +147,8 @@ HRESULT dispatch_part::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, 
   for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
   if (!names[0]) return DISP_E_UNKNOWNNAME;
   unsigned depth = 0;
-  for (const AFX_DISPMAP* map = owner->GetDispatchMap(); map && ids[0] == DISPID_UNKNOWN; map = base_of(map), ++depth)
+  for (const AFX_DISPMAP* map = owner->GetDispatchMap(); map && ids[0] == DISPID_UNKNOWN;
+       map = base_of(map), ++depth)
     for (unsigned i = 0; map->lpEntries[i].lpszName; ++i)
       if (same_name(names[0], map->lpEntries[i].lpszName)) {
         ids[0] = static_cast<DISPID>(MAKELONG(i + 1, depth));
@@ -173,13 +178,15 @@ HRESULT dispatch_part::call(disp_call fn, const char* codes, DISPPARAMS* params,
   } catch (...) {
     return DISP_E_EXCEPTION;
   }
-  if (result) *result = answer;
-  else VariantClear(&answer);
+  if (result)
+    *result = answer;
+  else
+    VariantClear(&answer);
   return S_OK;
 }
 
-HRESULT dispatch_part::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
-                              UINT* arg_error) {
+HRESULT dispatch_part::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params,
+                              VARIANT* result, EXCEPINFO*, UINT* arg_error) {
   if (!params || (params->cArgs && !params->rgvarg)) return E_INVALIDARG;
   state_scope state(owner->m_pModuleState);
   const AFX_DISPMAP_ENTRY* e = entry_of(owner->GetDispatchMap(), id);
@@ -188,8 +195,9 @@ HRESULT dispatch_part::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p
   if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
     if (!property || !e->pfnSet) return DISP_E_MEMBERNOTFOUND;
     if (params->cArgs != 1) return DISP_E_BADPARAMCOUNT;
-    if (params->cNamedArgs > 1 || (params->cNamedArgs == 1 && (!params->rgdispidNamedArgs ||
-                                                              params->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT)))
+    if (params->cNamedArgs > 1 ||
+        (params->cNamedArgs == 1 &&
+         (!params->rgdispidNamedArgs || params->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT)))
       return DISP_E_NONAMEDARGS;
     const char codes[2] = {static_cast<char>(e->vt), 0};
     return call(e->pfnSet, codes, params, result, arg_error);
@@ -207,7 +215,9 @@ HRESULT dispatch_part::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p
 
 using namespace hb::mfc;
 
-CCmdTarget::~CCmdTarget() { delete m_pDispatch; }
+CCmdTarget::~CCmdTarget() {
+  delete m_pDispatch;
+}
 
 void CCmdTarget::EnableAutomation() {
   if (!m_pDispatch) m_pDispatch = new dispatch_part(this);
@@ -225,4 +235,6 @@ const AFX_DISPMAP* PASCAL CCmdTarget::GetThisDispatchMap() {
   return &map;
 }
 
-const AFX_DISPMAP* CCmdTarget::GetDispatchMap() const { return GetThisDispatchMap(); }
+const AFX_DISPMAP* CCmdTarget::GetDispatchMap() const {
+  return GetThisDispatchMap();
+}

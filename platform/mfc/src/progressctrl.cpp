@@ -26,7 +26,9 @@ int CProgressCtrl::SetPos(int nPos) {
   return static_cast<int>(::SendMessageA(m_hWnd, PBM_SETPOS, static_cast<WPARAM>(nPos), 0));
 }
 
-int CProgressCtrl::GetPos() const { return static_cast<int>(::SendMessageA(m_hWnd, PBM_GETPOS, 0, 0)); }
+int CProgressCtrl::GetPos() const {
+  return static_cast<int>(::SendMessageA(m_hWnd, PBM_GETPOS, 0, 0));
+}
 
 int CProgressCtrl::OffsetPos(int nPos) {
   return static_cast<int>(::SendMessageA(m_hWnd, PBM_DELTAPOS, static_cast<WPARAM>(nPos), 0));

@@ -16,7 +16,9 @@ LPARAM ptr(T* p) {
   return reinterpret_cast<LPARAM>(p);
 }
 
-HTREEITEM item_of(LRESULT r) { return reinterpret_cast<HTREEITEM>(r); }
+HTREEITEM item_of(LRESULT r) {
+  return reinterpret_cast<HTREEITEM>(r);
+}
 
 }  // namespace
 
@@ -32,8 +34,9 @@ HTREEITEM CTreeCtrl::InsertItem(LPCTSTR lpszItem, HTREEITEM hParent, HTREEITEM h
   return InsertItem(TVIF_TEXT, lpszItem, 0, 0, 0, 0, 0, hParent, hInsertAfter);
 }
 
-HTREEITEM CTreeCtrl::InsertItem(UINT nMask, LPCTSTR lpszItem, int nImage, int nSelectedImage, UINT nState,
-                                UINT nStateMask, LPARAM lParam, HTREEITEM hParent, HTREEITEM hInsertAfter) {
+HTREEITEM CTreeCtrl::InsertItem(UINT nMask, LPCTSTR lpszItem, int nImage, int nSelectedImage,
+                                UINT nState, UINT nStateMask, LPARAM lParam, HTREEITEM hParent,
+                                HTREEITEM hInsertAfter) {
   TVINSERTSTRUCT insert = {};
   insert.hParent = hParent;
   insert.hInsertAfter = hInsertAfter;
@@ -47,15 +50,25 @@ HTREEITEM CTreeCtrl::InsertItem(UINT nMask, LPCTSTR lpszItem, int nImage, int nS
   return InsertItem(&insert);
 }
 
-BOOL CTreeCtrl::DeleteItem(HTREEITEM hItem) { return static_cast<BOOL>(send(this, TVM_DELETEITEM, 0, ptr(hItem))); }
+BOOL CTreeCtrl::DeleteItem(HTREEITEM hItem) {
+  return static_cast<BOOL>(send(this, TVM_DELETEITEM, 0, ptr(hItem)));
+}
 
-BOOL CTreeCtrl::DeleteAllItems() { return DeleteItem(TVI_ROOT); }
+BOOL CTreeCtrl::DeleteAllItems() {
+  return DeleteItem(TVI_ROOT);
+}
 
-UINT CTreeCtrl::GetCount() const { return static_cast<UINT>(send(this, TVM_GETCOUNT)); }
+UINT CTreeCtrl::GetCount() const {
+  return static_cast<UINT>(send(this, TVM_GETCOUNT));
+}
 
-BOOL CTreeCtrl::GetItem(TVITEM* pItem) const { return static_cast<BOOL>(send(this, TVM_GETITEMA, 0, ptr(pItem))); }
+BOOL CTreeCtrl::GetItem(TVITEM* pItem) const {
+  return static_cast<BOOL>(send(this, TVM_GETITEMA, 0, ptr(pItem)));
+}
 
-BOOL CTreeCtrl::SetItem(TVITEM* pItem) { return static_cast<BOOL>(send(this, TVM_SETITEMA, 0, ptr(pItem))); }
+BOOL CTreeCtrl::SetItem(TVITEM* pItem) {
+  return static_cast<BOOL>(send(this, TVM_SETITEMA, 0, ptr(pItem)));
+}
 
 CString CTreeCtrl::GetItemText(HTREEITEM hItem) const {
   // Grows the buffer until the text fits with room to spare.
@@ -119,25 +132,41 @@ HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM hItem, UINT nCode) const {
   return item_of(send(this, TVM_GETNEXTITEM, nCode, ptr(hItem)));
 }
 
-HTREEITEM CTreeCtrl::GetRootItem() const { return GetNextItem(nullptr, TVGN_ROOT); }
+HTREEITEM CTreeCtrl::GetRootItem() const {
+  return GetNextItem(nullptr, TVGN_ROOT);
+}
 
-HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_CHILD); }
+HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM hItem) const {
+  return GetNextItem(hItem, TVGN_CHILD);
+}
 
-HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_NEXT); }
+HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM hItem) const {
+  return GetNextItem(hItem, TVGN_NEXT);
+}
 
-HTREEITEM CTreeCtrl::GetPrevSiblingItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_PREVIOUS); }
+HTREEITEM CTreeCtrl::GetPrevSiblingItem(HTREEITEM hItem) const {
+  return GetNextItem(hItem, TVGN_PREVIOUS);
+}
 
-HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM hItem) const { return GetNextItem(hItem, TVGN_PARENT); }
+HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM hItem) const {
+  return GetNextItem(hItem, TVGN_PARENT);
+}
 
-HTREEITEM CTreeCtrl::GetSelectedItem() const { return GetNextItem(nullptr, TVGN_CARET); }
+HTREEITEM CTreeCtrl::GetSelectedItem() const {
+  return GetNextItem(nullptr, TVGN_CARET);
+}
 
-BOOL CTreeCtrl::ItemHasChildren(HTREEITEM hItem) const { return GetChildItem(hItem) != nullptr; }
+BOOL CTreeCtrl::ItemHasChildren(HTREEITEM hItem) const {
+  return GetChildItem(hItem) != nullptr;
+}
 
 BOOL CTreeCtrl::SelectItem(HTREEITEM hItem) {
   return static_cast<BOOL>(send(this, TVM_SELECTITEM, TVGN_CARET, ptr(hItem)));
 }
 
-BOOL CTreeCtrl::Expand(HTREEITEM hItem, UINT nCode) { return static_cast<BOOL>(send(this, TVM_EXPAND, nCode, ptr(hItem))); }
+BOOL CTreeCtrl::Expand(HTREEITEM hItem, UINT nCode) {
+  return static_cast<BOOL>(send(this, TVM_EXPAND, nCode, ptr(hItem)));
+}
 
 BOOL CTreeCtrl::EnsureVisible(HTREEITEM hItem) {
   return static_cast<BOOL>(send(this, TVM_ENSUREVISIBLE, 0, ptr(hItem)));
@@ -163,8 +192,9 @@ HTREEITEM CTreeCtrl::HitTest(TVHITTESTINFO* pHitTestInfo) const {
 }
 
 CImageList* CTreeCtrl::SetImageList(CImageList* pImageList, int nImageListType) {
-  auto old = reinterpret_cast<HIMAGELIST>(
-      send(this, TVM_SETIMAGELIST, static_cast<WPARAM>(nImageListType), ptr(hb::mfc::handle_of(pImageList))));
+  auto old =
+      reinterpret_cast<HIMAGELIST>(send(this, TVM_SETIMAGELIST, static_cast<WPARAM>(nImageListType),
+                                        ptr(hb::mfc::handle_of(pImageList))));
   return old ? CImageList::FromHandle(old) : nullptr;
 }
 

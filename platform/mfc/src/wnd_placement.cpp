@@ -4,15 +4,18 @@
 #include "wnd_internal.h"
 
 HICON CWnd::SetIcon(HICON hIcon, BOOL bBigIcon) {
-  return reinterpret_cast<HICON>(
-      ::SendMessageA(m_hWnd, WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(hIcon)));
+  return reinterpret_cast<HICON>(::SendMessageA(
+      m_hWnd, WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(hIcon)));
 }
 
 HICON CWnd::GetIcon(BOOL bBigIcon) const {
-  return reinterpret_cast<HICON>(::SendMessageA(m_hWnd, WM_GETICON, bBigIcon ? ICON_BIG : ICON_SMALL, 0));
+  return reinterpret_cast<HICON>(
+      ::SendMessageA(m_hWnd, WM_GETICON, bBigIcon ? ICON_BIG : ICON_SMALL, 0));
 }
 
-BOOL CWnd::IsIconic() const { return ::IsIconic(m_hWnd); }
+BOOL CWnd::IsIconic() const {
+  return ::IsIconic(m_hWnd);
+}
 
 void CWnd::CenterWindow(CWnd* pAlternateOwner) {
   DWORD style = GetStyle();
@@ -20,7 +23,8 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
   HWND center_on = pAlternateOwner ? pAlternateOwner->m_hWnd : nullptr;
   if (!center_on) center_on = child ? ::GetParent(m_hWnd) : ::GetWindow(m_hWnd, GW_OWNER);
   // A hidden or minimised owner is no place to centre on: the screen is.
-  if (center_on && !child && (!::IsWindowVisible(center_on) || ::IsIconic(center_on))) center_on = nullptr;
+  if (center_on && !child && (!::IsWindowVisible(center_on) || ::IsIconic(center_on)))
+    center_on = nullptr;
   RECT self{}, area{}, bounds{};
   ::GetWindowRect(m_hWnd, &self);
   if (child) {
@@ -29,8 +33,10 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
     ::MapWindowPoints(center_on, nullptr, reinterpret_cast<POINT*>(&area), 2);
   } else {
     ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &bounds, 0);
-    if (center_on) ::GetWindowRect(center_on, &area);
-    else area = bounds;
+    if (center_on)
+      ::GetWindowRect(center_on, &area);
+    else
+      area = bounds;
   }
   int w = self.right - self.left, h = self.bottom - self.top;
   int x = (area.left + area.right - w) / 2, y = (area.top + area.bottom - h) / 2;

@@ -9,7 +9,8 @@ AFX_MODULE_STATE* AFXAPI AfxGetStaticModuleState() {
   return &state;
 }
 
-extern "C" int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow) {
+extern "C" int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine,
+                              int nCmdShow) {
   return AfxWinMain(hInstance, hPrevInstance, lpCmdLine, nCmdShow);
 }
 
@@ -18,5 +19,6 @@ int main() {
   STARTUPINFOA startup = {};
   GetStartupInfoA(&startup);
   int show = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;
-  return WinMain(GetModuleHandleA(nullptr), nullptr, hb::mfc::skip_program_name(GetCommandLineA()), show);
+  return WinMain(GetModuleHandleA(nullptr), nullptr, hb::mfc::skip_program_name(GetCommandLineA()),
+                 show);
 }

@@ -78,14 +78,14 @@ class CProbeHost : public CCmdTarget {
 };
 
 BEGIN_DISPATCH_MAP(CProbeHost, CCmdTarget)
-  DISP_FUNCTION(CProbeHost, "Echo", Echo, VT_BSTR, VTS_BSTR)
-  DISP_FUNCTION(CProbeHost, "Add", Add, VT_I4, VTS_I4 VTS_I4)
-  DISP_FUNCTION(CProbeHost, "Invert", Invert, VT_BOOL, VTS_BOOL)
-  DISP_FUNCTION(CProbeHost, "Advance", Advance, VT_EMPTY, VTS_PVARIANT)
-  DISP_FUNCTION(CProbeHost, "Count", Count, VT_I4, VTS_NONE)
-  DISP_FUNCTION(CProbeHost, "Touch", Touch, VT_EMPTY, VTS_NONE)
-  DISP_PROPERTY_EX(CProbeHost, "Title", GetTitle, SetTitle, VT_BSTR)
-  DISP_PROPERTY_EX(CProbeHost, "Level", GetLevel, SetLevel, VT_I4)
+DISP_FUNCTION(CProbeHost, "Echo", Echo, VT_BSTR, VTS_BSTR)
+DISP_FUNCTION(CProbeHost, "Add", Add, VT_I4, VTS_I4 VTS_I4)
+DISP_FUNCTION(CProbeHost, "Invert", Invert, VT_BOOL, VTS_BOOL)
+DISP_FUNCTION(CProbeHost, "Advance", Advance, VT_EMPTY, VTS_PVARIANT)
+DISP_FUNCTION(CProbeHost, "Count", Count, VT_I4, VTS_NONE)
+DISP_FUNCTION(CProbeHost, "Touch", Touch, VT_EMPTY, VTS_NONE)
+DISP_PROPERTY_EX(CProbeHost, "Title", GetTitle, SetTitle, VT_BSTR)
+DISP_PROPERTY_EX(CProbeHost, "Level", GetLevel, SetLevel, VT_I4)
 END_DISPATCH_MAP()
 
 // A variant that frees what it holds.
@@ -136,7 +136,8 @@ class Dispatch : public testing::Test {
     return SUCCEEDED(hr) ? out : DISPID_UNKNOWN;
   }
   // Calls with the arguments in the script's order (rgvarg holds them last first).
-  HRESULT call(DISPID member, WORD flags, std::vector<VARIANT> args, VARIANT* result, UINT* arg_error = nullptr) {
+  HRESULT call(DISPID member, WORD flags, std::vector<VARIANT> args, VARIANT* result,
+               UINT* arg_error = nullptr) {
     std::vector<VARIANT> reversed(args.rbegin(), args.rend());
     DISPID put = DISPID_PROPERTYPUT;
     DISPPARAMS params{reversed.data(), &put, static_cast<UINT>(reversed.size()),
@@ -162,7 +163,8 @@ TEST_F(Dispatch, NamesInAnyCaseGiveTheTablesOrder) {
   std::u16string a = wide("Add"), b = wide("first");
   LPOLESTR two[] = {a.data(), b.data()};
   DISPID ids[2] = {0, 0};
-  EXPECT_EQ(disp->GetIDsOfNames(IID_NULL, two, 2, 0, ids), DISP_E_UNKNOWNNAME);  // parameters have no names
+  EXPECT_EQ(disp->GetIDsOfNames(IID_NULL, two, 2, 0, ids),
+            DISP_E_UNKNOWNNAME);  // parameters have no names
   EXPECT_EQ(ids[0], 2);
   EXPECT_EQ(ids[1], DISPID_UNKNOWN);
   UINT count = 9;
@@ -186,11 +188,18 @@ TEST_F(Dispatch, EachKindOfParameterAndResult) {
   cases.push_back({"text in and out", "Echo", DISPATCH_METHOD, {str("abc")}, VT_BSTR, "<abc>", 0});
   cases.push_back({"a number as text", "Echo", DISPATCH_METHOD, {i4(42)}, VT_BSTR, "<42>", 0});
   cases.push_back({"longs", "Add", DISPATCH_METHOD, {i4(40), i4(2)}, VT_I4, "", 42});
-  cases.push_back({"a text that is a number", "Add", DISPATCH_METHOD, {str("7"), i4(1)}, VT_I4, "", 8});
+  cases.push_back(
+      {"a text that is a number", "Add", DISPATCH_METHOD, {str("7"), i4(1)}, VT_I4, "", 8});
   cases.push_back({"boolean", "Invert", DISPATCH_METHOD, {boolean(false)}, VT_BOOL, "", -1});
   cases.push_back({"any non-zero is true", "Invert", DISPATCH_METHOD, {i4(5)}, VT_BOOL, "", 0});
   cases.push_back({"a method read as a property", "Count", DISPATCH_PROPERTYGET, {}, VT_I4, "", 5});
-  cases.push_back({"a method and get at once", "Count", DISPATCH_METHOD | DISPATCH_PROPERTYGET, {}, VT_I4, "", 5});
+  cases.push_back({"a method and get at once",
+                   "Count",
+                   DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                   {},
+                   VT_I4,
+                   "",
+                   5});
   cases.push_back({"nothing back", "Touch", DISPATCH_METHOD, {}, VT_EMPTY, "", 0});
   cases.push_back({"a property", "Title", DISPATCH_PROPERTYGET, {}, VT_BSTR, "first", 0});
   cases.push_back({"a property called as a method", "Level", DISPATCH_METHOD, {}, VT_I4, "", 3});
@@ -227,7 +236,8 @@ TEST_F(Dispatch, ByRefVariablesAreWrittenBack) {
   as_bool.boolVal = VARIANT_FALSE;
   as_text.vt = VT_BSTR;
   as_text.bstrVal = SysAllocString(wide("9").c_str());
-  for (VARIANT* v : {static_cast<VARIANT*>(&as_long), static_cast<VARIANT*>(&as_bool), static_cast<VARIANT*>(&as_text)})
+  for (VARIANT* v : {static_cast<VARIANT*>(&as_long), static_cast<VARIANT*>(&as_bool),
+                     static_cast<VARIANT*>(&as_text)})
     EXPECT_EQ(call(id("Advance"), DISPATCH_METHOD, {byref(v)}, nullptr), S_OK);
   EXPECT_EQ(as_long.vt, VT_I4);
   EXPECT_EQ(as_long.lVal, 42);
@@ -264,10 +274,23 @@ TEST_F(Dispatch, WrongCountsTypesAndMembersAreRefusedBeforeTheCall) {
   std::vector<kase> cases;
   cases.push_back({"too few", id("Add"), {i4(1)}, DISP_E_BADPARAMCOUNT, 999});
   cases.push_back({"too many", id("Touch"), {i4(1)}, DISP_E_BADPARAMCOUNT, 999});
-  cases.push_back({"a first argument that is no number", id("Add"), {str("abc"), i4(2)}, DISP_E_TYPEMISMATCH, 1});
-  cases.push_back({"a second argument that is no number", id("Add"), {i4(2), str("x")}, DISP_E_TYPEMISMATCH, 0});
-  cases.push_back({"a value where a variable is wanted", id("Advance"), {i4(3)}, DISP_E_TYPEMISMATCH, 0});
-  cases.push_back({"a reference to a long where a variable is wanted", id("Advance"), {}, DISP_E_TYPEMISMATCH, 0});
+  cases.push_back({"a first argument that is no number",
+                   id("Add"),
+                   {str("abc"), i4(2)},
+                   DISP_E_TYPEMISMATCH,
+                   1});
+  cases.push_back({"a second argument that is no number",
+                   id("Add"),
+                   {i4(2), str("x")},
+                   DISP_E_TYPEMISMATCH,
+                   0});
+  cases.push_back(
+      {"a value where a variable is wanted", id("Advance"), {i4(3)}, DISP_E_TYPEMISMATCH, 0});
+  cases.push_back({"a reference to a long where a variable is wanted",
+                   id("Advance"),
+                   {},
+                   DISP_E_TYPEMISMATCH,
+                   0});
   cases.push_back({"no such member", 99, {}, DISP_E_MEMBERNOTFOUND, 999});
   cases.push_back({"no member 0", DISPID_VALUE, {}, DISP_E_MEMBERNOTFOUND, 999});
   LONG plain = 5;

@@ -24,7 +24,8 @@ class CLoadingBox : public CDialog {
 
 TEST(Modeless, ADialogIsCreatedFromItsTemplateAndDestroyed) {
   CWnd owner;
-  ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200),
+                             nullptr, 0));
   CLoadingBox box;
   ASSERT_TRUE(box.Create(IDD_MODELESS, &owner));
   ASSERT_NE(box.m_hWnd, nullptr);
@@ -52,7 +53,8 @@ TEST(Modeless, ADialogIsCreatedFromItsTemplateAndDestroyed) {
 
 TEST(Modeless, IconsMinimisingAndCentring) {
   CWnd owner;
-  ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, CRect(100, 100, 500, 400), nullptr, 0));
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, CRect(100, 100, 500, 400),
+                             nullptr, 0));
   CLoadingBox box;
   ASSERT_TRUE(box.Create(IDD_MODELESS, &owner));
   HICON icon = reinterpret_cast<HICON>(static_cast<uintptr_t>(0x4711));  // stored, never drawn here
@@ -70,7 +72,8 @@ TEST(Modeless, IconsMinimisingAndCentring) {
 
   // A child goes to the middle of its parent's client area.
   CWnd child;
-  ASSERT_TRUE(child.CreateEx(0, nullptr, "child", WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 20), &owner, 5));
+  ASSERT_TRUE(
+      child.CreateEx(0, nullptr, "child", WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 20), &owner, 5));
   child.CenterWindow();
   CRect placed;
   child.GetWindowRect(&placed);

@@ -15,13 +15,16 @@
 
 namespace {
 
-std::string program_path() { return hbtest::test_dir() + "/mfc_programs/mfc_program_app"; }
+std::string program_path() {
+  return hbtest::test_dir() + "/mfc_programs/mfc_program_app";
+}
 
 TEST(Programs, InitInstanceThatGivesUpEndsWithExitInstancesCode) {
   auto r = hbtest::run_program({program_path(), "end", "7"}, hbtest::this_environment());
   EXPECT_EQ(r.code, 7) << r.output;
   EXPECT_NE(r.output.find("cmdline=[end 7]"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("app=this name=Program Probe instance=program"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("app=this name=Program Probe instance=program"), std::string::npos)
+      << r.output;
   EXPECT_NE(r.output.find("exit=7"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("main="), std::string::npos) << "no loop ran";
 }

@@ -13,7 +13,9 @@
 
 namespace {
 
-std::string build_of(int tag) { return hbtest::test_dir() + "/mfc_modules/mfc_reload_" + std::to_string(tag) + ".dll"; }
+std::string build_of(int tag) {
+  return hbtest::test_dir() + "/mfc_modules/mfc_reload_" + std::to_string(tag) + ".dll";
+}
 
 TEST(Reload, EachLoadMapsTheFileOnDiskWithFreshStatics) {
   HbTestReset(HB_RESET_DEBUG_OUTPUT);
@@ -21,10 +23,12 @@ TEST(Reload, EachLoadMapsTheFileOnDiskWithFreshStatics) {
   const int builds[] = {1, 2, 1};
   for (int load = 0; load < 3; ++load) {
     // The engine's file is replaced while it is not loaded.
-    std::filesystem::copy_file(build_of(builds[load]), path, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(build_of(builds[load]), path,
+                               std::filesystem::copy_options::overwrite_existing);
     HMODULE module = LoadLibraryA(path.c_str());
     ASSERT_NE(module, nullptr) << HbDebugOutput();
-    auto describe = reinterpret_cast<void (*)(char*, int)>(reinterpret_cast<void*>(GetProcAddress(module, "reload_describe")));
+    auto describe = reinterpret_cast<void (*)(char*, int)>(
+        reinterpret_cast<void*>(GetProcAddress(module, "reload_describe")));
     ASSERT_NE(describe, nullptr);
     char text[256] = {};
     describe(text, sizeof text);
@@ -37,7 +41,8 @@ TEST(Reload, EachLoadMapsTheFileOnDiskWithFreshStatics) {
     describe(text, sizeof text);
     EXPECT_EQ(text, expected) << "load " << load;
     EXPECT_TRUE(FreeLibrary(module));
-    EXPECT_EQ(GetModuleHandleA(path.c_str()), nullptr) << "load " << load << ": the module stays mapped";
+    EXPECT_EQ(GetModuleHandleA(path.c_str()), nullptr)
+        << "load " << load << ": the module stays mapped";
   }
   // Each unload ran the application's end and its destructor.
   std::string out = HbDebugOutput();

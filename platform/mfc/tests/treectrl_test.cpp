@@ -16,7 +16,8 @@ class TreeCtrl : public testing::Test {
  protected:
   void SetUp() override {
     HbTestReset(HB_RESET_INPUT);
-    ASSERT_TRUE(parent.CreateEx(0, nullptr, "parent", WS_POPUP | WS_VISIBLE, CRect(0, 0, 220, 120), nullptr, 0));
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "parent", WS_POPUP | WS_VISIBLE, CRect(0, 0, 220, 120),
+                                nullptr, 0));
   }
   void TearDown() override { parent.DestroyWindow(); }
   CWnd parent;
@@ -24,10 +25,11 @@ class TreeCtrl : public testing::Test {
 
 TEST_F(TreeCtrl, ItemsDataTextsStatesAndTheWalk) {
   CTreeCtrl tree;
-  ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, CRect(0, 0, 200, 100),
-                          &parent, 1001));
-  HTREEITEM app = tree.InsertItem(TVIF_TEXT | TVIF_PARAM | TVIF_STATE, "Firewall", 0, 0, INDEXTOSTATEIMAGEMASK(2),
-                                  TVIS_STATEIMAGEMASK, 7, TVI_ROOT, TVI_LAST);
+  ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT,
+                          CRect(0, 0, 200, 100), &parent, 1001));
+  HTREEITEM app =
+      tree.InsertItem(TVIF_TEXT | TVIF_PARAM | TVIF_STATE, "Firewall", 0, 0,
+                      INDEXTOSTATEIMAGEMASK(2), TVIS_STATEIMAGEMASK, 7, TVI_ROOT, TVI_LAST);
   HTREEITEM core = tree.InsertItem("Core", app);
   HTREEITEM help = tree.InsertItem("Help", app);
   HTREEITEM other = tree.InsertItem("Other");
@@ -78,8 +80,9 @@ TEST_F(TreeCtrl, StateImagesFromABitmapWithAMagentaMask) {
   EXPECT_FALSE(missing.Create(IDB_MISSING_BITMAP, 16, 0, RGB(255, 0, 255)));
 
   CTreeCtrl tree;
-  ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS |
-                              TVS_DISABLEDRAGDROP | TVS_NOTOOLTIPS | TVS_CHECKBOXES,
+  ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                              TVS_SHOWSELALWAYS | TVS_DISABLEDRAGDROP | TVS_NOTOOLTIPS |
+                              TVS_CHECKBOXES,
                           CRect(0, 0, 200, 100), &parent, 1001));
   CImageList* own = tree.GetImageList(TVSIL_STATE);
   ASSERT_NE(own, nullptr);  // the control's own boxes

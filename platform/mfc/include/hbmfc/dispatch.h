@@ -28,9 +28,9 @@ constexpr unsigned kMaxDispParams = 16;
 
 // The arguments of one call, converted to the entry's parameter kinds.
 struct disp_args {
-  VARTYPE vt[kMaxDispParams];         // the kind of each parameter
-  const VARIANT* value[kMaxDispParams]; // integers, converted; by-reference: the caller's variable
-  LPCSTR text[kMaxDispParams];        // texts
+  VARTYPE vt[kMaxDispParams];            // the kind of each parameter
+  const VARIANT* value[kMaxDispParams];  // integers, converted; by-reference: the caller's variable
+  LPCSTR text[kMaxDispParams];           // texts
 };
 
 // An entry's call: the member function with the converted arguments, its
@@ -89,9 +89,11 @@ void disp_invoke(CCmdTarget* target, const disp_args& a, VARIANT* result) {
       (self->*PMF)(disp_arg<std::tuple_element_t<I, typename M::args>>(a, I)...);
       VariantInit(result);
     } else {
-      disp_store<RV>((self->*PMF)(disp_arg<std::tuple_element_t<I, typename M::args>>(a, I)...), result);
+      disp_store<RV>((self->*PMF)(disp_arg<std::tuple_element_t<I, typename M::args>>(a, I)...),
+                     result);
     }
-  }(std::make_index_sequence<std::tuple_size_v<typename M::args>>{});
+  }
+  (std::make_index_sequence<std::tuple_size_v<typename M::args>>{});
 }
 
 // Whether a C++ parameter type takes a parameter code.
@@ -116,7 +118,8 @@ consteval bool disp_params_fit(const char* codes, std::index_sequence<I...>) {
   size_t n = 0;
   while (codes[n]) ++n;
   if (n != sizeof...(I) || n > kMaxDispParams) return false;
-  return (disp_param_fits<std::tuple_element_t<I, Args>>(static_cast<unsigned char>(codes[I])) && ...);
+  return (disp_param_fits<std::tuple_element_t<I, Args>>(static_cast<unsigned char>(codes[I])) &&
+          ...);
 }
 
 // The call of a method entry, refused at compile time when the member
@@ -127,7 +130,8 @@ consteval disp_call disp_method_call(const char* codes) {
   constexpr size_t n = std::tuple_size_v<typename M::args>;
   if (!disp_params_fit<typename M::args>(codes, std::make_index_sequence<n>{}))
     throw "the member function's parameters do not match the entry's VTS_ codes";
-  if (!disp_result_fits<typename M::ret>(RV)) throw "the member function's result does not match the entry's type";
+  if (!disp_result_fits<typename M::ret>(RV))
+    throw "the member function's result does not match the entry's type";
   return &disp_invoke<PMF, RV>;
 }
 
@@ -144,7 +148,8 @@ template <auto PMF, VARTYPE VT>
 consteval disp_call disp_set_call() {
   using M = disp_member<decltype(PMF)>;
   constexpr char codes[2] = {static_cast<char>(VT), 0};
-  if (!std::is_void_v<typename M::ret> || !disp_params_fit<typename M::args>(codes, std::make_index_sequence<1>{}))
+  if (!std::is_void_v<typename M::ret> ||
+      !disp_params_fit<typename M::args>(codes, std::make_index_sequence<1>{}))
     throw "a property's put takes the property's type and gives nothing";
   return &disp_invoke<PMF, VT_EMPTY>;
 }
@@ -160,7 +165,7 @@ struct AFX_DISPMAP_ENTRY {
 };
 
 struct AFX_DISPMAP {
-  const AFX_DISPMAP* (PASCAL* pfnGetBaseMap)();
+  const AFX_DISPMAP*(PASCAL* pfnGetBaseMap)();
   const AFX_DISPMAP_ENTRY* lpEntries;
 };
 
@@ -172,22 +177,26 @@ struct AFX_DISPMAP {
 // The entries' DISPIDs follow the table's order: 1 for the first entry of
 // the class's own map; a base class's entries carry its depth in the high
 // word.
-#define BEGIN_DISPATCH_MAP(theClass, baseClass)                                          \
-  const AFX_DISPMAP* theClass::GetDispatchMap() const { return GetThisDispatchMap(); } \
-  const AFX_DISPMAP* PASCAL theClass::GetThisDispatchMap() {                           \
-    typedef baseClass TheBaseClass;                                                    \
+#define BEGIN_DISPATCH_MAP(theClass, baseClass)              \
+  const AFX_DISPMAP* theClass::GetDispatchMap() const {      \
+    return GetThisDispatchMap();                             \
+  }                                                          \
+  const AFX_DISPMAP* PASCAL theClass::GetThisDispatchMap() { \
+    typedef baseClass TheBaseClass;                          \
     static const AFX_DISPMAP_ENTRY _dispatchEntries[] = {
-#define END_DISPATCH_MAP()                                                                       \
+// clang-format off
+#define END_DISPATCH_MAP()                                                                         \
   {nullptr, nullptr, VT_EMPTY, nullptr, nullptr}};                                                 \
   static const AFX_DISPMAP dispatchMap = {&TheBaseClass::GetThisDispatchMap, &_dispatchEntries[0]}; \
-  return &dispatchMap;                                                                           \
+  return &dispatchMap;                                                                             \
   }
+// clang-format on
 
 // A method: DISP_FUNCTION(CMyHost, "GetName", GetName, VT_BSTR, VTS_I4 VTS_PVARIANT).
 #define DISP_FUNCTION(theClass, szExternalName, pfnMember, vtRetVal, vtsParams) \
   {szExternalName, vtsParams, vtRetVal,                                         \
    ::hb::mfc::disp_method_call<&theClass::pfnMember, vtRetVal>(vtsParams), nullptr},
 // A property with a get (no parameters) and a put (one of the property's type).
-#define DISP_PROPERTY_EX(theClass, szExternalName, pfnGet, pfnSet, vtPropType)      \
+#define DISP_PROPERTY_EX(theClass, szExternalName, pfnGet, pfnSet, vtPropType)                     \
   {szExternalName, nullptr, vtPropType, ::hb::mfc::disp_get_call<&theClass::pfnGet, vtPropType>(), \
    ::hb::mfc::disp_set_call<&theClass::pfnSet, vtPropType>()},

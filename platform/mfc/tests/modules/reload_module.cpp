@@ -7,8 +7,8 @@
 
 namespace {
 
-int g_inits = 0;          // InitInstance runs of this load
-std::string g_log;        // what this load's statics saw
+int g_inits = 0;    // InitInstance runs of this load
+std::string g_log;  // what this load's statics saw
 const std::string g_tag = "build " BUILD_TAG;
 
 class CReloadApp : public CWinApp {
@@ -36,8 +36,11 @@ CReloadApp theApp;
 // "<tag>|<InitInstance runs>|<the application's own count>|<log>"
 HB_EXPORT void reload_describe(char* out, int size) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  std::string text = g_tag + "|" + std::to_string(g_inits) + "|" + std::to_string(theApp.inits_) + "|" + g_log;
+  std::string text =
+      g_tag + "|" + std::to_string(g_inits) + "|" + std::to_string(theApp.inits_) + "|" + g_log;
   std::snprintf(out, static_cast<size_t>(size), "%s", text.c_str());
 }
 
-HB_EXPORT void* reload_app() { return AfxGetStaticModuleState()->m_pCurrentWinApp; }
+HB_EXPORT void* reload_app() {
+  return AfxGetStaticModuleState()->m_pCurrentWinApp;
+}

@@ -20,7 +20,7 @@ class CMainProbe : public CWnd {
 };
 
 BEGIN_MESSAGE_MAP(CMainProbe, CWnd)
-  ON_MESSAGE(WM_APP, OnQuitLater)
+ON_MESSAGE(WM_APP, OnQuitLater)
 END_MESSAGE_MAP()
 
 class CProgramApp : public CWinApp {
@@ -29,8 +29,8 @@ class CProgramApp : public CWinApp {
 
   BOOL InitInstance() override {
     std::printf("cmdline=[%s]\n", m_lpCmdLine);
-    std::printf("app=%s name=%s instance=%s\n", AfxGetApp() == this ? "this" : "other", m_pszAppName,
-                m_hInstance == ::GetModuleHandleA(nullptr) ? "program" : "other");
+    std::printf("app=%s name=%s instance=%s\n", AfxGetApp() == this ? "this" : "other",
+                m_pszAppName, m_hInstance == ::GetModuleHandleA(nullptr) ? "program" : "other");
     int code = 0;
     if (std::sscanf(m_lpCmdLine, "end %d", &code) == 1) {
       code_ = code;
@@ -38,7 +38,8 @@ class CProgramApp : public CWinApp {
     }
     if (std::sscanf(m_lpCmdLine, "loop %d", &code) == 1) {
       auto* main = new CMainProbe;
-      if (!main->CreateEx(0, nullptr, "Program Probe", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0)) return FALSE;
+      if (!main->CreateEx(0, nullptr, "Program Probe", WS_POPUP, CRect(0, 0, 50, 50), nullptr, 0))
+        return FALSE;
       m_pMainWnd = main;
       main->PostMessage(WM_APP, static_cast<WPARAM>(code));
       return TRUE;
