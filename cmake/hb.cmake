@@ -132,8 +132,20 @@ endfunction()
 #   Makes a module an MFC module: it links the class library (libhbmfc.so,
 #   <afxwin.h> and the other headers) and carries its own module state and the
 #   DllMain that starts its application object (platform/mfc/README.md).
+#   A module is unloaded whole at its last FreeLibrary, so a later load maps
+#   the file then on disk with fresh statics: its code is built without GNU
+#   unique symbols, which would keep it in the process.
 function(hb_mfc_module target)
   target_link_libraries(${target} PRIVATE hbmfc hbmfc_module)
+  target_compile_options(${target} PRIVATE -fno-gnu-unique)
+endfunction()
+
+# hb_mfc_program(<target>)
+#   Makes a program an MFC program: it links the class library and the
+#   program's entry, which runs the application object that the program's
+#   statics build (InitInstance, then Run or ExitInstance).
+function(hb_mfc_program target)
+  target_link_libraries(${target} PRIVATE hbmfc hbmfc_program)
 endfunction()
 
 # hb_add_installation_target()

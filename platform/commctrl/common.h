@@ -34,6 +34,10 @@ void fill(HDC hdc, const RECT& r, COLORREF color);
 // A one-pixel line in a colour.
 void line(HDC hdc, int x1, int y1, int x2, int y2, COLORREF color);
 
+// Unchecked and checked boxes (state images 1 and 2 of the list and tree
+// views' check boxes); the caller destroys the list.
+HIMAGELIST make_check_images();
+
 // Copies text into a caller's buffer of `size` chars, always terminated;
 // returns the characters copied.
 int copy_text(const std::string& text, LPSTR buffer, int size);

@@ -14,27 +14,6 @@ constexpr UINT kEmSetSel = 0x00B1;
 constexpr char kEditProcProp[] = "HbListEditProc";
 constexpr int kTipText = 1024;
 
-// Unchecked and checked boxes, 16x16, drawn in the classic look.
-HIMAGELIST make_check_images() {
-  HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 2);
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  for (int checked = 0; checked < 2; ++checked) {
-    HBITMAP bm = CreateCompatibleBitmap(screen, 16, 16);
-    HGDIOBJ old = SelectObject(dc, bm);
-    RECT all{0, 0, 16, 16};
-    cc::fill(dc, all, RGB(255, 0, 255));
-    RECT box{2, 2, 15, 15};
-    DrawFrameControl(dc, &box, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | (checked ? DFCS_CHECKED : 0));
-    SelectObject(dc, old);
-    ImageList_AddMasked(list, bm, RGB(255, 0, 255));
-    DeleteObject(bm);
-  }
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
-  return list;
-}
-
 void ensure_tips(listview& lv) {
   if (lv.tips) return;
   lv.tips = create_callback_tips(lv.hwnd);

@@ -21,6 +21,7 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tree_paint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree_edit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tree_checks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree_proc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tab_model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tab_view.cpp

@@ -139,7 +139,8 @@ bool end_label_edit(treeview& tv, bool cancel) {
 }
 
 void update_tips(treeview& tv) {
-  if (style(tv) & TVS_INFOTIP) {
+  // TVS_NOTOOLTIPS keeps every tip away, the info tips included.
+  if ((style(tv) & TVS_INFOTIP) && !(style(tv) & TVS_NOTOOLTIPS)) {
     ensure_tips(tv);
   } else if (tv.tips) {
     DestroyWindow(tv.tips);

@@ -1,7 +1,8 @@
 // Mouse and keyboard of the tree view: clicks that select, buttons and
 // double clicks that open and close, a slow second click that edits, the
-// right click with its context menu, the navigation keys with + and - of
-// the keypad, the wheel and the arrows and thumbs of its scroll bars.
+// right click with its context menu, check boxes flipped by a click or the
+// space key, the navigation keys with + and - of the keypad, the wheel and
+// the arrows and thumbs of its scroll bars.
 #include <algorithm>
 
 #include "commctrl/treeview.h"
@@ -59,6 +60,12 @@ void on_button_down(treeview& tv, UINT msg, WPARAM, LPARAM lp) {
     return;
   }
   cancel_slow_click(tv);
+  if (n && hi.flags == TVHT_ONITEMSTATEICON && msg == WM_LBUTTONDOWN) {
+    // The parent hears the click first and may keep the box as it is.
+    NMHDR nm{};
+    if (!cc::notify(tv.hwnd, &nm, NM_CLICK) && (style(tv) & TVS_CHECKBOXES)) toggle_check(tv, n);
+    return;
+  }
   if (n && hi.flags == TVHT_ONITEMBUTTON) {
     expand(tv, n, TVE_TOGGLE, true);
     return;
@@ -99,7 +106,11 @@ void on_edit_timer(treeview& tv) {
 void on_key_down(treeview& tv, WPARAM key, LPARAM) {
   NMTVKEYDOWN kd{};
   kd.wVKey = static_cast<WORD>(key);
-  cc::notify(tv.hwnd, &kd.hdr, TVN_KEYDOWN);
+  LRESULT kept = cc::notify(tv.hwnd, &kd.hdr, TVN_KEYDOWN);
+  if (key == VK_SPACE) {
+    if (!kept && (style(tv) & TVS_CHECKBOXES)) toggle_check(tv, tv.caret);
+    return;
+  }
   layout_if_pending(tv);
   node* cur = tv.caret;
   node* target = nullptr;

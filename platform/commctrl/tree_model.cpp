@@ -179,6 +179,9 @@ node* insert_item(treeview& tv, const TVINSERTSTRUCTA* in) {
   if (item.mask & TVIF_PARAM) n->param = item.lParam;
   if (item.mask & TVIF_STATE) n->state = item.state & item.stateMask & ~static_cast<UINT>(TVIS_SELECTED);
   if (item.mask & TVIF_CHILDREN) set_kids(n, item.cChildren);
+  // A check-box tree shows a cleared box unless the item names its state image.
+  if ((style(tv) & TVS_CHECKBOXES) && !((item.mask & TVIF_STATE) && (item.stateMask & TVIS_STATEIMAGEMASK)))
+    n->state |= INDEXTOSTATEIMAGEMASK(1);
   n->level = parent ? parent->level + 1 : 0;
   link_after(tv, n, parent, place_after(tv, parent, in->hInsertAfter, n->text));
   // Only a change that shows: a new row, or a parent's first child (its button).

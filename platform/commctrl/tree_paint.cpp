@@ -1,7 +1,7 @@
 // Painting of the tree view in the classic look: dotted lines, plus and
-// minus buttons, images of the normal list, labels with the selection's
-// colours, only the rows the update region crosses, and the custom-draw
-// cycle (the parent is asked before the control and, when it wants, before
+// minus buttons, state images left of the images of the normal list, labels
+// with the selection's colours, only the rows the update region crosses,
+// and the custom-draw cycle (the parent is asked before the control and, when it wants, before
 // and after each item).
 #include <algorithm>
 
@@ -68,7 +68,10 @@ void draw_lines(draw_context& dc, node* n, const row_parts& p) {
   // item), down to the next sibling when there is one.
   int from = (!n->parent && !n->prev) ? mid : top;
   dotted_vertical(dc.hdc, p.line_x, from, n->next ? bottom : mid + 1, c);
-  dotted_horizontal(dc.hdc, mid, p.line_x, p.image.right > p.image.left ? p.image.left - 1 : p.text.left, c);
+  int end = p.text.left;
+  if (p.image.right > p.image.left) end = p.image.left - 1;
+  if (p.state.right > p.state.left) end = p.state.left - 1;
+  dotted_horizontal(dc.hdc, mid, p.line_x, end, c);
   // The columns of its ancestors that have siblings further down.
   int x = p.line_x;
   for (node* a = n->parent; a; a = a->parent) {
@@ -124,6 +127,9 @@ void paint_row(draw_context& dc, node* n) {
   }
   if (shows_lines(tv, n)) draw_lines(dc, n, p);
   if (shows_button(tv, n)) draw_button(dc, n, p);
+  int state_image = state_image_of(tv, n);
+  if (state_image >= 0)
+    ImageList_Draw(tv.state_images, state_image, dc.hdc, p.state.left, p.state.top, ILD_TRANSPARENT);
   int image = caret ? n->selected_image : n->image;
   if (tv.images && image >= 0)
     ImageList_Draw(tv.images, image, dc.hdc, p.image.left, p.image.top, ILD_TRANSPARENT);

@@ -30,9 +30,10 @@ LRESULT select_item(treeview& tv, WPARAM code, HTREEITEM h) {
 }
 
 LRESULT set_image_list(treeview& tv, WPARAM which, HIMAGELIST list) {
-  if (which != TVSIL_NORMAL) return 0;
-  HIMAGELIST old = tv.images;
-  tv.images = list;
+  if (which != TVSIL_NORMAL && which != TVSIL_STATE) return 0;
+  HIMAGELIST& slot = which == TVSIL_STATE ? tv.state_images : tv.images;
+  HIMAGELIST old = slot;
+  slot = list;
   tv.line_height = 0;
   changed(tv);
   return reinterpret_cast<LRESULT>(old);
@@ -45,7 +46,9 @@ LRESULT tvm(treeview& tv, UINT msg, WPARAM wp, LPARAM lp) {
     case TVM_EXPAND: return expand(tv, find(tv, reinterpret_cast<HTREEITEM>(lp)), static_cast<UINT>(wp), true);
     case TVM_GETITEMRECT: return get_item_rect(tv, wp, lparam_as<RECT>(lp));
     case TVM_GETCOUNT: return static_cast<LRESULT>(tv.items.size());
-    case TVM_GETIMAGELIST: return wp == TVSIL_NORMAL ? reinterpret_cast<LRESULT>(tv.images) : 0;
+    case TVM_GETIMAGELIST:
+      if (wp == TVSIL_STATE) return reinterpret_cast<LRESULT>(tv.state_images);
+      return wp == TVSIL_NORMAL ? reinterpret_cast<LRESULT>(tv.images) : 0;
     case TVM_SETIMAGELIST: return set_image_list(tv, wp, reinterpret_cast<HIMAGELIST>(lp));
     case TVM_GETNEXTITEM: {
       HTREEITEM h = reinterpret_cast<HTREEITEM>(lp);
@@ -83,6 +86,9 @@ void on_destroy(treeview& tv) {
   if (tv.edit) end_label_edit(tv, true);
   if (tv.tips) DestroyWindow(tv.tips);
   tv.tips = nullptr;
+  if (tv.own_checks) ImageList_Destroy(tv.own_checks);
+  if (tv.state_images == tv.own_checks) tv.state_images = nullptr;
+  tv.own_checks = nullptr;
   // Quietly: the parent is going too.
   tv.items.clear();
   tv.first_root = tv.last_root = tv.caret = tv.top = nullptr;
@@ -100,6 +106,7 @@ void on_style_changed(treeview& tv, WPARAM which, const STYLESTRUCT* ss) {
   }
   tv.line_height = 0;
   update_tips(tv);
+  update_check_boxes(tv);
   changed(tv);
 }
 
@@ -164,7 +171,10 @@ LRESULT dispatch(treeview& tv, UINT msg, WPARAM wp, LPARAM lp) {
   HWND hwnd = tv.hwnd;
   if (msg >= TV_FIRST && msg < TV_FIRST + 0x100) return tvm(tv, msg, wp, lp);
   switch (msg) {
-    case WM_CREATE: update_tips(tv); return 0;
+    case WM_CREATE:
+      update_tips(tv);
+      update_check_boxes(tv);
+      return 0;
     case WM_DESTROY: on_destroy(tv); return 0;
     case WM_SIZE: changed(tv); return 0;
     case WM_STYLECHANGED: on_style_changed(tv, wp, lparam_as<const STYLESTRUCT>(lp)); return 0;

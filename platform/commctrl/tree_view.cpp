@@ -13,11 +13,14 @@ constexpr int kMargin = 3;    // left of the first level
 constexpr int kImageGap = 3;  // between an image and its label
 constexpr int kTextPad = 2;   // each side of a label's text
 
-SIZE image_size(const treeview& tv) {
+SIZE list_size(HIMAGELIST list) {
   int cx = 0, cy = 0;
-  if (tv.images) ImageList_GetIconSize(tv.images, &cx, &cy);
+  if (list) ImageList_GetIconSize(list, &cx, &cy);
   return SIZE{cx, cy};
 }
+
+SIZE image_size(const treeview& tv) { return list_size(tv.images); }
+SIZE state_size(const treeview& tv) { return list_size(tv.state_images); }
 
 int root_offset(const treeview& tv) {
   DWORD s = style(tv);
@@ -28,9 +31,10 @@ int root_offset(const treeview& tv) {
 // before horizontal scrolling.
 int level_left(const treeview& tv, int level) { return kMargin + (level + root_offset(tv)) * kIndent; }
 
+// Every row keeps room for a state image while the tree has a state list.
 int label_offset(const treeview& tv) {
   SIZE im = image_size(tv);
-  return tv.images ? im.cx + kImageGap : 0;
+  return (tv.images ? im.cx + kImageGap : 0) + state_size(tv).cx;
 }
 
 int measure(treeview& tv, HDC dc, node* n) {
@@ -80,7 +84,7 @@ int indent() { return kIndent; }
 int item_height(treeview& tv) {
   if (tv.line_height <= 0) {
     int h = std::max(cc::text_height(tv.font ? tv.font : cc::default_font()) + 4,
-                     static_cast<int>(image_size(tv).cy) + 2);
+                     static_cast<int>(std::max(image_size(tv).cy, state_size(tv).cy)) + 2);
     if (!(style(tv) & TVS_NONEVENHEIGHT)) h += h & 1;
     tv.line_height = h;
   }
@@ -115,8 +119,12 @@ row_parts parts_of(treeview& tv, node* n) {
   p.row = RECT{0, y, std::max(cr.right, static_cast<LONG>(tv.content_width - tv.scroll_x)), y + ih};
   int left = level_left(tv, n->level) - tv.scroll_x;
   p.line_x = left - kIndent / 2 - 1;
+  SIZE st = state_size(tv);
+  if (tv.state_images) p.state = RECT{left, y + (ih - st.cy) / 2, left + st.cx, y + (ih - st.cy) / 2 + st.cy};
+  int image_left = left + st.cx;
   SIZE im = image_size(tv);
-  if (tv.images) p.image = RECT{left, y + (ih - im.cy) / 2, left + im.cx, y + (ih - im.cy) / 2 + im.cy};
+  if (tv.images)
+    p.image = RECT{image_left, y + (ih - im.cy) / 2, image_left + im.cx, y + (ih - im.cy) / 2 + im.cy};
   int text_left = left + label_offset(tv);
   int w = n->text_width >= 0 ? n->text_width : text_width(tv, n);
   p.text = RECT{text_left, y, text_left + w + 2 * kTextPad, y + ih};
@@ -168,10 +176,19 @@ node* hit_test(treeview& tv, TVHITTESTINFO* info) {
   if (pt.x >= p.text.right) info->flags = TVHT_ONITEMRIGHT;
   else if (pt.x >= p.text.left) info->flags = TVHT_ONITEMLABEL;
   else if (tv.images && pt.x >= p.image.left) info->flags = TVHT_ONITEMICON;
+  else if (tv.state_images && pt.x >= p.state.left) info->flags = TVHT_ONITEMSTATEICON;
   else if (has_button && pt.x >= p.line_x - kIndent / 2 && pt.x <= p.line_x + kIndent / 2) info->flags = TVHT_ONITEMBUTTON;
   else info->flags = TVHT_ONITEMINDENT;
   info->hItem = handle(n);
   return n;
+}
+
+int state_image_of(const treeview& tv, const node* n) {
+  int index = static_cast<int>((n->state & TVIS_STATEIMAGEMASK) >> 12);
+  if (!tv.state_images || index == 0) return -1;
+  // An index past the list is kept on the item but shows nothing.
+  if (index > ImageList_GetImageCount(tv.state_images)) return -1;
+  return index - 1;
 }
 
 void changed(treeview& tv) {

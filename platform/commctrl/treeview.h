@@ -34,6 +34,10 @@ struct treeview {
   node* top = nullptr;  // the first visible row shown
   int scroll_x = 0;
   HIMAGELIST images = nullptr;
+  // State images: index n of TVIS_STATEIMAGEMASK draws image n - 1 (0 none).
+  // TVS_CHECKBOXES makes the control's own two boxes, freed with it.
+  HIMAGELIST state_images = nullptr;
+  HIMAGELIST own_checks = nullptr;
   HFONT font = nullptr;
   int line_height = 0;  // row height, measured when the font or images change
   COLORREF bk_color = CLR_NONE;  // CLR_NONE (-1): the window colour
@@ -97,6 +101,7 @@ int rows_per_page(treeview& tv);  // full rows that fit
 struct row_parts {
   RECT row{};     // the whole row
   int line_x = 0; // the middle of the column of its button and lines
+  RECT state{};   // empty without state images
   RECT image{};   // empty without images
   RECT text{};    // the label, with its margins
 };
@@ -114,6 +119,12 @@ void on_scroll(treeview& tv, int bar, WPARAM wp);
 void invalidate_item(treeview& tv, node* n);
 int text_width(treeview& tv, node* n);
 
+// The image of an item's state image index in the state list, or -1 when
+// it has none or the index lies beyond the list.
+int state_image_of(const treeview& tv, const node* n);
+// TVS_CHECKBOXES: the control's own boxes while the style is on.
+void update_check_boxes(treeview& tv);
+
 // --- Painting (tree_paint.cpp) ---
 void paint(treeview& tv, HDC hdc, const RECT& update);
 
@@ -121,6 +132,8 @@ void paint(treeview& tv, HDC hdc, const RECT& update);
 void on_button_down(treeview& tv, UINT msg, WPARAM wp, LPARAM lp);
 void on_button_up(treeview& tv, UINT msg, WPARAM wp, LPARAM lp);
 void on_key_down(treeview& tv, WPARAM key, LPARAM lp);
+// Flips a check box between its states 1 and 2.
+void toggle_check(treeview& tv, node* n);
 void on_wheel(treeview& tv, WPARAM wp);
 void on_nc_button_down(treeview& tv, WPARAM hit, LPARAM lp);
 // Mouse moves and the release while a thumb is dragged; false when none is.

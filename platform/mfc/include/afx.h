@@ -164,6 +164,8 @@ class AFX_CLASS_EXPORT CString {
   void AFX_CDECL Format(LPCTSTR lpszFormat, ...) __attribute__((format(printf, 2, 3)));
   // The string nID of the current resource handle; empty and FALSE when missing.
   BOOL LoadString(UINT nID);
+  // A new BSTR of the text (UTF-16 from the code page); the caller frees it.
+  BSTR AllocSysString() const;
 
   // A writable buffer of at least nMinBufLength characters (plus the NUL)
   // holding the text; ReleaseBuffer takes the new length (-1: up to the NUL).

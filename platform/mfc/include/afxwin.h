@@ -8,6 +8,7 @@
 
 #include "hbmfc/geometry.h"
 #include "hbmfc/msgmap.h"
+#include "hbmfc/dispatch.h"
 #include "hbmfc/cmdui.h"
 #include "hbmfc/app.h"
 #include "hbmfc/gdi.h"

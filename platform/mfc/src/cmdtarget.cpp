@@ -40,7 +40,7 @@ BOOL call_command_handler(CCmdTarget* target, const AFX_MSGMAP_ENTRY& e, void* p
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 
-CCmdTarget::CCmdTarget() : m_pModuleState(AfxGetModuleState()) {}
+CCmdTarget::CCmdTarget() : m_pModuleState(AfxGetModuleState()), m_pDispatch(nullptr) {}
 
 const AFX_MSGMAP* PASCAL CCmdTarget::GetThisMessageMap() {
   static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, AfxSig_end, nullptr}};

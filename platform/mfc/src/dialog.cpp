@@ -1,5 +1,6 @@
-// CDialog: modal dialogs from templates, run in the platform's modal loop
-// with the object owning the window from its first message.
+// CDialog: modal dialogs from templates, run in the platform's modal loop,
+// and modeless ones, with the object owning the window from its first
+// message.
 #include "wnd_internal.h"
 
 using namespace hb::mfc;
@@ -33,6 +34,25 @@ INT_PTR CDialog::DoModal() {
   INT_PTR result = ::DialogBoxIndirectParamA(instance, dialog_template, safe_owner(m_pParentWnd), dialog_proc(), 0);
   unhook_window_create();
   return result;
+}
+
+BOOL CDialog::Create(LPCTSTR lpszTemplateName, CWnd* pParentWnd) {
+  frame f;
+  if (!lpszTemplateName || m_hWnd) return FALSE;
+  m_lpszTemplateName = lpszTemplateName;
+  if (IS_INTRESOURCE(lpszTemplateName) && m_nIDHelp == 0)
+    m_nIDHelp = static_cast<UINT>(reinterpret_cast<UINT_PTR>(lpszTemplateName));
+  m_pParentWnd = pParentWnd;
+  HINSTANCE instance = AfxFindResourceHandle(lpszTemplateName, RT_DIALOG);
+  HRSRC found = ::FindResourceA(instance, lpszTemplateName, RT_DIALOG);
+  if (!found) return FALSE;
+  auto* dialog_template = static_cast<LPCDLGTEMPLATE>(::LockResource(::LoadResource(instance, found)));
+  if (!dialog_template) return FALSE;
+  return CreateDlgIndirect(dialog_template, pParentWnd, instance);
+}
+
+BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
+  return Create(MAKEINTRESOURCEA(nIDTemplate), pParentWnd);
 }
 
 LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) { return OnInitDialog(); }

@@ -35,6 +35,21 @@ BOOL CImageList::Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow) {
   return Attach(ImageList_Create(cx, cy, nFlags, nInitial, nGrow));
 }
 
+BOOL CImageList::Create(UINT nBitmapID, int cx, int nGrow, COLORREF crMask) {
+  if (m_hImageList || cx <= 0) return FALSE;
+  CBitmap bitmap;
+  if (!bitmap.LoadBitmap(nBitmapID)) return FALSE;
+  BITMAP info = {};
+  if (!::GetObjectA(bitmap.m_hObject, sizeof info, &info) || info.bmWidth < cx || info.bmHeight <= 0) return FALSE;
+  // As many images as fit across the bitmap, as high as the bitmap.
+  if (!Create(cx, info.bmHeight, ILC_COLOR32 | ILC_MASK, info.bmWidth / cx, nGrow)) return FALSE;
+  if (Add(&bitmap, crMask) < 0) {
+    DeleteImageList();
+    return FALSE;
+  }
+  return TRUE;
+}
+
 int CImageList::Add(CBitmap* pbmImage, COLORREF crMask) {
   if (!m_hImageList || !pbmImage) return -1;
   return ImageList_AddMasked(m_hImageList, static_cast<HBITMAP>(hb::mfc::handle_of(pbmImage)), crMask);

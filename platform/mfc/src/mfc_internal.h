@@ -29,6 +29,7 @@ struct thread_state {
   MSG last_msg{};                       // the message AfxWndProc is handling
   HWND found_hwnd = nullptr;            // the window whose object was looked up last
   CWnd* found_wnd = nullptr;
+  CWinThread* application = nullptr;   // the application whose loop runs on this thread
   map_cache_slot map_cache[kMapCacheSlots];
 };
 thread_state& this_thread();
@@ -83,6 +84,25 @@ inline HWND hwnd_of(const CWnd* wnd) { return wnd ? wnd->m_hWnd : nullptr; }
 inline HGDIOBJ handle_of(const CGdiObject* object) { return object ? object->m_hObject : nullptr; }
 inline HIMAGELIST handle_of(const CImageList* list) { return list ? list->m_hImageList : nullptr; }
 inline HDC hdc_of(const CDC* dc) { return dc ? dc->m_hDC : nullptr; }
+
+// A program's own module state, registered by the program's statics: it
+// stands for the process's state from then on.
+AFX_API void use_program_state(AFX_MODULE_STATE* state);
+// The part of a command line after the program's name (quoted or not).
+AFX_API LPSTR skip_program_name(LPSTR command_line);
+// An application that goes stops being the thread's.
+void forget_thread_application(CWinThread* app);
+// The main window is going: the applications that name it forget it, and a
+// program's loop is told to end.
+void main_window_gone(CWnd* wnd);
+// Offers a message of the thread's loop to the window objects from its
+// window up to the top.
+BOOL pre_translate_for_loop(MSG* msg);
+
+// The name an application gets when its constructor gives none: its
+// module's AFX_IDS_APP_TITLE string, else the module's file name (from the
+// C heap).
+char* default_app_name(HINSTANCE instance);
 
 // The application name that titles message boxes under a state.
 LPCTSTR app_name_of(AFX_MODULE_STATE* state);

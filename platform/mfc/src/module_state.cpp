@@ -20,17 +20,18 @@ std::string module_base_name(HINSTANCE instance) {
   return name;
 }
 
-// The name an application gets when its constructor gives none: its
-// module's AFX_IDS_APP_TITLE string, else the module's file name.
+}  // namespace
+
 char* default_app_name(HINSTANCE instance) {
   char title[256] = {};
   if (LoadStringA(instance, AFX_IDS_APP_TITLE, title, sizeof title) > 0) return strdup(title);
   return strdup(module_base_name(instance).c_str());
 }
 
-}  // namespace
+std::atomic<AFX_MODULE_STATE*> g_program_state{nullptr};
 
 AFX_MODULE_STATE& process_state() {
+  if (AFX_MODULE_STATE* program = g_program_state.load(std::memory_order_acquire)) return *program;
   static AFX_MODULE_STATE* state = [] {
     auto* s = new AFX_MODULE_STATE(FALSE);
     s->m_hCurrentInstanceHandle = s->m_hCurrentResourceHandle = GetModuleHandleA(nullptr);
@@ -38,6 +39,11 @@ AFX_MODULE_STATE& process_state() {
     return s;
   }();
   return *state;
+}
+
+void use_program_state(AFX_MODULE_STATE* state) {
+  state->m_hCurrentInstanceHandle = state->m_hCurrentResourceHandle = GetModuleHandleA(nullptr);
+  g_program_state.store(state, std::memory_order_release);
 }
 
 thread_state& this_thread() {

@@ -186,6 +186,14 @@ void AFX_CDECL CString::Format(LPCTSTR lpszFormat, ...) {
   *this = std::move(out);
 }
 
+BSTR CString::AllocSysString() const {
+  int length = GetLength();
+  int size = length ? ::MultiByteToWideChar(CP_ACP, 0, m_pchData, length, nullptr, 0) : 0;
+  BSTR text = ::SysAllocStringLen(nullptr, static_cast<UINT>(size > 0 ? size : 0));
+  if (text && size > 0) ::MultiByteToWideChar(CP_ACP, 0, m_pchData, length, text, size);
+  return text;
+}
+
 BOOL CString::LoadString(UINT nID) {
   HINSTANCE instance = AfxGetResourceHandle();
   for (int size = 256;; size *= 2) {

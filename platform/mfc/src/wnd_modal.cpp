@@ -37,6 +37,8 @@ class flag_scope {
 
 }  // namespace
 
+BOOL pre_translate_for_loop(MSG* msg) { return walk_pre_translate_tree(nullptr, msg); }
+
 void filter_in_platform_modal_loop(MSG* msg, HWND dialog) {
   flag_scope filtering(this_thread().platform_filter, true);
   if (walk_pre_translate_tree(dialog, msg)) {

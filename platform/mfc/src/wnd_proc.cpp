@@ -87,6 +87,7 @@ void attach_and_subclass(CWnd* wnd, HWND hwnd) {
 }
 
 void finish_nc_destroy(CWnd* wnd) {
+  main_window_gone(wnd);
   restore_procedure(wnd);
   wnd->Detach();
   wnd_access::post_nc_destroy(wnd);  // may delete the object

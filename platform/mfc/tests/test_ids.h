@@ -17,6 +17,11 @@
 
 #define IDB_SWATCH 500  // two 4 x 4 images, magenta corners
 #define IDB_ARROWS 501  // three 16 x 15 images: blank, up arrow, down arrow on light grey
+#define IDB_STATES 502  // four 16 x 16 boxes on magenta: cleared, checked, partly checked, fixed
+#define IDB_MISSING_BITMAP 599
+
+// A modeless dialog.
+#define IDD_MODELESS 302
 
 // Property pages.
 #define IDD_PAGE_NAME 310

@@ -1,33 +1,62 @@
-// The application object of a module: CWinThread and CWinApp. Part of
-// <afxwin.h>.
+// The application object of a module or a program: CWinThread and CWinApp.
+// Part of <afxwin.h>.
 #pragma once
+
+class CWnd;
 
 class AFX_CLASS_EXPORT CWinThread : public CCmdTarget {
   DECLARE_DYNAMIC(CWinThread)
  public:
-  CWinThread() = default;
+  CWinThread();
   virtual BOOL InitInstance();
+  // The code the program ends with: the wParam of the WM_QUIT that ended
+  // Run (0 when none came).
   virtual int ExitInstance();
+  // The message loop: every message until WM_QUIT, offered to the window
+  // objects' PreTranslateMessage first; then ExitInstance().
+  virtual int Run();
+  virtual BOOL PreTranslateMessage(MSG* pMsg);
+
+  // The main window. When it is destroyed the pointer is cleared, and a
+  // program's loop (not a DLL's) is told to end.
+  CWnd* m_pMainWnd;
+  // The message Run handles.
+  MSG m_msgCur;
 };
 
-// One static object per module. Its constructor registers it with the
-// module's state; the module's DllMain sets m_hInstance and a default
-// m_pszAppName, then runs InitInstance (FALSE fails the load); unloading
-// runs ExitInstance before the statics go.
+// One static object per module or program. Its constructor registers it
+// with the module's state. In a DLL the module's DllMain sets m_hInstance and
+// a default m_pszAppName, then runs InitInstance (FALSE fails the load);
+// unloading runs ExitInstance before the statics go. In a program
+// (hb_mfc_program) AfxWinMain does the same and then runs the loop.
 class AFX_CLASS_EXPORT CWinApp : public CWinThread {
   DECLARE_DYNAMIC(CWinApp)
  public:
   explicit CWinApp(LPCTSTR lpszAppName = nullptr) : CWinApp(lpszAppName, AfxGetStaticModuleState()) {}
-  // Frees m_pszAppName with free().
+  // Frees m_pszAppName and m_pszProfileName with free().
   ~CWinApp() override;
 
   // The application's name (message-box titles). A replacement must come
   // from the C heap (malloc, strdup): the application frees it.
   LPCTSTR m_pszAppName;
   HINSTANCE m_hInstance;
+  // A program's arguments, without the program's own name, and how its
+  // main window is to be shown first. Empty and SW_SHOWDEFAULT in a DLL.
+  LPTSTR m_lpCmdLine;
+  int m_nCmdShow;
+  // The settings file the profile functions read and write: a full path
+  // from the C heap, which the application frees. NULL (the default): the
+  // profile functions answer their defaults and write nothing.
+  LPCTSTR m_pszProfileName;
 
   BOOL InitInstance() override;
   int ExitInstance() override;
+
+  // Settings in m_pszProfileName's sections.
+  CString GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault = nullptr);
+  UINT GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault);
+  BOOL WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue);
+  BOOL WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue);
 
  protected:
   CWinApp(LPCTSTR lpszAppName, AFX_MODULE_STATE* pModuleState);
@@ -35,6 +64,14 @@ class AFX_CLASS_EXPORT CWinApp : public CWinThread {
 
 // The current module state's application, instance and resources.
 AFX_API CWinApp* AFXAPI AfxGetApp();
+// The main window of the current module's application, else that of the
+// application whose loop runs on this thread; NULL when neither has one.
+AFX_API CWnd* AFXAPI AfxGetMainWnd();
+
+// A program's start: the application built by the program's statics gets
+// its instance and command line, runs InitInstance and then Run (or, when
+// InitInstance answers FALSE, ExitInstance). The program's exit code.
+AFX_API int AFXAPI AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPTSTR lpCmdLine, int nCmdShow);
 
 // A message box titled with the current application's name.
 AFX_API int AFXAPI AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);

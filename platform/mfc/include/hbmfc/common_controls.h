@@ -21,6 +21,9 @@ class AFX_CLASS_EXPORT CImageList : public CObject {
   BOOL DeleteImageList();
 
   BOOL Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow);
+  // The images of a bitmap resource, cx wide each and as high as the
+  // bitmap; pixels of crMask become transparent.
+  BOOL Create(UINT nBitmapID, int cx, int nGrow, COLORREF crMask);
   // Adds the bitmap's images; pixels of crMask become transparent. The index
   // of the first new image, or -1.
   int Add(CBitmap* pbmImage, COLORREF crMask);

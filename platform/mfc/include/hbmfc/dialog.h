@@ -36,6 +36,10 @@ class AFX_CLASS_EXPORT CDialog : public CWnd {
   // the platform's modal loop; the result of EndDialog, or -1 when the
   // template is missing or the dialog cannot be made.
   virtual INT_PTR DoModal();
+  // A modeless dialog from the template (found by AfxFindResourceHandle),
+  // owned by this object; DestroyWindow ends it.
+  virtual BOOL Create(LPCTSTR lpszTemplateName, CWnd* pParentWnd = nullptr);
+  virtual BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
   virtual BOOL OnInitDialog();  // UpdateData(FALSE); TRUE
   void EndDialog(int nResult);
   BOOL PreTranslateMessage(MSG* pMsg) override;

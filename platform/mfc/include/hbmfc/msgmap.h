@@ -62,10 +62,24 @@ struct AFX_NOTIFY {
 // Messages a parent reflects to its child carry this offset in the maps.
 #define WM_REFLECT_BASE 0xBC00
 
+struct AFX_DISPMAP;
+namespace hb::mfc {
+struct dispatch_part;
+}  // namespace hb::mfc
+
 class AFX_CLASS_EXPORT CCmdTarget : public CObject {
   DECLARE_DYNAMIC(CCmdTarget)
  public:
   CCmdTarget();
+  ~CCmdTarget() override;
+
+  // Automation: after EnableAutomation the object answers IDispatch through
+  // its dispatch map (see <hbmfc/dispatch.h>). The interface's reference
+  // count never deletes the object: its owner does.
+  void EnableAutomation();
+  // The object's IDispatch (with a reference added when bAddRef is set);
+  // NULL before EnableAutomation.
+  LPDISPATCH GetIDispatch(BOOL bAddRef);
 
   // Routes a command (nCode CN_COMMAND or a control notification),
   // CN_UPDATE_COMMAND_UI (pExtra: the CCmdUI) or a notification
@@ -81,6 +95,14 @@ class AFX_CLASS_EXPORT CCmdTarget : public CObject {
   virtual const AFX_MSGMAP* GetMessageMap() const;
   // The entry of the map chain for a window message (nCode and nID 0), or NULL.
   const AFX_MSGMAP_ENTRY* FindWindowMessageEntry(UINT nMessage) const;
+
+ public:
+  // The class's dispatch map (empty here); DECLARE_DISPATCH_MAP overrides it.
+  static const AFX_DISPMAP* PASCAL GetThisDispatchMap();
+  virtual const AFX_DISPMAP* GetDispatchMap() const;
+
+ private:
+  hb::mfc::dispatch_part* m_pDispatch;
 };
 
 #define DECLARE_MESSAGE_MAP()                          \

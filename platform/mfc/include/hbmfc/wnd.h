@@ -103,6 +103,12 @@ class AFX_CLASS_EXPORT CWnd : public CCmdTarget {
   BOOL EnableWindow(BOOL bEnable = TRUE);
   BOOL IsWindowEnabled() const;
 
+  // Icons and the minimised state.
+  // The previous icon of that size.
+  HICON SetIcon(HICON hIcon, BOOL bBigIcon);
+  HICON GetIcon(BOOL bBigIcon) const;
+  BOOL IsIconic() const;
+
   // Styles.
   DWORD GetStyle() const;
   DWORD GetExStyle() const;
@@ -117,6 +123,9 @@ class AFX_CLASS_EXPORT CWnd : public CCmdTarget {
   void ScreenToClient(LPRECT lpRect) const;
   void ClientToScreen(LPPOINT lpPoint) const;
   void ClientToScreen(LPRECT lpRect) const;
+  // Centres a child on its parent's client area, a popup on its owner (or
+  // pAlternateOwner), else on the work area, which the popup then stays on.
+  void CenterWindow(CWnd* pAlternateOwner = nullptr);
   void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
   void MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE);
   BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
