@@ -75,6 +75,13 @@ const system_message kMessages[] = {
     {10061, "No connection could be made because the target machine actively refused it."},
 };
 
+}  // namespace
+
+// The Internet functions' texts (internet_messages.cpp).
+const char* internet_message_text(DWORD code);
+
+namespace {
+
 const char* system_text(DWORD code) {
   for (const auto& m : kMessages)
     if (m.code == code) return m.text;
@@ -158,8 +165,12 @@ DWORD WINAPI FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, 
     const char* text = system_text(dwMessageId);
     if (!text) return fail(static_cast<DWORD>(ERROR_MR_MID_NOT_FOUND), DWORD(0));
     source = std::string(text) + "%n";  // system texts end with a line break
+  } else if ((dwFlags & FORMAT_MESSAGE_FROM_HMODULE) && lpSource && lpSource == GetModuleHandleA("wininet.dll")) {
+    const char* text = internet_message_text(dwMessageId);
+    if (!text) return fail(static_cast<DWORD>(ERROR_MR_MID_NOT_FOUND), DWORD(0));
+    source = std::string(text) + "%n";
   } else {
-    // Message tables of modules are not kept here.
+    // Message tables of other modules are not kept here.
     return fail(static_cast<DWORD>(ERROR_MR_MID_NOT_FOUND), DWORD(0));
   }
   // Inserts come as an array, or one by one from the va_list (up to the

@@ -202,6 +202,7 @@ BOOL WINAPI InternetReadFile(HINTERNET hFile, LPVOID lpBuffer, DWORD dwNumberOfB
   if (!has_body(t) && !t.done) {
     if (t.paused) {
       t.paused = false;
+      sigpipe_guard quiet;
       curl_easy_pause(t.easy, CURLPAUSE_CONT);
     }
     if (DWORD error = pump(*r, has_body)) return fail(error, FALSE);

@@ -65,11 +65,13 @@ void notify_status(const object& obj, const std::shared_ptr<session>& s, DWORD s
 }
 
 transfer::~transfer() {
+  sigpipe_guard quiet;
   reset();
   if (multi) curl_multi_cleanup(multi);
 }
 
 void transfer::reset() {
+  sigpipe_guard quiet;
   if (easy) {
     if (multi) curl_multi_remove_handle(multi, easy);
     curl_easy_cleanup(easy);

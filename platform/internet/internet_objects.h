@@ -5,6 +5,9 @@
 #include <curl/curl.h>
 #include <wininet.h>
 
+#include <csignal>
+#include <ctime>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -83,6 +86,30 @@ struct request : object {
   bool reading_started = false, sent = false;
   uint64_t ftp_size = 0;
   transfer t;
+};
+
+// Keeps SIGPIPE from the calling thread while libcurl writes to a socket the
+// peer closed (TLS writes through OpenSSL cannot ask the kernel not to
+// signal); one that came is taken before the thread's mask is restored.
+class sigpipe_guard {
+ public:
+  sigpipe_guard() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+  }
+  ~sigpipe_guard() {
+    if (sigismember(&old_, SIGPIPE)) return;
+    timespec zero{};
+    while (sigtimedwait(&pipe_, nullptr, &zero) > 0) {
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  sigpipe_guard(const sigpipe_guard&) = delete;
+  sigpipe_guard& operator=(const sigpipe_guard&) = delete;
+
+ private:
+  sigset_t pipe_, old_;
 };
 
 // The handle table.

@@ -309,6 +309,7 @@ size_t waiting_calls() {
 }
 
 DWORD pump(request& r, bool (*want)(const transfer&)) {
+  sigpipe_guard quiet;
   transfer& t = r.t;
   {
     std::lock_guard<std::mutex> g(g_active_lock);
@@ -355,7 +356,9 @@ DWORD error_of(transfer& t) {
     case CURLE_PEER_FAILED_VERIFICATION: {
       long verify = 0;
       curl_easy_getinfo(t.easy, CURLINFO_SSL_VERIFYRESULT, &verify);
-      if (verify == 0) return ERROR_INTERNET_SEC_CERT_CN_INVALID;  // the chain held, the name did not
+      // The chain held and the name did not match: OpenSSL's check says 62,
+      // libcurl's own check leaves 0 or the unspecified 1.
+      if (verify == 0 || verify == 1 || verify == 62) return ERROR_INTERNET_SEC_CERT_CN_INVALID;
       if (verify == 9 || verify == 10) return ERROR_INTERNET_SEC_CERT_DATE_INVALID;
       if (verify == 2 || verify == 18 || verify == 19 || verify == 20 || verify == 21)
         return ERROR_INTERNET_INVALID_CA;

@@ -26,10 +26,17 @@ std::string lower(std::string s) {
 
 // Reads one request head; false at the end of the connection or on a head
 // that is too long or malformed.
+// Control bytes (a TLS hello, say) cannot begin a request.
+bool binary(const std::string& s) {
+  for (unsigned char ch : s)
+    if (ch < 0x20 && ch != '\r' && ch != '\n' && ch != '\t') return true;
+  return false;
+}
+
 bool read_head(stream& io, std::string& pending, http_request& r) {
   size_t end;
   while ((end = pending.find("\r\n\r\n")) == std::string::npos) {
-    if (pending.size() > kHeadLimit) return false;
+    if (pending.size() > kHeadLimit || binary(pending)) return false;
     char buf[4096];
     long n = io.read(buf, sizeof buf);
     if (n <= 0) return false;
@@ -196,7 +203,11 @@ void serve_http(server::impl& s, stream& io, bool proxy) {
   std::string pending;
   for (;;) {
     http_request r;
-    if (!read_head(io, pending, r)) return;
+    if (!read_head(io, pending, r)) {
+      // What is not HTTP gets a plain refusal, so a client that spoke TLS here hears at once.
+      if (!pending.empty()) answer_page(io, r, 400, "Bad Request");
+      return;
+    }
     s.record(r.head);
     if (!serve_one(s, io, r, proxy) || !r.keep_alive) return;
   }

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include "server_impl.h"
 
 namespace updserver {
@@ -77,6 +79,12 @@ int listen_on(int port, int& bound) {
 enum class service { http, https, proxy, ftp };
 
 void serve_connection(server::impl& s, service what, int fd) {
+  // A client gone mid-answer must end only this connection: TLS writes
+  // cannot ask the kernel not to signal, so the thread keeps SIGPIPE blocked.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
   if (what == service::ftp) {
     serve_ftp(s, fd);
   } else if (what == service::https) {
@@ -116,6 +124,12 @@ std::unique_ptr<stream> tls_stream(SSL_CTX* ctx, int fd) {
   SSL_set_fd(ssl, fd);
   if (SSL_accept(ssl) != 1) {
     SSL_free(ssl);
+    // Plain text sent here: the client is told by an orderly end without an
+    // answer rather than a reset, after what it sent is read.
+    ::shutdown(fd, SHUT_WR);
+    char buf[4096];
+    while (::recv(fd, buf, sizeof buf, 0) > 0) {
+    }
     return nullptr;
   }
   return std::make_unique<ssl_stream>(ssl);
