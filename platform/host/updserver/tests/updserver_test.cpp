@@ -6,7 +6,11 @@
 #include <hb_testing.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstring>
 #include <filesystem>
@@ -147,12 +151,38 @@ TEST_F(updserver_test, head_and_keep_alive_answer_on_one_connection_and_are_logg
 
 TEST_F(updserver_test, the_program_prints_its_ports_and_writes_the_connect_table) {
   std::string ports_file = folder_ + "/../ports.txt";
-  // The program ends at once with a bad option; its start-up is what the
-  // library tests cover, so here only what the program adds is run.
-  auto bad = hbtest::run_program({hbtest::out_dir() + "/updserver", "--folder"}, hbtest::this_environment());
-  EXPECT_EQ(bad.code, 2);
-  EXPECT_NE(bad.output.find("usage: updserver"), std::string::npos);
-  (void)ports_file;
+  std::string program = hbtest::out_dir() + "/updserver";
+  int out[2];
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::execl(program.c_str(), program.c_str(), "--folder", folder_.c_str(), "--ftp-port", "0", "--ports-file",
+            ports_file.c_str(), "--connect-name", "updates.test", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  // Its ports come on one read of its output once it listens.
+  std::string printed;
+  char buf[256];
+  long n;
+  while (printed.find("ftp ") == std::string::npos && (n = ::read(out[0], buf, sizeof buf)) > 0)
+    printed.append(buf, static_cast<size_t>(n));
+  ::close(out[0]);
+  size_t http = printed.find("http 127.0.0.1:"), ftp = printed.find("ftp 127.0.0.1:");
+  ASSERT_NE(http, std::string::npos) << printed;
+  ASSERT_NE(ftp, std::string::npos) << printed;
+  int http_port = std::atoi(printed.c_str() + http + 15), ftp_port = std::atoi(printed.c_str() + ftp + 14);
+  EXPECT_EQ(hbtest::read_file(ports_file), printed);
+  EXPECT_EQ(hbtest::read_file(std::string(HbWindowsPath()) + "/connect.txt"),
+            "updates.test:80 127.0.0.1:" + std::to_string(http_port) + "\nupdates.test:21 127.0.0.1:" +
+                std::to_string(ftp_port) + "\n");
+  EXPECT_EQ(status_line(talk(http_port, http_get("/update/a.bin"))), "HTTP/1.1 200 OK");
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
