@@ -26,21 +26,23 @@ void start_server(const std::string& root) {
   std::filesystem::create_directories(folder);
   std::string block(1 << 20, 'u');
   std::ofstream out(folder + "/big.bin", std::ios::binary);
-  for (size_t i = 0; i < kSize / block.size(); ++i) out.write(block.data(), std::streamsize(block.size()));
+  for (size_t i = 0; i < kSize / block.size(); ++i)
+    out.write(block.data(), std::streamsize(block.size()));
   out.close();
   updserver::options o;
   o.folder = folder;
   std::string reason;
   if (!g_server.start(o, reason)) return;
   g_url = "http://127.0.0.1:" + std::to_string(g_server.bound().http) + "/big.bin";
-  HbInternetConnectTo("updates.test:80", ("127.0.0.1:" + std::to_string(g_server.bound().http)).c_str());
+  HbInternetConnectTo("updates.test:80",
+                      ("127.0.0.1:" + std::to_string(g_server.bound().http)).c_str());
 }
 
 void InternetReadFile1024(benchmark::State& state) {
   HINTERNET session = InternetOpenA("bench", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
   for (auto _ : state) {
-    HINTERNET connection =
-        InternetConnectA(session, "updates.test", 80, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+    HINTERNET connection = InternetConnectA(session, "updates.test", 80, nullptr, nullptr,
+                                            INTERNET_SERVICE_HTTP, 0, 0);
     HINTERNET request = HttpOpenRequestA(connection, "GET", "/big.bin", nullptr, nullptr, nullptr,
                                          INTERNET_FLAG_RELOAD, 0);
     if (!HttpSendRequestA(request, nullptr, 0, nullptr, 0)) state.SkipWithError("send failed");
@@ -75,7 +77,8 @@ void CurlEasyFetchToMemory(benchmark::State& state) {
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(e, CURLOPT_PROXY, "");
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    if (curl_easy_perform(e) != CURLE_OK || body.size() != kSize) state.SkipWithError("fetch failed");
+    if (curl_easy_perform(e) != CURLE_OK || body.size() != kSize)
+      state.SkipWithError("fetch failed");
     curl_easy_cleanup(e);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSize));

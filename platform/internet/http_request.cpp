@@ -14,10 +14,15 @@ DWORD start_ftp_file(request& r);
 
 namespace {
 
-constexpr DWORD kIgnoreFlags = INTERNET_FLAG_IGNORE_CERT_CN_INVALID | INTERNET_FLAG_IGNORE_CERT_DATE_INVALID;
+constexpr DWORD kIgnoreFlags =
+    INTERNET_FLAG_IGNORE_CERT_CN_INVALID | INTERNET_FLAG_IGNORE_CERT_DATE_INVALID;
 
-bool has_body(const transfer& t) { return t.body.size() > t.body_at; }
-bool answered(const transfer& t) { return t.headers_complete; }
+bool has_body(const transfer& t) {
+  return t.body.size() > t.body_at;
+}
+bool answered(const transfer& t) {
+  return t.headers_complete;
+}
 
 std::string lower(std::string s) {
   for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -34,7 +39,8 @@ bool find_header(const std::string& headers, const std::string& name, std::strin
   size_t at = headers.find('\n');  // past the status line
   while (at != std::string::npos && at < headers.size()) {
     size_t end = headers.find('\n', at + 1);
-    std::string line = headers.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+    std::string line =
+        headers.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (header_name(line) == name) {
       size_t v = line.find_first_not_of(" \t", name.size() + 1);
@@ -50,21 +56,25 @@ BOOL add_header_line(request& r, std::string line, DWORD modifiers) {
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
   if (line.empty()) return TRUE;
   size_t colon = line.find(':');
-  if (colon == std::string::npos || colon == 0) return fail(ERROR_INTERNET_INVALID_OPERATION, FALSE);
+  if (colon == std::string::npos || colon == 0)
+    return fail(ERROR_INTERNET_INVALID_OPERATION, FALSE);
   std::string name = header_name(line);
   auto same = [&](const std::string& h) { return header_name(h) == name; };
   bool exists = std::any_of(r.added_headers.begin(), r.added_headers.end(), same);
-  if ((modifiers & HTTP_ADDREQ_FLAG_ADD_IF_NEW) && exists) return fail(ERROR_HTTP_HEADER_ALREADY_EXISTS, FALSE);
+  if ((modifiers & HTTP_ADDREQ_FLAG_ADD_IF_NEW) && exists)
+    return fail(ERROR_HTTP_HEADER_ALREADY_EXISTS, FALSE);
   if (modifiers & HTTP_ADDREQ_FLAG_REPLACE) {
     std::erase_if(r.added_headers, same);
-    if (line.find_first_not_of(" \t", colon + 1) == std::string::npos) return TRUE;  // an empty value removes
+    if (line.find_first_not_of(" \t", colon + 1) == std::string::npos)
+      return TRUE;  // an empty value removes
   }
   r.added_headers.push_back(line);
   return TRUE;
 }
 
 BOOL add_headers(request& r, LPCSTR text, DWORD length, DWORD modifiers) {
-  std::string all = length == DWORD(-1) || length == 0 ? std::string(text) : std::string(text, strnlen(text, length));
+  std::string all = length == DWORD(-1) || length == 0 ? std::string(text)
+                                                       : std::string(text, strnlen(text, length));
   size_t at = 0;
   while (at < all.size()) {
     size_t end = all.find('\n', at);
@@ -82,7 +92,8 @@ BOOL send(request& r) {
   r.reading_started = false;
   if (DWORD error = pump(r, answered)) return fail(error, FALSE);
   if (DWORD error = error_of(r.t)) return fail(error, FALSE);
-  if (!r.t.headers_complete || r.t.status == 0) return fail(ERROR_HTTP_INVALID_SERVER_RESPONSE, FALSE);
+  if (!r.t.headers_complete || r.t.status == 0)
+    return fail(ERROR_HTTP_INVALID_SERVER_RESPONSE, FALSE);
   return TRUE;
 }
 
@@ -102,11 +113,13 @@ BOOL give_text(const std::string& text, LPVOID buffer, LPDWORD length) {
 using namespace hb;
 using namespace hb::inet;
 
-HINTERNET WINAPI HttpOpenRequestA(HINTERNET hConnect, LPCSTR lpszVerb, LPCSTR lpszObjectName, LPCSTR lpszVersion,
-                                  LPCSTR, LPCSTR*, DWORD dwFlags, DWORD_PTR dwContext) {
+HINTERNET WINAPI HttpOpenRequestA(HINTERNET hConnect, LPCSTR lpszVerb, LPCSTR lpszObjectName,
+                                  LPCSTR lpszVersion, LPCSTR, LPCSTR*, DWORD dwFlags,
+                                  DWORD_PTR dwContext) {
   auto c = get_as<connection>(hConnect, object_kind::connection);
   if (!c) return fail(ERROR_INVALID_HANDLE, HINTERNET(nullptr));
-  if (c->service != INTERNET_SERVICE_HTTP) return fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE, HINTERNET(nullptr));
+  if (c->service != INTERNET_SERVICE_HTTP)
+    return fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE, HINTERNET(nullptr));
   if (dwFlags & kIgnoreFlags) return fail(ERROR_INVALID_PARAMETER, HINTERNET(nullptr));
   auto r = std::make_shared<request>();
   r->owner = c;
@@ -133,11 +146,12 @@ BOOL WINAPI HttpAddRequestHeadersA(HINTERNET hRequest, LPCSTR lpszHeaders, DWORD
   return add_headers(*r, lpszHeaders, dwHeadersLength, dwModifiers);
 }
 
-BOOL WINAPI HttpSendRequestA(HINTERNET hRequest, LPCSTR lpszHeaders, DWORD dwHeadersLength, LPVOID lpOptional,
-                             DWORD dwOptionalLength) {
+BOOL WINAPI HttpSendRequestA(HINTERNET hRequest, LPCSTR lpszHeaders, DWORD dwHeadersLength,
+                             LPVOID lpOptional, DWORD dwOptionalLength) {
   auto r = get_as<request>(hRequest, object_kind::request);
   if (!r || r->ftp) return fail(ERROR_INVALID_HANDLE, FALSE);
-  if (lpszHeaders && !add_headers(*r, lpszHeaders, dwHeadersLength, HTTP_ADDREQ_FLAG_ADD)) return FALSE;
+  if (lpszHeaders && !add_headers(*r, lpszHeaders, dwHeadersLength, HTTP_ADDREQ_FLAG_ADD))
+    return FALSE;
   r->offset = 0;
   if (!send(*r)) return FALSE;
   (void)lpOptional;
@@ -145,8 +159,8 @@ BOOL WINAPI HttpSendRequestA(HINTERNET hRequest, LPCSTR lpszHeaders, DWORD dwHea
   return TRUE;
 }
 
-BOOL WINAPI HttpQueryInfoA(HINTERNET hRequest, DWORD dwInfoLevel, LPVOID lpBuffer, LPDWORD lpdwBufferLength,
-                           LPDWORD) {
+BOOL WINAPI HttpQueryInfoA(HINTERNET hRequest, DWORD dwInfoLevel, LPVOID lpBuffer,
+                           LPDWORD lpdwBufferLength, LPDWORD) {
   auto r = get_as<request>(hRequest, object_kind::request);
   if (!r || r->ftp) return fail(ERROR_INVALID_HANDLE, FALSE);
   if (!lpdwBufferLength) return fail(ERROR_INVALID_PARAMETER, FALSE);
@@ -162,13 +176,16 @@ BOOL WINAPI HttpQueryInfoA(HINTERNET hRequest, DWORD dwInfoLevel, LPVOID lpBuffe
     }
     case HTTP_QUERY_RAW_HEADERS_CRLF: value = t.response_headers; break;
     case HTTP_QUERY_CONTENT_LENGTH:
-      if (!find_header(t.response_headers, "content-length", value)) return fail(ERROR_HTTP_HEADER_NOT_FOUND, FALSE);
+      if (!find_header(t.response_headers, "content-length", value))
+        return fail(ERROR_HTTP_HEADER_NOT_FOUND, FALSE);
       break;
     case HTTP_QUERY_CONTENT_TYPE:
-      if (!find_header(t.response_headers, "content-type", value)) return fail(ERROR_HTTP_HEADER_NOT_FOUND, FALSE);
+      if (!find_header(t.response_headers, "content-type", value))
+        return fail(ERROR_HTTP_HEADER_NOT_FOUND, FALSE);
       break;
     case HTTP_QUERY_CONTENT_RANGE:
-      if (!find_header(t.response_headers, "content-range", value)) return fail(ERROR_HTTP_HEADER_NOT_FOUND, FALSE);
+      if (!find_header(t.response_headers, "content-range", value))
+        return fail(ERROR_HTTP_HEADER_NOT_FOUND, FALSE);
       break;
     default: return fail(ERROR_HTTP_INVALID_QUERY_REQUEST, FALSE);
   }
@@ -179,7 +196,8 @@ BOOL WINAPI HttpQueryInfoA(HINTERNET hRequest, DWORD dwInfoLevel, LPVOID lpBuffe
   }
   char* end = nullptr;
   unsigned long long number = std::strtoull(value.c_str(), &end, 10);
-  if (value.empty() || *end || number > 0xFFFFFFFFull) return fail(ERROR_HTTP_INVALID_HEADER, FALSE);
+  if (value.empty() || *end || number > 0xFFFFFFFFull)
+    return fail(ERROR_HTTP_INVALID_HEADER, FALSE);
   DWORD n = static_cast<DWORD>(number);
   std::memcpy(lpBuffer, &n, sizeof n);
   *lpdwBufferLength = sizeof n;
@@ -190,7 +208,8 @@ BOOL WINAPI InternetReadFile(HINTERNET hFile, LPVOID lpBuffer, DWORD dwNumberOfB
                              LPDWORD lpdwNumberOfBytesRead) {
   auto r = get_as<request>(hFile, object_kind::request);
   if (!r) return fail(ERROR_INVALID_HANDLE, FALSE);
-  if (!lpdwNumberOfBytesRead || (!lpBuffer && dwNumberOfBytesToRead)) return fail(ERROR_INVALID_PARAMETER, FALSE);
+  if (!lpdwNumberOfBytesRead || (!lpBuffer && dwNumberOfBytesToRead))
+    return fail(ERROR_INVALID_PARAMETER, FALSE);
   *lpdwNumberOfBytesRead = 0;
   transfer& t = r->t;
   if (r->ftp && !r->reading_started) {
@@ -218,12 +237,13 @@ BOOL WINAPI InternetReadFile(HINTERNET hFile, LPVOID lpBuffer, DWORD dwNumberOfB
   return TRUE;
 }
 
-DWORD WINAPI InternetSetFilePointer(HINTERNET hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh,
-                                    DWORD dwMoveMethod, DWORD_PTR) {
+DWORD WINAPI InternetSetFilePointer(HINTERNET hFile, LONG lDistanceToMove,
+                                    PLONG lpDistanceToMoveHigh, DWORD dwMoveMethod, DWORD_PTR) {
   auto r = get_as<request>(hFile, object_kind::request);
   if (!r) return fail(ERROR_INVALID_HANDLE, INVALID_SET_FILE_POINTER);
   // Only a start point before the first read: the answer is asked for again.
-  if (dwMoveMethod != FILE_BEGIN || lDistanceToMove < 0 || (lpDistanceToMoveHigh && *lpDistanceToMoveHigh))
+  if (dwMoveMethod != FILE_BEGIN || lDistanceToMove < 0 ||
+      (lpDistanceToMoveHigh && *lpDistanceToMoveHigh))
     return fail(ERROR_INVALID_PARAMETER, INVALID_SET_FILE_POINTER);
   if (r->reading_started) return fail(ERROR_INTERNET_INVALID_OPERATION, INVALID_SET_FILE_POINTER);
   r->offset = static_cast<uint64_t>(lDistanceToMove);

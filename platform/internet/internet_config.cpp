@@ -16,7 +16,8 @@ std::vector<std::string> g_test_entries;  // "host:port:127.0.0.1:port"
 std::string read_sz(HKEY key, const char* name) {
   char buf[1024];
   DWORD type = 0, size = sizeof buf - 1;
-  if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) != ERROR_SUCCESS ||
+  if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) !=
+          ERROR_SUCCESS ||
       (type != REG_SZ && type != REG_EXPAND_SZ))
     return {};
   buf[size] = 0;
@@ -26,7 +27,9 @@ std::string read_sz(HKEY key, const char* name) {
 // "host:port 127.0.0.1:port" as libcurl's connect-to entry; "" when malformed.
 std::string connect_entry(const std::string& from, const std::string& to) {
   if (from.find(':') == std::string::npos || to.find(':') == std::string::npos) return {};
-  if (from.find_first_of(" \t\r\n") != std::string::npos || to.find_first_of(" \t\r\n") != std::string::npos) return {};
+  if (from.find_first_of(" \t\r\n") != std::string::npos ||
+      to.find_first_of(" \t\r\n") != std::string::npos)
+    return {};
   return from + ":" + to;
 }
 
@@ -35,12 +38,13 @@ std::string connect_entry(const std::string& from, const std::string& to) {
 system_proxy read_system_proxy() {
   system_proxy sp;
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings", 0,
-                    KEY_READ, &key) != ERROR_SUCCESS)
+  if (RegOpenKeyExA(HKEY_CURRENT_USER,
+                    "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings", 0, KEY_READ,
+                    &key) != ERROR_SUCCESS)
     return sp;
   DWORD enable = 0, type = 0, size = sizeof enable;
-  if (RegQueryValueExA(key, "ProxyEnable", nullptr, &type, reinterpret_cast<BYTE*>(&enable), &size) ==
-          ERROR_SUCCESS &&
+  if (RegQueryValueExA(key, "ProxyEnable", nullptr, &type, reinterpret_cast<BYTE*>(&enable),
+                       &size) == ERROR_SUCCESS &&
       type == REG_DWORD)
     sp.enabled = enable != 0;
   sp.server = read_sz(key, "ProxyServer");
@@ -57,7 +61,8 @@ curl_slist* connect_table() {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     size_t space = line.find(' ');
     if (line.empty() || line[0] == '#' || space == std::string::npos) continue;
-    std::string entry = connect_entry(line.substr(0, space), line.substr(line.find_first_not_of(' ', space)));
+    std::string entry =
+        connect_entry(line.substr(0, space), line.substr(line.find_first_not_of(' ', space)));
     if (!entry.empty()) list = curl_slist_append(list, entry.c_str());
   }
   std::lock_guard<std::mutex> g(g_table_lock);

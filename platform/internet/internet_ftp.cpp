@@ -10,7 +10,9 @@ namespace {
 
 thread_local std::string t_last_response;
 
-bool nothing(const transfer&) { return false; }
+bool nothing(const transfer&) {
+  return false;
+}
 
 std::string joined(const std::string& folder, const std::string& name) {
   if (!name.empty() && name[0] == '/') return name;
@@ -67,12 +69,14 @@ BOOL WINAPI FtpSetCurrentDirectoryA(HINTERNET hConnect, LPCSTR lpszDirectory) {
   return TRUE;
 }
 
-HINTERNET WINAPI FtpOpenFileA(HINTERNET hConnect, LPCSTR lpszFileName, DWORD dwAccess, DWORD dwFlags,
-                              DWORD_PTR dwContext) {
+HINTERNET WINAPI FtpOpenFileA(HINTERNET hConnect, LPCSTR lpszFileName, DWORD dwAccess,
+                              DWORD dwFlags, DWORD_PTR dwContext) {
   auto c = get_as<connection>(hConnect, object_kind::connection);
-  if (!c || c->service != INTERNET_SERVICE_FTP) return fail(ERROR_INVALID_HANDLE, HINTERNET(nullptr));
+  if (!c || c->service != INTERNET_SERVICE_FTP)
+    return fail(ERROR_INVALID_HANDLE, HINTERNET(nullptr));
   // Files are only read here.
-  if (!lpszFileName || !*lpszFileName || dwAccess != GENERIC_READ) return fail(ERROR_INVALID_PARAMETER, HINTERNET(nullptr));
+  if (!lpszFileName || !*lpszFileName || dwAccess != GENERIC_READ)
+    return fail(ERROR_INVALID_PARAMETER, HINTERNET(nullptr));
   auto r = ftp_request(c);
   r->flags = dwFlags;
   r->context = dwContext;
@@ -101,10 +105,13 @@ DWORD WINAPI FtpGetFileSize(HINTERNET hFile, LPDWORD lpdwFileSizeHigh) {
   return static_cast<DWORD>(r->ftp_size);
 }
 
-BOOL WINAPI InternetGetLastResponseInfoA(LPDWORD lpdwError, LPSTR lpszBuffer, LPDWORD lpdwBufferLength) {
+BOOL WINAPI InternetGetLastResponseInfoA(LPDWORD lpdwError, LPSTR lpszBuffer,
+                                         LPDWORD lpdwBufferLength) {
   if (!lpdwError || !lpdwBufferLength) return fail(ERROR_INVALID_PARAMETER, FALSE);
   std::string text = t_last_response;
-  *lpdwError = text.size() >= 3 ? static_cast<DWORD>(std::strtoul(text.substr(0, 3).c_str(), nullptr, 10)) : 0;
+  *lpdwError = text.size() >= 3
+                   ? static_cast<DWORD>(std::strtoul(text.substr(0, 3).c_str(), nullptr, 10))
+                   : 0;
   if (!lpszBuffer || *lpdwBufferLength <= text.size()) {
     *lpdwBufferLength = static_cast<DWORD>(text.size() + 1);
     return fail(ERROR_INSUFFICIENT_BUFFER, FALSE);

@@ -50,11 +50,15 @@ void curl_ready() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool http_1_0() { return g_http_1_0; }
-void set_http_1_0(bool on) { g_http_1_0 = on; }
+bool http_1_0() {
+  return g_http_1_0;
+}
+void set_http_1_0(bool on) {
+  g_http_1_0 = on;
+}
 
-void notify_status(const object& obj, const std::shared_ptr<session>& s, DWORD status, const void* info,
-                   DWORD info_length) {
+void notify_status(const object& obj, const std::shared_ptr<session>& s, DWORD status,
+                   const void* info, DWORD info_length) {
   if (!s || obj.context == 0) return;
   INTERNET_STATUS_CALLBACK cb;
   {

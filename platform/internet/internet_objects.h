@@ -47,7 +47,7 @@ struct connection : object {
   INTERNET_PORT port = 0;
   DWORD service = INTERNET_SERVICE_HTTP;
   std::string user, password;
-  std::mutex lock;  // guards what follows
+  std::mutex lock;            // guards what follows
   std::string ftp_directory;  // "" is the login folder
   std::string last_response;  // the server's last FTP reply
   std::vector<std::weak_ptr<request>> requests;
@@ -130,8 +130,8 @@ bool http_1_0();
 void set_http_1_0(bool on);
 
 // Calls the session's status callback for a handle with a context.
-void notify_status(const object& obj, const std::shared_ptr<session>& s, DWORD status, const void* info = nullptr,
-                   DWORD info_length = 0);
+void notify_status(const object& obj, const std::shared_ptr<session>& s, DWORD status,
+                   const void* info = nullptr, DWORD info_length = 0);
 
 // The proxy for a scheme ("http", "https", "ftp") from a proxy list ("host:port"
 // or "http=host:port;ftp=..."); "" when the list names none for it.

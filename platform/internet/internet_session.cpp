@@ -22,29 +22,39 @@ std::string option_text(const void* buffer, DWORD length) {
 }
 
 // The certificate switches that the layer never turns off.
-constexpr DWORD kIgnoreFlags = INTERNET_FLAG_IGNORE_CERT_CN_INVALID | INTERNET_FLAG_IGNORE_CERT_DATE_INVALID;
+constexpr DWORD kIgnoreFlags =
+    INTERNET_FLAG_IGNORE_CERT_CN_INVALID | INTERNET_FLAG_IGNORE_CERT_DATE_INVALID;
 
 BOOL set_credential(object& obj, DWORD option, const std::string& value) {
   if (obj.kind == object_kind::session) {
     auto& s = static_cast<session&>(obj);
     std::lock_guard<std::mutex> g(s.lock);
-    if (option == INTERNET_OPTION_PROXY_USERNAME) s.proxy_user = value;
-    else if (option == INTERNET_OPTION_PROXY_PASSWORD) s.proxy_password = value;
-    else return fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE, FALSE);
+    if (option == INTERNET_OPTION_PROXY_USERNAME)
+      s.proxy_user = value;
+    else if (option == INTERNET_OPTION_PROXY_PASSWORD)
+      s.proxy_password = value;
+    else
+      return fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE, FALSE);
     return TRUE;
   }
   if (obj.kind != object_kind::request) return fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE, FALSE);
   auto& r = static_cast<request&>(obj);
-  if (option == INTERNET_OPTION_USERNAME) r.user = value;
-  else if (option == INTERNET_OPTION_PASSWORD) r.password = value;
-  else if (option == INTERNET_OPTION_PROXY_USERNAME) r.proxy_user = value;
-  else r.proxy_password = value;
+  if (option == INTERNET_OPTION_USERNAME)
+    r.user = value;
+  else if (option == INTERNET_OPTION_PASSWORD)
+    r.password = value;
+  else if (option == INTERNET_OPTION_PROXY_USERNAME)
+    r.proxy_user = value;
+  else
+    r.proxy_password = value;
   return TRUE;
 }
 
 BOOL set_proxy(object* obj, const INTERNET_PROXY_INFO* info, DWORD length) {
-  if (!info || length < sizeof(INTERNET_PROXY_INFO)) return fail(ERROR_INTERNET_BAD_OPTION_LENGTH, FALSE);
-  if (!obj || obj->kind != object_kind::session) return fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE, FALSE);
+  if (!info || length < sizeof(INTERNET_PROXY_INFO))
+    return fail(ERROR_INTERNET_BAD_OPTION_LENGTH, FALSE);
+  if (!obj || obj->kind != object_kind::session)
+    return fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE, FALSE);
   auto& s = static_cast<session&>(*obj);
   std::lock_guard<std::mutex> g(s.lock);
   s.access = info->dwAccessType;
@@ -98,12 +108,13 @@ BOOL WINAPI InternetAutodial(DWORD, HWND) {
   std::lock_guard<std::mutex> g(g_state_lock);
   if (!g_dial_result) return fail(ERROR_INTERNET_CANNOT_CONNECT, FALSE);
   g_online = true;
-  g_connection_flags = (g_connection_flags & ~INTERNET_CONNECTION_OFFLINE) | INTERNET_CONNECTION_MODEM;
+  g_connection_flags =
+      (g_connection_flags & ~INTERNET_CONNECTION_OFFLINE) | INTERNET_CONNECTION_MODEM;
   return TRUE;
 }
 
-HINTERNET WINAPI InternetOpenA(LPCSTR lpszAgent, DWORD dwAccessType, LPCSTR lpszProxy, LPCSTR lpszProxyBypass,
-                               DWORD dwFlags) {
+HINTERNET WINAPI InternetOpenA(LPCSTR lpszAgent, DWORD dwAccessType, LPCSTR lpszProxy,
+                               LPCSTR lpszProxyBypass, DWORD dwFlags) {
   if (dwAccessType != INTERNET_OPEN_TYPE_PRECONFIG && dwAccessType != INTERNET_OPEN_TYPE_DIRECT &&
       dwAccessType != INTERNET_OPEN_TYPE_PROXY)
     return fail(ERROR_INVALID_PARAMETER, HINTERNET(nullptr));
@@ -121,12 +132,14 @@ HINTERNET WINAPI InternetOpenA(LPCSTR lpszAgent, DWORD dwAccessType, LPCSTR lpsz
   return add(s);
 }
 
-HINTERNET WINAPI InternetConnectA(HINTERNET hInternet, LPCSTR lpszServerName, INTERNET_PORT nServerPort,
-                                  LPCSTR lpszUserName, LPCSTR lpszPassword, DWORD dwService, DWORD dwFlags,
+HINTERNET WINAPI InternetConnectA(HINTERNET hInternet, LPCSTR lpszServerName,
+                                  INTERNET_PORT nServerPort, LPCSTR lpszUserName,
+                                  LPCSTR lpszPassword, DWORD dwService, DWORD dwFlags,
                                   DWORD_PTR dwContext) {
   auto s = get_as<session>(hInternet, object_kind::session);
   if (!s) return fail(ERROR_INVALID_HANDLE, HINTERNET(nullptr));
-  if (!lpszServerName || !*lpszServerName || (dwService != INTERNET_SERVICE_HTTP && dwService != INTERNET_SERVICE_FTP))
+  if (!lpszServerName || !*lpszServerName ||
+      (dwService != INTERNET_SERVICE_HTTP && dwService != INTERNET_SERVICE_FTP))
     return fail(ERROR_INVALID_PARAMETER, HINTERNET(nullptr));
   if (dwFlags & kIgnoreFlags) return fail(ERROR_INVALID_PARAMETER, HINTERNET(nullptr));
   auto c = std::make_shared<connection>();
@@ -134,19 +147,22 @@ HINTERNET WINAPI InternetConnectA(HINTERNET hInternet, LPCSTR lpszServerName, IN
   c->host = lpszServerName;
   c->service = dwService;
   c->port = nServerPort ? nServerPort
-                        : (dwService == INTERNET_SERVICE_FTP ? INTERNET_DEFAULT_FTP_PORT : INTERNET_DEFAULT_HTTP_PORT);
+                        : (dwService == INTERNET_SERVICE_FTP ? INTERNET_DEFAULT_FTP_PORT
+                                                             : INTERNET_DEFAULT_HTTP_PORT);
   c->user = lpszUserName ? lpszUserName : (dwService == INTERNET_SERVICE_FTP ? "anonymous" : "");
   c->password = lpszPassword ? lpszPassword : "";
   c->context = dwContext;
   return add(c);
 }
 
-BOOL WINAPI InternetSetOptionA(HINTERNET hInternet, DWORD dwOption, LPVOID lpBuffer, DWORD dwBufferLength) {
+BOOL WINAPI InternetSetOptionA(HINTERNET hInternet, DWORD dwOption, LPVOID lpBuffer,
+                               DWORD dwBufferLength) {
   std::shared_ptr<object> obj = hInternet ? get(hInternet) : nullptr;
   if (hInternet && !obj) return fail(ERROR_INVALID_HANDLE, FALSE);
   switch (dwOption) {
     case INTERNET_OPTION_HTTP_VERSION: {
-      if (!lpBuffer || dwBufferLength < sizeof(HTTP_VERSION_INFO)) return fail(ERROR_INTERNET_BAD_OPTION_LENGTH, FALSE);
+      if (!lpBuffer || dwBufferLength < sizeof(HTTP_VERSION_INFO))
+        return fail(ERROR_INTERNET_BAD_OPTION_LENGTH, FALSE);
       auto* v = static_cast<HTTP_VERSION_INFO*>(lpBuffer);
       set_http_1_0(v->dwMajorVersion == 1 && v->dwMinorVersion == 0);
       return TRUE;
@@ -156,7 +172,8 @@ BOOL WINAPI InternetSetOptionA(HINTERNET hInternet, DWORD dwOption, LPVOID lpBuf
         return fail(ERROR_INTERNET_BAD_OPTION_LENGTH, FALSE);
       // Going offline is not simulated: a connected state is accepted as it is.
       auto* info = static_cast<INTERNET_CONNECTED_INFO*>(lpBuffer);
-      if (!(info->dwConnectedState & INTERNET_STATE_CONNECTED)) return fail(ERROR_INVALID_PARAMETER, FALSE);
+      if (!(info->dwConnectedState & INTERNET_STATE_CONNECTED))
+        return fail(ERROR_INVALID_PARAMETER, FALSE);
       return TRUE;
     }
     case INTERNET_OPTION_PROXY:
@@ -169,12 +186,12 @@ BOOL WINAPI InternetSetOptionA(HINTERNET hInternet, DWORD dwOption, LPVOID lpBuf
       return set_credential(*obj, dwOption, option_text(lpBuffer, dwBufferLength));
     case INTERNET_OPTION_SECURITY_FLAGS:
       return fail(ERROR_INVALID_PARAMETER, FALSE);  // certificate checks stay on
-    default:
-      return fail(ERROR_INTERNET_INVALID_OPTION, FALSE);
+    default: return fail(ERROR_INTERNET_INVALID_OPTION, FALSE);
   }
 }
 
-BOOL WINAPI InternetQueryOptionA(HINTERNET hInternet, DWORD dwOption, LPVOID lpBuffer, LPDWORD lpdwBufferLength) {
+BOOL WINAPI InternetQueryOptionA(HINTERNET hInternet, DWORD dwOption, LPVOID lpBuffer,
+                                 LPDWORD lpdwBufferLength) {
   if (!lpdwBufferLength) return fail(ERROR_INVALID_PARAMETER, FALSE);
   if (dwOption != INTERNET_OPTION_PROXY) return fail(ERROR_INTERNET_INVALID_OPTION, FALSE);
   DWORD access = INTERNET_OPEN_TYPE_DIRECT;
@@ -189,12 +206,14 @@ BOOL WINAPI InternetQueryOptionA(HINTERNET hInternet, DWORD dwOption, LPVOID lpB
   }
   if (!hInternet || access == INTERNET_OPEN_TYPE_PRECONFIG) {
     system_proxy sp = read_system_proxy();
-    access = sp.enabled && !sp.server.empty() ? INTERNET_OPEN_TYPE_PROXY : INTERNET_OPEN_TYPE_DIRECT;
+    access =
+        sp.enabled && !sp.server.empty() ? INTERNET_OPEN_TYPE_PROXY : INTERNET_OPEN_TYPE_DIRECT;
     proxy = access == INTERNET_OPEN_TYPE_PROXY ? sp.server : "";
     bypass = access == INTERNET_OPEN_TYPE_PROXY ? sp.override_list : "";
   }
   // The record, then its two texts behind it in the same buffer.
-  DWORD need = static_cast<DWORD>(sizeof(INTERNET_PROXY_INFO) + proxy.size() + 1 + bypass.size() + 1);
+  DWORD need =
+      static_cast<DWORD>(sizeof(INTERNET_PROXY_INFO) + proxy.size() + 1 + bypass.size() + 1);
   if (!lpBuffer || *lpdwBufferLength < need) {
     *lpdwBufferLength = need;
     return fail(ERROR_INSUFFICIENT_BUFFER, FALSE);
@@ -210,14 +229,17 @@ BOOL WINAPI InternetQueryOptionA(HINTERNET hInternet, DWORD dwOption, LPVOID lpB
   return TRUE;
 }
 
-INTERNET_STATUS_CALLBACK WINAPI InternetSetStatusCallback(HINTERNET hInternet,
-                                                         INTERNET_STATUS_CALLBACK lpfnInternetCallback) {
+INTERNET_STATUS_CALLBACK WINAPI
+InternetSetStatusCallback(HINTERNET hInternet, INTERNET_STATUS_CALLBACK lpfnInternetCallback) {
   auto obj = get(hInternet);
   if (!obj) return fail(ERROR_INVALID_HANDLE, INTERNET_INVALID_STATUS_CALLBACK);
   std::shared_ptr<session> s;
-  if (obj->kind == object_kind::session) s = std::static_pointer_cast<session>(obj);
-  else if (obj->kind == object_kind::connection) s = std::static_pointer_cast<connection>(obj)->owner;
-  else s = std::static_pointer_cast<request>(obj)->owner->owner;
+  if (obj->kind == object_kind::session)
+    s = std::static_pointer_cast<session>(obj);
+  else if (obj->kind == object_kind::connection)
+    s = std::static_pointer_cast<connection>(obj)->owner;
+  else
+    s = std::static_pointer_cast<request>(obj)->owner->owner;
   std::lock_guard<std::mutex> g(s->lock);
   INTERNET_STATUS_CALLBACK old = s->callback;
   s->callback = lpfnInternetCallback;

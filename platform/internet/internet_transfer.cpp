@@ -4,10 +4,10 @@
 #include <hb_testing.h>
 #include <sys/socket.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstring>
 #include <set>
-#include <unistd.h>
 
 #include "core/clock.h"
 #include "core/root.h"
@@ -34,7 +34,8 @@ bool iequals_prefix(const std::string& s, const char* prefix) {
   size_t n = std::strlen(prefix);
   if (s.size() < n) return false;
   for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+    if (std::tolower(static_cast<unsigned char>(s[i])) !=
+        std::tolower(static_cast<unsigned char>(prefix[i])))
       return false;
   return true;
 }
@@ -117,8 +118,10 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 curl_socket_t on_open_socket(void* user, curlsocktype, curl_sockaddr* address) {
   auto& r = *static_cast<request*>(user);
   const std::string& host = r.owner->host;
-  notify_status(r, r.owner->owner, INTERNET_STATUS_RESOLVING_NAME, host.c_str(), DWORD(host.size() + 1));
-  notify_status(r, r.owner->owner, INTERNET_STATUS_NAME_RESOLVED, host.c_str(), DWORD(host.size() + 1));
+  notify_status(r, r.owner->owner, INTERNET_STATUS_RESOLVING_NAME, host.c_str(),
+                DWORD(host.size() + 1));
+  notify_status(r, r.owner->owner, INTERNET_STATUS_NAME_RESOLVED, host.c_str(),
+                DWORD(host.size() + 1));
   notify_status(r, r.owner->owner, INTERNET_STATUS_CONNECTING_TO_SERVER);
   r.t.opened_socket = true;
   return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
@@ -247,7 +250,8 @@ bool prepare_http(request& r) {
   CURL* e = t.easy;
   connection& c = *r.owner;
   bool secure = r.flags & INTERNET_FLAG_SECURE;
-  std::string object = r.object_name.empty() || r.object_name[0] != '/' ? "/" + r.object_name : r.object_name;
+  std::string object =
+      r.object_name.empty() || r.object_name[0] != '/' ? "/" + r.object_name : r.object_name;
   std::string url = std::string(secure ? "https://" : "http://") + host_in_url(c.host) + ":" +
                     std::to_string(c.port) + escape_path(object);
   curl_easy_setopt(e, CURLOPT_URL, url.c_str());
@@ -260,8 +264,10 @@ bool prepare_http(request& r) {
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   }
-  if (r.verb == "HEAD") curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-  else if (r.verb != "GET") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.verb.c_str());
+  if (r.verb == "HEAD")
+    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+  else if (r.verb != "GET")
+    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.verb.c_str());
   std::string user = r.user.empty() ? c.user : r.user;
   std::string password = r.user.empty() ? c.password : r.password;
   if (!user.empty()) {
@@ -269,7 +275,8 @@ bool prepare_http(request& r) {
     curl_easy_setopt(e, CURLOPT_USERNAME, user.c_str());
     curl_easy_setopt(e, CURLOPT_PASSWORD, password.c_str());
   }
-  if (v10 && (r.flags & INTERNET_FLAG_KEEP_CONNECTION)) t.headers = curl_slist_append(t.headers, "Connection: Keep-Alive");
+  if (v10 && (r.flags & INTERNET_FLAG_KEEP_CONNECTION))
+    t.headers = curl_slist_append(t.headers, "Connection: Keep-Alive");
   bool own_pragma = std::any_of(r.added_headers.begin(), r.added_headers.end(),
                                 [](const std::string& h) { return iequals_prefix(h, "pragma:"); });
   if ((r.flags & INTERNET_FLAG_PRAGMA_NOCACHE) && !own_pragma)
@@ -289,7 +296,8 @@ bool prepare_ftp(request& r, const std::string& path, bool body) {
   // otherwise starts from the login folder.
   std::string p = path;
   if (!p.empty() && p[0] == '/') p = "%2F" + p.substr(1);
-  std::string url = "ftp://" + host_in_url(c.host) + ":" + std::to_string(c.port) + "/" + escape_path(p);
+  std::string url =
+      "ftp://" + host_in_url(c.host) + ":" + std::to_string(c.port) + "/" + escape_path(p);
   curl_easy_setopt(e, CURLOPT_URL, url.c_str());
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "ftp");
   curl_easy_setopt(e, CURLOPT_USERNAME, c.user.c_str());
@@ -342,17 +350,12 @@ DWORD pump(request& r, bool (*want)(const transfer&)) {
 
 DWORD error_of(transfer& t) {
   switch (t.result) {
-    case CURLE_OK:
-      return 0;
+    case CURLE_OK: return 0;
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-      return ERROR_INTERNET_NAME_NOT_RESOLVED;
-    case CURLE_COULDNT_CONNECT:
-      return ERROR_INTERNET_CANNOT_CONNECT;
-    case CURLE_OPERATION_TIMEDOUT:
-      return ERROR_INTERNET_TIMEOUT;
-    case CURLE_SSL_CONNECT_ERROR:
-      return ERROR_INTERNET_SECURITY_CHANNEL_ERROR;
+    case CURLE_COULDNT_RESOLVE_PROXY: return ERROR_INTERNET_NAME_NOT_RESOLVED;
+    case CURLE_COULDNT_CONNECT: return ERROR_INTERNET_CANNOT_CONNECT;
+    case CURLE_OPERATION_TIMEDOUT: return ERROR_INTERNET_TIMEOUT;
+    case CURLE_SSL_CONNECT_ERROR: return ERROR_INTERNET_SECURITY_CHANNEL_ERROR;
     case CURLE_PEER_FAILED_VERIFICATION: {
       long verify = 0;
       curl_easy_getinfo(t.easy, CURLINFO_SSL_VERIFYRESULT, &verify);
@@ -366,11 +369,9 @@ DWORD error_of(transfer& t) {
     }
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_WEIRD_SERVER_REPLY:
-    case CURLE_GOT_NOTHING:
-      return ERROR_HTTP_INVALID_SERVER_RESPONSE;
+    case CURLE_GOT_NOTHING: return ERROR_HTTP_INVALID_SERVER_RESPONSE;
     case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
-      return ERROR_INTERNET_CONNECTION_RESET;
+    case CURLE_RECV_ERROR: return ERROR_INTERNET_CONNECTION_RESET;
     case CURLE_LOGIN_DENIED:
     case CURLE_REMOTE_ACCESS_DENIED:
     case CURLE_REMOTE_FILE_NOT_FOUND:
@@ -379,13 +380,13 @@ DWORD error_of(transfer& t) {
     case CURLE_FTP_WEIRD_PASV_REPLY:
     case CURLE_FTP_WEIRD_227_FORMAT:
     case CURLE_FTP_ACCEPT_FAILED:
-    case CURLE_QUOTE_ERROR:
-      return ERROR_INTERNET_EXTENDED_ERROR;
-    default:
-      return ERROR_INTERNET_CONNECTION_ABORTED;
+    case CURLE_QUOTE_ERROR: return ERROR_INTERNET_EXTENDED_ERROR;
+    default: return ERROR_INTERNET_CONNECTION_ABORTED;
   }
 }
 
 }  // namespace hb::inet
 
-DWORD HbInternetWaitingCalls() { return static_cast<DWORD>(hb::inet::waiting_calls()); }
+DWORD HbInternetWaitingCalls() {
+  return static_cast<DWORD>(hb::inet::waiting_calls());
+}

@@ -16,8 +16,10 @@ namespace {
 
 const char kUsage[] =
     "usage: updserver --folder DIR [--http-port N] [--https-port N --cert PEM --key PEM]\n"
-    "                 [--proxy-port N [--proxy-auth USER:PASSWORD]] [--ftp-port N [--ftp-auth USER:PASSWORD]]\n"
-    "                 [--fault PATH=KIND]... [--log FILE] [--ports-file FILE] [--connect-name HOST]\n"
+    "                 [--proxy-port N [--proxy-auth USER:PASSWORD]] [--ftp-port N [--ftp-auth "
+    "USER:PASSWORD]]\n"
+    "                 [--fault PATH=KIND]... [--log FILE] [--ports-file FILE] [--connect-name "
+    "HOST]\n"
     "  A port of 0 takes any free one; --http-port -1 serves no plain HTTP.\n"
     "  KIND: html, cut:N, status:N, auth:USER:PASSWORD, delay:MS, stall, endless, no-range.\n"
     "  --connect-name writes HOST's entries into the machine root's connect table.\n";
@@ -31,24 +33,38 @@ bool parse_port(const char* text, int& port) {
 }
 
 // The command line into options; false with a message on a mistake.
-bool parse(int argc, char** argv, updserver::options& o, std::string& ports_file, std::string& connect_name) {
+bool parse(int argc, char** argv, updserver::options& o, std::string& ports_file,
+           std::string& connect_name) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (i + 1 >= argc) return std::cerr << "updserver: " << a << " needs a value\n" << kUsage, false;
+    if (i + 1 >= argc)
+      return std::cerr << "updserver: " << a << " needs a value\n" << kUsage, false;
     const char* v = argv[++i];
     bool ok = true;
-    if (a == "--folder") o.folder = v;
-    else if (a == "--http-port") ok = parse_port(v, o.http_port);
-    else if (a == "--https-port") ok = parse_port(v, o.https_port);
-    else if (a == "--proxy-port") ok = parse_port(v, o.proxy_port);
-    else if (a == "--ftp-port") ok = parse_port(v, o.ftp_port);
-    else if (a == "--cert") o.cert = v;
-    else if (a == "--key") o.key = v;
-    else if (a == "--proxy-auth") o.proxy_credentials = v;
-    else if (a == "--ftp-auth") o.ftp_credentials = v;
-    else if (a == "--log") o.log_path = v;
-    else if (a == "--ports-file") ports_file = v;
-    else if (a == "--connect-name") connect_name = v;
+    if (a == "--folder")
+      o.folder = v;
+    else if (a == "--http-port")
+      ok = parse_port(v, o.http_port);
+    else if (a == "--https-port")
+      ok = parse_port(v, o.https_port);
+    else if (a == "--proxy-port")
+      ok = parse_port(v, o.proxy_port);
+    else if (a == "--ftp-port")
+      ok = parse_port(v, o.ftp_port);
+    else if (a == "--cert")
+      o.cert = v;
+    else if (a == "--key")
+      o.key = v;
+    else if (a == "--proxy-auth")
+      o.proxy_credentials = v;
+    else if (a == "--ftp-auth")
+      o.ftp_credentials = v;
+    else if (a == "--log")
+      o.log_path = v;
+    else if (a == "--ports-file")
+      ports_file = v;
+    else if (a == "--connect-name")
+      connect_name = v;
     else if (a == "--fault") {
       const char* eq = std::strchr(v, '=');
       updserver::fault f;
@@ -57,7 +73,8 @@ bool parse(int argc, char** argv, updserver::options& o, std::string& ports_file
     } else {
       return std::cerr << "updserver: unknown option " << a << "\n" << kUsage, false;
     }
-    if (!ok) return std::cerr << "updserver: bad value for " << a << ": " << v << "\n" << kUsage, false;
+    if (!ok)
+      return std::cerr << "updserver: bad value for " << a << ": " << v << "\n" << kUsage, false;
   }
   if (o.folder.empty()) return std::cerr << kUsage, false;
   return true;
@@ -90,7 +107,8 @@ int main(int argc, char** argv) {
   if (!s.start(o, reason)) return std::cerr << "updserver: " << reason << "\n", 1;
   updserver::ports p = s.bound();
   std::string text;
-  const std::pair<const char*, int> named[] = {{"http", p.http}, {"https", p.https}, {"proxy", p.proxy}, {"ftp", p.ftp}};
+  const std::pair<const char*, int> named[] = {
+      {"http", p.http}, {"https", p.https}, {"proxy", p.proxy}, {"ftp", p.ftp}};
   for (auto [name, port] : named)
     if (port > 0) text += std::string(name) + " 127.0.0.1:" + std::to_string(port) + "\n";
   if (!connect_name.empty() && !write_connect_table(connect_name, p))

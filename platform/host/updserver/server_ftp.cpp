@@ -56,10 +56,12 @@ bool open_passive(ftp_session& f, bool extended) {
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t len = sizeof a;
   if (f.passive < 0 || ::bind(f.passive, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-      ::listen(f.passive, 1) != 0 || ::getsockname(f.passive, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      ::listen(f.passive, 1) != 0 ||
+      ::getsockname(f.passive, reinterpret_cast<sockaddr*>(&a), &len) != 0)
     return f.reply("425 Cannot open a passive connection");
   int port = ntohs(a.sin_port);
-  if (extended) return f.reply("229 Entering Extended Passive Mode (|||" + std::to_string(port) + "|)");
+  if (extended)
+    return f.reply("229 Entering Extended Passive Mode (|||" + std::to_string(port) + "|)");
   return f.reply("227 Entering Passive Mode (127,0,0,1," + std::to_string(port >> 8) + "," +
                  std::to_string(port & 255) + ")");
 }
@@ -96,7 +98,8 @@ bool retrieve(ftp_session& f, const std::string& name) {
   ::lseek(fd, static_cast<off_t>(f.rest), SEEK_SET);
   f.rest = 0;
   const fault* cut = f.s.fault_of(f.path_of(name));
-  uint64_t limit = cut && cut->kind == fault::cut && f.s.take_cut(f.path_of(name)) ? cut->number : UINT64_MAX;
+  uint64_t limit =
+      cut && cut->kind == fault::cut && f.s.take_cut(f.path_of(name)) ? cut->number : UINT64_MAX;
   char buf[64 * 1024];
   bool whole = true;
   for (;;) {
@@ -124,7 +127,8 @@ bool retrieve(ftp_session& f, const std::string& name) {
 bool command(ftp_session& f, const std::string& verb, const std::string& arg) {
   const std::string& wanted = f.s.opts.ftp_credentials;
   std::string want_user = wanted.substr(0, wanted.find(':'));
-  std::string want_password = wanted.find(':') == std::string::npos ? "" : wanted.substr(wanted.find(':') + 1);
+  std::string want_password =
+      wanted.find(':') == std::string::npos ? "" : wanted.substr(wanted.find(':') + 1);
   if (verb == "USER") {
     f.user = arg;
     f.logged_in = false;
@@ -136,7 +140,8 @@ bool command(ftp_session& f, const std::string& verb, const std::string& arg) {
   }
   if (verb == "QUIT") return f.reply("221 Goodbye"), false;
   if (!f.logged_in) return f.reply("530 Please log in with USER and PASS");
-  if (verb == "TYPE") return f.reply(arg == "I" || arg == "A" ? "200 Type set" : "504 Type not served");
+  if (verb == "TYPE")
+    return f.reply(arg == "I" || arg == "A" ? "200 Type set" : "504 Type not served");
   if (verb == "PWD") return f.reply("257 \"" + f.folder + "\" is the current folder");
   if (verb == "CWD") {
     bool refused = false;

@@ -66,12 +66,13 @@ bool read_head(stream& io, std::string& pending, http_request& r) {
   return r.version == "HTTP/1.0" || r.version == "HTTP/1.1";
 }
 
-bool answer_page(stream& io, const http_request& r, int status, const char* reason, const std::string& extra = {},
-                 const std::string& body_text = {}) {
+bool answer_page(stream& io, const http_request& r, int status, const char* reason,
+                 const std::string& extra = {}, const std::string& body_text = {}) {
   std::string body = body_text.empty() ? std::to_string(status) + " " + reason + "\n" : body_text;
-  std::string head = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Type: text/" +
-                     (body_text.empty() ? "plain" : "html") + "\r\nContent-Length: " + std::to_string(body.size()) +
-                     "\r\n" + extra + (r.keep_alive ? "" : "Connection: close\r\n") + "\r\n";
+  std::string head = "HTTP/1.1 " + std::to_string(status) + " " + reason +
+                     "\r\nContent-Type: text/" + (body_text.empty() ? "plain" : "html") +
+                     "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extra +
+                     (r.keep_alive ? "" : "Connection: close\r\n") + "\r\n";
   return io.write(head) && (r.method == "HEAD" || io.write(body));
 }
 
@@ -91,7 +92,8 @@ bool parse_range(const std::string& value, uint64_t size, uint64_t& from, uint64
   return true;
 }
 
-bool send_file(server::impl& s, stream& io, const http_request& r, const std::string& file, const std::string& path) {
+bool send_file(server::impl& s, stream& io, const http_request& r, const std::string& file,
+               const std::string& path) {
   const fault* f = s.fault_of(path);
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return answer_page(io, r, 404, "Not Found");
@@ -104,11 +106,16 @@ bool send_file(server::impl& s, stream& io, const http_request& r, const std::st
   bool ranged = (!f || f->kind != fault::no_range) && r.headers.count("range") &&
                 parse_range(r.headers.at("range"), size, from, to);
   if (ranged && from >= size)
-    return answer_page(io, r, 416, "Range Not Satisfiable", "Content-Range: bytes */" + std::to_string(size) + "\r\n");
+    return answer_page(io, r, 416, "Range Not Satisfiable",
+                       "Content-Range: bytes */" + std::to_string(size) + "\r\n");
   uint64_t length = size ? to - from + 1 : 0;
-  std::string head = std::string(ranged ? "HTTP/1.1 206 Partial Content" : "HTTP/1.1 200 OK") +
-                     "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(length) + "\r\n";
-  if (ranged) head += "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(to) + "/" + std::to_string(size) + "\r\n";
+  std::string head =
+      std::string(ranged ? "HTTP/1.1 206 Partial Content" : "HTTP/1.1 200 OK") +
+      "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(length) +
+      "\r\n";
+  if (ranged)
+    head += "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(to) + "/" +
+            std::to_string(size) + "\r\n";
   head += r.keep_alive ? "\r\n" : "Connection: close\r\n\r\n";
   if (!io.write(head)) return false;
   if (r.method == "HEAD") return true;
@@ -131,21 +138,25 @@ bool answer_fault(server::impl& s, stream& io, const http_request& r, const faul
   ok = true;
   switch (f.kind) {
     case fault::html:
-      ok = answer_page(io, r, 200, "OK", {}, "<!DOCTYPE html>\n<html><body>Not here</body></html>\n");
+      ok = answer_page(io, r, 200, "OK", {},
+                       "<!DOCTYPE html>\n<html><body>Not here</body></html>\n");
       return true;
     case fault::status:
-      ok = answer_page(io, r, static_cast<int>(f.number), f.number == 401 ? "Unauthorized" : "Error",
-                       f.number == 401 ? "WWW-Authenticate: Basic realm=\"updserver\"\r\n" : "");
+      ok =
+          answer_page(io, r, static_cast<int>(f.number), f.number == 401 ? "Unauthorized" : "Error",
+                      f.number == 401 ? "WWW-Authenticate: Basic realm=\"updserver\"\r\n" : "");
       return true;
     case fault::auth: {
       auto it = r.headers.find("authorization");
       if (it != r.headers.end() && basic_credentials(it->second) == f.text) return false;
-      ok = answer_page(io, r, 401, "Unauthorized", "WWW-Authenticate: Basic realm=\"updserver\"\r\n");
+      ok = answer_page(io, r, 401, "Unauthorized",
+                       "WWW-Authenticate: Basic realm=\"updserver\"\r\n");
       return true;
     }
     case fault::stall:
     case fault::endless: {
-      io.write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
+      io.write(
+          "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
       std::string block(16 * 1024, 'x');
       // Held until the client leaves or the server stops.
       while (!s.stopping) {
@@ -154,8 +165,7 @@ bool answer_fault(server::impl& s, stream& io, const http_request& r, const faul
       ok = false;
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -188,7 +198,8 @@ bool serve_one(server::impl& s, stream& io, const http_request& r, bool proxy) {
   if (const fault* f = s.fault_of(path)) {
     if (f->kind == fault::delay) {
       std::unique_lock<std::mutex> g(s.lock);
-      s.stopped.wait_for(g, std::chrono::milliseconds(f->number), [&] { return s.stopping.load(); });
+      s.stopped.wait_for(g, std::chrono::milliseconds(f->number),
+                         [&] { return s.stopping.load(); });
     }
     bool ok = true;
     if (answer_fault(s, io, r, *f, ok)) return ok;

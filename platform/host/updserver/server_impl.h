@@ -56,7 +56,8 @@ void serve_ftp(server::impl& s, int fd);
 // that leave it: "..", ".", backslashes, escapes ("%"), links and anything
 // not a plain file or folder. Empty when refused or missing; `refused` says
 // which.
-std::string resolve(const std::string& folder, const std::string& path, bool want_folder, bool& refused);
+std::string resolve(const std::string& folder, const std::string& path, bool want_folder,
+                    bool& refused);
 
 // Basic credentials "user:password" from an Authorization value; "" if none.
 std::string basic_credentials(const std::string& value);

@@ -116,7 +116,9 @@ void accept_loop(server::impl& s, service what, int listener) {
 
 }  // namespace
 
-std::unique_ptr<stream> plain_stream(int fd) { return std::make_unique<fd_stream>(fd); }
+std::unique_ptr<stream> plain_stream(int fd) {
+  return std::make_unique<fd_stream>(fd);
+}
 
 std::unique_ptr<stream> tls_stream(SSL_CTX* ctx, int fd) {
   SSL* ssl = SSL_new(ctx);
@@ -162,7 +164,9 @@ void server::impl::untrack(int fd) {
 }
 
 server::server() : impl_(std::make_unique<impl>()) {}
-server::~server() { stop(); }
+server::~server() {
+  stop();
+}
 
 bool server::start(const options& o, std::string& reason) {
   impl& s = *impl_;
@@ -177,16 +181,20 @@ bool server::start(const options& o, std::string& reason) {
         SSL_CTX_use_PrivateKey_file(s.tls, o.key.c_str(), SSL_FILETYPE_PEM) != 1)
       return reason = "cannot use the certificate " + o.cert + " with the key " + o.key, false;
   }
-  const std::pair<service, int> wanted[] = {
-      {service::http, o.http_port}, {service::https, o.https_port}, {service::proxy, o.proxy_port}, {service::ftp, o.ftp_port}};
+  const std::pair<service, int> wanted[] = {{service::http, o.http_port},
+                                            {service::https, o.https_port},
+                                            {service::proxy, o.proxy_port},
+                                            {service::ftp, o.ftp_port}};
   for (auto [what, port] : wanted) {
     if (port < 0) continue;
     int bound = 0;
     int fd = listen_on(port, bound);
     if (fd < 0) return reason = "cannot listen on 127.0.0.1:" + std::to_string(port), false;
     s.listeners.push_back(fd);
-    (what == service::http ? s.bound.http : what == service::https ? s.bound.https
-                                          : what == service::proxy ? s.bound.proxy : s.bound.ftp) = bound;
+    (what == service::http    ? s.bound.http
+     : what == service::https ? s.bound.https
+     : what == service::proxy ? s.bound.proxy
+                              : s.bound.ftp) = bound;
     s.acceptors.emplace_back([&s, what = what, fd] { accept_loop(s, what, fd); });
   }
   return true;
@@ -210,7 +218,9 @@ void server::stop() {
   s.tls = nullptr;
 }
 
-ports server::bound() const { return impl_->bound; }
+ports server::bound() const {
+  return impl_->bound;
+}
 
 std::vector<std::string> server::requests() const {
   std::lock_guard<std::mutex> g(impl_->lock);

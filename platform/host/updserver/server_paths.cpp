@@ -5,7 +5,8 @@
 
 namespace updserver {
 
-std::string resolve(const std::string& folder, const std::string& path, bool want_folder, bool& refused) {
+std::string resolve(const std::string& folder, const std::string& path, bool want_folder,
+                    bool& refused) {
   refused = true;
   if (path.empty() || path[0] != '/' || path.find_first_of("%\\") != std::string::npos ||
       path.find('\0') != std::string::npos)
@@ -41,7 +42,8 @@ std::string resolve(const std::string& folder, const std::string& path, bool wan
 
 std::string basic_credentials(const std::string& value) {
   if (value.size() < 6 || value.compare(0, 6, "Basic ") != 0) return {};
-  static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const std::string kAlphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   uint32_t bits = 0;
   int count = 0;
@@ -71,13 +73,20 @@ bool parse_fault(const std::string& text, fault& out) {
     return true;
   };
   out = fault{};
-  if (text == "html") out.kind = fault::html;
-  else if (text == "stall") out.kind = fault::stall;
-  else if (text == "endless") out.kind = fault::endless;
-  else if (text == "no-range") out.kind = fault::no_range;
-  else if (text.rfind("cut:", 0) == 0) return out.kind = fault::cut, number_after(4, out.number);
-  else if (text.rfind("status:", 0) == 0) return out.kind = fault::status, number_after(7, out.number);
-  else if (text.rfind("delay:", 0) == 0) return out.kind = fault::delay, number_after(6, out.number);
+  if (text == "html")
+    out.kind = fault::html;
+  else if (text == "stall")
+    out.kind = fault::stall;
+  else if (text == "endless")
+    out.kind = fault::endless;
+  else if (text == "no-range")
+    out.kind = fault::no_range;
+  else if (text.rfind("cut:", 0) == 0)
+    return out.kind = fault::cut, number_after(4, out.number);
+  else if (text.rfind("status:", 0) == 0)
+    return out.kind = fault::status, number_after(7, out.number);
+  else if (text.rfind("delay:", 0) == 0)
+    return out.kind = fault::delay, number_after(6, out.number);
   else if (text.rfind("auth:", 0) == 0 && text.find(':', 5) != std::string::npos) {
     out.kind = fault::auth;
     out.text = text.substr(5);

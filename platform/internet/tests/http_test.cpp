@@ -14,14 +14,17 @@ TEST_F(internet_test, fetches_a_file_with_the_request_line_and_headers_as_logged
   start({});
   open_session();
   open_request("/update/file.bin?tmp={0A1B}", INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_RELOAD |
-                                                  INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE);
-  ASSERT_TRUE(HttpAddRequestHeadersA(request_, "Cache-Control: no-store\r\n", DWORD(-1), HTTP_ADDREQ_FLAG_ADD));
+                                                  INTERNET_FLAG_NO_CACHE_WRITE |
+                                                  INTERNET_FLAG_PRAGMA_NOCACHE);
+  ASSERT_TRUE(HttpAddRequestHeadersA(request_, "Cache-Control: no-store\r\n", DWORD(-1),
+                                     HTTP_ADDREQ_FLAG_ADD));
   ASSERT_TRUE(HttpAddRequestHeadersA(request_, "Pragma: no-cache\r\n", DWORD(-1),
                                      HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE));
   ASSERT_TRUE(HttpSendRequestA(request_, nullptr, 0, nullptr, 0));
   EXPECT_EQ(status(), 200u);
   DWORD length = 0, size = sizeof length;
-  ASSERT_TRUE(HttpQueryInfoA(request_, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size, nullptr));
+  ASSERT_TRUE(HttpQueryInfoA(request_, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length,
+                             &size, nullptr));
   EXPECT_EQ(length, body_.size());
   EXPECT_TRUE(read_all(request_) == body_);
   char text[64];
@@ -32,8 +35,9 @@ TEST_F(internet_test, fetches_a_file_with_the_request_line_and_headers_as_logged
   auto log = server_.requests();
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].substr(0, log[0].find("\r\n")), "GET /update/file.bin?tmp={0A1B} HTTP/1.1");
-  for (const char* line : {"\r\nHost: updates.test\r\n", "\r\nUser-Agent: Quellor Update 2.7.5421.0807\r\n",
-                           "\r\nCache-Control: no-store\r\n", "\r\nPragma: no-cache\r\n"})
+  for (const char* line :
+       {"\r\nHost: updates.test\r\n", "\r\nUser-Agent: Quellor Update 2.7.5421.0807\r\n",
+        "\r\nCache-Control: no-store\r\n", "\r\nPragma: no-cache\r\n"})
     EXPECT_NE(log[0].find(line), std::string::npos) << line;
   EXPECT_EQ(log[0].find("Pragma"), log[0].rfind("Pragma"));
 }
@@ -77,7 +81,8 @@ TEST_P(resume_test, a_set_file_pointer_reads_the_rest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(servers, resume_test,
-                         ::testing::Values(resume_case{"ranges", true, 206}, resume_case{"answers_whole", false, 200}),
+                         ::testing::Values(resume_case{"ranges", true, 206},
+                                           resume_case{"answers_whole", false, 200}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(internet_test, a_401_comes_back_and_credentials_are_then_accepted) {
@@ -114,12 +119,14 @@ TEST_F(internet_test, a_407_comes_back_and_proxy_credentials_are_then_accepted) 
   EXPECT_TRUE(read_all(request_) == body_);
   auto log = server_.requests();
   ASSERT_EQ(log.size(), 2u);
-  EXPECT_EQ(log[1].substr(0, log[1].find("\r\n")), "GET http://updates.test/update/file.bin HTTP/1.1");
+  EXPECT_EQ(log[1].substr(0, log[1].find("\r\n")),
+            "GET http://updates.test/update/file.bin HTTP/1.1");
 }
 
 void set_system_proxy(const std::string& server) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings", 0,
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER,
+                            "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings", 0,
                             nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_SUCCESS);
   DWORD one = 1;
@@ -155,7 +162,8 @@ TEST_F(internet_test, the_system_proxy_comes_from_the_registry) {
   EXPECT_TRUE(read_all(request_) == body_);
   auto log = server_.requests();
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0].substr(0, log[0].find("\r\n")), "GET http://updates.test/update/file.bin HTTP/1.1");
+  EXPECT_EQ(log[0].substr(0, log[0].find("\r\n")),
+            "GET http://updates.test/update/file.bin HTTP/1.1");
 }
 
 std::vector<std::pair<DWORD_PTR, DWORD>> g_statuses;
@@ -174,9 +182,9 @@ TEST_F(internet_test, the_status_callback_sees_the_connection_on_the_calling_thr
   ASSERT_TRUE(InternetCloseHandle(request_));
   request_ = nullptr;
   std::vector<std::pair<DWORD_PTR, DWORD>> expected = {
-      {77, INTERNET_STATUS_RESOLVING_NAME},     {77, INTERNET_STATUS_NAME_RESOLVED},
+      {77, INTERNET_STATUS_RESOLVING_NAME},       {77, INTERNET_STATUS_NAME_RESOLVED},
       {77, INTERNET_STATUS_CONNECTING_TO_SERVER}, {77, INTERNET_STATUS_CONNECTED_TO_SERVER},
-      {77, INTERNET_STATUS_CLOSING_CONNECTION}, {77, INTERNET_STATUS_CONNECTION_CLOSED}};
+      {77, INTERNET_STATUS_CLOSING_CONNECTION},   {77, INTERNET_STATUS_CONNECTION_CLOSED}};
   EXPECT_EQ(g_statuses, expected);
 }
 
@@ -229,14 +237,18 @@ TEST_F(internet_test, a_minute_without_data_ends_a_read_on_the_layers_clock) {
 
 TEST_F(internet_test, certificate_checks_cannot_be_switched_off) {
   open_session();
-  connection_ = InternetConnectA(session_, "updates.test", 443, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+  connection_ = InternetConnectA(session_, "updates.test", 443, nullptr, nullptr,
+                                 INTERNET_SERVICE_HTTP, 0, 0);
   ASSERT_NE(connection_, nullptr);
-  for (DWORD flag : {DWORD(INTERNET_FLAG_IGNORE_CERT_CN_INVALID), DWORD(INTERNET_FLAG_IGNORE_CERT_DATE_INVALID)}) {
-    EXPECT_EQ(HttpOpenRequestA(connection_, "GET", "/", nullptr, nullptr, nullptr, INTERNET_FLAG_SECURE | flag, 0),
+  for (DWORD flag : {DWORD(INTERNET_FLAG_IGNORE_CERT_CN_INVALID),
+                     DWORD(INTERNET_FLAG_IGNORE_CERT_DATE_INVALID)}) {
+    EXPECT_EQ(HttpOpenRequestA(connection_, "GET", "/", nullptr, nullptr, nullptr,
+                               INTERNET_FLAG_SECURE | flag, 0),
               nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
   }
-  request_ = HttpOpenRequestA(connection_, "GET", "/", nullptr, nullptr, nullptr, INTERNET_FLAG_SECURE, 0);
+  request_ =
+      HttpOpenRequestA(connection_, "GET", "/", nullptr, nullptr, nullptr, INTERNET_FLAG_SECURE, 0);
   ASSERT_NE(request_, nullptr);
   DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA;
   EXPECT_FALSE(InternetSetOptionA(request_, INTERNET_OPTION_SECURITY_FLAGS, &flags, sizeof flags));

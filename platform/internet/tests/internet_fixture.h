@@ -40,9 +40,11 @@ class internet_test : public ::testing::Test {
     std::string reason;
     ASSERT_TRUE(server_.start(o, reason)) << reason;
     ports_ = server_.bound();
-    if (ports_.http > 0) HbInternetConnectTo("updates.test:80", ("127.0.0.1:" + std::to_string(ports_.http)).c_str());
+    if (ports_.http > 0)
+      HbInternetConnectTo("updates.test:80", ("127.0.0.1:" + std::to_string(ports_.http)).c_str());
     if (ports_.https > 0)
-      HbInternetConnectTo("updates.test:443", ("127.0.0.1:" + std::to_string(ports_.https)).c_str());
+      HbInternetConnectTo("updates.test:443",
+                          ("127.0.0.1:" + std::to_string(ports_.https)).c_str());
   }
   void open_session(DWORD access = INTERNET_OPEN_TYPE_DIRECT, const char* proxy = nullptr) {
     session_ = InternetOpenA("Quellor Update 2.7.5421.0807", access, proxy, nullptr, 0);
@@ -50,14 +52,17 @@ class internet_test : public ::testing::Test {
   }
   void open_request(const char* object, DWORD flags = INTERNET_FLAG_RELOAD, INTERNET_PORT port = 80,
                     DWORD_PTR context = 0) {
-    connection_ = InternetConnectA(session_, "updates.test", port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, context);
+    connection_ = InternetConnectA(session_, "updates.test", port, nullptr, nullptr,
+                                   INTERNET_SERVICE_HTTP, 0, context);
     ASSERT_NE(connection_, nullptr);
-    request_ = HttpOpenRequestA(connection_, "GET", object, nullptr, nullptr, nullptr, flags, context);
+    request_ =
+        HttpOpenRequestA(connection_, "GET", object, nullptr, nullptr, nullptr, flags, context);
     ASSERT_NE(request_, nullptr);
   }
   DWORD status() {
     DWORD code = 0, size = sizeof code;
-    EXPECT_TRUE(HttpQueryInfoA(request_, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &code, &size, nullptr));
+    EXPECT_TRUE(HttpQueryInfoA(request_, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &code,
+                               &size, nullptr));
     return code;
   }
   // Reads to the end in 1024-byte reads, as the downloader does.

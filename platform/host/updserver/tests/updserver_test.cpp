@@ -2,11 +2,11 @@
 // its folder refused, each fault as a table, the request log, and the program
 // printing its ports and writing the connect table.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <hb_testing.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,7 +33,8 @@ std::string talk(int port, const std::string& request, size_t limit = SIZE_MAX) 
   std::string out;
   char buf[4096];
   long n;
-  while (out.size() < limit && (n = ::recv(fd, buf, sizeof buf, 0)) > 0) out.append(buf, static_cast<size_t>(n));
+  while (out.size() < limit && (n = ::recv(fd, buf, sizeof buf, 0)) > 0)
+    out.append(buf, static_cast<size_t>(n));
   ::close(fd);
   return out;
 }
@@ -42,7 +43,9 @@ std::string http_get(const std::string& target, const std::string& extra = {}) {
   return "GET " + target + " HTTP/1.0\r\nHost: updates.test\r\n" + extra + "\r\n";
 }
 
-std::string status_line(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
+std::string status_line(const std::string& answer) {
+  return answer.substr(0, answer.find("\r\n"));
+}
 std::string body_of(const std::string& answer) {
   size_t end = answer.find("\r\n\r\n");
   return end == std::string::npos ? "" : answer.substr(end + 4);
@@ -55,7 +58,9 @@ class updserver_test : public ::testing::Test {
     std::filesystem::create_directories(folder_ + "/update");
     hbtest::write_file(folder_ + "/update/a.bin", "0123456789");
     hbtest::write_file(hbtest::root_dir() + "/secret.txt", "not served");
-    ASSERT_EQ(::symlink((hbtest::root_dir() + "/secret.txt").c_str(), (folder_ + "/update/link.bin").c_str()), 0);
+    ASSERT_EQ(::symlink((hbtest::root_dir() + "/secret.txt").c_str(),
+                        (folder_ + "/update/link.bin").c_str()),
+              0);
   }
   void start(updserver::options o = {}) {
     o.folder = folder_;
@@ -79,19 +84,21 @@ class refusal_test : public updserver_test, public ::testing::WithParamInterface
 
 TEST_P(refusal_test, paths_outside_the_folder_are_refused) {
   start();
-  EXPECT_EQ(status_line(talk(port_, http_get(GetParam().target))), std::string("HTTP/1.1 ") + GetParam().status);
+  EXPECT_EQ(status_line(talk(port_, http_get(GetParam().target))),
+            std::string("HTTP/1.1 ") + GetParam().status);
 }
 
-INSTANTIATE_TEST_SUITE_P(paths, refusal_test,
-                         ::testing::Values(refusal_case{"served", "/update/a.bin?x=1", "200 OK"},
-                                           refusal_case{"parent", "/update/../../secret.txt", "403 Forbidden"},
-                                           refusal_case{"encoded", "/update/%2e%2e/%2e%2e/secret.txt", "403 Forbidden"},
-                                           refusal_case{"backslash", "/update\\..\\..\\secret.txt", "403 Forbidden"},
-                                           refusal_case{"absolute", "http://x/etc/passwd", "400 Bad Request"},
-                                           refusal_case{"link", "/update/link.bin", "403 Forbidden"},
-                                           refusal_case{"missing", "/update/b.bin", "404 Not Found"},
-                                           refusal_case{"folder", "/update", "404 Not Found"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    paths, refusal_test,
+    ::testing::Values(refusal_case{"served", "/update/a.bin?x=1", "200 OK"},
+                      refusal_case{"parent", "/update/../../secret.txt", "403 Forbidden"},
+                      refusal_case{"encoded", "/update/%2e%2e/%2e%2e/secret.txt", "403 Forbidden"},
+                      refusal_case{"backslash", "/update\\..\\..\\secret.txt", "403 Forbidden"},
+                      refusal_case{"absolute", "http://x/etc/passwd", "400 Bad Request"},
+                      refusal_case{"link", "/update/link.bin", "403 Forbidden"},
+                      refusal_case{"missing", "/update/b.bin", "404 Not Found"},
+                      refusal_case{"folder", "/update", "404 Not Found"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct fault_case {
   const char* name;
@@ -116,15 +123,17 @@ TEST_P(fault_test, each_fault_answers_as_named) {
 
 INSTANTIATE_TEST_SUITE_P(
     faults, fault_test,
-    ::testing::Values(fault_case{"html", "html", "", "HTTP/1.1 200 OK", "<!DOCTYPE html>"},
-                      fault_case{"not_found", "status:404", "", "HTTP/1.1 404 Error", "404"},
-                      fault_case{"server_error", "status:500", "", "HTTP/1.1 500 Error", "500"},
-                      fault_case{"auth_missing", "auth:u:p", "", "HTTP/1.1 401 Unauthorized", "401"},
-                      fault_case{"auth_given", "auth:u:p", "Authorization: Basic dTpw\r\n", "HTTP/1.1 200 OK",
-                                 "0123456789"},
-                      fault_case{"range", "delay:1", "Range: bytes=4-\r\n", "HTTP/1.1 206 Partial Content", "456789"},
-                      fault_case{"no_range", "no-range", "Range: bytes=4-\r\n", "HTTP/1.1 200 OK", "0123456789"},
-                      fault_case{"endless", "endless", "", "HTTP/1.1 200 OK", "xxxxxxxx"}),
+    ::testing::Values(
+        fault_case{"html", "html", "", "HTTP/1.1 200 OK", "<!DOCTYPE html>"},
+        fault_case{"not_found", "status:404", "", "HTTP/1.1 404 Error", "404"},
+        fault_case{"server_error", "status:500", "", "HTTP/1.1 500 Error", "500"},
+        fault_case{"auth_missing", "auth:u:p", "", "HTTP/1.1 401 Unauthorized", "401"},
+        fault_case{"auth_given", "auth:u:p", "Authorization: Basic dTpw\r\n", "HTTP/1.1 200 OK",
+                   "0123456789"},
+        fault_case{"range", "delay:1", "Range: bytes=4-\r\n", "HTTP/1.1 206 Partial Content",
+                   "456789"},
+        fault_case{"no_range", "no-range", "Range: bytes=4-\r\n", "HTTP/1.1 200 OK", "0123456789"},
+        fault_case{"endless", "endless", "", "HTTP/1.1 200 OK", "xxxxxxxx"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(updserver_test, a_cut_ends_the_first_answer_only) {
@@ -138,14 +147,17 @@ TEST_F(updserver_test, a_cut_ends_the_first_answer_only) {
 TEST_F(updserver_test, head_and_keep_alive_answer_on_one_connection_and_are_logged) {
   start();
   std::string answer = talk(port_,
-                                "HEAD /update/a.bin HTTP/1.1\r\nHost: h\r\n\r\n"
-                                "GET /update/a.bin HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+                            "HEAD /update/a.bin HTTP/1.1\r\nHost: h\r\n\r\n"
+                            "GET /update/a.bin HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
   EXPECT_EQ(answer.find("0123456789"), answer.rfind("0123456789"));  // HEAD sent no body
-  EXPECT_NE(answer.find("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 10\r\n"),
-            answer.rfind("HTTP/1.1 200 OK"));
+  EXPECT_NE(
+      answer.find(
+          "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 10\r\n"),
+      answer.rfind("HTTP/1.1 200 OK"));
   server_.stop();
   EXPECT_EQ(hbtest::read_file(folder_ + "/../requests.log"),
-            "HEAD /update/a.bin HTTP/1.1\r\nHost: h\r\n\r\nGET /update/a.bin HTTP/1.1\r\nHost: h\r\nConnection: "
+            "HEAD /update/a.bin HTTP/1.1\r\nHost: h\r\n\r\nGET /update/a.bin HTTP/1.1\r\nHost: "
+            "h\r\nConnection: "
             "close\r\n\r\n");
 }
 
@@ -158,8 +170,9 @@ TEST_F(updserver_test, the_program_prints_its_ports_and_writes_the_connect_table
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     ::dup2(out[1], 1);
-    ::execl(program.c_str(), program.c_str(), "--folder", folder_.c_str(), "--ftp-port", "0", "--ports-file",
-            ports_file.c_str(), "--connect-name", "updates.test", static_cast<char*>(nullptr));
+    ::execl(program.c_str(), program.c_str(), "--folder", folder_.c_str(), "--ftp-port", "0",
+            "--ports-file", ports_file.c_str(), "--connect-name", "updates.test",
+            static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(out[1]);
@@ -173,11 +186,12 @@ TEST_F(updserver_test, the_program_prints_its_ports_and_writes_the_connect_table
   size_t http = printed.find("http 127.0.0.1:"), ftp = printed.find("ftp 127.0.0.1:");
   ASSERT_NE(http, std::string::npos) << printed;
   ASSERT_NE(ftp, std::string::npos) << printed;
-  int http_port = std::atoi(printed.c_str() + http + 15), ftp_port = std::atoi(printed.c_str() + ftp + 14);
+  int http_port = std::atoi(printed.c_str() + http + 15),
+      ftp_port = std::atoi(printed.c_str() + ftp + 14);
   EXPECT_EQ(hbtest::read_file(ports_file), printed);
   EXPECT_EQ(hbtest::read_file(std::string(HbWindowsPath()) + "/connect.txt"),
-            "updates.test:80 127.0.0.1:" + std::to_string(http_port) + "\nupdates.test:21 127.0.0.1:" +
-                std::to_string(ftp_port) + "\n");
+            "updates.test:80 127.0.0.1:" + std::to_string(http_port) +
+                "\nupdates.test:21 127.0.0.1:" + std::to_string(ftp_port) + "\n");
   EXPECT_EQ(status_line(talk(http_port, http_get("/update/a.bin"))), "HTTP/1.1 200 OK");
   ::kill(pid, SIGTERM);
   int status = 0;
