@@ -166,6 +166,25 @@ TEST_F(internet_test, the_system_proxy_comes_from_the_registry) {
             "GET http://updates.test/update/file.bin HTTP/1.1");
 }
 
+TEST_F(internet_test, hosts_in_the_proxy_override_are_reached_directly) {
+  start({});
+  set_system_proxy("127.0.0.1:9");  // nothing listens there
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings", 0,
+                          KEY_ALL_ACCESS, &key),
+            ERROR_SUCCESS);
+  const char bypass[] = "intranet.test;updates.test;<local>";
+  RegSetValueExA(key, "ProxyOverride", 0, REG_SZ, reinterpret_cast<const BYTE*>(bypass), sizeof bypass);
+  RegCloseKey(key);
+  open_session(INTERNET_OPEN_TYPE_PRECONFIG);
+  open_request("/update/file.bin");
+  ASSERT_TRUE(HttpSendRequestA(request_, nullptr, 0, nullptr, 0)) << GetLastError();
+  EXPECT_TRUE(read_all(request_) == body_);
+  auto log = server_.requests();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].substr(0, log[0].find("\r\n")), "GET /update/file.bin HTTP/1.1");
+}
+
 std::vector<std::pair<DWORD_PTR, DWORD>> g_statuses;
 void CALLBACK record_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID, DWORD) {
   g_statuses.emplace_back(context, status);
