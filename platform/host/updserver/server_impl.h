@@ -34,7 +34,11 @@ struct server::impl {
 
   mutable std::mutex lock;  // guards what follows
   std::set<int> open_fds;   // connections, shut down by stop
-  std::vector<std::thread> workers;
+  struct worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::vector<worker> workers;  // finished ones are joined at the next accept
   std::vector<std::string> log;
   std::ofstream log_file;
   std::set<std::string> cut_done;

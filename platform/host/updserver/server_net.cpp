@@ -110,7 +110,18 @@ void accept_loop(server::impl& s, service what, int listener) {
       return;
     }
     s.open_fds.insert(fd);
-    s.workers.emplace_back([&s, what, fd] { serve_connection(s, what, fd); });
+    // A long run joins the connections that ended, so their threads do not pile up.
+    std::erase_if(s.workers, [](server::impl::worker& w) {
+      if (!w.done->load()) return false;
+      w.thread.join();
+      return true;
+    });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    s.workers.push_back({std::thread([&s, what, fd, done] {
+                           serve_connection(s, what, fd);
+                           *done = true;
+                         }),
+                         done});
   }
 }
 
@@ -206,14 +217,14 @@ void server::stop() {
   for (int fd : s.listeners) ::shutdown(fd, SHUT_RDWR);
   for (auto& t : s.acceptors) t.join();
   for (int fd : s.listeners) ::close(fd);
-  std::vector<std::thread> workers;
+  std::vector<server::impl::worker> workers;
   {
     std::lock_guard<std::mutex> g(s.lock);
     for (int fd : s.open_fds) ::shutdown(fd, SHUT_RDWR);
     workers.swap(s.workers);
   }
   s.stopped.notify_all();
-  for (auto& t : workers) t.join();
+  for (auto& w : workers) w.thread.join();
   if (s.tls) SSL_CTX_free(s.tls);
   s.tls = nullptr;
 }
