@@ -80,6 +80,13 @@ const system_message kMessages[] = {
     {10061, "No connection could be made because the target machine actively refused it."},
 };
 
+}  // namespace
+
+// The Internet functions' texts (internet_messages.cpp).
+const char* internet_message_text(DWORD code);
+
+namespace {
+
 const char* system_text(DWORD code) {
   for (const auto& m : kMessages)
     if (m.code == code) return m.text;
@@ -162,7 +169,13 @@ DWORD WINAPI FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, 
   } else {
     // A module's table first; the system's texts when it has none of the id.
     message_lookup found = message_lookup::missing;
-    if (dwFlags & FORMAT_MESSAGE_FROM_HMODULE) {
+    if ((dwFlags & FORMAT_MESSAGE_FROM_HMODULE) && lpSource && lpSource == GetModuleHandleA("wininet.dll")) {
+      // The Internet functions' texts are kept in the layer itself.
+      if (const char* text = internet_message_text(dwMessageId)) {
+        source = std::string(text) + "%n";
+        found = message_lookup::found;
+      }
+    } else if (dwFlags & FORMAT_MESSAGE_FROM_HMODULE) {
       const uint8_t* table = nullptr;
       DWORD size = 0;
       HMODULE module = static_cast<HMODULE>(const_cast<void*>(lpSource));

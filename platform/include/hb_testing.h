@@ -50,6 +50,19 @@ WINBASEAPI void HbReleaseNameLookups(void);
 // before it advances the virtual clock that measures its time-out.
 WINBASEAPI DWORD HbSocketWaitsAsleep(void);
 
+// The Internet functions' machine: what InternetGetConnectedState answers
+// (online by LAN unless set; INTERNET_RAS_INSTALLED among the flags says that
+// dialling is possible), whether InternetAutodial connects, and entries of
+// the connect table added to the root's "connect.txt" ("host:port" is
+// reached at "127.0.0.1:port"; the Host header and the TLS name stay the
+// ones asked for). HbInternetConnectTo(NULL, NULL) forgets the added ones.
+WINBASEAPI void HbInternetSetConnectedState(DWORD dwFlags, BOOL fOnline);
+WINBASEAPI void HbInternetSetAutodialResult(BOOL fConnects);
+WINBASEAPI BOOL HbInternetConnectTo(LPCSTR lpszHostPort, LPCSTR lpszTarget);
+// How many calls of the Internet functions wait for the network now, so that
+// a test knows a call is blocked before it closes its handle.
+WINBASEAPI DWORD HbInternetWaitingCalls(void);
+
 // How many times the calling thread came back from sleeping in a wait on
 // kernel objects (MsgWaitForMultipleObjects included) since it started: a
 // wait sleeps on its own objects and its own queue, so changes to other

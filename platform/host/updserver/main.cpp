@@ -1,0 +1,126 @@
+// updserver: the update server's stand-in as a program. Serves a folder over
+// HTTP (and HTTPS, a forward proxy and FTP when asked) on loopback until
+// SIGINT or SIGTERM; prints the ports it took and writes them to a file.
+#include <hb_testing.h>
+#include <windows.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+#include "updserver.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: updserver --folder DIR [--http-port N] [--https-port N --cert PEM --key PEM]\n"
+    "                 [--proxy-port N [--proxy-auth USER:PASSWORD]] [--ftp-port N [--ftp-auth "
+    "USER:PASSWORD]]\n"
+    "                 [--fault PATH=KIND]... [--log FILE] [--ports-file FILE] [--connect-name "
+    "HOST]\n"
+    "  A port of 0 takes any free one; --http-port -1 serves no plain HTTP.\n"
+    "  KIND: html, cut:N, status:N, auth:USER:PASSWORD, delay:MS, stall, endless, no-range.\n"
+    "  --connect-name writes HOST's entries into the machine root's connect table.\n";
+
+bool parse_port(const char* text, int& port) {
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (*end || v < -1 || v > 65535) return false;
+  port = static_cast<int>(v);
+  return true;
+}
+
+// The command line into options; false with a message on a mistake.
+bool parse(int argc, char** argv, updserver::options& o, std::string& ports_file,
+           std::string& connect_name) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (i + 1 >= argc)
+      return std::cerr << "updserver: " << a << " needs a value\n" << kUsage, false;
+    const char* v = argv[++i];
+    bool ok = true;
+    if (a == "--folder")
+      o.folder = v;
+    else if (a == "--http-port")
+      ok = parse_port(v, o.http_port);
+    else if (a == "--https-port")
+      ok = parse_port(v, o.https_port);
+    else if (a == "--proxy-port")
+      ok = parse_port(v, o.proxy_port);
+    else if (a == "--ftp-port")
+      ok = parse_port(v, o.ftp_port);
+    else if (a == "--cert")
+      o.cert = v;
+    else if (a == "--key")
+      o.key = v;
+    else if (a == "--proxy-auth")
+      o.proxy_credentials = v;
+    else if (a == "--ftp-auth")
+      o.ftp_credentials = v;
+    else if (a == "--log")
+      o.log_path = v;
+    else if (a == "--ports-file")
+      ports_file = v;
+    else if (a == "--connect-name")
+      connect_name = v;
+    else if (a == "--fault") {
+      const char* eq = std::strchr(v, '=');
+      updserver::fault f;
+      ok = eq && updserver::parse_fault(eq + 1, f);
+      if (ok) o.faults[std::string(v, eq)] = f;
+    } else {
+      return std::cerr << "updserver: unknown option " << a << "\n" << kUsage, false;
+    }
+    if (!ok)
+      return std::cerr << "updserver: bad value for " << a << ": " << v << "\n" << kUsage, false;
+  }
+  if (o.folder.empty()) return std::cerr << kUsage, false;
+  return true;
+}
+
+// The connect table of the machine root: the name's standard ports go to ours.
+bool write_connect_table(const std::string& name, const updserver::ports& p) {
+  std::ofstream out(std::string(HbWindowsPath()) + "/connect.txt", std::ios::trunc);
+  const std::pair<int, int> entries[] = {{80, p.http}, {443, p.https}, {21, p.ftp}};
+  for (auto [standard, ours] : entries)
+    if (ours > 0) out << name << ":" << standard << " 127.0.0.1:" << ours << "\n";
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  updserver::options o;
+  std::string ports_file, connect_name;
+  if (!parse(argc, argv, o, ports_file, connect_name)) return 2;
+  // The signals are taken by sigwait, not by the serving threads.
+  sigset_t ending;
+  sigemptyset(&ending);
+  sigaddset(&ending, SIGINT);
+  sigaddset(&ending, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  updserver::server s;
+  std::string reason;
+  if (!s.start(o, reason)) return std::cerr << "updserver: " << reason << "\n", 1;
+  updserver::ports p = s.bound();
+  std::string text;
+  const std::pair<const char*, int> named[] = {
+      {"http", p.http}, {"https", p.https}, {"proxy", p.proxy}, {"ftp", p.ftp}};
+  for (auto [name, port] : named)
+    if (port > 0) text += std::string(name) + " 127.0.0.1:" + std::to_string(port) + "\n";
+  if (!connect_name.empty() && !write_connect_table(connect_name, p))
+    return std::cerr << "updserver: cannot write the connect table\n", 1;
+  if (!ports_file.empty()) {
+    std::string temp = ports_file + ".tmp";
+    std::ofstream(temp, std::ios::trunc) << text;
+    std::rename(temp.c_str(), ports_file.c_str());
+  }
+  std::cout << text << std::flush;
+  int sig = 0;
+  sigwait(&ending, &sig);
+  s.stop();
+  return 0;
+}

@@ -1,0 +1,202 @@
+// The update server's stand-in spoken to over raw sockets: paths that leave
+// its folder refused, each fault as a table, the request log, and the program
+// printing its ports and writing the connect table.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <hb_testing.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <cstring>
+#include <filesystem>
+
+#include "hb_test.h"
+#include "updserver.h"
+
+namespace {
+
+// Sends a request and reads the answer until the server closes (or `limit`
+// bytes came).
+std::string talk(int port, const std::string& request, size_t limit = SIZE_MAX) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return ::close(fd), "";
+  ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  std::string out;
+  char buf[4096];
+  long n;
+  while (out.size() < limit && (n = ::recv(fd, buf, sizeof buf, 0)) > 0)
+    out.append(buf, static_cast<size_t>(n));
+  ::close(fd);
+  return out;
+}
+
+std::string http_get(const std::string& target, const std::string& extra = {}) {
+  return "GET " + target + " HTTP/1.0\r\nHost: updates.test\r\n" + extra + "\r\n";
+}
+
+std::string status_line(const std::string& answer) {
+  return answer.substr(0, answer.find("\r\n"));
+}
+std::string body_of(const std::string& answer) {
+  size_t end = answer.find("\r\n\r\n");
+  return end == std::string::npos ? "" : answer.substr(end + 4);
+}
+
+class updserver_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = hbtest::make_temp_dir("served");
+    std::filesystem::create_directories(folder_ + "/update");
+    hbtest::write_file(folder_ + "/update/a.bin", "0123456789");
+    hbtest::write_file(hbtest::root_dir() + "/secret.txt", "not served");
+    ASSERT_EQ(::symlink((hbtest::root_dir() + "/secret.txt").c_str(),
+                        (folder_ + "/update/link.bin").c_str()),
+              0);
+  }
+  void start(updserver::options o = {}) {
+    o.folder = folder_;
+    o.log_path = folder_ + "/../requests.log";
+    std::string reason;
+    ASSERT_TRUE(server_.start(o, reason)) << reason;
+    port_ = server_.bound().http;
+  }
+  std::string folder_;
+  updserver::server server_;
+  int port_ = 0;
+};
+
+struct refusal_case {
+  const char* name;
+  const char* target;
+  const char* status;
+};
+
+class refusal_test : public updserver_test, public ::testing::WithParamInterface<refusal_case> {};
+
+TEST_P(refusal_test, paths_outside_the_folder_are_refused) {
+  start();
+  EXPECT_EQ(status_line(talk(port_, http_get(GetParam().target))),
+            std::string("HTTP/1.1 ") + GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    paths, refusal_test,
+    ::testing::Values(refusal_case{"served", "/update/a.bin?x=1", "200 OK"},
+                      refusal_case{"parent", "/update/../../secret.txt", "403 Forbidden"},
+                      refusal_case{"encoded", "/update/%2e%2e/%2e%2e/secret.txt", "403 Forbidden"},
+                      refusal_case{"backslash", "/update\\..\\..\\secret.txt", "403 Forbidden"},
+                      refusal_case{"absolute", "http://x/etc/passwd", "400 Bad Request"},
+                      refusal_case{"link", "/update/link.bin", "403 Forbidden"},
+                      refusal_case{"missing", "/update/b.bin", "404 Not Found"},
+                      refusal_case{"folder", "/update", "404 Not Found"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct fault_case {
+  const char* name;
+  const char* fault;
+  const char* extra;  // request headers
+  const char* status;
+  const char* body;  // the start of the body
+};
+
+class fault_test : public updserver_test, public ::testing::WithParamInterface<fault_case> {};
+
+TEST_P(fault_test, each_fault_answers_as_named) {
+  updserver::options o;
+  updserver::fault f;
+  ASSERT_TRUE(updserver::parse_fault(GetParam().fault, f));
+  o.faults["/update/a.bin"] = f;
+  start(o);
+  std::string answer = talk(port_, http_get("/update/a.bin", GetParam().extra), 64 * 1024);
+  EXPECT_EQ(status_line(answer), GetParam().status);
+  EXPECT_EQ(body_of(answer).substr(0, std::strlen(GetParam().body)), GetParam().body);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    faults, fault_test,
+    ::testing::Values(
+        fault_case{"html", "html", "", "HTTP/1.1 200 OK", "<!DOCTYPE html>"},
+        fault_case{"not_found", "status:404", "", "HTTP/1.1 404 Error", "404"},
+        fault_case{"server_error", "status:500", "", "HTTP/1.1 500 Error", "500"},
+        fault_case{"auth_missing", "auth:u:p", "", "HTTP/1.1 401 Unauthorized", "401"},
+        fault_case{"auth_given", "auth:u:p", "Authorization: Basic dTpw\r\n", "HTTP/1.1 200 OK",
+                   "0123456789"},
+        fault_case{"range", "delay:1", "Range: bytes=4-\r\n", "HTTP/1.1 206 Partial Content",
+                   "456789"},
+        fault_case{"no_range", "no-range", "Range: bytes=4-\r\n", "HTTP/1.1 200 OK", "0123456789"},
+        fault_case{"endless", "endless", "", "HTTP/1.1 200 OK", "xxxxxxxx"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(updserver_test, a_cut_ends_the_first_answer_only) {
+  updserver::options o;
+  o.faults["/update/a.bin"] = {updserver::fault::cut, 4};
+  start(o);
+  EXPECT_EQ(body_of(talk(port_, http_get("/update/a.bin"))), "0123");
+  EXPECT_EQ(body_of(talk(port_, http_get("/update/a.bin"))), "0123456789");
+}
+
+TEST_F(updserver_test, head_and_keep_alive_answer_on_one_connection_and_are_logged) {
+  start();
+  std::string answer = talk(port_,
+                            "HEAD /update/a.bin HTTP/1.1\r\nHost: h\r\n\r\n"
+                            "GET /update/a.bin HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(answer.find("0123456789"), answer.rfind("0123456789"));  // HEAD sent no body
+  EXPECT_NE(
+      answer.find(
+          "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 10\r\n"),
+      answer.rfind("HTTP/1.1 200 OK"));
+  server_.stop();
+  EXPECT_EQ(hbtest::read_file(folder_ + "/../requests.log"),
+            "HEAD /update/a.bin HTTP/1.1\r\nHost: h\r\n\r\nGET /update/a.bin HTTP/1.1\r\nHost: "
+            "h\r\nConnection: "
+            "close\r\n\r\n");
+}
+
+TEST_F(updserver_test, the_program_prints_its_ports_and_writes_the_connect_table) {
+  std::string ports_file = folder_ + "/../ports.txt";
+  std::string program = hbtest::out_dir() + "/updserver";
+  int out[2];
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::execl(program.c_str(), program.c_str(), "--folder", folder_.c_str(), "--ftp-port", "0",
+            "--ports-file", ports_file.c_str(), "--connect-name", "updates.test",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  // Its ports come on one read of its output once it listens.
+  std::string printed;
+  char buf[256];
+  long n;
+  while (printed.find("ftp ") == std::string::npos && (n = ::read(out[0], buf, sizeof buf)) > 0)
+    printed.append(buf, static_cast<size_t>(n));
+  ::close(out[0]);
+  size_t http = printed.find("http 127.0.0.1:"), ftp = printed.find("ftp 127.0.0.1:");
+  ASSERT_NE(http, std::string::npos) << printed;
+  ASSERT_NE(ftp, std::string::npos) << printed;
+  int http_port = std::atoi(printed.c_str() + http + 15),
+      ftp_port = std::atoi(printed.c_str() + ftp + 14);
+  EXPECT_EQ(hbtest::read_file(ports_file), printed);
+  EXPECT_EQ(hbtest::read_file(std::string(HbWindowsPath()) + "/connect.txt"),
+            "updates.test:80 127.0.0.1:" + std::to_string(http_port) +
+                "\nupdates.test:21 127.0.0.1:" + std::to_string(ftp_port) + "\n");
+  EXPECT_EQ(status_line(talk(http_port, http_get("/update/a.bin"))), "HTTP/1.1 200 OK");
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// The update server's stand-in: HTTP, HTTPS, a forward proxy and FTP on
+// loopback, serving the files of one folder, with faults per file and a log of
+// the requests. Used by the program updserver and by tests that start it in
+// their own process.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace updserver {
+
+// A fault of one file, named by its path under the folder ("/update/a.bin").
+struct fault {
+  enum kind_t {
+    html,      // 200 with an HTML page instead of the file
+    cut,       // the first answer ends after `number` bytes of the body
+    status,    // answers `number` (401, 404, 500) with a short page
+    auth,      // 401 until Basic credentials `text` ("user:password") come
+    delay,     // the answer waits `number` ms
+    stall,     // headers, then no byte until the client leaves
+    endless,   // a body without end
+    no_range,  // Range is ignored: the whole file with 200
+  } kind;
+  uint64_t number = 0;
+  std::string text;
+};
+// "html", "cut:N", "status:N", "auth:user:password", "delay:MS", "stall",
+// "endless", "no-range"; false when the text is none of these.
+bool parse_fault(const std::string& text, fault& out);
+
+struct options {
+  std::string folder;             // what is served
+  int http_port = 0;              // 0: any free port; -1: none
+  int https_port = -1;            // needs cert and key
+  std::string cert, key;          // PEM files
+  int proxy_port = -1;            // forward-proxy mode
+  std::string proxy_credentials;  // "user:password" the proxy wants; "" none
+  int ftp_port = -1;
+  std::string ftp_credentials = "ftp:";  // "user:password"; an empty password takes any
+  std::string log_path;                  // the request log of this run; "" none
+  std::map<std::string, fault> faults;
+};
+
+struct ports {
+  int http = -1, https = -1, proxy = -1, ftp = -1;
+};
+
+class server {
+ public:
+  server();
+  ~server();
+  server(const server&) = delete;
+  server& operator=(const server&) = delete;
+  // Listens on 127.0.0.1; false (and a reason) when a port or the TLS set-up fails.
+  bool start(const options& o, std::string& reason);
+  void stop();
+  ports bound() const;
+  // Every request's head (request line and headers) as received, in order.
+  std::vector<std::string> requests() const;
+  struct impl;
+
+ private:
+  std::unique_ptr<impl> impl_;
+};
+
+}  // namespace updserver
