@@ -22,13 +22,19 @@ void log_context::open(const char* file_name, bool rotate, bool in_module_folder
 }
 
 void log_context::trace(const char* text, const char* subject, bool success) const {
+  trace_at(location_.c_str(), text, subject, success);
+}
+
+void log_context::trace_at(const char* location, const char* text, const char* subject,
+                           bool success) const {
   char line[trace_log::max_text + 1];
   const char* mark = success ? "[+]" : "[-]";
+  if (!location) location = "";
   if (subject)
-    snprintf_z(line, sizeof line, "%s[loc:%s.%s][ob:%s] %s", mark, object_.c_str(),
-               location_.c_str(), subject, text ? text : "");
+    snprintf_z(line, sizeof line, "%s[loc:%s.%s][ob:%s] %s", mark, object_.c_str(), location,
+               subject, text ? text : "");
   else
-    snprintf_z(line, sizeof line, "%s[loc:%s.%s] %s", mark, object_.c_str(), location_.c_str(),
+    snprintf_z(line, sizeof line, "%s[loc:%s.%s] %s", mark, object_.c_str(), location,
                text ? text : "");
   write_line(line);
 }

@@ -22,6 +22,9 @@ class log_context {
   // "[+]"/"[-]" line with the current object and location; subject adds
   // "[ob:%s]".
   void trace(const char* text, const char* subject, bool success) const;
+  // A line of the named operation that leaves the context as it is, for
+  // objects traced from several threads at once.
+  void trace_at(const char* location, const char* text, const char* subject, bool success) const;
   // The same with "; reason: 0x%08x".
   void trace_reason(const char* text, const char* subject, bool success, DWORD reason) const;
 
