@@ -19,3 +19,11 @@ enum class launch_bar_change {
 // Writes the bar's class id into the layout (set) or zeroes it when it is
 // the bar's (clear).
 launch_bar_change apply_launch_bar(std::vector<BYTE>& layout, const GUID& bar, bool set);
+
+class log_context;
+
+// The browser's layout value under HKCU "Software\Microsoft\Internet
+// Explorer\Toolbar\WebBrowser": the bar's entry set or cleared. A missing
+// or short value is left alone; false (with its step traced as the reason)
+// when the key or the value cannot be read or written.
+bool UpdateIELaunchBar(bool set, log_context& trace);
