@@ -467,13 +467,19 @@ BOOL WINAPI SetEvent(HANDLE hEvent) { return set_event_state(hEvent, 1, false); 
 BOOL WINAPI ResetEvent(HANDLE hEvent) { return set_event_state(hEvent, 0, false); }
 BOOL WINAPI PulseEvent(HANDLE hEvent) { return set_event_state(hEvent, 1, true); }
 
-HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCSTR lpName) {
+HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES lpMutexAttributes, BOOL bInitialOwner, LPCSTR lpName) {
   sync_state init{};
   if (bInitialOwner) {
     init.owner = own_owner_word();
     init.recursion = 1;
   }
-  return create_object(wait_kind::mutex, lpName, init, false);
+  HANDLE h = create_object(wait_kind::mutex, lpName, init, false);
+  if (h && lpMutexAttributes && lpMutexAttributes->lpSecurityDescriptor) {
+    DWORD error = GetLastError();  // ERROR_ALREADY_EXISTS stays
+    if (auto w = handle_get_as<waitable>(h)) w->dacl = describe_descriptor(lpMutexAttributes->lpSecurityDescriptor);
+    SetLastError(error);
+  }
+  return h;
 }
 
 HANDLE WINAPI OpenMutexA(DWORD, BOOL, LPCSTR lpName) {

@@ -334,7 +334,7 @@ WINBASEAPI DWORD HbDescribeServices(LPSTR buffer, DWORD size);
 // events` prints them, each with its text from the source's message file;
 // returns the length of the whole text as above.
 WINBASEAPI DWORD HbDescribeEventLog(LPCSTR log, LPSTR buffer, DWORD size);
-// The access list an event was created with, in its SDDL form: "" without
+// The access list an event or a mutex was created with, in its SDDL form: "" without
 // a descriptor, "D:NO_ACCESS_CONTROL" for a NULL list, else "D:" and its
 // entries ("(A;;GA;;;SY)"). FALSE for a handle that is no such object or a
 // buffer too small.
