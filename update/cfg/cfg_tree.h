@@ -26,5 +26,6 @@ struct cfg_child {
 // the root. False on any violation: every offset and length inside the
 // block, every name in the table, nesting bounded, the input consumed.
 bool decode_cfg(const uint8_t* bytes, size_t size, std::vector<uint8_t>& data, cfg_node& root);
-// Writes version 3 of a tree (its root a section) whose values lie in data.
-void encode_cfg(const cfg_node& root, const uint8_t* data, uint32_t data_length, std::vector<uint8_t>& out);
+// Writes version 3 of a tree (its root a section) whose values lie in data;
+// false when a name is longer than the reader takes.
+bool encode_cfg(const cfg_node& root, const uint8_t* data, uint32_t data_length, std::vector<uint8_t>& out);

@@ -62,17 +62,20 @@ void put_entry(std::vector<uint8_t>& out, const cfg_node& e, const name_ids& nam
 
 }  // namespace
 
-void encode_cfg(const cfg_node& root, const uint8_t* data, uint32_t data_length, std::vector<uint8_t>& out) {
+bool encode_cfg(const cfg_node& root, const uint8_t* data, uint32_t data_length, std::vector<uint8_t>& out) {
   out.clear();
+  // The map sorts the texts case-sensitively, as the table lists them.
+  name_ids names;
+  collect_names(root, names);
+  // A name the reader refuses is not written: the file would not load.
+  for (const auto& [text, id] : names)
+    if (text.size() + 1 > mc::max_name_length) return false;
   put_u32(out, mc::magic);
   put_u32(out, mc::current_version);
   put_u32(out, data_length);
   size_t block = out.size();
   out.insert(out.end(), data, data + data_length);
   mc::combine_data(out.data() + block, data_length);
-  // The map sorts the texts case-sensitively, as the table lists them.
-  name_ids names;
-  collect_names(root, names);
   uint32_t next = 1;
   for (auto& [text, id] : names) {
     id = next++;
@@ -83,4 +86,5 @@ void encode_cfg(const cfg_node& root, const uint8_t* data, uint32_t data_length,
   }
   put_u32(out, 0);
   put_entry(out, root, names);
+  return true;
 }

@@ -95,8 +95,7 @@ bool rule_storage_cfg::serialize(std::vector<uint8_t>& out) const {
   cfg_node root;
   copy_tree(top_, root);
   root.section = true;
-  encode_cfg(root, bytes, used, out);
-  return true;
+  return encode_cfg(root, bytes, used, out);
 }
 
 bool rule_storage_cfg::compact() {

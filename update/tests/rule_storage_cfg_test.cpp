@@ -200,6 +200,10 @@ TEST(RuleStorageCfg, NamesDifferingInCaseGetTwoTableTexts) {
   rule_storage_cfg back;
   ASSERT_TRUE(back.parse(out.data(), out.size()));
   EXPECT_EQ(value_of(back, "Other\\corporate"), (bytes{'2'}));
+  // A name the reader would refuse is not written.
+  store.set_value(std::string(1024, 'n').c_str(), nullptr, "3", 1, 0);
+  EXPECT_FALSE(store.serialize(out));
+  store.set_changed(false);
 }
 
 TEST(RuleStorageCfg, AnUnchangedLoadLeavesTheFileAlone) {
