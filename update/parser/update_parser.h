@@ -58,6 +58,10 @@ class CUpdateParser {
   update_application* find_application_by_exec(const char* name) const;
   update_script* find_script(const char* section_name) const;
 
+  // A fresh run's choice: applications found and not up to date are to be
+  // updated, with their components and what those require (one level).
+  void mark_updates();
+
   std::vector<std::unique_ptr<update_component>> components;
   std::vector<std::unique_ptr<update_application>> applications;
   // In the order the reader puts them: each at the head.

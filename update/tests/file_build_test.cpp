@@ -1,4 +1,6 @@
-// Build numbers from version resources, and minute-exact file times.
+// Build numbers from version resources, minute-exact file times and the
+// fresh run's selection.
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 
 #include "update/core/error_list.h"
 #include "update/detect/file_build.h"
+#include "update/parser/update_parser.h"
 #include "update/settings/engine_settings.h"
 
 namespace {
@@ -51,6 +54,37 @@ TEST(SameMinute, Table) {
   EXPECT_FALSE(same_minute(base, at(2004, 3, 5, 18, 45, 10)));
   EXPECT_FALSE(same_minute(base, at(2004, 3, 6, 17, 45, 10)));
   EXPECT_FALSE(same_minute(base, at(2005, 3, 5, 17, 45, 10)));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MarkUpdates, FoundAndOldAppsTakeTheirComponentsAndOneLevelOfRequired) {
+  CUpdateParser parser;
+  for (uint32_t id = 1; id <= 5; ++id) {
+    parser.components.push_back(std::make_unique<update_component>());
+    parser.components.back()->id = id;
+  }
+  auto comp = [&](int i) { return parser.components[i - 1].get(); };
+  comp(1)->required = {comp(2)};
+  comp(2)->required = {comp(3)};  // two levels down: not taken
+  const struct {
+    bool found, up_to_date;
+    int component;
+  } apps[] = {{true, false, 1}, {true, true, 4}, {false, false, 5}};
+  for (const auto& a : apps) {
+    parser.applications.push_back(std::make_unique<update_application>());
+    parser.applications.back()->found = a.found;
+    parser.applications.back()->up_to_date = a.up_to_date;
+    parser.applications.back()->components = {comp(a.component)};
+  }
+  parser.mark_updates();
+  EXPECT_TRUE(parser.applications[0]->to_update);
+  EXPECT_FALSE(parser.applications[1]->to_update);
+  EXPECT_FALSE(parser.applications[2]->to_update);
+  const bool expected[] = {true, true, false, false, false};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(parser.components[i]->to_download, expected[i]) << i + 1;
 }
 
 }  // namespace
