@@ -32,14 +32,18 @@ class rule_storage_mem : public rule_storage, public memory_block {
   _entry* find_entry(const char* path, _entry_section* from, unsigned flags, cursor* position,
                      bool want_section);
 
+  // For stores that build their tree from a file: the name of a section
+  // (made when create is set), a new entry under it, and dropping the
+  // handles of a name and of everything under it.
+  _entry_name* name_in(_entry_section* in, const char* component, uint32_t length, bool create);
+  _entry* add_entry(_entry_name* name, bool as_section);
+  void forget_name(const _entry_name* gone);
+
  private:
   _entry_section* section_of(section handle) const;
-  _entry* add_entry(_entry_name* name, bool as_section);
   bool take_entry(_entry_name* name, bool last, cursor* position, _entry** taken);
-  _entry_name* name_in(_entry_section* in, const char* component, uint32_t length, bool create);
   // Drops the handles of an entry and of everything under it.
   void forget(const _entry* gone);
-  void forget_name(const _entry_name* gone);
   void remove_entries(_entry_section* in, bool sections);
 
   std::unique_ptr<_entry_name> top_name_;
