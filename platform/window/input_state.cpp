@@ -353,6 +353,9 @@ LOGFONTA ui_font(LONG weight) {
   return f;
 }
 
+// Kept and read back only: the foreground rules do not consult it.
+std::atomic<DWORD> g_foreground_lock_timeout{200000};
+
 }  // namespace
 
 BOOL SystemParametersInfoA(UINT action, UINT uparam, PVOID pvparam, UINT winini) {
@@ -388,6 +391,14 @@ BOOL SystemParametersInfoA(UINT action, UINT uparam, PVOID pvparam, UINT winini)
     case SPI_GETBORDER:
       if (!pvparam) return FALSE;
       *static_cast<int*>(pvparam) = 1;
+      return TRUE;
+    case SPI_GETFOREGROUNDLOCKTIMEOUT:
+      if (!pvparam) return fail(ERROR_INVALID_PARAMETER, FALSE);
+      *static_cast<DWORD*>(pvparam) = g_foreground_lock_timeout.load();
+      return TRUE;
+    case SPI_SETFOREGROUNDLOCKTIMEOUT:
+      // The value travels in the pointer itself.
+      g_foreground_lock_timeout.store(static_cast<DWORD>(reinterpret_cast<uintptr_t>(pvparam)));
       return TRUE;
     case SPI_GETKEYBOARDCUES:
     case SPI_GETFLATMENU:

@@ -96,6 +96,7 @@ void* active_content::query_interface(const GUID& id) {
   if (id == IID_harbelt_plugin_tree) return static_cast<harbelt_plugin_tree*>(this);
   if (id == IID_event_description) return static_cast<event_description*>(&events);
   if (id == IID_stat_events_int) return static_cast<stat_events_int*>(&pane);
+  if (id == IID_harbelt_plugin_storage) return static_cast<serializable_object*>(&storage);
   if (id == IID_harbelt_plugin_cfg_provider) return static_cast<harbelt_plugin_cfg_provider*>(this);
   return nullptr;
 }

@@ -10,6 +10,7 @@
 #include "plugin_fw/events/event_descr_impl.h"
 #include "plugin_fw/log/hb_log_impl.h"
 #include "plugin_fw/stat/stat_view.h"
+#include "settings_storage.h"
 #include "site_rules.h"
 
 class active_content;
@@ -45,6 +46,10 @@ class active_content : public harbelt_std_plugin_impl,
   int clear_rules() override;
   int open_properties(int parent) override;
   int on_menu_command(int command_id) override;
+  // "host_list" of the ini path; an older layout found there is converted
+  // and, unless a configuration object is set, written anew at once.
+  int load_ini() override;
+  int store_ini() override;
 
   // The one node: "Active Content" with its statistics pane and menu.
   BOOL get_item_info(plugin_node node, plugin_item_info* info) override;
@@ -69,12 +74,13 @@ class active_content : public harbelt_std_plugin_impl,
   int answer_request(uint32_t request_id, int flag, bool allow);
 
   site_settings settings;
+  // The storage part the host loads and stores (codes 96, 97).
+  settings_storage storage{settings};
   content_stat_view pane;
   event_descr_impl events;
   rule_assistant_queue* queue = nullptr;
   request_info_service* requests = nullptr;
   bool skip_next_ini_load = false;
-  bool storage_load_enabled = true;
 
  protected:
   ~active_content() override;

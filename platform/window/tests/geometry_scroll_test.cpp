@@ -158,6 +158,23 @@ TEST_F(GeometryScroll, MetricsFollowTheScreenHook) {
   EXPECT_EQ(ncm.lfCaptionFont.lfWeight, FW_BOLD);
 }
 
+TEST_F(GeometryScroll, ForegroundLockTimeoutIsKeptAndReadBack) {
+  DWORD before = 0;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &before, 0));
+  const struct {
+    DWORD set;
+  } cases[] = {{0}, {1}, {200000}, {0xFFFFFFFF}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(SystemParametersInfoA(SPI_SETFOREGROUNDLOCKTIMEOUT, 0,
+                                      reinterpret_cast<PVOID>(static_cast<uintptr_t>(c.set)), SPIF_SENDCHANGE));
+    DWORD value = 7;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &value, 0));
+    EXPECT_EQ(value, c.set);
+  }
+  EXPECT_FALSE(SystemParametersInfoA(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, nullptr, 0));
+  SystemParametersInfoA(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, reinterpret_cast<PVOID>(static_cast<uintptr_t>(before)), 0);
+}
+
 TEST_F(GeometryScroll, EnumerationAndSearch) {
   HWND top = make_window(WS_POPUP, nullptr, 0, "searchme");
   HWND c1 = make_window(WS_CHILD, top, 1, "one");

@@ -27,9 +27,10 @@ class host_config : public serializable_object {
   // 0 when name (exactly; two missing names are equal), states and flag
   // are the same; 1 otherwise and for another kind of object.
   int differs(const serializable_object* other) const override;
-  // The storage form comes with the settings' storage.
-  bool load(rule_storage*, rule_storage::section) override { return false; }
-  bool store(rule_storage*, rule_storage::section) const override { return false; }
+  // Resets, then reads "HostName" by its stored length and the 13 states
+  // of "HostConfig" (52 bytes, little-endian; missing ones stay 0).
+  bool load(rule_storage* storage, rule_storage::section section) override;
+  bool store(rule_storage* storage, rule_storage::section section) const override;
 
   // Resets, then takes the name without a leading "http://" (any case), the
   // flag, and the table's default for every item.
@@ -55,6 +56,8 @@ class host_config : public serializable_object {
 
   // Null when it has none.
   const char* get_name() const { return name.data; }
+  // Keeps the states and the flag.
+  void set_name(const char* text) { name.assign(text); }
   bool is_global() const { return global; }
 
   // The release function of host_list.
@@ -92,8 +95,10 @@ class host_list : public serializable_object {
   bool assign(const serializable_object* other) override;
   // The difference of the counts, else the first entry that differs.
   int differs(const serializable_object* other) const override;
-  bool load(rule_storage*, rule_storage::section) override { return false; }
-  bool store(rule_storage*, rule_storage::section) const override { return false; }
+  // One "host" section per entry; a stored name no entry may carry is
+  // skipped.
+  bool load(rule_storage* storage, rule_storage::section section) override;
+  bool store(rule_storage* storage, rule_storage::section section) const override;
 
   // Takes the entry over; an entry of the same name (without regard to
   // case) is freed and replaced. An entry whose name is not acceptable is

@@ -56,9 +56,9 @@ TEST(ContentguardInHost, StartsLoadsTogglesAndStopsAsJournaled) {
       "contentguard.hfp: command 37 (mask 0x5f) -> 1",
       "contentguard.hfp: command 3 -> 1",
   };
-  const std::vector<std::string> first_settings = {"contentguard.hfp: command 16 -> 0",
-                                                   "contentguard.hfp: command 97 kind 0 -> 0"};
-  const std::vector<std::string> later_settings = {"contentguard.hfp: command 96 kind 0 -> 0"};
+  const std::vector<std::string> first_settings = {"contentguard.hfp: command 16 -> 1",
+                                                   "contentguard.hfp: command 97 kind 0 -> 1"};
+  const std::vector<std::string> later_settings = {"contentguard.hfp: command 96 kind 0 -> 1"};
   const std::vector<std::string> rest = {
       "contentguard.hfp: command 5 -> 1",
       kWeb,
@@ -81,8 +81,8 @@ TEST(ContentguardInHost, StartsLoadsTogglesAndStopsAsJournaled) {
       "contentguard.hfp: command 32 (id 4001) -> 0",
       kClear,
       "contentguard.hfp: command 19 -> 1",
-      "contentguard.hfp: command 97 kind 0 -> 0",
-      "contentguard.hfp: command 17 -> 0",
+      "contentguard.hfp: command 97 kind 0 -> 1",
+      "contentguard.hfp: command 17 -> 1",
       "contentguard.hfp: command 6 -> 1",
       "contentguard.hfp: command 1 -> 1",
   };

@@ -19,6 +19,9 @@
 #include "interfaces/host_services.h"
 #include "interfaces/plugin_cfg_provider.h"
 #include "interfaces/plugin_embedding.h"
+#include "interfaces/field_text.h"
+#include "interfaces/unit_test.h"
+#include "plugin_fw/storage/rule_storage_mem.h"
 
 namespace {
 
@@ -264,7 +267,7 @@ TEST_F(ContentguardModule, OverriddenCodesAnswerAsTheHostExpects) {
       {4, &parent, 0},
       {22, nullptr, 0},
       {plugin_command::driver_started, nullptr, 1},
-      {plugin_command::load_ini_settings, nullptr, 0},
+      {plugin_command::load_ini_settings, nullptr, 1},  // beside the test program: none there
   };
   for (const auto& c : cases) EXPECT_EQ(send(c.code, c.data), c.result) << c.code;
   EXPECT_EQ(plugin->command(engine_plugin_id, 10001, nullptr, 0), 0);
@@ -302,6 +305,169 @@ TEST_F(ContentguardModule, TheNodeShowsItsNameIconsAndHelpTopic) {
   DestroyIcon(info.second_icon);
   EXPECT_FALSE(tree->get_item_info(2, &info));
   EXPECT_NE(tree->get_window(1), nullptr);
+}
+
+// What the section holds, line by line.
+std::vector<std::string> section_lines(const char* section, const std::string& file) {
+  std::vector<char> block(1 << 16);
+  GetPrivateProfileSectionA(section, block.data(), static_cast<DWORD>(block.size()), file.c_str());
+  std::vector<std::string> out;
+  for (const char* p = block.data(); *p; p += std::strlen(p) + 1) out.emplace_back(p);
+  return out;
+}
+
+TEST_F(ContentguardModule, AnOlderSettingsFileIsConvertedAtOnce) {
+  const std::string dir = hbtest::make_temp_dir("cg_module");
+  std::string host_file = dir + "/harbelt.exe";
+  const std::string ini = dir + "/harbelt.ini";
+  const auto write_old_layout = [&] {
+    WritePrivateProfileStringA("Web", "Enabled", "1", ini.c_str());
+    WritePrivateProfileStringA("Web", "WWWPages", "\"*\" AX=0", ini.c_str());
+    WritePrivateProfileStringA("Web\\Sites", "1", "\"site.example\" Scrpt=0", ini.c_str());
+  };
+  write_old_layout();
+  EXPECT_EQ(send(plugin_command::load_ini_settings, host_file.data()), 1);
+  const std::vector<std::string> expected = {
+      "site.example=0000000033000", "_default=1311111111111", "_mailnews=1111111111111",
+      "_new_site_flag=no",          "_enable_www_filtering=yes", "_enable_mail_filtering=yes",
+  };
+  EXPECT_EQ(section_lines("host_list", ini), expected);
+  EXPECT_TRUE(section_lines("Web", ini).empty());
+
+  // With a configuration object set the host stores the settings itself.
+  WritePrivateProfileStringA("host_list", nullptr, nullptr, ini.c_str());
+  write_old_layout();
+  auto* provider = static_cast<harbelt_plugin_cfg_provider*>(plugin->query_interface(IID_harbelt_plugin_cfg_provider));
+  ASSERT_NE(provider, nullptr);
+  int object = 0;
+  provider->set_config(&object);
+  EXPECT_EQ(send(plugin_command::load_ini_settings, host_file.data()), 1);
+  EXPECT_TRUE(section_lines("host_list", ini).empty());
+  EXPECT_TRUE(section_lines("Web", ini).empty());
+  EXPECT_EQ(send(plugin_command::store_ini_settings, host_file.data()), 1);
+  EXPECT_EQ(section_lines("host_list", ini), expected);
+}
+
+TEST_F(ContentguardModule, StoresAndLoadsItsSettingsInTheGivenStorage) {
+  constexpr int kStorageInData = 2;
+  rule_storage_mem storage;
+  EXPECT_EQ(send(plugin_command::load_settings, &storage, kStorageInData), 0);  // no "Web" yet
+  EXPECT_EQ(send(plugin_command::store_settings, &storage, kStorageInData), 1);
+  char name[8] = {};
+  unsigned length = 0;
+  ASSERT_TRUE(storage.get_value("Web\\@www\\HostName", nullptr, name, sizeof name, &length, 0x100, nullptr));
+  EXPECT_EQ(std::string(name, length), std::string("*", 2));
+  EXPECT_EQ(send(plugin_command::load_settings, &storage, kStorageInData), 1);
+}
+
+TEST_F(ContentguardModule, TheSelfTestStoresAndLoadsTheSampleSettings) {
+  auto entry = reinterpret_cast<get_test_collection_fn>(
+      reinterpret_cast<void (*)()>(GetProcAddress(module, "get_test_collection")));
+  ASSERT_NE(entry, nullptr);
+  unit_test_collection* collection = entry();
+  ASSERT_NE(collection, nullptr);
+  unit_test_position at = collection->get_first();
+  ASSERT_NE(at, nullptr);
+  unit_test* test = collection->get_test(at);
+  unit_test_position descriptor = test->get_first();
+  const unit_test_name* name = nullptr;
+  ASSERT_TRUE(test->get_name(descriptor, &name));
+  EXPECT_EQ(std::string(name->text, name->length), "[CONTENTGUARD] store&load test");
+  EXPECT_TRUE(collection->run_all());
+  const unit_test_result* result = nullptr;
+  ASSERT_EQ(test->get_result(descriptor, &result), 1);
+  EXPECT_EQ(result->code, 0);
+  EXPECT_EQ(result->passed, 1);
+  collection->free();
+}
+
+// A record whose field 25002 holds value (absent when has_value is false),
+// or whose read fails with error.
+struct one_field_record : harbelt_log {
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  int32_t is_open(int*) override { return 1; }
+  int32_t add_new() override { return 1; }
+  int32_t edit(uint32_t) override { return 1; }
+  int32_t update(uint32_t*) override { return 1; }
+  int32_t cancel_update() override { return 1; }
+  int32_t set_field(uint32_t, const void*, uint32_t) override { return 1; }
+  int32_t get_field(uint32_t field_id, void* buffer, uint32_t* size) override {
+    if (error) return error;
+    if (field_id != 25002 || !has_value) {
+      *size = 0;
+      return 0;
+    }
+    std::memcpy(buffer, &value, sizeof value);
+    *size = sizeof value;
+    return 0;
+  }
+  int32_t delete_record(uint32_t) override { return 1; }
+  int32_t get_record_count(int*) override { return 1; }
+  int32_t get_field_count(int*) override { return 1; }
+  int32_t get_first_field(field_position*) override { return 1; }
+  int32_t get_next_field(field_description*, field_position*) override { return 1; }
+  int32_t get_field_description(int, field_description*) override { return 1; }
+  int32_t move_next() override { return 1; }
+  int32_t move_prev() override { return 1; }
+  int32_t move_first() override { return 1; }
+  int32_t move_last() override { return 1; }
+  int32_t go_to_bookmark(uint32_t) override { return 1; }
+  int32_t get_bookmark(uint32_t*) override { return 1; }
+  int32_t get_position(int*) override { return 1; }
+  int32_t set_absolute_position(int) override { return 1; }
+  int32_t move_relative(int) override { return 1; }
+  int32_t requery() override { return 1; }
+  int32_t set_open(int) override { return 1; }
+  int32_t cancel() override { return 1; }
+  int32_t get_field_by_index(int, void*, uint32_t*) override { return 1; }
+  int32_t get_field_by_name(const char*, void*, uint32_t*) override { return 1; }
+  int32_t set_field_by_index(int, const void*, uint32_t) override { return 1; }
+  int32_t value = 0;
+  bool has_value = true;
+  int32_t error = 0;
+};
+
+TEST_F(ContentguardModule, FieldTextNamesTheItemOfTheActionColumn) {
+  auto text_of = reinterpret_cast<get_field_text_fn>(
+      reinterpret_cast<void (*)()>(GetProcAddress(module, get_field_text_name)));
+  ASSERT_NE(text_of, nullptr);
+  const struct {
+    int32_t field;
+    int32_t value;
+    bool has_value;
+    int32_t error;
+    int32_t size;
+    int32_t result;
+    const char* text;  // null: the buffer untouched
+  } cases[] = {
+      {25002, 0, true, 0, 32, 0, "Cookies"},
+      {25002, 12, true, 0, 32, 0, "Pop-up windows"},
+      {25002, 8, true, 0, 5, 0, "Java"},
+      {25002, 13, true, 0, 32, 0, "???"},
+      {25002, -7, true, 0, 3, 0, "??"},
+      {25002, 0, false, 0, 32, 0, "???"},          // absent: -1
+      {25002, 13, true, 0, 0, 0, nullptr},
+      {25002, 0, true, 0, 0, 0, nullptr},
+      {25002, 0, true, E_INVALIDARG, 32, E_INVALIDARG, nullptr},
+      {25003, 0, true, 0, 32, 1, nullptr},
+  };
+  for (const auto& c : cases) {
+    one_field_record record;
+    record.value = c.value;
+    record.has_value = c.has_value;
+    record.error = c.error;
+    char text[32];
+    std::memset(text, 'x', sizeof text);
+    EXPECT_EQ(text_of(&record, c.field, text, c.size, 0), c.result) << c.field << " " << c.value;
+    if (c.text)
+      EXPECT_STREQ(text, c.text) << c.value;
+    else
+      EXPECT_EQ(text[0], 'x') << c.value;
+  }
+  one_field_record record;
+  EXPECT_EQ(text_of(&record, 25002, nullptr, 32, 0), static_cast<int32_t>(E_POINTER));
 }
 
 }  // namespace
