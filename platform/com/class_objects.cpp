@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "com/apartment.h"
+#include "com/layer_classes.h"
 #include "core/utf.h"
 #include "win/com.h"
 #include "win/kernel.h"
@@ -61,6 +62,13 @@ HRESULT server_path(REFCLSID clsid, std::string& path) {
 HRESULT acquire_server(const std::string& path, LPFNGETCLASSOBJECT& get, HMODULE& module) {
   HMODULE loaded = LoadLibraryA(path.c_str());
   if (!loaded) return CO_E_DLLNOTFOUND;
+  if (loaded == GetModuleHandleA("ole32.dll")) {
+    // A system library that is the layer itself: its own classes serve.
+    FreeLibrary(loaded);
+    get = hb::com::layer_class_object;
+    module = nullptr;
+    return S_OK;
+  }
   server_list& list = the_servers();
   std::lock_guard<std::mutex> guard(list.mu);
   for (server& s : list.servers) {
