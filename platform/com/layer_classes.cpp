@@ -55,6 +55,13 @@ void install_layer_class(REFCLSID clsid, layer_maker make) {
   the_table().entries.push_back({clsid, new factory(make)});
 }
 
+bool layer_serves(REFCLSID clsid) {
+  std::lock_guard<std::mutex> g(the_table().mu);
+  for (const entry& e : the_table().entries)
+    if (IsEqualCLSID(e.clsid, clsid)) return true;
+  return false;
+}
+
 HRESULT layer_class_object(REFCLSID clsid, REFIID riid, void** ppv) {
   factory* object = nullptr;
   {

@@ -10,6 +10,8 @@ namespace hb::com {
 using layer_maker = HRESULT (*)(REFIID riid, void** ppv);
 
 void install_layer_class(REFCLSID clsid, layer_maker make);
+// Whether the class is installed.
+bool layer_serves(REFCLSID clsid);
 // The class object of an installed class; CLASS_E_CLASSNOTAVAILABLE else.
 HRESULT layer_class_object(REFCLSID clsid, REFIID riid, void** ppv);
 
