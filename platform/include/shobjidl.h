@@ -2,10 +2,12 @@
 // identifiers and values: the bands a browser hosts (IDockingWindow,
 // IDeskBand with DESKBANDINFO, IInputObject), the context menu a shell
 // object adds items to (IContextMenu), and the component category of
-// vertical Explorer bars. Used by a browser's bands and by the browser
-// stand-in; <shlobj.h> includes it.
+// vertical Explorer bars, and the shell link (IShellLinkA). Used by a
+// browser's bands, the browser stand-in and the shell's link object;
+// <shlobj.h> includes it.
 #pragma once
 
+#include <windows.h>  // WIN32_FIND_DATAA, which IShellLinkA::GetPath fills
 #include <ole2.h>
 
 typedef GUID CATID;
