@@ -23,6 +23,7 @@ void platform_attach() {
     controls_attach();   // the standard control classes
     commctrl_attach();   // the common control classes
     present_attach();    // a display for the windows, when asked for
+    shell_attach();      // the shell's link class, into com
   });
 }
 

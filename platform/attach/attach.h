@@ -33,6 +33,8 @@ void controls_attach();
 void commctrl_attach();
 // Starts the presenter when HB_PRESENT asks for one (present/).
 void present_attach();
+// Installs the shell's link class into com (com/layer_classes.h).
+void shell_attach();
 
 // The parts' test resets (HbTestReset), each back to its state after the
 // attach.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "com/apartment.h"
+#include "com/layer_classes.h"
 #include "core/utf.h"
 #include "win/com.h"
 #include "win/kernel.h"
@@ -58,9 +59,16 @@ HRESULT server_path(REFCLSID clsid, std::string& path) {
 
 // Loads the server (once per process) and marks it busy; the caller calls
 // release_server when its call into the server is done.
-HRESULT acquire_server(const std::string& path, LPFNGETCLASSOBJECT& get, HMODULE& module) {
+HRESULT acquire_server(REFCLSID clsid, const std::string& path, LPFNGETCLASSOBJECT& get, HMODULE& module) {
   HMODULE loaded = LoadLibraryA(path.c_str());
   if (!loaded) return CO_E_DLLNOTFOUND;
+  if (loaded == GetModuleHandleA("ole32.dll") && hb::com::layer_serves(clsid)) {
+    // A system library that is the layer itself: its own classes serve.
+    FreeLibrary(loaded);
+    get = hb::com::layer_class_object;
+    module = nullptr;
+    return S_OK;
+  }
   server_list& list = the_servers();
   std::lock_guard<std::mutex> guard(list.mu);
   for (server& s : list.servers) {
@@ -128,7 +136,7 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID pvReserved,
   if (FAILED(hr)) return hr;
   LPFNGETCLASSOBJECT get = nullptr;
   HMODULE module = nullptr;
-  hr = acquire_server(path, get, module);
+  hr = acquire_server(rclsid, path, get, module);
   if (FAILED(hr)) return hr;
   hr = get(rclsid, riid, ppv);
   release_server(module);

@@ -6,5 +6,6 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/variant.cpp
   ${CMAKE_CURRENT_LIST_DIR}/variant_time.cpp
   ${CMAKE_CURRENT_LIST_DIR}/class_objects.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/layer_classes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script_ids.cpp
 )

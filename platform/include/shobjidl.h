@@ -2,10 +2,12 @@
 // identifiers and values: the bands a browser hosts (IDockingWindow,
 // IDeskBand with DESKBANDINFO, IInputObject), the context menu a shell
 // object adds items to (IContextMenu), and the component category of
-// vertical Explorer bars. Used by a browser's bands and by the browser
-// stand-in; <shlobj.h> includes it.
+// vertical Explorer bars, and the shell link (IShellLinkA). Used by a
+// browser's bands, the browser stand-in and the shell's link object;
+// <shlobj.h> includes it.
 #pragma once
 
+#include <windows.h>  // WIN32_FIND_DATAA, which IShellLinkA::GetPath fills
 #include <ole2.h>
 
 typedef GUID CATID;
@@ -114,6 +116,31 @@ typedef struct _CMINVOKECOMMANDINFO {
   HANDLE hIcon;
 } CMINVOKECOMMANDINFO, *LPCMINVOKECOMMANDINFO;
 
+// A shell link (".lnk" file), made as CLSID_ShellLink and kept through its
+// IPersistFile. Item id lists are not kept: the link names its target by path.
+typedef struct _ITEMIDLIST ITEMIDLIST, *LPITEMIDLIST;
+typedef const ITEMIDLIST* LPCITEMIDLIST;
+struct IShellLinkA : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE GetPath(LPSTR pszFile, int cch, WIN32_FIND_DATAA* pfd, DWORD fFlags) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetIDList(LPITEMIDLIST* ppidl) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetIDList(LPCITEMIDLIST pidl) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetDescription(LPSTR pszName, int cch) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetDescription(LPCSTR pszName) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetWorkingDirectory(LPSTR pszDir, int cch) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetWorkingDirectory(LPCSTR pszDir) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetArguments(LPSTR pszArgs, int cch) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetArguments(LPCSTR pszArgs) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetHotkey(WORD* pwHotkey) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetHotkey(WORD wHotkey) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetShowCmd(int* piShowCmd) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetShowCmd(int iShowCmd) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetIconLocation(LPSTR pszIconPath, int cch, int* piIcon) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetIconLocation(LPCSTR pszIconPath, int iIcon) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetRelativePath(LPCSTR pszPathRel, DWORD dwReserved) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Resolve(HWND hwnd, DWORD fFlags) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetPath(LPCSTR pszFile) = 0;
+};
+
 struct IContextMenu : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE QueryContextMenu(HMENU hmenu, UINT indexMenu, UINT idCmdFirst, UINT idCmdLast,
                                                      UINT uFlags) = 0;
@@ -127,6 +154,8 @@ WINBASEAPI const IID IID_IDockingWindow;  // {012DD920-7B26-11D0-8CA9-00A0C92DBF
 WINBASEAPI const IID IID_IDeskBand;       // {EB0FE172-1A3A-11D0-89B3-00A0C90A90AC}
 WINBASEAPI const IID IID_IInputObject;    // {68284FAA-6A48-11D0-8C78-00C04FD918B4}
 WINBASEAPI const IID IID_IContextMenu;    // {000214E4-0000-0000-C000-000000000046}
+WINBASEAPI const IID IID_IShellLinkA;     // {000214EE-0000-0000-C000-000000000046}
+WINBASEAPI const CLSID CLSID_ShellLink;   // {00021401-0000-0000-C000-000000000046}
 // Classes that "Implemented Categories" files under this one are vertical
 // Explorer bars.
 WINBASEAPI const CATID CATID_InfoBand;    // {00021493-0000-0000-C000-000000000046}

@@ -1,5 +1,6 @@
 // The entries a new machine's registry comes with: the system's VBScript
-// engine, registered as the in-process server "vbscript.dll".
+// engine, registered as the in-process server "vbscript.dll", and the
+// shell's link class, served by "shell32.dll".
 #include <string>
 
 #include "registry/registry_state.h"
@@ -28,6 +29,14 @@ void set_text(key& k, const std::string& name, const std::string& text) {
   k.values.push_back(value{name, REG_SZ, text + '\0'});
 }
 
+void add_shell_link(key& root) {
+  key& cls = path(root, {"Software", "Classes", "CLSID", "{00021401-0000-0000-C000-000000000046}"});
+  set_text(cls, "", "Shortcut");
+  key& server = path(cls, {"InprocServer32"});
+  set_text(server, "", "shell32.dll");
+  set_text(server, "ThreadingModel", "Apartment");
+}
+
 }  // namespace
 
 std::unique_ptr<key> machine_defaults() {
@@ -43,6 +52,7 @@ std::unique_ptr<key> machine_defaults() {
   key& server = path(cls, {"InprocServer32"});
   set_text(server, "", "vbscript.dll");
   set_text(server, "ThreadingModel", "Both");
+  add_shell_link(*root);
   return root;
 }
 

@@ -1,8 +1,13 @@
 // ShellExecuteExA and ShellExecuteA: programs by their Windows file names,
 // and web addresses handed to the desktop's opener, never through a shell.
+#include <limits.h>
+#include <stdlib.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <string>
 
@@ -11,16 +16,66 @@
 
 #include "core/command_line.h"
 #include "core/last_error.h"
+#include "core/root.h"
 
 namespace hb::shell {
 namespace {
 
 constexpr char kDesktopOpener[] = "xdg-open";
 
+// The root's file naming the opener its processes use, one path a line.
+constexpr char kRootOpenerFile[] = "/desktop-opener";
+
 std::mutex g_opener_lock;
+// The opener this process was given; empty when it was given none.
 std::string& opener_program() {
-  static auto* p = new std::string(kDesktopOpener);
+  static auto* p = new std::string;
   return *p;
+}
+
+std::string real_path(const std::string& path) {
+  char real[PATH_MAX];
+  return ::realpath(path.c_str(), real) ? std::string(real) : std::string();
+}
+
+bool lies_within(const std::string& path, const std::string& folder) {
+  return !folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+         path[folder.size()] == '/';
+}
+
+// The installation: the folder the layer itself was loaded from.
+std::string installation_folder() {
+  char file[PATH_MAX];
+  DWORD n = GetModuleFileNameA(GetModuleHandleA("shell32.dll"), file, sizeof file);
+  if (n == 0 || n >= sizeof file) return {};
+  std::string path(file, n);
+  return real_path(path.substr(0, path.rfind('/')));
+}
+
+// The opener the root names, when it is a program of the installation or
+// the root; any other is ignored, so a file in the root cannot send every
+// address to a program of its choosing.
+std::string root_opener() {
+  std::ifstream in(root_dir() + kRootOpenerFile);
+  std::string named;
+  if (!in || !std::getline(in, named) || named.empty()) return {};
+  const std::string real = real_path(named);
+  struct stat st{};
+  const bool program = !real.empty() && ::stat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                       ::access(real.c_str(), X_OK) == 0;
+  if (program && (lies_within(real, real_path(root_dir())) || lies_within(real, installation_folder()))) return real;
+  const std::string trace = "desktop opener \"" + named + "\" ignored: not a program of the installation or the root\n";
+  OutputDebugStringA(trace.c_str());
+  return {};
+}
+
+std::string desktop_opener() {
+  {
+    std::lock_guard<std::mutex> g(g_opener_lock);
+    if (!opener_program().empty()) return opener_program();
+  }
+  std::string named = root_opener();
+  return named.empty() ? kDesktopOpener : named;
 }
 
 bool is_web_address(const char* file) {
@@ -48,11 +103,7 @@ int se_error_of(DWORD error) {
 // The command line that starts what the record names.
 bool command_line_of(const SHELLEXECUTEINFOA& info, std::string& line) {
   if (is_web_address(info.lpFile)) {
-    std::string opener;
-    {
-      std::lock_guard<std::mutex> g(g_opener_lock);
-      opener = opener_program();
-    }
+    const std::string opener = desktop_opener();
     // The address is the opener's one argument, whatever it holds.
     line = quote_argument(opener) + " " + quote_argument(info.lpFile);
     return true;
@@ -113,5 +164,5 @@ HINSTANCE WINAPI ShellExecuteA(HWND hwnd, LPCSTR lpOperation, LPCSTR lpFile, LPC
 
 void HbSetDesktopOpener(LPCSTR program) {
   std::lock_guard<std::mutex> g(hb::shell::g_opener_lock);
-  hb::shell::opener_program() = program ? program : hb::shell::kDesktopOpener;
+  hb::shell::opener_program() = program ? program : "";
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 #include <hb_testing.h>
@@ -100,6 +102,36 @@ TEST(ShellExecute, RefusesWhatItDoesNotOpen) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   EXPECT_TRUE(hbtest::read_file(hbtest::root_dir() + "/opener.log").empty()) << "the opener never ran";
   HbSetDesktopOpener(nullptr);
+}
+
+// Another process of the machine hands its addresses to the opener the
+// root names, when that is a program of the root or the installation.
+TEST(ShellExecute, TheRootNamesTheOpenerOfItsOtherProcesses) {
+  const std::string root = hbtest::root_dir();
+  const std::string log = root + "/opener.log";
+  const std::string inside = hbtest::make_temp_dir("opener") + "/recording_opener";
+  std::filesystem::copy_file(helper(), inside);
+  std::vector<std::string> env;
+  for (const std::string& v : hbtest::this_environment())
+    if (v.rfind("PATH=", 0) != 0) env.push_back(v);
+  env.push_back("PATH=" + hbtest::make_temp_dir("empty"));  // no desktop opener to fall back on
+  const char* address = "https://example.com/feedback?id=7 & more";
+
+  std::remove(log.c_str());
+  ASSERT_TRUE(hbtest::write_file(root + "/desktop-opener", inside + "\n"));
+  auto r = hbtest::run_program({helper(), "open", address}, env);
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(hbtest::read_file(log), std::string("1\n") + address + "\n");
+
+  // A program outside the root and the installation is never started.
+  for (const std::string& outside : {helper(), std::string("/bin/sh"), root + "/../outside"}) {
+    std::remove(log.c_str());
+    ASSERT_TRUE(hbtest::write_file(root + "/desktop-opener", outside + "\n"));
+    r = hbtest::run_program({helper(), "open", address}, env);
+    EXPECT_EQ(r.code, 4) << outside << r.output;
+    EXPECT_FALSE(std::filesystem::exists(log)) << outside;
+  }
+  std::remove((root + "/desktop-opener").c_str());
 }
 
 }  // namespace
