@@ -73,15 +73,17 @@ TEST(attach_settings, load_without_the_section_fails_and_leaves_no_rules) {
   EXPECT_EQ(settings.rules->count, 0);
 }
 
-TEST(attach_settings, differs_walks_the_other_list_beside_its_own) {
+TEST(attach_settings, differs_compares_both_lists_whole) {
   struct differs_case {
     std::vector<const char*> mine, theirs;
     int expected;
   } const cases[] = {
       {{"exe", "com"}, {"exe", "com"}, 0},
       {{"exe", "com"}, {"exe", "bat"}, 1},
-      {{"exe"}, {"exe", "com"}, 1},   // its own list ends first
-      {{"exe", "com"}, {"exe"}, 0},   // its own further rules are not looked at
+      {{"exe"}, {"exe", "com"}, 1},
+      {{"exe", "com"}, {"exe"}, 1},
+      {{"com", "exe"}, {"exe", "com"}, 1},
+      {{}, {}, 0},
   };
   for (const differs_case& c : cases) {
     rule_storage_base mine, theirs;
