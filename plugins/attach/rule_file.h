@@ -68,6 +68,9 @@ class rule_storage_base : public serializable_object {
   int differs(const serializable_object* other) const override;
   bool load(rule_storage* storage, rule_storage::section parent) override;
   bool store(rule_storage* storage, rule_storage::section parent) const override;
+  // The .ini form: "AttachmentFilter" and "AttachmentFilter\Rules".
+  bool load_ini(const char* path);
+  bool store_ini(const char* path) const;
 
   uint8_t enabled = 1;  // "EnablePlugin"
   rule_list* rules;     // counted: the list releases itself
