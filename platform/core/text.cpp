@@ -50,6 +50,11 @@ std::string iconv_name(UINT cp) {
     case 51932: return "EUC-JP";
     case 932: return "CP932";
     case 936: return "GBK";
+    case 20936:
+    case 51936: return "GB2312";
+    case 20949:
+    case 51949: return "EUC-KR";
+    case 20000: return "EUC-TW";
     case 949: return "CP949";
     case 950: return "BIG5";
     case 50220: return "ISO-2022-JP";
@@ -108,6 +113,9 @@ int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR src, int cbS
         size_t ol = sizeof buf;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
         size_t r = iconv(cd, &ip, &il, &op, &ol);
+        // Pages with combining marks (1255, 1258) hold a character back
+        // until told that no mark follows.
+        if (r != static_cast<size_t>(-1) && il == 0) r = iconv(cd, nullptr, nullptr, &op, &ol);
         if (r != static_cast<size_t>(-1) && il == 0) {
           for (char* q = buf; q + 1 < op; q += 2)
             out += static_cast<char16_t>(static_cast<unsigned char>(q[0]) | (static_cast<unsigned char>(q[1]) << 8));

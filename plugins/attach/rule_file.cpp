@@ -21,6 +21,7 @@ void load_text(rule_storage* storage, rule_storage::section section, const char*
 }  // namespace
 
 rule_file::rule_file() {
+  direction = 3;
   create_id();
 }
 

@@ -41,14 +41,15 @@ int rule_storage_base::differs(const serializable_object* other) const {
   const auto* settings = dynamic_cast<const rule_storage_base*>(other);
   if (!settings) return 0;
   auto* mine = rules->first;
-  for (auto* theirs = settings->rules->first; theirs; theirs = theirs->next, mine = mine->next) {
-    if (!mine) return 1;
+  auto* theirs = settings->rules->first;
+  for (; mine && theirs; theirs = theirs->next, mine = mine->next) {
     if (std::strcmp(mine->data->file_descr, theirs->data->file_descr) != 0 ||
         std::strcmp(mine->data->file_type, theirs->data->file_type) != 0 ||
         mine->data->rule_base::differs(theirs->data))
       return 1;
   }
-  return 0;
+  // A rule added or removed at the end is a change, whichever side asks.
+  return mine || theirs ? 1 : 0;
 }
 
 bool rule_storage_base::load(rule_storage* storage, rule_storage::section parent) {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "hb_test.h"
 #include "plugin_fw/storage/rule_storage_mem.h"
 #include "rule_file.h"
 
@@ -73,15 +76,17 @@ TEST(attach_settings, load_without_the_section_fails_and_leaves_no_rules) {
   EXPECT_EQ(settings.rules->count, 0);
 }
 
-TEST(attach_settings, differs_walks_the_other_list_beside_its_own) {
+TEST(attach_settings, differs_compares_both_lists_whole) {
   struct differs_case {
     std::vector<const char*> mine, theirs;
     int expected;
   } const cases[] = {
       {{"exe", "com"}, {"exe", "com"}, 0},
       {{"exe", "com"}, {"exe", "bat"}, 1},
-      {{"exe"}, {"exe", "com"}, 1},   // its own list ends first
-      {{"exe", "com"}, {"exe"}, 0},   // its own further rules are not looked at
+      {{"exe"}, {"exe", "com"}, 1},
+      {{"exe", "com"}, {"exe"}, 1},
+      {{"com", "exe"}, {"exe", "com"}, 1},
+      {{}, {}, 0},
   };
   for (const differs_case& c : cases) {
     rule_storage_base mine, theirs;
@@ -92,6 +97,63 @@ TEST(attach_settings, differs_walks_the_other_list_beside_its_own) {
     for (auto* m = mine.rules->first; m && t; m = m->next, t = t->next) t->data->rule_id = m->data->rule_id;
     EXPECT_EQ(mine.differs(&theirs), c.expected) << c.mine.size() << "/" << c.theirs.size();
   }
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(attach_settings, ini_keeps_the_switch_spelling_and_the_rules) {
+  struct {
+    const char* found;
+    uint8_t enabled;
+    const char* written_when_disabled;
+  } cases[] = {{"False", 0, "false"}, {"TRUE", 1, "false"}, {"n", 0, "n"}, {"Y", 1, "n"}, {"0", 0, "0"},
+               {"1", 1, "0"},         {"no", 0, "no"},      {"maybe", 1, "no"}, {"", 1, "no"}};
+  const std::string folder = hbtest::make_temp_dir("attach_ini") + "/";
+  int round = 0;
+  for (const auto& c : cases) {
+    const std::string path = folder + std::to_string(round++) + ".ini";
+    std::ofstream(path) << "[AttachmentFilter]\r\nEnablePlugin=" << c.found << "\r\n";
+    rule_storage_base settings;
+    settings.rules->append(make_rule("old", "replaced"));
+    ASSERT_TRUE(settings.load_ini(path.c_str()));
+    EXPECT_EQ(settings.enabled, c.enabled) << c.found;
+    EXPECT_EQ(settings.rules->count, 0);
+    settings.enabled = 0;
+    ASSERT_TRUE(settings.store_ini(path.c_str()));
+    char written[20] = {};
+    GetPrivateProfileStringA("AttachmentFilter", "EnablePlugin", "", written, sizeof written, path.c_str());
+    EXPECT_STREQ(written, c.written_when_disabled) << c.found;
+  }
+
+  // Rules go out one line each and come back whole, however many.
+  const std::string path = folder + "rules.ini";
+  rule_storage_base stored;
+  for (int i = 0; i < 400; ++i)
+    stored.rules->append(make_rule(("t" + std::to_string(i)).c_str(), std::string(90, 'd').c_str()));
+  stored.rules->append(make_rule("a\"b", "line\r\nbreak"));
+  ASSERT_TRUE(stored.store_ini(path.c_str()));
+  EXPECT_NE(read_file(path).find("\"t0\", \"" + std::string(90, 'd') + "\", 0, 3"), std::string::npos);
+  rule_storage_base loaded;
+  ASSERT_TRUE(loaded.load_ini(path.c_str()));
+  ASSERT_EQ(loaded.rules->count, 401);
+  EXPECT_STREQ(loaded.rules->last->data->file_type, "a'b");
+  EXPECT_STREQ(loaded.rules->last->data->file_descr, "line  break");
+  auto* t = stored.rules->first;
+  for (auto* m = loaded.rules->first; m; m = m->next, t = t->next) m->data->rule_id = t->data->rule_id;
+  safe_mbsnbcpy(stored.rules->last->data->file_type, "a'b", rule_file::file_type_size);
+  safe_mbsnbcpy(stored.rules->last->data->file_descr, "line  break", rule_file::file_descr_size);
+  EXPECT_EQ(loaded.differs(&stored), 0);
+
+  // An empty list empties the section.
+  stored.rules->release_rules();
+  ASSERT_TRUE(stored.store_ini(path.c_str()));
+  ASSERT_TRUE(loaded.load_ini(path.c_str()));
+  EXPECT_EQ(loaded.rules->count, 0);
 }
 
 }  // namespace
