@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <hb_testing.h>
+#include "hb_pictures.h"
 #include "hb_recording.h"
 
 using namespace hbtest;
@@ -137,6 +138,43 @@ TEST_F(GeometryScroll, ScrollBarAppearsAndShrinksTheClient) {
   EXPECT_FALSE(GetWindowLongPtrA(w, GWL_STYLE) & WS_VSCROLL);
   ASSERT_EQ(widths.size(), 2u);
   EXPECT_EQ(widths[1], 200);
+  DestroyWindow(w);
+}
+
+// A bar shows its thumb's new place at once, without a paint of the window;
+// a change that leaves the thumb's pixels as they were draws nothing.
+TEST_F(GeometryScroll, TheBarIsDrawnAgainOnlyWhenItsThumbMoves) {
+  HWND w = make_window(WS_POPUP | WS_VISIBLE, nullptr, 0, "s", 0, 0, 200, 100);
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 0, 0};
+  SetScrollInfo(w, SB_VERT, &si, TRUE);
+  const int x = 200 - GetSystemMetrics(SM_CXVSCROLL) / 2;
+  const COLORREF mark = RGB(255, 0, 0);
+  auto mark_bar = [&] {
+    HDC dc = GetWindowDC(w);
+    HBRUSH red = CreateSolidBrush(mark);
+    RECT bar{x - 2, 0, x + 2, 100};
+    FillRect(dc, &bar, red);
+    DeleteObject(red);
+    ReleaseDC(w, dc);
+  };
+  auto marks = [&] {
+    const picture p = picture_of(w);
+    int n = 0;
+    for (int y = 0; y < 100; ++y) n += p.pixel(x, y) == mark;
+    return n;
+  };
+
+  mark_bar();
+  ASSERT_EQ(marks(), 100);
+  si.fMask = SIF_RANGE;
+  si.nMax = 100;  // the thumb keeps its least size at the top
+  SetScrollInfo(w, SB_VERT, &si, TRUE);
+  EXPECT_EQ(marks(), 100);
+
+  si.fMask = SIF_POS;
+  si.nPos = 50;
+  SetScrollInfo(w, SB_VERT, &si, TRUE);
+  EXPECT_EQ(marks(), 0);
   DestroyWindow(w);
 }
 
