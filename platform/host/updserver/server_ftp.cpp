@@ -174,7 +174,7 @@ bool command(ftp_session& f, const std::string& verb, const std::string& arg) {
 }  // namespace
 
 void serve_ftp(server::impl& s, int fd) {
-  ftp_session f{s, fd, plain_stream(fd)};
+  ftp_session f{s, fd, plain_stream(fd), {}};
   if (!f.reply("220 updserver ready")) return;
   std::string pending, line;
   while (read_line(f, pending, line)) {

@@ -66,7 +66,7 @@ class resume_test : public internet_test, public ::testing::WithParamInterface<r
 
 TEST_P(resume_test, a_set_file_pointer_reads_the_rest) {
   updserver::options o;
-  if (!GetParam().server_ranges) o.faults["/update/file.bin"] = {updserver::fault::no_range};
+  if (!GetParam().server_ranges) o.faults["/update/file.bin"] = {updserver::fault::no_range, 0, {}};
   start(o);
   open_session();
   open_request("/update/file.bin");
@@ -221,7 +221,7 @@ std::future<std::pair<BOOL, DWORD>> blocked_read(HINTERNET request) {
 
 TEST_F(internet_test, a_close_from_another_thread_cancels_a_blocked_read) {
   updserver::options o;
-  o.faults["/update/file.bin"] = {updserver::fault::stall};
+  o.faults["/update/file.bin"] = {updserver::fault::stall, 0, {}};
   start(o);
   open_session();
   open_request("/update/file.bin");
@@ -239,7 +239,7 @@ TEST_F(internet_test, a_close_from_another_thread_cancels_a_blocked_read) {
 
 TEST_F(internet_test, a_minute_without_data_ends_a_read_on_the_layers_clock) {
   updserver::options o;
-  o.faults["/update/file.bin"] = {updserver::fault::stall};
+  o.faults["/update/file.bin"] = {updserver::fault::stall, 0, {}};
   start(o);
   HbClockSetVirtual(TRUE);
   open_session();

@@ -41,12 +41,12 @@ const crack_case kCases[] = {
     {"file:C:\\pages\\a.html", 0, "file", INTERNET_SCHEME_FILE, "", 0, "", "", "C:\\pages\\a.html", ""},
     {"about:blank", 0, "about", INTERNET_SCHEME_UNKNOWN, "", 0, "", "", "blank", ""},
     {"mailto:anna@example.com", 0, "mailto", INTERNET_SCHEME_MAILTO, "", 0, "", "", "anna@example.com", ""},
-    {"www.example.com/index.html", ERROR_INTERNET_UNRECOGNIZED_SCHEME},
-    {"C:\\pages\\a.html", ERROR_INTERNET_UNRECOGNIZED_SCHEME},
-    {"/home/anna/a.html", ERROR_INTERNET_UNRECOGNIZED_SCHEME},
-    {"", ERROR_INTERNET_UNRECOGNIZED_SCHEME},
-    {"http://host:80x/", ERROR_INTERNET_INVALID_URL},
-    {"http://host:65536/", ERROR_INTERNET_INVALID_URL},
+    {"www.example.com/index.html", ERROR_INTERNET_UNRECOGNIZED_SCHEME, nullptr, INTERNET_SCHEME_UNKNOWN, nullptr, 0, nullptr, nullptr, nullptr, nullptr},
+    {"C:\\pages\\a.html", ERROR_INTERNET_UNRECOGNIZED_SCHEME, nullptr, INTERNET_SCHEME_UNKNOWN, nullptr, 0, nullptr, nullptr, nullptr, nullptr},
+    {"/home/anna/a.html", ERROR_INTERNET_UNRECOGNIZED_SCHEME, nullptr, INTERNET_SCHEME_UNKNOWN, nullptr, 0, nullptr, nullptr, nullptr, nullptr},
+    {"", ERROR_INTERNET_UNRECOGNIZED_SCHEME, nullptr, INTERNET_SCHEME_UNKNOWN, nullptr, 0, nullptr, nullptr, nullptr, nullptr},
+    {"http://host:80x/", ERROR_INTERNET_INVALID_URL, nullptr, INTERNET_SCHEME_UNKNOWN, nullptr, 0, nullptr, nullptr, nullptr, nullptr},
+    {"http://host:65536/", ERROR_INTERNET_INVALID_URL, nullptr, INTERNET_SCHEME_UNKNOWN, nullptr, 0, nullptr, nullptr, nullptr, nullptr},
 };
 
 class CrackUrl : public ::testing::TestWithParam<crack_case> {};
@@ -83,9 +83,12 @@ TEST_P(CrackUrl, GivesEachPartAsAPointerIntoTheUrl) {
   EXPECT_EQ(text(uc.lpszExtraInfo, uc.dwExtraInfoLength), c.extra);
   // Pointers lie inside the URL given; an empty part's at its end, where
   // a reader that goes by the text finds nothing either.
-  for (LPSTR p : {uc.lpszScheme, uc.lpszHostName, uc.lpszUserName, uc.lpszPassword, uc.lpszUrlPath, uc.lpszExtraInfo})
+  for (LPSTR p : {uc.lpszScheme, uc.lpszHostName, uc.lpszUserName, uc.lpszPassword, uc.lpszUrlPath, uc.lpszExtraInfo}) {
     EXPECT_TRUE(p >= c.url && p <= c.url + std::strlen(c.url));
-  if (!*c.host) EXPECT_STREQ(uc.lpszHostName, "");
+  }
+  if (!*c.host) {
+    EXPECT_STREQ(uc.lpszHostName, "");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Urls, CrackUrl, ::testing::ValuesIn(kCases));

@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(updserver_test, a_cut_ends_the_first_answer_only) {
   updserver::options o;
-  o.faults["/update/a.bin"] = {updserver::fault::cut, 4};
+  o.faults["/update/a.bin"] = {updserver::fault::cut, 4, {}};
   start(o);
   EXPECT_EQ(body_of(talk(port_, http_get("/update/a.bin"))), "0123");
   EXPECT_EQ(body_of(talk(port_, http_get("/update/a.bin"))), "0123456789");
