@@ -134,6 +134,13 @@ void on_map(presenter& p, const shown_ptr& w, bool mapped) {
 void on_focus(presenter& p, const shown_ptr& w, const XFocusChangeEvent& e) {
   if (e.mode == NotifyGrab || e.mode == NotifyUngrab || e.detail == NotifyPointer || e.detail == NotifyInferior) return;
   HWND hwnd = w->hwnd;
+  {
+    // A change the display made before it read our last move of the focus
+    // is old news: acting on it would move the focus back, and the two
+    // windows would take it from each other for as long as they show.
+    std::lock_guard<std::mutex> g(p.m);
+    if (e.serial < p.focus_serial) return;
+  }
   if (e.type == FocusIn) {
     {
       std::lock_guard<std::mutex> g(p.m);

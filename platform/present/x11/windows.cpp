@@ -333,7 +333,10 @@ shown_ptr shown_of_xid(Window xid) {
 }
 
 void focus_window(presenter& p, shown_window& w) {
+  XLockDisplay(p.display);
+  p.focus_serial = NextRequest(p.display);
   XSetInputFocus(p.display, w.xid, RevertToParent, CurrentTime);
+  XUnlockDisplay(p.display);
   send_to_root(p, w.xid, p.atom.net_active_window, 1, CurrentTime, 0);
   p.focus = w.xid;
   p.pending_focus = 0;

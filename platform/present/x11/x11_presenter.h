@@ -113,6 +113,7 @@ struct presenter {
   std::map<HCURSOR, Cursor> cursors;
   Window focus = 0;             // our window with the display's focus
   Window pending_focus = 0;     // to focus once it shows
+  unsigned long focus_serial = 0;  // our request that last moved the focus
   Window pointer_in = 0;        // our window under the pointer
   HCURSOR cursor_now = nullptr;  // the cursor last set, for the window the pointer enters
   Window pending_grab = 0;      // to grab once it shows
