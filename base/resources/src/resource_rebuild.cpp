@@ -74,11 +74,14 @@ BYTE* _resource_set::rebuild_module_resources(const resource_image& image, image
     }
   }
 
-  // Everything that can fail comes before the image is touched.
+  // Everything that can fail comes before the image is touched. Resources
+  // that do not fit get the block even when all of them are empty: written
+  // in the area, an empty one would point past its end.
   void* block = nullptr;
-  if (overflow_total) {
-    block = memory.allocate_near(image.base, overflow_total);
-    if (!block || !reachable(image.base, block, overflow_total)) {
+  if (!all_fit_so_far) {
+    const uint64_t block_size = overflow_total ? overflow_total : 4;
+    block = memory.allocate_near(image.base, block_size);
+    if (!block || !reachable(image.base, block, block_size)) {
       if (block) memory.release(block);
       return nullptr;
     }
