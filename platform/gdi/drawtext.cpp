@@ -34,8 +34,7 @@ std::u32string strip_prefixes(const std::u32string& in, std::vector<size_t>& mar
   return out;
 }
 
-std::u32string expand_tabs(const std::u32string& s, sized_face& f, UINT fmt) {
-  if (!(fmt & DT_EXPANDTABS)) return s;
+std::u32string expand_tabs(const std::u32string& s, sized_face& f) {
   std::u32string out;
   int tab = 8 * f.ave_width;
   int x = 0;
@@ -144,7 +143,7 @@ WINBASEAPI int WINAPI DrawTextA(HDC hdc, LPCSTR str, int cch, LPRECT rc, UINT fm
   int line_h = f.height + ((fmt & DT_EXTERNALLEADING) ? f.external_leading : 0);
   std::u32string text = decode_utf8(str, cch);
   std::vector<size_t> marks;
-  if (!(fmt & DT_NOPREFIX)) text = strip_prefixes(text, marks);
+  if (!(fmt & DT_NOPREFIX) && text.find(U'&') != std::u32string::npos) text = strip_prefixes(text, marks);
   if (fmt & DT_HIDEPREFIX) marks.clear();
 
   // Paragraphs (single line: line breaks are not honoured).
@@ -152,6 +151,7 @@ WINBASEAPI int WINAPI DrawTextA(HDC hdc, LPCSTR str, int cch, LPRECT rc, UINT fm
   {
     text_line cur;
     cur.text.reserve(text.size());
+    size_t next_mark = 0;  // marks ascend with the text
     for (size_t i = 0; i < text.size(); ++i) {
       char32_t c = text[i];
       bool brk = c == U'\n' || c == U'\r';
@@ -162,13 +162,14 @@ WINBASEAPI int WINAPI DrawTextA(HDC hdc, LPCSTR str, int cch, LPRECT rc, UINT fm
         continue;
       }
       if (brk) continue;
-      for (size_t m : marks)
-        if (m == i) cur.underline.push_back(cur.text.size());
+      for (; next_mark < marks.size() && marks[next_mark] <= i; ++next_mark)
+        if (marks[next_mark] == i) cur.underline.push_back(cur.text.size());
       cur.text.push_back(c);
     }
     if (!cur.text.empty() || paras.empty() || !text.empty()) paras.push_back(std::move(cur));
   }
-  for (text_line& p : paras) p.text = expand_tabs(p.text, f, fmt);
+  if (fmt & DT_EXPANDTABS)
+    for (text_line& p : paras) p.text = expand_tabs(p.text, f);
 
   int width = rc->right - rc->left;
   std::vector<text_line> lines;

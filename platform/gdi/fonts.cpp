@@ -163,6 +163,13 @@ bool takes_room(char32_t c) { return c >= 0x20 && c != 0x7F; }
 }  // namespace
 
 int sized_face::advance(char32_t c) {
+  if (c >= ascii_advances.size()) return measured_advance(c);
+  int& a = ascii_advances[c];
+  if (a < 0) a = measured_advance(c);
+  return a;
+}
+
+int sized_face::measured_advance(char32_t c) {
   if (auto it = glyphs.find(c); it != glyphs.end()) return it->second.advance;
   if (auto it = advances.find(c); it != advances.end()) return it->second;
   // Measuring alone (dialogs laid out at a module's load) hints the outline

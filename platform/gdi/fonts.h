@@ -3,6 +3,7 @@
 // loaded once per process and kept, with their rendered glyphs.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -36,11 +37,22 @@ struct sized_face {
   // Advances of glyphs measured and not drawn yet.
   std::unordered_map<char32_t, int> advances;
   int advance_store = -1;  // where new advances are kept for later processes
+  // Advances of the ASCII characters, -1 until known: most text measured is
+  // ASCII, and a lookup here costs a fraction of the maps'.
+  std::array<int, 128> ascii_advances = filled(-1);
 
   const glyph_image& glyph(char32_t c);
   // A glyph's advance in pixels, as glyph(c).advance, without rendering it.
   int advance(char32_t c);
   int width_of(const std::u32string& s);
+
+ private:
+  int measured_advance(char32_t c);
+  static std::array<int, 128> filled(int v) {
+    std::array<int, 128> a;
+    a.fill(v);
+    return a;
+  }
 };
 
 // The sized face for a LOGFONT (underline and strike-out taken from it).

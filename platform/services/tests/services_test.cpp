@@ -135,10 +135,13 @@ TEST_F(services, TimedAndEndlessStops) {
   EXPECT_FALSE(StartServiceA(d, 0, nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SERVICE_ALREADY_RUNNING));
 
-  HbSetServiceStopTime("PKTDRV", 500);
+  // The second process reads the real clock, which the virtual one started
+  // from: a stop longer than any test keeps it pending there.
+  constexpr DWORD kStopMs = 20 * 60 * 1000;
+  HbSetServiceStopTime("PKTDRV", kStopMs);
   ASSERT_TRUE(ControlService(d, SERVICE_CONTROL_STOP, &st));
   EXPECT_EQ(st.dwCurrentState, DWORD(SERVICE_STOP_PENDING));
-  HbClockAdvance(499);
+  HbClockAdvance(kStopMs - 1);
   EXPECT_EQ(state(d), DWORD(SERVICE_STOP_PENDING));
   EXPECT_EQ(status_in_second_process("PKTDRV"), int(SERVICE_STOP_PENDING));
   HbClockAdvance(1);
