@@ -47,7 +47,12 @@ class LiveView : public FrameTest {
   }
 
   // Opens "Firewall Logs", selects "Connections" and waits for its view.
+  // The item the tree selected by itself opens first, on the frame's timer:
+  // waited for, the history the picture shows does not hang on the
+  // machine's speed.
   void open_connections() {
+    if (HTREEITEM first = TreeView_GetSelection(frame->console_tree()))
+      ASSERT_TRUE(pump_until([&] { return frame->open_item() == first && frame->view_window(); }));
     HTREEITEM logs = item("Firewall Logs");
     ASSERT_NE(logs, nullptr);
     (void)TreeView_Expand(frame->console_tree(), logs, TVE_EXPAND);
