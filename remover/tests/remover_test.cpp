@@ -226,6 +226,10 @@ TEST_F(Remover, ConfigurationFoldersAreMarkedBeforeUserRightsWhenSafe) {
     const std::string record = unwise_record();
     EXPECT_EQ(record.substr(record.find(folder_line()) + folder_line().size()), trees);
   }
+  // Each folder refused is traced.
+  const std::string traced = HbDebugOutput();
+  for (const std::string& refused : {std::string(""), std::string(windows), std::string("update")})
+    EXPECT_NE(traced.find("configuration folder \"" + refused + "\" refused"), std::string::npos) << refused;
 }
 
 TEST_F(Remover, OfTwoSpellingsTheLinesLandInTheLogHandedOver) {
