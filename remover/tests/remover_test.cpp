@@ -294,4 +294,30 @@ TEST_F(Remover, TheSheetsIconsAndButtonRow) {
   unwise_record();
 }
 
+// The program itself, copied into an installation of its own: the language
+// of the registry lower-cased, the script and macros beside it, one page,
+// the wizard's default answer, and the hand-over.
+TEST_F(Remover, TheProgramRunsItsWizardInItsLanguageAndHandsOver) {
+  leave_out_feedback();
+  const std::string language = "EN";
+  set_value("Software\\Quellor\\Harbelt Firewall\\Language", nullptr, REG_SZ, language.c_str(), 3);
+  for (const char* name : {"remover", "remover.en"})
+    fs::copy_file(fs::path(hbtest::out_dir()) / name, folder + name);
+  std::string macros;
+  for (char c : std::string("<macros>\r\nPRODUCT=\"Test Firewall\"\r\n</macros>\r\n<en>\r\nPRODUCT=\"Test "
+                            "Firewall\"\r\n</en>\r\n"))
+    macros += std::string(1, c) + '\0';
+  ASSERT_TRUE(hbtest::write_file(folder + "rc_macro.lst", macros));
+  std::vector<std::string> environment = hbtest::this_environment();
+  environment.push_back("HB_HEADLESS_DIALOGS=default");
+  environment.push_back("HB_PRESENT=none");
+  auto run = hbtest::run_program({folder + "remover"}, environment);
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("[dialog] qq: You are about to uninstall Test Firewall."), std::string::npos)
+      << run.output;
+  const std::string record = unwise_record();
+  EXPECT_NE(record.find(folder_line()), std::string::npos) << record;
+  EXPECT_NE(record.find("UNWISE.EXE\" INSTALL.LOG\n"), std::string::npos) << record;
+}
+
 }  // namespace
