@@ -39,12 +39,13 @@ bool parse_corporate(const char* text, corporate_settings& out, std::string& err
 }
 
 std::vector<uint8_t> machine_conf_bytes(const corporate_settings& corporate) {
-  // The values in the order of the section's names (case ignored), which is
-  // also their order in the data block.
+  // The values in the order the configuration store walks a section's
+  // names (case ignored, the greatest first), in the tree and in the data
+  // block alike, so the file is the one the store itself would write.
   const value values[] = {
-      {"AUSAddr", {corporate.address, corporate.address + 4}},
-      {"AUSPort", {static_cast<uint8_t>(corporate.port), static_cast<uint8_t>(corporate.port >> 8)}},
       {"CorporateVersion", {corporate.version}},
+      {"AUSPort", {static_cast<uint8_t>(corporate.port), static_cast<uint8_t>(corporate.port >> 8)}},
+      {"AUSAddr", {corporate.address, corporate.address + 4}},
   };
   constexpr char kSection[] = "Corporate";
   std::vector<uint8_t> data;

@@ -79,22 +79,23 @@ TEST(HarbeltService, StartedAndStoppedByTheServiceManagerTracingTheLogoffSignal)
 }
 
 // The file as the binary configuration form lays it out, built by hand:
-// names sorted with case in the table, the values in the order of their
-// names in the data block, which is combined with the form's table.
+// names sorted with case in the table; in the tree and the data block the
+// section's names as the configuration store walks them (case ignored, the
+// greatest first); the data block combined with the form's table.
 std::string machine_conf(uint8_t version, const uint8_t address[4], uint16_t port) {
   const uint8_t table[16] = {0x5A, 0xC3, 0x17, 0x8E, 0x21, 0xF4, 0x6B, 0x90,
                              0x3D, 0xA7, 0x4C, 0x05, 0xB9, 0x62, 0xE8, 0x1F};
-  std::string data = {char(address[0]), char(address[1]), char(address[2]), char(address[3]),
-                      char(port & 0xFF), char(port >> 8), char(version)};
+  std::string data = {char(version),    char(port & 0xFF), char(port >> 8),  char(address[0]),
+                      char(address[1]), char(address[2]),  char(address[3])};
   for (size_t i = 0; i < data.size(); ++i) data[i] = char(uint8_t(data[i]) ^ table[i]);
   using namespace std::string_literals;
   return "\xFF\xC0\x00\xAB"s + "\x03\0\0\0"s + "\x07\0\0\0"s + data +
          "\x01\0\0\0\x08\0\0\0AUSAddr\0"s + "\x02\0\0\0\x08\0\0\0AUSPort\0"s + "\x03\0\0\0\x0A\0\0\0Corporate\0"s +
          "\x04\0\0\0\x11\0\0\0CorporateVersion\0"s + "\0\0\0\0"s +  // the table's end
          "<\0"s + "<\0"s +                                            // the root, "Corporate"
-         "1\0\0\0\0\x04\x01\0\0\0"s +                                // AUSAddr at 0, 4 bytes
-         "1\x04\0\0\0\x02\x02\0\0\0"s +                              // AUSPort at 4, 2 bytes
-         "1\x06\0\0\0\x01\x04\0\0\0"s +                              // CorporateVersion at 6, 1 byte
+         "1\0\0\0\0\x01\x04\0\0\0"s +                                // CorporateVersion at 0, 1 byte
+         "1\x01\0\0\0\x02\x02\0\0\0"s +                              // AUSPort at 1, 2 bytes
+         "1\x03\0\0\0\x04\x01\0\0\0"s +                              // AUSAddr at 3, 4 bytes
          "]\x03\0\0\0"s + "]"s;
 }
 
