@@ -16,7 +16,9 @@ constexpr char kEventAccess[] = "D:(A;;GA;;;SY)(A;;GA;;;BA)(A;;0x100000;;;WD)";
 
 }  // namespace
 
-const char* gina_log_path() { return g_log_path; }
+const char* gina_log_path() {
+  return g_log_path;
+}
 
 void set_gina_log_path(HINSTANCE instance) {
   char path[MAX_PATH] = {};
@@ -31,13 +33,16 @@ void set_gina_log_path(HINSTANCE instance) {
   std::memcpy(g_log_path, path, sizeof path);
 }
 
-HANDLE gina_event() { return g_event; }
+HANDLE gina_event() {
+  return g_event;
+}
 
 void create_gina_event() {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, TRUE};
   // Without the descriptor the event gets the default security.
-  if (ConvertStringSecurityDescriptorToSecurityDescriptorA(kEventAccess, SDDL_REVISION_1, &descriptor, nullptr))
+  if (ConvertStringSecurityDescriptorToSecurityDescriptorA(kEventAccess, SDDL_REVISION_1,
+                                                           &descriptor, nullptr))
     attributes.lpSecurityDescriptor = descriptor;
   g_event = CreateEventA(&attributes, TRUE, FALSE, "hb_gina_event");
   if (descriptor) LocalFree(descriptor);

@@ -27,7 +27,8 @@ void trace_error(long step) {
                    static_cast<int>(GetLastError()));
 }
 
-void start_if_stopped(SC_HANDLE service, const SERVICE_STATUS& status, const QUERY_SERVICE_CONFIGA& config) {
+void start_if_stopped(SC_HANDLE service, const SERVICE_STATUS& status,
+                      const QUERY_SERVICE_CONFIGA& config) {
   if (config.dwStartType != SERVICE_AUTO_START) {
     trace_log::write(gina_log_path(), "[-][on_logoff] no autostartmode set for service");
   } else if (status.dwCurrentState == SERVICE_RUNNING) {
@@ -53,7 +54,8 @@ void start_firewall_service() {
   SERVICE_STATUS status{};
   DWORD needed = 0;
   // The size query must fail for want of room: a success tells nothing.
-  if (!QueryServiceStatus(h.service, &status) || QueryServiceConfigA(h.service, nullptr, 0, &needed) ||
+  if (!QueryServiceStatus(h.service, &status) ||
+      QueryServiceConfigA(h.service, nullptr, 0, &needed) ||
       GetLastError() != ERROR_INSUFFICIENT_BUFFER)
     return trace_error(4);
   std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[needed]);

@@ -3,9 +3,13 @@
 
 #include <cstdio>
 
-int encode_date_part(int value) { return (value * 37 + 11) & 0xFF; }
+int encode_date_part(int value) {
+  return (value * 37 + 11) & 0xFF;
+}
 
-int decode_date_part(int byte) { return ((byte - 11) * 173) & 0xFF; }
+int decode_date_part(int byte) {
+  return ((byte - 11) * 173) & 0xFF;
+}
 
 std::string feedback_address(const SYSTEMTIME* date, const std::string& language) {
   const int fields[7] = {
@@ -30,5 +34,6 @@ bool file_change_date(const std::string& path, SYSTEMTIME& out) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
   FILETIME local{};
-  return FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) && FileTimeToSystemTime(&local, &out);
+  return FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) &&
+         FileTimeToSystemTime(&local, &out);
 }

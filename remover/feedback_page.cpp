@@ -4,7 +4,8 @@
 #include "remover_pages.h"
 #include "res/resource_ids.h"
 
-CFreebackPage::CFreebackPage(const remover_context& context) : CPropertyPage(IDD_FEEDBACK), context_(context) {}
+CFreebackPage::CFreebackPage(const remover_context& context)
+    : CPropertyPage(IDD_FEEDBACK), context_(context) {}
 
 BOOL CFreebackPage::OnInitDialog() {
   const BOOL result = CPropertyPage::OnInitDialog();

@@ -55,12 +55,15 @@ std::vector<std::vector<std::string>> protected_folders(std::vector<std::string>
   char path[MAX_PATH] = {};
   if (GetWindowsDirectoryA(path, MAX_PATH) && path_parts(path, parts)) out.push_back(parts);
   if (GetSystemDirectoryA(path, MAX_PATH) && path_parts(path, parts)) out.push_back(parts);
-  const int special[] = {CSIDL_PROGRAMS,    CSIDL_COMMON_PROGRAMS, CSIDL_STARTMENU,     CSIDL_COMMON_STARTMENU,
-                         CSIDL_DESKTOPDIRECTORY, CSIDL_APPDATA,   CSIDL_PROGRAM_FILES, CSIDL_PROFILE};
+  const int special[] = {CSIDL_PROGRAMS,         CSIDL_COMMON_PROGRAMS,  CSIDL_STARTMENU,
+                         CSIDL_COMMON_STARTMENU, CSIDL_DESKTOPDIRECTORY, CSIDL_APPDATA,
+                         CSIDL_PROGRAM_FILES,    CSIDL_PROFILE};
   for (int csidl : special)
-    if (SHGetSpecialFolderPathA(nullptr, path, csidl, FALSE) && path_parts(path, parts)) out.push_back(parts);
+    if (SHGetSpecialFolderPathA(nullptr, path, csidl, FALSE) && path_parts(path, parts))
+      out.push_back(parts);
   profiles.clear();
-  if (SHGetSpecialFolderPathA(nullptr, path, CSIDL_PROFILE, FALSE) && path_parts(path, parts) && !parts.empty()) {
+  if (SHGetSpecialFolderPathA(nullptr, path, CSIDL_PROFILE, FALSE) && path_parts(path, parts) &&
+      !parts.empty()) {
     parts.pop_back();
     profiles = parts;
   }
@@ -69,7 +72,8 @@ std::vector<std::vector<std::string>> protected_folders(std::vector<std::string>
 
 bool read_file(const std::string& path, std::string& out) {
   out.clear();
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   const DWORD size = GetFileSize(file, nullptr);
   bool ok = size != INVALID_FILE_SIZE && size <= kMaxLog;
@@ -92,7 +96,8 @@ std::string find_install_log(const std::string& folder) {
   if (search == INVALID_HANDLE_VALUE) return found;
   do {
     const std::string name = data.cFileName;
-    if (folded(name) == kLogName && (found.empty() || name == kLogName || (found != kLogName && name < found)))
+    if (folded(name) == kLogName &&
+        (found.empty() || name == kLogName || (found != kLogName && name < found)))
       found = name;
   } while (FindNextFileA(search, &data));
   FindClose(search);
@@ -128,11 +133,13 @@ bool mark_file_trees(const std::string& folder, const std::string& lines) {
   std::string content;
   if (!read_file(log, content)) return false;
   const std::string updated = with_file_trees(content, lines);
-  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  const bool ok = WriteFile(file, updated.data(), static_cast<DWORD>(updated.size()), &written, nullptr) &&
-                  written == updated.size() && FlushFileBuffers(file);
+  const bool ok =
+      WriteFile(file, updated.data(), static_cast<DWORD>(updated.size()), &written, nullptr) &&
+      written == updated.size() && FlushFileBuffers(file);
   CloseHandle(file);
   if (ok && MoveFileExA(temporary.c_str(), log.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
   DeleteFileA(temporary.c_str());

@@ -24,11 +24,13 @@ LRESULT CRemoveConfigPage::OnWizardNext() {
       if (is_removable_folder(folder))
         lines += "File Tree: " + folder + "\r\n";
       else
-        trace_log::write(nullptr, "[-] remover: configuration folder \"%s\" refused", folder.c_str());
+        trace_log::write(nullptr, "[-] remover: configuration folder \"%s\" refused",
+                         folder.c_str());
     }
   }
   if (!lines.empty() && !mark_file_trees(context_.folder, lines))
-    trace_log::write(nullptr, "[-] remover: can't write the installer's log in %s", context_.folder.c_str());
+    trace_log::write(nullptr, "[-] remover: can't write the installer's log in %s",
+                     context_.folder.c_str());
   if (auto* sheet = dynamic_cast<CPropertySheet*>(GetParent())) sheet->EndDialog(IDOK);
   return -1;
 }

@@ -25,6 +25,7 @@ int run_uninstall(const remover_context& context) {
   std::string log = find_install_log(context.folder);
   if (log.empty()) log = "INSTALL.LOG";
   const std::string program = context.folder + "UNWISE.EXE";
-  ::ShellExecuteA(nullptr, "open", program.c_str(), log.c_str(), context.folder.c_str(), SW_SHOWNORMAL);
+  ::ShellExecuteA(nullptr, "open", program.c_str(), log.c_str(), context.folder.c_str(),
+                  SW_SHOWNORMAL);
   return result;
 }

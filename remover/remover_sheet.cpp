@@ -42,7 +42,8 @@ BOOL CRemoverSheet::OnInitDialog() {
       HWND button = ::GetDlgItem(m_hWnd, id);
       if (!button) continue;
       const RECT r = client_rect_of(m_hWnd, button);
-      ::SetWindowPos(button, nullptr, r.left + shift, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      ::SetWindowPos(button, nullptr, r.left + shift, r.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
   return result;
@@ -50,8 +51,10 @@ BOOL CRemoverSheet::OnInitDialog() {
 
 LRESULT CRemoverSheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
-    const std::string question = resource_text(IDS_CANCEL_QUESTION), caption = resource_text(IDS_CANCEL_CAPTION);
-    if (::MessageBoxA(m_hWnd, question.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES)
+    const std::string question = resource_text(IDS_CANCEL_QUESTION),
+                      caption = resource_text(IDS_CANCEL_CAPTION);
+    if (::MessageBoxA(m_hWnd, question.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) ==
+        IDYES)
       EndDialog(IDCANCEL);
     return 0;
   }
@@ -61,5 +64,6 @@ LRESULT CRemoverSheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void show_wizard_buttons(CPropertySheet* sheet, bool back) {
   if (!sheet) return;
   sheet->SetWizardButtons(back ? PSWIZB_BACK | PSWIZB_NEXT : PSWIZB_NEXT);
-  if (HWND button = ::GetDlgItem(sheet->m_hWnd, IDD_PROPSHEET_BACK)) ::ShowWindow(button, back ? SW_SHOW : SW_HIDE);
+  if (HWND button = ::GetDlgItem(sheet->m_hWnd, IDD_PROPSHEET_BACK))
+    ::ShowWindow(button, back ? SW_SHOW : SW_HIDE);
 }

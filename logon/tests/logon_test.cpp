@@ -25,13 +25,14 @@ class Logonhook : public ::testing::Test {
     fs::copy_file(fs::path(hbtest::out_dir()) / "logonhook.dll", folder + "logonhook.dll");
     fs::create_directory(folder + "log");
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE,
-                              "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\Notify\\logonhook", 0,
-                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(
+                  HKEY_LOCAL_MACHINE,
+                  "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\Notify\\logonhook", 0,
+                  nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);
     const std::pair<const char*, std::string> values[] = {
-        {"DllName", folder + "logonhook.dll"},       {"StartShell", "on_activate_user_shell"},
-        {"IsLogoffOk", "on_is_logoff_ok"},           {"Logoff", "on_logoff"},
+        {"DllName", folder + "logonhook.dll"}, {"StartShell", "on_activate_user_shell"},
+        {"IsLogoffOk", "on_is_logoff_ok"},     {"Logoff", "on_logoff"},
         {"Shutdown", "on_exit_windows"},
     };
     for (const auto& [name, value] : values)
@@ -48,21 +49,24 @@ class Logonhook : public ::testing::Test {
   }
   static void set_trace_flags(DWORD flags) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
               ERROR_SUCCESS);
-    RegSetValueExA(key, "EnableQWINLog", 0, REG_DWORD, reinterpret_cast<BYTE*>(&flags), sizeof flags);
+    RegSetValueExA(key, "EnableQWINLog", 0, REG_DWORD, reinterpret_cast<BYTE*>(&flags),
+                   sizeof flags);
     RegCloseKey(key);
   }
   void create_service(DWORD start, const std::string& image, bool launch) {
     service = CreateServiceA(scm, "HarbeltFirewall", "Harbelt Firewall", SERVICE_ALL_ACCESS,
-                             SERVICE_WIN32_OWN_PROCESS, start, SERVICE_ERROR_NORMAL, image.c_str(), nullptr, nullptr,
-                             nullptr, nullptr, nullptr);
+                             SERVICE_WIN32_OWN_PROCESS, start, SERVICE_ERROR_NORMAL, image.c_str(),
+                             nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(service, nullptr);
     if (!launch) return;
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\HarbeltFirewall", 0,
-                            KEY_ALL_ACCESS, &key),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\HarbeltFirewall", 0,
+                      KEY_ALL_ACCESS, &key),
+        ERROR_SUCCESS);
     DWORD one = 1;
     RegSetValueExA(key, "HbLaunch", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), sizeof one);
     RegCloseKey(key);
@@ -72,7 +76,8 @@ class Logonhook : public ::testing::Test {
     return QueryServiceStatus(service, &status) ? status.dwCurrentState : 0;
   }
   hbtest::program_result play(const char* session) {
-    return hbtest::run_program({hbtest::out_dir() + "/winlogon", "logonhook", session}, hbtest::this_environment());
+    return hbtest::run_program({hbtest::out_dir() + "/winlogon", "logonhook", session},
+                               hbtest::this_environment());
   }
   // The trace file's lines without their time stamps.
   std::string traced() {
@@ -82,7 +87,8 @@ class Logonhook : public ::testing::Test {
       size_t end = text.find("\r\n", at);
       if (end == std::string::npos) end = text.size();
       const size_t stamp = text.find("   ", at);
-      if (stamp != std::string::npos && stamp < end) lines += text.substr(stamp + 3, end - stamp - 3) + "\n";
+      if (stamp != std::string::npos && stamp < end)
+        lines += text.substr(stamp + 3, end - stamp - 3) + "\n";
       at = end + 2;
     }
     return lines;
@@ -122,7 +128,8 @@ TEST_F(Logonhook, LogoffStartsAnAutomaticStoppedServiceOnly) {
     EXPECT_EQ(service_state(), c.state_after);
     char listed[2048] = {};
     HbDescribeServices(listed, sizeof listed);
-    EXPECT_EQ(std::string(listed).find("\"/service\"") != std::string::npos, c.service == prepared::automatic)
+    EXPECT_EQ(std::string(listed).find("\"/service\"") != std::string::npos,
+              c.service == prepared::automatic)
         << listed;
     SERVICE_STATUS status{};
     ControlService(service, SERVICE_CONTROL_STOP, &status);
@@ -141,7 +148,8 @@ TEST_F(Logonhook, ShutdownSetsTheSignalAndLogonResetsIt) {
   EXPECT_EQ(WaitForSingleObject(gina, 0), WAIT_OBJECT_0) << "set by the shutdown";
   auto logon = play("logon");
   EXPECT_EQ(logon.code, 0) << logon.output;
-  EXPECT_EQ(WaitForSingleObject(gina, 0), DWORD(WAIT_TIMEOUT)) << "reset once the user's shell starts";
+  EXPECT_EQ(WaitForSingleObject(gina, 0), DWORD(WAIT_TIMEOUT))
+      << "reset once the user's shell starts";
   EXPECT_EQ(traced(), "on_is_logoff_ok\non_exit_windows\non_activate_user_shell\n");
   CloseHandle(gina);
   held.send_signal(SIGTERM);
@@ -162,13 +170,17 @@ TEST_F(Logonhook, TheServiceStartedAtLogoffSeesTheSignal) {
   EXPECT_EQ(logon.code, 0) << logon.output;
   ASSERT_EQ(WaitForSingleObject(traced_line, 30000), WAIT_OBJECT_0);
   const std::string log = hbtest::read_file(hbtest::root_dir() + "/harbelt.log");
-  EXPECT_NE(log.find("service started, hb_gina_event set\nservice hb_gina_event reset\n"), std::string::npos) << log;
-  EXPECT_EQ(traced(), "on_is_logoff_ok\n[+][on_logoff] service was started\non_activate_user_shell\n");
+  EXPECT_NE(log.find("service started, hb_gina_event set\nservice hb_gina_event reset\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(traced(),
+            "on_is_logoff_ok\n[+][on_logoff] service was started\non_activate_user_shell\n");
 
   char listed[2048] = {};
   HbDescribeServices(listed, sizeof listed);
   const std::string text = listed;
-  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(std::stoul(text.substr(text.find("pid ") + 4))));
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE,
+                               static_cast<DWORD>(std::stoul(text.substr(text.find("pid ") + 4))));
   ASSERT_NE(process, nullptr);
   SERVICE_STATUS status{};
   EXPECT_TRUE(ControlService(service, SERVICE_CONTROL_STOP, &status));
@@ -196,7 +208,8 @@ TEST_F(Logonhook, TheSignalsAccessListLetsEveryoneOnlyWait) {
   std::vector<std::string> lists;
   for (uintptr_t h = 1; h <= reinterpret_cast<uintptr_t>(probe); ++h) {
     char dacl[256] = {};
-    if (HbObjectDacl(reinterpret_cast<HANDLE>(h), dacl, sizeof dacl) && *dacl) lists.emplace_back(dacl);
+    if (HbObjectDacl(reinterpret_cast<HANDLE>(h), dacl, sizeof dacl) && *dacl)
+      lists.emplace_back(dacl);
   }
   EXPECT_EQ(lists, std::vector<std::string>{"D:(A;;GA;;;SY)(A;;GA;;;BA)(A;;0x100000;;;WD)"});
   CloseHandle(probe);

@@ -28,7 +28,8 @@ TEST(FeedbackAddress, SevenFieldsOverTheSecureEndpoint) {
       {nullptr, "de", "https://feedback.quellor.example/uninstall/000001000000000100101.php"},
       {nullptr, "x", "https://feedback.quellor.example/uninstall/000001000000000120000.php"},
   };
-  for (const auto& c : cases) EXPECT_EQ(feedback_address(c.date, c.language), c.address) << c.language;
+  for (const auto& c : cases)
+    EXPECT_EQ(feedback_address(c.date, c.language), c.address) << c.language;
 }
 
 }  // namespace

@@ -21,10 +21,18 @@ namespace {
 namespace fs = std::filesystem;
 using step = std::function<void(HWND)>;
 
-HWND page_of(HWND sheet) { return PropSheet_GetCurrentPageHwnd(sheet); }
-void click(HWND window) { HbInputClickWindow(window, VK_LBUTTON); }
-void click_button(HWND sheet, int id) { click(GetDlgItem(sheet, id)); }
-void click_on_page(HWND sheet, int id) { click(GetDlgItem(page_of(sheet), id)); }
+HWND page_of(HWND sheet) {
+  return PropSheet_GetCurrentPageHwnd(sheet);
+}
+void click(HWND window) {
+  HbInputClickWindow(window, VK_LBUTTON);
+}
+void click_button(HWND sheet, int id) {
+  click(GetDlgItem(sheet, id));
+}
+void click_on_page(HWND sheet, int id) {
+  click(GetDlgItem(page_of(sheet), id));
+}
 
 class Remover : public ::testing::Test {
  protected:
@@ -40,7 +48,8 @@ class Remover : public ::testing::Test {
     HbSetMessageBoxHandler(
         [](void* ctx, HWND, LPCSTR text, LPCSTR caption, UINT type) -> int {
           auto* self = static_cast<Remover*>(ctx);
-          self->boxes.push_back(std::string(caption) + ": " + text + " " + std::to_string(type & 0xF));
+          self->boxes.push_back(std::string(caption) + ": " + text + " " +
+                                std::to_string(type & 0xF));
           if (self->answers.empty()) return IDNO;
           const int answer = self->answers.front();
           self->answers.erase(self->answers.begin());
@@ -54,9 +63,11 @@ class Remover : public ::testing::Test {
     CloseHandle(started);
     CloseHandle(unwise_done);
   }
-  static void set_value(const char* key_name, const char* name, DWORD type, const void* data, DWORD size) {
+  static void set_value(const char* key_name, const char* name, DWORD type, const void* data,
+                        DWORD size) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key_name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key_name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
               ERROR_SUCCESS);
     RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
     RegCloseKey(key);
@@ -67,8 +78,8 @@ class Remover : public ::testing::Test {
   }
   static void leave_out_feedback() {
     const DWORD one = 1;
-    set_value("Software\\Quellor\\Harbelt Firewall\\General", "DisableSettingsPageForFeedback", REG_DWORD, &one,
-              sizeof one);
+    set_value("Software\\Quellor\\Harbelt Firewall\\General", "DisableSettingsPageForFeedback",
+              REG_DWORD, &one, sizeof one);
   }
   // Runs the wizard of the folder, one step whenever its loop is idle; a
   // wizard still open after them is ended with -2.
@@ -96,7 +107,9 @@ class Remover : public ::testing::Test {
     EXPECT_EQ(WaitForSingleObject(unwise_done, 30000), WAIT_OBJECT_0);
     return hbtest::read_file(hbtest::root_dir() + "/UNWISE.log");
   }
-  std::string folder_line() const { return "folder: " + folder.substr(0, folder.size() - 1) + "\n"; }
+  std::string folder_line() const {
+    return "folder: " + folder.substr(0, folder.size() - 1) + "\n";
+  }
   // Nothing was started: no address opened, no uninstall program.
   void expect_nothing_started() {
     EXPECT_EQ(WaitForSingleObject(started, 0), DWORD(WAIT_TIMEOUT));
@@ -118,14 +131,14 @@ TEST_F(Remover, WithoutTheFeedbackPageOnePageWithoutBackHandsOver) {
   bool configuration_page = false;
   std::string caption;
   const int result = run({[&](HWND s) {
-                            back_shown = IsWindowVisible(GetDlgItem(s, IDD_PROPSHEET_BACK));
-                            configuration_page = GetDlgItem(page_of(s), IDC_REMOVE_CONFIG) != nullptr;
-                            char text[64] = {};
-                            GetWindowTextA(s, text, sizeof text);
-                            caption = text;
-                            EXPECT_FALSE(IsDlgButtonChecked(page_of(s), IDC_REMOVE_CONFIG));
-                            click_button(s, IDD_PROPSHEET_NEXT);
-                          }});
+    back_shown = IsWindowVisible(GetDlgItem(s, IDD_PROPSHEET_BACK));
+    configuration_page = GetDlgItem(page_of(s), IDC_REMOVE_CONFIG) != nullptr;
+    char text[64] = {};
+    GetWindowTextA(s, text, sizeof text);
+    caption = text;
+    EXPECT_FALSE(IsDlgButtonChecked(page_of(s), IDC_REMOVE_CONFIG));
+    click_button(s, IDD_PROPSHEET_NEXT);
+  }});
   EXPECT_EQ(result, IDOK);
   EXPECT_FALSE(back_shown);
   EXPECT_TRUE(configuration_page);
@@ -147,8 +160,8 @@ std::string date_fields(const std::string& log) {
   FileTimeToLocalFileTime(&data.ftLastWriteTime, &local);
   FileTimeToSystemTime(&local, &t);
   char text[16] = {};
-  std::snprintf(text, sizeof text, "%03d%03d%03d", ((t.wYear - 1980) * 37 + 11) % 256, (t.wMonth * 37 + 11) % 256,
-                (t.wDay * 37 + 11) % 256);
+  std::snprintf(text, sizeof text, "%03d%03d%03d", ((t.wYear - 1980) * 37 + 11) % 256,
+                (t.wMonth * 37 + 11) % 256, (t.wDay * 37 + 11) % 256);
   return text;
 }
 
@@ -158,7 +171,8 @@ TEST_F(Remover, FeedbackOpensTheAddressOnlyWhenChosen) {
     bool log;
   } cases[] = {{true, true}, {true, false}, {false, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.send ? "send" : "no feedback") + (c.log ? " with log" : " without log"));
+    SCOPED_TRACE(std::string(c.send ? "send" : "no feedback") +
+                 (c.log ? " with log" : " without log"));
     fs::remove(folder + "install.log");
     fs::remove(hbtest::root_dir() + "/started.log");
     if (c.log) {
@@ -170,7 +184,8 @@ TEST_F(Remover, FeedbackOpensTheAddressOnlyWhenChosen) {
     const int result = run({[&](HWND s) {
                               back_shown = IsWindowVisible(GetDlgItem(s, IDD_PROPSHEET_BACK));
                               first_checked = IsDlgButtonChecked(page_of(s), IDC_SEND_FEEDBACK);
-                              EXPECT_NE(GetDlgItem(page_of(s), IDC_SEND_FEEDBACK), nullptr) << "the feedback page first";
+                              EXPECT_NE(GetDlgItem(page_of(s), IDC_SEND_FEEDBACK), nullptr)
+                                  << "the feedback page first";
                               if (!c.send) click_on_page(s, IDC_NO_FEEDBACK);
                             },
                             [&](HWND s) { click_button(s, IDD_PROPSHEET_NEXT); },
@@ -201,9 +216,11 @@ TEST_F(Remover, ConfigurationFoldersAreMarkedBeforeUserRightsWhenSafe) {
     std::string hbst_ui, qupdate, log, after;
   } cases[] = {
       {ui + "/hbst_ui.dll", update + "/qupdate.dll", "Files\r\nUser Rights a\r\nUser Rights b\r\n",
-       "Files\r\nFile Tree: " + ui + "\r\nFile Tree: " + update + "\r\nUser Rights a\r\nUser Rights b\r\n"},
+       "Files\r\nFile Tree: " + ui + "\r\nFile Tree: " + update +
+           "\r\nUser Rights a\r\nUser Rights b\r\n"},
       {ui + "\\hbst_ui.dll", "", "Files\r\n", "Files\r\nFile Tree: " + ui + "\r\n"},
-      {"/hbst_ui.dll", std::string(windows) + "/qupdate.dll", "Files\r\nUser Rights\r\n", "Files\r\nUser Rights\r\n"},
+      {"/hbst_ui.dll", std::string(windows) + "/qupdate.dll", "Files\r\nUser Rights\r\n",
+       "Files\r\nUser Rights\r\n"},
       {"hbst_ui.dll", "update/qupdate.dll", "Files\r\n", "Files\r\n"},
   };
   for (const auto& c : cases) {
@@ -221,7 +238,8 @@ TEST_F(Remover, ConfigurationFoldersAreMarkedBeforeUserRightsWhenSafe) {
     EXPECT_EQ(hbtest::read_file(folder + "install.log"), c.after);
     // The uninstall program reads the lines just written.
     std::string trees;
-    for (size_t at = c.after.find("File Tree: "); at != std::string::npos; at = c.after.find("File Tree: ", at + 1))
+    for (size_t at = c.after.find("File Tree: "); at != std::string::npos;
+         at = c.after.find("File Tree: ", at + 1))
       trees += c.after.substr(at, c.after.find('\r', at) - at) + "\n";
     const std::string record = unwise_record();
     EXPECT_EQ(record.substr(record.find(folder_line()) + folder_line().size()), trees);
@@ -229,7 +247,8 @@ TEST_F(Remover, ConfigurationFoldersAreMarkedBeforeUserRightsWhenSafe) {
   // Each folder refused is traced.
   const std::string traced = HbDebugOutput();
   for (const std::string& refused : {std::string(""), std::string(windows), std::string("update")})
-    EXPECT_NE(traced.find("configuration folder \"" + refused + "\" refused"), std::string::npos) << refused;
+    EXPECT_NE(traced.find("configuration folder \"" + refused + "\" refused"), std::string::npos)
+        << refused;
 }
 
 TEST_F(Remover, OfTwoSpellingsTheLinesLandInTheLogHandedOver) {
@@ -245,14 +264,15 @@ TEST_F(Remover, OfTwoSpellingsTheLinesLandInTheLogHandedOver) {
     if (c.lower) {
       ASSERT_TRUE(hbtest::write_file(folder + "install.log", "Lower\r\n"));
     }
-    run({[&](HWND s) { click_on_page(s, IDC_REMOVE_CONFIG); }, [&](HWND s) { click_button(s, IDD_PROPSHEET_NEXT); }});
+    run({[&](HWND s) { click_on_page(s, IDC_REMOVE_CONFIG); },
+         [&](HWND s) { click_button(s, IDD_PROPSHEET_NEXT); }});
     const std::string record = unwise_record();
     EXPECT_NE(record.find("UNWISE.EXE\" " + c.handed + "\n"), std::string::npos) << record;
     EXPECT_NE(record.find("File Tree: " + config + "/ui\n"), std::string::npos) << record;
     EXPECT_NE(hbtest::read_file(folder + c.handed).find("File Tree: "), std::string::npos);
   }
-  EXPECT_EQ(hbtest::read_file(folder + "INSTALL.LOG"), "Upper\r\nFile Tree: " + config + "/ui\r\nFile Tree: " +
-                                                           config + "/update\r\n")
+  EXPECT_EQ(hbtest::read_file(folder + "INSTALL.LOG"),
+            "Upper\r\nFile Tree: " + config + "/ui\r\nFile Tree: " + config + "/update\r\n")
       << "written by the first run only";
 }
 
@@ -267,7 +287,8 @@ TEST_F(Remover, CancelAsksAndOnlyYesEndsTheWizardStartingNothing) {
                           }});
   EXPECT_EQ(result, IDCANCEL);
   EXPECT_TRUE(open_after_no);
-  const std::string box = "Uninstall: Are you sure you want to cancel the uninstall? " + std::to_string(MB_YESNO);
+  const std::string box =
+      "Uninstall: Are you sure you want to cancel the uninstall? " + std::to_string(MB_YESNO);
   EXPECT_EQ(boxes, (std::vector<std::string>{box, box}));
   expect_nothing_started();
 }
@@ -304,8 +325,9 @@ TEST_F(Remover, TheProgramRunsItsWizardInItsLanguageAndHandsOver) {
   for (const char* name : {"remover", "remover.en"})
     fs::copy_file(fs::path(hbtest::out_dir()) / name, folder + name);
   std::string macros;
-  for (char c : std::string("<macros>\r\nPRODUCT=\"Test Firewall\"\r\n</macros>\r\n<en>\r\nPRODUCT=\"Test "
-                            "Firewall\"\r\n</en>\r\n"))
+  for (char c :
+       std::string("<macros>\r\nPRODUCT=\"Test Firewall\"\r\n</macros>\r\n<en>\r\nPRODUCT=\"Test "
+                   "Firewall\"\r\n</en>\r\n"))
     macros += std::string(1, c) + '\0';
   ASSERT_TRUE(hbtest::write_file(folder + "rc_macro.lst", macros));
   std::vector<std::string> environment = hbtest::this_environment();
@@ -313,7 +335,8 @@ TEST_F(Remover, TheProgramRunsItsWizardInItsLanguageAndHandsOver) {
   environment.push_back("HB_PRESENT=none");
   auto run = hbtest::run_program({folder + "remover"}, environment);
   EXPECT_EQ(run.code, 0) << run.output;
-  EXPECT_NE(run.output.find("[dialog] qq: You are about to uninstall Test Firewall."), std::string::npos)
+  EXPECT_NE(run.output.find("[dialog] qq: You are about to uninstall Test Firewall."),
+            std::string::npos)
       << run.output;
   const std::string record = unwise_record();
   EXPECT_NE(record.find(folder_line()), std::string::npos) << record;

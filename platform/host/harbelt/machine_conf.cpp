@@ -26,9 +26,10 @@ struct value {
 bool parse_corporate(const char* text, corporate_settings& out, std::string& error) {
   unsigned version = 0, a = 0, b = 0, c = 0, d = 0, port = 0;
   char rest = 0;
-  if (std::sscanf(text, "%u,%u.%u.%u.%u,%u%c", &version, &a, &b, &c, &d, &port, &rest) != 6 || version > 255 ||
-      a > 255 || b > 255 || c > 255 || d > 255 || port > 65535) {
-    error = std::string("--corporate: '") + text + "' is not VERSION,ADDRESS,PORT (1,10.0.0.5,8802)";
+  if (std::sscanf(text, "%u,%u.%u.%u.%u,%u%c", &version, &a, &b, &c, &d, &port, &rest) != 6 ||
+      version > 255 || a > 255 || b > 255 || c > 255 || d > 255 || port > 65535) {
+    error =
+        std::string("--corporate: '") + text + "' is not VERSION,ADDRESS,PORT (1,10.0.0.5,8802)";
     return false;
   }
   out.version = static_cast<uint8_t>(version);
@@ -44,7 +45,8 @@ std::vector<uint8_t> machine_conf_bytes(const corporate_settings& corporate) {
   // block alike, so the file is the one the store itself would write.
   const value values[] = {
       {"CorporateVersion", {corporate.version}},
-      {"AUSPort", {static_cast<uint8_t>(corporate.port), static_cast<uint8_t>(corporate.port >> 8)}},
+      {"AUSPort",
+       {static_cast<uint8_t>(corporate.port), static_cast<uint8_t>(corporate.port >> 8)}},
       {"AUSAddr", {corporate.address, corporate.address + 4}},
   };
   constexpr char kSection[] = "Corporate";
@@ -96,11 +98,13 @@ std::vector<uint8_t> machine_conf_bytes(const corporate_settings& corporate) {
 bool write_machine_conf(const std::string& path, const corporate_settings& corporate) {
   const std::vector<uint8_t> bytes = machine_conf_bytes(corporate);
   const std::string temporary = path + ".new";
-  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                  written == bytes.size() && FlushFileBuffers(file);
+  const bool ok =
+      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+      written == bytes.size() && FlushFileBuffers(file);
   CloseHandle(file);
   if (ok && MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
   DeleteFileA(temporary.c_str());

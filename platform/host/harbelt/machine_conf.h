@@ -8,9 +8,9 @@
 #include <vector>
 
 struct corporate_settings {
-  uint8_t version = 0;                // CorporateVersion: non-zero, a managed installation
+  uint8_t version = 0;                  // CorporateVersion: non-zero, a managed installation
   uint8_t address[4] = {127, 0, 0, 1};  // AUSAddr, in network byte order
-  uint16_t port = 802;                // AUSPort
+  uint16_t port = 802;                  // AUSPort
 };
 
 // "VERSION,ADDRESS,PORT" (1,10.0.0.5,8802); false with the reason.

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include <windows.h>
 #include <hb_testing.h>
+#include <windows.h>
 
 #include "call_log.h"
 
@@ -24,9 +24,13 @@ void trace(const std::string& line) {
   }
 }
 
-bool is_set(HANDLE event) { return WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }
+bool is_set(HANDLE event) {
+  return WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
+}
 
-const char* state_text(bool set) { return set ? "hb_gina_event set" : "hb_gina_event reset"; }
+const char* state_text(bool set) {
+  return set ? "hb_gina_event set" : "hb_gina_event reset";
+}
 
 // Takes what came to the queue; false once the quit has come.
 bool serve_messages() {

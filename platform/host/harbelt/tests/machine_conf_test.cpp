@@ -14,7 +14,8 @@ namespace {
 std::vector<uint8_t> value_of(rule_storage_cfg& store, const char* path) {
   std::vector<uint8_t> value(16);
   unsigned copied = 0;
-  if (!store.get_value(path, nullptr, value.data(), 0, &copied, storage_flag::read_value, nullptr)) return {};
+  if (!store.get_value(path, nullptr, value.data(), 0, &copied, storage_flag::read_value, nullptr))
+    return {};
   value.resize(copied);
   return value;
 }
@@ -22,7 +23,8 @@ std::vector<uint8_t> value_of(rule_storage_cfg& store, const char* path) {
 TEST(HarbeltMachineConf, TheUpdateEnginesStoreReadsItAndWritesItAlike) {
   corporate_settings corporate;
   corporate.version = 1;
-  corporate.address[0] = 192, corporate.address[1] = 168, corporate.address[2] = 7, corporate.address[3] = 9;
+  corporate.address[0] = 192, corporate.address[1] = 168, corporate.address[2] = 7,
+  corporate.address[3] = 9;
   corporate.port = 0x1234;
   const std::vector<uint8_t> file = machine_conf_bytes(corporate);
   rule_storage_cfg store;

@@ -40,14 +40,16 @@ TEST(HarbeltService, StartedAndStoppedByTheServiceManagerTracingTheLogoffSignal)
   SC_HANDLE scm = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
   ASSERT_NE(scm, nullptr);
   const std::string image = hbtest::out_dir() + "/harbelt";
-  SC_HANDLE service = CreateServiceA(scm, "HarbeltFirewall", "Harbelt Firewall", SERVICE_ALL_ACCESS,
-                                     SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
-                                     image.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
+  SC_HANDLE service =
+      CreateServiceA(scm, "HarbeltFirewall", "Harbelt Firewall", SERVICE_ALL_ACCESS,
+                     SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
+                     image.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(service, nullptr);
   HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\HarbeltFirewall", 0,
-                          KEY_ALL_ACCESS, &key),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\HarbeltFirewall", 0,
+                    KEY_ALL_ACCESS, &key),
+      ERROR_SUCCESS);
   DWORD one = 1;
   RegSetValueExA(key, "HbLaunch", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), sizeof one);
   RegCloseKey(key);
@@ -85,17 +87,18 @@ TEST(HarbeltService, StartedAndStoppedByTheServiceManagerTracingTheLogoffSignal)
 std::string machine_conf(uint8_t version, const uint8_t address[4], uint16_t port) {
   const uint8_t table[16] = {0x5A, 0xC3, 0x17, 0x8E, 0x21, 0xF4, 0x6B, 0x90,
                              0x3D, 0xA7, 0x4C, 0x05, 0xB9, 0x62, 0xE8, 0x1F};
-  std::string data = {char(version),    char(port & 0xFF), char(port >> 8),  char(address[0]),
+  std::string data = {char(version),    char(port & 0xFF), char(port >> 8), char(address[0]),
                       char(address[1]), char(address[2]),  char(address[3])};
   for (size_t i = 0; i < data.size(); ++i) data[i] = char(uint8_t(data[i]) ^ table[i]);
   using namespace std::string_literals;
   return "\xFF\xC0\x00\xAB"s + "\x03\0\0\0"s + "\x07\0\0\0"s + data +
-         "\x01\0\0\0\x08\0\0\0AUSAddr\0"s + "\x02\0\0\0\x08\0\0\0AUSPort\0"s + "\x03\0\0\0\x0A\0\0\0Corporate\0"s +
-         "\x04\0\0\0\x11\0\0\0CorporateVersion\0"s + "\0\0\0\0"s +  // the table's end
-         "<\0"s + "<\0"s +                                            // the root, "Corporate"
-         "1\0\0\0\0\x01\x04\0\0\0"s +                                // CorporateVersion at 0, 1 byte
-         "1\x01\0\0\0\x02\x02\0\0\0"s +                              // AUSPort at 1, 2 bytes
-         "1\x03\0\0\0\x04\x01\0\0\0"s +                              // AUSAddr at 3, 4 bytes
+         "\x01\0\0\0\x08\0\0\0AUSAddr\0"s + "\x02\0\0\0\x08\0\0\0AUSPort\0"s +
+         "\x03\0\0\0\x0A\0\0\0Corporate\0"s + "\x04\0\0\0\x11\0\0\0CorporateVersion\0"s +
+         "\0\0\0\0"s +                   // the table's end
+         "<\0"s + "<\0"s +               // the root, "Corporate"
+         "1\0\0\0\0\x01\x04\0\0\0"s +    // CorporateVersion at 0, 1 byte
+         "1\x01\0\0\0\x02\x02\0\0\0"s +  // AUSPort at 1, 2 bytes
+         "1\x03\0\0\0\x04\x01\0\0\0"s +  // AUSAddr at 3, 4 bytes
          "]\x03\0\0\0"s + "]"s;
 }
 
@@ -128,7 +131,8 @@ TEST(HarbeltMachineConf, WrittenBesideTheEngineWhenMissingOrAsked) {
     EXPECT_EQ(run.code, 0) << run.output;
     EXPECT_EQ(hbtest::read_file(file), c.after) << c.before;
   }
-  auto wrong = hbtest::run_program({folder + "harbelt", "--corporate", "1,10.0.0,8802"}, hbtest::this_environment());
+  auto wrong = hbtest::run_program({folder + "harbelt", "--corporate", "1,10.0.0,8802"},
+                                   hbtest::this_environment());
   EXPECT_EQ(wrong.code, 2);
 }
 
