@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the uninstaller's images beside this script: remover.ico, a
 shield with a red cross at 16 x 16 and 32 x 32 (32 bits with alpha), and
-side.bmp, the wizard pages' 80 x 150 picture (24 bits)."""
+side.bmp, the wizard pages' 120 x 244 picture (24 bits)."""
 import struct
 
 CLEAR = (0, 0, 0, 0)
@@ -68,7 +68,7 @@ def side_pixel(x, y, w, h):
 
 
 def write_bitmap():
-    w, h = 80, 150
+    w, h = 120, 244
     stride = (w * 3 + 3) & ~3
     pixels = bytearray()
     for y in reversed(range(h)):
