@@ -110,6 +110,9 @@ std::string folder_of(const std::string& path) {
 }
 
 bool is_removable_folder(const std::string& folder) {
+  // A line end in a registry value would add lines of its own to the log.
+  for (char c : folder)
+    if (static_cast<unsigned char>(c) < 0x20) return false;
   std::vector<std::string> parts;
   if (!path_parts(folder, parts) || parts.size() < 2) return false;
   std::vector<std::string> profiles;

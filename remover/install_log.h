@@ -15,9 +15,10 @@ std::string find_install_log(const std::string& folder);
 std::string folder_of(const std::string& path);
 
 // The uninstall program removes "File Tree" folders whole: a folder may be
-// named only when it is absolute, has no ".." part, lies at least two
-// levels below its root and neither is nor holds the Windows folder, the
-// system folder, a special folder of the shell or a user's profile.
+// named only when it is absolute, has no ".." part and no control
+// character, lies at least two levels below its root and neither is nor
+// holds the Windows folder, the system folder, a special folder of the
+// shell or a user's profile.
 bool is_removable_folder(const std::string& folder);
 
 // content with lines put just before its first "User Rights", or at its end.

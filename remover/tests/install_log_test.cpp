@@ -38,6 +38,8 @@ TEST(InstallLog, OnlyAFolderPlainlyTheProductsOwnMayBeRemoved) {
       {"/opt", false},
       {"C:\\Quellor", false},
       {own + "/../..", false},
+      {own + "\r\nFile Tree: /", false},
+      {own + "\tx", false},
       {std::string(windows), false},
       {std::string(windows) + "/", false},
       {folder_of(windows), false},  // holds the Windows folder
