@@ -8,8 +8,9 @@
 //   harbelt [--count N] [--rate R] [--forever] [--hold] [--change-every N]
 //           [--cycle-logs] [--time "YYYY-MM-DD HH:MM:SS"] [--wait-signal]
 //           [--plugin FILE.hfp]... [--no-settings] [--feed FILE]
-//           [--default-config FILE]
+//           [--default-config FILE] [--corporate VERSION,ADDRESS,PORT]
 //   harbelt --watch [--count N]
+//   harbelt /service
 //   harbelt --help
 //
 // Defaults: 300 records at 20 a second, then exit; --forever runs until
@@ -39,6 +40,8 @@
 #include "main_window.h"
 #include "plugin_host.h"
 #include "log_watch.h"
+#include "machine_conf.h"
+#include "service_mode.h"
 #include "interfaces/engine_commands.h"
 #include "interfaces/engine_runtime.h"
 #include "interfaces/harbelt_data.h"
@@ -81,6 +84,11 @@ const char kHelp[] =
     "              the host ends only once every line has run\n"
     "  --default-config FILE  the host's default configuration, a file of the\n"
     "              form of harbelt_config0.dat\n"
+    "  --corporate VERSION,ADDRESS,PORT  the corporate update server in\n"
+    "              machine.conf beside engine.dll (written when missing or\n"
+    "              given; default 0,127.0.0.1,802)\n"
+    "  /service    run as the firewall service: headless until stopped,\n"
+    "              tracing each change of hb_gina_event in harbelt.log\n"
     "  -h, --help  this text\n"
     "\n"
     "The machine root is HARBELT_ROOT (else ~/.local/share/harbelt-root); one\n"
@@ -108,6 +116,8 @@ struct options {
   std::vector<std::string> plugins;
   std::string feed;
   std::string default_config;
+  bool corporate_given = false;
+  corporate_settings corporate;
 };
 
 // A local time "YYYY-MM-DD HH:MM:SS" as the database's date number, else
@@ -192,6 +202,13 @@ bool parse(int argc, char** argv, options& out, std::string& error) {
         return false;
       }
       (arg == "--feed" ? out.feed : out.default_config) = argv[++i];
+    } else if (arg == "--corporate") {
+      if (i + 1 >= argc) {
+        error = "--corporate needs VERSION,ADDRESS,PORT";
+        return false;
+      }
+      if (!parse_corporate(argv[++i], out.corporate, error)) return false;
+      out.corporate_given = true;
     } else if (arg == "--no-settings") {
       out.no_settings = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -459,6 +476,21 @@ bool load_plugins(const options& opts, host_services& host, std::vector<hosted_p
   return true;
 }
 
+// The host keeps its configuration file beside its engine library; it is
+// written when missing or when the command line sets its corporate server.
+void keep_machine_conf(const options& opts) {
+  std::string folder = executable_folder();
+  char path[MAX_PATH] = {};
+  HMODULE engine = GetModuleHandleA(engine_module_name);
+  if (engine && GetModuleFileNameA(engine, path, sizeof path)) {
+    folder = path;
+    folder.erase(folder.find_last_of("\\/") + 1);
+  }
+  const std::string file = folder + "machine.conf";
+  if (!opts.corporate_given && GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES) return;
+  if (!write_machine_conf(file, opts.corporate)) say("cannot write %s", file.c_str());
+}
+
 // Takes the plug-ins, the engine and the notify window down in the host's order.
 void take_down(host_services& host, HWND window, std::vector<hosted_plugin>& plugins, harbelt_plugin* plugin,
                HMODULE engine) {
@@ -474,6 +506,7 @@ void take_down(host_services& host, HWND window, std::vector<hosted_plugin>& plu
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "/service") == 0) return run_service();
   options opts;
   std::string error;
   if (!parse(argc, argv, opts, error)) {
@@ -512,6 +545,7 @@ int main(int argc, char** argv) {
     say("loaded engine.dll");
   else
     say("cannot load engine.dll from %s: the modules run without the host runtime", executable_folder().c_str());
+  keep_machine_conf(opts);
 
   HMODULE engine = nullptr;
   harbelt_plugin* plugin = load_logging_engine(host, engine);

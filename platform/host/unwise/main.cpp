@@ -1,7 +1,8 @@
 // UNWISE: the stand-in of the installer's uninstall program ("UNWISE.EXE").
 // It removes nothing: it records its command line, its working folder and
 // the "File Tree: " lines of the log it is given in "UNWISE.log" in the
-// machine root, and exits with 0.
+// machine root, and exits with 0. A test that made the semaphore
+// "UNWISE_done" learns of its end by it.
 #include <windows.h>
 
 #include <string>
@@ -25,9 +26,15 @@ std::string read_log(const char* name) {
   return text;
 }
 
-}  // namespace
+// Tells a test waiting for this run that its lines are written.
+void say_done() {
+  if (HANDLE done = OpenSemaphoreA(SEMAPHORE_MODIFY_STATE, FALSE, "UNWISE_done")) {
+    ReleaseSemaphore(done, 1, nullptr);
+    CloseHandle(done);
+  }
+}
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   hb::host::log_call("UNWISE.log", std::string("command line: ") + GetCommandLineA());
   char folder[MAX_PATH] = "";
   GetCurrentDirectoryA(MAX_PATH, folder);
@@ -44,4 +51,12 @@ int main(int argc, char** argv) {
     at = end + 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int code = run(argc, argv);
+  say_done();
+  return code;
 }

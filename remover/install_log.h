@@ -1,0 +1,30 @@
+// The installer's log "install.log" beside the uninstaller, and the
+// configuration folders the uninstaller marks in it for removal. Used by
+// the configuration page, the hand-over and the tests.
+#pragma once
+
+#include <string>
+
+// The log's name in folder (which ends with a separator) as the platform
+// finds file names: "install.log" when it exists so spelled, else the first
+// name of the folder, in byte order, that equals it without case; "" when
+// there is none.
+std::string find_install_log(const std::string& folder);
+
+// The folder of a module's path: the part before its last "\" or "/".
+std::string folder_of(const std::string& path);
+
+// The uninstall program removes "File Tree" folders whole: a folder may be
+// named only when it is absolute, has no ".." part and no control
+// character, lies at least two levels below its root and neither is nor
+// holds the Windows folder, the system folder, a special folder of the
+// shell or a user's profile.
+bool is_removable_folder(const std::string& folder);
+
+// content with lines put just before its first "User Rights", or at its end.
+std::string with_file_trees(const std::string& content, const std::string& lines);
+
+// Puts lines into the log in folder ("install.log", made when missing):
+// the new content goes to a file beside it that is renamed over it, so a
+// failure leaves the log as it was. False when it could not be done.
+bool mark_file_trees(const std::string& folder, const std::string& lines);

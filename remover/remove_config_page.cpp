@@ -1,0 +1,36 @@
+// CRemoveConfigPage: the configuration folders marked for the uninstall
+// program, and the end of the wizard.
+#include "base/trace_log.h"
+#include "install_log.h"
+#include "remover_pages.h"
+#include "res/resource_ids.h"
+
+CRemoveConfigPage::CRemoveConfigPage(const remover_context& context)
+    : CPropertyPage(IDD_REMOVE_CONFIG), context_(context) {}
+
+BOOL CRemoveConfigPage::OnSetActive() {
+  show_wizard_buttons(dynamic_cast<CPropertySheet*>(GetParent()), !m_first);
+  return CPropertyPage::OnSetActive();
+}
+
+LRESULT CRemoveConfigPage::OnWizardNext() {
+  std::string lines;
+  if (IsDlgButtonChecked(IDC_REMOVE_CONFIG) == BST_CHECKED) {
+    for (const std::string* path : {&context_.hbst_ui_path, &context_.qupdate_path}) {
+      if (path->empty()) continue;
+      const std::string folder = folder_of(*path);
+      // The uninstall program removes the folder whole: only one that is
+      // plainly the product's own is named.
+      if (is_removable_folder(folder))
+        lines += "File Tree: " + folder + "\r\n";
+      else
+        trace_log::write(nullptr, "[-] remover: configuration folder \"%s\" refused",
+                         folder.c_str());
+    }
+  }
+  if (!lines.empty() && !mark_file_trees(context_.folder, lines))
+    trace_log::write(nullptr, "[-] remover: can't write the installer's log in %s",
+                     context_.folder.c_str());
+  if (auto* sheet = dynamic_cast<CPropertySheet*>(GetParent())) sheet->EndDialog(IDOK);
+  return -1;
+}
