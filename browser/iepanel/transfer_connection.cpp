@@ -70,6 +70,11 @@ void transfer_connection::close_section() {
   section_.close();
 }
 
+bool transfer_connection::take(LPARAM lparam, transfer_snapshot* out) {
+  std::lock_guard<std::mutex> hold(lock_);
+  return take_transfer_record(section_, lparam, out);
+}
+
 bool transfer_connection::server_missing() {
   std::lock_guard<std::mutex> hold(lock_);
   return !server_ || !IsWindow(server_);
