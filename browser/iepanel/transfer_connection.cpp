@@ -72,7 +72,7 @@ void transfer_connection::close_section() {
 
 bool transfer_connection::take(LPARAM lparam, transfer_snapshot* out) {
   std::lock_guard<std::mutex> hold(lock_);
-  return take_transfer_record(section_, lparam, out);
+  return reader_.take(section_, lparam, out);
 }
 
 bool transfer_connection::server_missing() {

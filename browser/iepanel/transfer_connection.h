@@ -10,6 +10,7 @@
 
 #include "base/module.h"
 #include "log_context.h"
+#include "transfer_channel.h"
 #include "transfer_record_io.h"
 
 // The names the client looks for; the self-test replaces them before any bar
@@ -55,6 +56,7 @@ class transfer_connection {
  private:
   std::mutex lock_;  // guards all below; never held across a send
   shared_section section_;
+  transfer_reader reader_;
   HWND server_ = nullptr;
   HWND own_ = nullptr;
   HWND site_ = nullptr;

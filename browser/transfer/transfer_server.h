@@ -11,6 +11,7 @@
 #include "base/module.h"
 #include "interfaces/browser_transfer.h"
 #include "log_context.h"
+#include "transfer_channel.h"
 
 class transfer_server_ops {
  public:
@@ -36,6 +37,9 @@ class transfer_server_ops {
   void send_plugin_presence(HWND window);
   bool send_refresh(HWND window);
 
+  // The record a bar's message announced (lParam its tag).
+  bool take(LPARAM lparam, transfer_snapshot* out) { return reader_.take(section_, lparam, out); }
+
   bool set_state(int index, uint32_t value);
   uint32_t state(int index) const {
     return index >= 0 && index < transfer_state_count ? states_[index] : 0;
@@ -52,6 +56,7 @@ class transfer_server_ops {
 
  private:
   shared_section section_;
+  transfer_reader reader_;
   std::vector<HWND> clients_;
   uint32_t states_[transfer_state_count] = {};
 };
