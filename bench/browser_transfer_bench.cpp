@@ -80,7 +80,8 @@ int run_peer() {
   shared_section plain;
   g_checked = &checked;
   g_plain = &plain;
-  if (!checked.open_section(transfer_section_name) || !plain.create(kPlainSection, sizeof(transfer_record))) {
+  if (!checked.open_section(transfer_section_name) ||
+      !plain.create(kPlainSection, sizeof(transfer_record))) {
     std::fprintf(stderr, "peer: no sections\n");
     return 1;
   }
@@ -118,7 +119,8 @@ double g_best[2] = {0, 0};  // checked, plain: seconds per message
 long g_failed = 0;
 
 void send_checked(uint32_t value) {
-  if (!g_client->send(kStateMessage, &value, sizeof value, transfer_connection::ui_send_timeout)) ++g_failed;
+  if (!g_client->send(kStateMessage, &value, sizeof value, transfer_connection::ui_send_timeout))
+    ++g_failed;
 }
 
 void send_plain(uint32_t value) {
@@ -157,9 +159,10 @@ int main(int argc, char** argv) {
   trace_log::set_flags(0);
   HKEY software = nullptr;
   const DWORD off = 0;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &software, nullptr) ==
-      ERROR_SUCCESS) {
-    RegSetValueExA(software, "EnableQWINLog", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof off);
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                      &software, nullptr) == ERROR_SUCCESS) {
+    RegSetValueExA(software, "EnableQWINLog", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off),
+                   sizeof off);
     RegCloseKey(software);
   }
   HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, kReady);
@@ -173,12 +176,14 @@ int main(int argc, char** argv) {
   g_client = &client;
   g_writer = &writer;
   g_plain_window = FindWindowA(kPlainClass, kPlainClass);
-  if (!client.search() || !writer.open(kPlainSection, sizeof(transfer_record), false) || !g_plain_window) {
+  if (!client.search() || !writer.open(kPlainSection, sizeof(transfer_record), false) ||
+      !g_plain_window) {
     std::fprintf(stderr, "no channel\n");
     return 1;
   }
   for (int round = 0; round < kRounds; ++round) {
-    benchmark::RegisterBenchmark("BM_StateMessageChecked", [](benchmark::State& s) { measure(s, 0); })
+    benchmark::RegisterBenchmark("BM_StateMessageChecked",
+                                 [](benchmark::State& s) { measure(s, 0); })
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
@@ -190,8 +195,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   if (g_best[0] > 0 && g_best[1] > 0)
-    std::printf("state message, checked / plain protocol: ratio %.3f (best of %d: %.2f us / %.2f us per message)\n",
-                g_best[0] / g_best[1], kRounds, g_best[0] * 1e6, g_best[1] * 1e6);
+    std::printf(
+        "state message, checked / plain protocol: ratio %.3f (best of %d: %.2f us / %.2f us per "
+        "message)\n",
+        g_best[0] / g_best[1], kRounds, g_best[0] * 1e6, g_best[1] * 1e6);
   PostMessageA(FindWindowA(transfer_window_class, transfer_window_title), WM_CLOSE, 0, 0);
   int status = 0;
   waitpid(peer, &status, 0);

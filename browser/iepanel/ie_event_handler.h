@@ -3,9 +3,9 @@
 // The band derives from it.
 #pragma once
 
-#include <windows.h>
 #include <exdisp.h>
 #include <ocidl.h>
+#include <windows.h>
 
 #include "base/com_unknown.h"
 #include "log_context.h"

@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include <windows.h>
 #include <exdisp.h>
 #include <ocidl.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include "ibrowser.h"
 #include "ie_event_handler.h"
@@ -45,7 +45,8 @@ class ie_harbelt_plugin : public IObjectWithSite,
   HRESULT STDMETHODCALLTYPE ShowDW(BOOL show) override;
   HRESULT STDMETHODCALLTYPE CloseDW(DWORD reserved) override;
   HRESULT STDMETHODCALLTYPE ResizeBorderDW(LPCRECT, IUnknown*, BOOL) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetBandInfo(DWORD band_id, DWORD view_mode, DESKBANDINFO* info) override;
+  HRESULT STDMETHODCALLTYPE GetBandInfo(DWORD band_id, DWORD view_mode,
+                                        DESKBANDINFO* info) override;
   // IInputObject
   HRESULT STDMETHODCALLTYPE UIActivateIO(BOOL activate, LPMSG msg) override;
   HRESULT STDMETHODCALLTYPE HasFocusIO() override { return S_FALSE; }

@@ -8,7 +8,9 @@
 
 pane_bar_wnd::pane_bar_wnd(ie_plugin_data_transfer* transfer, ibrowser* browser,
                            idle_thread* join_thread)
-    : dlg_impl(pane_dialog_template), transfer_(transfer), browser_(browser),
+    : dlg_impl(pane_dialog_template),
+      transfer_(transfer),
+      browser_(browser),
       trace_(module_trace()) {
   trace_.set_object("pane_bar_wnd");
   peer = transfer_;
@@ -100,8 +102,7 @@ bool pane_bar_wnd::channel_message(UINT message, WPARAM wparam, LPARAM lparam, L
       browser_->refresh();
       *result = 1;
       return true;
-    default:
-      break;
+    default: break;
   }
   const int index = transfer_state_index(message);
   if (index < 0) return false;

@@ -44,9 +44,9 @@ class registry_steps {
     return next();
   }
   bool set(HKEY key, const char* name, const std::string& value) {
-    const LONG written = RegSetValueExA(key, name, 0, REG_SZ,
-                                        reinterpret_cast<const BYTE*>(value.c_str()),
-                                        static_cast<DWORD>(value.size() + 1));
+    const LONG written =
+        RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>(value.size() + 1));
     if (written != ERROR_SUCCESS) return fail(written);
     return next();
   }
@@ -74,15 +74,15 @@ class registry_steps {
 
 bool class_keys(registry_steps& steps, const std::string& path) {
   const std::string clsid_key = std::string("CLSID\\") + browser_bar_class_id;
-  if (!steps.create(HKEY_CLASSES_ROOT, clsid_key.c_str())) return false;        // 1
-  if (!steps.set(steps.key(0), nullptr, band_name())) return false;             // 2
-  if (!steps.create(steps.key(0), "Implemented Categories")) return false;      // 3
-  if (!steps.create(steps.key(1), kBarCategory)) return false;                  // 4
-  if (!steps.create(steps.key(0), "InProcServer32")) return false;              // 5
-  if (!steps.set(steps.key(3), nullptr, path)) return false;                    // 6
-  if (!steps.set(steps.key(3), "ThreadingModel", "Apartment")) return false;    // 7
-  if (!steps.create(steps.key(0), "Instance")) return false;                    // 8
-  return steps.create(steps.key(4), "InitPropertyBag");                         // 9
+  if (!steps.create(HKEY_CLASSES_ROOT, clsid_key.c_str())) return false;      // 1
+  if (!steps.set(steps.key(0), nullptr, band_name())) return false;           // 2
+  if (!steps.create(steps.key(0), "Implemented Categories")) return false;    // 3
+  if (!steps.create(steps.key(1), kBarCategory)) return false;                // 4
+  if (!steps.create(steps.key(0), "InProcServer32")) return false;            // 5
+  if (!steps.set(steps.key(3), nullptr, path)) return false;                  // 6
+  if (!steps.set(steps.key(3), "ThreadingModel", "Apartment")) return false;  // 7
+  if (!steps.create(steps.key(0), "Instance")) return false;                  // 8
+  return steps.create(steps.key(4), "InitPropertyBag");                       // 9
 }
 
 // The browser enumerates the category again when its "Enum" is gone.

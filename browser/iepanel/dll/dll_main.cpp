@@ -39,14 +39,16 @@ std::string macro_file(HINSTANCE instance) {
 std::string language_code() {
   char value[10] = {};
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kLanguageKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kLanguageKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return {};
   DWORD size = sizeof value;
   const LONG read =
       RegQueryValueExA(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
   RegCloseKey(key);
   if (read != ERROR_SUCCESS) return {};
   value[sizeof value - 1] = '\0';
-  for (char* c = value; *c; ++c) *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  for (char* c = value; *c; ++c)
+    *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
   return is_valid_language_code(value) ? std::string(value) : std::string();
 }
 

@@ -52,7 +52,8 @@ std::vector<BYTE> layout() {
 void set_layout(const std::vector<BYTE>& bytes) {
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kLayoutKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-  EXPECT_EQ(RegSetValueExA(key, "ITBarLayout", 0, REG_BINARY, bytes.data(), static_cast<DWORD>(bytes.size())),
+  EXPECT_EQ(RegSetValueExA(key, "ITBarLayout", 0, REG_BINARY, bytes.data(),
+                           static_cast<DWORD>(bytes.size())),
             ERROR_SUCCESS);
   RegCloseKey(key);
 }
@@ -66,11 +67,14 @@ std::string registered_state() {
            {cls + "\\InProcServer32", nullptr},
            {cls + "\\InProcServer32", "ThreadingModel"}})
     state += text_value(HKEY_CLASSES_ROOT, key, name) + "\n";
-  for (const char* name : {"BandClsID", "CLSID", "Default Visible", "ButtonText", "MenuStatusBar", "HotIcon", "Icon"})
+  for (const char* name :
+       {"BandClsID", "CLSID", "Default Visible", "ButtonText", "MenuStatusBar", "HotIcon", "Icon"})
     state += text_value(HKEY_LOCAL_MACHINE, kButtonKey, name) + "\n";
   HKEY key = nullptr;
-  for (const char* sub : {"\\Implemented Categories\\{00021493-0000-0000-C000-000000000046}", "\\Instance\\InitPropertyBag"}) {
-    const bool there = RegOpenKeyExA(HKEY_CLASSES_ROOT, (cls + sub).c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS;
+  for (const char* sub : {"\\Implemented Categories\\{00021493-0000-0000-C000-000000000046}",
+                          "\\Instance\\InitPropertyBag"}) {
+    const bool there =
+        RegOpenKeyExA(HKEY_CLASSES_ROOT, (cls + sub).c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS;
     if (there) RegCloseKey(key);
     state += std::string(sub) + (there ? " there\n" : " missing\n");
   }
@@ -91,12 +95,13 @@ TEST_F(BarRegistration, RegisteringTwiceGivesTheSameEntriesTheBrowserFinds) {
   EXPECT_EQ(layout(), first_layout);
 
   const std::string path = module_path();
-  EXPECT_EQ(first, "Browser Adjustment\n" + path + "\nApartment\n" + browser_bar_class_id +
-                       "\n{E0DD6CAB-2D10-11D2-8F1A-0000F87ABD16}\nYes\nBrowser Adjustment\n"
-                       "Show/Hide Browser Adjustment\n" +
-                       path + ",121\n" + path +
-                       ",121\n\\Implemented Categories\\{00021493-0000-0000-C000-000000000046} there\n"
-                       "\\Instance\\InitPropertyBag there\n");
+  EXPECT_EQ(first,
+            "Browser Adjustment\n" + path + "\nApartment\n" + browser_bar_class_id +
+                "\n{E0DD6CAB-2D10-11D2-8F1A-0000F87ABD16}\nYes\nBrowser Adjustment\n"
+                "Show/Hide Browser Adjustment\n" +
+                path + ",121\n" + path +
+                ",121\n\\Implemented Categories\\{00021493-0000-0000-C000-000000000046} there\n"
+                "\\Instance\\InitPropertyBag there\n");
   auto bars = hb::host::registered_bars();
   ASSERT_EQ(bars.size(), 1u);
   EXPECT_EQ(bars[0].clsid, browser_bar_clsid);
@@ -129,8 +134,11 @@ TEST_F(BarRegistration, LayoutOfAnotherBarOrTooShortIsLeftAlone) {
 
 TEST_F(BarRegistration, WithoutTheCategoryTheRegistrationFailsAtItsStep) {
   HKEY categories = nullptr;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "Component Categories", 0, KEY_ALL_ACCESS, &categories), ERROR_SUCCESS);
-  EXPECT_EQ(RegDeleteKeyA(categories, "{00021493-0000-0000-C000-000000000046}\\Enum"), ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegOpenKeyExA(HKEY_CLASSES_ROOT, "Component Categories", 0, KEY_ALL_ACCESS, &categories),
+      ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKeyA(categories, "{00021493-0000-0000-C000-000000000046}\\Enum"),
+            ERROR_SUCCESS);
   EXPECT_EQ(RegDeleteKeyA(categories, "{00021493-0000-0000-C000-000000000046}"), ERROR_SUCCESS);
   RegCloseKey(categories);
   EXPECT_EQ(registration(false), SELFREG_E_CLASS);

@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include <windows.h>
 #include <exdisp.h>
 #include <exdispid.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include "band_session.h"
 #include "bar_registry.h"
@@ -49,8 +50,8 @@ TEST_F(BarSession, ReachesTheServerReportsEachPagesHostAndReconnectsAfterARestar
   const HWND dialog = session.band_window();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(GetParent(dialog), session.site_window());
-  const std::string connect =
-      sender_of(dialog) + " site " + std::to_string(reinterpret_cast<uintptr_t>(session.site_window()));
+  const std::string connect = sender_of(dialog) + " site " +
+                              std::to_string(reinterpret_cast<uintptr_t>(session.site_window()));
   ASSERT_TRUE(server.wait_for(connect));
 
   session.navigate("http://www.example.com:8080/path/page.html?q=1");
@@ -62,9 +63,11 @@ TEST_F(BarSession, ReachesTheServerReportsEachPagesHostAndReconnectsAfterARestar
   session.navigate("file:///home/user/page.html");
   session.navigate("http://second.example.org/");
   ASSERT_TRUE(server.wait_for("host second.example.org"));
-  EXPECT_EQ(server.count("host www.example.com:8080"), 1u);
-  EXPECT_EQ(server.count("host ads.example.net"), 0u);
-  for (const std::string& line : server.lines()) EXPECT_EQ(line.find("host /"), std::string::npos) << line;
+  std::vector<std::string> hosts;
+  for (const std::string& line : server.lines())
+    if (line.rfind("host ", 0) == 0) hosts.push_back(line);
+  EXPECT_EQ(hosts,
+            (std::vector<std::string>{"host www.example.com:8080", "host second.example.org"}));
 
   // The host closes and starts again: the idle tick finds the new server.
   ASSERT_TRUE(server.close());
@@ -74,7 +77,8 @@ TEST_F(BarSession, ReachesTheServerReportsEachPagesHostAndReconnectsAfterARestar
 
   // Hidden and shown again: disconnect, connect and the page's host.
   EXPECT_EQ(session.show(false), S_OK);
-  ASSERT_TRUE(restarted.wait_for("disconnect " + std::to_string(reinterpret_cast<uintptr_t>(dialog))));
+  ASSERT_TRUE(
+      restarted.wait_for("disconnect " + std::to_string(reinterpret_cast<uintptr_t>(dialog))));
   EXPECT_EQ(session.show(true), S_OK);
   ASSERT_TRUE(restarted.wait_for(connect));
   ASSERT_TRUE(restarted.wait_for("host second.example.org"));
@@ -84,7 +88,8 @@ TEST_F(BarSession, ReachesTheServerReportsEachPagesHostAndReconnectsAfterARestar
   ASSERT_TRUE(restarted.wait_for("refreshed 1"));
   ASSERT_FALSE(session.navigations().empty());
   EXPECT_EQ(session.navigations().back().url, "http://second.example.org/");
-  EXPECT_EQ(session.navigations().back().headers, "Cache-Control: no-cache\r\nConnection: Keep-Alive\r\n");
+  EXPECT_EQ(session.navigations().back().headers,
+            "Cache-Control: no-cache\r\nConnection: Keep-Alive\r\n");
 
   EXPECT_EQ(session.close(), S_OK);
   ASSERT_TRUE(restarted.wait_for("disconnect"));
@@ -116,7 +121,8 @@ TEST_F(BarSession, AnswersTheBrowsersCallsWithoutAServer) {
   band->Release();
   IDispatch* sink = part<IDispatch>(session, IID_IDispatch);
   ASSERT_NE(sink, nullptr);
-  EXPECT_EQ(sink->Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr),
+  EXPECT_EQ(sink->Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr,
+                         nullptr, nullptr),
             E_INVALIDARG);
   // A by-reference argument without its target is passed over.
   VARIANT args[2];
@@ -125,7 +131,8 @@ TEST_F(BarSession, AnswersTheBrowsersCallsWithoutAServer) {
   args[0].vt = VT_VARIANT | VT_BYREF;
   args[0].pvarVal = nullptr;
   DISPPARAMS params{args, nullptr, 2, 0};
-  EXPECT_EQ(sink->Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr),
+  EXPECT_EQ(sink->Invoke(DISPID_DOCUMENTCOMPLETE, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr,
+                         nullptr, nullptr),
             S_OK);
   sink->Release();
 
@@ -162,7 +169,8 @@ TEST_F(BarSession, AnswersTheBrowsersCallsWithoutAServer) {
   // The module stays while the band lives.
   HMODULE module = GetModuleHandleA("iepanel.dll");
   ASSERT_NE(module, nullptr);
-  auto can_unload = reinterpret_cast<HRESULT (*)()>(reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow")));
+  auto can_unload = reinterpret_cast<HRESULT (*)()>(
+      reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow")));
   ASSERT_NE(can_unload, nullptr);
   EXPECT_EQ(can_unload(), S_FALSE);
 

@@ -47,8 +47,8 @@ class transfer_double {
       if (program_->exited(code)) return false;
       const ULONGLONG now = GetTickCount64();
       if (now >= guard) return false;
-      MsgWaitForMultipleObjects(1, &note_, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(guard - now, 200)),
-                                QS_ALLINPUT);
+      MsgWaitForMultipleObjects(
+          1, &note_, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(guard - now, 200)), QS_ALLINPUT);
       MSG msg;
       while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);

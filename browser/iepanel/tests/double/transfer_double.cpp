@@ -57,12 +57,8 @@ LRESULT bar_message(HWND window, UINT message, LPARAM lparam) {
         g_ops->send_plugin_presence(bar);
       }
       return 1;
-    case tm_active_host:
-      note("host " + text_of(record));
-      return 1;
-    case tm_add_to_except:
-      note("except " + text_of(record));
-      return 1;
+    case tm_active_host: note("host " + text_of(record)); return 1;
+    case tm_add_to_except: note("except " + text_of(record)); return 1;
     case tm_site_props:
       note("request " + std::to_string(message) + " " + text_of(record));
       return 1;
@@ -71,8 +67,7 @@ LRESULT bar_message(HWND window, UINT message, LPARAM lparam) {
       g_ops->remove_client(reinterpret_cast<HWND>(static_cast<uintptr_t>(value)));
       note("disconnect " + std::to_string(value));
       return 1;
-    default:
-      break;
+    default: break;
   }
   if (index >= 0 && snapshot_u32(record, &value)) {
     note("state " + std::to_string(index) + " " + std::to_string(value));
@@ -99,8 +94,7 @@ LRESULT CALLBACK server_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
       note("closing");
       PostQuitMessage(0);
       return 0;
-    default:
-      return DefWindowProcA(window, message, wparam, lparam);
+    default: return DefWindowProcA(window, message, wparam, lparam);
   }
 }
 
