@@ -8,7 +8,6 @@
 ie_harbelt_plugin::ie_harbelt_plugin(idle_thread* join_thread) : trace_(module_trace()) {
   band_created();
   transfer_ = std::make_unique<ie_plugin_data_transfer>(join_thread);
-  transfer_->connection().trace.open(module_trace().log_file().c_str(), false, false);
   dialog_ =
       std::make_unique<pane_bar_wnd>(transfer_.get(), static_cast<ibrowser*>(this), join_thread);
   last_url_ = SysAllocStringLen(nullptr, 2048);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "interfaces/browser_transfer.h"
+#include "module_state.h"
 #include "transfer_channel.h"
 #include "transfer_section.h"
 
@@ -18,7 +19,7 @@ transfer_names& client_transfer_names() {
   return names;
 }
 
-transfer_connection::transfer_connection() {
+transfer_connection::transfer_connection() : trace(module_trace()) {
   trace.set_object("ie_plugin_data_transfer");
 }
 
