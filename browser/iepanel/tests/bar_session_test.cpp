@@ -97,6 +97,28 @@ TEST_F(BarSession, ReachesTheServerReportsEachPagesHostAndReconnectsAfterARestar
   EXPECT_TRUE(restarted.close());
 }
 
+// A host that stops answering holds the browser up for a while, not for
+// good, and the bar goes on once it answers again.
+TEST_F(BarSession, AHungServerDoesNotHangTheBrowser) {
+  HANDLE release = CreateEventA(nullptr, FALSE, FALSE, "transfer_double_release");
+  hbtest::transfer_double server;
+  ASSERT_TRUE(server.start());
+  band_session session;
+  ASSERT_EQ(session.open(browser_bar_clsid), S_OK);
+  ASSERT_TRUE(server.wait_for(sender_of(session.band_window())));
+  ASSERT_TRUE(server.post(WM_APP + 3, 0, 0));
+  ASSERT_TRUE(server.wait_for("hanging"));
+  session.navigate("http://while-hung.example/");
+  EXPECT_EQ(session.location(), "http://while-hung.example/") << "the navigation went on";
+  SetEvent(release);
+  ASSERT_TRUE(server.wait_for("resumed"));
+  session.navigate("http://after.example/");
+  ASSERT_TRUE(server.wait_for("host after.example"));
+  EXPECT_EQ(session.close(), S_OK);
+  EXPECT_TRUE(server.close());
+  CloseHandle(release);
+}
+
 TEST_F(BarSession, AnswersTheBrowsersCallsWithoutAServer) {
   band_session session;
   ASSERT_EQ(session.open(browser_bar_clsid), S_OK);

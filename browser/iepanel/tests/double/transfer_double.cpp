@@ -4,7 +4,8 @@
 // ("connect", "host", "except", "disconnect", "request", "state"), then
 // sets the event "transfer_double_note" so that a test waiting on it reads
 // the line. Posted WM_APP + 1 (index, value) sets a state and pushes the
-// states to every bar, WM_APP + 2 asks every bar to reload its page; WM_CLOSE
+// states to every bar, WM_APP + 2 asks every bar to reload its page, WM_APP
+// + 3 hangs it until the event "transfer_double_release" is set; WM_CLOSE
 // ends it, telling the bars the host closes.
 // --slow MS makes it a slow reader: it waits MS milliseconds before it
 // reads each record.
@@ -86,6 +87,15 @@ LRESULT CALLBACK server_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
       g_ops->push_states(nullptr);
       note("pushed");
       return 0;
+    case WM_APP + 3: {
+      // Hung: nothing is served until the test sets the event.
+      HANDLE release = CreateEventA(nullptr, FALSE, FALSE, "transfer_double_release");
+      note("hanging");
+      WaitForSingleObject(release, INFINITE);
+      CloseHandle(release);
+      note("resumed");
+      return 0;
+    }
     case WM_APP + 2:
       note(std::string("refreshed ") + (g_ops->send_refresh(nullptr) ? "1" : "0"));
       return 0;
