@@ -40,7 +40,10 @@ bool transfer_reader::take(shared_section& section, LPARAM lparam, transfer_snap
   read_transfer_record(record, out);
   section.unlock();
   ++reads_;
-  if (transfer_tag_matches(out->tag, lparam)) return true;
+  if (transfer_tag_matches(out->tag, lparam)) {
+    forget(out->tag);
+    return true;
+  }
   keep(*out);
   return take_kept(static_cast<uint32_t>(lparam), out);
 }
@@ -55,6 +58,11 @@ void transfer_reader::keep(const transfer_snapshot& record) {
     }
   kept_[next_] = kept_record{record, reads_, true};
   next_ = (next_ + 1) % kKept;
+}
+
+void transfer_reader::forget(uint32_t tag) {
+  for (kept_record& k : kept_)
+    if (k.used && k.record.tag == tag) k.used = false;
 }
 
 bool transfer_reader::take_kept(uint32_t tag, transfer_snapshot* out) {

@@ -51,6 +51,8 @@ class transfer_reader {
   };
   void keep(const transfer_snapshot& record);
   bool take_kept(uint32_t tag, transfer_snapshot* out);
+  // A record taken as it stood is not kept for its message any more.
+  void forget(uint32_t tag);
 
   kept_record kept_[kKept];
   int next_ = 0;
