@@ -15,6 +15,9 @@
 
 class transfer_server_ops {
  public:
+  // How long a send to a bar waits for a hung browser.
+  static constexpr DWORD server_send_timeout = 5000;
+
   transfer_server_ops();
   ~transfer_server_ops();
   transfer_server_ops(const transfer_server_ops&) = delete;
@@ -28,7 +31,8 @@ class transfer_server_ops {
 
   // Writes the record (sender 0, tagged) and sends the message to one bar; a
   // record a live bar did not take goes again. Nothing is sent when the
-  // mutex is not had in time.
+  // mutex is not had in time. Every send to a bar gives up on a hung browser
+  // after server_send_timeout.
   bool _send_client_msg(HWND window, UINT message, const void* payload, DWORD length);
   // The bare message to every client, last first; the AND of the answers.
   bool send_broadcast(UINT message, WPARAM wparam, LPARAM lparam);
