@@ -227,4 +227,48 @@ TEST_F(BarSession, SetSiteNullReleasesTheSite) {
   CoUninitialize();
 }
 
+// A copy of the module in a folder of its own, with trace output off in the
+// registry: the module still writes its log beside itself, in the browser's
+// order of calls, and moves the last run's log aside at each load.
+TEST_F(BarSession, WritesItsLogBesideItselfInTheBrowsersOrder) {
+  HKEY software = nullptr;
+  const DWORD off = 0;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &software, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(software, "EnableQWINLog", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off),
+                 sizeof off);
+  RegCloseKey(software);
+  const std::string folder = hbtest::make_temp_dir("bar");
+  const std::string copy = folder + "/iepanel.dll";
+  ASSERT_TRUE(hbtest::write_file(copy, hbtest::read_file(module_path())));
+  ASSERT_EQ(hb::host::register_module(copy, false), S_OK);
+  for (int run = 0; run < 2; ++run) {
+    band_session session;
+    ASSERT_EQ(session.open(browser_bar_clsid), S_OK);
+    session.navigate("http://run" + std::to_string(run) + ".example/");
+    EXPECT_EQ(session.close(), S_OK);
+  }
+  const std::string log = hbtest::read_file(folder + "/iepanel.log");
+  const std::string last = hbtest::read_file(folder + "/iepanel.0");
+  EXPECT_NE(last.find("run0.example"), std::string::npos) << "the first run's log moved aside";
+  EXPECT_EQ(log.find("run0.example"), std::string::npos);
+  size_t at = 0;
+  for (const char* line :
+       {"[+][loc:global.DllMain] Resource localization\r\n",
+        "[+][loc:ie_harbelt_plugin.SetSite][ob:IOleWindow] Retreive interface; reason: 0x00000000",
+        "[+][loc:ie_event_handler.advise] Advise to connection point",
+        "[+][loc:ie_harbelt_plugin.SetSite] Creating client window",
+        "[+][loc:ie_harbelt_plugin.GetBandInfo] GetBandInfo called",
+        "[+][loc:ie_harbelt_plugin.GetWindow] Get plugin window",
+        "[+][loc:ie_harbelt_plugin.ShowDW][ob:Client handle] IsWindow",
+        "[+][loc:ie_event_handler.Invoke][ob:http://run1.example/] OnLinkChange",
+        "[+][loc:ie_harbelt_plugin.CloseDW] Destroy plugin window",
+        "[+][loc:ie_event_handler.unadvise] Unadvise from connection point"}) {
+    const size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << log;
+    at = found;
+  }
+}
+
 }  // namespace
