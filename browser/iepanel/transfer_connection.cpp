@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "interfaces/browser_transfer.h"
+#include "module_state.h"
 #include "transfer_channel.h"
 #include "transfer_section.h"
 
@@ -18,7 +19,7 @@ transfer_names& client_transfer_names() {
   return names;
 }
 
-transfer_connection::transfer_connection() {
+transfer_connection::transfer_connection() : trace(module_trace()) {
   trace.set_object("ie_plugin_data_transfer");
 }
 
@@ -68,6 +69,11 @@ bool transfer_connection::send(UINT message, const void* payload, DWORD length, 
 void transfer_connection::close_section() {
   std::lock_guard<std::mutex> hold(lock_);
   section_.close();
+}
+
+bool transfer_connection::take(LPARAM lparam, transfer_snapshot* out) {
+  std::lock_guard<std::mutex> hold(lock_);
+  return reader_.take(section_, lparam, out);
 }
 
 bool transfer_connection::server_missing() {

@@ -10,6 +10,8 @@
 
 #include "base/module.h"
 #include "log_context.h"
+#include "transfer_channel.h"
+#include "transfer_record_io.h"
 
 // The names the client looks for; the self-test replaces them before any bar
 // connects.
@@ -40,6 +42,9 @@ class transfer_connection {
   bool send(UINT message, const void* payload, DWORD length, DWORD timeout);
   void close_section();
   bool server_missing();
+  // The record a server's message announced (lParam its tag), read under
+  // the mutex; false on time-out, without a section or for another record.
+  bool take(LPARAM lparam, transfer_snapshot* out);
 
   void set_own_window(HWND window);
   HWND own_window();
@@ -51,6 +56,7 @@ class transfer_connection {
  private:
   std::mutex lock_;  // guards all below; never held across a send
   shared_section section_;
+  transfer_reader reader_;
   HWND server_ = nullptr;
   HWND own_ = nullptr;
   HWND site_ = nullptr;

@@ -33,3 +33,49 @@ bool take_transfer_record(shared_section& section, LPARAM lparam, transfer_snaps
   section.unlock();
   return transfer_tag_matches(out->tag, lparam);
 }
+
+bool transfer_reader::take(shared_section& section, LPARAM lparam, transfer_snapshot* out) {
+  auto* record = static_cast<const transfer_record*>(section.lock(transfer_lock_wait));
+  if (!record) return false;
+  read_transfer_record(record, out);
+  section.unlock();
+  ++reads_;
+  if (transfer_tag_matches(out->tag, lparam)) {
+    forget(out->tag);
+    return true;
+  }
+  keep(*out);
+  return take_kept(static_cast<uint32_t>(lparam), out);
+}
+
+void transfer_reader::keep(const transfer_snapshot& record) {
+  if (record.tag == 0) return;  // an untagged writer's record names no message
+  for (kept_record& k : kept_)
+    if (k.used && k.record.tag == record.tag) {
+      k.record = record;
+      k.read = reads_;
+      return;
+    }
+  kept_[next_] = kept_record{record, reads_, true};
+  next_ = (next_ + 1) % kKept;
+}
+
+void transfer_reader::forget(uint32_t tag) {
+  for (kept_record& k : kept_)
+    if (k.used && k.record.tag == tag) k.used = false;
+}
+
+bool transfer_reader::take_kept(uint32_t tag, transfer_snapshot* out) {
+  for (kept_record& k : kept_) {
+    if (!k.used) continue;
+    if (reads_ - k.read > kKeptReads) {
+      k.used = false;
+      continue;
+    }
+    if (k.record.tag != tag) continue;
+    *out = k.record;
+    k.used = false;  // a record is taken once
+    return true;
+  }
+  return false;
+}

@@ -28,3 +28,33 @@ LRESULT send_transfer_message(HWND window, UINT message, uint32_t tag, DWORD tim
 // mutex, only when field 0 is the message's tag (lParam 0: untagged, taken
 // as is). False on time-out or for another writer's record.
 bool take_transfer_record(shared_section& section, LPARAM lparam, transfer_snapshot* out);
+
+// A receiver's reads. A writer's record can be read under another writer's
+// message before its own message comes; the reader keeps the last records it
+// saw for a few reads, so a record read early is still taken under its own
+// message and two writers racing a slow reader do not keep refusing each
+// other.
+class transfer_reader {
+ public:
+  // As take_transfer_record, also taking a record seen by an earlier read.
+  bool take(shared_section& section, LPARAM lparam, transfer_snapshot* out);
+
+ private:
+  static constexpr int kKept = 8;
+  // A kept record is forgotten after this many reads, before its writer's
+  // tags could come round again.
+  static constexpr uint32_t kKeptReads = 64;
+  struct kept_record {
+    transfer_snapshot record;
+    uint32_t read = 0;  // the read that saw it
+    bool used = false;
+  };
+  void keep(const transfer_snapshot& record);
+  bool take_kept(uint32_t tag, transfer_snapshot* out);
+  // A record taken as it stood is not kept for its message any more.
+  void forget(uint32_t tag);
+
+  kept_record kept_[kKept];
+  int next_ = 0;
+  uint32_t reads_ = 0;
+};

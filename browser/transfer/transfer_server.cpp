@@ -7,6 +7,20 @@
 #include "transfer_channel.h"
 #include "transfer_section.h"
 
+namespace {
+
+// A bare message to a bar; a hung browser makes it fail after a while
+// instead of holding the server's thread.
+LRESULT send_bare(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutA(window, message, wparam, lparam, SMTO_ABORTIFHUNG,
+                           transfer_server_ops::server_send_timeout, &result))
+    return 0;
+  return static_cast<LRESULT>(result);
+}
+
+}  // namespace
+
 transfer_server_ops::transfer_server_ops() {
   trace.set_object("transfer_server");
 }
@@ -29,7 +43,8 @@ bool transfer_server_ops::_send_client_msg(HWND window, UINT message, const void
     const uint32_t tag = process_tagger().next(message);
     if (!put_transfer_record(section_, tag, 0, payload, length)) return true;
     bool answered = false;
-    if (send_transfer_message(window, message, tag, 0, &answered) || !answered) break;
+    if (send_transfer_message(window, message, tag, server_send_timeout, &answered) || !answered)
+      break;
   }
   return true;
 }
@@ -39,7 +54,7 @@ bool transfer_server_ops::send_broadcast(UINT message, WPARAM wparam, LPARAM lpa
   trace.trace("Send broadcast message", nullptr, true);
   bool all = true;
   for (auto it = clients_.rbegin(); it != clients_.rend(); ++it)
-    if (*it && !SendMessageA(*it, message, wparam, lparam)) all = false;
+    if (*it && !send_bare(*it, message, wparam, lparam)) all = false;
   return all;
 }
 
@@ -60,8 +75,8 @@ bool transfer_server_ops::push_states(HWND window) {
 
 void transfer_server_ops::send_plugin_presence(HWND window) {
   if (window && IsWindow(window)) {
-    SendMessageA(window, tm_ad_plugin_load, ads_plugin ? 1 : 0, 0);
-    SendMessageA(window, tm_ac_plugin_load, ac_plugin ? 1 : 0, 0);
+    send_bare(window, tm_ad_plugin_load, ads_plugin ? 1 : 0, 0);
+    send_bare(window, tm_ac_plugin_load, ac_plugin ? 1 : 0, 0);
     return;
   }
   send_broadcast(tm_ad_plugin_load, ads_plugin ? 1 : 0, 0);
@@ -69,7 +84,7 @@ void transfer_server_ops::send_plugin_presence(HWND window) {
 }
 
 bool transfer_server_ops::send_refresh(HWND window) {
-  if (window && IsWindow(window)) return SendMessageA(window, tm_refresh_browser, 0, 0) != 0;
+  if (window && IsWindow(window)) return send_bare(window, tm_refresh_browser, 0, 0) != 0;
   return send_broadcast(tm_refresh_browser, 0, 0);
 }
 

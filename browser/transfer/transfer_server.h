@@ -11,9 +11,13 @@
 #include "base/module.h"
 #include "interfaces/browser_transfer.h"
 #include "log_context.h"
+#include "transfer_channel.h"
 
 class transfer_server_ops {
  public:
+  // How long a send to a bar waits for a hung browser.
+  static constexpr DWORD server_send_timeout = 5000;
+
   transfer_server_ops();
   ~transfer_server_ops();
   transfer_server_ops(const transfer_server_ops&) = delete;
@@ -27,7 +31,8 @@ class transfer_server_ops {
 
   // Writes the record (sender 0, tagged) and sends the message to one bar; a
   // record a live bar did not take goes again. Nothing is sent when the
-  // mutex is not had in time.
+  // mutex is not had in time. Every send to a bar gives up on a hung browser
+  // after server_send_timeout.
   bool _send_client_msg(HWND window, UINT message, const void* payload, DWORD length);
   // The bare message to every client, last first; the AND of the answers.
   bool send_broadcast(UINT message, WPARAM wparam, LPARAM lparam);
@@ -35,6 +40,9 @@ class transfer_server_ops {
   bool push_states(HWND window);
   void send_plugin_presence(HWND window);
   bool send_refresh(HWND window);
+
+  // The record a bar's message announced (lParam its tag).
+  bool take(LPARAM lparam, transfer_snapshot* out) { return reader_.take(section_, lparam, out); }
 
   bool set_state(int index, uint32_t value);
   uint32_t state(int index) const {
@@ -52,6 +60,7 @@ class transfer_server_ops {
 
  private:
   shared_section section_;
+  transfer_reader reader_;
   std::vector<HWND> clients_;
   uint32_t states_[transfer_state_count] = {};
 };

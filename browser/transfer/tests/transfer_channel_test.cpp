@@ -104,3 +104,40 @@ TEST(TransferChannel, NothingIsWrittenWithoutTheMutexOrPastTheRecord) {
   server.unlock();
   server.close();
 }
+
+// A record read under another writer's message is still taken under its
+// own, once, and only for a while.
+TEST(TransferChannel, ReaderTakesARecordSeenEarlierUnderItsOwnMessageOnce) {
+  shared_section server, bar;
+  ASSERT_TRUE(create_transfer_section(server, "chan_reader"));
+  ASSERT_TRUE(open_transfer_section(bar, "chan_reader"));
+  transfer_tagger tagger(7);
+  transfer_reader reader;
+  transfer_snapshot s;
+  const char* host = nullptr;
+
+  const uint32_t first = tagger.next(WM_USER + 20), second = tagger.next(WM_USER + 5);
+  ASSERT_TRUE(put_transfer_record(bar, first, 0, "first.example", 14));
+  ASSERT_TRUE(put_transfer_record(bar, second, 0, "second.example", 15));
+  // The first message finds the second writer's record and refuses it.
+  EXPECT_FALSE(reader.take(server, static_cast<LPARAM>(first), &s));
+  // The first writer writes again before the second message is read.
+  const uint32_t again = tagger.next(WM_USER + 20);
+  ASSERT_TRUE(put_transfer_record(bar, again, 0, "first.example", 14));
+  ASSERT_TRUE(reader.take(server, static_cast<LPARAM>(second), &s));
+  ASSERT_TRUE(snapshot_text(s, &host));
+  EXPECT_STREQ(host, "second.example") << "under its own message";
+  EXPECT_FALSE(reader.take(server, static_cast<LPARAM>(second), &s)) << "taken once";
+  ASSERT_TRUE(reader.take(server, static_cast<LPARAM>(again), &s));
+  EXPECT_STREQ(reinterpret_cast<const char*>(s.payload), "first.example");
+
+  // A record seen long ago is forgotten.
+  const uint32_t old = tagger.next(WM_USER + 5);
+  ASSERT_TRUE(put_transfer_record(bar, old, 0, "old.example", 12));
+  EXPECT_FALSE(reader.take(server, static_cast<LPARAM>(tagger.next(WM_USER + 9)), &s));
+  ASSERT_TRUE(put_transfer_record(bar, tagger.next(WM_USER + 9), 0, "x", 2));
+  for (int i = 0; i < 70; ++i) reader.take(server, 0, &s);
+  EXPECT_FALSE(reader.take(server, static_cast<LPARAM>(old), &s));
+  bar.close();
+  server.close();
+}

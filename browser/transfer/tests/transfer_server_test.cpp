@@ -1,9 +1,11 @@
 // The server side: states pushed in their order, clients, broadcasts.
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include <hb_testing.h>
 #include <windows.h>
 
 #include "transfer_channel.h"
@@ -85,4 +87,35 @@ TEST(TransferServer, ClientsAndBroadcasts) {
   EXPECT_TRUE(ops.is_client(first));
   DestroyWindow(first);
   DestroyWindow(second);
+}
+
+// A bar whose thread stopped serving its windows: every send to it gives up
+// instead of holding the server's thread.
+TEST(TransferServer, HungBarDoesNotHoldTheServer) {
+  transfer_server_ops ops;
+  server = &ops;
+  ASSERT_TRUE(ops.open_section("server_hung"));
+  HANDLE created = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HWND bar = nullptr;
+  std::thread browser([&] {
+    bar = make_bar();
+    SetEvent(created);
+    WaitForSingleObject(release, INFINITE);  // hung: its queue is not looked at
+    DestroyWindow(bar);
+  });
+  WaitForSingleObject(created, INFINITE);
+  HbSetHungTimeout(0);
+  ops.add_client(bar);
+  seen.clear();
+  EXPECT_TRUE(ops.push_states(bar));
+  ops.send_plugin_presence(bar);
+  EXPECT_FALSE(ops.send_refresh(bar));
+  EXPECT_FALSE(ops.send_broadcast(WM_USER + 18, 0, 0));
+  EXPECT_TRUE(seen.empty());
+  HbSetHungTimeout(5000);
+  SetEvent(release);
+  browser.join();
+  CloseHandle(created);
+  CloseHandle(release);
 }
