@@ -95,6 +95,7 @@ bool CUpdateParser::parse(const std::string& text) {
   read_scripts(text);
   bool ok = read_components(text);
   for (const auto& c : components) {
+    c->required.reserve(c->required_ids.size());
     for (uint32_t id : c->required_ids) {
       update_component* found = component_by_id(id);
       if (!found) {
@@ -185,6 +186,7 @@ bool CUpdateParser::read_applications(const std::string& text) {
     time_key(block, "FileTime", &app.file_time);
     if (auto build = block.find("Build")) read_decimal(*build, &app.build);
     if (auto comps = block.find("Comps")) app.component_ids = read_id_list(*comps);
+    app.components.reserve(app.component_ids.size());
     for (uint32_t id : app.component_ids) {
       update_component* found = component_by_id(id);
       if (!found) {

@@ -2,6 +2,7 @@
 #include "update/parser/qus_values.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -15,6 +16,13 @@ int hex_digit(char c) {
 }
 
 bool is_separator(char c) { return c == '\n' || c == '\r' || c == ',' || c == ' '; }
+
+// The value's first line: up to its first CR or LF.
+std::string_view first_line(std::string_view value) {
+  size_t end = 0;
+  while (end < value.size() && value[end] != '\r' && value[end] != '\n') ++end;
+  return value.substr(0, end);
+}
 
 }  // namespace
 
@@ -83,8 +91,7 @@ bool read_text(std::string_view value, std::string* out) {
     out->assign(value.substr(1, end - 1));
     return true;
   }
-  size_t end = value.find_first_of("\r\n");
-  out->assign(value.substr(0, end));
+  out->assign(first_line(value));
   return true;
 }
 
@@ -109,7 +116,7 @@ bool scan_int(std::string_view text, size_t* at, int* out) {
 
 bool read_time(std::string_view value, FILETIME* out) {
   // "%d.%d.%d %d:%d" on the value's first line.
-  const std::string_view line = value.substr(0, value.find_first_of("\r\n"));
+  const std::string_view line = first_line(value);
   int fields[5] = {};
   const char after[5] = {'.', '.', ' ', ':', 0};
   size_t at = 0;
@@ -132,6 +139,10 @@ bool read_flag(std::string_view value) {
 }
 
 std::vector<uint32_t> read_id_list(std::string_view value) {
+  // Short lists are gathered on the stack, so that the list is allocated
+  // once.
+  uint32_t first[16];
+  size_t count = 0;
   std::vector<uint32_t> ids;
   size_t i = 0;
   for (;;) {
@@ -139,8 +150,15 @@ std::vector<uint32_t> read_id_list(std::string_view value) {
     size_t end = i;
     while (end < value.size() && !is_separator(value[end])) ++end;
     uint32_t id = 0;
-    if (i == end || !read_number(value.substr(i, end - i), &id)) return ids;
-    ids.push_back(id);
+    if (i == end || !read_number(value.substr(i, end - i), &id)) break;
+    if (count < std::size(first)) {
+      first[count++] = id;
+    } else {
+      if (ids.empty()) ids.assign(first, first + count);
+      ids.push_back(id);
+    }
     i = end;
   }
+  if (ids.empty()) ids.assign(first, first + count);
+  return ids;
 }
