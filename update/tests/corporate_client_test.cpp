@@ -1,0 +1,151 @@
+// The corporate protocol's client against a test server: greetings, calls
+// with their payloads, downloads in chunks and replies that break the rules.
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <hb_test.h>
+#include <hb_testing.h>
+
+#include "fake_corporate_server.h"
+#include "interfaces/corporate_update_protocol.h"
+#include "update/corporate/system_text.h"
+#include "update/corporate/update_client.h"
+#include "update/settings/engine_settings.h"
+
+namespace {
+
+namespace cu = corporate_update;
+using updtest::corporate_script;
+using updtest::download_fault;
+using updtest::fake_corporate_server;
+
+// The client's settings point at the server.
+void aim_at(const fake_corporate_server& server) {
+  settings().aus_addr[0] = 127, settings().aus_addr[1] = 0, settings().aus_addr[2] = 0,
+  settings().aus_addr[3] = 1;
+  settings().aus_port = server.port();
+}
+
+// Whether the debugger output since the last check holds the text.
+bool traced(const std::string& text) {
+  const bool found = std::string(HbDebugOutput()).find(text) != std::string::npos;
+  HbTestReset(HB_RESET_DEBUG_OUTPUT);
+  return found;
+}
+
+TEST(CorporateClient, GreetingsThatFail) {
+  const struct {
+    std::string greeting;
+    bool close;
+    const char* code;
+  } cases[] = {
+      {fake_corporate_server::greeting(1).substr(0, 33), true,
+       "fault to initialize 6/"},                                             // closed early
+      {fake_corporate_server::greeting(0), false, "fault to initialize 9/"},  // refused
+      {std::string(16, 'x') + fake_corporate_server::greeting(1).substr(16), false,
+       "fault to initialize 7/"},
+  };
+  HbTestReset(HB_RESET_DEBUG_OUTPUT);
+  for (const auto& c : cases) {
+    fake_corporate_server server({c.greeting, c.close, "", download_fault::none});
+    aim_at(server);
+    update_client client;
+    EXPECT_FALSE(client.connect());
+    EXPECT_TRUE(traced(c.code)) << c.code;
+    EXPECT_FALSE(client.connected());
+    EXPECT_EQ(client.download_file("a.zip", (hbtest::make_temp_dir("corp") + "/a.zip").c_str()),
+              -1);
+  }
+}
+
+TEST(CorporateClient, SessionCallsCarryTheirPayloads) {
+  fake_corporate_server server({"", false, "", download_fault::none});
+  aim_at(server);
+  {
+    update_client client;
+    ASSERT_TRUE(client.connect());
+    EXPECT_TRUE(client.open());
+    EXPECT_TRUE(client.start_session());
+    EXPECT_TRUE(client.close());
+  }
+  auto calls = server.calls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].first, cu::method_open);
+  EXPECT_EQ(calls[1].first, cu::method_start_session);
+  EXPECT_EQ(calls[2].first, cu::method_close);
+  const auto* open = reinterpret_cast<const uint8_t*>(calls[0].second.data());
+  ASSERT_EQ(calls[0].second.size(), cu::session_payload::size);
+  EXPECT_EQ(cu::get_u32(open), 36u);
+  EXPECT_EQ(std::memcmp(open + cu::session_payload::kind, cu::client_kind, 16), 0);
+  // One connection id for every call of the connection.
+  EXPECT_EQ(calls[2].second, calls[0].second);
+  const std::string& start = calls[1].second;
+  ASSERT_EQ(start.size(), cu::start_payload::size);
+  EXPECT_EQ(cu::get_u32(reinterpret_cast<const uint8_t*>(start.data())), 439u);
+  EXPECT_EQ(start.substr(cu::start_payload::connection, 16),
+            calls[0].second.substr(cu::session_payload::connection, 16));
+  EXPECT_NE(start[cu::start_payload::computer_name], '\0');
+  EXPECT_EQ(std::string(start.data() + cu::start_payload::system_text), system_text());
+}
+
+TEST(CorporateClient, DownloadsInChunks) {
+  const struct {
+    size_t size;
+    download_fault fault;
+    int result;
+    size_t written;
+    size_t calls;
+  } cases[] = {
+      {10240, download_fault::none, 0, 10240, 2},  // the second chunk is empty
+      {25000, download_fault::none, 0, 25000, 3},
+      {100, download_fault::short_reply, 0, 100, 1},  // what arrived is taken
+      {100, download_fault::wrong_kind, 6, 0, 1},
+      {20480, download_fault::wrong_position, 5, 10240, 1},
+      {100, download_fault::long_chunk, 5, 0, 1},
+      {100, download_fault::huge_length, 3, 0, 1},
+  };
+  for (const auto& c : cases) {
+    std::string file(c.size, '\0');
+    for (size_t i = 0; i < file.size(); ++i) file[i] = static_cast<char>(i * 7 + i / 251);
+    fake_corporate_server server({"", false, file, c.fault});
+    aim_at(server);
+    HbTestReset(HB_RESET_DEBUG_OUTPUT);
+    const std::string local = hbtest::make_temp_dir("download") + "/got.zip";
+    {
+      update_client client;
+      ASSERT_TRUE(client.connect());
+      EXPECT_EQ(client.download_file("files/got.zip", local.c_str()), c.result) << c.size;
+    }
+    // A length no reply of the protocol has is refused before anything is
+    // allocated.
+    if (c.fault == download_fault::huge_length) {
+      EXPECT_TRUE(traced("error during invoke: 9/"));
+    }
+    const std::string got = hbtest::read_file(local);
+    EXPECT_EQ(got, file.substr(0, c.written)) << c.size;
+    auto calls = server.calls();
+    ASSERT_EQ(calls.size(), c.calls) << c.size;
+    const auto* first = reinterpret_cast<const uint8_t*>(calls[0].second.data());
+    EXPECT_EQ(cu::get_u32(first), 300u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(first + cu::download_payload::file_name),
+                 "files/got.zip");
+    EXPECT_EQ(cu::get_u32(first + cu::download_payload::chunk_size), 10240u);
+  }
+}
+
+TEST(CorporateClient, LongRemoteNamesAreRefusedNotCut) {
+  fake_corporate_server server({"", false, "data", download_fault::none});
+  aim_at(server);
+  {
+    update_client client;
+    ASSERT_TRUE(client.connect());
+    EXPECT_EQ(client.download_file(std::string(256, 'n').c_str(),
+                                   (hbtest::make_temp_dir("long") + "/x").c_str()),
+              3);
+  }
+  EXPECT_TRUE(server.calls().empty());
+}
+
+}  // namespace
