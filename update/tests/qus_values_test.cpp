@@ -109,7 +109,9 @@ TEST(QusValues, OneScanOfABlockAnswersAsTheSearch) {
       auto expected = find_key(block, key);
       auto got = scanned.find(key);
       ASSERT_EQ(got.has_value(), expected.has_value()) << block << " / " << key;
-      if (got) EXPECT_EQ(got->data(), expected->data()) << block << " / " << key;
+      if (got) {
+        EXPECT_EQ(got->data(), expected->data()) << block << " / " << key;
+      }
     }
   }
 }
