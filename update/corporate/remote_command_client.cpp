@@ -46,6 +46,16 @@ bool receive_all(SOCKET s, void* data, size_t length) {
   return true;
 }
 
+// Waits until the socket has something to read (or its peer closed), at
+// most ms milliseconds; false when the time passed.
+bool wait_readable(SOCKET s, DWORD ms) {
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(s, &readable);
+  const timeval wait = {static_cast<long>(ms / 1000), static_cast<long>(ms % 1000) * 1000};
+  return select(0, &readable, nullptr, nullptr, &wait) > 0;
+}
+
 }  // namespace
 
 remote_command_client::remote_command_client() {
@@ -108,8 +118,10 @@ int remote_command_client::take_greeting() {
       continue;
     }
     if (n == 0) return 6;
-    if (WSAGetLastError() != WSAEWOULDBLOCK || GetTickCount() - start >= kGreetingTime) break;
-    Sleep(1);
+    const DWORD spent = GetTickCount() - start;
+    if (WSAGetLastError() != WSAEWOULDBLOCK || spent >= kGreetingTime) break;
+    // Rather than sleeping between reads, wait for the next bytes.
+    if (!wait_readable(socket_, kGreetingTime - spent)) break;
   }
   set_blocking(socket_, true);
   if (got >= 16 && std::memcmp(greeting, cu::server_identity, 16) != 0) return 7;
@@ -165,11 +177,12 @@ int remote_command_client::receive_reply(uint32_t length, std::vector<uint8_t>* 
     }
     // A peer that closes early leaves what arrived.
     if (n == 0) break;
-    if (WSAGetLastError() != WSAEWOULDBLOCK || GetTickCount() - start >= timeout_seconds * 1000) {
+    const DWORD spent = GetTickCount() - start;
+    if (WSAGetLastError() != WSAEWOULDBLOCK || spent >= timeout_seconds * 1000 ||
+        !wait_readable(socket_, timeout_seconds * 1000 - spent)) {
       code = 10;
       break;
     }
-    Sleep(1);
   }
   set_blocking(socket_, true);
   bytes.resize(got);
