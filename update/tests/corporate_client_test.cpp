@@ -90,6 +90,22 @@ TEST(CorporateClient, GreetingsThatFail) {
   }
 }
 
+TEST(CorporateClient, NoServerTriesASecondSocketOnce) {
+  uint16_t port = 0;
+  {
+    corporate_server gone(corporate_fault::none);
+    port = settings().aus_port;
+  }
+  settings().aus_port = port;
+  HbTestReset(HB_RESET_DEBUG_OUTPUT);
+  update_client client;
+  EXPECT_FALSE(client.connect());
+  const std::string output = HbDebugOutput();
+  EXPECT_NE(output.find("[remote_command_client] connect_t::"), std::string::npos) << output;
+  EXPECT_TRUE(traced("fault to initialize 5/")) << output;
+  EXPECT_FALSE(client.open());
+}
+
 TEST(CorporateClient, SessionCallsCarryTheirPayloads) {
   corporate_server server(corporate_fault::none);
   {
