@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "core/path.h"
+#include "core/security.h"
 #include "core/shared.h"
 
 namespace hb {
@@ -209,8 +210,22 @@ file_object::~file_object() {
 
 using namespace hb;
 
-HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, LPSECURITY_ATTRIBUTES,
-                          DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes, HANDLE) {
+namespace {
+
+// An access list that does not let everyone in keeps a new file to its
+// owner: the layer has no other users to name.
+bool private_descriptor(const SECURITY_ATTRIBUTES* attributes) {
+  if (!attributes || !attributes->lpSecurityDescriptor) return false;
+  const std::string dacl = describe_descriptor(attributes->lpSecurityDescriptor);
+  return dacl.rfind("D:", 0) == 0 && dacl != "D:NO_ACCESS_CONTROL" &&
+         dacl.find(";;;WD)") == std::string::npos;
+}
+
+}  // namespace
+
+HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+                          LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
+                          DWORD dwFlagsAndAttributes, HANDLE) {
   std::string path;
   if (!file_path(lpFileName, path)) return INVALID_HANDLE_VALUE;
   if (dwCreationDisposition < CREATE_NEW || dwCreationDisposition > TRUNCATE_EXISTING)
@@ -246,6 +261,7 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     default: break;
   }
   mode_t mode = (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0644;
+  if (private_descriptor(lpSecurityAttributes)) mode &= 0600;
   int fd = ::open(path.c_str(), flags, mode);
   if (fd < 0) return fail_errno(INVALID_HANDLE_VALUE, path);
 

@@ -9,6 +9,7 @@
 #include <sddl.h>
 
 #include "core/last_error.h"
+#include "core/security.h"
 
 namespace hb {
 namespace {
@@ -35,6 +36,7 @@ bool parse_sid(const std::string& t, std::vector<BYTE>& sid) {
   if (t == "WD") sid = make_sid(1, {SECURITY_WORLD_RID});
   else if (t == "SY") sid = make_sid(5, {SECURITY_LOCAL_SYSTEM_RID});
   else if (t == "BA") sid = make_sid(5, {SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS});
+  else if (t == "OW") sid = make_sid(3, {kOwnerRightsRid});
   else return false;
   return true;
 }

@@ -38,6 +38,7 @@ std::string sid_text(const BYTE* sid, size_t room) {
   for (int i = 2; i < 8; ++i) authority = authority << 8 | sid[i];
   if (authority == 1 && sid[1] == 1 && sub_authority(sid, 0) == SECURITY_WORLD_RID) return "WD";
   if (authority == 5 && sid[1] == 1 && sub_authority(sid, 0) == SECURITY_LOCAL_SYSTEM_RID) return "SY";
+  if (authority == 3 && sid[1] == 1 && sub_authority(sid, 0) == kOwnerRightsRid) return "OW";
   if (authority == 5 && sid[1] == 2 && sub_authority(sid, 0) == SECURITY_BUILTIN_DOMAIN_RID &&
       sub_authority(sid, 1) == DOMAIN_ALIAS_RID_ADMINS)
     return "BA";

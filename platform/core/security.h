@@ -9,6 +9,9 @@
 
 namespace hb {
 
+// OWNER RIGHTS (S-1-3-4): whoever owns the object.
+constexpr DWORD kOwnerRightsRid = 4;
+
 // "" when the descriptor has no access list; "D:NO_ACCESS_CONTROL" for a
 // NULL one; else "D:" and one "(A;;rights;;;sid)" per entry.
 std::string describe_descriptor(const void* descriptor);

@@ -38,18 +38,18 @@ void for_each_block(const std::string& text, const char* head, F read) {
 }
 
 // A text key: false when its quote is not closed; missing keys are empty.
-bool text_key(std::string_view block, const char* key, std::string* out) {
+bool text_key(const qus_block& block, const char* key, std::string* out) {
   out->clear();
-  auto value = find_key(block, key);
+  auto value = block.find(key);
   return !value || read_text(*value, out);
 }
 
-void number_key(std::string_view block, const char* key, uint32_t* out) {
-  if (auto value = find_key(block, key)) read_number(*value, out);
+void number_key(const qus_block& block, const char* key, uint32_t* out) {
+  if (auto value = block.find(key)) read_number(*value, out);
 }
 
-void time_key(std::string_view block, const char* key, FILETIME* out) {
-  if (auto value = find_key(block, key)) read_time(*value, out);
+void time_key(const qus_block& block, const char* key, FILETIME* out) {
+  if (auto value = block.find(key)) read_time(*value, out);
 }
 
 bool read_file(const char* file_name, std::string* text) {
@@ -89,16 +89,15 @@ bool CUpdateParser::load_file(const char* file_name) {
 }
 
 bool CUpdateParser::parse(const std::string& text) {
+  // The lists may have been changed since the last read: index them anew.
+  by_id_.clear();
+  indexed_ = 0;
   read_scripts(text);
   bool ok = read_components(text);
   for (const auto& c : components) {
+    c->required.reserve(c->required_ids.size());
     for (uint32_t id : c->required_ids) {
-      update_component* found = nullptr;
-      for (const auto& other : components)
-        if (other->id == id) {
-          found = other.get();
-          break;
-        }
+      update_component* found = component_by_id(id);
       if (!found) {
         report_critical("[-] update_parser:load_file Invalid required comp ref [%08X] in [%08X]", id, c->id);
         ok = false;
@@ -123,9 +122,18 @@ void CUpdateParser::read_scripts(const std::string& text) {
   }
 }
 
+update_component* CUpdateParser::component_by_id(uint32_t id) {
+  // The index grows with the list: a read only appends components.
+  for (; indexed_ < components.size(); ++indexed_)
+    by_id_.emplace(components[indexed_]->id, components[indexed_].get());
+  auto found = by_id_.find(id);
+  return found == by_id_.end() ? nullptr : found->second;
+}
+
 bool CUpdateParser::read_components(const std::string& text) {
   bool ok = true;
-  for_each_block(text, "[Components]", [&](std::string_view block) {
+  for_each_block(text, "[Components]", [&](std::string_view text_block) {
+    const qus_block block(text_block);
     auto c = std::make_unique<update_component>();
     update_component& comp = *c;
     components.push_back(std::move(c));
@@ -146,8 +154,8 @@ bool CUpdateParser::read_components(const std::string& text) {
     if (comp.description.size() > kDescrField) comp.description.resize(kDescrField);
     time_key(block, "FileTime", &comp.file_time);
     number_key(block, "Size", &comp.size);
-    if (auto hidden = find_key(block, "Hidden")) comp.hidden = read_flag(*hidden);
-    if (auto required = find_key(block, "Required")) comp.required_ids = read_id_list(*required);
+    if (auto hidden = block.find("Hidden")) comp.hidden = read_flag(*hidden);
+    if (auto required = block.find("Required")) comp.required_ids = read_id_list(*required);
     return true;
   });
   return ok;
@@ -155,7 +163,8 @@ bool CUpdateParser::read_components(const std::string& text) {
 
 bool CUpdateParser::read_applications(const std::string& text) {
   bool ok = true;
-  for_each_block(text, "[Apps]", [&](std::string_view block) {
+  for_each_block(text, "[Apps]", [&](std::string_view text_block) {
+    const qus_block block(text_block);
     auto a = std::make_unique<update_application>();
     update_application& app = *a;
     applications.push_back(std::move(a));
@@ -175,12 +184,11 @@ bool CUpdateParser::read_applications(const std::string& text) {
       return ok = false;
     }
     time_key(block, "FileTime", &app.file_time);
-    if (auto build = find_key(block, "Build")) read_decimal(*build, &app.build);
-    if (auto comps = find_key(block, "Comps")) app.component_ids = read_id_list(*comps);
+    if (auto build = block.find("Build")) read_decimal(*build, &app.build);
+    if (auto comps = block.find("Comps")) app.component_ids = read_id_list(*comps);
+    app.components.reserve(app.component_ids.size());
     for (uint32_t id : app.component_ids) {
-      update_component* found = nullptr;
-      for (const auto& c : components)
-        if (c->id == id) found = found ? found : c.get();
+      update_component* found = component_by_id(id);
       if (!found) {
         report_critical("[-] update_parser:load_file Invalid APP comp [%08X] in [%08X]", id, app.id);
         ok = false;

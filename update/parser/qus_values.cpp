@@ -1,8 +1,8 @@
 // Reading the value forms of a description block.
 #include "update/parser/qus_values.h"
 
-#include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -17,6 +17,13 @@ int hex_digit(char c) {
 
 bool is_separator(char c) { return c == '\n' || c == '\r' || c == ',' || c == ' '; }
 
+// The value's first line: up to its first CR or LF.
+std::string_view first_line(std::string_view value) {
+  size_t end = 0;
+  while (end < value.size() && value[end] != '\r' && value[end] != '\n') ++end;
+  return value.substr(0, end);
+}
+
 }  // namespace
 
 std::optional<std::string_view> find_key(std::string_view block, const char* key) {
@@ -24,6 +31,33 @@ std::optional<std::string_view> find_key(std::string_view block, const char* key
   size_t at = block.find(pattern);
   if (at == std::string_view::npos) return std::nullopt;
   return block.substr(at + pattern.size());
+}
+
+qus_block::qus_block(std::string_view block) : block_(block) {
+  const char* start = block.data();
+  const char* end = start + block.size();
+  for (const char* at = start; at < end;) {
+    const void* sign = std::memchr(at, '=', static_cast<size_t>(end - at));
+    if (!sign) break;
+    if (count_ == kPlaces) {
+      more_ = true;
+      break;
+    }
+    equals_[count_++] = static_cast<size_t>(static_cast<const char*>(sign) - start);
+    at = static_cast<const char*>(sign) + 1;
+  }
+}
+
+std::optional<std::string_view> qus_block::find(const char* key) const {
+  const size_t length = std::strlen(key);
+  // "key=" first occurs where the first sign follows the key.
+  for (size_t i = 0; i < count_; ++i) {
+    const size_t sign = equals_[i];
+    if (sign >= length && std::memcmp(block_.data() + sign - length, key, length) == 0)
+      return block_.substr(sign + 1);
+  }
+  if (more_) return find_key(block_, key);
+  return std::nullopt;
 }
 
 bool read_number(std::string_view value, uint32_t* out) {
@@ -57,23 +91,46 @@ bool read_text(std::string_view value, std::string* out) {
     out->assign(value.substr(1, end - 1));
     return true;
   }
-  size_t end = value.find_first_of("\r\n");
-  out->assign(value.substr(0, end));
+  out->assign(first_line(value));
   return true;
 }
 
+namespace {
+
+// A decimal number after optional blanks, as the pattern's "%d" reads it.
+bool scan_int(std::string_view text, size_t* at, int* out) {
+  size_t i = *at;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  if (i >= text.size() || !is_digit(text[i])) return false;
+  long value = 0;
+  for (; i < text.size() && is_digit(text[i]); ++i)
+    if (value < 100000000) value = value * 10 + (text[i] - '0');
+  *out = static_cast<int>(negative ? -value : value);
+  *at = i;
+  return true;
+}
+
+}  // namespace
+
 bool read_time(std::string_view value, FILETIME* out) {
-  char line[64] = {};
-  std::string_view first = value.substr(0, value.find_first_of("\r\n"));
-  std::memcpy(line, first.data(), first.size() < sizeof line - 1 ? first.size() : sizeof line - 1);
+  // "%d.%d.%d %d:%d" on the value's first line.
+  const std::string_view line = first_line(value);
+  int fields[5] = {};
+  const char after[5] = {'.', '.', ' ', ':', 0};
+  size_t at = 0;
+  for (int i = 0; i < 5; ++i) {
+    if (!scan_int(line, &at, &fields[i])) return false;
+    if (after[i] == ' ') continue;  // the blank before the hour is skipped with it
+    if (after[i] && (at >= line.size() || line[at++] != after[i])) return false;
+  }
   SYSTEMTIME time = {};
-  int day = 0, month = 0, year = 0, hour = 0, minute = 0;
-  if (std::sscanf(line, "%d.%d.%d %d:%d", &day, &month, &year, &hour, &minute) != 5) return false;
-  time.wDay = static_cast<WORD>(day);
-  time.wMonth = static_cast<WORD>(month);
-  time.wYear = static_cast<WORD>(year);
-  time.wHour = static_cast<WORD>(hour);
-  time.wMinute = static_cast<WORD>(minute);
+  time.wDay = static_cast<WORD>(fields[0]);
+  time.wMonth = static_cast<WORD>(fields[1]);
+  time.wYear = static_cast<WORD>(fields[2]);
+  time.wHour = static_cast<WORD>(fields[3]);
+  time.wMinute = static_cast<WORD>(fields[4]);
   return SystemTimeToFileTime(&time, out) != FALSE;
 }
 
@@ -82,6 +139,10 @@ bool read_flag(std::string_view value) {
 }
 
 std::vector<uint32_t> read_id_list(std::string_view value) {
+  // Short lists are gathered on the stack, so that the list is allocated
+  // once.
+  uint32_t first[16];
+  size_t count = 0;
   std::vector<uint32_t> ids;
   size_t i = 0;
   for (;;) {
@@ -89,8 +150,15 @@ std::vector<uint32_t> read_id_list(std::string_view value) {
     size_t end = i;
     while (end < value.size() && !is_separator(value[end])) ++end;
     uint32_t id = 0;
-    if (i == end || !read_number(value.substr(i, end - i), &id)) return ids;
-    ids.push_back(id);
+    if (i == end || !read_number(value.substr(i, end - i), &id)) break;
+    if (count < std::size(first)) {
+      first[count++] = id;
+    } else {
+      if (ids.empty()) ids.assign(first, first + count);
+      ids.push_back(id);
+    }
     i = end;
   }
+  if (ids.empty()) ids.assign(first, first + count);
+  return ids;
 }

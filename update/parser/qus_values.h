@@ -15,6 +15,23 @@
 // end); none when the block does not hold it.
 std::optional<std::string_view> find_key(std::string_view block, const char* key);
 
+// One block with the places of its "=" signs found once: each key's first
+// occurrence is then looked up without scanning the block again. The same
+// answers as find_key.
+class qus_block {
+ public:
+  explicit qus_block(std::string_view block);
+  std::optional<std::string_view> find(const char* key) const;
+
+ private:
+  static constexpr size_t kPlaces = 32;
+  std::string_view block_;
+  size_t equals_[kPlaces];
+  size_t count_ = 0;
+  // More signs than places: keys not among them are searched plainly.
+  bool more_ = false;
+};
+
 // Hexadecimal when the second character is "x" or "X" (from the third),
 // else decimal; false when the value does not begin with a number.
 bool read_number(std::string_view value, uint32_t* out);

@@ -3,10 +3,14 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 void CUpdateParser::clear() {
   components.clear();
   applications.clear();
   scripts.clear();
+  by_id_.clear();
+  indexed_ = 0;
 }
 
 update_component* CUpdateParser::find_component_by_archive(const char* name) const {
@@ -34,10 +38,13 @@ update_script* CUpdateParser::find_script(const char* section_name) const {
 }
 
 std::string archive_name_of(const std::string& file_name) {
-  std::string name = file_name.substr(0, 29);
-  size_t dot = name.find('.');
-  if (dot != std::string::npos) name = name.substr(0, dot) + ".zip";
   // The name field holds 29 characters.
+  const size_t kept = std::min<size_t>(file_name.size(), 29);
+  const size_t dot = file_name.find('.');
+  if (dot == std::string::npos || dot >= kept) return file_name.substr(0, kept);
+  std::string name;
+  name.reserve(29);
+  name.assign(file_name, 0, dot).append(".zip");
   if (name.size() > 29) name.resize(29);
   return name;
 }

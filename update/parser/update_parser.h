@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <windows.h>
@@ -62,6 +63,20 @@ class CUpdateParser {
   // updated, with their components and what those require (one level).
   void mark_updates();
 
+  // Detection of every application: found, folder, up to date; each step
+  // goes to the error list.
+  void find_app();
+  // The selection in the settings file's "ParserState" section (read also
+  // from the registry), kept across the engine's reload.
+  void save_state();
+  bool load_state();
+
+  // The /makeinfo steps: sizes, times and builds from the archives in the
+  // download folder; then the description written into the target folder
+  // with each archive copied there under a name stamped with its time.
+  void refresh_from_disk();
+  bool write_description(const char* file_name);
+
   std::vector<std::unique_ptr<update_component>> components;
   std::vector<std::unique_ptr<update_application>> applications;
   // In the order the reader puts them: each at the head.
@@ -72,6 +87,11 @@ class CUpdateParser {
   bool read_components(const std::string& text);
   bool read_applications(const std::string& text);
   void read_scripts(const std::string& text);
+  // The first component of an id, through an index of the list.
+  update_component* component_by_id(uint32_t id);
+
+  std::unordered_map<uint32_t, update_component*> by_id_;
+  size_t indexed_ = 0;
 };
 
 // The archive name of a component's file name.

@@ -55,6 +55,25 @@ TEST(QusValues, TextsFlagsAndTimes) {
   EXPECT_EQ(back.wMinute, 45);
   EXPECT_EQ(back.wSecond, 0);
   EXPECT_FALSE(read_time("tomorrow", &time));
+  // The pattern "%d.%d.%d %d:%d": blanks before each number, none needed
+  // before the hour; every field on the first line.
+  const struct {
+    const char* text;
+    bool ok;
+    WORD day, hour, minute;
+  } times[] = {
+      {" 5. 3.2004  7:05", true, 5, 7, 5},   {"6.3.2004\t8:9", true, 6, 8, 9}, {"7.3.200408:10", false, 0, 0, 0},
+      {"5.3.2004", false, 0, 0, 0},           {"5-3-2004 17:45", false, 0, 0, 0}, {"5.3.2004\r\n17:45", false, 0, 0, 0},
+  };
+  for (const auto& t : times) {
+    FILETIME got = {};
+    ASSERT_EQ(read_time(t.text, &got), t.ok) << t.text;
+    if (!t.ok) continue;
+    FileTimeToSystemTime(&got, &back);
+    EXPECT_EQ(back.wDay, t.day) << t.text;
+    EXPECT_EQ(back.wHour, t.hour) << t.text;
+    EXPECT_EQ(back.wMinute, t.minute) << t.text;
+  }
 }
 
 TEST(QusValues, KeysByFirstOccurrenceAndIdLists) {
@@ -71,6 +90,30 @@ TEST(QusValues, KeysByFirstOccurrenceAndIdLists) {
   EXPECT_EQ(read_id_list(*required), (std::vector<uint32_t>{3, 4}));
   EXPECT_EQ(read_id_list("\r\n"), std::vector<uint32_t>{});
   EXPECT_EQ(read_id_list("1,2\n3 x 4"), (std::vector<uint32_t>{1, 2, 3}));
+}
+
+TEST(QusValues, OneScanOfABlockAnswersAsTheSearch) {
+  std::string crowded;
+  for (int i = 0; i < 40; ++i) crowded += "a=" + std::to_string(i) + "\r\n";
+  crowded += "ExecID=7\r\nID=8\r\nSize=9";
+  const std::string blocks[] = {
+      "Descr=\"see ID=0x00000002\"\r\nID=0x00000001\r\nHidden=1",
+      "=ID=\r\nTitle=\"a=b\"\r\nExec=x.dll",
+      "",
+      "ID",
+      crowded,
+  };
+  for (const std::string& block : blocks) {
+    const qus_block scanned(block);
+    for (const char* key : {"ID", "Descr", "Hidden", "Title", "Exec", "Size", "a", "Missing", ""}) {
+      auto expected = find_key(block, key);
+      auto got = scanned.find(key);
+      ASSERT_EQ(got.has_value(), expected.has_value()) << block << " / " << key;
+      if (got) {
+        EXPECT_EQ(got->data(), expected->data()) << block << " / " << key;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 // open to this user whatever the list says.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <string>
 
 #include <windows.h>
 #include <sddl.h>
+#include <hb_test.h>
 #include <hb_testing.h>
 #include "core_test_util.h"
 
@@ -128,6 +132,48 @@ TEST(SecurityDescriptor, AccessListsAndStringsOutOfBoundsAreRefused) {
     EXPECT_FALSE(ConvertStringSecurityDescriptorToSecurityDescriptorA(text, SDDL_REVISION_1, &sd, nullptr)) << text;
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << text;
     EXPECT_EQ(sd, nullptr) << text;
+  }
+}
+
+// A new file made with an access list that leaves everyone out is the
+// owner's alone; one that lets everyone in, a NULL list or none keeps the
+// usual mode. An existing file keeps its mode.
+TEST(SecurityDescriptor, FilesMadeWithAnAccessList) {
+  const std::string dir = hbtest::make_temp_dir("private");
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  const struct {
+    const char* sddl;
+    unsigned mode;
+  } rows[] = {
+      {"D:(A;;GA;;;OW)(A;;GA;;;SY)", 0600},
+      {"D:(A;;GA;;;OW)(A;;GR;;;WD)", 0644},
+      {"D:NO_ACCESS_CONTROL", 0644},
+      {nullptr, 0644},
+  };
+  for (const auto& r : rows) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (r.sddl)
+      ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(r.sddl, SDDL_REVISION_1, &descriptor, nullptr))
+          << r.sddl;
+    SECURITY_ATTRIBUTES sa{sizeof sa, descriptor, FALSE};
+    const std::string path = dir + "/file" + std::to_string(&r - rows);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, &sa, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, r.mode & ~mask) << (r.sddl ? r.sddl : "none");
+    if (r.mode == 0600) {
+      // Opened again with the list, an existing file is left as it is.
+      ::chmod(path.c_str(), 0640);
+      file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, &sa, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(file, INVALID_HANDLE_VALUE);
+      CloseHandle(file);
+      ASSERT_EQ(::stat(path.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0640u);
+    }
+    LocalFree(descriptor);
   }
 }
 

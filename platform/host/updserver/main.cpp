@@ -20,8 +20,11 @@ const char kUsage[] =
     "USER:PASSWORD]]\n"
     "                 [--fault PATH=KIND]... [--log FILE] [--ports-file FILE] [--connect-name "
     "HOST]\n"
+    "                 [--corporate-port N [--corporate-fault FAULT]]\n"
     "  A port of 0 takes any free one; --http-port -1 serves no plain HTTP.\n"
     "  KIND: html, cut:N, status:N, auth:USER:PASSWORD, delay:MS, stall, endless, no-range.\n"
+    "  FAULT (every corporate connection): short-greeting, silence, refuse, cut-reply,\n"
+    "  wrong-kind, long-chunk, wrong-position, huge-length.\n"
     "  --connect-name writes HOST's entries into the machine root's connect table.\n";
 
 bool parse_port(const char* text, int& port) {
@@ -51,6 +54,10 @@ bool parse(int argc, char** argv, updserver::options& o, std::string& ports_file
       ok = parse_port(v, o.proxy_port);
     else if (a == "--ftp-port")
       ok = parse_port(v, o.ftp_port);
+    else if (a == "--corporate-port")
+      ok = parse_port(v, o.corporate_port);
+    else if (a == "--corporate-fault")
+      ok = updserver::parse_corporate_fault(v, o.corporate);
     else if (a == "--cert")
       o.cert = v;
     else if (a == "--key")
@@ -108,7 +115,7 @@ int main(int argc, char** argv) {
   updserver::ports p = s.bound();
   std::string text;
   const std::pair<const char*, int> named[] = {
-      {"http", p.http}, {"https", p.https}, {"proxy", p.proxy}, {"ftp", p.ftp}};
+      {"http", p.http}, {"https", p.https}, {"proxy", p.proxy}, {"ftp", p.ftp}, {"corporate", p.corporate}};
   for (auto [name, port] : named)
     if (port > 0) text += std::string(name) + " 127.0.0.1:" + std::to_string(port) + "\n";
   if (!connect_name.empty() && !write_connect_table(connect_name, p))

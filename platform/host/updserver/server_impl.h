@@ -55,6 +55,8 @@ struct server::impl {
 void serve_http(server::impl& s, stream& io, bool proxy);
 // Serves one FTP control connection.
 void serve_ftp(server::impl& s, int fd);
+// Serves one connection of the corporate update protocol.
+void serve_corporate(server::impl& s, int fd);
 
 // The file under the folder for a request path ("/a/b.bin"), refusing paths
 // that leave it: "..", ".", backslashes, escapes ("%"), links and anything

@@ -76,7 +76,7 @@ int listen_on(int port, int& bound) {
   return fd;
 }
 
-enum class service { http, https, proxy, ftp };
+enum class service { http, https, proxy, ftp, corporate };
 
 void serve_connection(server::impl& s, service what, int fd) {
   // A client gone mid-answer must end only this connection: TLS writes
@@ -87,6 +87,8 @@ void serve_connection(server::impl& s, service what, int fd) {
   pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
   if (what == service::ftp) {
     serve_ftp(s, fd);
+  } else if (what == service::corporate) {
+    serve_corporate(s, fd);
   } else if (what == service::https) {
     if (auto io = tls_stream(s.tls, fd)) serve_http(s, *io, false);
   } else {
@@ -195,7 +197,8 @@ bool server::start(const options& o, std::string& reason) {
   const std::pair<service, int> wanted[] = {{service::http, o.http_port},
                                             {service::https, o.https_port},
                                             {service::proxy, o.proxy_port},
-                                            {service::ftp, o.ftp_port}};
+                                            {service::ftp, o.ftp_port},
+                                            {service::corporate, o.corporate_port}};
   for (auto [what, port] : wanted) {
     if (port < 0) continue;
     int bound = 0;
@@ -205,7 +208,8 @@ bool server::start(const options& o, std::string& reason) {
     (what == service::http    ? s.bound.http
      : what == service::https ? s.bound.https
      : what == service::proxy ? s.bound.proxy
-                              : s.bound.ftp) = bound;
+     : what == service::ftp   ? s.bound.ftp
+                              : s.bound.corporate) = bound;
     s.acceptors.emplace_back([&s, what = what, fd] { accept_loop(s, what, fd); });
   }
   return true;

@@ -1,6 +1,7 @@
-// The update server's stand-in: HTTP, HTTPS, a forward proxy and FTP on
-// loopback, serving the files of one folder, with faults per file and a log of
-// the requests. Used by the program updserver and by tests that start it in
+// The update server's stand-in: HTTP, HTTPS, a forward proxy, FTP and the
+// corporate update protocol on loopback, serving the files of one folder,
+// with faults per file (per run for the corporate protocol) and a log of the
+// requests. Used by the program updserver and by tests that start it in
 // their own process.
 #pragma once
 
@@ -34,6 +35,22 @@ struct fault {
 // "endless", "no-range"; false when the text is none of these.
 bool parse_fault(const std::string& text, fault& out);
 
+// A fault of every corporate connection of a run.
+enum class corporate_fault {
+  none,
+  short_greeting,  // 33 bytes of the greeting, then the end
+  silence,         // the identity, then nothing
+  refuse,          // the greeting's status 0
+  cut_reply,       // a download reply announces 100 bytes more than it sends, then the end
+  wrong_kind,      // download replies carry another client kind
+  long_chunk,      // a chunk longer than asked
+  wrong_position,  // the next position is not where the chunk ended
+  huge_length,     // a reply length of 0xFFFFFFFF, then the end
+};
+// "short-greeting", "silence", "refuse", "cut-reply", "wrong-kind",
+// "long-chunk", "wrong-position", "huge-length"; false for another text.
+bool parse_corporate_fault(const std::string& text, corporate_fault& out);
+
 struct options {
   std::string folder;             // what is served
   int http_port = 0;              // 0: any free port; -1: none
@@ -43,12 +60,14 @@ struct options {
   std::string proxy_credentials;  // "user:password" the proxy wants; "" none
   int ftp_port = -1;
   std::string ftp_credentials = "ftp:";  // "user:password"; an empty password takes any
+  int corporate_port = -1;               // the corporate update protocol
+  corporate_fault corporate = corporate_fault::none;
   std::string log_path;                  // the request log of this run; "" none
   std::map<std::string, fault> faults;
 };
 
 struct ports {
-  int http = -1, https = -1, proxy = -1, ftp = -1;
+  int http = -1, https = -1, proxy = -1, ftp = -1, corporate = -1;
 };
 
 class server {
@@ -61,7 +80,8 @@ class server {
   bool start(const options& o, std::string& reason);
   void stop();
   ports bound() const;
-  // Every request's head (request line and headers) as received, in order.
+  // Every request's head (request line and headers) as received, in order;
+  // a corporate call as "CALL <method> <payload in hex>\n".
   std::vector<std::string> requests() const;
   struct impl;
 

@@ -1,0 +1,32 @@
+// The state of one update run that its steps share: the mode, the switches
+// of the command line and the "Debug" flags of the settings file. The run
+// entry fills it; detection, downloads and the file queue read it.
+#pragma once
+
+#include <string>
+
+struct debug_flags {
+  bool disable_file_copy = false;
+  bool disable_file_download = false;
+  bool disable_reboot = false;
+  bool disable_time_check = false;
+  bool popup_debug_message = false;
+  bool force_resume = false;
+};
+
+struct run_state {
+  int mode = 0;
+  // The one application "/update:" names; empty for all.
+  std::string app_to_update;
+  bool invisible = false;
+  bool no_dial = false;
+  bool no_net_check = false;
+  bool corporate = false;
+  bool corporate_client = false;
+  bool reload_needed = false;
+  std::string description_name;
+  debug_flags debug;
+};
+
+// The one run state of this module.
+run_state& current_run();

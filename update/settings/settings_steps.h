@@ -1,0 +1,16 @@
+// The settings loader's steps, each in a file of its own. Used by
+// load_settings only.
+#pragma once
+
+#include <string>
+
+class CWinApp;
+
+// The "Corporate" values of the host's configuration file.
+void load_corporate_settings();
+// "update.ini" beside the library in mode 3, else where the Paths key
+// says (stored there when missing).
+std::string settings_file_path(CWinApp& application, int mode);
+// Makes a missing settings file, private to the user, before the first
+// profile write.
+void create_private_file(const std::string& path);

@@ -1,0 +1,40 @@
+// Writing test archives and reading the versioned modules.
+#include "zip_fixture.h"
+
+#include <fstream>
+#include <iterator>
+
+#include <minizip/zip.h>
+
+namespace updtest {
+
+bool write_zip(const std::string& path, const std::vector<zip_entry>& entries) {
+  zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+  if (!zip) return false;
+  bool ok = true;
+  for (const zip_entry& e : entries) {
+    zip_fileinfo info = {};
+    info.tmz_date.tm_year = static_cast<uInt>(e.year);
+    info.tmz_date.tm_mon = static_cast<uInt>(e.month - 1);
+    info.tmz_date.tm_mday = static_cast<uInt>(e.day);
+    info.tmz_date.tm_hour = static_cast<uInt>(e.hour);
+    info.tmz_date.tm_min = static_cast<uInt>(e.minute);
+    ok = ok && zipOpenNewFileInZip(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                   Z_DEFLATED, Z_DEFAULT_COMPRESSION) == ZIP_OK;
+    ok = ok &&
+         zipWriteInFileInZip(zip, e.bytes.data(), static_cast<unsigned>(e.bytes.size())) == ZIP_OK;
+    ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
+  }
+  return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string versioned_module(const char* tag) {
+  return std::string(UPDATE_MODULE_DIR) + "/app_" + tag + ".dll";
+}
+
+}  // namespace updtest
