@@ -153,9 +153,10 @@ TEST(SecurityDescriptor, FilesMadeWithAnAccessList) {
   };
   for (const auto& r : rows) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (r.sddl)
+    if (r.sddl) {
       ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(r.sddl, SDDL_REVISION_1, &descriptor, nullptr))
           << r.sddl;
+    }
     SECURITY_ATTRIBUTES sa{sizeof sa, descriptor, FALSE};
     const std::string path = dir + "/file" + std::to_string(&r - rows);
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, &sa, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
