@@ -177,6 +177,7 @@ BOOL DdeUninitialize(DWORD idInst) {
     instances().erase(idInst);
   }
   if (window) DestroyWindow(window);
+  drop_parked(idInst);
   return TRUE;
 }
 

@@ -3,6 +3,7 @@
 #include "dde/dde_window.h"
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -28,6 +29,43 @@ struct finished_transaction {
   bool answered = false;
   std::vector<uint8_t> data;
 };
+
+// Work a window posts to its own loop waits here, so that work left when
+// the instance ends is freed with it rather than lost with its message.
+template <class T>
+using parking = std::map<uintptr_t, std::pair<DWORD, std::unique_ptr<T>>>;
+
+parking<queued_request>& parked_requests() {
+  static auto* m = new parking<queued_request>;
+  return *m;
+}
+parking<finished_transaction>& parked_answers() {
+  static auto* m = new parking<finished_transaction>;
+  return *m;
+}
+
+template <class T>
+bool park(parking<T>& lot, HWND hwnd, UINT msg, DWORD instance, std::unique_ptr<T> item) {
+  uintptr_t id = next_id();
+  {
+    std::lock_guard<std::mutex> g(lock());
+    lot[id] = {instance, std::move(item)};
+  }
+  if (PostMessageA(hwnd, msg, id, 0)) return true;
+  std::lock_guard<std::mutex> g(lock());
+  lot.erase(id);
+  return false;
+}
+
+template <class T>
+std::unique_ptr<T> unpark(parking<T>& lot, WPARAM id) {
+  std::lock_guard<std::mutex> g(lock());
+  auto it = lot.find(static_cast<uintptr_t>(id));
+  if (it == lot.end()) return nullptr;
+  std::unique_ptr<T> item = std::move(it->second.second);
+  lot.erase(it);
+  return item;
+}
 
 DWORD instance_of(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
 
@@ -92,14 +130,12 @@ LRESULT on_request(HWND hwnd, WPARAM token, LPARAM size) {
   conversation c;
   if (!find_conversation(q->conv, &c) || c.client) return 0;
   // The server answers from its own loop, after the client's send returned.
-  if (!PostMessageA(hwnd, kRunRequest, 0, reinterpret_cast<LPARAM>(q.get()))) return 0;
-  q.release();
-  return 1;
+  return park(parked_requests(), hwnd, kRunRequest, c.instance, std::move(q)) ? 1 : 0;
 }
 
 void run_request(std::unique_ptr<queued_request> q) {
   conversation c;
-  if (!find_conversation(q->conv, &c)) return;
+  if (!q || !find_conversation(q->conv, &c)) return;
   HDDEDATA h = call_with_texts(c.instance, XTYP_REQUEST, q->format, reinterpret_cast<HCONV>(c.id), c.topic,
                                q->item, nullptr, 0, 0);
   data_block block;
@@ -125,14 +161,12 @@ LRESULT on_answer(HWND hwnd, WPARAM token, LPARAM size) {
   f->answered = answered != 0;
   conversation c;
   if (!find_conversation(f->conv, &c) || !c.client) return 0;
-  if (!PostMessageA(hwnd, kComplete, 0, reinterpret_cast<LPARAM>(f.get()))) return 0;
-  f.release();
-  return 1;
+  return park(parked_answers(), hwnd, kComplete, c.instance, std::move(f)) ? 1 : 0;
 }
 
 void complete(std::unique_ptr<finished_transaction> f) {
   conversation c;
-  if (!find_conversation(f->conv, &c)) return;
+  if (!f || !find_conversation(f->conv, &c)) return;
   HDDEDATA data = nullptr;
   if (f->answered) {
     data_block block;
@@ -173,10 +207,8 @@ LRESULT CALLBACK dde_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     case kAnswer: return on_answer(hwnd, wparam, lparam);
     case kDisconnect: on_disconnect(static_cast<uintptr_t>(wparam)); return 0;
     case kConfirm: on_confirm(static_cast<uintptr_t>(wparam)); return 0;
-    case kRunRequest: run_request(std::unique_ptr<queued_request>(reinterpret_cast<queued_request*>(lparam))); return 0;
-    case kComplete:
-      complete(std::unique_ptr<finished_transaction>(reinterpret_cast<finished_transaction*>(lparam)));
-      return 0;
+    case kRunRequest: run_request(unpark(parked_requests(), wparam)); return 0;
+    case kComplete: complete(unpark(parked_answers(), wparam)); return 0;
   }
   return DefWindowProcA(hwnd, msg, wparam, lparam);
 }
@@ -198,6 +230,12 @@ HWND create_dde_window(const char* cls, const std::string& title, DWORD instance
   HWND hwnd = CreateWindowExA(0, cls, title.c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   if (hwnd) SetWindowLongPtrA(hwnd, GWLP_USERDATA, static_cast<LONG_PTR>(instance_id));
   return hwnd;
+}
+
+void drop_parked(DWORD instance_id) {
+  std::lock_guard<std::mutex> g(lock());
+  std::erase_if(parked_requests(), [&](const auto& e) { return e.second.first == instance_id; });
+  std::erase_if(parked_answers(), [&](const auto& e) { return e.second.first == instance_id; });
 }
 
 HDDEDATA call_back(DWORD instance_id, UINT type, UINT fmt, HCONV conv, HSZ hsz1, HSZ hsz2, HDDEDATA data,

@@ -22,8 +22,11 @@ constexpr UINT kRequest = WM_USER + 0x41;     // answers 1 when queued
 constexpr UINT kAnswer = WM_USER + 0x42;      // the server's answer to a request
 constexpr UINT kDisconnect = WM_USER + 0x43;  // posted; wParam the receiver's conversation id
 constexpr UINT kConfirm = WM_USER + 0x44;     // to itself; wParam the conversation id
-constexpr UINT kRunRequest = WM_USER + 0x45;  // to itself; lParam a queued request
-constexpr UINT kComplete = WM_USER + 0x46;    // to itself; lParam a finished transaction
+constexpr UINT kRunRequest = WM_USER + 0x45;  // to itself; wParam a parked request
+constexpr UINT kComplete = WM_USER + 0x46;    // to itself; wParam a parked answer
+
+// Frees the work an instance's windows had posted to themselves.
+void drop_parked(DWORD instance_id);
 
 // Calls an instance's callback (never with the lock held); 0 when the
 // instance is gone.
