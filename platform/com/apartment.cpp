@@ -20,6 +20,7 @@ std::atomic<int> initialized_threads{0};
 
 namespace hb::com {
 bool initialized_anywhere() { return initialized_threads.load() > 0; }
+bool ole_initialized_here() { return this_thread.ole_count > 0; }
 }  // namespace hb::com
 
 HRESULT CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit) {

@@ -147,7 +147,8 @@ HWND create_from_template(HINSTANCE instance, const dialog_template& t, HWND own
   pending_dialog* outer = pending();
   pending() = &p;
   HWND parent = owner;
-  if (owner && !(style & WS_CHILD)) parent = GetAncestor(owner, GA_ROOT);
+  // Another process's window has no root here: the window manager finds it.
+  if (owner && !(style & WS_CHILD) && GetAncestor(owner, GA_ROOT)) parent = GetAncestor(owner, GA_ROOT);
   dialog_state* raw = st.release();
   HWND dlg = CreateWindowExA(ex_style, t.cls.empty() ? kDialogClass : t.cls.c_str(), t.title.c_str(),
                              style & ~WS_VISIBLE, x, y, w, h, parent, menu, instance, nullptr);

@@ -255,6 +255,15 @@ WINBASEAPI void HbSetMenuHandler(HB_MENU_HANDLER handler, void* ctx);
 // the input driver, which opens its pop-up; FALSE when there is none.
 WINBASEAPI BOOL HbOpenMenuBarPopup(HWND hwnd, int index);
 
+// A handler drives the loop of DoDragDrop as the menu handler drives menu
+// loops: the loop calls it whenever its queue is idle, step 0 first. It
+// acts as a person would, through the input driver (HbInputMouseMove,
+// HbInputMouseButton, HbInputKeyPress of VK_ESCAPE), without pumping, and
+// returns TRUE to be called again, FALSE when it has done its part. A drag
+// that nobody drives and no presenter shows is cancelled at once.
+typedef BOOL (*HB_DRAG_HANDLER)(void* ctx, int step);
+WINBASEAPI void HbSetDragHandler(HB_DRAG_HANDLER handler, void* ctx);
+
 // --- Drawing and pictures ----------------------------------------------------------------
 
 // Live objects of one type (OBJ_BITMAP, OBJ_BRUSH, OBJ_PEN, OBJ_FONT, OBJ_REGION,

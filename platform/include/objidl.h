@@ -182,6 +182,15 @@ struct IEnumSTATDATA : public IUnknown {
 };
 typedef IEnumSTATDATA* LPENUMSTATDATA;
 
+// The formats a data object offers, one FORMATETC after another.
+struct IEnumFORMATETC : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Next(ULONG celt, FORMATETC* rgelt, ULONG* pceltFetched) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Skip(ULONG celt) = 0;
+  virtual HRESULT STDMETHODCALLTYPE Reset() = 0;
+  virtual HRESULT STDMETHODCALLTYPE Clone(IEnumFORMATETC** ppenum) = 0;
+};
+typedef IEnumFORMATETC* LPENUMFORMATETC;
+
 // Data objects.
 struct IDataObject : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetData(FORMATETC* pformatetcIn, STGMEDIUM* pmedium) = 0;
@@ -214,3 +223,4 @@ WINBASEAPI const IID IID_IPersistFile;       // {0000010B-0000-0000-C000-0000000
 WINBASEAPI const IID IID_IAdviseSink;        // {0000010F-0000-0000-C000-000000000046}
 WINBASEAPI const IID IID_IEnumSTATDATA;      // {00000105-0000-0000-C000-000000000046}
 WINBASEAPI const IID IID_IDataObject;        // {0000010E-0000-0000-C000-000000000046}
+WINBASEAPI const IID IID_IEnumFORMATETC;     // {00000103-0000-0000-C000-000000000046}

@@ -24,3 +24,12 @@ WINBASEAPI HRESULT WINAPI CreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnR
 WINBASEAPI HRESULT WINAPI GetHGlobalFromStream(LPSTREAM pstm, HGLOBAL* phglobal);
 
 WINBASEAPI void WINAPI ReleaseStgMedium(LPSTGMEDIUM pmedium);
+
+// Drag and drop. A window's drop target is kept (with a reference) until
+// RevokeDragDrop or the window's end; the thread must have called
+// OleInitialize. DoDragDrop runs a modal loop that follows the mouse and
+// the keys until the source drops or cancels.
+WINBASEAPI HRESULT WINAPI RegisterDragDrop(HWND hwnd, LPDROPTARGET pDropTarget);
+WINBASEAPI HRESULT WINAPI RevokeDragDrop(HWND hwnd);
+WINBASEAPI HRESULT WINAPI DoDragDrop(LPDATAOBJECT pDataObj, LPDROPSOURCE pDropSource, DWORD dwOKEffects,
+                                     LPDWORD pdwEffect);

@@ -7,7 +7,6 @@
 #include "objidl.h"
 
 struct IOleContainer;
-struct IDropTarget;
 
 typedef HGLOBAL HOLEMENU;
 typedef RECT BORDERWIDTHS;
@@ -210,6 +209,42 @@ struct IViewObject : public IUnknown {
 };
 typedef IViewObject* LPVIEWOBJECT;
 
+// Drag and drop: the source that decides how a drag goes on and what the
+// cursor shows, and the target a window registers for drops.
+typedef DWORD DROPEFFECT;
+#define DROPEFFECT_NONE 0
+#define DROPEFFECT_COPY 1
+#define DROPEFFECT_MOVE 2
+#define DROPEFFECT_LINK 4
+#define DROPEFFECT_SCROLL 0x80000000
+
+// The Alt key in a drag's key state (beside MK_LBUTTON, MK_SHIFT, ...).
+#define MK_ALT 0x20
+
+#define DRAGDROP_S_DROP ((HRESULT)0x00040100L)
+#define DRAGDROP_S_CANCEL ((HRESULT)0x00040101L)
+#define DRAGDROP_S_USEDEFAULTCURSORS ((HRESULT)0x00040102L)
+#define DRAGDROP_E_NOTREGISTERED ((HRESULT)0x80040100L)
+#define DRAGDROP_E_ALREADYREGISTERED ((HRESULT)0x80040101L)
+#define DRAGDROP_E_INVALIDHWND ((HRESULT)0x80040102L)
+
+struct IDropSource : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL fEscapePressed, DWORD grfKeyState) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD dwEffect) = 0;
+};
+typedef IDropSource* LPDROPSOURCE;
+
+struct IDropTarget : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* pDataObj, DWORD grfKeyState, POINTL pt,
+                                              DWORD* pdwEffect) = 0;
+  virtual HRESULT STDMETHODCALLTYPE DragOver(DWORD grfKeyState, POINTL pt, DWORD* pdwEffect) = 0;
+  virtual HRESULT STDMETHODCALLTYPE DragLeave() = 0;
+  virtual HRESULT STDMETHODCALLTYPE Drop(IDataObject* pDataObj, DWORD grfKeyState, POINTL pt, DWORD* pdwEffect) = 0;
+};
+typedef IDropTarget* LPDROPTARGET;
+
+WINBASEAPI const IID IID_IDropSource;              // {00000121-0000-0000-C000-000000000046}
+WINBASEAPI const IID IID_IDropTarget;              // {00000122-0000-0000-C000-000000000046}
 WINBASEAPI const IID IID_IOleAdviseHolder;         // {00000111-0000-0000-C000-000000000046}
 WINBASEAPI const IID IID_IEnumOLEVERB;             // {00000104-0000-0000-C000-000000000046}
 WINBASEAPI const IID IID_IOleClientSite;           // {00000118-0000-0000-C000-000000000046}

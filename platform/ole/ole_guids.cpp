@@ -13,6 +13,9 @@ const IID IID_IPersistStream = ole_iid(0x00000109);
 const IID IID_IAdviseSink = ole_iid(0x0000010F);
 const IID IID_IEnumSTATDATA = ole_iid(0x00000105);
 const IID IID_IDataObject = ole_iid(0x0000010E);
+const IID IID_IEnumFORMATETC = ole_iid(0x00000103);
+const IID IID_IDropSource = ole_iid(0x00000121);
+const IID IID_IDropTarget = ole_iid(0x00000122);
 
 const IID IID_IOleAdviseHolder = ole_iid(0x00000111);
 const IID IID_IEnumOLEVERB = ole_iid(0x00000104);

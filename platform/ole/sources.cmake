@@ -6,4 +6,6 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/verb_enum.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hglobal_stream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stg_medium.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/drop_targets.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/drag_loop.cpp
 )

@@ -63,6 +63,20 @@ void free_window(HWND hwnd) {
   shared_window_free(w->handle);
 }
 
+// The top level of another process's window as the root's table records
+// it; null when the handle names no live window.
+HWND foreign_toplevel(HWND hwnd) {
+  if (reinterpret_cast<uintptr_t>(hwnd) > 0xFFFFFFFFu) return nullptr;
+  window_record r;
+  uint32_t h = HbHwndToU32(hwnd);
+  for (int depth = 0; depth < 64; ++depth) {  // a tree is shallow; a damaged table is not followed round
+    if (!shared_window_get(h, &r)) return nullptr;
+    if (!r.parent || r.parent == kParentMessageOnly || !(r.style & WS_CHILD)) return HbU32ToHwnd(h);
+    h = r.parent;
+  }
+  return nullptr;
+}
+
 // Default placement: only overlapped windows get one; pop-up and child
 // windows asking for it get zeros, as on the platform.
 void default_placement(DWORD style, int& x, int& y, int& width, int& height) {
@@ -181,8 +195,14 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
     if (!w->cls) return fail(ERROR_CANNOT_FIND_WND_CLASS, nullptr);
     if (parent) {
       auto p = find_window_locked(parent);
-      if (!p) return fail(ERROR_INVALID_WINDOW_HANDLE, nullptr);
-      if (!(style & WS_CHILD)) {
+      if (!p) {
+        // A window of another process owns a pop-up (a host's dialog over a
+        // browser's window); it cannot hold a child.
+        HWND foreign = (style & WS_CHILD) ? nullptr : foreign_toplevel(parent);
+        if (!foreign) return fail(ERROR_INVALID_WINDOW_HANDLE, nullptr);
+        w->owner = foreign;
+        parent = nullptr;
+      } else if (!(style & WS_CHILD)) {
         // A non-child window with a "parent" is owned by that window's top level.
         w->owner = toplevel_of_locked(parent);
         parent = nullptr;

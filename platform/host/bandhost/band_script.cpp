@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 
@@ -28,6 +30,12 @@ const char kScriptSteps[] =
     "                     letter or digit\n"
     "  wait MS            runs the windows for that many milliseconds\n"
     "  picture FILE       saves a PNG picture of the browser\n"
+    "  title TEXT...      the page's title (answered over DDE with the address)\n"
+    "  drag-link N X Y    drags the page's link N (0 first) with the mouse onto\n"
+    "                     the point X,Y of the bar's window\n"
+    "  drag-file FILE X Y drags the file's bytes as text onto the bar's point\n"
+    "  drag-bytes N X Y   drags a block of N bytes (text, its last byte NUL)\n"
+    "  drag-other X Y     drags an object that offers no text\n"
     "  quit               ends the program after the script\n";
 
 namespace {
@@ -40,7 +48,8 @@ constexpr size_t kAny = 64;
 constexpr step_kind kSteps[] = {
     {"open", 0, 1},   {"show", 0, 0},    {"hide", 0, 0}, {"close", 0, 0},   {"navigate", 1, kAny},
     {"frame-complete", 1, 1}, {"fire", 1, kAny}, {"menu", 0, 1}, {"key", 1, 1}, {"wait", 1, 1},
-    {"picture", 1, 1}, {"quit", 0, 0},
+    {"picture", 1, 1}, {"quit", 0, 0}, {"title", 0, kAny}, {"drag-link", 3, 3}, {"drag-file", 3, 3},
+    {"drag-bytes", 3, 3}, {"drag-other", 2, 2},
 };
 
 const step_kind* kind_of(const std::string& name) {
@@ -137,6 +146,37 @@ bool run_open(band_session& session, const script_step& step) {
   return SUCCEEDED(hr);
 }
 
+// A number of a step's words; false when it is none.
+bool number(const std::string& word, long* out) {
+  char* end = nullptr;
+  *out = std::strtol(word.c_str(), &end, 10);
+  return !word.empty() && *end == '\0';
+}
+
+// The drag steps: the last two words are the point of the bar's window.
+bool run_drag(band_session& session, const script_step& step) {
+  const auto& args = step.args;
+  long x, y, n = 0;
+  if (!number(args[args.size() - 2], &x) || !number(args[args.size() - 1], &y)) return false;
+  POINT at{static_cast<int>(x), static_cast<int>(y)};
+  if (step.name == "drag-link") return number(args[0], &n) && n >= 0 && session.drag_link(static_cast<size_t>(n), at);
+  if (step.name == "drag-other") return session.drag_block(std::nullopt, at);
+  if (step.name == "drag-bytes") {
+    // Bounded so that a mistyped number cannot exhaust memory.
+    if (!number(args[0], &n) || n < 0 || n > (64L << 20)) return false;
+    std::string block(static_cast<size_t>(n), 'x');
+    if (n > 0) block.back() = '\0';
+    return session.drag_block(block, at);
+  }
+  std::ifstream in(args[0], std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "bandhost: cannot read %s\n", args[0].c_str());
+    return false;
+  }
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return session.drag_block(bytes, at);
+}
+
 bool run_step(band_session& session, const script_step& step, bool& quit) {
   const std::string& name = step.name;
   const auto& args = step.args;
@@ -154,6 +194,13 @@ bool run_step(band_session& session, const script_step& step, bool& quit) {
   if (name == "fire")
     return SUCCEEDED(session.fire(std::atoi(args[0].c_str()), std::vector<std::string>(args.begin() + 1, args.end())));
   if (name == "menu") return run_menu(session, step);
+  if (name.rfind("drag-", 0) == 0) return run_drag(session, step);
+  if (name == "title") {
+    std::string title;
+    for (const std::string& word : args) title += (title.empty() ? "" : " ") + word;
+    session.set_title(title);
+    return true;
+  }
   if (name == "key") {
     UINT vk = key_of(args[0]);
     if (!vk) return false;

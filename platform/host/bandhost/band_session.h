@@ -77,6 +77,25 @@ class band_session {
   // The centre of the caption strip on the screen.
   POINT caption_point() const;
 
+  // Drags onto a point of the band's window (its client coordinates), as
+  // a person drags with the mouse: link `index` of the page, pressed on its
+  // row and pulled away (the page starts the drag); or a block of bytes as
+  // CF_TEXT (absent: an object without text) from the page. False without
+  // a band window or such a link.
+  bool drag_link(size_t index, POINT bar_point);
+  bool drag_block(const std::optional<std::string>& block, POINT bar_point);
+  // How the last drag ended: DRAGDROP_S_DROP or DRAGDROP_S_CANCEL, and the effect.
+  struct drag_result {
+    HRESULT result = S_OK;
+    DWORD effect = 0;
+  };
+  const drag_result& last_drag() const { return last_drag_; }
+  // The page's title, which the window-information topic answers.
+  void set_title(const std::string& title);
+  const std::string& title() const { return title_; }
+  // The page's link row under a point of the page window; -1 when none.
+  int link_at(POINT client) const;
+
   void resize(int width, int height);
   // Ends the thread's message loop when the frame is closed (the program).
   void quit_on_close() { quit_on_close_ = true; }
@@ -109,6 +128,13 @@ class band_session {
   void bar_frame_moved();
   void input_taken(MSG* msg);
   void frame_destroyed();
+  // The page's mouse input: a press on a link row and a move away from it
+  // start the link's drag.
+  void page_mouse(UINT msg, WPARAM wparam, LPARAM lparam);
+  int line_height() const;
+  void run_drag(IDataObject* data);
+  void serve_window_info();
+  void stop_window_info();
 
   web_browser* browser_ = nullptr;
   band_site* site_ = nullptr;
@@ -129,6 +155,11 @@ class band_session {
   int drag_offset_ = 0;
   bool quit_on_close_ = false;
   bool com_ready_ = false;
+  std::string title_;
+  drag_result last_drag_;
+  int pressed_link_ = -1;
+  POINT pressed_at_{};
+  DWORD dde_instance_ = 0;
 };
 
 }  // namespace hb::host

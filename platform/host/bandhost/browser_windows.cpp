@@ -201,6 +201,10 @@ struct session_windows {
       return 0;
     }
     if (msg == WM_ERASEBKGND) return 1;
+    if (s && (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP || msg == WM_MOUSEMOVE)) {
+      s->page_mouse(msg, wparam, lparam);
+      return 0;
+    }
     return DefWindowProcA(hwnd, msg, wparam, lparam);
   }
 
@@ -248,9 +252,11 @@ band_session::band_session(int width, int height) {
   layout();
   session_windows::hooked = this;
   hook_ = SetWindowsHookExA(WH_GETMESSAGE, session_windows::input_hook, nullptr, GetCurrentThreadId());
+  serve_window_info();
 }
 
 band_session::~band_session() {
+  stop_window_info();
   close();
   if (hook_) UnhookWindowsHookEx(hook_);
   if (session_windows::hooked == this) session_windows::hooked = nullptr;

@@ -9,6 +9,7 @@
 
 #include "call_log.h"
 #include "host_record.h"
+#include "plugin_announce.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ void host_feed::run(const std::string& line) {
     host.settings_allowed = first == "off";
     return;
   }
+  if (run_plugin_feed_line(host, plugins, verb, first)) return;
   hosted_plugin* hosted = (verb == "menu" || verb == "props") ? find(first) : nullptr;
   if (verb == "menu" && hosted && !second.empty()) {
     char* end = nullptr;

@@ -6,6 +6,9 @@
 //   menu <plugin> <id>        code 32 with the command id
 //   props <plugin>            code 35 with the main window as parent
 //   deny-changes on|off       query 5 answers 0 (on) or 1 (off)
+//   unload <plugin>           code 8 to the others, then its end commands
+//   load <plugin>             a plug-in unloaded before: its start commands,
+//                             then code 7 to the others
 //
 // A plug-in is named by its file name, its short name or its title (any
 // case). Empty lines and lines beginning with '#' are skipped.

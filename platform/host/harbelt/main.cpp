@@ -38,6 +38,7 @@
 #include "host_feed.h"
 #include "host_services.h"
 #include "main_window.h"
+#include "plugin_announce.h"
 #include "plugin_host.h"
 #include "log_watch.h"
 #include "machine_conf.h"
@@ -472,6 +473,7 @@ bool load_plugins(const options& opts, host_services& host, std::vector<hosted_p
       return false;
     }
     plugins.push_back(std::move(hosted));
+    announce_plugin(plugins, plugins.back(), plugin_command::plugin_loaded);
   }
   return true;
 }
@@ -495,7 +497,10 @@ void keep_machine_conf(const options& opts) {
 void take_down(host_services& host, HWND window, std::vector<hosted_plugin>& plugins, harbelt_plugin* plugin,
                HMODULE engine) {
   host.main_window = window;
-  for (auto at = plugins.rbegin(); at != plugins.rend(); ++at) unload_plugin(*at, host);
+  for (auto at = plugins.rbegin(); at != plugins.rend(); ++at) {
+    announce_plugin(plugins, *at, plugin_command::plugin_unloading);
+    unload_plugin(*at, host);
+  }
   plugin->command(plugin_command_set, plugin_command::detach, nullptr, 0);
   DestroyWindow(window);
   plugin->release();

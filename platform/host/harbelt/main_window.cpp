@@ -69,7 +69,8 @@ void main_window::close_view() {
 
 void main_window::select(int index) {
   close_view();
-  selected = index >= 0 && index < static_cast<int>(plugins.size()) ? index : -1;
+  // A plug-in the feed unloaded stays in the list without an object.
+  selected = index >= 0 && index < static_cast<int>(plugins.size()) && plugins[index].plugin ? index : -1;
   if (selected < 0) {
     build_menu(nullptr, nullptr);
     return;
@@ -153,7 +154,7 @@ void main_window::on_command(UINT id, UINT notification) {
       select(static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0)));
     return;
   }
-  if (selected < 0) return;
+  if (selected < 0 || !plugins[selected].plugin) return;
   hosted_plugin& hosted = plugins[selected];
   if (id == host_command::properties) {
     HWND parent = window;
@@ -179,6 +180,12 @@ void main_window::show_context_menu(int x, int y) {
 LRESULT main_window::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_COMMAND: on_command(LOWORD(wparam), HIWORD(wparam)); return 0;
+    case main_window_plugin_going:
+      if (selected == static_cast<int>(wparam)) {
+        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        select(-1);
+      }
+      return 0;
     case WM_CONTEXTMENU:
       show_context_menu(static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam)));
       return 0;

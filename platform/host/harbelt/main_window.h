@@ -19,6 +19,10 @@ constexpr UINT properties = 0x7F01;          // code 35 to the selected plug-in
 constexpr UINT refresh_statistics = 0x7F02;  // code 33, then its counters printed
 }  // namespace host_command
 
+// Sent to the main window before the plug-in at wParam (its index) unloads
+// while the host runs: its view, shown or not, goes first.
+constexpr UINT main_window_plugin_going = WM_APP + 7;
+
 // Width of the plug-in list at the left of the client area.
 constexpr int plugin_list_width = 160;
 

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include <windows.h>
@@ -36,9 +38,9 @@ class owner_process {
     out_ = ::fdopen(fds[0], "r");
     char line[128] = {};
     EXPECT_NE(std::fgets(line, sizeof line, out_), nullptr);
-    unsigned m = 0, p = 0, o = 0;
-    EXPECT_EQ(std::sscanf(line, "ready %u %u %u", &m, &p, &o), 3) << line;
-    main_window = HbU32ToHwnd(m), popup = HbU32ToHwnd(p), other = HbU32ToHwnd(o);
+    unsigned m = 0, p = 0, o = 0, c = 0;
+    EXPECT_EQ(std::sscanf(line, "ready %u %u %u %u", &m, &p, &o, &c), 4) << line;
+    main_window = HbU32ToHwnd(m), popup = HbU32ToHwnd(p), other = HbU32ToHwnd(o), pane = HbU32ToHwnd(c);
   }
   ~owner_process() {
     ::kill(pid_, SIGKILL);
@@ -48,7 +50,7 @@ class owner_process {
   HWND active() { return HbU32ToHwnd(static_cast<uint32_t>(SendMessageA(main_window, WM_USER + 1, 0, 0))); }
   // Whether the owner reads the window as topmost.
   static bool topmost_there(HWND hwnd) { return (SendMessageA(hwnd, WM_USER + 2, 0, 0) & WS_EX_TOPMOST) != 0; }
-  HWND main_window = nullptr, popup = nullptr, other = nullptr;
+  HWND main_window = nullptr, popup = nullptr, other = nullptr, pane = nullptr;
 
  private:
   pid_t pid_ = -1;
@@ -134,6 +136,85 @@ TEST(OtherProcessWindows, LastActivePopupOfThisProcess) {
   DestroyWindow(second);
   EXPECT_EQ(GetLastActivePopup(owner), owner);
   DestroyWindow(owner);
+}
+
+// A modal dialog of this process whose owner is a child window of another
+// process (a host's dialog over a browser bar's pane).
+struct foreign_dialog {
+  std::function<BOOL(HWND, int)> step;
+  INT_PTR run(HWND owner) {
+    alignas(4) uint8_t buf[64] = {};
+    auto* t = reinterpret_cast<DLGTEMPLATE*>(buf);
+    t->style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
+    t->cx = 80;
+    t->cy = 40;
+    HbSetDialogHandler(
+        [](void* ctx, HWND dlg, int n) -> BOOL { return static_cast<foreign_dialog*>(ctx)->step(dlg, n); }, this);
+    INT_PTR r = DialogBoxIndirectParamA(nullptr, t, owner, ok_ends, 0);
+    HbSetDialogHandler(nullptr, nullptr);
+    return r;
+  }
+  static INT_PTR CALLBACK ok_ends(HWND dlg, UINT msg, WPARAM wparam, LPARAM) {
+    if (msg == WM_COMMAND && LOWORD(wparam) == IDOK) EndDialog(dlg, 9);
+    return msg == WM_INITDIALOG;
+  }
+};
+
+TEST(ForeignOwner, ModalDialogOwnedByAnotherProcessKeepsTheOwnerFree) {
+  owner_process o;
+  foreign_dialog d;
+  HWND owner = nullptr;
+  BOOL owner_enabled = FALSE;
+  LRESULT answered = 0;
+  DWORD_PTR active = 0;
+  d.step = [&](HWND dlg, int) {
+    owner = GetWindow(dlg, GW_OWNER);
+    owner_enabled = IsWindowEnabled(o.other);
+    // The owner's thread is not blocked by the dialog: it answers at once.
+    answered = SendMessageTimeoutA(o.other, WM_USER + 1, 0, 0, SMTO_ABORTIFHUNG, 5000, &active);
+    EndDialog(dlg, 7);
+    return FALSE;
+  };
+  EXPECT_EQ(d.run(o.pane), 7);
+  EXPECT_EQ(owner, o.other) << "owned by the pane's top level";
+  EXPECT_TRUE(owner_enabled);
+  EXPECT_NE(answered, 0);
+}
+
+TEST(ForeignOwner, DialogStaysUsableWhenTheOwnersProcessEnds) {
+  auto o = std::make_unique<owner_process>();
+  HWND other = o->other;
+  bool owner_gone = false, dialog_alive = false;
+  foreign_dialog d;
+  d.step = [&](HWND dlg, int n) {
+    if (n == 0) {
+      o.reset();  // the owner's process ends
+      return TRUE;
+    }
+    owner_gone = !IsWindow(other);
+    dialog_alive = IsWindow(dlg) && IsWindowEnabled(dlg);
+    PostMessageA(dlg, WM_COMMAND, IDOK, 0);
+    return FALSE;
+  };
+  EXPECT_EQ(d.run(other), 9);
+  EXPECT_TRUE(owner_gone);
+  EXPECT_TRUE(dialog_alive);
+}
+
+TEST(ForeignOwner, PopUpIsOwnedButChildIsRefused) {
+  owner_process o;
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = plain_proc;
+  wc.lpszClassName = "HbForeignOwned";
+  RegisterClassA(&wc);
+  HWND popup = CreateWindowExA(0, "HbForeignOwned", "over", WS_POPUP, 0, 0, 10, 10, o.pane, nullptr, nullptr, nullptr);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(GetWindow(popup, GW_OWNER), o.other);
+  EXPECT_EQ(GetParent(popup), o.other);
+  DestroyWindow(popup);
+  SetLastError(0);
+  EXPECT_EQ(CreateWindowExA(0, "HbForeignOwned", "in", WS_CHILD, 0, 0, 10, 10, o.pane, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // A second process for the tests of other processes' windows. It makes a
 // main window with the title given, a pop-up the main window owns (the
 // main window disabled, as a modal pop-up leaves it), minimises the main
-// window, then shows a window "Other" above them all, says
-// "ready <main> <pop-up> <other>" and runs its message loop. WM_USER+1 to
+// window, then shows a window "Other" above them all with a child "Pane",
+// says "ready <main> <pop-up> <other> <pane>" and runs its message loop. WM_USER+1 to
 // any of its windows answers the thread's active window, WM_USER+2 the
 // window's extended style as this process reads it.
 #include <cstdio>
@@ -34,7 +34,10 @@ int main(int argc, char** argv) {
   ShowWindow(main_window, SW_MINIMIZE);
   HWND other = CreateWindowExA(0, "HbOwnerHelper", "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 200, 100,
                                nullptr, nullptr, nullptr, nullptr);
-  std::printf("ready %u %u %u\n", HbHwndToU32(main_window), HbHwndToU32(popup), HbHwndToU32(other));
+  HWND pane = CreateWindowExA(0, "HbOwnerHelper", "Pane", WS_CHILD | WS_VISIBLE, 5, 5, 50, 30, other, nullptr,
+                              nullptr, nullptr);
+  std::printf("ready %u %u %u %u\n", HbHwndToU32(main_window), HbHwndToU32(popup), HbHwndToU32(other),
+              HbHwndToU32(pane));
   std::fflush(stdout);
   MSG m;
   while (GetMessageA(&m, nullptr, 0, 0) > 0) DispatchMessageA(&m);

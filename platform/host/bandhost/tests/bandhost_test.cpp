@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include <exdisp.h>
 #include <exdispid.h>
 #include <shlobj.h>
+#include <ddeml.h>
 
 #include "band_session.h"
 #include "bar_registry.h"
@@ -459,6 +462,142 @@ TEST_F(BandHost, PictureOfTheStandInHostingTheTestBand) {
   ASSERT_EQ(session.open(hbtest::CLSID_TestBand), S_OK);
   session.navigate("http://www.example.com/", {"http://www.example.com/news.html", "http://ads.example.net/banner"});
   EXPECT_TRUE(hbtest::matches_reference(session.frame(), "bandhost_test_band"));
+}
+
+// A drop target on the band's window that takes text as a link, and
+// keeps what each drop carried.
+struct text_target : IDropTarget {
+  std::vector<std::string> calls;
+  std::vector<std::string> dropped;  // the bytes of each CF_TEXT block
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+    *ppv = riid == IID_IUnknown || riid == IID_IDropTarget ? this : nullptr;
+    return *ppv ? S_OK : E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  static FORMATETC text_format() { return {CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}; }
+  DWORD offered = 0;
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
+    FORMATETC f = text_format();
+    calls.push_back("enter ok=" + std::to_string(*effect));
+    offered = data->QueryGetData(&f) == S_OK ? DROPEFFECT_LINK : DROPEFFECT_NONE;
+    *effect = offered;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override {
+    *effect = offered;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DragLeave() override {
+    calls.push_back("leave");
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
+    calls.push_back("drop");
+    FORMATETC f = text_format();
+    STGMEDIUM m{};
+    if (data->GetData(&f, &m) == S_OK) {
+      SIZE_T size = GlobalSize(m.hGlobal);
+      const char* bytes = static_cast<const char*>(GlobalLock(m.hGlobal));
+      dropped.emplace_back(bytes, bytes + size);
+      GlobalUnlock(m.hGlobal);
+      ReleaseStgMedium(&m);
+    }
+    *effect = offered;
+    return S_OK;
+  }
+};
+
+struct drag_case {
+  const char* name;
+  std::function<bool(band_session&)> drag;
+  std::optional<std::string> dropped;  // absent: the drag is cancelled
+};
+
+class BandHostDrags : public BandHost, public ::testing::WithParamInterface<drag_case> {};
+
+TEST_P(BandHostDrags, ReachTheTargetOnTheBar) {
+  band_session session;
+  ASSERT_EQ(session.open(hbtest::CLSID_TestBand), S_OK);
+  session.navigate("http://www.example.com/", {"http://www.example.com/news.html", "http://ads.example.net/banner"});
+  text_target target;
+  ASSERT_EQ(RegisterDragDrop(session.band_window(), &target), S_OK);
+  ASSERT_TRUE(GetParam().drag(session));
+  const drag_case& c = GetParam();
+  if (c.dropped) {
+    EXPECT_EQ(session.last_drag().result, DRAGDROP_S_DROP);
+    EXPECT_EQ(session.last_drag().effect, DWORD(DROPEFFECT_LINK));
+    EXPECT_EQ(target.calls, (std::vector<std::string>{"enter ok=5", "drop"})) << "offered as link or copy";
+    ASSERT_EQ(target.dropped.size(), 1u);
+    EXPECT_EQ(target.dropped[0], *c.dropped);
+  } else {
+    EXPECT_EQ(session.last_drag().result, DRAGDROP_S_CANCEL);
+    EXPECT_EQ(target.calls, (std::vector<std::string>{"enter ok=5", "leave"}));
+  }
+  RevokeDragDrop(session.band_window());
+}
+
+std::string large_block() {
+  std::string block(524287, 'x');
+  block.back() = '\0';
+  return block;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, BandHostDrags,
+    ::testing::Values(
+        drag_case{"link_row", [](band_session& s) { return s.drag_link(1, {20, 30}); },
+                  std::string("http://ads.example.net/banner", 30)},
+        drag_case{"one_byte", [](band_session& s) { return s.drag_block(std::string(1, '\0'), {20, 30}); },
+                  std::string(1, '\0')},
+        drag_case{"large_block", [](band_session& s) { return s.drag_block(large_block(), {5, 5}); }, large_block()},
+        drag_case{"without_text", [](band_session& s) { return s.drag_block(std::nullopt, {20, 30}); },
+                  std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Dragged from the program's script onto the band's window, which has no
+// target: every drag is cancelled, and said so.
+TEST_F(BandHost, TheProgramsDragStepsSayHowTheyEnded) {
+  std::string file = hbtest::make_temp_dir() + "/link.txt";
+  ASSERT_TRUE(hbtest::write_file(file, std::string("http://x/\0", 10)));
+  auto run = run_bandhost({"open", hbtest::kTestBandName, "navigate", "http://www.example.com/", "http://a/",
+                           "drag-link", "0", "10", "10", "drag-file", file, "10", "10", "drag-bytes", "3", "10", "10",
+                           "drag-other", "10", "10", "quit"});
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_EQ(lines_of(run.output), std::vector<std::string>(4, "drag: cancelled, effect 0"));
+  EXPECT_EQ(run_bandhost({"drag-link", "5", "10", "10", "quit"}).code, 1) << "no bar, no link";
+}
+
+std::string g_info_answer;
+
+HDDEDATA CALLBACK info_client(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA data, ULONG_PTR, ULONG_PTR) {
+  if (type == XTYP_XACT_COMPLETE) {
+    char text[512] = {};
+    if (data) DdeGetData(data, reinterpret_cast<LPBYTE>(text), sizeof text - 1, 0);
+    g_info_answer = data ? text : "(no data)";
+  }
+  return nullptr;
+}
+
+TEST_F(BandHost, AnswersTheWindowInformationTopicWithTheQuotedAddressAndTitle) {
+  band_session session;
+  session.navigate("http://www.example.com/page.html");
+  session.set_title("Example Page");
+  DWORD inst = 0;
+  ASSERT_EQ(DdeInitializeA(&inst, info_client, APPCMD_CLIENTONLY, 0), UINT(DMLERR_NO_ERROR));
+  g_info_answer.clear();
+  HSZ service = DdeCreateStringHandleA(inst, "BANDHOST", CP_WINANSI);
+  HSZ other = DdeCreateStringHandleA(inst, "WWW_Activate", CP_WINANSI);
+  EXPECT_EQ(DdeConnect(inst, service, other, nullptr), nullptr) << "only the window-information topic";
+  HSZ topic = DdeCreateStringHandleA(inst, "WWW_GetWindowInfo", CP_WINANSI);
+  HSZ item = DdeCreateStringHandleA(inst, "0xFFFFFFFF", CP_WINANSI);
+  HCONV conv = DdeConnect(inst, service, topic, nullptr);
+  ASSERT_NE(conv, nullptr);
+  DWORD id = 0;
+  ASSERT_NE(DdeClientTransaction(nullptr, 0, conv, item, CF_TEXT, XTYP_REQUEST, TIMEOUT_ASYNC, &id), nullptr);
+  ASSERT_TRUE(hbtest::pump_until([] { return !g_info_answer.empty(); }, 20000));
+  EXPECT_EQ(g_info_answer, "\"http://www.example.com/page.html\",\"Example Page\",\"\"");
+  DdeUninitialize(inst);
 }
 
 }  // namespace

@@ -190,6 +190,44 @@ TEST_F(HarbeltRun, APluginRunsInTheHostsWindowFoundFromAnotherProcess) {
       << printed;  // shown, then refreshed
 }
 
+// Two plug-ins, the second a copy of the first: the first hears of the
+// second loaded at the start, unloaded and loaded again from the feed, and
+// unloading at the end, as the journal tells it.
+TEST_F(HarbeltRun, PluginsHearOfOthersThatLoadAndUnload) {
+  const std::string first = hbtest::test_dir() + "/test_plugin.hfp";
+  const std::string second = folder + "second.hfp";
+  std::filesystem::copy_file(first, second);
+  const std::string feed = folder + "feed.txt";
+  ASSERT_TRUE(hbtest::write_file(feed, "unload second.hfp\nload second.hfp\nunload nowhere.hfp\n"));
+  hbtest::running_program host;
+  ASSERT_TRUE(start(host, {"--count", "1", "--rate", "100000000", "--plugin", first, "--plugin", second, "--feed",
+                           feed}));
+  ASSERT_EQ(host.wait(), 0) << host.output();
+
+  std::string journal;
+  const std::string all = hbtest::read_file(hbtest::root_dir() + "/harbelt.log");
+  for (size_t at = 0, end; at < all.size(); at = end + 1) {
+    end = all.find('\n', at);
+    if (end == std::string::npos) end = all.size();
+    const std::string line = all.substr(at, end - at);
+    if (line.find(" about ") != std::string::npos || line.rfind("feed", 0) == 0) journal += line + "\n";
+  }
+  EXPECT_EQ(journal, first + ": command 7 about second.hfp -> 1\n"
+                     "feed unload second.hfp\n" +
+                     first + ": command 8 about second.hfp -> 1\n"
+                     "feed load second.hfp\n" +
+                     first + ": command 7 about second.hfp -> 1\n"
+                     "feed unload nowhere.hfp\n"
+                     "feed: cannot unload \"nowhere.hfp\"\n" +
+                     first + ": command 8 about second.hfp -> 1\n");
+  // The plug-in itself was handed the other's object each time.
+  const std::string calls = hbtest::read_file(hbtest::root_dir() + "/test_plugin.log");
+  EXPECT_EQ(count_of(calls, "command 7 kind 0 about second.hfp -> 1\n"), 2u) << calls;
+  EXPECT_EQ(count_of(calls, "command 8 kind 0 about second.hfp -> 1\n"), 2u) << calls;
+  EXPECT_EQ(count_of(calls, "about test_plugin.hfp"), 0u) << "the second never outlives the first";
+  EXPECT_EQ(count_of(calls, "release 0\n"), 3u) << "the second twice, the first once";
+}
+
 // A plug-in named by a relative path is taken from the working folder; one
 // that cannot be had ends the host, named with the reason.
 TEST_F(HarbeltRun, PluginFilesComeFromTheWorkingFolderAndFailuresSayWhy) {

@@ -22,6 +22,11 @@ constexpr GUID kTestPluginId = {
     0x51a0c0de, 0x1234, 0x4abc, {0x8d, 0x9e, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60}};
 constexpr char kLog[] = "test_plugin.log";
 constexpr uint32_t kScanCommand = 100, kClearCommand = 101;
+// Asked of another plug-in announced by the host: the file name of its
+// module, when it is a copy of this one.
+constexpr GUID kModuleNameQuery = {
+    0x51a0c0de, 0x5678, 0x4abc, {0x8d, 0x9e, 0x10, 0x20, 0x30, 0x40, 0x50, 0x61}};
+char g_module_name[260] = "?";
 
 void say(const std::string& line) {
   hb::host::log_call(kLog, line);
@@ -64,6 +69,7 @@ class test_plugin final : public harbelt_plugin,
   void* query_interface(const GUID& id) override {
     if (id == IID_harbelt_plugin_tree) return static_cast<harbelt_plugin_tree*>(this);
     if (id == IID_stat_events_int) return static_cast<stat_events_int*>(this);
+    if (id == kModuleNameQuery) return g_module_name;
     return nullptr;
   }
 
@@ -125,6 +131,13 @@ int test_plugin::command(const GUID& command_set, int code, void* data, int kind
       line += host ? " host" : " null";
       break;
     case plugin_command::detach: host = nullptr; break;
+    case plugin_command::plugin_loaded:
+    case plugin_command::plugin_unloading: {
+      auto* other = static_cast<harbelt_plugin*>(data);
+      const void* name = other ? other->query_interface(kModuleNameQuery) : nullptr;
+      line += " about " + (name ? std::string(static_cast<const char*>(name)) : std::string("?"));
+      break;
+    }
     case plugin_command::get_plugin_id:
       if (data) std::memcpy(data, &kTestPluginId, sizeof kTestPluginId);
       break;
@@ -244,6 +257,17 @@ std::string runtime_answer() {
   const bool data = runtime->get_plugin(engine_plugin_id, IID_harbelt_data2) != nullptr;
   return " with the host runtime (settings " + std::to_string(allowed) +
          (data ? ", data engine" : "") + ")";
+}
+
+// Keeps the module's file name, which tells copies of this plug-in apart.
+HB_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(instance, path, sizeof path);
+    const char* slash = std::strrchr(path, '/');
+    std::strncpy(g_module_name, slash ? slash + 1 : path, sizeof g_module_name - 1);
+  }
+  return TRUE;
 }
 
 HB_EXPORT harbelt_plugin* get_harbelt_plugin() {
