@@ -29,14 +29,12 @@ void uifile_tokenizer::blank_wrappers(std::string& text) {
 uifile_tokenizer::uifile_tokenizer(std::string text) {
   blank_wrappers(text);
   // Words longer than 259 characters are kept whole.
-  std::string word;
-  for (char c : text) {
-    if (!is_delimiter(c)) {
-      word += c;
-    } else if (!word.empty()) {
-      words_.push_back(std::move(word));
-      word.clear();
-    }
+  words_.reserve(text.size() / 8);
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!is_delimiter(text[i])) continue;
+    if (i > start) words_.emplace_back(text, start, i - start);
+    start = i + 1;
   }
   // A word still open at the end of the text is dropped, as the sheet's
   // reader always has.
