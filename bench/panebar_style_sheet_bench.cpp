@@ -19,23 +19,26 @@
 
 namespace {
 
-constexpr const char* kSections[] = {"mainsectionss", "mainsectiontaskss", "sectionss", "sectiontaskss",
-                                     "taskpane"};
+constexpr const char* kSections[] = {"mainsectionss", "mainsectiontaskss", "sectionss",
+                                     "sectiontaskss", "taskpane"};
 
 // One section's block: every element (with its state words) and property.
 std::string block(const char* section) {
   std::string b = std::string("<style resid=") + section + ">\n";
-  b += "button { background: rgb(1, 2, 3); padding: rect(1, 2, 3, 4); borderthickness: rect(1, 1, 1, 1);"
+  b += "button { background: rgb(1, 2, 3); padding: rect(1, 2, 3, 4); borderthickness: rect(1, 1, "
+       "1, 1);"
        " bordercolor: #FFFFFF; fontweight: rcint(3); foreground: white; cursor: arrow; }\n";
   b += "button keyfocused { foreground: #010203; }\n";
   b += "title { foreground: rgb(33, 93, 198); contentalign: middleleft; fontstyle: italic;"
        " padding: rect(6, 0, 4, 0); }\n";
   b += "title mousefocused { foreground: #428EFF; fontstyle: underline; }\n";
   b += "expando { fontface: rcstr(1); fontsize: rcstr(2); background: argb(0, 200, 210, 220); }\n";
-  b += "arrow { content: none; }\narrow selected { cursor: hand; }\narrow mousefocused { cursor: hand; }\n";
+  b += "arrow { content: none; }\narrow selected { cursor: hand; }\narrow mousefocused { cursor: "
+       "hand; }\n";
   b += "arrow selected mousefocused { content: none; }\n";
   b += "watermark { contentalign: bottomright; background: Lavender; }\n";
-  b += "tasklist { background: rgb(239, 243, 255); bordercolor: white; borderthickness: rect(1, 0, 1, 1);"
+  b += "tasklist { background: rgb(239, 243, 255); bordercolor: white; borderthickness: rect(1, 0, "
+       "1, 1);"
        " padding: rect(12, 10, 12, 10); }\n";
   b += "destinationtask { margin: rect(0, 4, 0, 0); }\nactiontask { margin: rect(0, 4, 0, 0); }\n";
   b += "sectionlist { background: gradient(rgb(123, 162, 231), rgb(99, 117, 214), 0);"
@@ -57,11 +60,13 @@ const std::string& sheet() {
 
 void BM_SheetWordsInAHashTable(benchmark::State& state) {
   const std::unordered_set<std::string_view> known = {
-      "style", "/style", "resid", "mainsectionss", "mainsectiontaskss", "sectionss", "sectiontaskss",
-      "taskpane", "button", "destinationtask", "actiontask", "title", "arrow", "watermark", "tasklist",
-      "sectionlist", "expando", "backdrop", "selected", "mousefocused", "keyfocused", "content",
-      "contentalign", "fontface", "fontsize", "fontweight", "fontstyle", "background", "foreground",
-      "borderthickness", "bordercolor", "padding", "margin", "cursor"};
+      "style",       "/style",        "resid",        "mainsectionss", "mainsectiontaskss",
+      "sectionss",   "sectiontaskss", "taskpane",     "button",        "destinationtask",
+      "actiontask",  "title",         "arrow",        "watermark",     "tasklist",
+      "sectionlist", "expando",       "backdrop",     "selected",      "mousefocused",
+      "keyfocused",  "content",       "contentalign", "fontface",      "fontsize",
+      "fontweight",  "fontstyle",     "background",   "foreground",    "borderthickness",
+      "bordercolor", "padding",       "margin",       "cursor"};
   bool delimiter[256] = {};
   for (unsigned char c : std::string_view(" \t\n\r\f<>=()[]{}:;,\\")) delimiter[c] = true;
   for (auto _ : state) {

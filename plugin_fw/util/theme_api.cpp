@@ -100,8 +100,14 @@ theme_api& process_table() {
 
 }  // namespace
 
-const theme_api& theme_api::instance() { return process_table(); }
+const theme_api& theme_api::instance() {
+  return process_table();
+}
 
 // Callers keep references to the table: it is rebuilt in place.
-void theme_api::rebuild() { process_table() = theme_api(); }
-void theme_api::rebuild(const source& from) { process_table() = theme_api(from); }
+void theme_api::rebuild() {
+  process_table() = theme_api();
+}
+void theme_api::rebuild(const source& from) {
+  process_table() = theme_api(from);
+}

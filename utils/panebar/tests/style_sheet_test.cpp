@@ -11,7 +11,9 @@
 
 namespace {
 
-std::vector<std::string> words_of(const std::string& text) { return uifile_tokenizer(text).words(); }
+std::vector<std::string> words_of(const std::string& text) {
+  return uifile_tokenizer(text).words();
+}
 
 TEST(StyleSheetWords, WrappersAreBlankedInOrderEvenInsideWords) {
   EXPECT_EQ(words_of("description rcstr(12) rcint(3) rect(1, 2) pt(4) rp(5)\n"),
@@ -22,8 +24,8 @@ TEST(StyleSheetWords, WrappersAreBlankedInOrderEvenInsideWords) {
 
 TEST(StyleSheetWords, EveryDelimiterEndsAWordAndQuotesSlashesAndHashesDoNot) {
   EXPECT_EQ(words_of("a b\tc\nd\re\ff<g>h=i(j)k[l]m{n}o:p;q,r\\s \"t\"/u#v \n"),
-            (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
-                                      "n", "o", "p", "q", "r", "s", "\"t\"/u#v"}));
+            (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j",
+                                      "k", "l", "m", "n", "o", "p", "q", "r", "s", "\"t\"/u#v"}));
 }
 
 TEST(StyleSheetWords, AWordOpenAtTheEndIsLostAndLongWordsStayWhole) {
@@ -69,19 +71,20 @@ TEST_P(StyleSheetWalk, SectionsAndElementsWithTheirStateWords) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StyleSheetWalk,
-    ::testing::Values(element_case{"<style resid=mainsectionss>\nbutton keyfocused {\n", 1, 1025},
-                      element_case{"<style resid=mainsectionss>\nbutton mousefocused {\n", 1, 1},
-                      element_case{"<style resid=sectionss>\ntitle mousefocused {\n", 3, 520},
-                      element_case{"<style resid=sectionss>\ntitle keyfocused {\n", 3, 8},
-                      element_case{"<style resid=taskpane>\narrow selected {\n", 5, 272},
-                      element_case{"<style resid=taskpane>\narrow mousefocused {\n", 5, 528},
-                      element_case{"<style resid=taskpane>\narrow selected mousefocused {\n", 5, 784},
-                      element_case{"<style resid=taskpane>\narrow mousefocused selected {\n", 5, 528},
-                      element_case{"<style resid=mainsectiontaskss>\nexpando </style>\n", 0, 2048},
-                      element_case{"<style resid=sectiontaskss>\nbackdrop <style>\n", 0, 4096},
-                      element_case{"<style resid=\"mainsectionss\">\ntitle {\n", 0, 0},
-                      element_case{"<style resid=Mainsectionss>\ntitle {\n", 0, 0},
-                      element_case{"<style resid=mainsectionss>\nTitle {\n", 1, 0}),
+    ::testing::Values(
+        element_case{"<style resid=mainsectionss>\nbutton keyfocused {\n", 1, 1025},
+        element_case{"<style resid=mainsectionss>\nbutton mousefocused {\n", 1, 1},
+        element_case{"<style resid=sectionss>\ntitle mousefocused {\n", 3, 520},
+        element_case{"<style resid=sectionss>\ntitle keyfocused {\n", 3, 8},
+        element_case{"<style resid=taskpane>\narrow selected {\n", 5, 272},
+        element_case{"<style resid=taskpane>\narrow mousefocused {\n", 5, 528},
+        element_case{"<style resid=taskpane>\narrow selected mousefocused {\n", 5, 784},
+        element_case{"<style resid=taskpane>\narrow mousefocused selected {\n", 5, 528},
+        element_case{"<style resid=mainsectiontaskss>\nexpando </style>\n", 0, 2048},
+        element_case{"<style resid=sectiontaskss>\nbackdrop <style>\n", 0, 4096},
+        element_case{"<style resid=\"mainsectionss\">\ntitle {\n", 0, 0},
+        element_case{"<style resid=Mainsectionss>\ntitle {\n", 0, 0},
+        element_case{"<style resid=mainsectionss>\nTitle {\n", 1, 0}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(StyleSheet, AQuotedSectionNameReadsNothing) {
@@ -95,7 +98,8 @@ TEST_F(StyleSheet, APropertyBeforeAnyElementWritesNothing) {
 }
 
 TEST_F(StyleSheet, TheElementStaysCurrentIntoTheNextSection) {
-  run("<style resid=mainsectionss>\ntitle { }\n</style>\n<style resid=sectionss>\nforeground: #010203;\n");
+  run("<style resid=mainsectionss>\ntitle { }\n</style>\n<style resid=sectionss>\nforeground: "
+      "#010203;\n");
   EXPECT_EQ(style->header_style.title_colour.colorref(), RGB(1, 2, 3));
 }
 
@@ -112,14 +116,16 @@ TEST_F(StyleSheet, TitleWithKeyFocusNeverSetsTheHotColour) {
 }
 
 std::string text(const style_colour& c) {
-  return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue) + "," +
-         std::to_string(c.alpha);
+  return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue) +
+         "," + std::to_string(c.alpha);
 }
 std::string text(const style_edges& e) {
-  return std::to_string(e.left) + "," + std::to_string(e.top) + "," + std::to_string(e.right) + "," +
-         std::to_string(e.bottom);
+  return std::to_string(e.left) + "," + std::to_string(e.top) + "," + std::to_string(e.right) +
+         "," + std::to_string(e.bottom);
 }
-std::string text(int32_t v) { return std::to_string(v); }
+std::string text(int32_t v) {
+  return std::to_string(v);
+}
 
 struct mapping_row {
   const char* section;
@@ -135,8 +141,8 @@ TEST_P(StyleSheetMapping, EachRowWritesItsField) {
   const mapping_row& row = GetParam();
   const std::string before = row.field(*style);
   ASSERT_NE(before, row.expected);
-  run(std::string("<style resid=") + row.section + ">\n" + row.element + "\n{\n    " + row.property +
-      ";\n}\n</style>\n");
+  run(std::string("<style resid=") + row.section + ">\n" + row.element + "\n{\n    " +
+      row.property + ";\n}\n</style>\n");
   EXPECT_EQ(row.field(*style), row.expected);
 }
 
@@ -145,66 +151,122 @@ TEST_P(StyleSheetMapping, EachRowWritesItsField) {
 INSTANTIATE_TEST_SUITE_P(
     Table, StyleSheetMapping,
     ::testing::Values(
-        mapping_row{"mainsectionss", "button", "foreground: #010203", FIELD(header_style.main_title_colour), "1,2,3,255"},
-        mapping_row{"mainsectionss", "title", "foreground: #010203", FIELD(header_style.main_title_colour), "1,2,3,255"},
-        mapping_row{"mainsectionss", "title mousefocused", "foreground: #010203", FIELD(header_style.main_title_hot_colour), "1,2,3,255"},
-        mapping_row{"sectionss", "button", "foreground: #010203", FIELD(header_style.title_colour), "1,2,3,255"},
-        mapping_row{"sectionss", "title", "foreground: #010203", FIELD(header_style.title_colour), "1,2,3,255"},
-        mapping_row{"sectionss", "title mousefocused", "foreground: #010203", FIELD(header_style.title_hot_colour), "1,2,3,255"},
-        mapping_row{"mainsectiontaskss", "button", "foreground: #010203", FIELD(task_style.text_colour), "1,2,3,255"},
-        mapping_row{"sectiontaskss", "title", "foreground: #010203", FIELD(task_style.text_colour), "1,2,3,255"},
-        mapping_row{"sectiontaskss", "title mousefocused", "foreground: #010203", FIELD(task_style.hot_text_colour), "1,2,3,255"},
-        mapping_row{"mainsectionss", "button", "bordercolor: #010203", FIELD(header_style.main_button_border), "1,2,3,255"},
-        mapping_row{"mainsectionss", "tasklist", "bordercolor: #010203", FIELD(body_style.main_body_border), "1,2,3,255"},
-        mapping_row{"sectionss", "button", "bordercolor: #010203", FIELD(header_style.button_border), "1,2,3,255"},
-        mapping_row{"sectionss", "tasklist", "bordercolor: #010203", FIELD(body_style.body_border), "1,2,3,255"},
-        mapping_row{"taskpane", "sectionlist", "bordercolor: #010203", FIELD(bar_style.list_border), "1,2,3,255"},
-        mapping_row{"mainsectionss", "watermark", "background: #010203", FIELD(body_style.main_body_fill), "1,2,3,255"},
-        mapping_row{"mainsectionss", "tasklist", "background: #010203", FIELD(body_style.main_body_fill), "1,2,3,255"},
-        mapping_row{"sectionss", "tasklist", "background: #010203", FIELD(body_style.body_fill), "1,2,3,255"},
-        mapping_row{"mainsectionss", "expando", "background: #010203", FIELD(header_style.main_header_fill), "1,2,3,255"},
-        mapping_row{"mainsectionss", "expando", "background: #010203", FIELD(header_style.header_fill), "1,2,3,255"},
-        mapping_row{"sectionss", "expando", "background: #010203", FIELD(body_style.main_body_fill), "1,2,3,255"},
-        mapping_row{"sectionss", "expando", "background: #010203", FIELD(body_style.body_fill), "1,2,3,255"},
-        mapping_row{"taskpane", "backdrop", "background: #010203", FIELD(bar_style.fill_end), "1,2,3,255"},
-        mapping_row{"taskpane", "sectionlist", "background: #010203", FIELD(bar_style.fill_start), "1,2,3,255"},
-        mapping_row{"sectionss", "title", "background: gradient(rgb(1, 2, 3), rgb(4, 5, 6), 7)", FIELD(bar_style.fill_start), "1,2,3,255"},
-        mapping_row{"mainsectiontaskss", "arrow", "background: gradient(rgb(1, 2, 3), rgb(4, 5, 6), 7)", FIELD(bar_style.fill_end), "4,5,6,255"},
-        mapping_row{"taskpane", "backdrop", "background: gradient(rgb(1, 2, 3), rgb(4, 5, 6), 7)", FIELD(bar_style.fill_mode), "7"},
-        mapping_row{"mainsectionss", "button", "borderthickness: rect(1, 2, 3, 4)", FIELD(header_style.main_button_padding), "1,2,3,4"},
-        mapping_row{"mainsectionss", "tasklist", "borderthickness: rect(1, 2, 3, 4)", FIELD(body_style.main_body_padding), "1,2,3,4"},
-        mapping_row{"sectionss", "button", "borderthickness: rect(1, 2, 3, 4)", FIELD(header_style.button_padding), "1,2,3,4"},
-        mapping_row{"sectionss", "tasklist", "borderthickness: rect(1, 2, 3, 4)", FIELD(body_style.body_padding), "1,2,3,4"},
-        mapping_row{"taskpane", "sectionlist", "borderthickness: rect(1, 2, 3, 4)", FIELD(bar_style.list_padding), "1,2,3,4"},
-        mapping_row{"mainsectionss", "button", "padding: rect(1, 2, 3, 4)", FIELD(header_style.main_button_margin), "1,2,3,4"},
-        mapping_row{"mainsectionss", "tasklist", "padding: rect(1, 2, 3, 4)", FIELD(body_style.main_body_margin), "1,2,3,4"},
-        mapping_row{"sectionss", "button", "padding: rect(1, 2, 3, 4)", FIELD(header_style.button_margin), "1,2,3,4"},
-        mapping_row{"sectionss", "tasklist", "padding: rect(1, 2, 3, 4)", FIELD(body_style.body_margin), "1,2,3,4"},
-        mapping_row{"mainsectiontaskss", "title", "padding: rect(1, 2, 3, 4)", FIELD(task_style.title_margin), "1,2,3,4"},
-        mapping_row{"sectiontaskss", "title", "padding: rect(1, 2, 3, 4)", FIELD(task_style.title_margin), "1,2,3,4"},
-        mapping_row{"taskpane", "sectionlist", "padding: rect(1, 2, 3, 4)", FIELD(bar_style.list_margin), "1,2,3,4"},
-        mapping_row{"mainsectiontaskss", "destinationtask", "margin: rect(1, 2, 3, 4)", FIELD(task_style.task_padding), "1,2,3,4"},
-        mapping_row{"mainsectiontaskss", "actiontask", "margin: rect(1, 2, 3, 4)", FIELD(task_style.task_padding), "1,2,3,4"},
-        mapping_row{"mainsectionss", "title", "contentalign: topright", FIELD(header_style.main_title_align), "8"},
-        mapping_row{"mainsectionss", "watermark", "contentalign: bottomleft", FIELD(body_style.watermark_align), "1"},
-        mapping_row{"sectionss", "title", "contentalign: topright", FIELD(header_style.title_align), "8"},
-        mapping_row{"sectionss", "watermark", "contentalign: bottomleft", FIELD(body_style.watermark_align), "1"},
-        mapping_row{"mainsectiontaskss", "title", "contentalign: wrapleft", FIELD(task_style.title_wrap), "1"},
-        mapping_row{"sectiontaskss", "title", "contentalign: wrapleft", FIELD(task_style.title_wrap), "1"},
-        mapping_row{"taskpane", "backdrop", "contentalign: topright", FIELD(bar_style.backdrop_align), "8"},
-        mapping_row{"mainsectionss", "expando", "fontsize: rcstr(2)", FIELD(header_style.caption_font.lfHeight), "9"},
-        mapping_row{"sectionss", "button", "fontweight: rcstr(3)", FIELD(header_style.caption_font.lfWeight), "0"},
-        mapping_row{"mainsectionss", "title", "fontstyle: italic", FIELD(header_style.caption_font.lfItalic), "1"},
-        mapping_row{"sectionss", "title", "fontstyle: underline", FIELD(header_style.caption_font.lfUnderline), "1"}),
+        mapping_row{"mainsectionss", "button", "foreground: #010203",
+                    FIELD(header_style.main_title_colour), "1,2,3,255"},
+        mapping_row{"mainsectionss", "title", "foreground: #010203",
+                    FIELD(header_style.main_title_colour), "1,2,3,255"},
+        mapping_row{"mainsectionss", "title mousefocused", "foreground: #010203",
+                    FIELD(header_style.main_title_hot_colour), "1,2,3,255"},
+        mapping_row{"sectionss", "button", "foreground: #010203", FIELD(header_style.title_colour),
+                    "1,2,3,255"},
+        mapping_row{"sectionss", "title", "foreground: #010203", FIELD(header_style.title_colour),
+                    "1,2,3,255"},
+        mapping_row{"sectionss", "title mousefocused", "foreground: #010203",
+                    FIELD(header_style.title_hot_colour), "1,2,3,255"},
+        mapping_row{"mainsectiontaskss", "button", "foreground: #010203",
+                    FIELD(task_style.text_colour), "1,2,3,255"},
+        mapping_row{"sectiontaskss", "title", "foreground: #010203", FIELD(task_style.text_colour),
+                    "1,2,3,255"},
+        mapping_row{"sectiontaskss", "title mousefocused", "foreground: #010203",
+                    FIELD(task_style.hot_text_colour), "1,2,3,255"},
+        mapping_row{"mainsectionss", "button", "bordercolor: #010203",
+                    FIELD(header_style.main_button_border), "1,2,3,255"},
+        mapping_row{"mainsectionss", "tasklist", "bordercolor: #010203",
+                    FIELD(body_style.main_body_border), "1,2,3,255"},
+        mapping_row{"sectionss", "button", "bordercolor: #010203",
+                    FIELD(header_style.button_border), "1,2,3,255"},
+        mapping_row{"sectionss", "tasklist", "bordercolor: #010203", FIELD(body_style.body_border),
+                    "1,2,3,255"},
+        mapping_row{"taskpane", "sectionlist", "bordercolor: #010203", FIELD(bar_style.list_border),
+                    "1,2,3,255"},
+        mapping_row{"mainsectionss", "watermark", "background: #010203",
+                    FIELD(body_style.main_body_fill), "1,2,3,255"},
+        mapping_row{"mainsectionss", "tasklist", "background: #010203",
+                    FIELD(body_style.main_body_fill), "1,2,3,255"},
+        mapping_row{"sectionss", "tasklist", "background: #010203", FIELD(body_style.body_fill),
+                    "1,2,3,255"},
+        mapping_row{"mainsectionss", "expando", "background: #010203",
+                    FIELD(header_style.main_header_fill), "1,2,3,255"},
+        mapping_row{"mainsectionss", "expando", "background: #010203",
+                    FIELD(header_style.header_fill), "1,2,3,255"},
+        mapping_row{"sectionss", "expando", "background: #010203", FIELD(body_style.main_body_fill),
+                    "1,2,3,255"},
+        mapping_row{"sectionss", "expando", "background: #010203", FIELD(body_style.body_fill),
+                    "1,2,3,255"},
+        mapping_row{"taskpane", "backdrop", "background: #010203", FIELD(bar_style.fill_end),
+                    "1,2,3,255"},
+        mapping_row{"taskpane", "sectionlist", "background: #010203", FIELD(bar_style.fill_start),
+                    "1,2,3,255"},
+        mapping_row{"sectionss", "title", "background: gradient(rgb(1, 2, 3), rgb(4, 5, 6), 7)",
+                    FIELD(bar_style.fill_start), "1,2,3,255"},
+        mapping_row{"mainsectiontaskss", "arrow",
+                    "background: gradient(rgb(1, 2, 3), rgb(4, 5, 6), 7)",
+                    FIELD(bar_style.fill_end), "4,5,6,255"},
+        mapping_row{"taskpane", "backdrop", "background: gradient(rgb(1, 2, 3), rgb(4, 5, 6), 7)",
+                    FIELD(bar_style.fill_mode), "7"},
+        mapping_row{"mainsectionss", "button", "borderthickness: rect(1, 2, 3, 4)",
+                    FIELD(header_style.main_button_padding), "1,2,3,4"},
+        mapping_row{"mainsectionss", "tasklist", "borderthickness: rect(1, 2, 3, 4)",
+                    FIELD(body_style.main_body_padding), "1,2,3,4"},
+        mapping_row{"sectionss", "button", "borderthickness: rect(1, 2, 3, 4)",
+                    FIELD(header_style.button_padding), "1,2,3,4"},
+        mapping_row{"sectionss", "tasklist", "borderthickness: rect(1, 2, 3, 4)",
+                    FIELD(body_style.body_padding), "1,2,3,4"},
+        mapping_row{"taskpane", "sectionlist", "borderthickness: rect(1, 2, 3, 4)",
+                    FIELD(bar_style.list_padding), "1,2,3,4"},
+        mapping_row{"mainsectionss", "button", "padding: rect(1, 2, 3, 4)",
+                    FIELD(header_style.main_button_margin), "1,2,3,4"},
+        mapping_row{"mainsectionss", "tasklist", "padding: rect(1, 2, 3, 4)",
+                    FIELD(body_style.main_body_margin), "1,2,3,4"},
+        mapping_row{"sectionss", "button", "padding: rect(1, 2, 3, 4)",
+                    FIELD(header_style.button_margin), "1,2,3,4"},
+        mapping_row{"sectionss", "tasklist", "padding: rect(1, 2, 3, 4)",
+                    FIELD(body_style.body_margin), "1,2,3,4"},
+        mapping_row{"mainsectiontaskss", "title", "padding: rect(1, 2, 3, 4)",
+                    FIELD(task_style.title_margin), "1,2,3,4"},
+        mapping_row{"sectiontaskss", "title", "padding: rect(1, 2, 3, 4)",
+                    FIELD(task_style.title_margin), "1,2,3,4"},
+        mapping_row{"taskpane", "sectionlist", "padding: rect(1, 2, 3, 4)",
+                    FIELD(bar_style.list_margin), "1,2,3,4"},
+        mapping_row{"mainsectiontaskss", "destinationtask", "margin: rect(1, 2, 3, 4)",
+                    FIELD(task_style.task_padding), "1,2,3,4"},
+        mapping_row{"mainsectiontaskss", "actiontask", "margin: rect(1, 2, 3, 4)",
+                    FIELD(task_style.task_padding), "1,2,3,4"},
+        mapping_row{"mainsectionss", "title", "contentalign: topright",
+                    FIELD(header_style.main_title_align), "8"},
+        mapping_row{"mainsectionss", "watermark", "contentalign: bottomleft",
+                    FIELD(body_style.watermark_align), "1"},
+        mapping_row{"sectionss", "title", "contentalign: topright", FIELD(header_style.title_align),
+                    "8"},
+        mapping_row{"sectionss", "watermark", "contentalign: bottomleft",
+                    FIELD(body_style.watermark_align), "1"},
+        mapping_row{"mainsectiontaskss", "title", "contentalign: wrapleft",
+                    FIELD(task_style.title_wrap), "1"},
+        mapping_row{"sectiontaskss", "title", "contentalign: wrapleft",
+                    FIELD(task_style.title_wrap), "1"},
+        mapping_row{"taskpane", "backdrop", "contentalign: topright",
+                    FIELD(bar_style.backdrop_align), "8"},
+        mapping_row{"mainsectionss", "expando", "fontsize: rcstr(2)",
+                    FIELD(header_style.caption_font.lfHeight), "9"},
+        mapping_row{"sectionss", "button", "fontweight: rcstr(3)",
+                    FIELD(header_style.caption_font.lfWeight), "0"},
+        mapping_row{"mainsectionss", "title", "fontstyle: italic",
+                    FIELD(header_style.caption_font.lfItalic), "1"},
+        mapping_row{"sectionss", "title", "fontstyle: underline",
+                    FIELD(header_style.caption_font.lfUnderline), "1"}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
 
 // The same properties where no row applies read their values and write nothing.
 TEST_F(StyleSheet, PropertiesWithoutARowWriteNothing) {
-  const std::string before = text(style->header_style.main_title_colour) + text(style->bar_style.list_margin) +
-                             text(style->body_style.body_fill) + text(style->task_style.task_padding);
-  run("<style resid=taskpane>\ntitle { foreground: #010203; padding: rect(1, 2, 3, 4); }\n</style>\n"
-      "<style resid=mainsectionss>\nexpando { padding: rect(1, 2, 3, 4); }\nsectionlist { background: #010203; }\n"
-      "</style>\n<style resid=sectiontaskss>\nactiontask { margin: rect(1, 2, 3, 4); }\n</style>\n");
+  const std::string before =
+      text(style->header_style.main_title_colour) + text(style->bar_style.list_margin) +
+      text(style->body_style.body_fill) + text(style->task_style.task_padding);
+  run("<style resid=taskpane>\ntitle { foreground: #010203; padding: rect(1, 2, 3, 4); "
+      "}\n</style>\n"
+      "<style resid=mainsectionss>\nexpando { padding: rect(1, 2, 3, 4); }\nsectionlist { "
+      "background: #010203; }\n"
+      "</style>\n<style resid=sectiontaskss>\nactiontask { margin: rect(1, 2, 3, 4); "
+      "}\n</style>\n");
   EXPECT_EQ(text(style->header_style.main_title_colour) + text(style->bar_style.list_margin) +
                 text(style->body_style.body_fill) + text(style->task_style.task_padding),
             before);
@@ -221,7 +283,8 @@ TEST_F(StyleSheet, FontFaceAndSizeComeFromTheLibrarysStrings) {
 
 TEST_F(StyleSheet, FontCodesAddUpUntilAPlainOne) {
   LOGFONTA& f = style->header_style.caption_font;
-  run("<style resid=mainsectionss>\ntitle { fontstyle: italic; fontstyle: underline; fontstyle: strikeout; }\n");
+  run("<style resid=mainsectionss>\ntitle { fontstyle: italic; fontstyle: underline; fontstyle: "
+      "strikeout; }\n");
   EXPECT_EQ(f.lfWeight, 700);
   EXPECT_TRUE(f.lfItalic && f.lfUnderline && f.lfStrikeOut);
   run("<style resid=mainsectionss>\nbutton { fontweight: rcstr(4); }\n");
@@ -263,7 +326,8 @@ TEST_F(StyleSheet, ImagesOfBothFormsGoToTheirTargets) {
     EXPECT_EQ(arrow->image_width, 21);
     EXPECT_EQ(arrow->image_height, 23);
   }
-  for (const panebar_image* bar : {&style->bar_style.list_image, &style->bar_style.backdrop_image}) {
+  for (const panebar_image* bar :
+       {&style->bar_style.list_image, &style->bar_style.backdrop_image}) {
     EXPECT_NE(bar->bitmap, nullptr);
     EXPECT_EQ(bar->image_width, 40);
   }

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "panebar_fixture.h"
+#include "theme/shellstyle_ids.h"
 #include "theme/style_library.h"
 #include "theme/style_sheet_values.h"
-#include "theme/shellstyle_ids.h"
 #include "theme_fixture.h"
 
 namespace {
@@ -171,7 +171,8 @@ std::vector<uint8_t> mask_bytes(HICON icon, int width, int height) {
   info.h.biPlanes = 1;
   info.h.biBitCount = 1;
   HDC dc = GetDC(nullptr);
-  GetDIBits(dc, ii.hbmMask, 0, height, bits.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+  GetDIBits(dc, ii.hbmMask, 0, height, bits.data(), reinterpret_cast<BITMAPINFO*>(&info),
+            DIB_RGB_COLORS);
   ReleaseDC(nullptr, dc);
   DeleteObject(ii.hbmMask);
   if (ii.hbmColor) DeleteObject(ii.hbmColor);

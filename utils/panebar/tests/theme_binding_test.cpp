@@ -19,14 +19,18 @@ using pbtest::library_place;
 
 // The side bar's trace lines, through their debugger copy: "panebar.log"
 // itself is one file for every test process running beside this one.
-std::string panebar_log() { return HbDebugOutput(); }
+std::string panebar_log() {
+  return HbDebugOutput();
+}
 
 void trace_to_the_debugger() {
   trace_log::set_flags(trace_log::flag_debugger);
   HbTestReset(HB_RESET_DEBUG_OUTPUT);
 }
 
-const ExplorerBarInfo& style() { return *ExplorerBarInfo::current; }
+const ExplorerBarInfo& style() {
+  return *ExplorerBarInfo::current;
+}
 
 TEST_F(bar_test, TheClassicLookIsPossibleButNotActiveAndSaysWhy) {
   trace_to_the_debugger();
@@ -44,7 +48,9 @@ TEST_F(bar_test, TheClassicLookIsPossibleButNotActiveAndSaysWhy) {
 FARPROC WINAPI all_but_the_last(HMODULE module, LPCSTR name) {
   return std::strcmp(name, "EnableTheming") == 0 ? nullptr : GetProcAddress(module, name);
 }
-FARPROC WINAPI every_name(HMODULE module, LPCSTR name) { return GetProcAddress(module, name); }
+FARPROC WINAPI every_name(HMODULE module, LPCSTR name) {
+  return GetProcAddress(module, name);
+}
 
 struct impossible_case {
   const char* name;
@@ -68,7 +74,8 @@ TEST_P(ThemesImpossible, LeaveTheBuiltInLookWithStepOne) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ThemesImpossible,
                          ::testing::Values(impossible_case{"Windows2000", 0x0005, every_name},
-                                           impossible_case{"MissingEntryPoint", 0x0105, all_but_the_last}),
+                                           impossible_case{"MissingEntryPoint", 0x0105,
+                                                           all_but_the_last}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // What the test theme's sheet gives, seen through the style object and

@@ -16,9 +16,13 @@
 
 namespace pbtest {
 
-inline std::string built_style_library() { return hbtest::test_dir() + "/panebar_theme/shellstyle.dll"; }
+inline std::string built_style_library() {
+  return hbtest::test_dir() + "/panebar_theme/shellstyle.dll";
+}
 
-inline std::u16string wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+inline std::u16string wide(const std::string& s) {
+  return std::u16string(s.begin(), s.end());
+}
 
 // Where the test theme's library goes: the colour scheme's folder under the
 // theme's "Shell" folder, the system folder, or nowhere.
@@ -39,7 +43,8 @@ inline void select_test_theme(library_place place) {
   fs::create_directories(theme);
   if (!target.empty()) {
     fs::create_directories(target);
-    fs::copy_file(built_style_library(), target / "shellstyle.dll", fs::copy_options::overwrite_existing);
+    fs::copy_file(built_style_library(), target / "shellstyle.dll",
+                  fs::copy_options::overwrite_existing);
   }
   HbSetTestTheme(wide((theme / "Test.msstyles").string()).c_str(), u"NormalColor");
 }
@@ -48,7 +53,8 @@ inline void select_test_theme(library_place place) {
 class loaded_style_library {
  public:
   loaded_style_library() {
-    module_ = LoadLibraryExW(wide(built_style_library()).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    module_ =
+        LoadLibraryExW(wide(built_style_library()).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     set_style_library(module_);
   }
   ~loaded_style_library() { unload_style_library(); }

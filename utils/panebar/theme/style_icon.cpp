@@ -26,8 +26,8 @@ bool checked_pixels(HMODULE library, const std::string& number, int width, int h
   BITMAPINFOHEADER header{};
   if (size < sizeof header) return false;
   std::memcpy(&header, data, sizeof header);
-  if (header.biSize != 40 || header.biBitCount != 32 || header.biWidth <= 0 || header.biHeight <= 0 ||
-      header.biWidth != width || header.biHeight != height)
+  if (header.biSize != 40 || header.biBitCount != 32 || header.biWidth <= 0 ||
+      header.biHeight <= 0 || header.biWidth != width || header.biHeight != height)
     return false;
   if (size < 40 + static_cast<size_t>(width) * static_cast<size_t>(height) * 4) return false;
   out = pixel_rows{width, height, data + 40};
@@ -75,12 +75,14 @@ HICON load_style_icon(const std::string& number) {
     auto* m = static_cast<uint8_t*>(mask_bits);
     std::memset(m, 0, mask_stride * rows.height);
     bool any_alpha = false;
-    for (size_t i = 0; i < row_bytes * rows.height && !any_alpha; i += 4) any_alpha = rows.bits[i + 3] != 0;
+    for (size_t i = 0; i < row_bytes * rows.height && !any_alpha; i += 4)
+      any_alpha = rows.bits[i + 3] != 0;
     // Without any alpha the mask stays opaque: every pixel shows.
     if (any_alpha)
       for (int y = 0; y < rows.height; ++y)
         for (int x = 0; x < rows.width; ++x)
-          if (rows.bits[y * row_bytes + x * 4 + 3] == 0) m[y * mask_stride + x / 8] |= 0x80 >> (x % 8);
+          if (rows.bits[y * row_bytes + x * 4 + 3] == 0)
+            m[y * mask_stride + x / 8] |= 0x80 >> (x % 8);
     ICONINFO ii{TRUE, 0, 0, mask, colour};
     icon = CreateIconIndirect(&ii);
   }

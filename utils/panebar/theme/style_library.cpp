@@ -38,8 +38,8 @@ bool load_style_library() {
   const theme_api& themes = theme_api::instance();
   if (!themes.themes_possible) return fail_step(STYLE_STEP_NOT_POSSIBLE);
   WCHAR file[260] = {}, scheme[260] = {};
-  auto current_name =
-      reinterpret_cast<current_theme_name_fn>(reinterpret_cast<void (*)()>(themes.GetCurrentThemeName));
+  auto current_name = reinterpret_cast<current_theme_name_fn>(
+      reinterpret_cast<void (*)()>(themes.GetCurrentThemeName));
   if (current_name(file, 260, scheme, 260, nullptr, 0) < 0) return fail_step(STYLE_STEP_NO_THEME);
   std::u16string theme_file(file);
   // Our paths may use either separator.
@@ -58,8 +58,12 @@ void unload_style_library() {
   g_library = nullptr;
 }
 
-HMODULE style_library() { return g_library; }
-void set_style_library(HMODULE library) { g_library = library; }
+HMODULE style_library() {
+  return g_library;
+}
+void set_style_library(HMODULE library) {
+  g_library = library;
+}
 
 std::string read_style_sheet() {
   if (!g_library) return {};

@@ -15,7 +15,9 @@ int hex_digit(char c) {
   return -1;
 }
 
-bool contains(const std::string& word, const char* part) { return word.find(part) != std::string::npos; }
+bool contains(const std::string& word, const char* part) {
+  return word.find(part) != std::string::npos;
+}
 
 // The code of the side named in the word, in the order left, center, right.
 int32_t side_code(const std::string& word, const char* left, const char* center, const char* right,
@@ -28,9 +30,13 @@ int32_t side_code(const std::string& word, const char* left, const char* center,
 
 }  // namespace
 
-int32_t read_number(uifile_tokenizer& words) { return style_number(words.next()); }
+int32_t read_number(uifile_tokenizer& words) {
+  return style_number(words.next());
+}
 
-std::string read_library_text(uifile_tokenizer& words) { return load_style_string(read_number(words)); }
+std::string read_library_text(uifile_tokenizer& words) {
+  return load_style_string(read_number(words));
+}
 
 style_colour hash_colour(const std::string& word) {
   uint8_t bytes[3] = {0, 0, 0};
@@ -54,7 +60,8 @@ style_colour read_colour(uifile_tokenizer& words) {
   if (word == "rgb") {
     words.skip();
     const int32_t r = read_number(words), g = read_number(words), b = read_number(words);
-    return style_colour{static_cast<uint8_t>(b), static_cast<uint8_t>(g), static_cast<uint8_t>(r), 255};
+    return style_colour{static_cast<uint8_t>(b), static_cast<uint8_t>(g), static_cast<uint8_t>(r),
+                        255};
   }
   if (word == "argb") {
     words.skip();
@@ -76,15 +83,17 @@ style_edges read_edges(uifile_tokenizer& words) {
 }
 
 int32_t alignment_code(const std::string& word) {
-  static constexpr int32_t top[4] = {7, 6, 8, 7}, middle[4] = {4, 3, 5, 4}, bottom[4] = {1, 0, 2, 1},
-                           plain[4] = {4, 3, 5, 4};
+  static constexpr int32_t top[4] = {7, 6, 8, 7}, middle[4] = {4, 3, 5, 4},
+                           bottom[4] = {1, 0, 2, 1}, plain[4] = {4, 3, 5, 4};
   if (contains(word, "top")) return side_code(word, "left", "center", "right", top);
   if (contains(word, "middle")) return side_code(word, "left", "center", "right", middle);
   if (contains(word, "bottom")) return side_code(word, "left", "center", "right", bottom);
   return side_code(word, "wrapleft", "wrapcenter", "wrapright", plain);
 }
 
-bool alignment_wraps(const std::string& word) { return contains(word, "wrap"); }
+bool alignment_wraps(const std::string& word) {
+  return contains(word, "wrap");
+}
 
 int32_t font_style_code(const std::string& word) {
   if (word == "underline") return 4;
@@ -93,7 +102,9 @@ int32_t font_style_code(const std::string& word) {
   return 2;
 }
 
-int32_t font_weight_code(const std::string& text) { return style_number(text) == 700 ? 0 : 2; }
+int32_t font_weight_code(const std::string& text) {
+  return style_number(text) == 700 ? 0 : 2;
+}
 
 void apply_font_code(LOGFONTA& font, int32_t code) {
   switch (code) {

@@ -11,7 +11,9 @@
 
 namespace {
 
-bool in(int32_t value, int32_t a, int32_t b) { return value == a || value == b; }
+bool in(int32_t value, int32_t a, int32_t b) {
+  return value == a || value == b;
+}
 
 // Caption and bar images take bitmaps: the target is emptied, then holds a
 // copy; an icon is released and leaves it empty.
@@ -64,10 +66,13 @@ void uifile_parser::apply(ExplorerBarInfo& style) {
     case PROPERTY_CONTENTALIGN: {
       const std::string word = words_.next();
       const int32_t code = alignment_code(word);
-      if (caption && element == ELEMENT_TITLE) (section == SECTION_MAIN ? h.main_title_align : h.title_align) = code;
+      if (caption && element == ELEMENT_TITLE)
+        (section == SECTION_MAIN ? h.main_title_align : h.title_align) = code;
       if (caption && element == ELEMENT_WATERMARK) style.body_style.watermark_align = code;
-      if (tasks && element == ELEMENT_TITLE) style.task_style.title_wrap = alignment_wraps(word) ? 1 : 0;
-      if (section == SECTION_TASKPANE && element == ELEMENT_BACKDROP) style.bar_style.backdrop_align = code;
+      if (tasks && element == ELEMENT_TITLE)
+        style.task_style.title_wrap = alignment_wraps(word) ? 1 : 0;
+      if (section == SECTION_TASKPANE && element == ELEMENT_BACKDROP)
+        style.bar_style.backdrop_align = code;
       return;
     }
     case PROPERTY_FONTFACE: {
@@ -82,7 +87,8 @@ void uifile_parser::apply(ExplorerBarInfo& style) {
     }
     case PROPERTY_FONTSIZE: {
       const std::string size = read_library_text(words_);
-      if (caption && element == ELEMENT_EXPANDO && !size.empty()) h.caption_font.lfHeight = point_size(size);
+      if (caption && element == ELEMENT_EXPANDO && !size.empty())
+        h.caption_font.lfHeight = point_size(size);
       return;
     }
     case PROPERTY_FONTWEIGHT: {
@@ -93,7 +99,8 @@ void uifile_parser::apply(ExplorerBarInfo& style) {
     case PROPERTY_FONTSTYLE: {
       const int32_t code = font_style_code(words_.next());
       if (caption && element == ELEMENT_TITLE) apply_font_code(h.caption_font, code);
-      if (tasks && element == (ELEMENT_BUTTON | STATE_MOUSEFOCUSED)) style.task_style.hot_font_style = code;
+      if (tasks && element == (ELEMENT_BUTTON | STATE_MOUSEFOCUSED))
+        style.task_style.hot_font_style = code;
       return;
     }
     case PROPERTY_BACKGROUND: apply_background(style); return;
@@ -126,7 +133,8 @@ void uifile_parser::apply_background(ExplorerBarInfo& style) {
   const style_colour colour = read_colour(words_);
   if (!colour.blue && !colour.green && !colour.red && !colour.alpha) return;
   body_style& body = style.body_style;
-  if (section == SECTION_MAIN && in(element, ELEMENT_WATERMARK, ELEMENT_TASKLIST)) body.main_body_fill = colour;
+  if (section == SECTION_MAIN && in(element, ELEMENT_WATERMARK, ELEMENT_TASKLIST))
+    body.main_body_fill = colour;
   if (in(section, SECTION_MAIN, SECTION_OTHER) && element == ELEMENT_EXPANDO) {
     style.header_style.main_header_fill = style.header_style.header_fill = colour;
     body.main_body_fill = body.body_fill = colour;
@@ -159,14 +167,16 @@ void uifile_parser::apply_colour(ExplorerBarInfo& style, const style_colour& col
   const bool main = section == SECTION_MAIN;
   const bool plain_title = in(element, ELEMENT_BUTTON, ELEMENT_TITLE);
   // 1032 (title with keyfocused) is never read: its rows stay as they are.
-  const bool hot_title = in(element, ELEMENT_TITLE | STATE_MOUSEFOCUSED, ELEMENT_TITLE | STATE_KEYFOCUSED);
+  const bool hot_title =
+      in(element, ELEMENT_TITLE | STATE_MOUSEFOCUSED, ELEMENT_TITLE | STATE_KEYFOCUSED);
   if (property == PROPERTY_FOREGROUND) {
     if (in(section, SECTION_MAIN, SECTION_OTHER)) {
       if (plain_title) (main ? h.main_title_colour : h.title_colour) = colour;
       if (hot_title) (main ? h.main_title_hot_colour : h.title_hot_colour) = colour;
     } else if (in(section, SECTION_MAIN_TASKS, SECTION_TASKS)) {
       if (plain_title) style.task_style.text_colour = colour;
-      if (element == (ELEMENT_TITLE | STATE_MOUSEFOCUSED)) style.task_style.hot_text_colour = colour;
+      if (element == (ELEMENT_TITLE | STATE_MOUSEFOCUSED))
+        style.task_style.hot_text_colour = colour;
     }
     return;
   }
@@ -186,16 +196,22 @@ void uifile_parser::apply_edges(ExplorerBarInfo& style, const style_edges& edges
   const bool caption = in(section, SECTION_MAIN, SECTION_OTHER);
   switch (property) {
     case PROPERTY_BORDERTHICKNESS:
-      if (caption && element == ELEMENT_BUTTON) (main ? h.main_button_padding : h.button_padding) = edges;
-      if (caption && element == ELEMENT_TASKLIST) (main ? body.main_body_padding : body.body_padding) = edges;
-      if (section == SECTION_TASKPANE && element == ELEMENT_SECTIONLIST) style.bar_style.list_padding = edges;
+      if (caption && element == ELEMENT_BUTTON)
+        (main ? h.main_button_padding : h.button_padding) = edges;
+      if (caption && element == ELEMENT_TASKLIST)
+        (main ? body.main_body_padding : body.body_padding) = edges;
+      if (section == SECTION_TASKPANE && element == ELEMENT_SECTIONLIST)
+        style.bar_style.list_padding = edges;
       return;
     case PROPERTY_PADDING:
-      if (caption && element == ELEMENT_BUTTON) (main ? h.main_button_margin : h.button_margin) = edges;
-      if (caption && element == ELEMENT_TASKLIST) (main ? body.main_body_margin : body.body_margin) = edges;
+      if (caption && element == ELEMENT_BUTTON)
+        (main ? h.main_button_margin : h.button_margin) = edges;
+      if (caption && element == ELEMENT_TASKLIST)
+        (main ? body.main_body_margin : body.body_margin) = edges;
       if (in(section, SECTION_MAIN_TASKS, SECTION_TASKS) && element == ELEMENT_TITLE)
         style.task_style.title_margin = edges;
-      if (section == SECTION_TASKPANE && element == ELEMENT_SECTIONLIST) style.bar_style.list_margin = edges;
+      if (section == SECTION_TASKPANE && element == ELEMENT_SECTIONLIST)
+        style.bar_style.list_margin = edges;
       return;
     case PROPERTY_MARGIN:
       if (section == SECTION_MAIN_TASKS && in(element, ELEMENT_DESTINATIONTASK, ELEMENT_ACTIONTASK))

@@ -17,20 +17,26 @@ constexpr coded kSections[] = {{"mainsectionss", SECTION_MAIN},
                                {"sectiontaskss", SECTION_TASKS},
                                {"taskpane", SECTION_TASKPANE}};
 
-constexpr coded kElements[] = {{"button", ELEMENT_BUTTON},           {"destinationtask", ELEMENT_DESTINATIONTASK},
-                               {"actiontask", ELEMENT_ACTIONTASK},   {"title", ELEMENT_TITLE},
-                               {"arrow", ELEMENT_ARROW},             {"watermark", ELEMENT_WATERMARK},
-                               {"tasklist", ELEMENT_TASKLIST},       {"sectionlist", ELEMENT_SECTIONLIST},
-                               {"expando", ELEMENT_EXPANDO},         {"backdrop", ELEMENT_BACKDROP}};
+constexpr coded kElements[] = {
+    {"button", ELEMENT_BUTTON},         {"destinationtask", ELEMENT_DESTINATIONTASK},
+    {"actiontask", ELEMENT_ACTIONTASK}, {"title", ELEMENT_TITLE},
+    {"arrow", ELEMENT_ARROW},           {"watermark", ELEMENT_WATERMARK},
+    {"tasklist", ELEMENT_TASKLIST},     {"sectionlist", ELEMENT_SECTIONLIST},
+    {"expando", ELEMENT_EXPANDO},       {"backdrop", ELEMENT_BACKDROP}};
 
-constexpr coded kProperties[] = {
-    {"content", PROPERTY_CONTENT},         {"contentalign", PROPERTY_CONTENTALIGN},
-    {"fontface", PROPERTY_FONTFACE},       {"fontsize", PROPERTY_FONTSIZE},
-    {"fontweight", PROPERTY_FONTWEIGHT},   {"fontstyle", PROPERTY_FONTSTYLE},
-    {"background", PROPERTY_BACKGROUND},   {"foreground", PROPERTY_FOREGROUND},
-    {"borderthickness", PROPERTY_BORDERTHICKNESS}, {"bordercolor", PROPERTY_BORDERCOLOR},
-    {"padding", PROPERTY_PADDING},         {"margin", PROPERTY_MARGIN},
-    {"cursor", PROPERTY_CURSOR}};
+constexpr coded kProperties[] = {{"content", PROPERTY_CONTENT},
+                                 {"contentalign", PROPERTY_CONTENTALIGN},
+                                 {"fontface", PROPERTY_FONTFACE},
+                                 {"fontsize", PROPERTY_FONTSIZE},
+                                 {"fontweight", PROPERTY_FONTWEIGHT},
+                                 {"fontstyle", PROPERTY_FONTSTYLE},
+                                 {"background", PROPERTY_BACKGROUND},
+                                 {"foreground", PROPERTY_FOREGROUND},
+                                 {"borderthickness", PROPERTY_BORDERTHICKNESS},
+                                 {"bordercolor", PROPERTY_BORDERCOLOR},
+                                 {"padding", PROPERTY_PADDING},
+                                 {"margin", PROPERTY_MARGIN},
+                                 {"cursor", PROPERTY_CURSOR}};
 
 template <size_t N>
 int32_t code_of(const coded (&table)[N], const std::string& word) {
@@ -41,9 +47,15 @@ int32_t code_of(const coded (&table)[N], const std::string& word) {
 
 }  // namespace
 
-int32_t section_code(const std::string& word) { return code_of(kSections, word); }
-int32_t element_code(const std::string& word) { return code_of(kElements, word); }
-int32_t property_code(const std::string& word) { return code_of(kProperties, word); }
+int32_t section_code(const std::string& word) {
+  return code_of(kSections, word);
+}
+int32_t element_code(const std::string& word) {
+  return code_of(kElements, word);
+}
+int32_t property_code(const std::string& word) {
+  return code_of(kProperties, word);
+}
 
 int32_t uifile_parser::read_element(int32_t base) {
   int32_t code = base;

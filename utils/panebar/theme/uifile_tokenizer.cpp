@@ -17,11 +17,14 @@ const std::string kEmpty;
 
 }  // namespace
 
-bool uifile_tokenizer::is_delimiter(char c) { return kDelimiters[static_cast<unsigned char>(c)]; }
+bool uifile_tokenizer::is_delimiter(char c) {
+  return kDelimiters[static_cast<unsigned char>(c)];
+}
 
 void uifile_tokenizer::blank_wrappers(std::string& text) {
   for (std::string_view wrapper : {"rp", "rcstr", "rcint", "pt", "rect"}) {
-    for (size_t at = text.find(wrapper); at != std::string::npos; at = text.find(wrapper, at + wrapper.size()))
+    for (size_t at = text.find(wrapper); at != std::string::npos;
+         at = text.find(wrapper, at + wrapper.size()))
       std::memset(text.data() + at, ' ', wrapper.size());
   }
 }
@@ -45,7 +48,9 @@ const std::string& uifile_tokenizer::next() {
   return words_[position_++];
 }
 
-const std::string& uifile_tokenizer::peek() const { return has_more() ? words_[position_] : kEmpty; }
+const std::string& uifile_tokenizer::peek() const {
+  return has_more() ? words_[position_] : kEmpty;
+}
 
 void uifile_tokenizer::skip() {
   if (has_more()) ++position_;
