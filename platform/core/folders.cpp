@@ -25,6 +25,7 @@
 #include "core/file.h"
 #include "core/path.h"
 #include "core/root.h"
+#include "core/utf.h"
 
 namespace hb {
 namespace {
@@ -428,4 +429,13 @@ UINT WINAPI GetWindowsDirectoryA(LPSTR lpBuffer, UINT uSize) { return copy_out(w
 
 UINT WINAPI GetSystemDirectoryA(LPSTR lpBuffer, UINT uSize) {
   return copy_out(windows_dir() + "/system32", lpBuffer, uSize);
+}
+
+// In characters: the length without the NUL, or the size needed with it.
+UINT WINAPI GetSystemDirectoryW(LPWSTR lpBuffer, UINT uSize) {
+  std::u16string dir = widen(windows_dir() + "/system32");
+  if (!lpBuffer || uSize <= dir.size()) return static_cast<UINT>(dir.size() + 1);
+  std::copy(dir.begin(), dir.end(), lpBuffer);
+  lpBuffer[dir.size()] = 0;
+  return static_cast<UINT>(dir.size());
 }

@@ -298,6 +298,15 @@ WINBASEAPI HBITMAP HbLoadPicture(LPCSTR png_path);
 // dumps them at once, e.g. before a program exits; returns the number written.
 WINBASEAPI int HbDumpWindows(void);
 
+// --- Visual styles --------------------------------------------------------------------
+
+// A test visual style for the process: with a theme file, IsThemeActive and
+// IsAppThemed answer TRUE, GetThemeAppProperties STAP_ALLOW_NONCLIENT |
+// STAP_ALLOW_CONTROLS and GetCurrentThemeName the theme file and colour
+// scheme given; NULL goes back to the classic look. Either way every window
+// of the process, children too, then receives WM_THEMECHANGED.
+WINBASEAPI void HbSetTestTheme(LPCWSTR theme_file, LPCWSTR color_scheme);
+
 // --- The HTML Help stand-in ("hhctrl.ocx") -------------------------------------------------
 
 // One call as the stand-in saw it. For HH_DISPLAY_TEXT_POPUP the pop-up

@@ -18,6 +18,7 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/menu_services.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/focus.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/uxtheme.cpp
   ${CMAKE_CURRENT_LIST_DIR}/other_process.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scroll.cpp

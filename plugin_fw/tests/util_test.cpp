@@ -79,12 +79,22 @@ TEST(ThemeApi, PossibleAndActive) {
   EXPECT_EQ(all.EnableTheming, as_proc(&fake_other));
 }
 
-TEST(ThemeApi, NoThemesWithoutTheLibraryLoaded) {
+// The machine (5.1) can have visual styles and has the classic look.
+TEST(ThemeApi, TheMachineHasTheClassicLook) {
   const theme_api& table = theme_api::instance();
-  EXPECT_EQ(table.themes_possible, 0);
+  EXPECT_EQ(table.themes_possible, 1);
   EXPECT_EQ(table.themes_active, 0);
-  EXPECT_EQ(table.OpenThemeData, nullptr);
+  EXPECT_NE(table.OpenThemeData, nullptr);
   EXPECT_EQ(&theme_api::instance(), &table);
+}
+
+TEST(ThemeApi, ARebuiltTableStaysWhereItsUsersFindIt) {
+  const theme_api& table = theme_api::instance();
+  theme_api::rebuild(theme_api::source{0x0005, GetModuleHandleA("uxtheme.dll"), &fake_find});
+  EXPECT_EQ(&theme_api::instance(), &table);
+  EXPECT_EQ(table.themes_possible, 0);
+  theme_api::rebuild();
+  EXPECT_EQ(table.themes_possible, 1);
 }
 
 TEST(HostIniPath, ExtensionOfTheFileNameOnly) {

@@ -91,7 +91,23 @@ theme_api::theme_api(const source& from) {
   }
 }
 
-const theme_api& theme_api::instance() {
-  static const theme_api table;
+namespace {
+
+theme_api& process_table() {
+  static theme_api table;
   return table;
+}
+
+}  // namespace
+
+const theme_api& theme_api::instance() {
+  return process_table();
+}
+
+// Callers keep references to the table: it is rebuilt in place.
+void theme_api::rebuild() {
+  process_table() = theme_api();
+}
+void theme_api::rebuild(const source& from) {
+  process_table() = theme_api(from);
 }

@@ -58,6 +58,10 @@ struct theme_api {
 
   // The process's table, built on first use.
   static const theme_api& instance();
+  // The process's table built again, after the visual style or the system
+  // colours changed (the side bar), or from a source of a test's choosing.
+  static void rebuild();
+  static void rebuild(const source& from);
 
   static constexpr int function_count = 46;
   static const char* const function_names[function_count];

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "rc_error.h"
@@ -16,6 +17,8 @@ struct resource {
   uint16_t language = 0;
   std::vector<uint8_t> data;
   location where;
+  // A named type ("UIFILE"), upper-cased; type is then unused.
+  std::u16string type_name;
 };
 
 // Directory offsets are relative to the area's start. Data entries hold the

@@ -86,7 +86,7 @@ uint16_t script_parser::resource_id(const char* what) {
 
 void script_parser::add(uint16_t type, uint16_t name, uint16_t lang, std::vector<uint8_t> data,
                         const location& where) {
-  out_.push_back({type, name, lang, std::move(data), where});
+  out_.push_back({type, name, lang, std::move(data), where, {}});
 }
 
 // Options between a resource's type and its body.
@@ -164,7 +164,15 @@ void script_parser::statement() {
     uint16_t custom = resource_id("resource type");
     raw_data(custom, id, where, true);
   } else if (type.kind == token_kind::String || type.kind == token_kind::Ident) {
-    fail_at(type, "named resource type '" + type.text + "' is not supported: give it a number");
+    // A named type, such as a style sheet's "UIFILE": kept upper-cased, as
+    // the platform's loader compares names.
+    std::u16string name = type.kind == token_kind::String ? decode_wide(type) : widen(type.text);
+    if (name.empty()) fail_at(type, "empty resource type name");
+    for (char16_t& c : name)
+      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+    next();
+    raw_data(0, id, where, true);
+    out_.back().type_name = std::move(name);
   } else {
     fail("resource type expected" + near());
   }

@@ -344,6 +344,12 @@ TEST(Paths, FullPathsTempNamesAndFolders) {
   GetSystemDirectoryA(buf, MAX_PATH);
   EXPECT_EQ(std::string(buf), std::string(HbWindowsPath()) + "/system32");
   EXPECT_EQ(GetSystemDirectoryA(buf, 3), std::strlen(buf) + 1);
+  WCHAR wide[MAX_PATH];
+  const UINT wide_length = GetSystemDirectoryW(wide, MAX_PATH);
+  EXPECT_EQ(wide_length, std::strlen(buf));
+  EXPECT_EQ(std::u16string(wide), std::u16string(buf, buf + wide_length));  // the root's path is ASCII
+  EXPECT_EQ(GetSystemDirectoryW(wide, 3), wide_length + 1);
+  EXPECT_EQ(GetSystemDirectoryW(nullptr, 0), wide_length + 1);
 }
 
 TEST(Paths, DiskSpaceCanBeSimulatedPerPrefix) {

@@ -142,6 +142,41 @@ TEST(CompilerForms, RawDataWordsLongsAndStrings) {
   EXPECT_EQ(a.bytes(240, 9), Expect().u16(1).bytes());
 }
 
+// A named type is a named entry of the root, before the numbered ones, its
+// name upper-cased; the platform finds it by name in any case.
+TEST(CompilerArea, NamedTypesComeFirstUnderTheirNames) {
+  CompiledArea a("1 RCDATA BEGIN \"r\" END\n1 UIFILE BEGIN \"sheet\" END\n2 \"Other\" { 7 }");
+  const std::vector<uint8_t>& r = a.raw();
+  auto u16 = [&](size_t at) { return static_cast<uint32_t>(r[at] | (r[at + 1] << 8)); };
+  auto u32 = [&](size_t at) { return u16(at) | (u16(at + 2) << 16); };
+  ASSERT_EQ(u16(12), 2u);  // named entries
+  ASSERT_EQ(u16(14), 1u);  // numbered ones
+  auto name_at = [&](size_t entry) {
+    const uint32_t n = u32(entry);
+    EXPECT_TRUE(n & 0x80000000u);
+    const size_t at = n & 0x7FFFFFFF;
+    std::u16string s;
+    for (uint32_t i = 0; i < u16(at); ++i) s += static_cast<char16_t>(u16(at + 2 + 2 * i));
+    return s;
+  };
+  EXPECT_EQ(name_at(16), u"OTHER");
+  EXPECT_EQ(name_at(24), u"UIFILE");
+  EXPECT_EQ(u32(32), 10u);
+
+  for (const char* type : {"UIFILE", "uifile", "UiFile"}) {
+    HRSRC sheet = FindResourceA(a.module(), "#1", type);
+    ASSERT_NE(sheet, nullptr) << type;
+    EXPECT_EQ(std::string(static_cast<const char*>(LockResource(LoadResource(a.module(), sheet))),
+                          SizeofResource(a.module(), sheet)),
+              "sheet");
+  }
+  HRSRC other = FindResourceA(a.module(), MAKEINTRESOURCEA(2), "OTHER");
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(*static_cast<const uint16_t*>(LoadResource(a.module(), other)), 7u);
+  EXPECT_EQ(a.bytes(10, 1), std::vector<uint8_t>{'r'});
+  EXPECT_EQ(FindResourceA(a.module(), "#1", "OTHER"), nullptr);
+}
+
 // The directory as the platform lays it out: types, names and languages
 // ascending, data entries after the tree, each datum at a multiple of 4.
 TEST(CompilerArea, DirectoryLayout) {
@@ -237,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadScript{"\nIDD_MISSING DIALOG 0, 0, 1, 1\nBEGIN\nEND", 2, "named resource 'IDD_MISSING'"},
         BadScript{"\"NAME\" RCDATA { 1 }", 1, "named resource 'NAME'"},
-        BadScript{"1 MYTYPE { 1 }", 1, "named resource type 'MYTYPE'"},
+        BadScript{"1 MYTYPE { 1 }\n1 mytype { 2 }", 2, "duplicate resource: type MYTYPE"},
         BadScript{"1 DIALOG 0,0,1,1\nBEGIN\n  WIDGET \"x\", 1, 0,0,1,1\nEND", 3, "unknown control statement 'WIDGET'"},
         BadScript{"1 RCDATA\nBEGIN\n  UNDEFINED_X\nEND", 3, "undefined symbol 'UNDEFINED_X'"},
         BadScript{"\n#include \"missing.h\"\n", 2, "cannot find include file 'missing.h'"},

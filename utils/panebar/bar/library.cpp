@@ -11,8 +11,11 @@
 #include "base/trace_log.h"
 #include "draw/draw_manager.h"
 #include "plugin_fw/util/icon_image.h"
+#include "plugin_fw/util/theme_api.h"
 #include "style/explorer_bar_info.h"
 #include "style/panebar_icons.h"
+#include "theme/style_library.h"
+#include "theme/uifile_parser.h"
 
 namespace {
 
@@ -71,6 +74,7 @@ void panebar_attach(HINSTANCE instance) {
   s.drawing->set_marks(s.check.get(), s.radio.get());
   s.drawing->set_style_bits(0);
   s.style = std::make_unique<ExplorerBarInfo>();
+  theme_api::rebuild();
   trace_log::settings();
   if (trace_log::flags() & trace_log::flag_files) trace_log::start_file("panebar.log");
 }
@@ -96,12 +100,20 @@ void panebar_detach() {
 }
 
 void load_style() {
-  // Until the visual-style binding exists every bar has the built-in look.
-  if (ExplorerBarInfo::current) ExplorerBarInfo::current->reset_defaults();
+  ExplorerBarInfo* style = ExplorerBarInfo::current;
+  if (!style) return;
+  if (!load_style_library()) {
+    style->reset_defaults();
+    return;
+  }
+  // The sheet's words are gone before the library that gave them.
+  uifile_parser(read_style_sheet()).run(*style);
+  unload_style_library();
 }
 
 void reload_style() {
   library_state& s = state();
+  theme_api::rebuild();
   s.style.reset();
   s.style.reset(new (std::nothrow) ExplorerBarInfo());
   load_style();

@@ -1,4 +1,4 @@
-// render_image: the picture's release, placing, drawing and setting from an icon.
+// render_image: the picture's release, placing, drawing and setting from an icon or a bitmap.
 #include "render/render_image.h"
 
 render_image::~render_image() {
@@ -49,4 +49,14 @@ void render_image::set_from_icon(HICON icon) {
   if (image_width <= 0 || image_height <= 0) return;
   strip = alpha_image_list::create(image_width, image_height, 1, 1);
   if (strip) strip->add_icon(icon);
+}
+
+void render_image::set_bitmap(HBITMAP source) {
+  release_image();
+  BITMAP bm = {};
+  if (!source || !GetObjectA(source, sizeof bm, &bm)) return;
+  bitmap = static_cast<HBITMAP>(CopyImage(source, IMAGE_BITMAP, 0, 0, 0));
+  if (!bitmap) return;
+  image_width = bm.bmWidth;
+  image_height = bm.bmHeight;
 }

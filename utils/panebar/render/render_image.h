@@ -31,4 +31,7 @@ class render_image : public render {
   // The icon's colour bitmap size becomes the picture's; the icon becomes
   // the strip's one image. The caller keeps the icon.
   void set_from_icon(HICON icon);
+  // A copy of the bitmap becomes the picture, its size the picture's. The
+  // caller keeps the bitmap.
+  void set_bitmap(HBITMAP source);
 };

@@ -19,14 +19,19 @@ void set_panebar_resources(HINSTANCE instance) {
 
 ExplorerBarInfo* ExplorerBarInfo::current = nullptr;
 
-ExplorerBarInfo::ExplorerBarInfo() {
-  current = this;
+explorer_bar_registration::explorer_bar_registration(ExplorerBarInfo* style) : style_(style) {
+  ExplorerBarInfo::current = style;
 }
 
-ExplorerBarInfo::~ExplorerBarInfo() {
-  // The records release their images and child lists as they are destroyed.
-  if (current == this) current = nullptr;
+explorer_bar_registration::~explorer_bar_registration() {
+  if (ExplorerBarInfo::current == style_) ExplorerBarInfo::current = nullptr;
 }
+
+ExplorerBarInfo::ExplorerBarInfo() : explorer_bar_registration(this) {}
+
+// The records release their images and child lists as they are destroyed,
+// the captions' first, then the bar's backdrop and list images.
+ExplorerBarInfo::~ExplorerBarInfo() = default;
 
 void ExplorerBarInfo::reset_defaults() {
   bar_style.set_defaults();

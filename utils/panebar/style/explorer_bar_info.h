@@ -5,7 +5,20 @@
 
 #include "style/style_records.h"
 
-class ExplorerBarInfo {
+class ExplorerBarInfo;
+
+// Sets the process-wide style before the records are built, and clears it
+// once they are gone.
+class explorer_bar_registration {
+ protected:
+  explicit explorer_bar_registration(ExplorerBarInfo* style);
+  ~explorer_bar_registration();
+
+ private:
+  ExplorerBarInfo* style_;
+};
+
+class ExplorerBarInfo : private explorer_bar_registration {
  public:
   ::bar_style bar_style;
   ::task_style task_style;
