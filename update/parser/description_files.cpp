@@ -77,7 +77,13 @@ void copy_archives(CUpdateParser& parser, const engine_settings& s) {
       continue;
     }
     size_t dot = c->file_name.rfind('.');
-    c->file_name = c->file_name.substr(0, dot) + "." + stamp + ".zip";
+    std::string stamped = c->file_name.substr(0, dot) + "." + stamp + ".zip";
+    // A longer name would make the whole description unreadable.
+    if (stamped.size() > kComponentFileNameMax) {
+      report_critical("File name too long %s", stamped.c_str());
+      continue;
+    }
+    c->file_name = std::move(stamped);
     CopyFileA(source.c_str(), in_folder(s.target_dir, c->file_name).c_str(), FALSE);
   }
 }
@@ -110,7 +116,9 @@ bool CUpdateParser::write_description(const char* file_name) {
   copy_archives(*this, s);
   const std::string text = description_text(*this, exec_time);
   DWORD written = 0;
-  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  const bool whole = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                     written == text.size();
   CloseHandle(file);
-  return true;
+  if (!whole) report_critical("Can't write destination file");
+  return whole;
 }

@@ -14,7 +14,7 @@ namespace {
 
 // Descriptions come from the network: larger ones are refused unread.
 constexpr DWORD kMaxFileSize = 16u * 1024 * 1024;
-constexpr size_t kNameField = 49;
+constexpr size_t kNameField = kComponentFileNameMax;
 constexpr size_t kDescrField = 49;
 constexpr size_t kTitleField = 29;
 constexpr size_t kExecField = 49;

@@ -10,6 +10,9 @@
 
 #include <windows.h>
 
+// The longest component file name a description may hold.
+constexpr size_t kComponentFileNameMax = 49;
+
 struct update_component {
   uint32_t id = 0;
   std::string file_name;     // at most 49 characters, a plain file name

@@ -115,4 +115,21 @@ TEST_F(DescriptionFiles, MissingArchivesAndEmptyNamesAreCritical) {
   EXPECT_EQ(error_entries().at(0).text, "!Can't create destination file");
 }
 
+TEST_F(DescriptionFiles, ANameTheStampWouldMakeTooLongForTheReaderIsNotRenamed) {
+  // 35 characters and ".zip": the stamp's 14 more would pass the reader's 49.
+  const std::string name = std::string(35, 'a') + ".zip";
+  ASSERT_TRUE(hbtest::write_file(source + "update.src", "[Components]\r\nID=1\r\nFileName=" + name + "\r\n"));
+  ASSERT_TRUE(updtest::write_zip(source + name, {{"rules.txt", "allow all"}}));
+  set_write_time(source + name);
+  ASSERT_TRUE(parser.load_file("update.src"));
+  ASSERT_TRUE(parser.write_description("update2.qus"));
+  ASSERT_EQ(error_entries().size(), 1u);
+  EXPECT_EQ(error_entries()[0].text, "!File name too long " + std::string(35, 'a') + ".20040305_1745.zip");
+  EXPECT_EQ(parser.components[0]->file_name, name);
+  // What was written reads back.
+  settings().download_dir = target + "/";
+  CUpdateParser again;
+  EXPECT_TRUE(again.load_file("update2.qus"));
+}
+
 }  // namespace
