@@ -67,6 +67,9 @@ class CFileProtect : public _IHarbeltPlugin, public hb_log_impl {
   void on_code22() override {}
   void on_menu_command(unsigned, int, int, int) override {}
   void refresh_statistics() override { pane.reset_counters(); }
+  // The settings in the .ini file that the last code 16 or 17 named.
+  bool load_ini() override { return settings.load_ini(get_ini_path()); }
+  bool store_ini() override { return settings.store_ini(get_ini_path()); }
 
   // The node has a view: its statistics pane.
   BOOL get_item_info(plugin_node node, plugin_item_info* info) override;
