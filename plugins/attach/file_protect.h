@@ -5,6 +5,7 @@
 #pragma once
 
 #include "interfaces/plugin_cfg_provider.h"
+#include "mail_event.h"
 #include "plugin_fw/events/event_descr_impl.h"
 #include "plugin_fw/log/hb_log_impl.h"
 #include "plugin_fw/module/mfc/iharbelt_plugin.h"
@@ -70,6 +71,10 @@ class CFileProtect : public _IHarbeltPlugin, public hb_log_impl {
   // The settings in the .ini file that the last code 16 or 17 named.
   bool load_ini() override { return settings.load_ini(get_ini_path()); }
   bool store_ini() override { return settings.store_ini(get_ini_path()); }
+  void serialize(CArchive& archive) override { settings.serialize(archive); }
+  void add_event_columns(IColsDescription* adder) override;
+  // One row of "email_log"; false without the log or without a sender.
+  virtual bool log_event(const CMailEventInfo& event);
 
   // The node has a view: its statistics pane.
   BOOL get_item_info(plugin_node node, plugin_item_info* info) override;

@@ -154,7 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
         read_case{"\"Rule\" 1 x [ CRuleEntryFile(1, \"d\") \"exe\"", false, "", "", 0, 0},
         read_case{"\"Rule\" 1 x CRuleEntryFile(1, \"d\") ] \"exe\"", false, "", "", 0, 0},
         read_case{"\"Rule\" 1 x [ CRuleEntryFile(1, \"d\" ] \"exe\"", false, "", "", 0, 0},
-        read_case{"\"Rule\" 1 x [ 5 ] \"exe\"", false, "", "", 0, 0}));
+        read_case{"\"Rule\" 1 x [ 5 ] \"exe\"", false, "", "", 0, 0},
+        // The entry's name inside a text is text: a written line reads back.
+        read_case{"\"exe\", \"from CRuleEntryFile(1, x)\", 1, 2", true, "exe", "from CRuleEntryFile(1, x)", 1, 2}));
 
 TEST(attach_rule_text, long_texts_are_cut) {
   std::string type(60, 't'), descr(120, 'd');
