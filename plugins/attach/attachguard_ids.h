@@ -2,6 +2,7 @@
 #pragma once
 
 #define IDI_ATTACHGUARD 1
+#define IDI_FILE_TYPE 165
 #define IDS_TITLE 1
 #define IDS_PANE_ACTION 6
 #define IDS_PANE_COUNT 7
@@ -16,6 +17,7 @@
 #define IDS_COUNTER_RENAMED 20
 #define IDS_COUNTER_REPORTED 21
 #define IDS_ACTION_RENAMED 341
+#define IDS_FILE_TYPE_FORMAT 362
 #define IDS_SENDER 367
 #define IDS_FILE_NAME 368
 #define IDS_ACTION 369
