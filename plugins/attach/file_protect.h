@@ -62,7 +62,10 @@ class CFileProtect : public _IHarbeltPlugin, public hb_log_impl {
   void get_display(HICON* icon, char* title, int size) override;
   const char* get_name() override { return "RIVORUZU"; }
   bool on_attach() override { return true; }
-  void clear_rules() override {}
+  // The rename settings to the host's rule service; keep leaves the
+  // host's earlier list in place until the new one comes.
+  void apply_rules(bool keep) override;
+  void clear_rules() override;
   // The pane's stop hook; the log writer lets its record set go.
   void stop_cleanup() override;
   void on_code22() override {}
