@@ -89,11 +89,15 @@ class CFileProtect : public _IHarbeltPlugin, public hb_log_impl {
   event_descr_impl events;
   rule_storage_base settings;
   attach_cfg_provider cfg_provider;
+  host_report_service* reports = nullptr;  // the host's, fetched at start
 
  protected:
   ~CFileProtect() override;
 
  private:
+  // Fetches the report service and names the plug-in's reports in the
+  // host's settings file.
+  void register_reports();
   void set_pane_texts();
   void close_pane();
 

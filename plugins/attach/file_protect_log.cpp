@@ -106,6 +106,7 @@ HINSTANCE CFileProtect::get_resource_instance() {
 }
 
 bool CFileProtect::on_start() {
+  register_reports();
   register_in_viewer();
   return true;
 }

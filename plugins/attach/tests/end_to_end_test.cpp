@@ -92,6 +92,11 @@ TEST(AttachguardInHost, StoresItsSettingsAndLoadsThemInTheNextRun) {
   std::vector<std::string> rule_lines;
   for (const char* line = rules.data(); *line; line += std::strlen(line) + 1) rule_lines.emplace_back(line);
   EXPECT_EQ(rule_lines, (std::vector<std::string>{"\"exe\", \"Executable file\", 0, 3", "\"vbs\", \"Script\", 31, 2"}));
+  // The plug-in names its reports in the host's settings file.
+  char report_title[64] = {};
+  GetPrivateProfileStringA("EventReportFrom", "{7A3E5C11-2D4B-4E61-8F07-3C951A6E42D8}", "", report_title,
+                           sizeof report_title, host_ini.c_str());
+  EXPECT_STREQ(report_title, "E-mail Attachment Quarantine Report");
   char live[16] = {};
   GetPrivateProfileStringA("General", "LogLiveUpdate", "", live, sizeof live, (folder + "harbelt.ini").c_str());
   EXPECT_STREQ(live, "no");

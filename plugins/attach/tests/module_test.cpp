@@ -20,6 +20,8 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 class AttachguardModule : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -167,6 +169,11 @@ TEST_F(AttachguardModule, CommandTableWithTheHostsServices) {
   EXPECT_STREQ(enabled, "yes");
   WritePrivateProfileStringA("AttachmentFilter", nullptr, nullptr, ini);
   WritePrivateProfileStringA("AttachmentFilter\\Rules", nullptr, nullptr, ini);
+  // The start named the plug-in's reports in the host's settings file there
+  // (the host test reads it back).
+  const std::string host_ini = (fs::path(ini).parent_path() / "harbelt.ini").string();
+  WritePrivateProfileStringA("EventReportFrom", "{7A3E5C11-2D4B-4E61-8F07-3C951A6E42D8}", nullptr,
+                             host_ini.c_str());
 }
 
 // A storage whose sections cannot be opened for writing.

@@ -125,6 +125,11 @@ TEST(AttachguardRules, RenamedTypesArePushedAndRegistered) {
   FreeLibrary(module);
   bind(nullptr);
   FreeLibrary(runtime_module);
+  // The start named the plug-in's reports beside this program.
+  char program[MAX_PATH + 1] = {};
+  GetModuleFileNameA(nullptr, program, MAX_PATH);
+  WritePrivateProfileStringA("EventReportFrom", "{7A3E5C11-2D4B-4E61-8F07-3C951A6E42D8}", nullptr,
+                             (fs::path(program).parent_path() / "harbelt.ini").string().c_str());
 }
 
 }  // namespace
