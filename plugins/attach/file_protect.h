@@ -66,9 +66,11 @@ class CFileProtect : public _IHarbeltPlugin, public hb_log_impl {
   // host's earlier list in place until the new one comes.
   void apply_rules(bool keep) override;
   void clear_rules() override;
-  // The pane's stop hook; the log writer lets its record set go.
+  // The pane's stop hook; the rules go and the log writer lets its record
+  // set go.
   void stop_cleanup() override;
-  void on_code22() override {}
+  // The host's defaults: no rules, the plug-in enabled.
+  void on_code22() override { settings.reset(); }
   void on_menu_command(unsigned, int, int, int) override {}
   void refresh_statistics() override { pane.reset_counters(); }
   // The settings in the .ini file that the last code 16 or 17 named.

@@ -113,6 +113,7 @@ bool CFileProtect::on_start() {
 
 void CFileProtect::stop_cleanup() {
   pane.on_plugin_stop();
+  settings.rules->release_rules();
   hb_log_impl::close();
 }
 

@@ -132,4 +132,45 @@ TEST(AttachguardRules, RenamedTypesArePushedAndRegistered) {
                              (fs::path(program).parent_path() / "harbelt.ini").string().c_str());
 }
 
+std::string file_text(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Code 22 gives the host's defaults (no rules, enabled); stopping lets the
+// rules go and keeps the switch.
+TEST(AttachguardRules, DefaultsAndStopLetTheRulesGo) {
+  host_services host(hbtest::make_temp_dir("config"));
+  const std::string folder = hbtest::make_temp_dir("defaults") + "/";
+  for (const char* name : {"attachguard.hfp", "libhbmfc.so"})
+    fs::copy_file(fs::path(hbtest::out_dir()) / name, folder + name);
+  HMODULE module = LoadLibraryA((folder + "attachguard.hfp").c_str());
+  ASSERT_NE(module, nullptr);
+  harbelt_plugin* plugin = export_of<get_harbelt_plugin_fn>(module, "get_harbelt_plugin")();
+  ASSERT_NE(plugin, nullptr);
+  auto send = [&](int code, void* data) { return plugin->command(plugin_command_set, code, data, 0); };
+  send(plugin_command::attach, static_cast<harbelt_core*>(&host));
+  std::string ini = folder + "host.exe";
+  const struct {
+    const char* what;
+    int code;
+    const char* enabled_after;
+  } cases[] = {{"defaults", 22, "yes"}, {"stop", plugin_command::stop, "no"}};
+  for (const auto& c : cases) {
+    std::ofstream(folder + "host.ini") << "[AttachmentFilter]\nEnablePlugin=no\n[AttachmentFilter\\Rules]\n"
+                                          "\"exe\", \"Program\", 0, 3\n";
+    ASSERT_EQ(send(plugin_command::load_ini_settings, ini.data()), 1) << c.what;
+    send(c.code, nullptr);
+    ASSERT_EQ(send(plugin_command::store_ini_settings, ini.data()), 1) << c.what;
+    const std::string text = file_text(folder + "host.ini");
+    EXPECT_NE(text.find(std::string("EnablePlugin=") + c.enabled_after), std::string::npos) << c.what << text;
+    EXPECT_EQ(text.find("exe"), std::string::npos) << c.what << text;
+  }
+  send(plugin_command::detach, nullptr);
+  plugin->release();
+  FreeLibrary(module);
+}
+
 }  // namespace
