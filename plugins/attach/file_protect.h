@@ -71,7 +71,17 @@ class CFileProtect : public _IHarbeltPlugin, public hb_log_impl {
   void stop_cleanup() override;
   // The host's defaults: no rules, the plug-in enabled.
   void on_code22() override { settings.reset(); }
-  void on_menu_command(unsigned, int, int, int) override {}
+  // Menu 4000: "File" with 4300 (the switch) and 4301 (properties); the
+  // caller owns it.
+  HMENU get_menu() override;
+  // Items 4300 to 4399 go to the application's command handlers.
+  void on_menu_command(unsigned id, int, int, int) override;
+  // Switches renaming and reporting when the host lets the user change
+  // settings: the rules pushed or withdrawn, the settings stored.
+  void toggle_enabled();
+  // Opens the properties sheet over the host's main window when the host
+  // lets the user change settings.
+  void open_properties();
   void refresh_statistics() override { pane.reset_counters(); }
   // The settings in the .ini file that the last code 16 or 17 named.
   bool load_ini() override { return settings.load_ini(get_ini_path()); }

@@ -15,6 +15,7 @@
 #include "hb_test.h"
 #include "host_services.h"
 #include "interfaces/harbelt_plugin.h"
+#include "interfaces/plugin_embedding.h"
 
 namespace {
 
@@ -167,6 +168,53 @@ TEST(AttachguardRules, DefaultsAndStopLetTheRulesGo) {
     const std::string text = file_text(folder + "host.ini");
     EXPECT_NE(text.find(std::string("EnablePlugin=") + c.enabled_after), std::string::npos) << c.what << text;
     EXPECT_EQ(text.find("exe"), std::string::npos) << c.what << text;
+  }
+  send(plugin_command::detach, nullptr);
+  plugin->release();
+  FreeLibrary(module);
+}
+
+// The node's menu: the switch checked while enabled; 4300 flips it and
+// stores the settings, unless the host refuses changes now.
+TEST(AttachguardRules, TheMenuSwitchFlipsTheSettings) {
+  host_services host(hbtest::make_temp_dir("config"));
+  const std::string folder = hbtest::make_temp_dir("menu") + "/";
+  for (const char* name : {"attachguard.hfp", "libhbmfc.so"})
+    fs::copy_file(fs::path(hbtest::out_dir()) / name, folder + name);
+  HMODULE module = LoadLibraryA((folder + "attachguard.hfp").c_str());
+  ASSERT_NE(module, nullptr);
+  harbelt_plugin* plugin = export_of<get_harbelt_plugin_fn>(module, "get_harbelt_plugin")();
+  ASSERT_NE(plugin, nullptr);
+  auto send = [&](int code, void* data) { return plugin->command(plugin_command_set, code, data, 0); };
+  send(plugin_command::attach, static_cast<harbelt_core*>(&host));
+  auto* tree = static_cast<harbelt_plugin_tree*>(plugin->query_interface(IID_harbelt_plugin_tree));
+  ASSERT_NE(tree, nullptr);
+  std::string ini = folder + "host.exe";
+  std::ofstream(folder + "host.ini") << "[AttachmentFilter]\nEnablePlugin=1\n";
+  ASSERT_EQ(send(plugin_command::load_ini_settings, ini.data()), 1);
+  const struct {
+    const char* what;
+    bool allowed;
+    UINT checked_before;
+    const char* stored_after;
+  } steps[] = {
+      {"switched off", true, MF_CHECKED, "EnablePlugin=0"},
+      {"refused", false, 0, "EnablePlugin=0"},
+      {"switched on", true, 0, "EnablePlugin=1"},
+  };
+  for (const auto& step : steps) {
+    plugin_item_info info;
+    info.mask = item_info_mask::menu;
+    ASSERT_TRUE(tree->get_item_info(1, &info)) << step.what;
+    ASSERT_NE(info.menu, nullptr) << step.what;
+    EXPECT_EQ(GetMenuState(info.menu, 4300, MF_BYCOMMAND) & MF_CHECKED, step.checked_before) << step.what;
+    EXPECT_EQ(GetMenuState(info.menu, 4301, MF_BYCOMMAND) & MF_GRAYED, 0u) << step.what;
+    DestroyMenu(info.menu);
+    host.settings_allowed = step.allowed;
+    uint32_t id = 4300;
+    send(plugin_command::menu_command, &id);
+    ASSERT_EQ(send(plugin_command::store_ini_settings, ini.data()), 1) << step.what;
+    EXPECT_NE(file_text(folder + "host.ini").find(step.stored_after), std::string::npos) << step.what;
   }
   send(plugin_command::detach, nullptr);
   plugin->release();
