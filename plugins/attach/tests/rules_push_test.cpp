@@ -1,6 +1,7 @@
-// attachguard's rename settings pushed to the host's rule service: the
-// suffix, the list of renamed extensions with their "SafeFiles.1" classes,
-// renaming on and off; nothing while disabled.
+// attachguard's rules in the host: the rename settings pushed to the rule
+// service (the suffix, the renamed extensions with their "SafeFiles.1"
+// classes, renaming on and off; nothing while disabled), the defaults and
+// the stop letting the rules go, and the menu's switch.
 #include <gtest/gtest.h>
 
 #include <windows.h>
