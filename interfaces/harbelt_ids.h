@@ -32,6 +32,10 @@ inline constexpr GUID cleaner_alert_id = {0x3f9d2c11, 0x8a4e, 0x4b7a, {0xb1, 0x5
 
 // The attachment quarantine plug-in (attachguard.hfp).
 inline constexpr GUID attachguard_plugin_id = {0x7a3e5c10, 0x2d4b, 0x4e61, {0x8f, 0x07, 0x3c, 0x95, 0x1a, 0x6e, 0x42, 0xd8}};
+// The source of attachguard's reports, as the host's "EventReportFrom"
+// section and the report record name it.
+inline constexpr GUID attachguard_report_source_id = {0x7a3e5c11, 0x2d4b, 0x4e61,
+                                                      {0x8f, 0x07, 0x3c, 0x95, 0x1a, 0x6e, 0x42, 0xd8}};
 // The active-content plug-in (contentguard.hfp).
 inline constexpr GUID contentguard_plugin_id = {0x7a3e5c20, 0x2d4b, 0x4e61, {0x8f, 0x07, 0x3c, 0x95, 0x1a, 0x6e, 0x42, 0xd8}};
 

@@ -69,6 +69,41 @@ std::string iconv_name(UINT cp) {
   }
 }
 
+// The thread's converters, one per page and direction, kept open: opening
+// one loads the page's converter module and the last close unloads it
+// again, which costs far more than a conversion. Every use starts by
+// resetting the shift state.
+class iconv_cache {
+ public:
+  iconv_cache() = default;
+  iconv_cache(const iconv_cache&) = delete;
+  iconv_cache& operator=(const iconv_cache&) = delete;
+  ~iconv_cache() {
+    for (const entry& e : entries) iconv_close(e.cd);
+  }
+  iconv_t get(UINT cp, bool to_wide) {
+    for (const entry& e : entries)
+      if (e.cp == cp && e.to_wide == to_wide) return e.cd;
+    const std::string name = iconv_name(cp);
+    iconv_t cd = to_wide ? iconv_open("UTF-16LE", name.c_str()) : iconv_open(name.c_str(), "UTF-16LE");
+    if (cd != reinterpret_cast<iconv_t>(-1)) entries.push_back({cp, to_wide, cd});
+    return cd;
+  }
+
+ private:
+  struct entry {
+    UINT cp;
+    bool to_wide;
+    iconv_t cd;
+  };
+  std::vector<entry> entries;
+};
+
+iconv_t thread_converter(UINT cp, bool to_wide) {
+  thread_local iconv_cache cache;
+  return cache.get(cp, to_wide);
+}
+
 }  // namespace
 }  // namespace hb
 
@@ -98,9 +133,8 @@ int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR src, int cbS
   } else {
     if (CodePage == CP_UTF7) return fail(ERROR_INVALID_PARAMETER, 0);
     bool bad = false;
-    std::string name = iconv_name(CodePage);
     // Multi-byte pages need whole characters: convert by the longest piece.
-    iconv_t cd = iconv_open("UTF-16LE", name.c_str());
+    iconv_t cd = thread_converter(CodePage, true);
     if (cd == reinterpret_cast<iconv_t>(-1)) return fail(ERROR_INVALID_PARAMETER, 0);
     size_t pos = 0;
     while (pos < n) {
@@ -131,7 +165,6 @@ int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR src, int cbS
         ++pos;
       }
     }
-    iconv_close(cd);
     if (bad && strict) return fail(ERROR_NO_UNICODE_TRANSLATION, 0);
   }
   if (cchDst == 0) return static_cast<int>(out.size());
@@ -166,8 +199,7 @@ int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR src, int cc
     }
   } else {
     if (CodePage == CP_UTF7) return fail(ERROR_INVALID_PARAMETER, 0);
-    std::string name = iconv_name(CodePage);
-    iconv_t cd = iconv_open(name.c_str(), "UTF-16LE");
+    iconv_t cd = thread_converter(CodePage, false);
     if (cd == reinterpret_cast<iconv_t>(-1)) return fail(ERROR_INVALID_PARAMETER, 0);
     std::string def = lpDefaultChar ? std::string(lpDefaultChar, 1) : std::string("?");
     for (size_t i = 0; i < n; ++i) {
@@ -199,7 +231,6 @@ int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR src, int cc
         i += units - 1;
       }
     }
-    iconv_close(cd);
   }
   if (cbDst == 0) return static_cast<int>(out.size());
   if (out.size() > static_cast<size_t>(cbDst)) {

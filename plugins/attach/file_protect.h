@@ -5,6 +5,7 @@
 #pragma once
 
 #include "interfaces/plugin_cfg_provider.h"
+#include "mail_event.h"
 #include "plugin_fw/events/event_descr_impl.h"
 #include "plugin_fw/log/hb_log_impl.h"
 #include "plugin_fw/module/mfc/iharbelt_plugin.h"
@@ -61,12 +62,34 @@ class CFileProtect : public _IHarbeltPlugin, public hb_log_impl {
   void get_display(HICON* icon, char* title, int size) override;
   const char* get_name() override { return "RIVORUZU"; }
   bool on_attach() override { return true; }
-  void clear_rules() override {}
-  // The pane's stop hook; the log writer lets its record set go.
+  // The rename settings to the host's rule service; keep leaves the
+  // host's earlier list in place until the new one comes.
+  void apply_rules(bool keep) override;
+  void clear_rules() override;
+  // The pane's stop hook; the rules go and the log writer lets its record
+  // set go.
   void stop_cleanup() override;
-  void on_code22() override {}
-  void on_menu_command(unsigned, int, int, int) override {}
+  // The host's defaults: no rules, the plug-in enabled.
+  void on_code22() override { settings.reset(); }
+  // Menu 4000: "File" with 4300 (the switch) and 4301 (properties); the
+  // caller owns it.
+  HMENU get_menu() override;
+  // Items 4300 to 4399 go to the application's command handlers.
+  void on_menu_command(unsigned id, int, int, int) override;
+  // Switches renaming and reporting when the host lets the user change
+  // settings: the rules pushed or withdrawn, the settings stored.
+  void toggle_enabled();
+  // Opens the properties sheet over the host's main window when the host
+  // lets the user change settings.
+  void open_properties();
   void refresh_statistics() override { pane.reset_counters(); }
+  // The settings in the .ini file that the last code 16 or 17 named.
+  bool load_ini() override { return settings.load_ini(get_ini_path()); }
+  bool store_ini() override { return settings.store_ini(get_ini_path()); }
+  void serialize(CArchive& archive) override { settings.serialize(archive); }
+  void add_event_columns(IColsDescription* adder) override;
+  // One row of "email_log"; false without the log or without a sender.
+  virtual bool log_event(const CMailEventInfo& event);
 
   // The node has a view: its statistics pane.
   BOOL get_item_info(plugin_node node, plugin_item_info* info) override;
@@ -78,11 +101,15 @@ class CFileProtect : public _IHarbeltPlugin, public hb_log_impl {
   event_descr_impl events;
   rule_storage_base settings;
   attach_cfg_provider cfg_provider;
+  host_report_service* reports = nullptr;  // the host's, fetched at start
 
  protected:
   ~CFileProtect() override;
 
  private:
+  // Fetches the report service and names the plug-in's reports in the
+  // host's settings file.
+  void register_reports();
   void set_pane_texts();
   void close_pane();
 

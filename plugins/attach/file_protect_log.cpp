@@ -106,12 +106,14 @@ HINSTANCE CFileProtect::get_resource_instance() {
 }
 
 bool CFileProtect::on_start() {
+  register_reports();
   register_in_viewer();
   return true;
 }
 
 void CFileProtect::stop_cleanup() {
   pane.on_plugin_stop();
+  settings.rules->release_rules();
   hb_log_impl::close();
 }
 

@@ -7,6 +7,7 @@
 #include "interfaces/cloneable_list.h"
 #include "plugin_fw/rules/rule_base.h"
 
+class CArchive;
 class text_writer;
 class line_reader;
 
@@ -71,6 +72,9 @@ class rule_storage_base : public serializable_object {
   // The .ini form: "AttachmentFilter" and "AttachmentFilter\Rules".
   bool load_ini(const char* path);
   bool store_ini(const char* path) const;
+  // The archive form: a version (2) and the switch; no rules. Loading any
+  // version empties the rules; one before 2 keeps the switch.
+  void serialize(CArchive& archive);
 
   uint8_t enabled = 1;  // "EnablePlugin"
   rule_list* rules;     // counted: the list releases itself

@@ -98,9 +98,21 @@ static bool read_structured(line_reader* reader, rule_file* rule) {
   return true;
 }
 
+// The structured form names its entries outside quotes; a plain line may
+// hold the name inside a text, and must still read back as written.
+static bool is_structured(const char* line) {
+  static constexpr char kEntry[] = "CRuleEntryFile";
+  bool quoted = false;
+  for (const char* c = line; *c; ++c) {
+    if (*c == '"') quoted = !quoted;
+    else if (!quoted && std::strncmp(c, kEntry, sizeof kEntry - 1) == 0) return true;
+  }
+  return false;
+}
+
 bool rule_file::read_text(line_reader* reader) {
   if (!*reader->line()) return false;
-  if (std::strstr(reader->line(), "CRuleEntryFile")) return read_structured(reader, this);
+  if (is_structured(reader->line())) return read_structured(reader, this);
   char text[kReadSize] = {};
   if (reader->read_string(text, sizeof text)) text[0] = '\0';
   safe_mbsnbcpy(file_type, text, file_type_size);

@@ -83,6 +83,19 @@ INSTANTIATE_TEST_SUITE_P(
                       CodePageCase{1258, "\xE0", u"à"}),
     [](const auto& info) { return "CodePage" + std::to_string(info.param.cp); });
 
+// A page's converter is kept between calls: each call still starts in the
+// page's initial state, whatever state the last one ended in.
+TEST(Text, AKeptConverterStartsEachCallAfresh) {
+  const std::string japanese = to_bytes(50220, u"日本");
+  EXPECT_EQ(japanese.substr(0, 3), "\x1b$B");
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(to_bytes(50220, u"日本"), japanese) << round;
+    EXPECT_EQ(to_bytes(50220, u"ab"), "ab") << round;
+    EXPECT_EQ(to_wide(20866, "\xF0\xD2\xC9\xD7\xC5\xD4"), u"Привет") << round;
+    EXPECT_EQ(to_bytes(20866, u"Привет"), "\xF0\xD2\xC9\xD7\xC5\xD4") << round;
+  }
+}
+
 TEST(Text, LengthsBuffersAndTerminators) {
   WCHAR w[8];
   EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "abc", -1, w, 8), 4);  // with the NUL

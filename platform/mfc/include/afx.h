@@ -239,3 +239,5 @@ AFX_API HINSTANCE AFXAPI AfxGetResourceHandle();
 // The module that holds a resource: the current resource handle when it has
 // it, else the current instance; the resource handle when neither does.
 AFX_API HINSTANCE AFXAPI AfxFindResourceHandle(LPCTSTR lpszName, LPCTSTR lpszType);
+
+#include "hbmfc/file.h"

@@ -9,6 +9,7 @@
 
 #include <afxwin.h>
 
+#include "interfaces/cols_description.h"
 #include "interfaces/host_services.h"
 #include "interfaces/plugin_embedding.h"
 #include "plugin_fw/module/harbelt_plugin_impl.h"
@@ -76,7 +77,9 @@ class _IHarbeltPlugin : public harbelt_plugin_impl, public harbelt_plugin_tree, 
   virtual void stop_step() {}
   virtual void start_step() {}
   virtual void on_code22() = 0;
-  virtual void reserved28(int) {}
+  // The archive form of the plug-in's settings; the archive's exceptions
+  // are the class library's way of failing here.
+  virtual void serialize(CArchive& archive) { (void)archive; }
   virtual const char* get_name() = 0;
   virtual HMENU get_menu() { return nullptr; }
   virtual void reserved31(int) {}
@@ -85,6 +88,8 @@ class _IHarbeltPlugin : public harbelt_plugin_impl, public harbelt_plugin_tree, 
   virtual void refresh_statistics() = 0;
   virtual bool load_ini() { return true; }
   virtual bool store_ini() { return true; }
+  // The columns of the plug-in's records in the host's event list.
+  virtual void add_event_columns(IColsDescription* adder) { (void)adder; }
 
   // harbelt_plugin_tree: one node, 1.
   plugin_node get_root() override { return kNode; }

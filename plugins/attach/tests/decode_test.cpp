@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/trace_log.h"
+#include "live_allocations.h"
 #include "mail_decode.h"
 
 namespace {
@@ -139,14 +141,14 @@ TEST(attach_iso2022jp, capacity_is_checked_per_run) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
 }
 
-// Random and mutated values never overrun the destination and always leave
-// valid UTF-8 behind.
-TEST(attach_decode, random_values_stay_within_capacity) {
-  std::mt19937 random(62);
+// One batch of random and mutated values: the values whose text overran the
+// destination or is not valid UTF-8 are counted.
+int decode_batch(std::mt19937& random, int first_round, int rounds) {
   const char* seeds[] = {"=?koi8-r?B?8NLJ18XULmV4ZQ==?=", "=?iso-2022-jp?B?GyRCRnxLXBsoQmFcYg==?=",
                          "=?utf-8?Q?report=2Eexe?= =?big5?B?pKSk5Q==?=", "a=?x?q?=FF=?=b"};
   const std::string alphabet = "=?BbQq_+/\x1B$()\x0E\x0F abcAZ09\xFF\x80";
-  for (int round = 0; round < 3000; ++round) {
+  int wrong = 0;
+  for (int round = first_round; round < first_round + rounds; ++round) {
     std::string value = seeds[round % 4];
     int edits = static_cast<int>(random() % 8);
     for (int e = 0; e < edits && !value.empty(); ++e) {
@@ -159,10 +161,33 @@ TEST(attach_decode, random_values_stay_within_capacity) {
     std::vector<char> out(capacity + 16, 'Z');
     decode_mail_string(value.c_str(), out.data(), capacity);
     std::string text(out.data());
-    ASSERT_LT(text.size(), capacity) << value;
-    ASSERT_EQ(out[capacity], 'Z');
-    ASSERT_TRUE(valid_utf8(text)) << value;
+    if (text.size() >= capacity || out[capacity] != 'Z' || !valid_utf8(text)) ++wrong;
   }
+  return wrong;
+}
+
+// Random and mutated values never overrun the destination, always leave
+// valid UTF-8 behind, and give back all the memory they took.
+TEST(attach_decode, random_values_stay_within_capacity) {
+  // The trace file's lines stay out of the heap measured.
+  trace_log::set_flags(0);
+  std::mt19937 random(62);
+  // Every charset the table names, once: the thread keeps their converters
+  // open, so the first conversion in each stays in the heap.
+  std::vector<std::string> charsets = {"koi8-r", "koi8-u", "ibm866", "utf-8", "us-ascii", "gb2312", "euc-kr",
+                                       "big5", "shift_jis", "euc-jp"};
+  for (int n = 1; n <= 16; ++n) charsets.push_back("iso-8859-" + std::to_string(n));
+  for (int n = 1250; n <= 1258; ++n) charsets.push_back("windows-" + std::to_string(n));
+  char warm[64];
+  for (const std::string& name : charsets) decode_mail_string(("=?" + name + "?B?QUJD?=").c_str(), warm, sizeof warm);
+  EXPECT_EQ(decode_batch(random, 0, 500), 0);
+  ASSERT_GT(live_allocations(), 0);  // the count is kept: the test framework holds objects
+  for (int batch = 1; batch < 6; ++batch) {
+    const long before = live_allocations();
+    EXPECT_EQ(decode_batch(random, batch * 500, 500), 0) << batch;
+    EXPECT_EQ(live_allocations(), before) << batch;
+  }
+  trace_log::set_flags(trace_log::default_flags);
 }
 
 }  // namespace

@@ -29,8 +29,11 @@ TEST(AttachguardInHost, StoresItsSettingsAndLoadsThemInTheNextRun) {
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e) environment.emplace_back(*e);
   const std::string plugin = folder + "attachguard.hfp";
-  // The pane's period comes from the host's settings file.
-  std::ofstream(folder + "harbelt.ini") << "[Interface]\r\nTimeSpan=2\r\n";
+  // The pane's period comes from the host's settings file, and so do the
+  // plug-in's first settings.
+  std::ofstream(folder + "harbelt.ini") << "[Interface]\r\nTimeSpan=2\r\n[AttachmentFilter]\r\nEnablePlugin=False\r\n"
+                                           "[AttachmentFilter\\Rules]\r\n\"exe\", \"Executable file\", 0, 3\r\n"
+                                           "\"vbs\", \"Script\", 1f, 2\r\n";
   struct run_case {
     const char* loaded;  // how the settings came: the settings file, then the host's configuration
   } const runs[] = {{": command 16 -> 1\n"}, {": command 96 kind 0 -> 1\n"}};
@@ -77,6 +80,23 @@ TEST(AttachguardInHost, StoresItsSettingsAndLoadsThemInTheNextRun) {
       if (std::string(line).rfind(key, 0) == 0) lines.emplace_back(line);
     EXPECT_EQ(lines, s.lines) << s.section;
   }
+  // Each run wrote the settings it held back into the settings file: the
+  // second had them from the host's configuration, which the first filled.
+  const std::string host_ini = folder + "harbelt.ini";
+  char enabled[16] = {};
+  GetPrivateProfileStringA("AttachmentFilter", "EnablePlugin", "", enabled, sizeof enabled, host_ini.c_str());
+  EXPECT_STREQ(enabled, "false");
+  std::vector<char> rules(1024, '\0');
+  GetPrivateProfileSectionA("AttachmentFilter\\Rules", rules.data(), static_cast<DWORD>(rules.size()),
+                            host_ini.c_str());
+  std::vector<std::string> rule_lines;
+  for (const char* line = rules.data(); *line; line += std::strlen(line) + 1) rule_lines.emplace_back(line);
+  EXPECT_EQ(rule_lines, (std::vector<std::string>{"\"exe\", \"Executable file\", 0, 3", "\"vbs\", \"Script\", 31, 2"}));
+  // The plug-in names its reports in the host's settings file.
+  char report_title[64] = {};
+  GetPrivateProfileStringA("EventReportFrom", "{7A3E5C11-2D4B-4E61-8F07-3C951A6E42D8}", "", report_title,
+                           sizeof report_title, host_ini.c_str());
+  EXPECT_STREQ(report_title, "E-mail Attachment Quarantine Report");
   char live[16] = {};
   GetPrivateProfileStringA("General", "LogLiveUpdate", "", live, sizeof live, (folder + "harbelt.ini").c_str());
   EXPECT_STREQ(live, "no");

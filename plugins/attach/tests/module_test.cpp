@@ -16,8 +16,11 @@
 #include "interfaces/harbelt_ids.h"
 #include "interfaces/harbelt_plugin.h"
 #include "plugin_fw/storage/rule_storage_mem.h"
+#include "plugin_fw/util/framework_paths.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class AttachguardModule : public ::testing::Test {
  protected:
@@ -157,6 +160,20 @@ TEST_F(AttachguardModule, CommandTableWithTheHostsServices) {
   for (const command_case& c : cases) EXPECT_EQ(send(plugin, c.code, c.data, c.kind), c.result) << c.name;
   EXPECT_NE(host_calls().find("get_plugin engine_service "), std::string::npos) << host_calls();
   plugin->release();
+  // The store beside the host wrote the settings into this program's
+  // settings file, which other tests share: they go again.
+  const char* ini = get_host_ini_path();
+  ASSERT_NE(ini, nullptr);
+  char enabled[8] = {};
+  GetPrivateProfileStringA("AttachmentFilter", "EnablePlugin", "", enabled, sizeof enabled, ini);
+  EXPECT_STREQ(enabled, "yes");
+  WritePrivateProfileStringA("AttachmentFilter", nullptr, nullptr, ini);
+  WritePrivateProfileStringA("AttachmentFilter\\Rules", nullptr, nullptr, ini);
+  // The start named the plug-in's reports in the host's settings file there
+  // (the host test reads it back).
+  const std::string host_ini = (fs::path(ini).parent_path() / "harbelt.ini").string();
+  WritePrivateProfileStringA("EventReportFrom", "{7A3E5C11-2D4B-4E61-8F07-3C951A6E42D8}", nullptr,
+                             host_ini.c_str());
 }
 
 // A storage whose sections cannot be opened for writing.

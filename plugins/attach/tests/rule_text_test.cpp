@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "live_allocations.h"
 #include "rule_file.h"
 #include "rule_text.h"
 
@@ -154,7 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
         read_case{"\"Rule\" 1 x [ CRuleEntryFile(1, \"d\") \"exe\"", false, "", "", 0, 0},
         read_case{"\"Rule\" 1 x CRuleEntryFile(1, \"d\") ] \"exe\"", false, "", "", 0, 0},
         read_case{"\"Rule\" 1 x [ CRuleEntryFile(1, \"d\" ] \"exe\"", false, "", "", 0, 0},
-        read_case{"\"Rule\" 1 x [ 5 ] \"exe\"", false, "", "", 0, 0}));
+        read_case{"\"Rule\" 1 x [ 5 ] \"exe\"", false, "", "", 0, 0},
+        // The entry's name inside a text is text: a written line reads back.
+        read_case{"\"exe\", \"from CRuleEntryFile(1, x)\", 1, 2", true, "exe", "from CRuleEntryFile(1, x)", 1, 2}));
 
 TEST(attach_rule_text, long_texts_are_cut) {
   std::string type(60, 't'), descr(120, 'd');
@@ -180,13 +183,14 @@ TEST(attach_rule_text, usable_file_types) {
   }
 }
 
-// Mutated lines never crash the reader and leave terminated texts.
-TEST(attach_rule_text, mutated_lines_keep_texts_terminated) {
-  std::mt19937 random(8102);
+// One batch of mutated lines; the rules whose texts ran past their fields
+// are counted.
+int read_batch(std::mt19937& random, int first_round, int rounds) {
   const char* seeds[] = {"\"exe\", \"Executable file\", 0, 3", "A = \"x\", B = \"y\", C = 1f, D = 2h",
                          "\"R\" 1 x [ CRuleEntryFile(1, \"d\") CRuleEntryCheck(0, \"a\", \"b\", \"c\") ] \"exe\""};
   const std::string alphabet = "\",=()[]. hxyz019af";
-  for (int round = 0; round < 5000; ++round) {
+  int wrong = 0;
+  for (int round = first_round; round < first_round + rounds; ++round) {
     std::string line = seeds[round % 3];
     for (int e = static_cast<int>(random() % 6); e > 0 && !line.empty(); --e) {
       size_t at = random() % line.size();
@@ -197,8 +201,22 @@ TEST(attach_rule_text, mutated_lines_keep_texts_terminated) {
     rule_ptr r;
     line_reader reader(line.c_str());
     r->read_text(&reader);
-    ASSERT_LT(std::strlen(r->file_type), sizeof r->file_type);
-    ASSERT_LT(std::strlen(r->file_descr), sizeof r->file_descr);
+    if (strnlen(r->file_type, sizeof r->file_type) == sizeof r->file_type ||
+        strnlen(r->file_descr, sizeof r->file_descr) == sizeof r->file_descr)
+      ++wrong;
+  }
+  return wrong;
+}
+
+// Mutated lines never crash the reader, leave terminated texts and give
+// back all the memory they took.
+TEST(attach_rule_text, mutated_lines_keep_texts_terminated) {
+  std::mt19937 random(8102);
+  EXPECT_EQ(read_batch(random, 0, 1000), 0);
+  for (int batch = 1; batch < 5; ++batch) {
+    const long before = live_allocations();
+    EXPECT_EQ(read_batch(random, batch * 1000, 1000), 0) << batch;
+    EXPECT_EQ(live_allocations(), before) << batch;
   }
 }
 

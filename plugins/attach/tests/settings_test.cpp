@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include <afx.h>
+
 #include "hb_test.h"
 #include "plugin_fw/storage/rule_storage_mem.h"
 #include "rule_file.h"
@@ -154,6 +156,57 @@ TEST(attach_settings, ini_keeps_the_switch_spelling_and_the_rules) {
   ASSERT_TRUE(stored.store_ini(path.c_str()));
   ASSERT_TRUE(loaded.load_ini(path.c_str()));
   EXPECT_EQ(loaded.rules->count, 0);
+}
+
+TEST(attach_settings, archive_holds_the_version_and_the_switch) {
+  struct archive_case {
+    std::vector<BYTE> bytes;
+    uint8_t enabled_after;  // loaded into settings that were enabled
+  } const cases[] = {
+      {{2, 0, 0, 0, 0, 0, 0, 0}, 0},
+      {{2, 0, 0, 0, 7, 0, 0, 0}, 1},
+      {{3, 0, 0, 0, 0, 0, 0, 0}, 0},
+      {{1, 0, 0, 0}, 1},  // an older archive has no switch
+  };
+  for (const archive_case& c : cases) {
+    rule_storage_base settings;
+    settings.rules->append(make_rule("exe", "emptied by every load"));
+    std::vector<BYTE> bytes = c.bytes;
+    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+    CArchive ar(&file, CArchive::load);
+    settings.serialize(ar);
+    EXPECT_EQ(settings.enabled, c.enabled_after) << int(c.bytes[0]);
+    EXPECT_EQ(settings.rules->count, 0);
+  }
+
+  rule_storage_base stored;
+  stored.enabled = 0;
+  stored.rules->append(make_rule("exe", "not in the archive"));
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    stored.serialize(ar);
+  }
+  EXPECT_EQ(file.GetLength(), 8u);
+  file.SeekToBegin();
+  CArchive ar(&file, CArchive::load);
+  rule_storage_base loaded;
+  loaded.serialize(ar);
+  EXPECT_EQ(loaded.enabled, 0);
+
+  // A version 2 archive without its switch fails as the class library does.
+  BYTE cut[6] = {2, 0, 0, 0, 1, 0};
+  CMemFile short_file(cut, sizeof cut);
+  CArchive short_archive(&short_file, CArchive::load);
+  int cause = -1;
+  try {
+    loaded.serialize(short_archive);
+  } catch (CArchiveException* e) {
+    cause = e->m_cause;
+    e->Delete();
+  }
+  EXPECT_EQ(cause, CArchiveException::endOfFile);
+  EXPECT_EQ(loaded.enabled, 0);
 }
 
 }  // namespace
