@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,21 +35,27 @@ uint8_t* switch_field(ads_settings& s, int i) {
   return fields[i];
 }
 
-// Every line of a section, read whole however long.
-std::vector<std::string> section_lines(const char* section, const char* path) {
-  std::vector<char> buffer(32767);
-  DWORD got = 0;
-  for (;;) {
-    got =
-        GetPrivateProfileSectionA(section, buffer.data(), static_cast<DWORD>(buffer.size()), path);
-    if (got + 2 < buffer.size()) break;
-    buffer.resize(buffer.size() * 2);
+// Reads sections whole however long, into one buffer kept between them.
+class section_reader {
+ public:
+  // Calls take(line) for every line of the section, in file order.
+  template <class Take>
+  void for_each_line(const char* section, const char* path, Take take) {
+    DWORD got = 0;
+    for (;;) {
+      got = GetPrivateProfileSectionA(section, buffer.get(), size, path);
+      if (got + 2 < size) break;
+      size *= 2;
+      buffer.reset(new char[size]);
+    }
+    for (const char* p = buffer.get(); p < buffer.get() + got && *p; p += std::strlen(p) + 1)
+      take(p);
   }
-  std::vector<std::string> lines;
-  for (const char* p = buffer.data(); p < buffer.data() + got && *p; p += std::strlen(p) + 1)
-    lines.emplace_back(p);
-  return lines;
-}
+
+ private:
+  DWORD size = 32767;
+  std::unique_ptr<char[]> buffer{new char[size]};
+};
 
 // The plug-in's own keyword sections: the name, it followed by digits, and
 // the older section. The file is shared with every plug-in of the host.
@@ -100,29 +107,37 @@ bool fits_a_line(const char* name) {
   return true;
 }
 
-void load_keyword_line(ads_settings& settings, const std::string& line) {
-  const char* p = line.c_str();
+void load_keyword_line(ads_settings& settings, const char* line, std::string& unescaped) {
+  const char* p = line;
   while (*p) {
     const size_t skip = std::strspn(p, ", ");
     p += skip;
     const size_t length = std::strcspn(p, ", ");
     if (length == 0) break;
-    std::string keyword = unescape_keyword(p, length);
-    if (keyword.size() > kMaxKeyword) keyword.resize(kMaxKeyword);
-    settings.keywords.append(keyword.c_str(), static_cast<int32_t>(keyword.size()));
+    const char* keyword = p;
+    size_t kept = length;
+    // Most tokens hold no escape: they are copied as they stand.
+    if (std::memchr(p, '%', length)) {
+      unescape_keyword_into(p, length, unescaped);
+      keyword = unescaped.data();
+      kept = unescaped.size();
+    }
+    settings.keywords.append(keyword, static_cast<int32_t>(std::min(kept, kMaxKeyword)));
     p += length;
   }
 }
 
-void load_sizes(ads_settings& settings, const char* path) {
-  std::vector<std::string> lines = section_lines(kSizeSection, path);
-  if (lines.empty()) lines = section_lines(kOldSizeSection, path);
-  for (const std::string& line : lines) {
+void load_sizes(ads_settings& settings, const char* path, section_reader& reader) {
+  bool any = false;
+  auto take = [&](const char* line) {
+    any = true;
     int width = 0, height = 0;
-    if (std::sscanf(line.c_str(), "%dx%d", &width, &height) != 2) continue;
-    if (width < 0 || width > 0xFFFF || height < 0 || height > 0xFFFF) continue;
+    if (std::sscanf(line, "%dx%d", &width, &height) != 2) return;
+    if (width < 0 || width > 0xFFFF || height < 0 || height > 0xFFFF) return;
     settings.sizes.add(static_cast<uint32_t>(width) << 16 | static_cast<uint32_t>(height));
-  }
+  };
+  reader.for_each_line(kSizeSection, path, take);
+  if (!any) reader.for_each_line(kOldSizeSection, path, take);
 }
 
 }  // namespace
@@ -135,9 +150,10 @@ std::string escape_keyword(const char* keyword) {
       out += "%%";
     } else if (c == '=' || c == '\'' || c == ';' || c == ' ' || c == ',' || c == '[' || c == ']' ||
                c < 0x20 || c == 0x7F) {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%%%02x", c);
-      out += hex;
+      static constexpr char kDigits[] = "0123456789abcdef";
+      out += '%';
+      out += kDigits[c >> 4];
+      out += kDigits[c & 0xF];
     } else {
       out += static_cast<char>(c);
     }
@@ -145,24 +161,34 @@ std::string escape_keyword(const char* keyword) {
   return out;
 }
 
-std::string unescape_keyword(const char* token, size_t length) {
-  std::string out;
-  out.reserve(length);
-  for (size_t i = 0; i < length; ++i) {
-    if (token[i] != '%') {
-      out += token[i];
-    } else if (i + 1 < length && token[i + 1] == '%') {
+void unescape_keyword_into(const char* token, size_t length, std::string& out) {
+  out.clear();
+  size_t i = 0;
+  while (i < length) {
+    // The run up to the next escape goes over whole.
+    const auto* mark = static_cast<const char*>(std::memchr(token + i, '%', length - i));
+    const size_t run = mark ? static_cast<size_t>(mark - token) - i : length - i;
+    out.append(token + i, run);
+    i += run;
+    if (i >= length) break;
+    if (i + 1 < length && token[i + 1] == '%') {
       out += '%';
-      ++i;
+      i += 2;
     } else if (i + 2 < length && std::isxdigit(static_cast<unsigned char>(token[i + 1])) &&
                std::isxdigit(static_cast<unsigned char>(token[i + 2]))) {
       const char hex[3] = {token[i + 1], token[i + 2], '\0'};
       out += static_cast<char>(std::strtoul(hex, nullptr, 16));
-      i += 2;
+      i += 3;
     } else {
       out += '%';
+      ++i;
     }
   }
+}
+
+std::string unescape_keyword(const char* token, size_t length) {
+  std::string out;
+  unescape_keyword_into(token, length, out);
   return out;
 }
 
@@ -172,22 +198,25 @@ int load_ads_ini(ads_settings& settings, const char* path) {
     return 1;
   }
   ads_settings_storage(settings).reset();
+  section_reader reader;
+  std::string unescaped;
   for (const std::string& section :
        listed_sections(read_string(kAds, kHtmlSections, kOldKeywordSection, path).c_str()))
-    for (const std::string& line : section_lines(section.c_str(), path))
-      if (line[0] != ';') load_keyword_line(settings, line);
-  load_sizes(settings, path);
+    reader.for_each_line(section.c_str(), path, [&](const char* line) {
+      if (line[0] != ';') load_keyword_line(settings, line, unescaped);
+    });
+  load_sizes(settings, path, reader);
   for (int i = 0; i < 4; ++i)
     *switch_field(settings, i) =
         ini_read_bool(kAds, kSwitchNames[i], *switch_field(settings, i) != 0, path) ? 1 : 0;
   settings.BlockType =
       static_cast<int32_t>(GetPrivateProfileIntA(kAds, "BlockType", settings.BlockType, path));
-  for (const std::string& line : section_lines(kTrustedSection, path)) {
-    if (fits_a_line(line.c_str()))
-      settings.trusted_servers.append(line.c_str());
+  reader.for_each_line(kTrustedSection, path, [&](const char* line) {
+    if (fits_a_line(line))
+      settings.trusted_servers.append(line);
     else
-      trace_log::write(nullptr, "[ads_view] trusted server '%s' skipped", line.c_str());
-  }
+      trace_log::write(nullptr, "[ads_view] trusted server '%s' skipped", line);
+  });
   trace_log::write(nullptr, "[ads_view] load config %s", path);
   return 1;
 }
