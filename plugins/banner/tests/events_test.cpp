@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,23 @@ TEST_F(ads_events, field_text_of_the_module_names_the_reason) {
   }
   q->Release();
   FreeLibrary(module);
+}
+
+TEST_F(ads_events, event_records_of_any_content) {
+  std::mt19937 random(7);
+  int64_t counted = 0;
+  for (int n = 0; n < 400; ++n) {
+    std::string payload(random() % 40, '\0');
+    for (char& c : payload) c = random() % 3 ? static_cast<char>('a' + random() % 26) : '\0';
+    const uint8_t category = random() % 2 ? 6 : static_cast<uint8_t>(random() % 8);
+    const uint8_t code = static_cast<uint8_t>(random() % 42);
+    std::vector<char> bytes = event(category, code, random() % 5, payload);
+    // The host ends every text: two NULs and the size fields always follow.
+    bytes.resize(bytes.size() + 8, '\0');
+    deliver(bytes);
+  }
+  counted = count(12) + count(15);
+  EXPECT_EQ(static_cast<size_t>(counted), rows().size());
 }
 
 }  // namespace
