@@ -30,6 +30,10 @@ constexpr size_t kLineLength = 80;
 constexpr size_t kTrustedLimit = 32767;
 constexpr const char* kSwitchNames[] = {"EnableAds", "EnableSize", "EnableBlock", "CheckAdObjects"};
 
+int hex_value(char c) {
+  return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
 uint8_t* switch_field(ads_settings& s, int i) {
   uint8_t* fields[] = {&s.EnableAds, &s.EnableSize, &s.EnableBlock, &s.CheckAdObjects};
   return fields[i];
@@ -176,8 +180,7 @@ void unescape_keyword_into(const char* token, size_t length, std::string& out) {
       i += 2;
     } else if (i + 2 < length && std::isxdigit(static_cast<unsigned char>(token[i + 1])) &&
                std::isxdigit(static_cast<unsigned char>(token[i + 2]))) {
-      const char hex[3] = {token[i + 1], token[i + 2], '\0'};
-      out += static_cast<char>(std::strtoul(hex, nullptr, 16));
+      out += static_cast<char>(hex_value(token[i + 1]) << 4 | hex_value(token[i + 2]));
       i += 3;
     } else {
       out += '%';
