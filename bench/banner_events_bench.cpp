@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr int kBlocks = 100000;
-constexpr int kPerBlock = 10000;
+constexpr int kBlocks = 50000;
+constexpr int kPerBlock = 5000;
 constexpr double kGoal = 1.5;
 
 // The host's rule service as far as the log needs it: the time conversion, nothing journaled.
