@@ -6,11 +6,11 @@
 //   menu <plugin> <id>        code 32 with the command id
 //   props <plugin>            code 35 with the main window as parent
 //   deny-changes on|off       query 5 answers 0 (on) or 1 (off)
-//   web-size <request> <code> <width> <height> <address>
-//                             a size-blocked picture (host_feed_sizes.h)
 //
 // A plug-in is named by its file name, its short name or its title (any
 // case). Empty lines and lines beginning with '#' are skipped.
+//
+// The web lines: host_feed_sizes.h ("web-size").
 #pragma once
 
 #include <string>
