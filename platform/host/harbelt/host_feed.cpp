@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "call_log.h"
+#include "host_feed_sizes.h"
 #include "host_record.h"
 #include "plugin_announce.h"
 
@@ -110,5 +111,6 @@ void host_feed::run(const std::string& line) {
     send_command(*hosted, plugin_command::open_properties, &parent, 0);
     return;
   }
+  if (verb == "web-size" && run_web_size_line(line, plugins)) return;
   hb::host::record_call("feed: cannot run \"" + line + "\"");
 }

@@ -12,6 +12,8 @@
 //
 // A plug-in is named by its file name, its short name or its title (any
 // case). Empty lines and lines beginning with '#' are skipped.
+//
+// The web lines: host_feed_sizes.h ("web-size").
 #pragma once
 
 #include <string>

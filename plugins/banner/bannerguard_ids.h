@@ -1,0 +1,33 @@
+// Resource identifiers of the banner blocker module (bannerguard.hfp): its
+// strings, menu and icon. The pane's texts keep the small ids the
+// statistics pane's texts have in every plug-in of this kind.
+#pragma once
+
+#define IDI_BANNERGUARD 1
+#define IDR_AD_MENU 110
+
+#define IDS_PANE_ACTION 6
+#define IDS_PANE_COUNT 7
+#define IDS_PANE_SESSION 10
+#define IDS_PANE_TODAY 11
+#define IDS_PANE_ALL 12
+#define IDS_PANE_HEADER 13
+#define IDS_PANE_HINT 14
+#define IDS_PANE_PRESETS 15
+#define IDS_PANE_LOG 16
+#define IDS_PANE_NEW_FILTER 17
+#define IDS_TITLE 102
+#define IDS_COL_DATE_TIME 464
+#define IDS_COL_REASON 496
+#define IDS_COL_DETAILS 498
+#define IDS_COL_KEYWORD 499
+#define IDS_REASON_SIZE 509
+#define IDS_REASON_URL 510
+#define IDS_REASON_REQUEST 511
+#define IDS_REASON_IMAGE 513
+#define IDS_COUNTER_SIZE 517
+#define IDS_COUNTER_KEYWORD 518
+
+#define ID_ADS_BLOCKING 4021
+#define ID_ADS_PROPERTIES 4024
+#define ID_SIZE_BLOCKING 4025
