@@ -1,0 +1,200 @@
+// contentguard.hfp's web events in process, over the logging engine and the
+// stand-in host's services: each code of the host's table counts its item
+// and adds its "web_log" row (or does nothing), and without a log the
+// counter still counts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "hb_test.h"
+#include "host_services.h"
+#include "interfaces/harbelt_data.h"
+#include "interfaces/harbelt_ids.h"
+#include "interfaces/harbelt_plugin.h"
+#include "interfaces/host_event_record.h"
+#include "plugin_fw/util/framework_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+template <class Fn>
+Fn export_of(HMODULE module, const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+// The record, then the two texts with their zeros.
+struct event_bytes {
+  alignas(host_event_record) char bytes[256] = {};
+  host_event_record* record() { return reinterpret_cast<host_event_record*>(bytes); }
+};
+
+event_bytes make_event(uint8_t category, uint8_t code, uint32_t request, const char* first, const char* second) {
+  event_bytes e;
+  host_event_record* r = new (e.bytes) host_event_record;
+  r->category = category;
+  r->code = code;
+  r->request_id = request;
+  // 2026-03-04 05:06:07 UTC as the host keeps times.
+  SYSTEMTIME t{2026, 3, 3, 4, 5, 6, 7, 0};
+  FILETIME ft{};
+  SystemTimeToFileTime(&t, &ft);
+  r->time_low = ft.dwLowDateTime;
+  r->time_high = ft.dwHighDateTime;
+  char* texts = e.bytes + sizeof(host_event_record);
+  std::strcpy(texts, first);
+  std::strcpy(texts + std::strlen(first) + 1, second);
+  return e;
+}
+
+double expected_date() {
+  SYSTEMTIME t{2026, 3, 3, 4, 5, 6, 7, 0};
+  double date = 0;
+  SystemTimeToVariantTime(&t, &date);
+  return date;
+}
+
+DWORD counter_of(unsigned item) {
+  HKEY key = nullptr;
+  if (RegOpenKeyA(HKEY_LOCAL_MACHINE, "Software\\Quellor\\Harbelt Firewall\\Counters\\Web", &key) != ERROR_SUCCESS)
+    return 0;
+  char name[32];
+  std::snprintf(name, sizeof name, "Counter%uDay", item);
+  DWORD value = 0, size = sizeof value;
+  if (RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
+    value = 0;
+  RegCloseKey(key);
+  return value;
+}
+
+struct log_row {
+  int32_t item;
+  std::string url, details;
+  double date;
+  bool operator==(const log_row&) const = default;
+};
+
+std::string text_field(harbelt_log2* set, uint32_t id) {
+  char text[512] = {};
+  uint32_t size = sizeof text - 1;
+  if (set->get_field(id, text, &size) != 0) return "(none)";
+  return std::string(text, strnlen(text, size));
+}
+
+std::vector<log_row> rows_of(harbelt_data2* data) {
+  std::vector<log_row> rows;
+  harbelt_log2* set = nullptr;
+  if (data->open_query("select * from web_log order by fld_25001_1", 0, &set) != 0 || !set) return rows;
+  for (int rc = set->move_first(); rc == 0; rc = set->move_next()) {
+    log_row row{};
+    uint32_t size = sizeof row.item;
+    set->get_field(25002, &row.item, &size);
+    size = sizeof row.date;
+    set->get_field(25005, &row.date, &size);
+    row.url = text_field(set, 25003);
+    row.details = text_field(set, 25004);
+    rows.push_back(row);
+  }
+  set->Release();
+  return rows;
+}
+
+class ContentguardEvents : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string engine_folder = hbtest::make_temp_dir("engine") + "/";
+    fs::copy_file(fs::path(hbtest::out_dir()) / "hb_data.dll", engine_folder + "hb_data.dll");
+    data_module = LoadLibraryA((engine_folder + "hb_data.dll").c_str());
+    ASSERT_NE(data_module, nullptr);
+    engine = export_of<get_harbelt_plugin_fn>(data_module, "HarbeltGetPlugin")();
+    ASSERT_NE(engine, nullptr);
+    engine->command(plugin_command_set, plugin_command::attach, static_cast<harbelt_core*>(&host), 0);
+    data = static_cast<harbelt_data2*>(engine->query_interface(IID_harbelt_data2));
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->connect(connect_mode::open), 0);
+    module = LoadLibraryA((hbtest::out_dir() + "/contentguard.hfp").c_str());
+    ASSERT_NE(module, nullptr);
+    plugin = export_of<get_harbelt_plugin_fn>(module, "get_harbelt_plugin")();
+    ASSERT_NE(plugin, nullptr);
+  }
+  void TearDown() override {
+    if (plugin) {
+      send(plugin_command::stop);
+      send(plugin_command::detach);
+      plugin->release();
+    }
+    if (module) FreeLibrary(module);
+    host.remove_plugin(engine_plugin_id);
+    if (data) data->connect(connect_mode::close);
+    if (engine) {
+      engine->command(plugin_command_set, plugin_command::detach, nullptr, 0);
+      engine->release();
+    }
+    if (data_module) FreeLibrary(data_module);
+    if (const char* ini = get_host_ini_path()) WritePrivateProfileStringA("General", nullptr, nullptr, ini);
+  }
+  int send(int code, void* data_in = nullptr) { return plugin->command(plugin_command_set, code, data_in, 0); }
+  void start(bool with_engine) {
+    if (with_engine) host.add_plugin(engine_plugin_id, engine);
+    ASSERT_EQ(send(plugin_command::attach, static_cast<harbelt_core*>(&host)), 1);
+    ASSERT_EQ(send(plugin_command::start), 1);
+  }
+
+  host_services host{hbtest::make_temp_dir("config")};
+  HMODULE data_module = nullptr, module = nullptr;
+  harbelt_plugin* engine = nullptr;
+  harbelt_data2* data = nullptr;
+  harbelt_plugin* plugin = nullptr;
+};
+
+TEST_F(ContentguardEvents, EachCodeCountsItsItemAndLogsARow) {
+  start(true);
+  host.requests.add(7, "www.example.com/page");
+  const struct {
+    uint8_t category, code;
+    const char* second;
+    int item;  // -1: nothing happens
+  } cases[] = {
+      {6, 1, "", 12},  {6, 2, "", 1},   {6, 6, "", 1},   {6, 3, "", 8},   {6, 4, "", 9},   {6, 5, "", 2},
+      {6, 7, "", 4},   {6, 9, "", 0},   {6, 30, "", 0},  {6, 12, "", 7},  {6, 13, "", 7},  {6, 14, "", 7},
+      {6, 31, "", 7},  {6, 32, "", 7},  {6, 33, "", 7},  {6, 35, "", 5},  {6, 36, "", 6},  {6, 40, "", 3},
+      // The banner blocker's: an external item with a second text.
+      {6, 13, "banner", -1}, {6, 33, "x", -1},
+      // Other codes, and other categories.
+      {6, 0, "", -1},  {6, 8, "", -1},  {6, 10, "", -1}, {6, 43, "", -1}, {6, 255, "", -1},
+      {3, 1, "", -1},  {12, 3, "", -1}, {3, 13, "", -1},
+  };
+  std::vector<log_row> expected;
+  DWORD counts[13] = {};
+  for (const auto& c : cases) {
+    const std::string details = "event " + std::to_string(c.code);
+    event_bytes e = make_event(c.category, c.code, 7, details.c_str(), c.second);
+    send(plugin_command::host_event, e.record());
+    if (c.item < 0) continue;
+    expected.push_back({c.item, "www.example.com/page", details, expected_date()});
+    ++counts[c.item];
+  }
+  EXPECT_EQ(rows_of(data), expected);
+  for (unsigned item = 0; item < 13; ++item) EXPECT_EQ(counter_of(item), counts[item]) << "item " << item;
+}
+
+TEST_F(ContentguardEvents, AnUnknownRequestLogsAnEmptyUrlAndNoLogStillCounts) {
+  start(true);
+  event_bytes e = make_event(6, 3, 99, "script", "");
+  send(plugin_command::host_event, e.record());
+  EXPECT_EQ(rows_of(data), (std::vector<log_row>{{8, "", "script", expected_date()}}));
+  // The engine goes: the row is dropped, the count stays.
+  send(plugin_command::stop);
+  host.remove_plugin(engine_plugin_id);
+  ASSERT_EQ(send(plugin_command::start), 1);
+  send(plugin_command::host_event, e.record());
+  EXPECT_EQ(counter_of(8), 2u);
+  EXPECT_EQ(rows_of(data).size(), 1u);
+}
+
+}  // namespace
