@@ -21,6 +21,7 @@ std::string item_name(learning_item* item) {
 
 assistant_queue::~assistant_queue() {
   stop();
+  CloseHandle(closed);
 }
 
 void assistant_queue::start() {
@@ -102,12 +103,26 @@ void assistant_queue::process(learning_item* item) {
       hb::host::record_call("assistant_queue post_invoke " + name + " -> " + (applied ? "1" : "0"));
     }
   }
-  {
-    std::lock_guard held(lock);
-    current = nullptr;
-  }
+  wait_for_close();
   item->destroy();
   hb::host::record_call("assistant_queue destroy " + name);
+}
+
+void assistant_queue::wait_for_close() {
+  for (;;) {
+    {
+      std::lock_guard held(lock);
+      if (!closing) {
+        current = nullptr;
+        return;
+      }
+    }
+    // Blocking on the lock here would leave stop's sent messages unanswered.
+    if (MsgWaitForMultipleObjects(1, &closed, FALSE, INFINITE, QS_SENDMESSAGE) != WAIT_OBJECT_0) {
+      MSG msg;
+      PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    }
+  }
 }
 
 void assistant_queue::run() {
@@ -123,16 +138,24 @@ void assistant_queue::run() {
 
 void assistant_queue::stop() {
   std::deque<learning_item*> left;
+  learning_item* shown = nullptr;
   {
     std::lock_guard held(lock);
     if (!thread.joinable()) return;
     stopping = true;
     left.swap(pending);
-    // The item stays alive until the thread destroys it after its dialog.
-    if (current) {
-      const bool closed = current->close_dialogs(thread_id);
-      hb::host::record_call(std::string("assistant_queue close_dialogs -> ") + (closed ? "1" : "0"));
+    shown = current;
+    closing = shown != nullptr;
+  }
+  // Without the lock: ending the dialogs sends messages to the queue thread.
+  if (shown) {
+    const bool ended = shown->close_dialogs(thread_id);
+    hb::host::record_call(std::string("assistant_queue close_dialogs -> ") + (ended ? "1" : "0"));
+    {
+      std::lock_guard held(lock);
+      closing = false;
     }
+    SetEvent(closed);
   }
   for (learning_item* item : left) item->destroy();
   PostThreadMessageA(thread_id, WM_QUIT, 0, 0);

@@ -40,6 +40,8 @@ class assistant_queue : public rule_assistant_queue {
   // Takes the next question; null when none waits.
   learning_item* next();
   void process(learning_item* item);
+  // Waits, serving sent messages, until stop has done with the current item.
+  void wait_for_close();
 
   HWND& parent;
   std::mutex lock;
@@ -48,4 +50,8 @@ class assistant_queue : public rule_assistant_queue {
   std::thread thread;
   std::atomic<DWORD> thread_id{0};
   bool stopping = false;
+  // While stop ends the current item's dialogs: the item stays alive, and
+  // the queue thread keeps serving the messages stop sends it.
+  bool closing = false;
+  HANDLE closed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 };
