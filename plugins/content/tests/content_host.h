@@ -44,6 +44,8 @@ class ContentguardHost : public ::testing::Test {
     ASSERT_NE(plugin, nullptr);
   }
   void TearDown() override {
+    // As the host does: no question runs on in a module about to go.
+    host.assistants.stop();
     if (plugin) {
       send(plugin_command::stop);
       send(plugin_command::detach);

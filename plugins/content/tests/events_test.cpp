@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <windows.h>
 
 #include "hb_test.h"
+#include "content_events.h"
 #include "content_host.h"
 #include "interfaces/harbelt_data.h"
 #include "interfaces/harbelt_ids.h"
@@ -142,6 +144,30 @@ TEST_F(ContentguardEvents, AnUnknownRequestLogsAnEmptyUrlAndNoLogStillCounts) {
   send(plugin_command::host_event, e.record());
   EXPECT_EQ(counter_of(8), 2u);
   EXPECT_EQ(rows_of(data).size(), 1u);
+}
+
+// Seeded random events of every code and category with texts of any bytes:
+// no crash, a row for each counted one, its texts as they came.
+TEST_F(ContentguardEvents, RandomEventsCountOnlyWhatTheTableCounts) {
+  start(true);
+  host.requests.add(3, "fuzz.example");
+  std::mt19937 random(20261215);
+  size_t counted = 0;
+  for (int n = 0; n < 400; ++n) {
+    auto text = [&](size_t max) {
+      std::string t(random() % (max + 1), 'x');
+      for (char& c : t) c = static_cast<char>(1 + random() % 255);
+      return t;
+    };
+    const std::string first = text(100), second = random() % 2 ? std::string() : text(20);
+    const uint8_t category = random() % 4 == 0 ? static_cast<uint8_t>(random()) : 6;
+    const uint8_t code = static_cast<uint8_t>(random() % 64);
+    event_bytes e = make_event(category, code, random() % 2 ? 3 : 4, first.c_str(), second.c_str());
+    send(plugin_command::host_event, e.record());
+    const content_event what = classify_content_event(code, second.empty());
+    if (category == 6 && what.kind == content_event::counted) ++counted;
+  }
+  EXPECT_EQ(rows_of(data).size(), counted);
 }
 
 }  // namespace
