@@ -56,6 +56,11 @@ class active_content : public harbelt_std_plugin_impl,
   // One "web_log" row; false when the table cannot be opened or the row
   // is refused.
   bool write_log_record(int item, const char* request_text, const char* event_text, double date);
+  // Empties the site list, gives "*" and "@mail" their items' defaults and
+  // skips the next load from the .ini file once.
+  void reset_to_defaults();
+  // Whether code 96 loads the settings from the host's storage.
+  void set_storage_load(bool on) { storage.load_enabled = on; }
 
   // The one node: "Active Content" with its statistics pane and menu.
   BOOL get_item_info(plugin_node node, plugin_item_info* info) override;
