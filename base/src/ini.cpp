@@ -17,8 +17,8 @@ constexpr DWORD section_buffer_limit = 64u * 1024 * 1024;
 // buffer until the block fits: a cut block would lose entries, and a later
 // write of the section would lose them for good.
 template <class Read>
-std::vector<char> read_block(Read read) {
-  for (DWORD size = section_buffer;; size *= 2) {
+std::vector<char> read_block(Read read, DWORD first_size = section_buffer) {
+  for (DWORD size = first_size;; size *= 2) {
     std::vector<char> buf(size, '\0');
     DWORD n = read(buf.data(), size);
     if (n + 2 < size || size >= section_buffer_limit) {
@@ -50,8 +50,17 @@ void add_pairs(const std::vector<char>& block, ini_value_list& list) {
   }
 }
 
+// A section's block is never longer than its file: a large file is read
+// once, not once per doubling.
+DWORD first_block_size(const char* file) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!file || !GetFileAttributesExA(file, GetFileExInfoStandard, &data) || data.nFileSizeHigh) return section_buffer;
+  return std::clamp<DWORD>(data.nFileSizeLow + 2, section_buffer, section_buffer_limit);
+}
+
 std::vector<char> read_section_block(const char* section, const char* file) {
-  return read_block([&](char* buf, DWORD size) { return GetPrivateProfileSectionA(section, buf, size, file); });
+  return read_block([&](char* buf, DWORD size) { return GetPrivateProfileSectionA(section, buf, size, file); },
+                    first_block_size(file));
 }
 
 }  // namespace

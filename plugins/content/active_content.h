@@ -50,6 +50,17 @@ class active_content : public harbelt_std_plugin_impl,
   // and, unless a configuration object is set, written anew at once.
   int load_ini() override;
   int store_ini() override;
+  // Web events (category 6): counted ones raise their counter and add a
+  // "web_log" row; questions go to the host's rule assistant queue.
+  void on_event(host_event_record* event) override;
+  // One "web_log" row; false when the table cannot be opened or the row
+  // is refused.
+  bool write_log_record(int item, const char* request_text, const char* event_text, double date);
+  // Empties the site list, gives "*" and "@mail" their items' defaults and
+  // skips the next load from the .ini file once.
+  void reset_to_defaults();
+  // Whether code 96 loads the settings from the host's storage.
+  void set_storage_load(bool on) { storage.load_enabled = on; }
 
   // The one node: "Active Content" with its statistics pane and menu.
   BOOL get_item_info(plugin_node node, plugin_item_info* info) override;
@@ -91,6 +102,10 @@ class active_content : public harbelt_std_plugin_impl,
   void set_pane_texts();
   HMENU node_menu();
   void close_pane();
+  void count_event(const host_event_record& event, int item, const char* event_text);
+  // An assistant for the question, given to the queue when it takes the
+  // event; else deleted at once.
+  void queue_question(const host_event_record& event, bool about_site);
 
   void* config_object = nullptr;
   HMENU menu = nullptr;  // menu 108, whose first submenu the host shows

@@ -4,73 +4,32 @@
 #include "active_content.h"
 #include "contentguard_ids.h"
 #include "interfaces/field_types.h"
+#include "plugin_fw/log/log_descriptors.h"
 
 namespace {
 
-constexpr uint32_t kKeptSeconds = 7 * 24 * 60 * 60;
-
-column_descriptor field(const char* name, int32_t id, uint32_t type_code, uint32_t flags = 0) {
-  column_descriptor d;
-  d.caption = const_cast<char*>(name);
-  d.field_id = id;
-  d.type_code = type_code;
-  d.flags = flags;
-  return d;
-}
-
 // The engine fills the count and the columns in when the table is opened.
-table_descriptor g_table = [] {
-  table_descriptor table;
-  table.reserved = 44;
-  table.name = const_cast<char*>("web_log");
-  table.name_size = 8;
-  table.zero_a = 1;
-  table.second_limit = static_cast<int32_t>(kKeptSeconds);
-  return table;
-}();
+table_descriptor g_table = log_table("web_log", kLogKeptSeconds);
 
 column_descriptor g_fields[] = {
-    field("web primary key", 25001, field_type::key),
-    field("Event Type", 25002, field_type::long_int),
-    field("URL", 25003, field_type::string),
-    field("Details", 25004, field_type::string),
+    log_field("web primary key", 25001, field_type::key),
+    log_field("Event Type", 25002, field_type::long_int),
+    log_field("URL", 25003, field_type::string),
+    log_field("Details", 25004, field_type::string),
     // The cleaner ages the records by their time.
-    field("Date Time", 25005, field_type::date_time, column_flag::age_column),
+    log_field("Date Time", 25005, field_type::date_time, column_flag::age_column),
 };
-
-log_column_info column(uint32_t id, uint32_t caption, uint32_t display, uint32_t width, int32_t position,
-                       const char* renderer, const char* rule) {
-  log_column_info c;
-  c.field_id = id;
-  c.caption_id = caption;
-  c.display_flags = display;
-  c.width = width;
-  c.sort_position = position;
-  c.renderer = renderer;
-  c.rule = rule;
-  return c;
-}
 
 log_column_info g_columns[] = {
-    column(25001, 0, log_column_display::hidden, 100, -1, "", ""),
-    column(25002, IDS_COL_ACTION, log_column_display::visible, 150, 1, "<contentguard.hfp>",
-           "<contentguard.hfp> RULE_NUMBER_LOOKUP"),
-    column(25003, IDS_COL_URL, log_column_display::visible, 150, 2, "", "RULE_STRING"),
-    column(25004, IDS_COL_DETAILS, log_column_display::invisible, 150, 3, "", "RULE_STRING"),
-    column(25005, IDS_COL_DATE_TIME, log_column_display::visible, 100, 0, "", "RULE_DATETIME"),
+    log_column(25001, 0, log_column_display::hidden, 100, -1, "", ""),
+    log_column(25002, IDS_COL_ACTION, log_column_display::visible, 150, 1, "<contentguard.hfp>",
+               "<contentguard.hfp> RULE_NUMBER_LOOKUP"),
+    log_column(25003, IDS_COL_URL, log_column_display::visible, 150, 2, "", "RULE_STRING"),
+    log_column(25004, IDS_COL_DETAILS, log_column_display::invisible, 150, 3, "", "RULE_STRING"),
+    log_column(25005, IDS_COL_DATE_TIME, log_column_display::visible, 100, 0, "", "RULE_DATETIME"),
 };
 
-log_node_info g_node = [] {
-  log_node_info node;
-  node.size = 33;
-  node.section = "Web";
-  node.display_name_id = IDS_TITLE;
-  node.icon_module = "contentguard.hfp";
-  node.open_icon_module = "contentguard.hfp";
-  node.parent = "Plugins";
-  node.can_add_filter = 1;
-  return node;
-}();
+log_node_info g_node = log_node("Web", IDS_TITLE, "contentguard.hfp");
 
 }  // namespace
 

@@ -16,6 +16,16 @@ int active_content::load_ini() {
   return 1;
 }
 
+void active_content::reset_to_defaults() {
+  {
+    const auto held = settings.hold();
+    settings.sites.reset();
+    settings.web.reset_states_to_defaults();
+    settings.mail.reset_states_to_defaults();
+  }
+  skip_next_ini_load = true;
+}
+
 int active_content::store_ini() {
   return store_settings_ini(settings, get_ini_path());
 }

@@ -46,6 +46,7 @@ bool host_feed::load(const std::string& path, std::string& error) {
     if (!line.empty() && line[0] != '#') lines.push_back(line);
   }
   next = 0;
+  events.prepare(lines);
   return true;
 }
 
@@ -76,6 +77,7 @@ void host_feed::run_next() {
   const std::string line = lines[next++];
   if (!done()) PostMessageA(window, kRunNext, 0, 0);
   run(line);
+  if (done()) events.finish();
 }
 
 hosted_plugin* host_feed::find(const std::string& name) {
@@ -90,7 +92,9 @@ void host_feed::run(const std::string& line) {
   hb::host::record_call("feed " + line);
   std::istringstream words(line);
   std::string verb, first, second;
-  words >> verb >> first >> second;
+  words >> verb;
+  if (events.run(verb, words, line)) return;
+  words >> first >> second;
   if (verb == "deny-changes" && (first == "on" || first == "off")) {
     host.settings_allowed = first == "off";
     return;

@@ -9,6 +9,8 @@
 //   unload <plugin>           code 8 to the others, then its end commands
 //   load <plugin>             a plug-in unloaded before: its start commands,
 //                             then code 7 to the others
+//   web, conn-end, dialog     the host's events and the person's dialogs
+//                             (event_feed.h)
 //
 // A plug-in is named by its file name, its short name or its title (any
 // case). Empty lines and lines beginning with '#' are skipped.
@@ -21,12 +23,14 @@
 
 #include <windows.h>
 
+#include "event_feed.h"
 #include "host_services.h"
 #include "plugin_host.h"
 
 class host_feed {
  public:
-  host_feed(host_services& host, std::vector<hosted_plugin>& plugins) : host(host), plugins(plugins) {}
+  host_feed(host_services& host, std::vector<hosted_plugin>& plugins)
+      : host(host), plugins(plugins), events(host, plugins) {}
   ~host_feed();
   host_feed(const host_feed&) = delete;
   host_feed& operator=(const host_feed&) = delete;
@@ -37,6 +41,8 @@ class host_feed {
   void start();
   // Every line has run.
   bool done() const { return next >= lines.size(); }
+  // Every line has run and what they started has come to rest.
+  bool finished() { return done() && events.settled(); }
   // Runs one line now (the tests' and the loop's way in).
   void run(const std::string& line);
 
@@ -49,5 +55,6 @@ class host_feed {
   std::vector<hosted_plugin>& plugins;
   std::vector<std::string> lines;
   size_t next = 0;
+  event_feed events;
   HWND window = nullptr;
 };

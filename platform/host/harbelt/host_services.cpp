@@ -98,6 +98,12 @@ void* host_services::get_plugin(const GUID& plugin_id, const GUID& interface_id)
   } else if (same(plugin_id, engine_service_id)) {
     service = "engine_service";
     if (same(interface_id, engine_service_interface_id)) found = static_cast<engine_service*>(&rules);
+  } else if (same(plugin_id, request_info_service_id)) {
+    service = "request information";
+    if (same(interface_id, request_info_interface_id)) found = static_cast<request_info_service*>(&requests);
+  } else if (same(plugin_id, rule_assistant_queue_id)) {
+    service = "rule assistant queue";
+    if (same(interface_id, rule_assistant_queue_interface_id)) found = static_cast<rule_assistant_queue*>(&assistants);
   } else if (auto plugin = plugins.find(key_of(plugin_id)); plugin != plugins.end()) {
     service = "plug-in";
     found = plugin->second->query_interface(interface_id);

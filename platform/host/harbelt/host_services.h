@@ -13,9 +13,11 @@
 
 #include <windows.h>
 
+#include "assistant_queue.h"
 #include "host_config.h"
 #include "interfaces/harbelt_core.h"
 #include "interfaces/harbelt_plugin.h"
+#include "request_info.h"
 #include "rule_service.h"
 
 class alert_service : public host_notification_service {
@@ -61,6 +63,9 @@ class host_services : public harbelt_core {
   bool settings_allowed = true;
   // Query 21's answer: the parent of the plug-ins' dialogs.
   HWND main_window = nullptr;
+  // The requests the web filter holds and the questions about them.
+  request_register requests;
+  assistant_queue assistants{main_window};
 
  private:
   struct registration {

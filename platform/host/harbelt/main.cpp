@@ -81,8 +81,12 @@ const char kHelp[] =
     "  --no-settings  answer plug-ins that the user may not change settings\n"
     "  --feed FILE  run FILE's lines, one per turn of the message loop, as a\n"
     "              person would: \"menu PLUGIN ID\", \"props PLUGIN\",\n"
-    "              \"deny-changes on|off\" (a plug-in by its file or short name);\n"
-    "              the host ends only once every line has run\n"
+    "              \"deny-changes on|off\" (a plug-in by its file or short name),\n"
+    "              \"web REQUEST CODE TEXT [FIRST [SECOND]]\", \"conn-end ID CODE\"\n"
+    "              (events to every plug-in), \"dialog CONTROL [TEXT]\" (a click\n"
+    "              or a text in the next modal dialog), \"web-size REQUEST CODE\n"
+    "              WIDTH HEIGHT ADDRESS\", \"unload PLUGIN\", \"load PLUGIN\"; the\n"
+    "              host ends only once every line has run and no question waits\n"
     "  --default-config FILE  the host's default configuration, a file of the\n"
     "              form of harbelt_config0.dat\n"
     "  --corporate VERSION,ADDRESS,PORT  the corporate update server in\n"
@@ -497,6 +501,8 @@ void keep_machine_conf(const options& opts) {
 void take_down(host_services& host, HWND window, std::vector<hosted_plugin>& plugins, harbelt_plugin* plugin,
                HMODULE engine) {
   host.main_window = window;
+  // No question runs on in a plug-in about to go.
+  host.assistants.stop();
   for (auto at = plugins.rbegin(); at != plugins.rend(); ++at) {
     announce_plugin(plugins, *at, plugin_command::plugin_unloading);
     unload_plugin(*at, host);
@@ -627,7 +633,7 @@ int main(int argc, char** argv) {
 
   uint32_t written = write_records(window, writer, opts);
   // The feed's last lines run before the host ends.
-  for (MSG msg; !feed.done() && !HbQuitSignal() && GetMessageA(&msg, nullptr, 0, 0) > 0;) {
+  for (MSG msg; !feed.finished() && !HbQuitSignal() && GetMessageA(&msg, nullptr, 0, 0) > 0;) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }

@@ -2,6 +2,7 @@
 #include "rule_service.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <windows.h>
@@ -52,8 +53,16 @@ int rule_service::send_record(int category, int code, const void* data, uint32_t
 }
 
 int rule_service::answer(int code, const void* data, uint32_t length, int, int, int) {
+  bool again = false;
+  if (code == 2128 && data && length >= sizeof(uint32_t)) {
+    uint32_t request = 0;
+    std::memcpy(&request, data, sizeof request);
+    std::lock_guard held(lock);
+    again = !answered.insert(request).second;
+  }
   hb::host::record_call("engine_service answer " + std::to_string(code) + " " +
-                        std::to_string(length) + " " + bytes_text(data, length));
+                        std::to_string(length) + " " + bytes_text(data, length) +
+                        (again ? " (second answer)" : ""));
   return 1;
 }
 

@@ -2,6 +2,10 @@
 // filters that would apply the rules are not part of the stand-in.
 #pragma once
 
+#include <cstdint>
+#include <mutex>
+#include <set>
+
 #include "interfaces/host_services.h"
 
 class rule_service : public engine_service {
@@ -13,4 +17,9 @@ class rule_service : public engine_service {
                   int) override;
   int answer(int code, const void* data, uint32_t length, int, int, int) override;
   double time_to_date(uint32_t low, uint32_t high) override;
+
+ private:
+  // The requests answered so far: a second answer to one is marked.
+  std::mutex lock;
+  std::set<uint32_t> answered;
 };

@@ -38,12 +38,34 @@ std::string read_value(const char* section, const char* key, const char* path) {
   return value;
 }
 
-void read_sites(site_settings& settings, const char* path) {
-  ini_value_list lines;
-  ini_read_section(kSection, path, lines);
+// The first value of each reserved key, as a look-up of that key finds it.
+struct reserved_values {
+  const char* web = nullptr;
+  const char* mail = nullptr;
+  const char* new_site = nullptr;
+  const char* web_filtering = nullptr;
+  const char* mail_filtering = nullptr;
+
+  void take(const char* key, const char* value) {
+    const struct {
+      const char* name;
+      const char** slot;
+    } keys[] = {{kDefaultKey, &web},    {kMailKey, &mail}, {kNewSiteKey, &new_site},
+                {kWebKey, &web_filtering}, {kMailFilterKey, &mail_filtering}};
+    for (const auto& k : keys)
+      if (!*k.slot && cmp_string_nocase(key, k.name) == 0) *k.slot = value;
+  }
+};
+
+// One read of the section: the sites, later duplicates replacing earlier
+// ones, and the reserved keys' values (pointing into lines).
+void read_sites(site_settings& settings, const ini_value_list& lines, reserved_values& reserved) {
   for (auto* n = lines.first; n; n = n->next) {
     const char* key = n->data->name.c_str();
-    if (*key == '_') continue;
+    if (*key == '_') {
+      reserved.take(key, n->data->value.c_str());
+      continue;
+    }
     auto* config = new host_config();
     config->set_host(key, false);
     config->parse_state_code(n->data->value.c_str());
@@ -52,10 +74,15 @@ void read_sites(site_settings& settings, const char* path) {
   }
 }
 
-void read_flags(site_settings& settings, const char* path) {
-  settings.new_site = ini_text::parse_bool(read_value(kSection, kNewSiteKey, path).c_str()) == 1;
-  settings.web_filtering = ini_text::parse_bool(read_value(kSection, kWebKey, path).c_str()) != 0;
-  settings.mail_filtering = ini_text::parse_bool(read_value(kSection, kMailFilterKey, path).c_str()) != 0;
+bool flag_of(const char* value, bool on_error) {
+  const int parsed = ini_text::parse_bool(value ? value : "");
+  return parsed < 0 ? on_error : parsed == 1;
+}
+
+void read_flags(site_settings& settings, const reserved_values& reserved) {
+  settings.new_site = flag_of(reserved.new_site, false);
+  settings.web_filtering = flag_of(reserved.web_filtering, true);
+  settings.mail_filtering = flag_of(reserved.mail_filtering, true);
 }
 
 void convert_older_layout(site_settings& settings, const char* path) {
@@ -137,15 +164,19 @@ int store_settings_ini(const site_settings& settings, const char* path) {
 void load_settings_ini(site_settings& settings, const char* path, bool& converted) {
   const auto held = settings.hold();
   converted = !read_value(kOldSection, "Enabled", path).empty();
+  if (converted) convert_older_layout(settings, path);
+  ini_value_list lines;
+  ini_read_section(kSection, path, lines);
+  reserved_values reserved;
   if (converted) {
-    convert_older_layout(settings, path);
+    for (auto* n = lines.first; n; n = n->next) reserved.take(n->data->name.c_str(), n->data->value.c_str());
   } else {
-    settings.web.parse_state_code(read_value(kSection, kDefaultKey, path).c_str());
-    settings.mail.parse_state_code(read_value(kSection, kMailKey, path).c_str());
     settings.sites.reset();
-    read_sites(settings, path);
+    read_sites(settings, lines, reserved);
+    settings.web.parse_state_code(reserved.web ? reserved.web : "");
+    settings.mail.parse_state_code(reserved.mail ? reserved.mail : "");
   }
-  read_flags(settings, path);
+  read_flags(settings, reserved);
 }
 
 int parse_legacy_line(site_settings& settings, const char* text) {

@@ -13,6 +13,8 @@
 
 #include <windows.h>
 
+#include <hb_testing.h>
+
 #include "hb_test.h"
 
 extern char** environ;
@@ -107,6 +109,64 @@ TEST(ContentguardInHost, StartsLoadsTogglesAndStopsAsJournaled) {
     EXPECT_EQ(journal_lines(), expected) << "run " << run;
   }
   fs::current_path(before);
+}
+
+// The host's filter reports and asks through the feed: counted events land
+// in "web_log" (read by an ODBC client), a question is answered once from
+// the feed's click, and the site's rule and settings are kept.
+TEST(ContentguardInHost, WebEventsAreLoggedAndAQuestionIsAnsweredFromTheFeed) {
+  namespace fs = std::filesystem;
+  const std::string folder = hbtest::make_temp_dir("host") + "/";
+  for (const char* name : {"harbelt", "engine.dll", "hb_data.dll", "hb_data.en", "libplatform.so", "libhbaccess.so",
+                           "rc_macro.lst", "hbst_ui.dll", "contentguard.hfp"}) {
+    const fs::path from = fs::path(hbtest::out_dir()) / name;
+    if (fs::exists(from)) fs::copy_file(from, fs::path(folder) / name);
+  }
+  // JavaScript is asked about on every site.
+  std::ofstream(folder + "harbelt.ini") << "[host_list]\n_default=1311111121111\n";
+  std::ofstream(folder + "feed.txt") << "web 5 3 www.site.example script.js\n"
+                                        "web 5 13 www.site.example frame.html banner\n"
+                                        "web 7 1 pop.example window\n"
+                                        "conn-end 7 2\n"
+                                        "web 9 16 js.example\n"
+                                        "dialog 1\n";
+  const fs::path before = fs::current_path();
+  fs::current_path(folder);
+  hbtest::running_program host;
+  ASSERT_TRUE(host.start({folder + "harbelt", "--count", "1", "--plugin", "contentguard.hfp", "--feed", "feed.txt"},
+                         hbtest::this_environment()));
+  ASSERT_EQ(host.wait(), 0) << host.output();
+  fs::current_path(before);
+  std::vector<std::string> answers, pushed;
+  std::istringstream journal(hbtest::read_file(hbtest::root_dir() + "/harbelt.log"));
+  for (std::string line; std::getline(journal, line);) {
+    if (line.rfind("engine_service answer", 0) == 0) answers.push_back(line);
+    if (line.rfind("engine_service send_record 6 22 ", 0) == 0 && line.find("6a732e6578616d706c65") != std::string::npos)
+      pushed.push_back(line);
+  }
+  // Request 9, flag 1, allow.
+  EXPECT_EQ(answers, std::vector<std::string>{"engine_service answer 2128 12 090000000100000001000000"});
+  EXPECT_EQ(pushed.size(), 1u);
+  char line[64] = {};
+  GetPrivateProfileStringA("host_list", "js.example", "", line, sizeof line, (folder + "harbelt.ini").c_str());
+  EXPECT_STREQ(line, "0000000010000");
+
+  if (::system("/usr/bin/python3 -c 'import pyodbc' > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3-pyodbc is not installed (scripts/setup installs it)";
+  const std::string script = folder + "web_log.py";
+  ASSERT_TRUE(hbtest::write_file(script,
+                                 "import pyodbc\n"
+                                 "cur = pyodbc.connect('DSN=Harbelt Database', autocommit=True).cursor()\n"
+                                 "for row in cur.execute('select fld_25002_7, fld_25003_9, fld_25004_9 from web_log "
+                                 "order by fld_25001_1'):\n"
+                                 "    print(row[0], row[1], row[2])\n"));
+  const std::string root = HbRootPath();
+  std::vector<std::string> env = hbtest::this_environment();
+  env.push_back("ODBCSYSINI=" + root + "/odbc");
+  env.push_back("ODBCINI=" + root + "/odbc.ini");
+  const hbtest::program_result run = hbtest::run_program({"/usr/bin/python3", script}, env);
+  ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_EQ(run.output, "8 www.site.example script.js\n12 pop.example window\n");
 }
 
 }  // namespace

@@ -161,6 +161,7 @@ TEST_F(HostServices, TheRuleServiceRecordsWhatItGets) {
   host_services host(hbtest::make_temp_dir());
   engine_service& rules = host.rules;
   const uint8_t record[] = {1, 2, 0xAB};
+  const uint8_t answer_record[12] = {7, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
   // Records are journaled whole, however long.
   std::vector<uint8_t> long_record(40);
   for (size_t i = 0; i < long_record.size(); ++i) long_record[i] = static_cast<uint8_t>(i);
@@ -188,6 +189,11 @@ TEST_F(HostServices, TheRuleServiceRecordsWhatItGets) {
        "engine_service send_record 6 22 40 " + long_hex},
       {[&] { EXPECT_EQ(rules.answer(2128, record, 2, 0, 0, 0), 1); },
        "engine_service answer 2128 2 0102"},
+      // The same request answered twice: the second is marked.
+      {[&] { EXPECT_EQ(rules.answer(2128, answer_record, 12, 0, 0, 0), 1); },
+       "engine_service answer 2128 12 070000000100000001000000"},
+      {[&] { EXPECT_EQ(rules.answer(2128, answer_record, 12, 0, 0, 0), 1); },
+       "engine_service answer 2128 12 070000000100000001000000 (second answer)"},
       {[&] { EXPECT_DOUBLE_EQ(rules.time_to_date(at.dwLowDateTime, at.dwHighDateTime), expected); },
        "engine_service time " + std::to_string(at.dwLowDateTime) + " " +
            std::to_string(at.dwHighDateTime) + " -> " +

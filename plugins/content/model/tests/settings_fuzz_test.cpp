@@ -51,8 +51,11 @@ int legacy_batch(uint32_t seed) {
 
 TEST(settings_fuzz, older_lines_of_any_text) {
   const traces_off quiet;
-  // The heap is not compared here: a batch leaves a few hundred bytes more
-  // in use each time though nothing is lost at exit; still to be explained.
+  // The heap is not compared here: the C library keeps freed blocks in a
+  // per-thread cache that its statistics count as in use, so the first
+  // batches that free blocks of a new size seem to grow the heap. With that
+  // cache off (GLIBC_TUNABLES=glibc.malloc.tcache_count=0) every batch ends
+  // where it began; nothing of ours stays.
   for (uint32_t seed = 1; seed <= 10; ++seed) EXPECT_EQ(legacy_batch(seed), 0) << seed;
 }
 
@@ -103,9 +106,8 @@ int storage_batch(uint32_t seed) {
 
 TEST(settings_fuzz, stored_values_of_any_length) {
   const traces_off quiet;
-  // The heap is not compared here either: each batch leaves 64 to 256 bytes
-  // more in use, even after every seed has run once, though nothing is lost
-  // at exit; still to be explained.
+  // Not compared either, for the same cache: with it off every batch ends
+  // where it began.
   for (uint32_t seed = 1; seed <= 10; ++seed) EXPECT_EQ(storage_batch(seed), 0) << seed;
 }
 

@@ -1,0 +1,89 @@
+// bench-libs: contentguard_model
+// The active-content settings file: load_settings_ini of a "host_list" of
+// 10,000 sites, against a baseline that reads the same section with
+// one GetPrivateProfileSectionA (into a buffer the size of the file) and makes
+// the one "Web"/"Enabled" read the load makes (≤ 3×). Each side is the
+// fastest of five rounds; "ratio" is the load's time over the baseline's.
+#include <benchmark/benchmark.h>
+
+#include <hb_testing.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "base/trace_log.h"
+#include "bench_root.h"
+#include "settings_ini.h"
+
+namespace {
+
+constexpr int kSites = 10000;
+constexpr int kRounds = 5;
+
+double seconds_of(auto&& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_LoadIni(benchmark::State& state) {
+  trace_log::set_flags(0);
+  const std::string path = std::string(HbRootPath()) + "/harbelt.ini";
+  {
+    std::ofstream out(path);
+    out << "[host_list]\n";
+    for (int i = 0; i < kSites; ++i) {
+      char line[80];
+      std::snprintf(line, sizeof line, "www.site%05d.example.com=%s\n", (i * 7919) % kSites,
+                    i % 2 ? "0000000030000" : "3000000010000");
+      out << line;
+    }
+    out << "_default=1311111121111\n_mailnews=1111111111111\n_new_site_flag=no\n"
+           "_enable_www_filtering=yes\n_enable_mail_filtering=yes\n";
+  }
+  const size_t file_size = std::filesystem::file_size(path);
+  double load_seconds = 1e30, baseline_seconds = 1e30;
+  int sites = 0;
+  size_t read_bytes = 0;
+  for (auto _ : state) {
+    for (int round = 0; round < kRounds; ++round) {
+      site_settings settings;
+      bool converted = false;
+      load_seconds = std::min(load_seconds, seconds_of([&] { load_settings_ini(settings, path.c_str(), converted); }));
+      sites = settings.sites.count();
+      baseline_seconds = std::min(baseline_seconds, seconds_of([&] {
+        char enabled[16] = {};
+        GetPrivateProfileStringA("Web", "Enabled", "", enabled, sizeof enabled, path.c_str());
+        std::vector<char> buffer(file_size + 2);
+        read_bytes = GetPrivateProfileSectionA("host_list", buffer.data(), static_cast<DWORD>(buffer.size()),
+                                               path.c_str());
+      }));
+    }
+    state.SetIterationTime(load_seconds);
+  }
+  if (sites != kSites) state.SkipWithError("the load did not take every site");
+  state.counters["sites"] = sites;
+  state.counters["section_bytes"] = static_cast<double>(read_bytes);
+  state.counters["load_ms"] = load_seconds * 1e3;
+  state.counters["baseline_ms"] = baseline_seconds * 1e3;
+  state.counters["ratio"] = load_seconds / baseline_seconds;
+  state.counters["limit"] = 3.0;
+}
+BENCHMARK(BM_LoadIni)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench_root root;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

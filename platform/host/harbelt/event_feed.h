@@ -1,0 +1,56 @@
+// The feed's lines of the host's filters and of the person before its
+// dialogs:
+//
+//   web <request> <code> <text> [<first> [<second>]]
+//       the request's text is registered with the request-information
+//       service; command 20 (category 6, now as the event time, the two
+//       texts after the record) goes to every loaded plug-in
+//   conn-end <id> <code>   command 20 of category 3 about connection id
+//   dialog <control id> [<text>]
+//       what a person does in the next modal dialog: a click, or the
+//       control's text set
+//
+// The host ends once the feed has run out, no question waits in the rule
+// assistant queue and no dialog waits for a line.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "dialog_feed.h"
+#include "host_services.h"
+#include "plugin_host.h"
+
+class event_feed {
+ public:
+  event_feed(host_services& host, std::vector<hosted_plugin>& plugins);
+
+  // The dialog handler goes in before anything runs when a line needs it.
+  void prepare(const std::vector<std::string>& lines);
+  // true when verb is one of these lines' (run, or journaled as not run).
+  bool run(const std::string& verb, std::istringstream& rest, const std::string& line);
+  // The feed has run out.
+  void finish();
+  // Nothing more will happen by itself.
+  bool settled();
+
+ private:
+  bool run_web(std::istringstream& rest);
+  bool run_connection_end(std::istringstream& rest);
+  bool run_dialog(std::istringstream& rest);
+  void deliver(uint8_t category, uint8_t code, uint32_t request_id, const std::string& first,
+               const std::string& second);
+  // Wakes the host's loop to look at settled() again.
+  void wake_host();
+
+  host_services& host;
+  std::vector<hosted_plugin>& plugins;
+  std::unique_ptr<dialog_feed> dialogs;
+  DWORD host_thread = 0;
+  std::atomic<bool> dialog_left{false};
+};
