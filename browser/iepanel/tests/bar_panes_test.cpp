@@ -206,3 +206,30 @@ TEST_F(BarFixture, RepeatedPositionsKeepTheBuiltInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BarFixture, TheFrameKeepsTheSideBarsWidthAndRefusesItsEdge) {
+  open(nullptr);
+  HWND frame = session_.bar_frame();
+  RECT before, bar, dialog;
+  GetWindowRect(frame, &before);
+  GetWindowRect(bar_, &bar);
+  GetWindowRect(session_.band_window(), &dialog);
+  SetWindowPos(frame, nullptr, 0, 0, before.right - before.left + 120, before.bottom - before.top,
+               SWP_NOMOVE | SWP_NOZORDER);
+  RECT after;
+  GetWindowRect(frame, &after);
+  EXPECT_EQ(after.right - after.left, (before.right - before.left) + (bar.right - bar.left) -
+                                          (dialog.right - dialog.left));
+  const LPARAM edge = MAKELPARAM(after.right - 2, (after.top + after.bottom) / 2);
+  EXPECT_EQ(SendMessageA(frame, WM_NCHITTEST, 0, edge), HTBORDER);
+  ShowWindow(bar_, SW_HIDE);
+  EXPECT_EQ(SendMessageA(frame, WM_NCHITTEST, 0, edge), HTRIGHT);
+  SetWindowPos(frame, nullptr, 0, 0, 300, after.bottom - after.top, SWP_NOMOVE | SWP_NOZORDER);
+  GetWindowRect(frame, &after);
+  EXPECT_EQ(after.right - after.left, 300) << "without the side bar the frame goes free";
+  EXPECT_EQ(session_.close(), S_OK);
+}
+
+}  // namespace
