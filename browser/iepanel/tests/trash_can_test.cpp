@@ -10,9 +10,11 @@
 #include <objidl.h>
 #include <windows.h>
 
+#include <hb_pictures.h>
 #include <hb_testing.h>
 
 #include "hb_test.h"
+#include "bar_settings.h"
 #include "module_state.h"
 #include "trash_can_impl.h"
 
@@ -72,6 +74,14 @@ class TrashCan : public ::testing::Test {
     set_bar_instance(module_);
     boxes.clear();
     HbSetMessageBoxHandler(record_box, nullptr);
+    bar_metrics& metrics = module_metrics();
+    metrics.caption_font = panebar_logfont{};
+    metrics.caption_font.height = -11;
+    metrics.caption_font.weight = FW_BOLD;
+    std::strcpy(metrics.caption_font.face_name, "Tahoma");
+    metrics.text_colour = RGB(33, 93, 198);
+    metrics.disabled_text_colour = RGB(141, 141, 141);
+    metrics.background_colour = RGB(214, 223, 247);
     RECT area{0, 0, 200, 76};
     ASSERT_TRUE(trash_.create(WS_CHILD, area, nullptr, parent(), nullptr));
     note_ = CreateEventA(nullptr, FALSE, FALSE, "trash_receiver_note");
@@ -167,6 +177,17 @@ TEST_F(TrashCan, ASectionOfAnotherProcessIsLeftAsItIs) {
   EXPECT_STREQ(view, "squatter");
   UnmapViewOfFile(view);
   CloseHandle(squatter);
+}
+
+TEST_F(TrashCan, PaintsItsIconAndTextGreyedWhileDisabled) {
+  ShowWindow(parent(), SW_SHOW);
+  ShowWindow(trash_.window, SW_SHOW);
+  EXPECT_FALSE(IsWindowEnabled(trash_.window)) << "disabled from its creation";
+  hbtest::repaint(trash_.window);
+  EXPECT_TRUE(hbtest::matches_reference(trash_.window, "trash_can_disabled"));
+  EnableWindow(trash_.window, TRUE);
+  hbtest::repaint(trash_.window);
+  EXPECT_TRUE(hbtest::matches_reference(trash_.window, "trash_can_enabled"));
 }
 
 }  // namespace
