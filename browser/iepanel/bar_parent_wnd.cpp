@@ -55,7 +55,9 @@ LRESULT CALLBACK dialog_key_hook(int code, WPARAM wparam, LPARAM lparam) {
   if (code >= 0 && wparam == PM_REMOVE && msg && msg->message >= 256 && msg->message <= 264) {
     // Only the dialogs of this thread: IsDialogMessage belongs to it.
     for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it) {
-      if (!IsWindow(*it) || !IsDialogMessageA(*it, msg)) continue;
+      // A dialog is offered only the keys of its own windows.
+      const bool own = msg->hwnd == *it || IsChild(*it, msg->hwnd);
+      if (!own || !IsWindow(*it) || !IsDialogMessageA(*it, msg)) continue;
       msg->message = WM_NULL;
       msg->wParam = 0;
       msg->lParam = 0;

@@ -233,3 +233,31 @@ TEST_F(BarFixture, TheFrameKeepsTheSideBarsWidthAndRefusesItsEdge) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tab from the page brings the focus into the bar; there the bar's dialog
+// takes its keys from the browser's queue; the page's other keys stay the
+// page's.
+TEST_F(BarFixture, TabEntersTheBarWhoseDialogTakesItsKeys) {
+  open(nullptr);
+  HWND page = session_.page_window();
+  SetFocus(page);
+  struct row {
+    HWND target;
+    WPARAM key;
+    UINT expected;
+  };
+  const row rows[] = {{page, VK_TAB, WM_NULL}, {page, 'A', WM_KEYDOWN}, {bar_, VK_TAB, WM_NULL}};
+  for (const row& r : rows) {
+    ASSERT_TRUE(PostMessageA(r.target, WM_KEYDOWN, r.key, 0));
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageA(&msg, r.target, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, r.expected) << r.key;
+    const HWND focus = GetFocus();
+    EXPECT_TRUE(focus == bar_ || IsChild(bar_, focus)) << "the focus is in the bar";
+  }
+  EXPECT_EQ(session_.close(), S_OK);
+}
+
+}  // namespace
