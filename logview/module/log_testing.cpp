@@ -5,7 +5,7 @@
 #include "caches/lookup_caches.h"
 #include "module/engine_binding.h"
 #include "module/engine_binding_state.h"
-#include "module/hb_cmn_state.h"
+#include "base/hb_cmn_instance.h"
 #include "module/log_module.h"
 #include "module/log_state.h"
 
@@ -31,7 +31,7 @@ void log_test_reset() {
   unbind_data_engine();
   binding_state().open_failed = false;
   // hb_cmn stays mapped, as it does for the process; only the handle goes.
-  cmn_state().library = nullptr;
+  forget_hb_cmn_instance();
   free_hb_ctrls();
   log_state().hb_ctrls_tried = false;
   caches_state() = cache_state{};

@@ -9,6 +9,7 @@
 #include "base/module.h"
 #include "base/resources/module_resources.h"
 #include "base/trace_log.h"
+#include "bar_selftest.h"
 #include "iep_factory.h"
 #include "module_state.h"
 #include "registration.h"
@@ -108,4 +109,8 @@ HB_EXPORT HRESULT DllRegisterServer() {
 
 HB_EXPORT HRESULT DllUnregisterServer() {
   return unregister_bar_module();
+}
+
+HB_EXPORT unit_test_collection* get_test_collection() {
+  return make_bar_test_collection();
 }

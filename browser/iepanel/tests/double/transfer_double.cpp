@@ -5,7 +5,8 @@
 // sets the event "transfer_double_note" so that a test waiting on it reads
 // the line. Posted WM_APP + 1 (index, value) sets a state and pushes the
 // states to every bar, WM_APP + 2 asks every bar to reload its page, WM_APP
-// + 3 hangs it until the event "transfer_double_release" is set; WM_CLOSE
+// + 3 hangs it until the event "transfer_double_release" is set, WM_APP + 4
+// (ads, active content) tells every bar which plug-ins are loaded; WM_CLOSE
 // ends it, telling the bars the host closes.
 // --slow MS makes it a slow reader: it waits MS milliseconds before it
 // reads each record.
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -96,6 +98,12 @@ LRESULT CALLBACK server_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
       note("resumed");
       return 0;
     }
+    case WM_APP + 4:
+      g_ops->ads_plugin = wparam != 0;
+      g_ops->ac_plugin = lparam != 0;
+      for (HWND bar : std::vector<HWND>(g_ops->clients())) g_ops->send_plugin_presence(bar);
+      note("presence");
+      return 0;
     case WM_APP + 2:
       note(std::string("refreshed ") + (g_ops->send_refresh(nullptr) ? "1" : "0"));
       return 0;
