@@ -46,9 +46,10 @@ class BarFixture : public ::testing::Test {
     ASSERT_EQ(session_.open(browser_bar_clsid), S_OK);
     bar_ = session_.side_bar_window();
     ASSERT_NE(bar_, nullptr);
-    if (server)
+    if (server) {
       ASSERT_TRUE(server->wait_for("connect sender " +
                                    std::to_string(reinterpret_cast<uintptr_t>(session_.band_window()))));
+    }
   }
   // What the idle tick asks of the dialog, now.
   void update() { SendMessageA(session_.band_window(), update_items_message, 0, 0); }
