@@ -1,0 +1,246 @@
+// The settings sheet's web, mail and exclusions pages and the "Policy Settings" and "Add Site" dialogs.
+#include "settings_pages.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "settings_dialog_ids.h"
+#include "settings_dialogs.h"
+#include "ui_text.h"
+
+namespace {
+
+constexpr char kPrefix[] = "http://";
+constexpr size_t kPrefixLength = sizeof kPrefix - 1;
+constexpr int kMaxName = 199;
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+edit_host_page::edit_host_page(int template_id, host_config& config, bool& enabled, bool mail_mode)
+    : page_impl(template_id), config(config), enabled(enabled), mail_mode(mail_mode) {}
+
+LRESULT edit_host_page::on_init_dialog() {
+  page_impl::on_init_dialog();
+  items.set_config(config, nullptr);
+  items.set_mail_mode(mail_mode);
+  items.set_details_area(window, GetDlgItem(window, IDC_DESCRIPTION), GetDlgItem(window, IDC_BOX));
+  items.attach_tree(GetDlgItem(window, IDC_TREE));
+  update_enabling();
+  return TRUE;
+}
+
+void edit_host_page::update_enabling() {
+  items.enable(enabled);
+  if (HWND check = GetDlgItem(window, IDC_FILTERING)) SendMessageA(check, BM_SETCHECK, enabled ? BST_CHECKED : 0, 0);
+  if (exclusions) exclusions->update_enabling();
+}
+
+LRESULT edit_host_page::on_command(WPARAM wparam) {
+  const int id = LOWORD(wparam);
+  if (HIWORD(wparam) == BN_CLICKED && items.on_choice(id)) {
+    config.assign(&items.configuration());
+    set_modified(true);
+    return 0;
+  }
+  if (id == IDC_FILTERING && HIWORD(wparam) == BN_CLICKED) {
+    enabled = SendMessageA(GetDlgItem(window, IDC_FILTERING), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    update_enabling();
+    set_modified(true);
+    return 0;
+  }
+  return page_impl::on_command(wparam);
+}
+
+void edit_host_page::on_apply() {
+  config.assign(&items.configuration());
+  page_impl::on_apply();
+}
+
+host_list_page::host_list_page(host_list& sites, bool& new_site, const bool& web_enabled,
+                               const host_config& web_default, host_site_names* names, bool attached)
+    : page_impl(IDD_HOST_LIST_PAGE), sites(sites), new_site(new_site), web_enabled(web_enabled),
+      web_default(web_default), names(names), attached(attached) {}
+
+LRESULT host_list_page::on_init_dialog() {
+  page_impl::on_init_dialog();
+  list.set_list(&sites);
+  list.attach_list(GetDlgItem(window, IDC_HOSTS));
+  HWND check = GetDlgItem(window, IDC_NEW_SITES);
+  SendMessageA(check, BM_SETCHECK, new_site ? BST_CHECKED : 0, 0);
+  ShowWindow(check, attached ? SW_SHOW : SW_HIDE);
+  update_enabling();
+  return TRUE;
+}
+
+void host_list_page::update_enabling() {
+  if (!window) return;
+  const bool selected = !list.selected_rows().empty();
+  EnableWindow(GetDlgItem(window, IDC_HOSTS), web_enabled);
+  EnableWindow(GetDlgItem(window, IDC_ADD), web_enabled);
+  EnableWindow(GetDlgItem(window, IDC_NEW_SITES), web_enabled);
+  EnableWindow(GetDlgItem(window, IDC_REMOVE), web_enabled && selected);
+  EnableWindow(GetDlgItem(window, IDC_PROPERTIES), web_enabled && selected);
+  EnableWindow(GetDlgItem(window, IDC_FIND), web_enabled && list.row_count() > 0);
+}
+
+LRESULT host_list_page::on_command(WPARAM wparam) {
+  if (HIWORD(wparam) == BN_CLICKED) {
+    switch (LOWORD(wparam)) {
+      case IDC_ADD: add_site(); return 0;
+      case IDC_REMOVE: remove_selected(); return 0;
+      case IDC_PROPERTIES: edit_selected(); return 0;
+      default: break;
+    }
+  }
+  return page_impl::on_command(wparam);
+}
+
+LRESULT host_list_page::on_notify(int control_id, NMHDR* header) {
+  if (header && control_id == IDC_HOSTS) {
+    if (header->code == NM_DBLCLK) edit_selected();
+    if (header->code == LVN_ITEMCHANGED) update_enabling();
+  }
+  return page_impl::on_notify(control_id, header);
+}
+
+void host_list_page::add_site() {
+  add_host_dlg dialog(sites, names, attached);
+  if (dialog.run_modal(window) != IDOK) return;
+  host_config* entry = dialog.found;
+  bool added = false;
+  if (!entry) {
+    entry = sites.add_site(dialog.name.c_str());
+    if (!entry) return;
+    for (int i = 0; i < kItemCount; ++i) entry->set_state(i, item_state::use_default);
+    list.insert_row(entry);
+    added = true;
+  } else {
+    list.select_row(entry);
+  }
+  set_modified(true);
+  update_enabling();
+  if (edit_site(window, *entry, &web_default) || !added) return;
+  // A new site whose policy was cancelled goes again; the row after it, or
+  // the new last row, is selected.
+  const int row = list.row_of(entry);
+  list.delete_row(entry, row);
+  sites.remove(dialog.name.c_str());
+  if (list.row_count() > 0) list.select_row(list.entry_of_row(std::min(row, list.row_count() - 1)));
+  update_enabling();
+}
+
+void host_list_page::remove_selected() {
+  const std::vector<int> rows = list.selected_rows();
+  if (rows.empty()) return;
+  if (ui_message(window, IDS_CONFIRM_REMOVE, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  // The entry after the last selected one, else the one before it, is
+  // selected afterwards.
+  host_config* last = list.entry_of_row(rows.back());
+  const host_list::node* at = sites.find_node(last->get_name());
+  const host_list::node* after = host_list::next(const_cast<host_list::node*>(at));
+  std::string keep = after ? after->value->get_name() : std::string();
+  if (keep.empty()) {
+    const host_config* before = nullptr;
+    for (auto* n = sites.first(); n && n != at; n = host_list::next(n)) before = n->value;
+    if (before) keep = before->get_name();
+  }
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    host_config* entry = list.entry_of_row(*it);
+    const std::string name = entry->get_name();
+    list.delete_row(entry, *it);
+    if (name == keep) keep.clear();
+    sites.remove(name.c_str());
+  }
+  if (host_config* next = keep.empty() ? nullptr : sites.find(keep.c_str())) list.select_row(next);
+  set_modified(true);
+  update_enabling();
+}
+
+void host_list_page::edit_selected() {
+  const std::vector<int> rows = list.selected_rows();
+  if (rows.empty() || !web_enabled) return;
+  if (!edit_site(window, *list.entry_of_row(rows.front()), &web_default)) return;
+  set_modified(true);
+}
+
+void host_list_page::on_apply() {
+  if (attached) new_site = SendMessageA(GetDlgItem(window, IDC_NEW_SITES), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  page_impl::on_apply();
+}
+
+edit_host_dlg::edit_host_dlg(const host_config& config, const host_config* default_reference)
+    : dlg_impl(IDD_EDIT_HOST), reference(default_reference) {
+  items.set_config(config, default_reference);
+}
+
+LRESULT edit_host_dlg::on_init_dialog() {
+  dlg_impl::on_init_dialog();
+  items.set_details_area(window, GetDlgItem(window, IDC_DESCRIPTION), GetDlgItem(window, IDC_BOX));
+  items.attach_tree(GetDlgItem(window, IDC_TREE));
+  const char* name = items.configuration().get_name();
+  SetWindowTextA(window, ui_text(IDS_EDIT_TITLE, upper(name ? name : "").c_str()).c_str());
+  return TRUE;
+}
+
+LRESULT edit_host_dlg::on_command(WPARAM wparam) {
+  if (HIWORD(wparam) == BN_CLICKED) {
+    if (LOWORD(wparam) == IDC_RESET) {
+      items.reset_all();
+      return 0;
+    }
+    if (items.on_choice(LOWORD(wparam))) return 0;
+  }
+  return dlg_impl::on_command(wparam);
+}
+
+bool edit_site(HWND parent, host_config& config, const host_config* default_reference) {
+  edit_host_dlg dialog(config, default_reference);
+  if (dialog.run_modal(parent) != IDOK) return false;
+  for (int i = 0; i < kItemCount; ++i) config.set_state(i, dialog.items.configuration().get_state(i));
+  return true;
+}
+
+add_host_dlg::add_host_dlg(const host_list& sites, host_site_names* names, bool attached)
+    : dlg_impl(IDD_ADD_HOST), sites(sites), names(names), attached(attached) {}
+
+HWND add_host_dlg::field() const {
+  return GetDlgItem(window, attached ? IDC_SITE_COMBO : IDC_SITE_EDIT);
+}
+
+LRESULT add_host_dlg::on_init_dialog() {
+  dlg_impl::on_init_dialog();
+  ShowWindow(GetDlgItem(window, attached ? IDC_SITE_EDIT : IDC_SITE_COMBO), SW_HIDE);
+  if (attached && names) {
+    HWND combo = GetDlgItem(window, IDC_SITE_COMBO);
+    for (void* at = names->first(); at; at = names->next(at)) {
+      char text[200] = {};
+      if (const char* name = names->text(at)) std::strncpy(text, name, sizeof text - 1);
+      SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    }
+  }
+  SetFocus(field());
+  return FALSE;
+}
+
+void add_host_dlg::on_ok() {
+  char text[kMaxName + 1] = {};
+  GetWindowTextA(field(), text, sizeof text);
+  const char* bare = _strnicmp(text, kPrefix, kPrefixLength) == 0 ? text + kPrefixLength : text;
+  // A name the settings file or a rule record cannot hold is refused too.
+  if (!*bare || !is_acceptable_site_name(bare)) {
+    ui_message(window, IDS_NO_HOST_NAME, MB_OK | MB_ICONWARNING);
+    return;
+  }
+  name = bare;
+  found = sites.find(bare);
+  if (found && ui_message(window, IDS_HOST_LISTED, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    found = nullptr;
+    return;
+  }
+  end_dialog(IDOK);
+}
