@@ -323,4 +323,67 @@ TEST_F(ContentguardSheet, TheSiteDialogShowsTheDefaultsAndCommitsOnOk) {
   EXPECT_EQ(host.rules.calls, (std::vector<std::string>{"clear 9", "*", "@mail", "a.example", "b.example"}));
 }
 
+TEST_F(ContentguardSheet, FindStepsThroughEveryMatchThenReportsNone) {
+  ac->find_or_create_host_config("abc.test", true);
+  ac->find_or_create_host_config("xab.org", true);
+  box_answers boxes({IDOK, IDOK});
+  HWND list = nullptr;
+  std::vector<std::string> seen;
+  const auto selected = [&] {
+    const int row = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    return row < 0 ? std::string("none") : rows_of(list)[static_cast<size_t>(row)];
+  };
+  dialog_steps steps({
+      {"Active Content Properties",
+       [&](HWND sheet) {
+         list = GetDlgItem(page_of(sheet), 1030);
+         click(page_of(sheet), 1032);
+       }},
+      {"Find Site",
+       [&](HWND dialog) {
+         click(dialog, IDOK);  // empty: message 104
+         SetDlgItemTextA(dialog, 1033, "AB");
+         for (int i = 0; i < 3; ++i) {
+           click(dialog, IDOK);
+           seen.push_back(selected() + " " + title_of(GetDlgItem(dialog, IDOK)));
+         }
+         click(dialog, IDOK);  // over again from the first
+         seen.push_back(selected() + " " + title_of(GetDlgItem(dialog, IDOK)));
+         SetDlgItemTextA(dialog, 1033, "b.ex");  // a new text starts a new search
+         click(dialog, IDOK);
+         seen.push_back(selected() + " " + title_of(GetDlgItem(dialog, IDOK)));
+         click(dialog, IDCANCEL);
+       }},
+      {"Active Content Properties", [](HWND sheet) { PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); }},
+  });
+  EXPECT_TRUE(ac->open_host_list(nullptr));
+  EXPECT_TRUE(steps.all_done());
+  EXPECT_EQ(seen, (std::vector<std::string>{"abc.test Find Next", "xab.org Find Next", "xab.org Find",
+                                            "abc.test Find Next", "b.example Find Next"}));
+  EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Active Content: Specify the string to search for.",
+                                                   "Active Content: Host not found."}));
+}
+
+TEST_F(ContentguardSheet, TypingInTheAddDialogCompletesFromTheHostsSiteNames) {
+  std::string completed;
+  DWORD selection = 0;
+  dialog_steps steps({
+      {"Active Content Properties", [](HWND sheet) { click(page_of(sheet), 1011); }},
+      {"Add Site", [](HWND) { HbInputText("SH"); }},
+      {"Add Site",
+       [&](HWND dialog) {
+         HWND combo = GetDlgItem(dialog, 1035);
+         completed = title_of(combo);
+         selection = static_cast<DWORD>(SendMessageA(combo, CB_GETEDITSEL, 0, 0));
+         click(dialog, IDCANCEL);
+       }},
+      {"Active Content Properties", [](HWND sheet) { PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); }},
+  });
+  EXPECT_TRUE(ac->open_host_list(nullptr));
+  EXPECT_TRUE(steps.all_done());
+  EXPECT_EQ(completed, "shop.example");
+  EXPECT_EQ(LOWORD(selection), 2);
+  EXPECT_EQ(HIWORD(selection), 12);
+}
+
 }  // namespace

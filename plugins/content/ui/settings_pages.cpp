@@ -1,7 +1,9 @@
 // The settings sheet's web, mail and exclusions pages and the "Policy Settings" and "Add Site" dialogs.
 #include "settings_pages.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "settings_dialog_ids.h"
@@ -13,6 +15,11 @@ namespace {
 constexpr char kPrefix[] = "http://";
 constexpr size_t kPrefixLength = sizeof kPrefix - 1;
 constexpr int kMaxName = 199;
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
 
 std::string upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -94,6 +101,12 @@ LRESULT host_list_page::on_command(WPARAM wparam) {
       case IDC_ADD: add_site(); return 0;
       case IDC_REMOVE: remove_selected(); return 0;
       case IDC_PROPERTIES: edit_selected(); return 0;
+      case IDC_FIND: {
+        find_host_dlg dialog(list, sites);
+        dialog.run_modal(window);
+        update_enabling();
+        return 0;
+      }
       default: break;
     }
   }
@@ -227,6 +240,28 @@ LRESULT add_host_dlg::on_init_dialog() {
   return FALSE;
 }
 
+LRESULT add_host_dlg::on_command(WPARAM wparam) {
+  if (LOWORD(wparam) == IDC_SITE_COMBO && HIWORD(wparam) == CBN_EDITCHANGE) {
+    complete();
+    return 0;
+  }
+  return dlg_impl::on_command(wparam);
+}
+
+void add_host_dlg::complete() {
+  HWND combo = GetDlgItem(window, IDC_SITE_COMBO);
+  char text[kMaxName + 1] = {};
+  GetWindowTextA(combo, text, sizeof text);
+  const size_t length = std::strlen(text);
+  const bool grew = length > typed_length;
+  typed_length = length;
+  if (!grew) return;
+  const LRESULT found = SendMessageA(combo, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+  if (found == CB_ERR) return;
+  SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
+  SendMessageA(combo, CB_SETEDITSEL, 0, MAKELPARAM(length, -1));
+}
+
 void add_host_dlg::on_ok() {
   char text[kMaxName + 1] = {};
   GetWindowTextA(field(), text, sizeof text);
@@ -244,3 +279,78 @@ void add_host_dlg::on_ok() {
   }
   end_dialog(IDOK);
 }
+
+find_host_dlg::find_host_dlg(host_ctrl& list, const host_list& sites)
+    : dlg_impl(IDD_FIND_HOST), list(list), sites(sites) {}
+
+LRESULT find_host_dlg::on_init_dialog() {
+  dlg_impl::on_init_dialog();
+  SendMessageA(GetDlgItem(window, IDC_FIND_TEXT), EM_LIMITTEXT, kMaxName, 0);
+  // Beside the list's visible rows: above or below, whichever lies nearer
+  // the screen's middle.
+  RECT rows{}, mine{};
+  GetWindowRect(list.window, &rows);
+  GetWindowRect(window, &mine);
+  const int height = mine.bottom - mine.top;
+  const int middle = GetSystemMetrics(SM_CYSCREEN) / 2;
+  const int top = std::abs(rows.top - middle) < std::abs(rows.bottom - middle) ? rows.top - height : rows.bottom;
+  SetWindowPos(window, nullptr, rows.left, std::max(0, top), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  restart();
+  return TRUE;
+}
+
+void find_host_dlg::restart() {
+  searching = false;
+  exhausted = false;
+  next_name.clear();
+  SetDlgItemTextA(window, IDOK, ui_text(IDS_FIND).c_str());
+}
+
+LRESULT find_host_dlg::on_command(WPARAM wparam) {
+  if (LOWORD(wparam) == IDC_FIND_TEXT && HIWORD(wparam) == EN_CHANGE) {
+    if (searching) restart();
+    return 0;
+  }
+  return dlg_impl::on_command(wparam);
+}
+
+void find_host_dlg::on_ok() {
+  if (!searching) {
+    char typed[kMaxName + 1] = {};
+    GetDlgItemTextA(window, IDC_FIND_TEXT, typed, sizeof typed);
+    text = lower(typed);
+    if (text.empty()) {
+      ui_message(window, IDS_NO_SEARCH_TEXT, MB_OK | MB_ICONWARNING);
+      return;
+    }
+    searching = true;
+    exhausted = false;
+    next_name.clear();
+  }
+  // From where the last hit left off, by name, so that an entry removed
+  // meanwhile cannot leave the search on a freed node.
+  host_list::node* at = exhausted ? nullptr : sites.first();
+  if (at && !next_name.empty()) {
+    at = sites.find_node(next_name.c_str());
+    if (!at)
+      for (at = sites.first(); at && cmp_string_nocase(at->value->get_name(), next_name.c_str()) < 0;)
+        at = host_list::next(at);
+  }
+  for (; at; at = host_list::next(at)) {
+    if (lower(at->value->get_name()).find(text) == std::string::npos) continue;
+    list.select_row(at->value);
+    host_list::node* after = host_list::next(at);
+    next_name = after ? after->value->get_name() : std::string();
+    exhausted = !after;
+    SetDlgItemTextA(window, IDOK, ui_text(IDS_FIND_NEXT).c_str());
+    return;
+  }
+  ui_message(window, IDS_HOST_NOT_FOUND, MB_OK | MB_ICONINFORMATION);
+  restart();
+}
+
+LRESULT edit_host_page::on_help(HELPINFO* info) { return show_dialog_help(window, info); }
+LRESULT host_list_page::on_help(HELPINFO* info) { return show_dialog_help(window, info); }
+LRESULT edit_host_dlg::on_help(HELPINFO* info) { return show_dialog_help(window, info); }
+LRESULT add_host_dlg::on_help(HELPINFO* info) { return show_dialog_help(window, info); }
+LRESULT find_host_dlg::on_help(HELPINFO* info) { return show_dialog_help(window, info); }

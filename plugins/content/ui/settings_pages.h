@@ -19,6 +19,7 @@ class edit_host_page : public page_impl {
   edit_host_page(int template_id, host_config& config, bool& enabled, bool mail_mode);
   LRESULT on_init_dialog() override;
   LRESULT on_command(WPARAM wparam) override;
+  LRESULT on_help(HELPINFO* info) override;
   void on_apply() override;
   void update_enabling();
 
@@ -40,6 +41,7 @@ class host_list_page : public page_impl {
   LRESULT on_init_dialog() override;
   LRESULT on_command(WPARAM wparam) override;
   LRESULT on_notify(int control_id, NMHDR* header) override;
+  LRESULT on_help(HELPINFO* info) override;
   void on_apply() override;
   void update_enabling();
 
@@ -63,6 +65,7 @@ class edit_host_dlg : public dlg_impl {
   edit_host_dlg(const host_config& config, const host_config* default_reference);
   LRESULT on_init_dialog() override;
   LRESULT on_command(WPARAM wparam) override;
+  LRESULT on_help(HELPINFO* info) override;
 
   host_config_ctrl items;
 
@@ -74,6 +77,8 @@ class add_host_dlg : public dlg_impl {
  public:
   add_host_dlg(const host_list& sites, host_site_names* names, bool attached);
   LRESULT on_init_dialog() override;
+  LRESULT on_command(WPARAM wparam) override;
+  LRESULT on_help(HELPINFO* info) override;
   void on_ok() override;
 
   // After OK: the name typed (without "http://"), and the entry listed
@@ -83,7 +88,30 @@ class add_host_dlg : public dlg_impl {
 
  private:
   HWND field() const;
+  // Completes the typed text from the combo's names when it grew.
+  void complete();
+  size_t typed_length = 0;
   const host_list& sites;
   host_site_names* names;
   bool attached;
+};
+
+// "Find Site": steps through the entries whose names contain the text, in
+// name order, selecting each in the list; "Host not found." after the last.
+class find_host_dlg : public dlg_impl {
+ public:
+  find_host_dlg(host_ctrl& list, const host_list& sites);
+  LRESULT on_init_dialog() override;
+  LRESULT on_command(WPARAM wparam) override;
+  LRESULT on_help(HELPINFO* info) override;
+  void on_ok() override;
+
+ private:
+  void restart();
+  host_ctrl& list;
+  const host_list& sites;
+  std::string text;  // lower case; empty while no search is under way
+  std::string next_name;  // where the search goes on; empty: the first entry
+  bool searching = false;
+  bool exhausted = false;  // the last hit was the last entry
 };
