@@ -16,6 +16,7 @@
 #include <windows.h>
 
 #include "hb_input.h"
+#include "hb_pictures.h"
 #include "hb_test.h"
 #include "hb_testing.h"
 #include "interfaces/active_content_int.h"
@@ -384,6 +385,37 @@ TEST_F(ContentguardSheet, TypingInTheAddDialogCompletesFromTheHostsSiteNames) {
   EXPECT_EQ(completed, "shop.example");
   EXPECT_EQ(LOWORD(selection), 2);
   EXPECT_EQ(HIWORD(selection), 12);
+}
+
+// Pictures for a person: the web page, and the site dialog of the
+// scripting example ("*" blocks both scripts, the site uses the defaults
+// but permits Flash).
+TEST_F(ContentguardSheet, ThePagesAndTheSiteDialogLook) {
+  ac->set_item_state(nullptr, 8, 2);
+  ac->set_item_state(nullptr, 9, 2);
+  void* site = ac->find_or_create_host_config("a.example", false);
+  ac->set_item_state(site, 4, 3);
+  std::vector<std::string> pictures;
+  const auto look = [&](HWND window, const char* name) {
+    if (!hbtest::matches_reference(window, name)) pictures.push_back(name);
+  };
+  dialog_steps sheet_steps({{"Active Content Properties", [&](HWND sheet) {
+                               look(sheet, "content_web_page");
+                               SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
+                               look(sheet, "content_mail_page");
+                               SendMessageA(sheet, PSM_SETCURSEL, 2, 0);
+                               look(sheet, "content_exclusions_page");
+                               PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+                             }}});
+  EXPECT_TRUE(ac->open_properties(nullptr));
+  EXPECT_TRUE(sheet_steps.all_done());
+  dialog_steps site_steps({{"Edit Properties for A.EXAMPLE", [&](HWND dialog) {
+                              look(dialog, "content_site_dialog");
+                              click(dialog, IDCANCEL);
+                            }}});
+  EXPECT_FALSE(ac->open_site_dialog(nullptr, site));
+  EXPECT_TRUE(site_steps.all_done());
+  EXPECT_TRUE(pictures.empty()) << pictures.size();
 }
 
 }  // namespace

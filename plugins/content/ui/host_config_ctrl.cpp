@@ -11,6 +11,11 @@ namespace {
 constexpr int kBoxTop = 15;
 constexpr int kBoxLeft = 10;
 constexpr int kGap = 10;
+constexpr int kSettingWidth = 80;
+// The setting of an item that uses the default, and an item's own setting
+// beside a default reference.
+constexpr COLORREF kGray = 0x808080;
+constexpr COLORREF kBlue = 0x00FF0000;
 
 bool shown_item(const item_record& row, bool mail_mode) {
   if (row.allowed_count == 0 || row.item == content_item::navigation_scripts) return false;
@@ -194,7 +199,45 @@ void host_config_ctrl::enable(bool on) {
   for (HWND button : choices) EnableWindow(button, on && is_enabled(selected_record() ? selected_record()->item : 0));
 }
 
+// The "Setting" cell of an item row, at the right of the row.
+void host_config_ctrl::paint_setting(NMTVCUSTOMDRAW* draw) {
+  const node_record* record = nullptr;
+  for (const auto& r : records)
+    if (reinterpret_cast<DWORD_PTR>(r.node) == draw->nmcd.dwItemSpec) record = &r;
+  if (!record || record->item < 0) return;
+  RECT client{};
+  GetClientRect(window, &client);
+  RECT cell = draw->nmcd.rc;
+  cell.left = std::max(cell.left, client.right - kSettingWidth);
+  cell.right = client.right;
+  const HBRUSH fill = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+  FillRect(draw->nmcd.hdc, &cell, fill);
+  DeleteObject(fill);
+  COLORREF colour = GetSysColor(COLOR_WINDOWTEXT);
+  if (!is_enabled(record->item) || config->get_state(record->item) == item_state::use_default)
+    colour = kGray;
+  else if (reference)
+    colour = kBlue;
+  const std::string text = setting_text(record->item);
+  const int old_mode = SetBkMode(draw->nmcd.hdc, TRANSPARENT);
+  const COLORREF old_colour = SetTextColor(draw->nmcd.hdc, colour);
+  cell.left += 2;
+  DrawTextA(draw->nmcd.hdc, text.c_str(), -1, &cell, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_LEFT);
+  SetTextColor(draw->nmcd.hdc, old_colour);
+  SetBkMode(draw->nmcd.hdc, old_mode);
+}
+
 LRESULT host_config_ctrl::on_reflected_notify(NMHDR* header, int* handled) {
+  if (header && header->code == NM_CUSTOMDRAW) {
+    auto* draw = reinterpret_cast<NMTVCUSTOMDRAW*>(header);
+    if (handled) *handled = 1;
+    switch (draw->nmcd.dwDrawStage) {
+      case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
+      case CDDS_ITEMPREPAINT: return CDRF_NOTIFYPOSTPAINT;
+      case CDDS_ITEMPOSTPAINT: paint_setting(draw); return CDRF_DODEFAULT;
+      default: return CDRF_DODEFAULT;
+    }
+  }
   if (header && header->code == TVN_SELCHANGEDA) {
     show_details(selected_record());
     if (handled) *handled = 1;

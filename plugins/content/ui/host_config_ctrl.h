@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <commctrl.h>
@@ -54,6 +55,7 @@ class host_config_ctrl : public win_impl {
     HTREEITEM node;
   };
   void build_tree();
+  void paint_setting(NMTVCUSTOMDRAW* draw);
   void show_details(const node_record* record);
   const node_record* selected_record() const;
 
