@@ -162,4 +162,26 @@ TEST_F(TreePaint, LinesButtonsImagesAndTheSelectionWithAndWithoutFocus) {
   ImageList_Destroy(icons);
 }
 
+TEST_F(TreePaint, ABoldLabelIsDrawnAndMeasuredBold) {
+  tree = make_tree(parent, TVS_HASLINES, 220, 120);
+  HTREEITEM plain = insert(tree, TVI_ROOT, "Scripting");
+  HTREEITEM bold = insert(tree, TVI_ROOT, "Scripting");
+  TVITEMA item{};
+  item.mask = TVIF_STATE;
+  item.hItem = bold;
+  item.state = item.stateMask = TVIS_BOLD;
+  SendMessageA(tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  hbtest::repaint(tree);
+  const RECT a = item_rect(tree, plain), b = item_rect(tree, bold);
+  EXPECT_GT(b.right - b.left, a.right - a.left);
+  // More ink in the bold row's label.
+  const auto ink = [&](const RECT& r) {
+    int dark = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) dark += GetRValue(hbtest::pixel(tree, x, y)) < 128 ? 1 : 0;
+    return dark;
+  };
+  EXPECT_GT(ink(b), ink(a));
+}
+
 }  // namespace
