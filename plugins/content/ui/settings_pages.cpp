@@ -197,7 +197,37 @@ LRESULT edit_host_dlg::on_init_dialog() {
   items.attach_tree(GetDlgItem(window, IDC_TREE));
   const char* name = items.configuration().get_name();
   SetWindowTextA(window, ui_text(IDS_EDIT_TITLE, upper(name ? name : "").c_str()).c_str());
+  make_legend();
   return TRUE;
+}
+
+void edit_host_dlg::make_legend() {
+  const auto text_of = [this](int id) {
+    char text[256] = {};
+    GetDlgItemTextA(window, id, text, sizeof text);
+    return std::string(text);
+  };
+  const std::string words = text_of(IDC_LEGEND_OWN) + " " + text_of(IDC_LEGEND_BLUE) + "\n" +
+                             text_of(IDC_LEGEND_DEFAULT) + " " + text_of(IDC_LEGEND_GRAY);
+  RECT area{}, own{}, gray{}, box{};
+  const auto in_dialog = [this](int id, RECT& r) {
+    GetWindowRect(GetDlgItem(window, id), &r);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+  };
+  in_dialog(IDC_LEGEND_OWN, own);
+  in_dialog(IDC_LEGEND_GRAY, gray);
+  in_dialog(IDC_BOX, box);
+  area = {own.left, own.top, box.right, gray.bottom};
+  if (GetDlgItem(window, IDC_SITE_ICON)) {
+    RECT r{};
+    in_dialog(IDC_SITE_ICON, r);
+    area.left = r.right + (r.bottom - r.top) / 2;
+    area.top = r.top;
+    area.bottom = std::max(r.bottom, gray.bottom);
+  }
+  for (int id : {IDC_LEGEND_OWN, IDC_LEGEND_BLUE, IDC_LEGEND_DEFAULT, IDC_LEGEND_GRAY})
+    ShowWindow(GetDlgItem(window, id), SW_HIDE);
+  if (legend.create_box(window, area, IDC_LEGEND_OWN + 100)) legend.set_text(words);
 }
 
 LRESULT edit_host_dlg::on_command(WPARAM wparam) {

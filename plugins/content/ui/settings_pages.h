@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host_config_ctrl.h"
+#include "hilighted_static.h"
 #include "host_ctrl.h"
 #include "interfaces/host_services.h"
 #include "plugin_fw/sheets/page_impl.h"
@@ -68,8 +69,11 @@ class edit_host_dlg : public dlg_impl {
   LRESULT on_help(HELPINFO* info) override;
 
   host_config_ctrl items;
+  hilighted_static legend;
 
  private:
+  // The four legend statics become one information box.
+  void make_legend();
   const host_config* reference;
 };
 
