@@ -133,13 +133,13 @@ void click(HWND dialog, int id) {
   SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
 }
 
-std::vector<std::string> rows_of(HWND list) {
+std::vector<std::string> rows_of(HWND list, int column = 0) {
   std::vector<std::string> rows;
   const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
     char text[64] = {};
     LVITEMA item{};
-    item.iSubItem = 0;
+    item.iSubItem = column;
     item.pszText = text;
     item.cchTextMax = sizeof text;
     SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
@@ -385,6 +385,32 @@ TEST_F(ContentguardSheet, TypingInTheAddDialogCompletesFromTheHostsSiteNames) {
   EXPECT_EQ(completed, "shop.example");
   EXPECT_EQ(LOWORD(selection), 2);
   EXPECT_EQ(HIWORD(selection), 12);
+}
+
+TEST_F(ContentguardSheet, TheSiteListSummarisesEachEntrysOwnStates) {
+  void* site = ac->find_or_create_host_config("a.example", false);
+  ac->set_item_state(site, 1, 2);
+  ac->set_item_state(site, 8, 3);
+  std::vector<std::string> before, after;
+  dialog_steps steps({
+      {"Active Content Properties",
+       [&](HWND sheet) {
+         HWND list = GetDlgItem(page_of(sheet), 1030);
+         before = rows_of(list, 1);
+         click(page_of(sheet), 1031);  // the selected a.example
+         after = rows_of(list, 1);
+         PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+       }},
+      {"Edit Properties for A.EXAMPLE", [](HWND dialog) {
+         click(dialog, 1011);  // every item back to the default
+         click(dialog, IDOK);
+       }},
+  });
+  EXPECT_TRUE(ac->open_host_list(nullptr));
+  EXPECT_TRUE(steps.all_done());
+  EXPECT_EQ(before, (std::vector<std::string>{"AX:No, JS:Yes", ""}));
+  EXPECT_EQ(after, (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(ac->get_item_state(site, 1), 2);  // the sheet was cancelled
 }
 
 // Pictures for a person: the web page, and the site dialog of the

@@ -11,12 +11,17 @@ bool host_ctrl::attach_list(HWND list) {
   SendMessageA(window, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   RECT client{};
   GetClientRect(window, &client);
-  const std::string title = ui_text(IDS_HOST_COLUMN);
-  LVCOLUMNA column{};
-  column.mask = LVCF_TEXT | LVCF_WIDTH;
-  column.cx = client.right;
-  column.pszText = const_cast<char*>(title.c_str());
-  SendMessageA(window, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+  // The entries' summaries go into a second column beside the names.
+  const std::string titles[2] = {ui_text(IDS_HOST_COLUMN), ui_text(IDS_DETAILS_COLUMN)};
+  const int widths[2] = {client.right * 2 / 5, client.right - client.right * 2 / 5};
+  for (int i = 0; i < 2; ++i) {
+    LVCOLUMNA column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    column.cx = widths[i];
+    column.iSubItem = i;
+    column.pszText = const_cast<char*>(titles[i].c_str());
+    SendMessageA(window, LVM_INSERTCOLUMNA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
+  }
   if (hosts)
     for (auto* at = hosts->first(); at; at = host_list::next(at)) insert_row(at->value, row_count());
   if (row_count() > 0) {
@@ -68,8 +73,17 @@ int host_ctrl::insert_row(host_config* entry, int row) {
   item.pszText = const_cast<char*>(entry->get_name() ? entry->get_name() : "");
   item.lParam = reinterpret_cast<LPARAM>(entry);
   const int at = static_cast<int>(SendMessageA(window, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+  update_row(at);
   select_row(entry);
   return at;
+}
+
+void host_ctrl::update_row(int row) {
+  const std::string summary = host_summary(entry_of_row(row));
+  LVITEMA item{};
+  item.iSubItem = 1;
+  item.pszText = const_cast<char*>(summary.c_str());
+  SendMessageA(window, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
 }
 
 int host_ctrl::select_row(const host_config* entry) {

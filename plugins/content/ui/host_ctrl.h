@@ -1,5 +1,6 @@
-// host_ctrl: the site entries of a host_list in a report list view, one
-// "Host" column, a row per entry in name order (its lParam the entry).
+// host_ctrl: the site entries of a host_list in a report list view, a row
+// per entry in name order (its lParam the entry): the "Host" column and the
+// entry's summary beside it.
 #pragma once
 
 #include <string>
@@ -24,6 +25,8 @@ class host_ctrl : public win_impl {
   int select_row(const host_config* entry);
   bool delete_row(const host_config* entry, int row = -1);
   host_config* entry_of_row(int row) const;
+  // Writes the row's summary again after its entry changed.
+  void update_row(int row);
   int row_of(const host_config* entry) const;
   int row_count() const;
   // The selected rows, first to last.

@@ -137,7 +137,10 @@ void host_list_page::add_site() {
   }
   set_modified(true);
   update_enabling();
-  if (edit_site(window, *entry, &web_default) || !added) return;
+  if (edit_site(window, *entry, &web_default) || !added) {
+    list.update_row(list.row_of(entry));
+    return;
+  }
   // A new site whose policy was cancelled goes again; the row after it, or
   // the new last row, is selected.
   const int row = list.row_of(entry);
@@ -178,6 +181,7 @@ void host_list_page::edit_selected() {
   const std::vector<int> rows = list.selected_rows();
   if (rows.empty() || !web_enabled) return;
   if (!edit_site(window, *list.entry_of_row(rows.front()), &web_default)) return;
+  list.update_row(rows.front());
   set_modified(true);
 }
 
