@@ -295,8 +295,9 @@ TEST_F(ContentguardSheet, TheSiteDialogShowsTheDefaultsAndCommitsOnOk) {
   ac->set_legacy_states("*", block_scripts);
   ac->set_item_state(nullptr, 9, 2);
   void* site = ac->find_or_create_host_config("a.example", false);
-  std::vector<std::string> texts;
+  std::vector<std::string> texts, columns;
   bool popups_enabled = true;
+  LRESULT hit = 0;
   dialog_steps steps({{"Edit Properties for A.EXAMPLE", [&](HWND dialog) {
                          HWND tree = GetDlgItem(dialog, 1002);
                          auto group = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
@@ -314,6 +315,23 @@ TEST_F(ContentguardSheet, TheSiteDialogShowsTheDefaultsAndCommitsOnOk) {
                                SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)));
                          SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
                          popups_enabled = IsWindowEnabled(GetDlgItem(dialog, 102));
+                         // The header over the tree: its columns, and the tree lets the mouse through to it.
+                         HWND header = GetDlgItem(dialog, 101);
+                         for (int i = 0; i < static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)); ++i) {
+                           char text[32] = {};
+                           HDITEMA column{};
+                           column.mask = HDI_TEXT | HDI_WIDTH;
+                           column.pszText = text;
+                           column.cchTextMax = sizeof text;
+                           SendMessageA(header, HDM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
+                           columns.push_back(std::string(text) + " " + std::to_string(column.cxy));
+                         }
+                         RECT client{}, above{};
+                         GetClientRect(tree, &client);
+                         GetWindowRect(header, &above);
+                         // Measured before the rows came, without the scroll bar they brought.
+                         columns.push_back(std::to_string(client.right + GetSystemMetrics(SM_CXVSCROLL) - 83));
+                         hit = SendMessageA(tree, WM_NCHITTEST, 0, MAKELPARAM(above.left + 5, above.top + 5));
                          click(dialog, IDOK);
                        }}});
   // A copy goes in: the site's own states stay until OK.
@@ -321,6 +339,10 @@ TEST_F(ContentguardSheet, TheSiteDialogShowsTheDefaultsAndCommitsOnOk) {
   EXPECT_TRUE(ac->open_site_dialog(nullptr, site));
   EXPECT_EQ(texts, (std::vector<std::string>{"Permit", "Block", "Use Global Settings (Block)"}));
   EXPECT_TRUE(popups_enabled);
+  ASSERT_EQ(columns.size(), 3u);
+  EXPECT_EQ(columns[0], "Feature " + columns[2]);
+  EXPECT_EQ(columns[1], "Setting 80");
+  EXPECT_EQ(hit, HTTRANSPARENT);
   EXPECT_EQ(host.rules.calls, (std::vector<std::string>{"clear 9", "*", "@mail", "a.example", "b.example"}));
 }
 

@@ -60,7 +60,8 @@ void host_config_ctrl::set_details_area(HWND owner, HWND description_static, HWN
 }
 
 bool host_config_ctrl::attach_tree(HWND tree) {
-  if (!tree || !attach(tree, false)) return false;
+  if (!attach_with_header(tree, ui_text(IDS_FEATURE_COLUMN).c_str(), ui_text(IDS_SETTING_COLUMN).c_str()))
+    return false;
   build_tree();
   return true;
 }
@@ -208,8 +209,10 @@ void host_config_ctrl::paint_setting(NMTVCUSTOMDRAW* draw) {
   RECT client{};
   GetClientRect(window, &client);
   RECT cell = draw->nmcd.rc;
-  cell.left = std::max(cell.left, client.right - kSettingWidth);
-  cell.right = client.right;
+  int left = client.right - kSettingWidth, right = client.right;
+  column_edges(1, left, right);
+  cell.left = left;
+  cell.right = right;
   const HBRUSH fill = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
   FillRect(draw->nmcd.hdc, &cell, fill);
   DeleteObject(fill);
@@ -248,5 +251,5 @@ LRESULT host_config_ctrl::on_reflected_notify(NMHDR* header, int* handled) {
 LRESULT host_config_ctrl::on_destroy() {
   choices.clear();
   records.clear();
-  return win_impl::on_destroy();
+  return header_tree_ctrl::on_destroy();
 }

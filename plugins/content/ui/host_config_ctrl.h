@@ -1,5 +1,5 @@
 // host_config_ctrl: the items of one configuration in a tree (groups in
-// bold, then their items) and, for the selected item, one choice button per
+// bold, then their items) with a "Setting" column and, for the selected item, one choice button per
 // allowed state in the dialog's "Properties" box with the item's description
 // below it. It edits a copy, read back by its owner after OK.
 #pragma once
@@ -12,9 +12,9 @@
 #include <windows.h>
 
 #include "host_config.h"
-#include "ui/win_impl.h"
+#include "header_tree_ctrl.h"
 
-class host_config_ctrl : public win_impl {
+class host_config_ctrl : public header_tree_ctrl {
  public:
   host_config_ctrl() = default;
 
