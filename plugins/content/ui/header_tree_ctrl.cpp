@@ -38,8 +38,25 @@ bool header_tree_ctrl::attach_with_header(HWND tree, const char* first, const ch
     item.pszText = const_cast<char*>(texts[i]);
     SendMessageA(header_window, HDM_INSERTITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
   }
+  header_object.attach(header_window, false);
   place_header();
   return true;
+}
+
+void header_tree_ctrl::repaint_from(int column) {
+  int left = 0, right = 0;
+  if (!column_edges(column, left, right)) left = 0;
+  RECT client{};
+  GetClientRect(window, &client);
+  client.left = left;
+  InvalidateRect(window, &client, TRUE);
+}
+
+LRESULT header_tree_ctrl::tree_header_ctrl::on_reflected_notify(NMHDR* header, int* handled) {
+  if (!header || (header->code != HDN_TRACKA && header->code != HDN_ENDTRACKA)) return 0;
+  owner.repaint_from(reinterpret_cast<NMHEADERA*>(header)->iItem);
+  if (handled) *handled = 0;  // the header goes on tracking
+  return 0;
 }
 
 void header_tree_ctrl::place_header() {

@@ -22,8 +22,21 @@ class header_tree_ctrl : public win_impl {
 
   LRESULT process_message(UINT message, WPARAM wparam, LPARAM lparam) override;
 
+  // The header window's object: its column tracking repaints the tree from
+  // the tracked column's left edge.
+  class tree_header_ctrl : public win_impl {
+   public:
+    explicit tree_header_ctrl(header_tree_ctrl& owner) : owner(owner) {}
+    LRESULT on_reflected_notify(NMHDR* header, int* handled) override;
+
+   private:
+    header_tree_ctrl& owner;
+  };
+
  private:
   void place_header();
+  void repaint_from(int column);
+  tree_header_ctrl header_object{*this};
   HWND header_window = nullptr;
   int header_height = 0;
 };
