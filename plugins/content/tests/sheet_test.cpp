@@ -258,10 +258,21 @@ TEST_F(ContentguardSheet, WithWebFilteringOffTheExclusionsAreDisabled) {
   dialog_steps steps({{"Active Content Properties", [&](HWND sheet) {
                          HWND page = page_of(sheet);
                          for (int id : {1030, 1011, 1012, 1031, 1032}) enabled.push_back(IsWindowEnabled(GetDlgItem(page, id)));
+                         // The web page's tree and choices follow the same flag; the mail page's do not.
+                         SendMessageA(sheet, PSM_SETCURSEL, 0, 0);
+                         HWND tree = GetDlgItem(page_of(sheet), 1002);
+                         enabled.push_back(IsWindowEnabled(tree));
+                         auto group = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+                         SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET,
+                                      SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(group)));
+                         EXPECT_NE(GetDlgItem(page_of(sheet), 102), nullptr);
+                         enabled.push_back(IsWindowEnabled(GetDlgItem(page_of(sheet), 102)));
+                         SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
+                         enabled.push_back(IsWindowEnabled(GetDlgItem(page_of(sheet), 1002)));
                          PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
                        }}});
   EXPECT_TRUE(ac->open_host_list(nullptr));
-  EXPECT_EQ(enabled, (std::vector<bool>{false, false, false, false, false}));
+  EXPECT_EQ(enabled, (std::vector<bool>{false, false, false, false, false, false, false, true}));
 }
 
 TEST_F(ContentguardSheet, OkKeepsWhatAnAssistantChangedMeanwhile) {
