@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "call_log.h"
+#include "host_feed_ac.h"
 #include "host_record.h"
 
 namespace {
@@ -108,5 +109,6 @@ void host_feed::run(const std::string& line) {
     send_command(*hosted, plugin_command::open_properties, &parent, 0);
     return;
   }
+  if (verb == "ac" && run_active_content_line(host, plugins, line)) return;
   hb::host::record_call("feed: cannot run \"" + line + "\"");
 }
