@@ -98,6 +98,9 @@ void* host_services::get_plugin(const GUID& plugin_id, const GUID& interface_id)
   } else if (same(plugin_id, engine_service_id)) {
     service = "engine_service";
     if (same(interface_id, engine_service_interface_id)) found = static_cast<engine_service*>(&rules);
+  } else if (same(plugin_id, site_names_service_id)) {
+    service = "site names";
+    if (same(interface_id, site_names_interface_id)) found = static_cast<host_site_names*>(&site_names);
   } else if (auto plugin = plugins.find(key_of(plugin_id)); plugin != plugins.end()) {
     service = "plug-in";
     found = plugin->second->query_interface(interface_id);
