@@ -66,6 +66,13 @@ int text_width(HDC hdc, const std::string& text) {
   return s.cx;
 }
 
+HFONT bold_variant(HFONT font) {
+  LOGFONTA lf{};
+  GetObjectA(font ? font : default_font(), sizeof lf, &lf);
+  lf.lfWeight = FW_BOLD;
+  return CreateFontIndirectA(&lf);
+}
+
 int text_width(HFONT font, const std::string& text) {
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, font ? font : default_font());

@@ -24,6 +24,8 @@ int text_height(HFONT font);
 // Width of a text in the font (single line, no prefixes).
 int text_width(HDC hdc, const std::string& text);
 int text_width(HFONT font, const std::string& text);
+// A new bold font of the same face and size (the caller deletes it).
+HFONT bold_variant(HFONT font);
 
 // A tool tip over the whole of `owner` whose text the owner gives on
 // TTN_GETDISPINFOA (label tips of the list and tree views); null on failure.

@@ -243,7 +243,13 @@ bool set_item(treeview& tv, const TVITEMA* in) {
     // The caret is chosen by TVM_SELECTITEM; the expanded bit set here
     // opens or closes the item without a notification.
     UINT mask = in->stateMask & ~static_cast<UINT>(TVIS_SELECTED | TVIS_EXPANDED);
+    const UINT before = n->state;
     n->state = (n->state & ~mask) | (in->state & mask);
+    // A bold label is wider.
+    if ((before ^ n->state) & TVIS_BOLD) {
+      n->text_width = -1;
+      rows_changed = true;
+    }
     bool want = (in->state & TVIS_EXPANDED) != 0;
     if ((in->stateMask & TVIS_EXPANDED) && want != is_expanded(n)) {
       if (n->first_child) expand(tv, n, want ? TVE_EXPAND : TVE_COLLAPSE, false);

@@ -103,7 +103,13 @@ void draw_label(draw_context& dc, node* n, const row_parts& p, bool highlighted,
   RECT tr{p.text.left + 2, p.text.top, p.text.right - 2, p.text.bottom};
   SetBkMode(dc.hdc, TRANSPARENT);
   SetTextColor(dc.hdc, text);
+  HFONT bold = (n->state & TVIS_BOLD) ? cc::bold_variant(static_cast<HFONT>(GetCurrentObject(dc.hdc, OBJ_FONT))) : nullptr;
+  HGDIOBJ old = bold ? SelectObject(dc.hdc, bold) : nullptr;
   DrawTextA(dc.hdc, n->text.c_str(), static_cast<int>(n->text.size()), &tr, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+  if (bold) {
+    SelectObject(dc.hdc, old);
+    DeleteObject(bold);
+  }
 }
 
 void paint_row(draw_context& dc, node* n) {

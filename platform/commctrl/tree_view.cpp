@@ -37,9 +37,8 @@ int label_offset(const treeview& tv) {
   return (tv.images ? im.cx + kImageGap : 0) + state_size(tv).cx;
 }
 
-int measure(treeview& tv, HDC dc, node* n) {
-  if (n->text_width < 0) n->text_width = cc::text_width(dc, n->text);
-  return n->text_width;
+int measure(treeview& tv, HDC, node* n) {
+  return text_width(tv, n);
 }
 
 void set_bar(treeview& tv, int bar, int max, int page, int pos) {
@@ -132,7 +131,12 @@ row_parts parts_of(treeview& tv, node* n) {
 }
 
 int text_width(treeview& tv, node* n) {
-  if (n->text_width < 0) n->text_width = cc::text_width(tv.font ? tv.font : cc::default_font(), n->text);
+  if (n->text_width >= 0) return n->text_width;
+  HFONT font = tv.font ? tv.font : cc::default_font();
+  if (!(n->state & TVIS_BOLD)) return n->text_width = cc::text_width(font, n->text);
+  HFONT bold = cc::bold_variant(font);
+  n->text_width = cc::text_width(bold, n->text);
+  DeleteObject(bold);
   return n->text_width;
 }
 

@@ -98,6 +98,8 @@ void* active_content::query_interface(const GUID& id) {
   if (id == IID_stat_events_int) return static_cast<stat_events_int*>(&pane);
   if (id == IID_harbelt_plugin_storage) return static_cast<serializable_object*>(&storage);
   if (id == IID_harbelt_plugin_cfg_provider) return static_cast<harbelt_plugin_cfg_provider*>(this);
+  if (id == IID_active_content_int2) return static_cast<active_content_int2*>(&service);
+  if (id == IID_active_content_int) return static_cast<active_content_int*>(&service);
   return nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include "plugin_fw/events/event_descr_impl.h"
 #include "plugin_fw/log/hb_log_impl.h"
 #include "plugin_fw/stat/stat_view.h"
+#include "service/active_content_service.h"
 #include "settings_storage.h"
 #include "site_rules.h"
 
@@ -92,6 +93,8 @@ class active_content : public harbelt_std_plugin_impl,
   rule_assistant_queue* queue = nullptr;
   request_info_service* requests = nullptr;
   bool skip_next_ini_load = false;
+  // active_content_int2 for the host's other modules.
+  active_content_service service{*this};
 
  protected:
   ~active_content() override;

@@ -6,6 +6,7 @@
 #include "contentguard_ids.h"
 #include "interfaces/engine_commands.h"
 #include "interfaces/harbelt_ids.h"
+#include "settings_dialogs.h"
 
 int active_content::command(const GUID& command_set, int code, void* data, int kind) {
   if (command_set == engine_plugin_id) {
@@ -55,10 +56,8 @@ bool active_content::push_host_rules(const host_config& config, bool new_site) {
   return settings.push_host_rules(get_engine_service(), config, new_site);
 }
 
-// The settings sheet comes with the settings pages; until then the sheet
-// answers as a cancelled one does.
-int active_content::open_properties(int) {
-  return 0;
+int active_content::open_properties(int parent) {
+  return run_properties(*this, reinterpret_cast<HWND>(static_cast<uintptr_t>(static_cast<uint32_t>(parent))), kWebPage) ? 1 : 0;
 }
 
 int active_content::open_properties_from_host() {

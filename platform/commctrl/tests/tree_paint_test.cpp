@@ -162,4 +162,88 @@ TEST_F(TreePaint, LinesButtonsImagesAndTheSelectionWithAndWithoutFocus) {
   ImageList_Destroy(icons);
 }
 
+TEST_F(TreePaint, ABoldLabelIsDrawnAndMeasuredBold) {
+  tree = make_tree(parent, TVS_HASLINES, 220, 120);
+  HTREEITEM plain = insert(tree, TVI_ROOT, "Scripting");
+  HTREEITEM bold = insert(tree, TVI_ROOT, "Scripting");
+  TVITEMA item{};
+  item.mask = TVIF_STATE;
+  item.hItem = bold;
+  item.state = item.stateMask = TVIS_BOLD;
+  SendMessageA(tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  hbtest::repaint(tree);
+  const RECT a = item_rect(tree, plain), b = item_rect(tree, bold);
+  EXPECT_GT(b.right - b.left, a.right - a.left);
+  // More ink in the bold row's label.
+  const auto ink = [&](const RECT& r) {
+    int dark = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) dark += GetRValue(hbtest::pixel(tree, x, y)) < 128 ? 1 : 0;
+    return dark;
+  };
+  EXPECT_GT(ink(b), ink(a));
+}
+
+// An owner that keeps a band of the tree's non-client top (for a header
+// laid over it) and lets the mouse through there.
+constexpr int kBand = 20;
+WNDPROC g_tree_proc = nullptr;
+LRESULT CALLBACK banded_tree(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCALCSIZE) {
+    const LRESULT r = CallWindowProcA(g_tree_proc, hwnd, message, wparam, lparam);
+    RECT* rect = wparam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0] : reinterpret_cast<RECT*>(lparam);
+    rect->top += kBand;
+    return r;
+  }
+  if (message == WM_NCHITTEST) {
+    POINT at{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+    ScreenToClient(hwnd, &at);
+    if (at.y < 0 && at.y >= -kBand) return HTTRANSPARENT;
+  }
+  return CallWindowProcA(g_tree_proc, hwnd, message, wparam, lparam);
+}
+
+TEST_F(TreePaint, AnOwnersNonClientTopShrinksTheRowsArea) {
+  tree = make_tree(parent, TVS_HASLINES, 200, 120);
+  g_tree_proc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(tree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&banded_tree)));
+  SetWindowPos(tree, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  HTREEITEM first = insert(tree, TVI_ROOT, "first");
+  insert(tree, TVI_ROOT, "second");
+  HbPumpMessages();
+  RECT client{}, outer{};
+  GetClientRect(tree, &client);
+  GetWindowRect(tree, &outer);
+  EXPECT_EQ(client.bottom, outer.bottom - outer.top - kBand);
+  EXPECT_EQ(item_rect(tree, first, FALSE).top, 0);
+  // The first row is drawn below the band.
+  POINT origin{0, 0};
+  ClientToScreen(tree, &origin);
+  EXPECT_EQ(origin.y, outer.top + kBand);
+  TVHITTESTINFO hit{};
+  hit.pt = {20, 5};
+  EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))), first);
+  EXPECT_EQ(SendMessageA(tree, WM_NCHITTEST, 0, MAKELPARAM(origin.x + 5, origin.y - 5)), HTTRANSPARENT);
+  SetWindowLongPtrA(tree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_tree_proc));
+}
+
+TEST_F(TreePaint, WithoutItsOwnHorizontalBarTheTreeKeepsTheOwnersRange) {
+  tree = make_tree(parent, TVS_HASLINES | TVS_NOHSCROLL | WS_HSCROLL, 200, 120);
+  SCROLLINFO set{};
+  set.cbSize = sizeof set;
+  set.fMask = SIF_RANGE | SIF_PAGE;
+  set.nMax = 499;
+  set.nPage = 150;
+  SetScrollInfo(tree, SB_HORZ, &set, TRUE);
+  for (int i = 0; i < 12; ++i) insert(tree, TVI_ROOT, "a label far wider than the tree is, so that it would scroll");
+  HbPumpMessages();
+  hbtest::repaint(tree);
+  SCROLLINFO got{};
+  got.cbSize = sizeof got;
+  got.fMask = SIF_RANGE | SIF_PAGE;
+  ASSERT_TRUE(GetScrollInfo(tree, SB_HORZ, &got));
+  EXPECT_EQ(got.nMax, 499);
+  EXPECT_EQ(got.nPage, 150u);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "call_log.h"
+#include "host_feed_ac.h"
 #include "host_feed_sizes.h"
 #include "host_record.h"
 #include "plugin_announce.h"
@@ -116,5 +117,6 @@ void host_feed::run(const std::string& line) {
     return;
   }
   if (verb == "web-size" && run_web_size_line(line, plugins)) return;
+  if (verb == "ac" && run_active_content_line(host, plugins, line)) return;
   hb::host::record_call("feed: cannot run \"" + line + "\"");
 }

@@ -104,6 +104,9 @@ void* host_services::get_plugin(const GUID& plugin_id, const GUID& interface_id)
   } else if (same(plugin_id, rule_assistant_queue_id)) {
     service = "rule assistant queue";
     if (same(interface_id, rule_assistant_queue_interface_id)) found = static_cast<rule_assistant_queue*>(&assistants);
+  } else if (same(plugin_id, site_names_service_id)) {
+    service = "site names";
+    if (same(interface_id, site_names_interface_id)) found = static_cast<host_site_names*>(&site_names);
   } else if (auto plugin = plugins.find(key_of(plugin_id)); plugin != plugins.end()) {
     service = "plug-in";
     found = plugin->second->query_interface(interface_id);

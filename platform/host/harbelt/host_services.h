@@ -19,6 +19,7 @@
 #include "interfaces/harbelt_plugin.h"
 #include "request_info.h"
 #include "rule_service.h"
+#include "site_names.h"
 
 class alert_service : public host_notification_service {
  public:
@@ -59,6 +60,8 @@ class host_services : public harbelt_core {
   std::vector<std::string> opened_addresses;
   host_config config;
   rule_service rules;
+  // The sites of the web requests seen, for the add-site dialog.
+  site_name_list site_names;
   // Query 5's answer: whether the user may change settings.
   bool settings_allowed = true;
   // Query 21's answer: the parent of the plug-ins' dialogs.

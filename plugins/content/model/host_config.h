@@ -107,6 +107,8 @@ class host_list : public serializable_object {
   // A new site entry with default states, or null for a refused name.
   host_config* add_site(const char* name);
   host_config* find(const char* name) const;
+  // The entry's place in the walk, or null.
+  node* find_node(const char* name) const { return name ? entries.find(name) : nullptr; }
   bool remove(const char* name) { return name && entries.remove(name); }
   int count() const { return entries.count; }
   // The walk in name order; next gives null after the last.

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <prsht.h>
 #include <windows.h>
 
+#include "hb_input.h"
 #include "hb_test.h"
 #include "interfaces/event_description.h"
 #include "interfaces/harbelt_core.h"
@@ -97,6 +99,18 @@ struct fake_host : harbelt_core {
 const std::string kClear = "6 9 fefff758";
 const std::string kWeb = "6 22 fefff758000000002a00";
 const std::string kMail = "6 22 fefff75800000000406d61696c00";
+
+// Cancels every settings sheet shown while it lives, keeping their titles.
+struct sheet_canceller {
+  std::vector<std::string> titles;
+  hbtest::modal_script script{[this](HWND sheet, int) {
+    char title[128] = {};
+    GetWindowTextA(sheet, title, sizeof title);
+    titles.push_back(title);
+    PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    return false;
+  }};
+};
 
 class ContentguardModule : public ::testing::Test {
  protected:
@@ -227,6 +241,7 @@ TEST_F(ContentguardModule, MenuTogglesPushTheRulesAndADeniedOneDoesNothing) {
       {4002, true, 0, {}, true, false},
   };
   auto* tree = static_cast<harbelt_plugin_tree*>(plugin->query_interface(IID_harbelt_plugin_tree));
+  sheet_canceller sheets;
   for (const auto& c : cases) {
     host.calls.clear();
     host.allowed = c.allowed;
@@ -239,6 +254,8 @@ TEST_F(ContentguardModule, MenuTogglesPushTheRulesAndADeniedOneDoesNothing) {
     EXPECT_EQ(GetMenuState(info.menu, 4000, MF_BYCOMMAND) & MF_CHECKED, c.web_checked ? MF_CHECKED : 0u) << c.id;
     EXPECT_EQ(GetMenuState(info.menu, 4001, MF_BYCOMMAND) & MF_CHECKED, c.mail_checked ? MF_CHECKED : 0u) << c.id;
   }
+  // The fake host's parent window (0x55) is no window: no sheet shows.
+  EXPECT_TRUE(sheets.titles.empty());
   host.calls.clear();
   EXPECT_EQ(send(plugin_command::clear_rules), 1);
   EXPECT_EQ(host.calls, std::vector<std::string>{kClear});
@@ -269,7 +286,9 @@ TEST_F(ContentguardModule, OverriddenCodesAnswerAsTheHostExpects) {
       {plugin_command::driver_started, nullptr, 1},
       {plugin_command::load_ini_settings, nullptr, 1},  // beside the test program: none there
   };
+  sheet_canceller sheets;
   for (const auto& c : cases) EXPECT_EQ(send(c.code, c.data), c.result) << c.code;
+  EXPECT_EQ(sheets.titles, std::vector<std::string>{"Active Content Properties"});
   EXPECT_EQ(plugin->command(engine_plugin_id, 10001, nullptr, 0), 0);
   send(plugin_command::detach);
 }

@@ -96,6 +96,21 @@ TEST_F(HostServices, QueryTwentyWithAProgramStartsIt) {
   EXPECT_TRUE(host.opened_addresses.empty());
 }
 
+TEST_F(HostServices, SiteNamesComeInTheOrderFirstSeen) {
+  host_services host(hbtest::make_temp_dir());
+  EXPECT_EQ(host.get_plugin(site_names_service_id, config_interface_id), nullptr);
+  auto* names = static_cast<host_site_names*>(host.get_plugin(site_names_service_id, site_names_interface_id));
+  ASSERT_NE(names, nullptr);
+  EXPECT_EQ(names->first(), nullptr);
+  for (const char* name : {"news.example", "shop.example", "NEWS.example", ""}) host.site_names.add(name);
+  std::vector<std::string> walked;
+  for (void* at = names->first(); at; at = names->next(at)) walked.push_back(names->text(at));
+  EXPECT_EQ(walked, (std::vector<std::string>{"news.example", "shop.example"}));
+  int foreign = 0;
+  EXPECT_EQ(names->text(&foreign), nullptr);
+  EXPECT_EQ(names->next(&foreign), nullptr);
+}
+
 TEST_F(HostServices, ServicesAreFoundByIdentifierAndInterface) {
   host_services host(hbtest::make_temp_dir());
   struct service_case {

@@ -1,0 +1,255 @@
+// host_config_ctrl: the item tree of one configuration, its choice buttons, the items that depend on the scripts, and the setting texts.
+#include "host_config_ctrl.h"
+
+#include <algorithm>
+
+#include "settings_dialog_ids.h"
+#include "ui_text.h"
+
+namespace {
+
+constexpr int kBoxTop = 15;
+constexpr int kBoxLeft = 10;
+constexpr int kGap = 10;
+constexpr int kSettingWidth = 80;
+// The setting of an item that uses the default, and an item's own setting
+// beside a default reference.
+constexpr COLORREF kGray = 0x808080;
+constexpr COLORREF kBlue = 0x00FF0000;
+
+bool shown_item(const item_record& row, bool mail_mode) {
+  if (row.allowed_count == 0 || row.item == content_item::navigation_scripts) return false;
+  return !(mail_mode && (row.item == content_item::cookies || row.item == content_item::referrers));
+}
+
+RECT rect_in_parent(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// The height of text word-wrapped to width in the window's font.
+int wrapped_height(HWND window, const std::string& text, int width) {
+  HDC dc = GetDC(window);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)));
+  RECT r{0, 0, width, 0};
+  DrawTextA(dc, text.c_str(), -1, &r, DT_WORDBREAK | DT_CALCRECT);
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  return r.bottom - r.top;
+}
+
+}  // namespace
+
+void host_config_ctrl::set_config(const host_config& source, const host_config* default_reference) {
+  config = std::make_unique<host_config>(source);
+  reference = default_reference;
+}
+
+void host_config_ctrl::set_details_area(HWND owner, HWND description_static, HWND box_window) {
+  dialog = owner;
+  description = description_static;
+  box = box_window;
+  if (!box) return;
+  // The box keeps the upper half of its template height; the description
+  // goes below it.
+  box_rect = rect_in_parent(box);
+  box_rect.bottom = box_rect.top + (box_rect.bottom - box_rect.top) / 2;
+  MoveWindow(box, box_rect.left, box_rect.top, box_rect.right - box_rect.left, box_rect.bottom - box_rect.top, TRUE);
+}
+
+bool host_config_ctrl::attach_tree(HWND tree) {
+  if (!attach_with_header(tree, ui_text(IDS_FEATURE_COLUMN).c_str(), ui_text(IDS_SETTING_COLUMN).c_str()))
+    return false;
+  build_tree();
+  return true;
+}
+
+void host_config_ctrl::build_tree() {
+  records.clear();
+  SendMessageA(window, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+  const item_record* table = config->get_item_table();
+  const group_record* groups = group_table();
+  for (int g = 0; g < kGroupCount; ++g) {
+    const std::string group_name = ui_text(groups[g].name_id);
+    TVINSERTSTRUCTA insert{};
+    insert.hParent = TVI_ROOT;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_STATE;
+    insert.item.state = insert.item.stateMask = TVIS_BOLD;
+    insert.item.pszText = const_cast<char*>(group_name.c_str());
+    HTREEITEM group = reinterpret_cast<HTREEITEM>(SendMessageA(window, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+    records.push_back({-1, groups[g].name_id, groups[g].description_id, group});
+    for (int i = 0; i < kItemCount; ++i) {
+      if (table[i].group_id != groups[g].name_id || !shown_item(table[i], mail_mode)) continue;
+      const std::string name = ui_text(table[i].name_id);
+      TVINSERTSTRUCTA child{};
+      child.hParent = group;
+      child.hInsertAfter = TVI_LAST;
+      child.item.mask = TVIF_TEXT;
+      child.item.pszText = const_cast<char*>(name.c_str());
+      HTREEITEM node = reinterpret_cast<HTREEITEM>(SendMessageA(window, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&child)));
+      records.push_back({i, table[i].name_id, table[i].description_id, node});
+    }
+    SendMessageA(window, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(group));
+  }
+  if (!records.empty()) SendMessageA(window, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(records[0].node));
+  show_details(selected_record());
+}
+
+const host_config_ctrl::node_record* host_config_ctrl::selected_record() const {
+  if (!window) return nullptr;
+  auto node = reinterpret_cast<HTREEITEM>(SendMessageA(window, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  for (const auto& r : records)
+    if (r.node == node) return &r;
+  return nullptr;
+}
+
+int host_config_ctrl::effective_state(int item) const {
+  const int own = config->get_state(item);
+  return own == item_state::use_default && reference ? reference->get_state(item) : own;
+}
+
+bool host_config_ctrl::is_enabled(int item) const {
+  if (item != content_item::scripting_activex && item != content_item::navigation_scripts &&
+      item != content_item::popups)
+    return true;
+  return !(effective_state(content_item::javascript) == item_state::block &&
+           effective_state(content_item::vbscript) == item_state::block);
+}
+
+std::string host_config_ctrl::setting_text(int item) const {
+  if (!is_enabled(item)) return ui_text(IDS_DISABLED);
+  const int own = config->get_state(item);
+  if (own == item_state::use_default && reference) {
+    const state_record* state = reference->find_state(item, reference->get_state(item));
+    return ui_text(132, state ? ui_text(state->name_id).c_str() : "");
+  }
+  const state_record* state = config->find_state(item, own);
+  return state ? ui_text(state->name_id) : std::string();
+}
+
+HWND host_config_ctrl::choice_button(int position) const {
+  return position >= 0 && position < static_cast<int>(choices.size()) ? choices[static_cast<size_t>(position)] : nullptr;
+}
+
+void host_config_ctrl::show_details(const node_record* record) {
+  for (HWND button : choices) DestroyWindow(button);
+  choices.clear();
+  if (!record || !dialog) return;
+  if (box) SetWindowTextA(box, ui_text(record->name_id).c_str());
+  int top = box_rect.top + kBoxTop;
+  const int left = box_rect.left + kBoxLeft;
+  const int width = std::max(10, static_cast<int>(box_rect.right - box_rect.left) - 2 * kBoxLeft);
+  const HFONT font = reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0));
+  if (record->item >= 0) {
+    const item_record& row = config->get_item_table()[record->item];
+    for (int s = 0; s < row.allowed_count && s <= IDC_CHOICE_LAST - IDC_CHOICE_FIRST; ++s) {
+      const state_record* state = row.allowed[s];
+      std::string text = ui_text(state->name_id);
+      if (state->value == item_state::use_default && reference) {
+        const state_record* used = reference->find_state(record->item, reference->get_state(record->item));
+        text = ui_text(IDS_USE_GLOBAL, used ? ui_text(used->name_id).c_str() : "");
+      }
+      DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON | BS_MULTILINE | (s == 0 ? WS_GROUP : 0);
+      if (!is_enabled(record->item) || !IsWindowEnabled(window)) style |= WS_DISABLED;
+      HWND button = CreateWindowExA(0, "Button", text.c_str(), style, left, top, width, 10, dialog,
+                                    reinterpret_cast<HMENU>(static_cast<intptr_t>(IDC_CHOICE_FIRST + s)), nullptr, nullptr);
+      SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+      const int height = std::max(wrapped_height(button, text, width - 16), 10);
+      MoveWindow(button, left, top, width, height, FALSE);
+      SetWindowContextHelpId(button, state->help_id);
+      if (state->value == config->get_state(record->item)) SendMessageA(button, BM_SETCHECK, BST_CHECKED, 0);
+      choices.push_back(button);
+      top += height + kGap;
+    }
+  }
+  if (description) {
+    const std::string text = ui_text(record->description_id);
+    SetWindowTextA(description, text.c_str());
+    const int height = wrapped_height(description, text, box_rect.right - box_rect.left);
+    MoveWindow(description, box_rect.left, box_rect.bottom + kGap, box_rect.right - box_rect.left, height, TRUE);
+  }
+}
+
+bool host_config_ctrl::on_choice(int command_id) {
+  const int position = command_id - IDC_CHOICE_FIRST;
+  if (position < 0 || position >= static_cast<int>(choices.size())) return false;
+  const node_record* record = selected_record();
+  if (!record || record->item < 0) return false;
+  const item_record& row = config->get_item_table()[record->item];
+  if (position >= row.allowed_count) return false;
+  config->set_state(record->item, row.allowed[position]->value);
+  // The scripts' dependants may change their enabling with it.
+  for (int i = 0; i < static_cast<int>(choices.size()); ++i)
+    SendMessageA(choices[static_cast<size_t>(i)], BM_SETCHECK, i == position ? BST_CHECKED : BST_UNCHECKED, 0);
+  InvalidateRect(window, nullptr, TRUE);
+  return true;
+}
+
+void host_config_ctrl::reset_all() {
+  for (int i = 0; i < kItemCount; ++i) config->set_state(i, item_state::use_default);
+  show_details(selected_record());
+  InvalidateRect(window, nullptr, TRUE);
+}
+
+void host_config_ctrl::enable(bool on) {
+  if (window) EnableWindow(window, on);
+  if (box) EnableWindow(box, on);
+  for (HWND button : choices) EnableWindow(button, on && is_enabled(selected_record() ? selected_record()->item : 0));
+}
+
+// The "Setting" cell of an item row, at the right of the row.
+void host_config_ctrl::paint_setting(NMTVCUSTOMDRAW* draw) {
+  const node_record* record = nullptr;
+  for (const auto& r : records)
+    if (reinterpret_cast<DWORD_PTR>(r.node) == draw->nmcd.dwItemSpec) record = &r;
+  if (!record || record->item < 0) return;
+  RECT client{};
+  GetClientRect(window, &client);
+  RECT cell = draw->nmcd.rc;
+  int left = client.right - kSettingWidth, right = client.right;
+  column_edges(1, left, right);
+  cell.left = left;
+  cell.right = right;
+  const HBRUSH fill = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+  FillRect(draw->nmcd.hdc, &cell, fill);
+  DeleteObject(fill);
+  COLORREF colour = GetSysColor(COLOR_WINDOWTEXT);
+  if (!is_enabled(record->item) || config->get_state(record->item) == item_state::use_default)
+    colour = kGray;
+  else if (reference)
+    colour = kBlue;
+  const std::string text = setting_text(record->item);
+  const int old_mode = SetBkMode(draw->nmcd.hdc, TRANSPARENT);
+  const COLORREF old_colour = SetTextColor(draw->nmcd.hdc, colour);
+  cell.left += 2;
+  DrawTextA(draw->nmcd.hdc, text.c_str(), -1, &cell, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_LEFT);
+  SetTextColor(draw->nmcd.hdc, old_colour);
+  SetBkMode(draw->nmcd.hdc, old_mode);
+}
+
+LRESULT host_config_ctrl::on_reflected_notify(NMHDR* header, int* handled) {
+  if (header && header->code == NM_CUSTOMDRAW) {
+    auto* draw = reinterpret_cast<NMTVCUSTOMDRAW*>(header);
+    if (handled) *handled = 1;
+    switch (draw->nmcd.dwDrawStage) {
+      case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
+      case CDDS_ITEMPREPAINT: return CDRF_NOTIFYPOSTPAINT;
+      case CDDS_ITEMPOSTPAINT: paint_setting(draw); return CDRF_DODEFAULT;
+      default: return CDRF_DODEFAULT;
+    }
+  }
+  if (header && header->code == TVN_SELCHANGEDA) {
+    show_details(selected_record());
+    if (handled) *handled = 1;
+  }
+  return 0;
+}
+
+LRESULT host_config_ctrl::on_destroy() {
+  choices.clear();
+  records.clear();
+  return header_tree_ctrl::on_destroy();
+}
