@@ -23,7 +23,9 @@ TEST_F(BarFixture, ShowsThreePanesWithTheirItemsAllDisabledWithoutAHost) {
     SendMessageA(bar_, PANEBAR_GET_PANE_INFO, pane(i), reinterpret_cast<LPARAM>(&p));
     EXPECT_STREQ(caption, captions[i]);
     EXPECT_EQ(p.type, kinds[i]);
-    if (i == trash) EXPECT_EQ(p.expanded_height, 76);
+    if (i == trash) {
+      EXPECT_EQ(p.expanded_height, 76);
+    }
   }
   struct row {
     const char* text;

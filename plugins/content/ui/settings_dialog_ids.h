@@ -47,7 +47,7 @@
 #define IDS_FIND 107
 #define IDS_USE_GLOBAL 133
 #define IDS_HOST_COLUMN 136
-#define IDS_MESSAGE_CAPTION 137
+#define IDS_MESSAGE_CAPTION 137  // "Active Content", with the assistants' strings
 #define IDS_DETAILS_COLUMN 138
 #define IDS_DISABLED 139
 #define IDS_EDIT_TITLE 1014
