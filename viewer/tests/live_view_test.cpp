@@ -51,8 +51,9 @@ class LiveView : public FrameTest {
   // waited for, the history the picture shows does not hang on the
   // machine's speed.
   void open_connections() {
-    if (HTREEITEM first = TreeView_GetSelection(frame->console_tree()))
+    if (HTREEITEM first = TreeView_GetSelection(frame->console_tree())) {
       ASSERT_TRUE(pump_until([&] { return frame->open_item() == first && frame->view_window(); }));
+    }
     HTREEITEM logs = item("Firewall Logs");
     ASSERT_NE(logs, nullptr);
     (void)TreeView_Expand(frame->console_tree(), logs, TVE_EXPAND);

@@ -50,7 +50,9 @@ class BannerguardModule : public ::testing::Test {
     ASSERT_NE(plugin, nullptr);
   }
   void TearDown() override {
-    if (plugin) EXPECT_EQ(plugin->release(), 0u);
+    if (plugin) {
+      EXPECT_EQ(plugin->release(), 0u);
+    }
     if (module) FreeLibrary(module);
   }
   int send(int code, void* data = nullptr, int kind = 0) {

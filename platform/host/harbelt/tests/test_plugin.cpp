@@ -265,7 +265,7 @@ HB_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     char path[MAX_PATH] = {};
     GetModuleFileNameA(instance, path, sizeof path);
     const char* slash = std::strrchr(path, '/');
-    std::strncpy(g_module_name, slash ? slash + 1 : path, sizeof g_module_name - 1);
+    std::snprintf(g_module_name, sizeof g_module_name, "%s", slash ? slash + 1 : path);
   }
   return TRUE;
 }
