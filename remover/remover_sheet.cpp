@@ -53,9 +53,7 @@ LRESULT CRemoverSheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
     const std::string question = resource_text(IDS_CANCEL_QUESTION),
                       caption = resource_text(IDS_CANCEL_CAPTION);
-    if (::MessageBoxA(m_hWnd, question.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) ==
-        IDYES)
-      EndDialog(IDCANCEL);
+    if (::MessageBoxA(m_hWnd, question.c_str(), caption.c_str(), MB_YESNO) == IDYES) EndDialog(IDCANCEL);
     return 0;
   }
   return CPropertySheet::WindowProc(message, wParam, lParam);
