@@ -32,9 +32,11 @@ struct entry_cache {
     installer.clear();
   }
 };
+// Never destroyed: the module's detach at the end of the process empties it
+// after the statics' destructors may already have run.
 entry_cache& cache() {
-  static entry_cache c;
-  return c;
+  static auto* c = new entry_cache;
+  return *c;
 }
 
 FARPROC cached_entry(std::unordered_map<std::string, FARPROC>& map, HMODULE module, const char* name) {
