@@ -51,7 +51,7 @@ DWORD protect_from(const char* perms) {
 // (PAGE_NOACCESS with found=false when it is not mapped).
 DWORD current_protect(uintptr_t addr, bool& found) {
   found = false;
-  for (const proc_mapping& m : proc_mappings()) {
+  for (const proc_mapping& m : proc_mappings(addr)) {
     if (addr >= m.lo && addr < m.hi) {
       found = true;
       return protect_from(m.perms);
@@ -68,7 +68,7 @@ bool range_accessible(const void* p, size_t n, bool write) {
   uintptr_t end = start + n;
   if (end < start) return false;
   uintptr_t covered = start;
-  for (const proc_mapping& m : proc_mappings()) {
+  for (const proc_mapping& m : proc_mappings(start)) {
     if (covered >= end) break;
     if (m.hi <= covered) continue;
     if (m.lo > covered) break;

@@ -53,10 +53,12 @@ bool skip(const char*& p, const char* end, char c) {
   return true;
 }
 
-// "lo-hi perms offset dev inode [path]"
-bool parse_line(const char* p, const char* end, proc_mapping& m) {
+// "lo-hi perms offset dev inode [path]"; false for a malformed line or one
+// that ends at or below `from`.
+bool parse_line(const char* p, const char* end, uintptr_t from, proc_mapping& m) {
   unsigned long lo, hi, major, minor;
   if (!number(p, end, 16, lo) || !skip(p, end, '-') || !number(p, end, 16, hi) || !skip(p, end, ' ')) return false;
+  if (hi <= from) return false;
   if (end - p < 5 || p[4] != ' ') return false;
   for (int i = 0; i < 4; ++i) m.perms[i] = p[i];
   p += 5;
@@ -70,7 +72,7 @@ bool parse_line(const char* p, const char* end, proc_mapping& m) {
 
 }  // namespace
 
-std::vector<proc_mapping> proc_mappings() {
+std::vector<proc_mapping> proc_mappings(uintptr_t from) {
   std::vector<proc_mapping> out;
   const std::string text = read_whole("/proc/self/maps");
   const char* p = text.data();
@@ -79,7 +81,7 @@ std::vector<proc_mapping> proc_mappings() {
     const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
     if (!eol) eol = end;
     proc_mapping m;
-    if (parse_line(p, eol, m)) out.push_back(m);
+    if (parse_line(p, eol, from, m)) out.push_back(m);
     p = eol < end ? eol + 1 : end;
   }
   return out;

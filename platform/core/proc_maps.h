@@ -15,7 +15,8 @@ struct proc_mapping {
   unsigned long inode = 0;  // 0: not a file
 };
 
-// In address order; empty when the list cannot be read.
-std::vector<proc_mapping> proc_mappings();
+// In address order; empty when the list cannot be read. Mappings that end at
+// or below `from` are left out, read no further than their range.
+std::vector<proc_mapping> proc_mappings(uintptr_t from = 0);
 
 }  // namespace hb

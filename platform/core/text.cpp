@@ -6,8 +6,10 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/handles.h"
@@ -104,6 +106,24 @@ iconv_t thread_converter(UINT cp, bool to_wide) {
   return cache.get(cp, to_wide);
 }
 
+// Most text converted is plain ASCII, which every UTF-8 page maps unit for
+// unit: copied straight, as the full conversion would, without building it.
+template <class From>
+bool all_ascii(const From* src, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (static_cast<std::make_unsigned_t<From>>(src[i]) >= 0x80) return false;
+  return true;
+}
+
+template <class To, class From>
+int put_ascii(const From* src, size_t n, To* dst, int room) {
+  if (room == 0) return static_cast<int>(n);
+  const size_t fit = std::min(n, static_cast<size_t>(room));
+  for (size_t i = 0; i < fit; ++i) dst[i] = static_cast<To>(src[i]);
+  if (n > fit) return fail(ERROR_INSUFFICIENT_BUFFER, 0);
+  return static_cast<int>(n);
+}
+
 }  // namespace
 }  // namespace hb
 
@@ -118,6 +138,7 @@ int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR src, int cbS
   std::u16string out;
   if (is_utf8_page(CodePage)) {
     if (CodePage == CP_UTF8 && (dwFlags & ~DWORD(MB_ERR_INVALID_CHARS))) return fail(ERROR_INVALID_FLAGS_, 0);
+    if (all_ascii(src, n)) return put_ascii(src, n, dst, cchDst);
     auto* s = reinterpret_cast<const unsigned char*>(src);
     for (size_t i = 0; i < n;) {
       char32_t cp;
@@ -188,6 +209,7 @@ int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR src, int cc
   if (is_utf8_page(CodePage)) {
     if (CodePage == CP_UTF8 && (lpDefaultChar || lpUsedDefaultChar)) return fail(ERROR_INVALID_PARAMETER, 0);
     if (CodePage == CP_UTF8 && (dwFlags & ~DWORD(WC_ERR_INVALID_CHARS))) return fail(ERROR_INVALID_FLAGS_, 0);
+    if (all_ascii(src, n)) return put_ascii(src, n, dst, cbDst);
     for (size_t i = 0; i < n;) {
       char32_t c;
       i += utf16_decode(src + i, n - i, c);
