@@ -164,7 +164,7 @@ WINBASEAPI int WINAPI DrawTextA(HDC hdc, LPCSTR str, int cch, LPRECT rc, UINT fm
       if (brk) continue;
       for (; next_mark < marks.size() && marks[next_mark] <= i; ++next_mark)
         if (marks[next_mark] == i) cur.underline.push_back(cur.text.size());
-      cur.text.push_back(c);
+      cur.text += c;
     }
     if (!cur.text.empty() || paras.empty() || !text.empty()) paras.push_back(std::move(cur));
   }

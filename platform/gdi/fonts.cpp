@@ -364,6 +364,10 @@ std::u32string decode_utf8(const char* s, int n, std::vector<int>* starts) {
   int i = 0;
   while (i < n) {
     if (starts) starts->push_back(i);
+    if (p[i] < 0x80) {  // most text is ASCII
+      out.push_back(p[i++]);
+      continue;
+    }
     char32_t cp = 0;
     size_t len = utf8_decode(p + i, static_cast<size_t>(n - i), cp);
     if (len == 0) {  // a stray byte stands for itself, as the old code pages did

@@ -107,10 +107,23 @@ class gdi_measurer : public text_measurer {
     font_ = CreateFontIndirectA(&lf);
     if (font_) old_ = SelectObject(dc_, font_);
     SetBkMode(dc_, TRANSPARENT);
+    // A module's dialogs share one font: its base units are measured once.
+    thread_local LOGFONTA measured_font{};
+    thread_local int measured_x = 0, measured_y = 0;
+    if (measured_x && std::memcmp(&lf, &measured_font, sizeof lf) == 0) {
+      base_x_ = measured_x;
+      base_y_ = measured_y;
+      return;
+    }
     SIZE size{};
     if (GetTextExtentPoint32A(dc_, alphabet, 52, &size)) base_x_ = (size.cx + 26) / 52;
     TEXTMETRICA tm{};
     if (GetTextMetricsA(dc_, &tm)) base_y_ = tm.tmHeight;
+    if (base_x_ && base_y_) {
+      measured_font = lf;
+      measured_x = base_x_;
+      measured_y = base_y_;
+    }
   }
   ~gdi_measurer() override {
     if (old_) SelectObject(dc_, old_);
