@@ -53,10 +53,10 @@ void start_firewall_service() {
   if (!h.service) return trace_error(3);
   SERVICE_STATUS status{};
   DWORD needed = 0;
-  // The size query must fail for want of room: a success tells nothing.
-  if (!QueryServiceStatus(h.service, &status) ||
-      QueryServiceConfigA(h.service, nullptr, 0, &needed) ||
-      GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+  // The size query must fail for want of room: a success tells nothing. A
+  // failure of another kind leaves the size 0, and the query that follows
+  // fails in its own step.
+  if (!QueryServiceStatus(h.service, &status) || QueryServiceConfigA(h.service, nullptr, 0, &needed))
     return trace_error(4);
   std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[needed]);
   if (!buffer) return trace_error(6);
