@@ -541,6 +541,9 @@ TEST_F(ContentguardSheet, TheSettingsTreeSelectsWithEitherButtonAndScrollsToItsL
                          RECT moved{};
                          GetWindowRect(header, &moved);
                          header_moved = place.left - moved.left;
+                         // Scrolled a little: the header's scrolled-off part shows nothing over the dialog.
+                         SendMessageA(tree, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 40), 0);
+                         EXPECT_TRUE(hbtest::matches_reference(dialog, "content_site_dialog_scrolled"));
                          click(dialog, IDCANCEL);
                        }}});
   EXPECT_FALSE(ac->open_site_dialog(nullptr, site));

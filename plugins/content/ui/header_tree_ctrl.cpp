@@ -111,13 +111,30 @@ void header_tree_ctrl::repaint_from(int column) {
   InvalidateRect(window, &client, TRUE);
 }
 
+LRESULT header_tree_ctrl::tree_header_ctrl::process_message(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCHITTEST) {
+    // The mouse over the part scrolled off goes to what lies beneath.
+    POINT at{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+    ScreenToClient(window, &at);
+    if (at.x < owner.scroll_position()) return HTTRANSPARENT;
+  }
+  return win_impl::process_message(message, wparam, lparam);
+}
+
 LRESULT header_tree_ctrl::tree_header_ctrl::on_reflected_notify(NMHDR* header, int* handled) {
   if (!header) return 0;
   if (header->code == NM_CUSTOMDRAW) {
-    // The part scrolled off to the left of the tree is not drawn.
+    // The part scrolled off to the left of the tree shows the dialog's
+    // background, and the columns are drawn right of it.
     auto* draw = reinterpret_cast<NMCUSTOMDRAW*>(header);
-    if (draw->dwDrawStage == CDDS_PREPAINT)
-      IntersectClipRect(draw->hdc, owner.scroll_position(), draw->rc.top, draw->rc.right, draw->rc.bottom);
+    const int hidden = owner.scroll_position();
+    if (draw->dwDrawStage == CDDS_PREPAINT && hidden > 0) {
+      auto brush = reinterpret_cast<HBRUSH>(SendMessageA(GetParent(window), WM_CTLCOLORSTATIC,
+                                                         reinterpret_cast<WPARAM>(draw->hdc), reinterpret_cast<LPARAM>(window)));
+      const RECT strip{draw->rc.left, draw->rc.top, hidden, draw->rc.bottom};
+      FillRect(draw->hdc, &strip, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
+      IntersectClipRect(draw->hdc, hidden, draw->rc.top, draw->rc.right, draw->rc.bottom);
+    }
     return CDRF_DODEFAULT;
   }
   if (header->code != HDN_TRACKA && header->code != HDN_ENDTRACKA) return 0;

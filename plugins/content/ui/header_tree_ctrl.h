@@ -51,6 +51,7 @@ class header_tree_ctrl : public win_impl {
   class tree_header_ctrl : public win_impl {
    public:
     explicit tree_header_ctrl(header_tree_ctrl& owner) : owner(owner) {}
+    LRESULT process_message(UINT message, WPARAM wparam, LPARAM lparam) override;
     LRESULT on_reflected_notify(NMHDR* header, int* handled) override;
 
    private:
