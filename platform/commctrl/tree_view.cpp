@@ -55,7 +55,18 @@ int max_top(treeview& tv) {
   return std::max(0, static_cast<int>(visible_rows(tv).size()) - std::max(1, rows_per_page(tv)));
 }
 
+// A tree that leaves its horizontal bar to its owner (TVS_NOHSCROLL with
+// the owner's WS_HSCROLL) scrolls as far as the owner's range reaches.
+bool owner_bar(const treeview& tv) { return (style(tv) & (TVS_NOHSCROLL | WS_HSCROLL)) == (TVS_NOHSCROLL | WS_HSCROLL); }
+
 int max_scroll_x(treeview& tv) {
+  if (owner_bar(tv)) {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    if (!GetScrollInfo(tv.hwnd, SB_HORZ, &si)) return 0;
+    return std::max(0, si.nMax - si.nMin + 1 - static_cast<int>(si.nPage));
+  }
   if (style(tv) & TVS_NOHSCROLL) return 0;
   return std::max(0, tv.content_width - static_cast<int>(client_rect(tv).right));
 }
@@ -238,7 +249,7 @@ void scroll_to(treeview& tv, int row, int x) {
   tv.scroll_x = x;
   if (!(style(tv) & TVS_NOSCROLL)) {
     SetScrollPos(tv.hwnd, SB_VERT, row, TRUE);
-    if (!(style(tv) & TVS_NOHSCROLL)) SetScrollPos(tv.hwnd, SB_HORZ, x, TRUE);
+    if (!(style(tv) & TVS_NOHSCROLL) || owner_bar(tv)) SetScrollPos(tv.hwnd, SB_HORZ, x, TRUE);
   }
   if (tv.redraw) InvalidateRect(tv.hwnd, nullptr, TRUE);
 }

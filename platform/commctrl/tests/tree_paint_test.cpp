@@ -235,7 +235,8 @@ TEST_F(TreePaint, WithoutItsOwnHorizontalBarTheTreeKeepsTheOwnersRange) {
   set.nMax = 499;
   set.nPage = 150;
   SetScrollInfo(tree, SB_HORZ, &set, TRUE);
-  for (int i = 0; i < 12; ++i) insert(tree, TVI_ROOT, "a label far wider than the tree is, so that it would scroll");
+  HTREEITEM first = insert(tree, TVI_ROOT, "a label far wider than the tree is, so that it would scroll");
+  for (int i = 0; i < 11; ++i) insert(tree, TVI_ROOT, "a label far wider than the tree is, so that it would scroll");
   HbPumpMessages();
   hbtest::repaint(tree);
   SCROLLINFO got{};
@@ -244,6 +245,13 @@ TEST_F(TreePaint, WithoutItsOwnHorizontalBarTheTreeKeepsTheOwnersRange) {
   ASSERT_TRUE(GetScrollInfo(tree, SB_HORZ, &got));
   EXPECT_EQ(got.nMax, 499);
   EXPECT_EQ(got.nPage, 150u);
+  // The rows scroll within the owner's range, not their own width.
+  const LONG left = item_rect(tree, first, TRUE).left;
+  SendMessageA(tree, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 200), 0);
+  EXPECT_EQ(item_rect(tree, first, TRUE).left, left - 200);
+  SendMessageA(tree, WM_HSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(item_rect(tree, first, TRUE).left, left - 350);
+  EXPECT_EQ(GetScrollPos(tree, SB_HORZ), 350);
 }
 
 }  // namespace

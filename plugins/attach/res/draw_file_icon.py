@@ -2,7 +2,11 @@
 """Writes the icon of a file type Windows does not describe beside this
 script: a plain page with a folded corner, 32 x 32 and 16 x 16, 32 bits with
 alpha."""
-import struct
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
+import icon_file  # noqa: E402
 
 CLEAR = (0, 0, 0, 0)
 EDGE = (96, 96, 96, 255)
@@ -30,30 +34,4 @@ def pixel(size, x, y):
     return PAPER
 
 
-def image(size):
-    header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
-    rows = []
-    for y in reversed(range(size)):  # bottom-up rows
-        for x in range(size):
-            r, g, b, a = pixel(size, x, y)
-            rows.append(bytes((b, g, r, a)))
-    stride = ((size + 31) // 32) * 4
-    mask = bytearray()
-    for y in reversed(range(size)):
-        row = bytearray(stride)
-        for x in range(size):
-            if pixel(size, x, y)[3] == 0:
-                row[x // 8] |= 0x80 >> (x % 8)
-        mask += row
-    return header + b''.join(rows) + bytes(mask)
-
-
-images = [image(32), image(16)]
-with open('file_type.ico', 'wb') as f:
-    f.write(struct.pack('<HHH', 0, 1, len(images)))
-    offset = 6 + 16 * len(images)
-    for size, data in zip((32, 16), images):
-        f.write(struct.pack('<BBBBHHII', size, size, 0, 0, 1, 32, len(data), offset))
-        offset += len(data)
-    for data in images:
-        f.write(data)
+icon_file.write('file_type.ico', lambda x, y, n: pixel(n, x, y), [32, 16])

@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Writes the module's icon beside this script: a 16 x 16 envelope with a
 paper clip, 32 bits with alpha."""
-import struct
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
+import icon_file  # noqa: E402
 
 W = H = 16
 CLEAR = (0, 0, 0, 0)
@@ -26,26 +30,4 @@ def pixel(x, y):
     return CLEAR
 
 
-def image():
-    header = struct.pack('<IiiHHIIiiII', 40, W, H * 2, 1, 32, 0, 0, 0, 0, 0, 0)
-    rows = []
-    for y in reversed(range(H)):  # bottom-up rows
-        for x in range(W):
-            r, g, b, a = pixel(x, y)
-            rows.append(bytes((b, g, r, a)))
-    stride = ((W + 31) // 32) * 4
-    mask = bytearray()
-    for y in reversed(range(H)):
-        row = bytearray(stride)
-        for x in range(W):
-            if pixel(x, y)[3] == 0:
-                row[x // 8] |= 0x80 >> (x % 8)
-        mask += row
-    return header + b''.join(rows) + bytes(mask)
-
-
-data = image()
-with open('attachguard.ico', 'wb') as f:
-    f.write(struct.pack('<HHH', 0, 1, 1))
-    f.write(struct.pack('<BBBBHHII', W, H, 0, 0, 1, 32, len(data), 6 + 16))
-    f.write(data)
+icon_file.write('attachguard.ico', lambda x, y, n: pixel(x, y), [W])

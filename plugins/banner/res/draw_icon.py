@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Writes the module's icon beside this script, 32 bits with alpha, at
 16 x 16 and 32 x 32 in one file: a banner crossed by a red bar."""
-import struct
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
+import icon_file  # noqa: E402
 
 CLEAR = (0, 0, 0, 0)
 EDGE = (60, 60, 90, 255)
@@ -26,30 +30,4 @@ def pixel(x, y, n):
     return CLEAR
 
 
-def image(n):
-    header = struct.pack('<IiiHHIIiiII', 40, n, n * 2, 1, 32, 0, 0, 0, 0, 0, 0)
-    rows = []
-    for y in reversed(range(n)):  # bottom-up rows
-        for x in range(n):
-            r, g, b, a = pixel(x, y, n)
-            rows.append(bytes((b, g, r, a)))
-    stride = ((n + 31) // 32) * 4
-    mask = bytearray()
-    for y in reversed(range(n)):
-        row = bytearray(stride)
-        for x in range(n):
-            if pixel(x, y, n)[3] == 0:
-                row[x // 8] |= 0x80 >> (x % 8)
-        mask += row
-    return header + b''.join(rows) + bytes(mask)
-
-
-images = [image(16), image(32)]
-with open('bannerguard.ico', 'wb') as f:
-    f.write(struct.pack('<HHH', 0, 1, len(images)))
-    offset = 6 + 16 * len(images)
-    for n, data in zip((16, 32), images):
-        f.write(struct.pack('<BBBBHHII', n, n, 0, 0, 1, 32, len(data), offset))
-        offset += len(data)
-    for data in images:
-        f.write(data)
+icon_file.write('bannerguard.ico', pixel, [16, 32])

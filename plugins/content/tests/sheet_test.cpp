@@ -309,6 +309,7 @@ TEST_F(ContentguardSheet, TheSiteDialogShowsTheDefaultsAndCommitsOnOk) {
   std::vector<std::string> texts, columns;
   bool popups_enabled = true;
   LRESULT hit = 0;
+  std::vector<bool> legend;
   dialog_steps steps({{"Edit Properties for A.EXAMPLE", [&](HWND dialog) {
                          HWND tree = GetDlgItem(dialog, 1002);
                          auto group = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
@@ -340,9 +341,18 @@ TEST_F(ContentguardSheet, TheSiteDialogShowsTheDefaultsAndCommitsOnOk) {
                          RECT client{}, above{};
                          GetClientRect(tree, &client);
                          GetWindowRect(header, &above);
-                         // Measured before the rows came, without the scroll bar they brought.
-                         columns.push_back(std::to_string(client.right + GetSystemMetrics(SM_CXVSCROLL) - 83));
+                         // The vertical bar the rows brought narrowed the first column too.
+                         columns.push_back(std::to_string(client.right - 83));
                          hit = SendMessageA(tree, WM_NCHITTEST, 0, MAKELPARAM(above.left + 5, above.top + 5));
+                         // The legend's words, hidden behind the information box, keep their colours.
+                         for (const auto& [id, colour] : {std::pair{1044, COLORREF{0x00FF0000}}, {1045, COLORREF{0x808080}}}) {
+                           HWND word = GetDlgItem(dialog, id);
+                           ShowWindow(word, SW_SHOW);
+                           RECT area{};
+                           GetClientRect(word, &area);
+                           hbtest::repaint(word);
+                           legend.push_back(hbtest::has_color(word, area, colour));
+                         }
                          click(dialog, IDOK);
                        }}});
   // A copy goes in: the site's own states stay until OK.
@@ -354,6 +364,7 @@ TEST_F(ContentguardSheet, TheSiteDialogShowsTheDefaultsAndCommitsOnOk) {
   EXPECT_EQ(columns[0], "Feature " + columns[2]);
   EXPECT_EQ(columns[1], "Setting 80");
   EXPECT_EQ(hit, HTTRANSPARENT);
+  EXPECT_EQ(legend, (std::vector<bool>{true, true}));
   EXPECT_EQ(host.rules.calls, (std::vector<std::string>{"clear 9", "*", "@mail", "a.example", "b.example"}));
 }
 
@@ -367,6 +378,14 @@ TEST_F(ContentguardSheet, FindStepsThroughEveryMatchThenReportsNone) {
     const int row = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
     return row < 0 ? std::string("none") : rows_of(list)[static_cast<size_t>(row)];
   };
+  const auto covers_selected_row = [&](HWND dialog) {
+    const int row = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    RECT hit{LVIR_BOUNDS, 0, 0, 0}, mine{}, both{};
+    SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&hit));
+    MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&hit), 2);
+    GetWindowRect(dialog, &mine);
+    return IntersectRect(&both, &hit, &mine) != FALSE;
+  };
   dialog_steps steps({
       {"Active Content Properties",
        [&](HWND sheet) {
@@ -378,8 +397,14 @@ TEST_F(ContentguardSheet, FindStepsThroughEveryMatchThenReportsNone) {
          click(dialog, IDOK);  // empty: message 104
          SetDlgItemTextA(dialog, 1033, "AB");
          for (int i = 0; i < 3; ++i) {
+           // Over the list's rows, so that the hit lies under the dialog.
+           RECT rows{};
+           GetWindowRect(list, &rows);
+           SetWindowPos(dialog, nullptr, rows.left, rows.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
            click(dialog, IDOK);
            seen.push_back(selected() + " " + title_of(GetDlgItem(dialog, IDOK)));
+           // A hit moves the dialog off its row; "Host not found." leaves it.
+           if (i < 2 && covers_selected_row(dialog)) seen.push_back("covered");
          }
          click(dialog, IDOK);  // over again from the first
          seen.push_back(selected() + " " + title_of(GetDlgItem(dialog, IDOK)));
@@ -444,6 +469,92 @@ TEST_F(ContentguardSheet, TheSiteListSummarisesEachEntrysOwnStates) {
   EXPECT_EQ(before, (std::vector<std::string>{"AX:No, JS:Yes", ""}));
   EXPECT_EQ(after, (std::vector<std::string>{"", ""}));
   EXPECT_EQ(ac->get_item_state(site, 1), 2);  // the sheet was cancelled
+}
+
+// The settings tree's parent hears its double clicks.
+std::vector<std::pair<UINT, UINT_PTR>> g_tree_notes;
+WNDPROC g_dialog_proc = nullptr;
+LRESULT CALLBACK noting_dialog(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NOTIFY) {
+    const auto* note = reinterpret_cast<const NMHDR*>(lparam);
+    if (note->idFrom == 1002 && note->code == static_cast<UINT>(NM_DBLCLK)) g_tree_notes.push_back({note->code, note->idFrom});
+  }
+  return CallWindowProcA(g_dialog_proc, hwnd, message, wparam, lparam);
+}
+
+std::string selected_text(HWND tree) {
+  char text[64] = {};
+  TVITEMA item{};
+  item.mask = TVIF_TEXT;
+  item.hItem = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  item.pszText = text;
+  item.cchTextMax = sizeof text;
+  SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
+TEST_F(ContentguardSheet, TheSettingsTreeSelectsWithEitherButtonAndScrollsToItsLastColumn) {
+  void* site = ac->find_or_create_host_config("a.example", false);
+  std::vector<std::string> seen;
+  SCROLLINFO before{}, after{};
+  int header_moved = 0, scrolled = 0, width = 0;
+  g_tree_notes.clear();
+  dialog_steps steps({{"Edit Properties for A.EXAMPLE", [&](HWND dialog) {
+                         HWND tree = GetDlgItem(dialog, 1002);
+                         HWND header = GetDlgItem(dialog, 101);
+                         g_dialog_proc = reinterpret_cast<WNDPROC>(
+                             SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&noting_dialog)));
+                         auto group = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+                         auto cookies = reinterpret_cast<HTREEITEM>(
+                             SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(group)));
+                         auto activex = reinterpret_cast<HTREEITEM>(
+                             SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(cookies)));
+                         // Over each row's "Setting" cell, right of its label.
+                         const auto setting_cell = [&](HTREEITEM item) {
+                           RECT r{};
+                           std::memcpy(&r, &item, sizeof item);
+                           SendMessageA(tree, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&r));
+                           RECT client{};
+                           GetClientRect(tree, &client);
+                           return POINT{client.right - 20, (r.top + r.bottom) / 2};
+                         };
+                         hbtest::click(tree, setting_cell(activex), VK_RBUTTON);
+                         seen.push_back(selected_text(tree));
+                         hbtest::double_click(tree, setting_cell(cookies));
+                         seen.push_back(selected_text(tree));
+                         SetWindowLongPtrA(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_dialog_proc));
+                         // Widening the first column by dragging its divider widens the range.
+                         before.cbSize = after.cbSize = sizeof before;
+                         before.fMask = after.fMask = SIF_RANGE | SIF_PAGE;
+                         GetScrollInfo(tree, SB_HORZ, &before);
+                         RECT client{};
+                         GetClientRect(tree, &client);
+                         width = client.right;
+                         RECT first{}, place{};
+                         SendMessageA(header, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+                         GetWindowRect(header, &place);
+                         const int middle = (first.top + first.bottom) / 2;
+                         hbtest::drag(header, {first.right, middle}, {first.right + 100, middle});
+                         GetScrollInfo(tree, SB_HORZ, &after);
+                         SendMessageA(tree, WM_HSCROLL, SB_BOTTOM, 0);
+                         scrolled = GetScrollPos(tree, SB_HORZ);
+                         RECT moved{};
+                         GetWindowRect(header, &moved);
+                         header_moved = place.left - moved.left;
+                         // Scrolled a little: the header's scrolled-off part shows nothing over the dialog.
+                         SendMessageA(tree, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 40), 0);
+                         EXPECT_TRUE(hbtest::matches_reference(dialog, "content_site_dialog_scrolled"));
+                         click(dialog, IDCANCEL);
+                       }}});
+  EXPECT_FALSE(ac->open_site_dialog(nullptr, site));
+  EXPECT_TRUE(steps.all_done());
+  EXPECT_EQ(seen, (std::vector<std::string>{"ActiveX", "Cookies"}));
+  EXPECT_EQ(g_tree_notes, (std::vector<std::pair<UINT, UINT_PTR>>{{static_cast<UINT>(NM_DBLCLK), 1002}}));
+  // The range ends at the "Setting" column's right edge, 3 short of the client's.
+  EXPECT_EQ(before.nMax + 1, width - 3);
+  EXPECT_EQ(after.nMax, before.nMax + 100);
+  EXPECT_EQ(scrolled, after.nMax + 1 - width);
+  EXPECT_EQ(header_moved, scrolled);
 }
 
 // Pictures for a person: the web page, and the site dialog of the

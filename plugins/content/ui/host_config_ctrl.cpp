@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/module.h"
 #include "settings_dialog_ids.h"
 #include "ui_text.h"
 
@@ -11,7 +12,6 @@ namespace {
 constexpr int kBoxTop = 15;
 constexpr int kBoxLeft = 10;
 constexpr int kGap = 10;
-constexpr int kSettingWidth = 80;
 // The setting of an item that uses the default, and an item's own setting
 // beside a default reference.
 constexpr COLORREF kGray = 0x808080;
@@ -62,8 +62,23 @@ void host_config_ctrl::set_details_area(HWND owner, HWND description_static, HWN
 bool host_config_ctrl::attach_tree(HWND tree) {
   if (!attach_with_header(tree, ui_text(IDS_FEATURE_COLUMN).c_str(), ui_text(IDS_SETTING_COLUMN).c_str()))
     return false;
+  load_images();
   build_tree();
   return true;
+}
+
+void host_config_ctrl::load_images() {
+  images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, kGroupCount, 0);
+  if (!images) return;
+  ::module* m = get_module();
+  const group_record* groups = group_table();
+  for (int g = 0; g < kGroupCount; ++g) {
+    HICON icon = static_cast<HICON>(LoadImageA(m ? m->resource_instance : nullptr,
+                                               MAKEINTRESOURCEA(groups[g].icon_id), IMAGE_ICON, 16, 16, 0));
+    ImageList_AddIcon(images, icon);
+    if (icon) DestroyIcon(icon);
+  }
+  SendMessageA(window, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
 }
 
 void host_config_ctrl::build_tree() {
@@ -76,9 +91,11 @@ void host_config_ctrl::build_tree() {
     TVINSERTSTRUCTA insert{};
     insert.hParent = TVI_ROOT;
     insert.hInsertAfter = TVI_LAST;
-    insert.item.mask = TVIF_TEXT | TVIF_STATE;
+    insert.item.mask = TVIF_TEXT | TVIF_STATE | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
     insert.item.state = insert.item.stateMask = TVIS_BOLD;
     insert.item.pszText = const_cast<char*>(group_name.c_str());
+    insert.item.iImage = insert.item.iSelectedImage = g;
+    insert.item.lParam = static_cast<LPARAM>(records.size());
     HTREEITEM group = reinterpret_cast<HTREEITEM>(SendMessageA(window, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
     records.push_back({-1, groups[g].name_id, groups[g].description_id, group});
     for (int i = 0; i < kItemCount; ++i) {
@@ -87,8 +104,10 @@ void host_config_ctrl::build_tree() {
       TVINSERTSTRUCTA child{};
       child.hParent = group;
       child.hInsertAfter = TVI_LAST;
-      child.item.mask = TVIF_TEXT;
+      child.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
       child.item.pszText = const_cast<char*>(name.c_str());
+      child.item.iImage = child.item.iSelectedImage = -1;
+      child.item.lParam = static_cast<LPARAM>(records.size());
       HTREEITEM node = reinterpret_cast<HTREEITEM>(SendMessageA(window, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&child)));
       records.push_back({i, table[i].name_id, table[i].description_id, node});
     }
@@ -200,56 +219,38 @@ void host_config_ctrl::enable(bool on) {
   for (HWND button : choices) EnableWindow(button, on && is_enabled(selected_record() ? selected_record()->item : 0));
 }
 
-// The "Setting" cell of an item row, at the right of the row.
-void host_config_ctrl::paint_setting(NMTVCUSTOMDRAW* draw) {
-  const node_record* record = nullptr;
-  for (const auto& r : records)
-    if (reinterpret_cast<DWORD_PTR>(r.node) == draw->nmcd.dwItemSpec) record = &r;
-  if (!record || record->item < 0) return;
-  RECT client{};
-  GetClientRect(window, &client);
-  RECT cell = draw->nmcd.rc;
-  int left = client.right - kSettingWidth, right = client.right;
-  column_edges(1, left, right);
-  cell.left = left;
-  cell.right = right;
-  const HBRUSH fill = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
-  FillRect(draw->nmcd.hdc, &cell, fill);
-  DeleteObject(fill);
-  COLORREF colour = GetSysColor(COLOR_WINDOWTEXT);
-  if (!is_enabled(record->item) || config->get_state(record->item) == item_state::use_default)
-    colour = kGray;
+void host_config_ctrl::get_cell(const NMTVCUSTOMDRAW& request, LPARAM data, int column, cell& out) {
+  if (data < 0 || static_cast<size_t>(data) >= records.size()) return;
+  const node_record& record = records[static_cast<size_t>(data)];
+  if (column == 0) {
+    out.text = ui_text(record.name_id);
+    return;
+  }
+  out.text.clear();
+  if (record.item < 0) return;
+  out.text = setting_text(record.item);
+  // A highlighted row keeps its own text colour, readable on the highlight.
+  if (request.clrTextBk != GetSysColor(COLOR_WINDOW)) return;
+  if (!is_enabled(record.item) || config->get_state(record.item) == item_state::use_default)
+    out.text_colour = kGray;
   else if (reference)
-    colour = kBlue;
-  const std::string text = setting_text(record->item);
-  const int old_mode = SetBkMode(draw->nmcd.hdc, TRANSPARENT);
-  const COLORREF old_colour = SetTextColor(draw->nmcd.hdc, colour);
-  cell.left += 2;
-  DrawTextA(draw->nmcd.hdc, text.c_str(), -1, &cell, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_LEFT);
-  SetTextColor(draw->nmcd.hdc, old_colour);
-  SetBkMode(draw->nmcd.hdc, old_mode);
+    out.text_colour = kBlue;
 }
 
 LRESULT host_config_ctrl::on_reflected_notify(NMHDR* header, int* handled) {
-  if (header && header->code == NM_CUSTOMDRAW) {
-    auto* draw = reinterpret_cast<NMTVCUSTOMDRAW*>(header);
-    if (handled) *handled = 1;
-    switch (draw->nmcd.dwDrawStage) {
-      case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
-      case CDDS_ITEMPREPAINT: return CDRF_NOTIFYPOSTPAINT;
-      case CDDS_ITEMPOSTPAINT: paint_setting(draw); return CDRF_DODEFAULT;
-      default: return CDRF_DODEFAULT;
-    }
-  }
   if (header && header->code == TVN_SELCHANGEDA) {
     show_details(selected_record());
     if (handled) *handled = 1;
+    return 0;
   }
-  return 0;
+  return header_tree_ctrl::on_reflected_notify(header, handled);
 }
 
 LRESULT host_config_ctrl::on_destroy() {
   choices.clear();
   records.clear();
+  SendMessageA(window, TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
+  if (images) ImageList_Destroy(images);
+  images = nullptr;
   return header_tree_ctrl::on_destroy();
 }

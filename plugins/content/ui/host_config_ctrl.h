@@ -44,6 +44,9 @@ class host_config_ctrl : public header_tree_ctrl {
   std::string setting_text(int item) const;
   HWND choice_button(int position) const;
 
+  // The "Feature" cell is the node's name, the "Setting" cell the item's
+  // setting in its colour.
+  void get_cell(const NMTVCUSTOMDRAW& request, LPARAM data, int column, cell& out) override;
   LRESULT on_reflected_notify(NMHDR* header, int* handled) override;
   LRESULT on_destroy() override;
 
@@ -55,7 +58,7 @@ class host_config_ctrl : public header_tree_ctrl {
     HTREEITEM node;
   };
   void build_tree();
-  void paint_setting(NMTVCUSTOMDRAW* draw);
+  void load_images();
   void show_details(const node_record* record);
   const node_record* selected_record() const;
 
@@ -67,5 +70,6 @@ class host_config_ctrl : public header_tree_ctrl {
   HWND box = nullptr;
   RECT box_rect{};
   std::vector<HWND> choices;
-  std::vector<node_record> records;
+  std::vector<node_record> records;  // a node's item data is its index here
+  HIMAGELIST images = nullptr;       // the groups' icons
 };

@@ -3,12 +3,28 @@
 
 #include <vector>
 
+#include "base/module.h"
 #include "settings_dialog_ids.h"
 #include "ui_text.h"
+
+host_ctrl::~host_ctrl() {
+  if (images) ImageList_Destroy(images);
+}
 
 bool host_ctrl::attach_list(HWND list) {
   if (!list || !attach(list, false)) return false;
   SendMessageA(window, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+  images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
+  ::module* m = get_module();
+  for (int id : {IDI_SITE, IDI_SITE_OWN}) {
+    HICON icon = static_cast<HICON>(
+        LoadImageA(m ? m->resource_instance : nullptr, MAKEINTRESOURCEA(id), IMAGE_ICON, 16, 16, 0));
+    ImageList_AddIcon(images, icon);
+    if (icon) DestroyIcon(icon);
+  }
+  // The list keeps the images when it goes; this object frees them.
+  SetWindowLongPtrA(window, GWL_STYLE, GetWindowLongPtrA(window, GWL_STYLE) | LVS_SHAREIMAGELISTS);
+  SendMessageA(window, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
   RECT client{};
   GetClientRect(window, &client);
   // The entries' summaries go into a second column beside the names.
@@ -70,6 +86,7 @@ int host_ctrl::insert_row(host_config* entry, int row) {
   LVITEMA item{};
   item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE;
   item.iItem = row;
+  item.iImage = 0;
   item.pszText = const_cast<char*>(entry->get_name() ? entry->get_name() : "");
   item.lParam = reinterpret_cast<LPARAM>(entry);
   const int at = static_cast<int>(SendMessageA(window, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));

@@ -14,6 +14,7 @@
 
 class host_ctrl : public win_impl {
  public:
+  ~host_ctrl() override;
   void set_list(host_list* list) { hosts = list; }
   // Subclasses the template's list view, fills it and selects the first row.
   bool attach_list(HWND list);
@@ -34,6 +35,7 @@ class host_ctrl : public win_impl {
 
  private:
   host_list* hosts = nullptr;
+  HIMAGELIST images = nullptr;  // the site icons 102 and 115; every row shows the first
 };
 
 // An entry's summary: "AX:No, JS:Yes" for every item whose state is not 0,

@@ -9,6 +9,15 @@
 #define IDD_MAIL_PAGE 114
 #define IDD_WWW_PAGE 115
 
+// The pages' and dialogs' icons, and the site list's images.
+#define IDI_MAIL_PAGE 2
+#define IDI_SITE 102
+#define IDI_WWW_PAGE 109
+#define IDI_SITE_OWN 115
+#define IDI_FIND 116
+#define IDI_POLICY 117
+#define IDI_ADD_SITE 137
+
 #define IDC_TREE 1002
 #define IDC_RESET 1011
 #define IDC_ADD 1011

@@ -15,6 +15,9 @@ namespace {
 constexpr char kPrefix[] = "http://";
 constexpr size_t kPrefixLength = sizeof kPrefix - 1;
 constexpr int kMaxName = 199;
+// The legend's words in the colours the tree gives own and default settings.
+constexpr COLORREF kOwnColour = 0x00FF0000;
+constexpr COLORREF kDefaultColour = 0x808080;
 
 std::string lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -201,6 +204,10 @@ LRESULT edit_host_dlg::on_init_dialog() {
   items.attach_tree(GetDlgItem(window, IDC_TREE));
   const char* name = items.configuration().get_name();
   SetWindowTextA(window, ui_text(IDS_EDIT_TITLE, upper(name ? name : "").c_str()).c_str());
+  blue_word.attach(GetDlgItem(window, IDC_LEGEND_BLUE), false);
+  blue_word.set_colour(kOwnColour);
+  gray_word.attach(GetDlgItem(window, IDC_LEGEND_GRAY), false);
+  gray_word.set_colour(kDefaultColour);
   make_legend();
   return TRUE;
 }
@@ -333,6 +340,23 @@ LRESULT find_host_dlg::on_init_dialog() {
   return TRUE;
 }
 
+void find_host_dlg::move_off_row(int row) {
+  RECT hit{LVIR_BOUNDS, 0, 0, 0}, mine{}, overlap{};
+  if (row < 0 || !SendMessageA(list.window, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&hit)))
+    return;
+  MapWindowPoints(list.window, nullptr, reinterpret_cast<POINT*>(&hit), 2);
+  GetWindowRect(window, &mine);
+  if (!IntersectRect(&overlap, &hit, &mine)) return;
+  // Above or below the row, on the side with room, the screen's middle first.
+  const int height = mine.bottom - mine.top;
+  const int screen = GetSystemMetrics(SM_CYSCREEN);
+  const int above = hit.top - height, below = hit.bottom;
+  const bool room_above = above >= 0, room_below = below + height <= screen;
+  const bool prefer_above = std::abs(hit.top - screen / 2) < std::abs(hit.bottom - screen / 2);
+  const int top = (prefer_above && room_above) || !room_below ? std::max(0, above) : below;
+  SetWindowPos(window, nullptr, mine.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
 void find_host_dlg::restart() {
   searching = false;
   exhausted = false;
@@ -372,7 +396,7 @@ void find_host_dlg::on_ok() {
   }
   for (; at; at = host_list::next(at)) {
     if (lower(at->value->get_name()).find(text) == std::string::npos) continue;
-    list.select_row(at->value);
+    move_off_row(list.select_row(at->value));
     host_list::node* after = host_list::next(at);
     next_name = after ? after->value->get_name() : std::string();
     exhausted = !after;

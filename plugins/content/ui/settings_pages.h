@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "colored_static.h"
 #include "host_config_ctrl.h"
 #include "hilighted_static.h"
 #include "host_ctrl.h"
@@ -69,6 +70,7 @@ class edit_host_dlg : public dlg_impl {
   LRESULT on_help(HELPINFO* info) override;
 
   host_config_ctrl items;
+  colored_static blue_word, gray_word;
   hilighted_static legend;
 
  private:
@@ -112,6 +114,8 @@ class find_host_dlg : public dlg_impl {
 
  private:
   void restart();
+  // Moves the dialog above or below a row it covers.
+  void move_off_row(int row);
   host_ctrl& list;
   const host_list& sites;
   std::string text;  // lower case; empty while no search is under way
