@@ -384,6 +384,11 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     if (!request_of_owner(hwnd, kRequestShowWindow, static_cast<WPARAM>(cmd), &was_visible)) return FALSE;
     return was_visible ? TRUE : FALSE;
   }
+  if (cmd == SW_RESTORE) {
+    // A window placed minimized with WPF_RESTORETOMAXIMIZED comes back maximized, once.
+    user_guard g(user_lock());
+    if ((w->style & WS_MINIMIZE) && w->restore_to_maximized) cmd = SW_SHOWMAXIMIZED;
+  }
   bool was_visible = (w->style & WS_VISIBLE) != 0;
   bool child = (w->style & WS_CHILD) != 0;
   UINT swp = SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE;
@@ -400,6 +405,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         user_guard g(user_lock());
         if (!(w->style & (WS_MAXIMIZE | WS_MINIMIZE))) w->normal_rect = w->rect;
         w->style = (w->style & ~WS_MINIMIZE) | WS_MAXIMIZE;
+        w->restore_to_maximized = false;
         shared_window_set_style(w->handle, w->style, w->ex_style);
       }
       if (!was_visible) SendMessageA(hwnd, WM_SHOWWINDOW, TRUE, 0);
@@ -411,14 +417,16 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     case SW_SHOWMINIMIZED:
     case SW_SHOWMINNOACTIVE:
     case SW_FORCEMINIMIZE: {
+      POINT at{-32000, -32000};
       {
         user_guard g(user_lock());
         if (!(w->style & (WS_MAXIMIZE | WS_MINIMIZE))) w->normal_rect = w->rect;
         w->style = (w->style & ~WS_MAXIMIZE) | WS_MINIMIZE;
+        if (w->has_min_position) at = w->min_position;
         shared_window_set_style(w->handle, w->style, w->ex_style);
       }
       if (!was_visible) SendMessageA(hwnd, WM_SHOWWINDOW, TRUE, 0);
-      SetWindowPos(hwnd, nullptr, -32000, -32000, 160, kCaption + 2 * kSizeFrame,
+      SetWindowPos(hwnd, nullptr, at.x, at.y, 160, kCaption + 2 * kSizeFrame,
                    SWP_NOZORDER | SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_FRAMECHANGED);
       return was_visible ? TRUE : FALSE;
     }
@@ -432,6 +440,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
           restore = true;
           normal = w->normal_rect;
           w->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
+          w->restore_to_maximized = false;
           shared_window_set_style(w->handle, w->style, w->ex_style);
         }
       }
@@ -460,13 +469,47 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
   auto w = find_window_locked(hwnd);
   if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
   placement->length = sizeof(WINDOWPLACEMENT);
-  placement->flags = 0;
+  placement->flags = (w->has_min_position ? WPF_SETMINPOSITION : 0) |
+                     ((w->restore_to_maximized && (w->style & WS_MINIMIZE)) ? WPF_RESTORETOMAXIMIZED : 0);
   placement->showCmd = (w->style & WS_MINIMIZE)   ? SW_SHOWMINIMIZED
                        : (w->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
                        : (w->style & WS_VISIBLE)  ? SW_SHOWNORMAL
                                                   : SW_HIDE;
-  placement->ptMinPosition = {-1, -1};
-  placement->ptMaxPosition = {-1, -1};
+  placement->ptMinPosition = w->has_min_position ? w->min_position : POINT{-1, -1};
+  placement->ptMaxPosition = w->max_position;
   placement->rcNormalPosition = (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) ? w->normal_rect : w->rect;
+  return TRUE;
+}
+
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement) {
+  if (!placement) return fail(ERROR_INVALID_PARAMETER, FALSE);
+  auto w = find_window(hwnd);
+  if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
+  const RECT& normal = placement->rcNormalPosition;
+  bool in_normal_state;
+  {
+    user_guard g(user_lock());
+    w->normal_rect = normal;
+    w->max_position = placement->ptMaxPosition;
+    if (placement->flags & WPF_SETMINPOSITION) {
+      w->has_min_position = true;
+      w->min_position = placement->ptMinPosition;
+    }
+    in_normal_state = !(w->style & (WS_MINIMIZE | WS_MAXIMIZE));
+  }
+  // A minimized or maximized window keeps its place: the normal one is
+  // where its next restore goes.
+  if (in_normal_state)
+    SetWindowPos(hwnd, nullptr, normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  const int cmd = static_cast<int>(placement->showCmd);
+  ShowWindow(hwnd, cmd);
+  {
+    user_guard g(user_lock());
+    const bool minimized_cmd = cmd == SW_SHOWMINIMIZED || cmd == SW_MINIMIZE || cmd == SW_SHOWMINNOACTIVE ||
+                               cmd == SW_FORCEMINIMIZE;
+    if (minimized_cmd && (w->style & WS_MINIMIZE))
+      w->restore_to_maximized = (placement->flags & WPF_RESTORETOMAXIMIZED) != 0;
+  }
   return TRUE;
 }

@@ -119,6 +119,13 @@ struct window {
   bool destroy_sent = false;
   bool destroyed = false;
   RECT normal_rect{};  // the place to restore to from minimized or maximized
+  // Kept by SetWindowPlacement: where a minimized window sits (when set),
+  // the maximized position it reports, and a minimized window's next
+  // restore that maximizes it.
+  bool has_min_position = false;
+  POINT min_position{-1, -1};
+  POINT max_position{-1, -1};
+  bool restore_to_maximized = false;
   // While presented on a display that frames the window itself, that frame
   // stands for the layer's own frame and caption (present_hooks.h).
   bool has_presented_frame = false;

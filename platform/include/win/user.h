@@ -200,6 +200,7 @@ WINBASEAPI BOOL WINAPI MoveWindow(HWND hwnd, int x, int y, int width, int height
 WINBASEAPI BOOL WINAPI SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UINT flags);
 WINBASEAPI BOOL WINAPI BringWindowToTop(HWND hwnd);
 WINBASEAPI BOOL WINAPI GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
+WINBASEAPI BOOL WINAPI SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
 WINBASEAPI BOOL WINAPI GetWindowRect(HWND hwnd, LPRECT rect);
 WINBASEAPI BOOL WINAPI GetClientRect(HWND hwnd, LPRECT rect);
 WINBASEAPI BOOL WINAPI AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu);

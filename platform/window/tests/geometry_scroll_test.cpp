@@ -261,3 +261,78 @@ TEST_F(GeometryScroll, DefaultPlacementOnlyForOverlappedWindows) {
 }
 
 }  // namespace
+
+namespace {
+
+// SetWindowPlacement from each starting state: where the window stands,
+// what GetWindowPlacement reports, and where the next SW_RESTORE takes it.
+TEST_F(GeometryScroll, SetWindowPlacementHonoursItsFlags) {
+  enum state { normal, minimized, maximized };
+  struct row {
+    const char* name;
+    state start;
+    UINT flags;
+    UINT show;
+    state placed;
+    UINT reported_flags;
+    state restored;
+  };
+  constexpr UINT kMin = WPF_SETMINPOSITION, kMax = WPF_RESTORETOMAXIMIZED;
+  const row rows[] = {
+      {"normal", normal, 0, SW_SHOWNORMAL, normal, 0, normal},
+      {"maximized, restores to the new normal", normal, 0, SW_SHOWMAXIMIZED, maximized, 0, normal},
+      {"still maximized", maximized, 0, SW_SHOWMAXIMIZED, maximized, 0, normal},
+      {"minimized at its position", normal, kMin, SW_SHOWMINIMIZED, minimized, kMin, normal},
+      {"minimized, restores maximized", normal, kMin | kMax, SW_SHOWMINIMIZED, minimized, kMin | kMax, maximized},
+      {"restore-to-maximized only with a minimized show", normal, kMax, SW_SHOWNORMAL, normal, 0, normal},
+      {"from maximized to normal", maximized, 0, SW_SHOWNORMAL, normal, 0, normal},
+  };
+  const RECT kNormal{40, 50, 340, 250};
+  const POINT kMinAt{7, 600};
+  auto same = [](const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  auto state_of = [](HWND w) { return IsIconic(w) ? minimized : IsZoomed(w) ? maximized : normal; };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    HWND w = make_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, 0, "p", 0, 0, 100, 80);
+    if (r.start == maximized) ShowWindow(w, SW_SHOWMAXIMIZED);
+    WINDOWPLACEMENT in{sizeof in, r.flags, r.show, kMinAt, {3, 4}, kNormal};
+    ASSERT_TRUE(SetWindowPlacement(w, &in));
+    EXPECT_EQ(state_of(w), r.placed);
+    RECT at;
+    GetWindowRect(w, &at);
+    if (r.placed == normal) {
+      EXPECT_TRUE(same(at, kNormal));
+    }
+    if (r.placed == minimized) {
+      EXPECT_TRUE(at.left == kMinAt.x && at.top == kMinAt.y);
+    }
+    WINDOWPLACEMENT out{};
+    out.length = sizeof out;
+    ASSERT_TRUE(GetWindowPlacement(w, &out));
+    EXPECT_EQ(out.flags, r.reported_flags);
+    EXPECT_TRUE(same(out.rcNormalPosition, kNormal));
+    if (r.flags & kMin) {
+      EXPECT_TRUE(out.ptMinPosition.x == kMinAt.x && out.ptMinPosition.y == kMinAt.y);
+    }
+    ShowWindow(w, SW_RESTORE);
+    EXPECT_EQ(state_of(w), r.restored);
+    if (r.restored == maximized) {
+      // Only the next restore: minimized again, it comes back normal.
+      ShowWindow(w, SW_MINIMIZE);
+      ShowWindow(w, SW_RESTORE);
+      EXPECT_EQ(state_of(w), normal);
+    }
+    GetWindowRect(w, &at);
+    if (state_of(w) == normal) {
+      EXPECT_TRUE(same(at, kNormal));
+    }
+    DestroyWindow(w);
+  }
+  SetLastError(0);
+  EXPECT_FALSE(SetWindowPlacement(nullptr, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+}  // namespace
