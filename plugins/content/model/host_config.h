@@ -16,6 +16,8 @@
 class host_config : public serializable_object {
  public:
   host_config() = default;
+  // A site entry: as set_host(site, false) followed by parse_state_code.
+  host_config(const char* site, const char* state_code);
   host_config(const host_config& other);
   host_config& operator=(const host_config&) = delete;
   virtual ~host_config() = default;

@@ -4,9 +4,27 @@
 
 #include "host_config.h"
 
+namespace {
+
+// ASCII letters without case, as cmp_string_nocase compares them.
+unsigned char folded(char c) {
+  return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+}
+
+}  // namespace
+
 int cmp_site_key(const char* node_key, const char* key) {
-  // Reversed, so that the walk runs from the smallest name.
-  return cmp_string_nocase(key, node_key);
+  // cmp_string_nocase(key, node_key) inline: a large list is compared here
+  // many times a name, and names share long beginnings ("www.").
+  for (;; ++key, ++node_key) {
+    if (*key == *node_key) {
+      if (!*key) return 0;
+      continue;
+    }
+    const int d = folded(*key) - folded(*node_key);
+    // Reversed, so that the walk runs from the smallest name.
+    if (d) return d < 0 ? -1 : 1;
+  }
 }
 
 host_config* host_list::insert(host_config* config) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/compare.h"
 #include "base/ini.h"
@@ -57,20 +58,25 @@ struct reserved_values {
   }
 };
 
-// One read of the section: the sites, later duplicates replacing earlier
-// ones, and the reserved keys' values (pointing into lines).
-void read_sites(site_settings& settings, const ini_value_list& lines, reserved_values& reserved) {
-  for (auto* n = lines.first; n; n = n->next) {
-    const char* key = n->data->name.c_str();
-    if (*key == '_') {
-      reserved.take(key, n->data->value.c_str());
-      continue;
+// Adds one site line; a key no rule or file line could carry again is
+// dropped.
+void add_site(site_settings& settings, const char* key, const char* code) {
+  if (!settings.sites.insert(new host_config(key, code))) trace_log::write(nullptr, "[active_content] site skipped '%s'", key);
+}
+
+// One pass over the section's text, in place (each '=' becomes the key's
+// end): the sites, later duplicates replacing earlier ones, and the
+// reserved keys' values, pointing into the text.
+void read_lines(site_settings* settings, std::vector<char>& text, reserved_values& reserved) {
+  for (char* line = text.data(); *line;) {
+    const size_t length = std::strlen(line);
+    char* next = line + length + 1;
+    if (auto* eq = static_cast<char*>(std::memchr(line, '=', length)); eq && *line != ';') {
+      *eq = '\0';
+      if (*line == '_') reserved.take(line, eq + 1);
+      else if (settings) add_site(*settings, line, eq + 1);
     }
-    auto* config = new host_config();
-    config->set_host(key, false);
-    config->parse_state_code(n->data->value.c_str());
-    // A key no rule or file line could carry again is dropped here.
-    if (!settings.sites.insert(config)) trace_log::write(nullptr, "[active_content] site skipped '%s'", key);
+    line = next;
   }
 }
 
@@ -165,14 +171,13 @@ void load_settings_ini(site_settings& settings, const char* path, bool& converte
   const auto held = settings.hold();
   converted = !read_value(kOldSection, "Enabled", path).empty();
   if (converted) convert_older_layout(settings, path);
-  ini_value_list lines;
-  ini_read_section(kSection, path, lines);
+  std::vector<char> text = ini_read_section_text(kSection, path);
   reserved_values reserved;
   if (converted) {
-    for (auto* n = lines.first; n; n = n->next) reserved.take(n->data->name.c_str(), n->data->value.c_str());
+    read_lines(nullptr, text, reserved);
   } else {
     settings.sites.reset();
-    read_sites(settings, lines, reserved);
+    read_lines(&settings, text, reserved);
     settings.web.parse_state_code(reserved.web ? reserved.web : "");
     settings.mail.parse_state_code(reserved.mail ? reserved.mail : "");
   }
