@@ -58,23 +58,23 @@ struct reserved_values {
   }
 };
 
-// Adds one site line; a key no rule or file line could carry again is
-// dropped.
-void add_site(site_settings& settings, const char* key, const char* code) {
-  if (!settings.sites.insert(new host_config(key, code))) trace_log::write(nullptr, "[active_content] site skipped '%s'", key);
-}
-
 // One pass over the section's text, in place (each '=' becomes the key's
-// end): the sites, later duplicates replacing earlier ones, and the
-// reserved keys' values, pointing into the text.
-void read_lines(site_settings* settings, std::vector<char>& text, reserved_values& reserved) {
+// end): the sites (into sites when given), and the reserved keys' values,
+// pointing into the text. A key no rule or file line could carry again is
+// dropped.
+void read_lines(std::vector<host_config*>* sites, std::vector<char>& text, reserved_values& reserved) {
   for (char* line = text.data(); *line;) {
     const size_t length = std::strlen(line);
     char* next = line + length + 1;
     if (auto* eq = static_cast<char*>(std::memchr(line, '=', length)); eq && *line != ';') {
       *eq = '\0';
-      if (*line == '_') reserved.take(line, eq + 1);
-      else if (settings) add_site(*settings, line, eq + 1);
+      if (*line == '_') {
+        reserved.take(line, eq + 1);
+      } else if (sites && is_acceptable_site_name(line)) {
+        sites->push_back(new host_config(line, eq + 1));
+      } else if (sites) {
+        trace_log::write(nullptr, "[active_content] site skipped '%s'", line);
+      }
     }
     line = next;
   }
@@ -177,7 +177,10 @@ void load_settings_ini(site_settings& settings, const char* path, bool& converte
     read_lines(nullptr, text, reserved);
   } else {
     settings.sites.reset();
-    read_lines(&settings, text, reserved);
+    std::vector<host_config*> sites;
+    sites.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\0')));
+    read_lines(&sites, text, reserved);
+    settings.sites.insert_all(sites);
     settings.web.parse_state_code(reserved.web ? reserved.web : "");
     settings.mail.parse_state_code(reserved.mail ? reserved.mail : "");
   }
