@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,11 @@ BENCHMARK(BM_LoadIni)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisec
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Both sides take a buffer the size of the file; whether the allocator
+  // maps it afresh (page faults each round) would otherwise depend on what
+  // the other side freed before, not on the work measured.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   bench_root root;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

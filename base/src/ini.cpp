@@ -102,6 +102,11 @@ bool ini_read_section(const char* section, const char* file, ini_value_list& lis
   return true;
 }
 
+std::vector<char> ini_read_section_text(const char* section, const char* file) {
+  if (!section || !file) return std::vector<char>(2, '\0');
+  return read_section_block(section, file);
+}
+
 bool ini_write_section_values(const char* section, const char* file, const ini_value_list& list) {
   if (!section || !file) return false;
   bool ok = true;

@@ -120,6 +120,28 @@ TEST(ListMap, OrderedInsertsStayBalanced) {
   }
 }
 
+TEST(ListMap, BuiltInOrderIsBalancedAndTakesLaterChanges) {
+  for (int n : {0, 1, 2, 3, 7, 100, 1000}) {
+    SCOPED_TRACE(n);
+    _list_map_t<int, LONG, cmp_long> tree;
+    std::vector<int> values;
+    for (int k = n; k >= 1; --k) values.push_back(k);  // the walk's order under cmp_long
+    ASSERT_TRUE(tree.build_in_order(values.data(), n, [](int v) { return static_cast<LONG>(v); }));
+    check_tree(tree);
+    std::vector<LONG> expected(values.begin(), values.end());
+    EXPECT_EQ(walk(tree), expected);
+    for (LONG k : {LONG{0}, LONG{n / 2}, LONG{n + 5}}) {
+      tree.remove(k);
+      tree.insert(static_cast<int>(k), k);
+    }
+    check_tree(tree);
+    const std::vector<LONG> after = walk(tree);
+    EXPECT_TRUE(std::is_sorted(after.rbegin(), after.rend()));
+    int more = 1;
+    EXPECT_FALSE(n > 0 && tree.build_in_order(&more, 1, [](int v) { return static_cast<LONG>(v); }));
+  }
+}
+
 TEST(ListMap, RandomInsertsAndRemovalsMatchASet) {
   std::mt19937 rng(12345);
   released.clear();

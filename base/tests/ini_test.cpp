@@ -1,6 +1,7 @@
 // The .ini helpers: booleans, section lists, version stamps and failed writes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -133,6 +134,16 @@ TEST_F(IniTest, LongSectionsAreReadWhole) {
   ASSERT_EQ(list.count, 2000);
   EXPECT_STREQ(list.last->data->name.c_str(), "key1999");
   EXPECT_STREQ(list.last->data->value.c_str(), "value number 1999");
+  // The same lines as one block, each ended by a NUL, the whole by two.
+  const std::vector<char> block = ini_read_section_text("Big", file.c_str());
+  ASSERT_GE(block.size(), 2u);
+  ASSERT_EQ(block.back(), '\0');
+  std::vector<std::string> lines;
+  for (const char* line = block.data(); *line; line += std::strlen(line) + 1) lines.emplace_back(line);
+  ASSERT_EQ(lines.size(), 2000u);
+  EXPECT_EQ(lines.front(), "key0=value number 0");
+  EXPECT_EQ(lines.back(), "key1999=value number 1999");
+  EXPECT_EQ(ini_read_section_text(nullptr, file.c_str()), std::vector<char>(2, '\0'));
 }
 
 TEST_F(IniTest, WriteSectionValuesAndWholeSections) {

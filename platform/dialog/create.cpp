@@ -207,7 +207,9 @@ HWND create_from_template(HINSTANCE instance, const dialog_template& t, HWND own
   if (!IsWindow(dlg)) return nullptr;
   if (take && first) set_dialog_focus(dlg, first);
   if ((t.style & WS_VISIBLE) && !(state_of(dlg) && state_of(dlg)->ended)) {
-    ShowWindow(dlg, SW_SHOWNORMAL);
+    // A dialog that placed itself minimized or maximized, and is shown so,
+    // keeps that state.
+    if (!IsWindowVisible(dlg) || !(IsIconic(dlg) || IsZoomed(dlg))) ShowWindow(dlg, SW_SHOWNORMAL);
     UpdateWindow(dlg);
   }
   return dlg;

@@ -7,6 +7,7 @@
 #include "contentguard_ids.h"
 #include "interfaces/harbelt_plugin.h"
 #include "learning_dlg.h"
+#include "settings_dialogs.h"
 
 namespace {
 
@@ -56,9 +57,6 @@ LRESULT host_learning_dlg::on_init_dialog() {
   caption_dlg_impl::on_init_dialog();
   for (int id : {IDC_LEARN_ALLOW_ONCE, IDC_LEARN_BLOCK_ONCE, IDC_LEARN_DEFAULT})
     if (HWND control = GetDlgItem(window, id)) ShowWindow(control, SW_HIDE);
-  // Editing the site's rules needs the site dialog of the settings sheet,
-  // which this module does not have yet.
-  if (HWND edit_host = GetDlgItem(window, IDC_LEARN_EDIT_HOST)) EnableWindow(edit_host, FALSE);
   SetWindowTextA(window, load(IDS_HOST_RULE_ASSISTANT).c_str());
   set_item_text(IDC_LEARN_ALLOW, load(IDS_HOST_ALLOW));
   set_item_text(IDC_LEARN_BLOCK, load(IDS_HOST_BLOCK));
@@ -71,6 +69,7 @@ LRESULT host_learning_dlg::on_command(WPARAM wparam) {
   const int id = LOWORD(wparam);
   if (id == IDOK) {
     // The choice is kept here and applied after the dialog, under the settings' lock.
+    if (IsDlgButtonChecked(window, IDC_LEARN_EDIT_HOST) == BST_CHECKED && !edit_rules()) return 1;
     allow = IsDlgButtonChecked(window, IDC_LEARN_ALLOW) == BST_CHECKED;
     end_dialog(IDOK);
     return 1;
@@ -82,6 +81,21 @@ LRESULT host_learning_dlg::on_command(WPARAM wparam) {
   return 0;
 }
 
+bool host_learning_dlg::edit_rules() {
+  auto entry = std::make_unique<host_config>();
+  entry->set_host(site.c_str(), false);
+  for (int item = 0; item < kItemCount; ++item) entry->set_state(item, item_state::use_default);
+  std::unique_ptr<host_config> reference;
+  {
+    const auto held = plugin.settings.hold();
+    reference = std::make_unique<host_config>(plugin.settings.web);
+  }
+  // No lock while the site dialog shows.
+  if (!edit_site(window, *entry, reference.get())) return false;
+  custom = std::move(entry);
+  return true;
+}
+
 bool host_learning_dlg::post_invoke() {
   trace_log::write(kTrace, "[host_learnig] %08X post_invoke", static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)));
   const int state = allow ? item_state::permit : item_state::block;
@@ -89,9 +103,14 @@ bool host_learning_dlg::post_invoke() {
   host_config* entry = plugin.settings.sites.find(site.c_str());
   if (!entry) entry = plugin.settings.sites.add_site(site.c_str());
   if (entry) {
-    for (int item = 0; item < kItemCount; ++item) entry->set_state(item, state);
-    trace_log::write(kTrace, "[host learn] %08X answer (%s/%d)->%s", request_id, site.c_str(), state,
-                     entry->get_name() ? entry->get_name() : "");
+    const char* name = entry->get_name() ? entry->get_name() : "";
+    if (custom) {
+      for (int item = 0; item < kItemCount; ++item) entry->set_state(item, custom->get_state(item));
+      trace_log::write(kTrace, "[host learn] %08X answer (%s/custom)->%s", request_id, site.c_str(), name);
+    } else {
+      for (int item = 0; item < kItemCount; ++item) entry->set_state(item, state);
+      trace_log::write(kTrace, "[host learn] %08X answer (%s/%d)->%s", request_id, site.c_str(), state, name);
+    }
     plugin.push_host_rules(*entry, false);
   }
   plugin.answer_request(request_id, 0, true);

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <windows.h>
 
 #include "interfaces/host_event_record.h"
+#include "host_config.h"
 #include "interfaces/learning_item.h"
 #include "plugin_fw/ui/caption_dlg_impl.h"
 
@@ -91,4 +93,10 @@ class host_learning_dlg : public learning_dlg_base {
 
   LRESULT on_init_dialog() override;
   LRESULT on_command(WPARAM wparam) override;
+
+ private:
+  // The site dialog on a new entry; false when it was cancelled.
+  bool edit_rules();
+  // The states chosen in the site dialog ("&Edit Rules For Host"), if any.
+  std::unique_ptr<host_config> custom;
 };

@@ -117,11 +117,14 @@ void learning_dlg_base::place_and_raise() {
     RECT current, desktop;
     GetWindowRect(window, &current);
     GetClientRect(GetDesktopWindow(), &desktop);
-    const RECT r = fitted(kept, current, desktop);
-    // The normal place and the show command; minimized and maximized
-    // windows sit where the layer puts them.
-    SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    if (show == SW_SHOWMINIMIZED || show == SW_SHOWMAXIMIZED) ShowWindow(window, show);
+    WINDOWPLACEMENT p{};
+    p.length = sizeof p;
+    p.flags = WPF_RESTORETOMAXIMIZED | WPF_SETMINPOSITION;
+    p.showCmd = static_cast<UINT>(show);
+    p.ptMinPosition = {min_x, min_y};
+    p.ptMaxPosition = {max_x, max_y};
+    p.rcNormalPosition = fitted(kept, current, desktop);
+    SetWindowPlacement(window, &p);
   }
   SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   if (IsIconic(window)) ShowWindow(window, SW_RESTORE);

@@ -3,6 +3,8 @@
 // comma-separated child lists. Every function takes the file as a full path.
 #pragma once
 
+#include <vector>
+
 #include <windows.h>
 
 #include "base/list.h"
@@ -40,6 +42,10 @@ bool ini_write_section_version(const char* section, const ini_section_version* i
 // Appends one ini_value per "name=value" line; lines without "=" and lines
 // beginning with ";" are skipped. The whole section is read, however long.
 bool ini_read_section(const char* section, const char* file, ini_value_list& list);
+// The section's lines as the profile call gives them, for a caller that
+// walks them in place: each ended by a NUL, the whole by a second NUL; read
+// whole, however long. A null section or file gives an empty block.
+std::vector<char> ini_read_section_text(const char* section, const char* file);
 // Writes every pair in list order; false when a write failed.
 bool ini_write_section_values(const char* section, const char* file, const ini_value_list& list);
 // data: "name=value" texts each ended by a NUL, the whole ended by a second

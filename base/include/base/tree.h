@@ -70,6 +70,19 @@ class tree_base {
     return true;
   }
 
+  // Fills an empty tree, balanced and without a comparison, with values
+  // already in walk order: each key belongs after the one before it and
+  // none are equal. key_of gives a value's key. False (nothing taken) when
+  // the tree is not empty.
+  template <class KeyOf>
+  bool build_in_order(V* values, int32_t n, KeyOf key_of) {
+    if (root || n < 0) return false;
+    int height;
+    root = build_range(values, 0, n, nullptr, key_of, height);
+    count = n;
+    return true;
+  }
+
   // Deletes every node; values stay with whoever else holds them.
   void clear() { destroy_all(false); }
   // Releases every value, then deletes its node.
@@ -82,6 +95,27 @@ class tree_base {
   }
 
  private:
+  // The middle value at the top, each half below it: heights differ by at
+  // most one.
+  template <class KeyOf>
+  static Node* build_range(V* values, int32_t lo, int32_t hi, Node* parent, KeyOf& key_of, int& height) {
+    if (lo >= hi) {
+      height = 0;
+      return nullptr;
+    }
+    const int32_t mid = lo + (hi - lo) / 2;
+    Node* n = new Node{};
+    n->value = std::move(values[mid]);
+    n->key = key_of(n->value);
+    if constexpr (has_parent<Node>) n->parent = parent;
+    int first, second;
+    n->child[0] = build_range(values, lo, mid, n, key_of, first);
+    n->child[1] = build_range(values, mid + 1, hi, n, key_of, second);
+    n->balance = static_cast<signed char>(second - first);
+    height = (first > second ? first : second) + 1;
+    return n;
+  }
+
   static void release_value(V& old, const V* replacement) {
     if constexpr (has_release_fn<Release>) {
       // Storing the value a key already holds must not free it.

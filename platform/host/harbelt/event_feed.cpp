@@ -1,4 +1,4 @@
-// The feed's event lines (web, conn-end) and the person's dialog lines.
+// The feed's event lines (web, conn-end), the host's site names and the person's dialog lines.
 #include "event_feed.h"
 
 #include <cstdlib>
@@ -51,6 +51,8 @@ bool event_feed::run(const std::string& verb, std::istringstream& rest, const st
     ran = run_connection_end(rest);
   else if (verb == "dialog")
     ran = run_dialog(rest);
+  else if (verb == "site-names")
+    ran = run_site_names();
   else
     return false;
   if (!ran) hb::host::record_call("feed: cannot run \"" + line + "\"");
@@ -63,6 +65,8 @@ bool event_feed::run_web(std::istringstream& rest) {
   unsigned long id = 0, number = 0;
   if (!number_of(request, 0xFFFFFFFFul, id) || !number_of(code, 0xFF, number) || text.empty()) return false;
   host.requests.add(static_cast<uint32_t>(id), text);
+  // The sites the host has seen are what "Add Site" offers.
+  host.site_names.add(text);
   deliver(kWebCategory, static_cast<uint8_t>(number), static_cast<uint32_t>(id), first, second);
   return true;
 }
@@ -73,6 +77,14 @@ bool event_feed::run_connection_end(std::istringstream& rest) {
   unsigned long id = 0, number = 0;
   if (!number_of(request, 0xFFFFFFFFul, id) || !number_of(code, 0xFF, number)) return false;
   deliver(kConnectionCategory, static_cast<uint8_t>(number), static_cast<uint32_t>(id), {}, {});
+  return true;
+}
+
+bool event_feed::run_site_names() {
+  std::string names;
+  for (void* at = host.site_names.first(); at; at = host.site_names.next(at))
+    names += (names.empty() ? "" : ", ") + std::string(host.site_names.text(at));
+  hb::host::record_call("site-names -> " + names);
   return true;
 }
 

@@ -3,8 +3,10 @@
 //
 //   web <request> <code> <text> [<first> [<second>]]
 //       the request's text is registered with the request-information
-//       service; command 20 (category 6, now as the event time, the two
-//       texts after the record) goes to every loaded plug-in
+//       service and added to the site names; command 20 (category 6, now
+//       as the event time, the two texts after the record) goes to every
+//       loaded plug-in
+//   site-names             the site names seen so far, journaled
 //   conn-end <id> <code>   command 20 of category 3 about connection id
 //   dialog <control id> [<text>]
 //       what a person does in the next modal dialog: a click, or the
@@ -43,6 +45,7 @@ class event_feed {
   bool run_web(std::istringstream& rest);
   bool run_connection_end(std::istringstream& rest);
   bool run_dialog(std::istringstream& rest);
+  bool run_site_names();
   void deliver(uint8_t category, uint8_t code, uint32_t request_id, const std::string& first,
                const std::string& second);
   // Wakes the host's loop to look at settled() again.

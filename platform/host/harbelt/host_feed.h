@@ -10,8 +10,8 @@
 //   unload <plugin>           code 8 to the others, then its end commands
 //   load <plugin>             a plug-in unloaded before: its start commands,
 //                             then code 7 to the others
-//   web, conn-end, dialog     the host's events and the person's dialogs
-//                             (event_feed.h)
+//   web, conn-end, dialog,    the host's events, its site names and the
+//   site-names                person's dialogs (event_feed.h)
 //
 // A plug-in is named by its file name, its short name or its title (any
 // case). Empty lines and lines beginning with '#' are skipped.

@@ -56,13 +56,41 @@ void host_config::reset_states_to_defaults() {
     if (table[i].allowed_count > 0) states[i] = table[i].default_state;
 }
 
+namespace {
+
+// Per item, the state each code character gives (-1: not allowed), so that
+// a settings file of many sites is read without a search per character.
+struct code_map {
+  int8_t state[kItemCount][256];
+
+  explicit code_map(const item_record* table) {
+    std::memset(state, -1, sizeof state);
+    for (int i = 0; i < kItemCount; ++i)
+      for (int s = 0; s < table[i].allowed_count; ++s)
+        state[i][static_cast<unsigned char>(table[i].allowed[s]->code)] =
+            static_cast<int8_t>(table[i].allowed[s]->value);
+  }
+};
+
+const code_map& code_map_of(bool global) {
+  static const code_map global_map(item_table(true)), site_map(item_table(false));
+  return global ? global_map : site_map;
+}
+
+}  // namespace
+
+host_config::host_config(const char* site, const char* state_code) {
+  if (site) name.assign(without_prefix(site));
+  parse_state_code(state_code);
+}
+
 void host_config::parse_state_code(const char* text) {
   const item_record* table = get_item_table();
+  const code_map& codes = code_map_of(global != 0);
   for (int i = 0; i < kItemCount; ++i) {
     states[i] = table[i].default_state;
     if (!text || !*text) continue;
-    for (int s = 0; s < table[i].allowed_count; ++s)
-      if (table[i].allowed[s]->code == *text) states[i] = table[i].allowed[s]->value;
+    if (const int8_t state = codes.state[i][static_cast<unsigned char>(*text)]; state >= 0) states[i] = state;
     ++text;
   }
 }

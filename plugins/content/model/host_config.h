@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/compare.h"
 #include "base/string.h"
@@ -16,6 +17,8 @@
 class host_config : public serializable_object {
  public:
   host_config() = default;
+  // A site entry: as set_host(site, false) followed by parse_state_code.
+  host_config(const char* site, const char* state_code);
   host_config(const host_config& other);
   host_config& operator=(const host_config&) = delete;
   virtual ~host_config() = default;
@@ -104,6 +107,10 @@ class host_list : public serializable_object {
   // case) is freed and replaced. An entry whose name is not acceptable is
   // freed and refused (null).
   host_config* insert(host_config* config);
+  // Takes the entries over as insert would one by one, in their order (a
+  // later name replaces an earlier one of the same name); into an empty
+  // list at once, sorted. Their names must be acceptable.
+  void insert_all(std::vector<host_config*>& fresh);
   // A new site entry with default states, or null for a refused name.
   host_config* add_site(const char* name);
   host_config* find(const char* name) const;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/compare.h"
 #include "base/ini.h"
@@ -57,20 +58,25 @@ struct reserved_values {
   }
 };
 
-// One read of the section: the sites, later duplicates replacing earlier
-// ones, and the reserved keys' values (pointing into lines).
-void read_sites(site_settings& settings, const ini_value_list& lines, reserved_values& reserved) {
-  for (auto* n = lines.first; n; n = n->next) {
-    const char* key = n->data->name.c_str();
-    if (*key == '_') {
-      reserved.take(key, n->data->value.c_str());
-      continue;
+// One pass over the section's text, in place (each '=' becomes the key's
+// end): the sites (into sites when given), and the reserved keys' values,
+// pointing into the text. A key no rule or file line could carry again is
+// dropped.
+void read_lines(std::vector<host_config*>* sites, std::vector<char>& text, reserved_values& reserved) {
+  for (char* line = text.data(); *line;) {
+    const size_t length = std::strlen(line);
+    char* next = line + length + 1;
+    if (auto* eq = static_cast<char*>(std::memchr(line, '=', length)); eq && *line != ';') {
+      *eq = '\0';
+      if (*line == '_') {
+        reserved.take(line, eq + 1);
+      } else if (sites && is_acceptable_site_name(line)) {
+        sites->push_back(new host_config(line, eq + 1));
+      } else if (sites) {
+        trace_log::write(nullptr, "[active_content] site skipped '%s'", line);
+      }
     }
-    auto* config = new host_config();
-    config->set_host(key, false);
-    config->parse_state_code(n->data->value.c_str());
-    // A key no rule or file line could carry again is dropped here.
-    if (!settings.sites.insert(config)) trace_log::write(nullptr, "[active_content] site skipped '%s'", key);
+    line = next;
   }
 }
 
@@ -165,14 +171,16 @@ void load_settings_ini(site_settings& settings, const char* path, bool& converte
   const auto held = settings.hold();
   converted = !read_value(kOldSection, "Enabled", path).empty();
   if (converted) convert_older_layout(settings, path);
-  ini_value_list lines;
-  ini_read_section(kSection, path, lines);
+  std::vector<char> text = ini_read_section_text(kSection, path);
   reserved_values reserved;
   if (converted) {
-    for (auto* n = lines.first; n; n = n->next) reserved.take(n->data->name.c_str(), n->data->value.c_str());
+    read_lines(nullptr, text, reserved);
   } else {
     settings.sites.reset();
-    read_sites(settings, lines, reserved);
+    std::vector<host_config*> sites;
+    sites.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\0')));
+    read_lines(&sites, text, reserved);
+    settings.sites.insert_all(sites);
     settings.web.parse_state_code(reserved.web ? reserved.web : "");
     settings.mail.parse_state_code(reserved.mail ? reserved.mail : "");
   }

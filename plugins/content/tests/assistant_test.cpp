@@ -1,8 +1,8 @@
 // contentguard.hfp's rule assistants on the stand-in host's queue thread,
 // driven as a person would: the answer each path gives (once), the rule it
 // pushes and the settings it keeps, the refused Cancel, DisableDefaultOK,
-// the host assistant, the kept placement, and the dialogs ended from the
-// host's thread at stop without an answer.
+// the host assistant with its site dialog, the kept placement, and the
+// dialogs ended from the host's thread at stop without an answer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -175,6 +175,16 @@ void ContentguardAssistants::each_path_answers_once_and_keeps_what_was_chosen() 
        "2311111131111", {"Host Rule Assistant", "Host Rule Assistant"}},
       {"a listed site's host question is answered at once", 24, "h.example", false, {}, 0, true, 0, false,
        "h.example", "3333333333333", "2311111131111", {}},
+      // The site dialog runs inside the assistant's own turn: OK is posted.
+      {"the host assistant's own rules, after a cancelled site dialog", 24, "e.example", false,
+       {{action::click, 1020},
+        {action::command, IDOK},
+        {action::click, IDCANCEL},
+        {action::command, IDOK},
+        {action::click, IDOK}},
+       0, true, 1, true, "e.example", "0000000000000", "2311111131111",
+       {"Host Rule Assistant", "Host Rule Assistant", "Edit Properties for E.EXAMPLE", "Host Rule Assistant",
+        "Edit Properties for E.EXAMPLE"}},
   };
   size_t seen = 0;
   journal_since(seen, "");
@@ -212,15 +222,22 @@ void ContentguardAssistants::the_placement_is_kept_and_brought_inside_the_deskto
   const int width = numbers[7] - numbers[5], height = numbers[8] - numbers[6];
   RECT desktop;
   GetClientRect(GetDesktopWindow(), &desktop);
+  char kept_maximized[96];
+  std::snprintf(kept_maximized, sizeof kept_maximized, "3 (30, 40) (-1, -1), (100, 120, %d,%d)", 100 + width,
+                120 + height);
   const struct {
     const char* what;
     std::string placement;
-    RECT expected;  // empty: where the dialog manager put it
+    RECT expected;
+    std::string kept_after;  // "": not checked
   } cases[] = {
-      {"as kept", "1 (-1, -1) (-1, -1), (100, 120, 101,121)", {100, 120, 100 + width, 120 + height}},
+      {"as kept", "1 (-1, -1) (-1, -1), (100, 120, 101,121)", {100, 120, 100 + width, 120 + height}, ""},
       {"past the bottom right", "1 (-1, -1) (-1, -1), (5000, 6000, 5001,6001)",
-       {desktop.right - 1 - width, desktop.bottom - 1 - height, desktop.right - 1, desktop.bottom - 1}},
-      {"at the top left", "1 (-1, -1) (-1, -1), (0, -50, 1,1)", {1, 1, 1 + width, 1 + height}},
+       {desktop.right - 1 - width, desktop.bottom - 1 - height, desktop.right - 1, desktop.bottom - 1}, ""},
+      {"at the top left", "1 (-1, -1) (-1, -1), (0, -50, 1,1)", {1, 1, 1 + width, 1 + height}, ""},
+      // Placed minimized, then restored to be seen: maximized, and the
+      // minimized position kept for the next time.
+      {"kept minimized", "2 (30, 40) (-1, -1), (100, 120, 101,121)", desktop, kept_maximized},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -232,6 +249,9 @@ void ContentguardAssistants::the_placement_is_kept_and_brought_inside_the_deskto
     EXPECT_EQ(someone.first_rect.top, c.expected.top);
     EXPECT_EQ(someone.first_rect.right, c.expected.right);
     EXPECT_EQ(someone.first_rect.bottom, c.expected.bottom);
+    if (!c.kept_after.empty()) {
+      EXPECT_EQ(ini_value(host_ini, "Windows", "ActiveContentLearning"), c.kept_after);
+    }
   }
 }
 

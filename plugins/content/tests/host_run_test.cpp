@@ -113,7 +113,8 @@ TEST(ContentguardInHost, StartsLoadsTogglesAndStopsAsJournaled) {
 
 // The host's filter reports and asks through the feed: counted events land
 // in "web_log" (read by an ODBC client), a question is answered once from
-// the feed's click, and the site's rule and settings are kept.
+// the feed's click, the site's rule and settings are kept, and the sites
+// seen become the host's site names.
 TEST(ContentguardInHost, WebEventsAreLoggedAndAQuestionIsAnsweredFromTheFeed) {
   namespace fs = std::filesystem;
   const std::string folder = hbtest::make_temp_dir("host") + "/";
@@ -129,7 +130,8 @@ TEST(ContentguardInHost, WebEventsAreLoggedAndAQuestionIsAnsweredFromTheFeed) {
                                         "web 7 1 pop.example window\n"
                                         "conn-end 7 2\n"
                                         "web 9 16 js.example\n"
-                                        "dialog 1\n";
+                                        "dialog 1\n"
+                                        "site-names\n";
   const fs::path before = fs::current_path();
   fs::current_path(folder);
   hbtest::running_program host;
@@ -137,16 +139,19 @@ TEST(ContentguardInHost, WebEventsAreLoggedAndAQuestionIsAnsweredFromTheFeed) {
                          hbtest::this_environment()));
   ASSERT_EQ(host.wait(), 0) << host.output();
   fs::current_path(before);
-  std::vector<std::string> answers, pushed;
+  std::vector<std::string> answers, pushed, names;
   std::istringstream journal(hbtest::read_file(hbtest::root_dir() + "/harbelt.log"));
   for (std::string line; std::getline(journal, line);) {
     if (line.rfind("engine_service answer", 0) == 0) answers.push_back(line);
+    if (line.rfind("site-names ->", 0) == 0) names.push_back(line);
     if (line.rfind("engine_service send_record 6 22 ", 0) == 0 && line.find("6a732e6578616d706c65") != std::string::npos)
       pushed.push_back(line);
   }
   // Request 9, flag 1, allow.
   EXPECT_EQ(answers, std::vector<std::string>{"engine_service answer 2128 12 090000000100000001000000"});
   EXPECT_EQ(pushed.size(), 1u);
+  // Each site the requests named, once, for "Add Site".
+  EXPECT_EQ(names, std::vector<std::string>{"site-names -> www.site.example, pop.example, js.example"});
   char line[64] = {};
   GetPrivateProfileStringA("host_list", "js.example", "", line, sizeof line, (folder + "harbelt.ini").c_str());
   EXPECT_STREQ(line, "0000000010000");
