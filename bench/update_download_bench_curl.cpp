@@ -39,4 +39,3 @@ bool plain_http_download(int port, const std::string& local) {
   CloseHandle(file);
   return ok;
 }
-

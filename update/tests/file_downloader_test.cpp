@@ -6,6 +6,8 @@
 #include <fstream>
 #include <set>
 
+#include <commctrl.h>
+
 #include "transfer_fixture.h"
 #include "update/core/error_list.h"
 #include "update/settings/engine_settings.h"
@@ -92,7 +94,8 @@ TEST(UpdateSession, NoDialFailsTheCheckAndKeepsTheSession) {
   std::string trace;
   for (const error_entry& e : error_entries()) trace += e.text + "\n";
   EXPECT_NE(trace.find("disconnected, dial it"), std::string::npos) << trace;
-  EXPECT_NE(trace.find("[-] Internet connection not found, dialing is disabled"), std::string::npos);
+  EXPECT_NE(trace.find("[-] Internet connection not found, dialing is disabled"),
+            std::string::npos);
   EXPECT_NE(internet_session(), nullptr);
   EXPECT_TRUE(open_internet());
 }
@@ -124,9 +127,9 @@ TEST_F(FileDownloader, FetchesTheDescriptionAndTwoArchivesNewestFirst) {
   ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(log[0].rfind("GET /update/b.zip?tmp={", 0), 0u) << log[0];
   EXPECT_EQ(log[2].rfind("GET /update/update.qus?tmp={", 0), 0u) << log[2];
-  for (const char* line : {"} HTTP/1.0\r\n", "\r\nCache-Control: no-store\r\n",
-                           "\r\nPragma: no-cache\r\n", "\r\nUser-Agent: Quellor Update 2.7.5421.0807\r\n",
-                           "\r\nHost: updates.test\r\n"})
+  for (const char* line :
+       {"} HTTP/1.0\r\n", "\r\nCache-Control: no-store\r\n", "\r\nPragma: no-cache\r\n",
+        "\r\nUser-Agent: Quellor Update 2.7.5421.0807\r\n", "\r\nHost: updates.test\r\n"})
     EXPECT_NE(log[1].find(line), std::string::npos) << line << " in " << log[1];
   ASSERT_FALSE(reports_.empty());
   EXPECT_EQ(reports_.back().status, 5);
@@ -153,6 +156,62 @@ TEST_F(FileDownloader, ALocalFileOfTheRightSizeIsKept) {
   EXPECT_FALSE(d.add_task(std::string(300, 'n').c_str(), nullptr, 100, nullptr));
   ASSERT_TRUE(d.add_task("../../x/b.zip", nullptr, 100, nullptr));
   EXPECT_STREQ(d.tasks.front().local_path, local("b.zip").c_str());
+}
+
+TEST_F(FileDownloader, InInstallModeAQueuedFileIsACriticalError) {
+  current_run().mode = 2;
+  file_downloader d;
+  ASSERT_TRUE(d.add_task("a.zip", nullptr, 100, nullptr));
+  ASSERT_TRUE(has_critical_error());
+  EXPECT_EQ(error_entries().back().text,
+            "!File " + local("a.zip") + " was not downloaded, it is fatal in /install mode");
+}
+
+// What a page does with a report: text, error list and progress control.
+LRESULT CALLBACK record_progress(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == PBM_SETRANGE || message == PBM_SETPOS) {
+    auto* seen = reinterpret_cast<std::vector<std::pair<UINT, LPARAM>>*>(
+        GetWindowLongPtrA(window, GWLP_USERDATA));
+    seen->emplace_back(message, message == PBM_SETPOS ? LPARAM(wparam) : lparam);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+TEST_F(FileDownloader, ShowReportFillsTheTextTheErrorListAndTheProgress) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = record_progress;
+  wc.lpszClassName = "progress_recorder";
+  RegisterClassA(&wc);
+  HWND progress = CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                  nullptr, nullptr, nullptr);
+  std::vector<std::pair<UINT, LPARAM>> seen;
+  SetWindowLongPtrA(progress, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&seen));
+  HWND text = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                              nullptr, nullptr);
+  http_report r;
+  r.flags = report_set | report_string_id | report_range | report_position;
+  r.string_id = 151;
+  r.range_low = 0;
+  r.range_high = 640;
+  r.position = 12;
+  EXPECT_TRUE(show_report(&r, text, progress));
+  char shown[64] = {};
+  GetWindowTextA(text, shown, sizeof shown);
+  EXPECT_STREQ(shown, "Connected");
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], std::make_pair(UINT(PBM_SETRANGE), LPARAM(MAKELPARAM(0, 640))));
+  EXPECT_EQ(seen[1], std::make_pair(UINT(PBM_SETPOS), LPARAM(12)));
+  EXPECT_FALSE(has_critical_error());
+  r = http_report{};
+  r.flags = report_set | report_text;
+  r.text = "Cannot create file.";
+  r.severity = -2;
+  show_report(&r, text, nullptr);
+  EXPECT_TRUE(has_critical_error());
+  EXPECT_EQ(error_entries().back().text, "!Cannot create file.");
+  DestroyWindow(text);
+  DestroyWindow(progress);
 }
 
 TEST_F(FileDownloader, AnHtmlPageIsRefusedAndNotWritten) {
@@ -204,7 +263,8 @@ TEST_P(CutTransfer, ResumesAfterThePauseOrFailsWithOneAttempt) {
 INSTANTIATE_TEST_SUITE_P(RetryCounts, CutTransfer, ::testing::Values(1, 2));
 
 TEST_F(FileDownloader, ADescriptionOver16MiBIsRefusedAndDeleted) {
-  hbtest::write_file(served("update.qus"), std::string(file_downloader::kUnknownSizeLimit + 1, 'x'));
+  hbtest::write_file(served("update.qus"),
+                     std::string(file_downloader::kUnknownSizeLimit + 1, 'x'));
   hbtest::write_file(local("update.qus"), "old");
   start(updserver::options{});
   file_downloader d;
@@ -271,9 +331,9 @@ TEST_P(ProxyPrompt, A407IsAnsweredFromThePrompt) {
       GetPrivateProfileStringA("Proxy", "ProxyPasswd", "", stored, sizeof stored,
                                settings().settings_path.c_str());
       EXPECT_EQ(unscramble_text(stored), "Secret-9");
-      EXPECT_EQ(GetPrivateProfileIntA("Proxy", "ProxyAuthorization", 0,
-                                      settings().settings_path.c_str()),
-                1u);
+      EXPECT_EQ(
+          GetPrivateProfileIntA("Proxy", "ProxyAuthorization", 0, settings().settings_path.c_str()),
+          1u);
       EXPECT_TRUE(settings().proxy_authorization);
     } else {
       EXPECT_NE(trace.find("[SEND_REQ] user doesn't enter new password"), std::string::npos);

@@ -75,7 +75,12 @@ LRESULT CALLBACK transfer_test::window_proc(HWND window, UINT message, WPARAM wp
   switch (message) {
     case WM_TRANSFER_REPORT: {
       const auto* r = reinterpret_cast<const http_report*>(lparam);
-      seen_report seen{r->status, r->severity, r->flags, r->kind, r->position, r->string_id,
+      seen_report seen{r->status,
+                       r->severity,
+                       r->flags,
+                       r->kind,
+                       r->position,
+                       r->string_id,
                        (r->flags & report_text) && r->text ? r->text : ""};
       self->reports_.push_back(seen);
       return 0;

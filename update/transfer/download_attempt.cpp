@@ -1,9 +1,9 @@
 // One attempt of a task's download: the remote file opened, its size
 // learned, its bytes read into the local file, and the pause after a short
 // transfer.
+#include <strings.h>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "update/core/error_list.h"
 #include "update/settings/engine_settings.h"
@@ -18,7 +18,9 @@ constexpr uint32_t kPause = 30000;
 constexpr uint32_t kPauseStep = 100;
 constexpr UINT kAskReconnect = 173;
 
-bool is_ftp() { return settings().protocol == protocol_ftp; }
+bool is_ftp() {
+  return settings().protocol == protocol_ftp;
+}
 
 // An error page that a server gave instead of the file.
 bool html_block(const char* block, DWORD size) {
@@ -108,10 +110,9 @@ bool file_downloader::open_http_request(const download_task& task) {
   while (!send_request(handle, context.window)) {
     report("[DOWNLOAD_ERR] error_request");
     // A page that stops the worker waits for it and answers nothing.
-    const LRESULT answer =
-        stopping() ? 0
-                   : SendMessageA(context.window, WM_TRANSFER_ASK, kAskReconnect,
-                                  MB_YESNO | MB_ICONQUESTION);
+    const LRESULT answer = stopping() ? 0
+                                      : SendMessageA(context.window, WM_TRANSFER_ASK, kAskReconnect,
+                                                     MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES) {
       notify(-3, -2, nullptr);
       return false;
@@ -133,8 +134,8 @@ bool file_downloader::learn_size(download_task& task) {
     }
   } else {
     DWORD size = sizeof length;
-    if (!HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length,
-                        &size, nullptr)) {
+    if (!HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size,
+                        nullptr)) {
       notify(-4, -2, nullptr);
       report("[DOWNLOAD_ERR] error_getting_information");
       return false;
@@ -154,9 +155,8 @@ bool file_downloader::learn_size(download_task& task) {
     task.size = length;
     LeaveCriticalSection(&lock);
   }
-  if (task.received &&
-      InternetSetFilePointer(request, static_cast<LONG>(task.received), nullptr, FILE_BEGIN, 0) ==
-          INVALID_SET_FILE_POINTER) {
+  if (task.received && InternetSetFilePointer(request, static_cast<LONG>(task.received), nullptr,
+                                              FILE_BEGIN, 0) == INVALID_SET_FILE_POINTER) {
     notify(-17, -2, nullptr);
     report("[DOWNLOAD_ERR] error_setup_pointer");
     return false;

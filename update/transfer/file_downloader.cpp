@@ -43,8 +43,7 @@ int64_t file_size(const char* path) {
 
 }  // namespace
 
-file_downloader::file_downloader()
-    : progress_text(load_text(121)), pause_text(load_text(149)) {}
+file_downloader::file_downloader() : progress_text(load_text(121)), pause_text(load_text(149)) {}
 
 file_downloader::~file_downloader() {
   stop_thread();
@@ -63,7 +62,8 @@ bool file_downloader::add_task(const char* remote_name, const char* remote_folde
       !copy_text(task.remote_name, remote_name) ||
       !copy_text(task.remote_folder, remote_folder ? remote_folder : settings().server_dir))
     return false;
-  if (local_path_out) std::memcpy(local_path_out, task.local_path, std::strlen(task.local_path) + 1);
+  if (local_path_out)
+    std::memcpy(local_path_out, task.local_path, std::strlen(task.local_path) + 1);
   if (size && file_size(task.local_path) == size) {
     report("Local Vesrion of file %s is up to date", task.local_path);
     return false;
@@ -83,8 +83,8 @@ void file_downloader::fill_report(http_report& report) {
     const uint64_t done = downloaded, total = total_size;
     LeaveCriticalSection(&lock);
     const int percent = total ? static_cast<int>(done * 100 / total) : 0;
-    std::snprintf(report_text_, sizeof report_text_, "%s %d%% (%s)", progress_text.c_str(),
-                  percent, format_size(done));
+    std::snprintf(report_text_, sizeof report_text_, "%s %d%% (%s)", progress_text.c_str(), percent,
+                  format_size(done));
     report.flags |= report_text | report_position;
     report.position = static_cast<uint32_t>(done / 1024);
     report.text = report_text_;
@@ -112,7 +112,9 @@ void file_downloader::run_transfer() {
   LeaveCriticalSection(&lock);
 }
 
-bool file_downloader::stopping() const { return WaitForSingleObject(stop_event, 0) == WAIT_OBJECT_0; }
+bool file_downloader::stopping() const {
+  return WaitForSingleObject(stop_event, 0) == WAIT_OBJECT_0;
+}
 
 void file_downloader::close_local_file() {
   if (local_file != INVALID_HANDLE_VALUE) CloseHandle(local_file);
@@ -161,11 +163,10 @@ bool file_downloader::connect() {
   const INTERNET_PORT port = ftp ? static_cast<INTERNET_PORT>(s.port)
                                  : (s.protocol == protocol_https ? INTERNET_DEFAULT_HTTPS_PORT
                                                                  : INTERNET_DEFAULT_HTTP_PORT);
-  HINTERNET handle = InternetConnectA(internet_session(), s.server.c_str(), port,
-                                      ftp ? s.user_name.c_str() : nullptr,
-                                      ftp ? s.password.c_str() : nullptr,
-                                      ftp ? INTERNET_SERVICE_FTP : INTERNET_SERVICE_HTTP, 0,
-                                      reinterpret_cast<DWORD_PTR>(&context));
+  HINTERNET handle = InternetConnectA(
+      internet_session(), s.server.c_str(), port, ftp ? s.user_name.c_str() : nullptr,
+      ftp ? s.password.c_str() : nullptr, ftp ? INTERNET_SERVICE_FTP : INTERNET_SERVICE_HTTP, 0,
+      reinterpret_cast<DWORD_PTR>(&context));
   if (handle) {
     connection = handle;
     // A stop that came meanwhile closed nothing of this connection.
@@ -180,9 +181,9 @@ bool file_downloader::connect() {
 }
 
 bool file_downloader::open_local_file(download_task& task, uint32_t resume_at) {
-  local_file = CreateFileA(task.local_path, GENERIC_READ | GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_ARCHIVE, nullptr);
+  local_file =
+      CreateFileA(task.local_path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_ARCHIVE, nullptr);
   if (local_file == INVALID_HANDLE_VALUE) {
     notify(-14, -2, nullptr);
     report("[DOWNLOAD_ERR] error_create_file");

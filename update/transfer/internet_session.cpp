@@ -76,7 +76,9 @@ DWORD status_of(HINTERNET request) {
 }
 
 // A password is never written out, only whether one is set.
-const char* masked(const std::string& password) { return password.empty() ? "" : "********"; }
+const char* masked(const std::string& password) {
+  return password.empty() ? "" : "********";
+}
 
 void set_option_text(HINTERNET handle, DWORD option, const std::string& text) {
   InternetSetOptionA(handle, option, const_cast<char*>(text.c_str()),
@@ -85,9 +87,13 @@ void set_option_text(HINTERNET handle, DWORD option, const std::string& text) {
 
 }  // namespace
 
-HINTERNET internet_session() { return g_session; }
+HINTERNET internet_session() {
+  return g_session;
+}
 
-const detected_proxy& system_proxy_found() { return g_detected; }
+const detected_proxy& system_proxy_found() {
+  return g_detected;
+}
 
 bool proxy_entry(const char* list, const char* protocol, char* host, size_t host_size, int* port) {
   const std::string text = list ? list : "";
@@ -188,8 +194,8 @@ bool send_request(HINTERNET request, HWND window) {
     }
     if (status == HTTP_STATUS_PROXY_AUTH_REQ && credentials_set) {
       report("[SEND_REQ] password was send, but rejected by server -  ask user");
-      const LRESULT answer = SendMessageA(window, WM_TRANSFER_CREDENTIALS, status,
-                                          reinterpret_cast<LPARAM>(request));
+      const LRESULT answer =
+          SendMessageA(window, WM_TRANSFER_CREDENTIALS, status, reinterpret_cast<LPARAM>(request));
       if (answer == 2) {
         report("[SEND_REQ] user doesn't enter new password");
         return false;

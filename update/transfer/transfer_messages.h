@@ -34,7 +34,7 @@ struct http_report {
   uint32_t range_high = 0;
   uint32_t position = 0;  // the downloader's kilobytes
   uint32_t string_id = 0;
-  int32_t severity = 0;   // -1 error, -2 critical error
+  int32_t severity = 0;  // -1 error, -2 critical error
 };
 
 // What the session's status callback receives as a connection's context:

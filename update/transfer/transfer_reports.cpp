@@ -22,10 +22,14 @@ struct callback_text {
   UINT id;
 };
 constexpr callback_text kCallbackTexts[] = {
-    {INTERNET_STATUS_RESOLVING_NAME, 110},        {INTERNET_STATUS_NAME_RESOLVED, 154},
-    {INTERNET_STATUS_CONNECTING_TO_SERVER, 112},  {INTERNET_STATUS_CONNECTED_TO_SERVER, 151},
-    {INTERNET_STATUS_CLOSING_CONNECTION, 150},    {INTERNET_STATUS_CONNECTION_CLOSED, 152},
-    {INTERNET_STATUS_REDIRECT, 155},              {INTERNET_STATUS_INTERMEDIATE_RESPONSE, 153},
+    {INTERNET_STATUS_RESOLVING_NAME, 110},
+    {INTERNET_STATUS_NAME_RESOLVED, 154},
+    {INTERNET_STATUS_CONNECTING_TO_SERVER, 112},
+    {INTERNET_STATUS_CONNECTED_TO_SERVER, 151},
+    {INTERNET_STATUS_CLOSING_CONNECTION, 150},
+    {INTERNET_STATUS_CONNECTION_CLOSED, 152},
+    {INTERNET_STATUS_REDIRECT, 155},
+    {INTERNET_STATUS_INTERMEDIATE_RESPONSE, 153},
 };
 
 }  // namespace
@@ -35,7 +39,9 @@ HINSTANCE transfer_strings() {
   return owner ? owner->resource_instance : nullptr;
 }
 
-WPARAM next_report_number() { return ++g_report_number; }
+WPARAM next_report_number() {
+  return ++g_report_number;
+}
 
 void CALLBACK transfer_status_callback(HINTERNET, DWORD_PTR context, DWORD status, LPVOID, DWORD) {
   const auto* target = reinterpret_cast<const transfer_context*>(context);
