@@ -1,11 +1,16 @@
-// bench-libs: update_core hb_updserver
-// A 64 MiB archive over the corporate update protocol from the update
-// server's stand-in on loopback: the engine's update_client against a
-// baseline client that sends the same download calls (10240-byte chunks, one
-// round trip each) over plain blocking sockets and writes the same file. The
-// round trip per chunk is in both, so the ratio shows the client's own cost.
+// bench-libs: update_core hb_updserver curl
+// A 64 MiB archive from the update server's stand-in on loopback.
+// Corporate protocol: the engine's update_client against a baseline client
+// that sends the same download calls (10240-byte chunks, one round trip
+// each) over plain blocking sockets and writes the same file. The round trip
+// per chunk is in both, so the ratio shows the client's own cost.
+// HTTP: the engine's file_downloader (its worker, the Internet functions,
+// 1024-byte reads and its reports to a window) against a plain libcurl easy
+// handle that fetches the same file and writes it in 1024-byte writes.
 #include <benchmark/benchmark.h>
+#include <hb_testing.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -19,7 +24,13 @@
 #include "interfaces/corporate_update_protocol.h"
 #include "update/corporate/update_client.h"
 #include "update/settings/engine_settings.h"
+#include "update/transfer/file_downloader.h"
+#include "update/transfer/internet_session.h"
 #include "updserver.h"
+
+// The HTTP baseline, in a file of its own: libcurl's header and the
+// platform's socket header do not meet.
+bool plain_http_download(int port, const std::string& local);
 
 namespace {
 
@@ -95,20 +106,29 @@ bool plain_download(int port, const char* name, const std::string& local) {
   return ok;
 }
 
-void BM_CorporateDownload(benchmark::State& state) {
+// The served folder with "big.zip" (also as "update/big.zip"); its path.
+std::string served_folder() {
   char temp[MAX_PATH] = {};
   GetTempPathA(sizeof temp, temp);
   const std::string folder = std::string(temp) + "served";
   CreateDirectoryA(folder.c_str(), nullptr);
-  {
-    std::string bytes(kFileSize, '\0');
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + (i >> 12));
-    HANDLE file = CreateFileA((folder + "/big.zip").c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, 0, nullptr);
+  CreateDirectoryA((folder + "/update").c_str(), nullptr);
+  std::string bytes(kFileSize, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + (i >> 12));
+  for (const char* name : {"/big.zip", "/update/big.zip"}) {
+    HANDLE file = CreateFileA((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                              nullptr);
     DWORD written = 0;
     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     CloseHandle(file);
   }
+  return folder;
+}
+
+void BM_CorporateDownload(benchmark::State& state) {
+  char temp[MAX_PATH] = {};
+  GetTempPathA(sizeof temp, temp);
+  const std::string folder = served_folder();
   updserver::options o;
   o.folder = folder;
   o.http_port = -1;
@@ -148,6 +168,77 @@ void BM_CorporateDownload(benchmark::State& state) {
   state.counters["MiB_per_s"] = 64 / best[0];
 }
 BENCHMARK(BM_CorporateDownload)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+LRESULT CALLBACK answer_reports(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  return message == WM_TRANSFER_REPORT ? 0 : DefWindowProcA(window, message, wparam, lparam);
+}
+
+// The engine's download as the update type page runs it: the worker reports
+// to a window of this thread, which answers while it waits.
+bool engine_http_download(HWND window, const std::string& local) {
+  DeleteFileA(local.c_str());
+  file_downloader downloader;
+  if (!downloader.add_task("big.zip", nullptr, kFileSize, nullptr)) return false;
+  downloader.window_to_notify = window;
+  if (!downloader.start_thread()) return false;
+  HANDLE worker = downloader.thread;
+  MSG msg;
+  while (MsgWaitForMultipleObjects(1, &worker, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0)
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  downloader.stop_thread();
+  return downloader.downloaded == kFileSize;
+}
+
+void BM_HttpDownload(benchmark::State& state) {
+  char temp[MAX_PATH] = {};
+  GetTempPathA(sizeof temp, temp);
+  const std::string folder = served_folder();
+  updserver::options o;
+  o.folder = folder;
+  updserver::server server;
+  std::string reason;
+  if (!server.start(o, reason)) return state.SkipWithError(reason.c_str());
+  const int port = server.bound().http;
+  HbInternetConnectTo("updates.test:80", ("127.0.0.1:" + std::to_string(port)).c_str());
+  engine_settings& s = settings();
+  s.write_log = false;
+  s.server = "updates.test";
+  s.server_dir = "/update";
+  s.download_dir = std::string(temp);
+  s.protocol = protocol_http;
+  s.auto_proxy = false;
+  s.use_proxy = false;
+  if (!open_internet() || !apply_proxy_settings()) return state.SkipWithError("no session");
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = answer_reports;
+  wc.lpszClassName = "bench_report_window";
+  RegisterClassA(&wc);
+  HWND window = CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                nullptr, nullptr, nullptr);
+  const std::string local = std::string(temp) + "big.zip";
+  bool failed = false;
+  auto engine = [&] {
+    return benchblocks::seconds_of([&] {
+      if (!engine_http_download(window, local)) failed = true;
+    });
+  };
+  auto baseline = [&] {
+    return benchblocks::seconds_of([&] {
+      if (!plain_http_download(port, local)) failed = true;
+    });
+  };
+  std::array<double, 2> best{};
+  for (auto _ : state) {
+    best = benchblocks::best_of<2>(kRounds, {engine, baseline});
+    state.SetIterationTime(best[0]);
+  }
+  DestroyWindow(window);
+  if (failed) return state.SkipWithError("a download failed");
+  // Throughput ratio: the engine's against the baseline's.
+  benchblocks::report(state, best[1] / best[0], "baseline_MiB_per_s", 64 / best[1], 0.5);
+  state.counters["MiB_per_s"] = 64 / best[0];
+}
+BENCHMARK(BM_HttpDownload)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

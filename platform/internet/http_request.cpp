@@ -91,10 +91,11 @@ BOOL send(request& r) {
   r.sent = true;
   r.reading_started = false;
   if (DWORD error = pump(r, answered)) return fail(error, FALSE);
+  // The answer came: a body that broke off since (a small one can end
+  // within the same wait) is for the reads to report, after its bytes.
+  if (r.t.headers_complete && r.t.status != 0) return TRUE;
   if (DWORD error = error_of(r.t)) return fail(error, FALSE);
-  if (!r.t.headers_complete || r.t.status == 0)
-    return fail(ERROR_HTTP_INVALID_SERVER_RESPONSE, FALSE);
-  return TRUE;
+  return fail(ERROR_HTTP_INVALID_SERVER_RESPONSE, FALSE);
 }
 
 BOOL give_text(const std::string& text, LPVOID buffer, LPDWORD length) {

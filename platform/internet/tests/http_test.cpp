@@ -290,3 +290,27 @@ TEST(internet_state, connected_state_and_dialling_come_from_the_test_hooks) {
 
 }  // namespace
 }  // namespace inettest
+
+namespace inettest {
+namespace {
+
+// However soon the cut comes, the send succeeds and the reads give the bytes
+// that came before they fail.
+TEST_F(internet_test, a_body_cut_short_is_read_up_to_the_cut_then_fails) {
+  updserver::options o;
+  o.faults["/update/file.bin"] = {updserver::fault::cut, 3000, ""};
+  start(o);
+  open_session();
+  open_request("/update/file.bin");
+  ASSERT_TRUE(HttpSendRequestA(request_, nullptr, 0, nullptr, 0));
+  EXPECT_EQ(status(), 200u);
+  std::string got;
+  char buf[1024];
+  DWORD n = 0;
+  while (InternetReadFile(request_, buf, sizeof buf, &n) && n) got.append(buf, n);
+  EXPECT_TRUE(got == body_.substr(0, 3000)) << got.size();
+  EXPECT_FALSE(InternetReadFile(request_, buf, sizeof buf, &n));
+}
+
+}  // namespace
+}  // namespace inettest
