@@ -5,6 +5,7 @@
 // user's changes with an assistant's made meanwhile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -310,6 +311,8 @@ TEST_F(ContentguardSheet, TheSiteDialogShowsTheDefaultsAndCommitsOnOk) {
   bool popups_enabled = true;
   LRESULT hit = 0;
   std::vector<bool> legend;
+  bool vertical_bar = false;
+  std::vector<bool> selected_setting;
   dialog_steps steps({{"Edit Properties for A.EXAMPLE", [&](HWND dialog) {
                          HWND tree = GetDlgItem(dialog, 1002);
                          auto group = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
@@ -322,6 +325,19 @@ TEST_F(ContentguardSheet, TheSiteDialogShowsTheDefaultsAndCommitsOnOk) {
                              SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(group)));
                          SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
                          for (int id = 102; GetDlgItem(dialog, id); ++id) texts.push_back(title_of(GetDlgItem(dialog, id)));
+                         {
+                           // JavaScript's own setting stays blue on the highlighted row.
+                           SetFocus(tree);
+                           RECT row{}, column{}, client{};
+                           std::memcpy(&row, &item, sizeof item);
+                           SendMessageA(tree, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&row));
+                           SendMessageA(GetDlgItem(dialog, 101), HDM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&column));
+                           GetClientRect(tree, &client);
+                           const RECT setting{column.left, row.top, std::min(column.right, client.right), row.bottom};
+                           hbtest::repaint(tree);
+                           selected_setting = {hbtest::has_color(tree, setting, GetSysColor(COLOR_HIGHLIGHT)),
+                                               hbtest::has_color(tree, setting, COLORREF{0x00FF0000})};
+                         }
                          for (int i = 0; i < 3; ++i)
                            item = reinterpret_cast<HTREEITEM>(
                                SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)));
@@ -341,8 +357,10 @@ TEST_F(ContentguardSheet, TheSiteDialogShowsTheDefaultsAndCommitsOnOk) {
                          RECT client{}, above{};
                          GetClientRect(tree, &client);
                          GetWindowRect(header, &above);
-                         // The vertical bar the rows brought narrowed the first column too.
-                         columns.push_back(std::to_string(client.right - 83));
+                         // The first column was sized once, before the rows brought their vertical bar.
+                         const bool bar = (GetWindowLongPtrA(tree, GWL_STYLE) & WS_VSCROLL) != 0;
+                         columns.push_back(std::to_string(client.right + (bar ? GetSystemMetrics(SM_CXVSCROLL) : 0) - 83));
+                         vertical_bar = bar;
                          hit = SendMessageA(tree, WM_NCHITTEST, 0, MAKELPARAM(above.left + 5, above.top + 5));
                          // The legend's words, hidden behind the information box, keep their colours.
                          for (const auto& [id, colour] : {std::pair{1044, COLORREF{0x00FF0000}}, {1045, COLORREF{0x808080}}}) {
@@ -363,6 +381,8 @@ TEST_F(ContentguardSheet, TheSiteDialogShowsTheDefaultsAndCommitsOnOk) {
   ASSERT_EQ(columns.size(), 3u);
   EXPECT_EQ(columns[0], "Feature " + columns[2]);
   EXPECT_EQ(columns[1], "Setting 80");
+  EXPECT_TRUE(vertical_bar);
+  EXPECT_EQ(selected_setting, (std::vector<bool>{true, true}));
   EXPECT_EQ(hit, HTTRANSPARENT);
   EXPECT_EQ(legend, (std::vector<bool>{true, true}));
   EXPECT_EQ(host.rules.calls, (std::vector<std::string>{"clear 9", "*", "@mail", "a.example", "b.example"}));
@@ -497,7 +517,7 @@ TEST_F(ContentguardSheet, TheSettingsTreeSelectsWithEitherButtonAndScrollsToItsL
   void* site = ac->find_or_create_host_config("a.example", false);
   std::vector<std::string> seen;
   SCROLLINFO before{}, after{};
-  int header_moved = 0, scrolled = 0, width = 0;
+  int header_moved = 0, scrolled = 0, width = 0, width_at_attach = 0;
   g_tree_notes.clear();
   dialog_steps steps({{"Edit Properties for A.EXAMPLE", [&](HWND dialog) {
                          HWND tree = GetDlgItem(dialog, 1002);
@@ -529,7 +549,9 @@ TEST_F(ContentguardSheet, TheSettingsTreeSelectsWithEitherButtonAndScrollsToItsL
                          GetScrollInfo(tree, SB_HORZ, &before);
                          RECT client{};
                          GetClientRect(tree, &client);
+                         // The columns were sized before the rows brought their vertical bar.
                          width = client.right;
+                         if (GetWindowLongPtrA(tree, GWL_STYLE) & WS_VSCROLL) width_at_attach = width + GetSystemMetrics(SM_CXVSCROLL);
                          RECT first{}, place{};
                          SendMessageA(header, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
                          GetWindowRect(header, &place);
@@ -550,8 +572,9 @@ TEST_F(ContentguardSheet, TheSettingsTreeSelectsWithEitherButtonAndScrollsToItsL
   EXPECT_TRUE(steps.all_done());
   EXPECT_EQ(seen, (std::vector<std::string>{"ActiveX", "Cookies"}));
   EXPECT_EQ(g_tree_notes, (std::vector<std::pair<UINT, UINT_PTR>>{{static_cast<UINT>(NM_DBLCLK), 1002}}));
-  // The range ends at the "Setting" column's right edge, 3 short of the client's.
-  EXPECT_EQ(before.nMax + 1, width - 3);
+  // The range ends at the "Setting" column's right edge, 3 short of the
+  // client's at attach, and so reaches under the vertical bar.
+  EXPECT_EQ(before.nMax + 1, width_at_attach - 3);
   EXPECT_EQ(after.nMax, before.nMax + 100);
   EXPECT_EQ(scrolled, after.nMax + 1 - width);
   EXPECT_EQ(header_moved, scrolled);

@@ -90,18 +90,6 @@ void header_tree_ctrl::update_range() {
   place_header();
 }
 
-void header_tree_ctrl::fit_first_column() {
-  RECT client{};
-  GetClientRect(window, &client);
-  if (!user_sized && header_window) {
-    HDITEMA width{};
-    width.mask = HDI_WIDTH;
-    width.cxy = std::max(0, static_cast<int>(client.right) - kFirstLess);
-    SendMessageA(header_window, HDM_SETITEMA, 0, reinterpret_cast<LPARAM>(&width));
-  }
-  update_range();
-}
-
 void header_tree_ctrl::repaint_from(int column) {
   int left = 0, right = 0;
   if (!column_edges(column, left, right)) left = 0;
@@ -147,7 +135,6 @@ LRESULT header_tree_ctrl::tree_header_ctrl::on_reflected_notify(NMHDR* header, i
     width.cxy = change->pitem->cxy;
     SendMessageA(window, HDM_SETITEMA, static_cast<WPARAM>(change->iItem), reinterpret_cast<LPARAM>(&width));
   }
-  owner.user_sized = true;
   owner.update_range();
   owner.repaint_from(change->iItem);
   if (handled) *handled = 0;  // the header goes on tracking
@@ -204,8 +191,10 @@ LRESULT header_tree_ctrl::process_message(UINT message, WPARAM wparam, LPARAM lp
   }
   if ((message == WM_SIZE || message == WM_HSCROLL) && header_window) {
     const LRESULT result = win_impl::process_message(message, wparam, lparam);
-    if (message == WM_SIZE) fit_first_column();
-    place_header();
+    if (message == WM_SIZE)
+      update_range();  // places the header too
+    else
+      place_header();
     return result;
   }
   if (message == WM_RBUTTONDOWN) select_at(lparam);

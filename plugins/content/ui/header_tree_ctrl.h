@@ -20,9 +20,7 @@ class header_tree_ctrl : public win_impl {
 
   ~header_tree_ctrl() override;
   // Subclasses the tree and puts the header with its two columns over it:
-  // the first as wide as the client area less 83, the second 80. The first
-  // keeps to that rule as the client area changes (a vertical bar coming or
-  // going) until the user sizes a column.
+  // the first as wide as the client area less 83, the second 80.
   bool attach_with_header(HWND tree, const char* first, const char* second);
   // The left and right edges of a column in the tree's client coordinates,
   // scrolling included; false without a header or column.
@@ -62,7 +60,6 @@ class header_tree_ctrl : public win_impl {
   void make_fonts();
   void place_header();
   void update_range();
-  void fit_first_column();
   void repaint_from(int column);
   void paint_cells(NMTVCUSTOMDRAW* draw);
   // Selects the item under a client point; false over no item.
@@ -70,7 +67,6 @@ class header_tree_ctrl : public win_impl {
   tree_header_ctrl header_object{*this};
   HWND header_window = nullptr;
   int header_height = 0;
-  bool user_sized = false;
   HFONT normal_font = nullptr;
   HFONT bold_font = nullptr;
 };

@@ -219,7 +219,7 @@ void host_config_ctrl::enable(bool on) {
   for (HWND button : choices) EnableWindow(button, on && is_enabled(selected_record() ? selected_record()->item : 0));
 }
 
-void host_config_ctrl::get_cell(const NMTVCUSTOMDRAW& request, LPARAM data, int column, cell& out) {
+void host_config_ctrl::get_cell(const NMTVCUSTOMDRAW&, LPARAM data, int column, cell& out) {
   if (data < 0 || static_cast<size_t>(data) >= records.size()) return;
   const node_record& record = records[static_cast<size_t>(data)];
   if (column == 0) {
@@ -229,8 +229,6 @@ void host_config_ctrl::get_cell(const NMTVCUSTOMDRAW& request, LPARAM data, int 
   out.text.clear();
   if (record.item < 0) return;
   out.text = setting_text(record.item);
-  // A highlighted row keeps its own text colour, readable on the highlight.
-  if (request.clrTextBk != GetSysColor(COLOR_WINDOW)) return;
   if (!is_enabled(record.item) || config->get_state(record.item) == item_state::use_default)
     out.text_colour = kGray;
   else if (reference)
