@@ -58,5 +58,7 @@ int store_ads_ini(const ads_settings& settings, const char* path);
 std::string escape_keyword(const char* keyword);
 // One token of a keyword line, unescaped; a "%" that starts no escape stays.
 std::string unescape_keyword(const char* token, size_t length);
+// The same where the token stands; answers the keyword's length.
+size_t unescape_keyword_in_place(char* token, size_t length);
 // The same into out, whose buffer is kept.
 void unescape_keyword_into(const char* token, size_t length, std::string& out);
