@@ -114,11 +114,14 @@ class ads_view : public harbelt_std_plugin_impl,
   // The menu toggles: flips the switch, withdraws and pushes, stores.
   int toggle(uint8_t& flag);
   void set_pane_texts();
-  HMENU node_menu();
+  HMENU node_menu() override;
+  HICON node_icon(int size) override;
+  std_node_names names();
   void close_pane();
 
   void* config_object = nullptr;
   HMENU menu = nullptr;  // menu 110, whose first submenu the host shows
+  _string title;  // the title names() hands out
 };
 
 // The module's one plug-in object, or null.

@@ -20,6 +20,7 @@
 #include "interfaces/serializable_object.h"
 #include "interfaces/unit_test.h"
 #include "plugin_fw/storage/rule_storage_mem.h"
+#include "std_plugin_module.h"
 
 namespace {
 
@@ -38,30 +39,9 @@ struct quiet_host : harbelt_core {
   bool allowed = true;
 };
 
-class BannerguardModule : public ::testing::Test {
+class BannerguardModule : public std_plugin_module {
  protected:
-  void SetUp() override {
-    module = LoadLibraryA((hbtest::out_dir() + "/bannerguard.hfp").c_str());
-    ASSERT_NE(module, nullptr);
-    auto entry = reinterpret_cast<get_harbelt_plugin_fn>(
-        reinterpret_cast<void (*)()>(GetProcAddress(module, "get_harbelt_plugin")));
-    ASSERT_NE(entry, nullptr);
-    plugin = entry();
-    ASSERT_NE(plugin, nullptr);
-  }
-  void TearDown() override {
-    if (plugin) {
-      EXPECT_EQ(plugin->release(), 0u);
-    }
-    if (module) FreeLibrary(module);
-  }
-  int send(int code, void* data = nullptr, int kind = 0) {
-    return plugin->command(plugin_command_set, code, data, kind);
-  }
-  int menu(uint32_t id) { return send(plugin_command::menu_command, &id); }
-
-  HMODULE module = nullptr;
-  harbelt_plugin* plugin = nullptr;
+  BannerguardModule() : std_plugin_module("bannerguard.hfp") {}
 };
 
 TEST_F(BannerguardModule, ReportsItsIdentityAndInformation) {
