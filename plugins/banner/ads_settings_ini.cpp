@@ -121,16 +121,6 @@ std::string read_string(const char* section, const char* key, const char* def, c
   return buffer;
 }
 
-// A name that can stand as one line of a section and read back the same.
-bool fits_a_line(const char* name) {
-  if (name[0] == '[' || name[0] == ';') return false;
-  for (const char* p = name; *p; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c <= 0x20 || c == 0x7F) return false;
-  }
-  return true;
-}
-
 // The escape at in, a "%" followed by room bytes of its token: "%%" and "%"
 // with two hexadecimal digits give one byte, a lone "%" stays.
 char take_escape(const char*& in, size_t room) {
@@ -180,6 +170,19 @@ void load_sizes(ads_settings& settings, const char* path, section_reader& reader
 }
 
 }  // namespace
+
+bool trusted_server_fits(const char* name) {
+  if (!name || !name[0] || name[0] == '[' || name[0] == ';') return false;
+  for (const char* p = name; *p; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c <= 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
+bool keyword_fits(const char* keyword) {
+  return keyword && keyword[0] && strnlen(keyword, kMaxKeyword + 1) <= kMaxKeyword;
+}
 
 std::string escape_keyword(const char* keyword) {
   std::string out;
@@ -246,7 +249,7 @@ int load_ads_ini(ads_settings& settings, const char* path) {
       static_cast<int32_t>(GetPrivateProfileIntA(kAds, "BlockType", settings.BlockType, path));
   string_list_ex::refill trusted(settings.trusted_servers);
   reader.for_each_line(kTrustedSection, path, [&](const char* line) {
-    if (fits_a_line(line))
+    if (trusted_server_fits(line))
       trusted.append(line, std::strlen(line));
     else
       trace_log::write(nullptr, "[ads_view] trusted server '%s' skipped", line);
@@ -307,7 +310,7 @@ void store_trusted_servers(const ads_settings& settings, const char* path) {
   delete_section(kTrustedSection, path);
   std::string data;
   for (auto* n = settings.trusted_servers.first; n; n = n->next) {
-    if (!fits_a_line(n->data)) {
+    if (!trusted_server_fits(n->data)) {
       trace_log::write(nullptr, "[ads_view] trusted server '%s' cannot be a line: not written",
                        n->data);
       continue;

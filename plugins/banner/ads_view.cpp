@@ -81,6 +81,7 @@ void* ads_view::query_interface(const GUID& id) {
   if (id == IID_event_description) return static_cast<event_description*>(&events);
   if (id == IID_harbelt_plugin_storage) return static_cast<serializable_object*>(&storage);
   if (id == IID_harbelt_plugin_cfg_provider) return static_cast<harbelt_plugin_cfg_provider*>(this);
+  if (id == IID_ads_int2 || id == IID_ads_int) return static_cast<ads_int2*>(&service);
   return nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ads_service.h"
 #include "ads_settings.h"
 #include "base/tree.h"
 #include "harbelt_std_plugin_impl.h"
@@ -91,6 +92,12 @@ class ads_view : public harbelt_std_plugin_impl,
   harbelt_data2* get_log_service() override { return get_data_engine(); }
   HINSTANCE get_resource_instance() override;
 
+  // The settings sheet on its keywords or sizes page, and the trusted sites
+  // dialog, run modally over parent; non-zero when the user ended it with OK.
+  int show_keywords_sheet(HWND parent);
+  int show_sizes_sheet(HWND parent);
+  int show_trusted_sites(HWND parent);
+
   void set_config(void* object) override { config_object = object; }
   void* get_config() override { return config_object; }
 
@@ -105,6 +112,8 @@ class ads_view : public harbelt_std_plugin_impl,
   event_descr_impl events;
   pending_blocks pending;
   main_wnd trash_target;
+  // The service other plug-ins fetch (both ads identifiers).
+  ads_service service{*this};
 
  protected:
   ~ads_view() override;

@@ -43,9 +43,21 @@ int ads_view::clear_rules() {
   return clear_ads_rules(get_engine_service());
 }
 
-// The settings sheet comes with the settings pages; until then the sheet
-// answers as a cancelled one does.
+// The settings sheet and the trusted sites dialog come with the settings
+// pages; until then each answers as a cancelled one does.
 int ads_view::open_properties(int) {
+  return 0;
+}
+
+int ads_view::show_keywords_sheet(HWND) {
+  return 0;
+}
+
+int ads_view::show_sizes_sheet(HWND) {
+  return 0;
+}
+
+int ads_view::show_trusted_sites(HWND) {
   return 0;
 }
 

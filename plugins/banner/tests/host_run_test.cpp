@@ -38,7 +38,8 @@ std::string hex(const std::string& text) {
   return out;
 }
 
-TEST(BannerguardInHost, SettingsRulesTogglesAndBlocksAsJournaled) {
+// A folder holding the host and the plug-in, as the installation does.
+std::string host_folder() {
   namespace fs = std::filesystem;
   const std::string folder = hbtest::make_temp_dir("host") + "/";
   for (const char* name : {"harbelt", "engine.dll", "hb_data.dll", "hb_data.en", "libplatform.so",
@@ -46,8 +47,19 @@ TEST(BannerguardInHost, SettingsRulesTogglesAndBlocksAsJournaled) {
     const fs::path from = fs::path(hbtest::out_dir()) / name;
     if (fs::exists(from)) fs::copy_file(from, fs::path(folder) / name);
   }
+  return folder;
+}
+
+std::vector<std::string> environment_now() {
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+  return environment;
+}
+
+TEST(BannerguardInHost, SettingsRulesTogglesAndBlocksAsJournaled) {
+  namespace fs = std::filesystem;
+  const std::string folder = host_folder();
+  const std::vector<std::string> environment = environment_now();
   std::ofstream(folder + "harbelt.ini")
       << "[Ads]\nHtmlSections=AdBannerHtmlStrings\nBlockType=0\n"
          "[AdBannerHtmlStrings]\nbanner, ad%20server\n"
@@ -150,6 +162,54 @@ TEST(BannerguardInHost, SettingsRulesTogglesAndBlocksAsJournaled) {
                            (folder + "hb_log.ini").c_str());
   EXPECT_STREQ(table, "ads_log");
   fs::current_path(before);
+}
+
+// The browser plug-in manager's calls through the service, as the feed's "ads" lines make them:
+// in memory until commit, then stored and pushed; a dialog refused by the host.
+TEST(BannerguardInHost, TheServiceChangesReachTheHostAtCommit) {
+  namespace fs = std::filesystem;
+  const std::string folder = host_folder();
+  std::ofstream(folder + "feed.txt") << "ads trust Good.Example\n"
+                                        "ads trust GOOD.example\n"
+                                        "ads trusted good.EXAMPLE\n"
+                                        "ads keyword popup\n"
+                                        "ads size 120 600\n"
+                                        "deny-changes on\n"
+                                        "ads open\n"
+                                        "deny-changes off\n"
+                                        "ads commit\n";
+  const fs::path before = fs::current_path();
+  fs::current_path(folder);
+  std::filesystem::remove(hbtest::root_dir() + "/harbelt.log");
+  hbtest::running_program host;
+  ASSERT_TRUE(host.start(
+      {folder + "harbelt", "--count", "1", "--plugin", "bannerguard.hfp", "--feed", "feed.txt"},
+      environment_now()));
+  ASSERT_EQ(host.wait(), 0) << host.output();
+  fs::current_path(before);
+  // From the first "ads" answer on: the answers, the stores (the plug-in fetching the host's
+  // configuration storage) and the new entries' rules.
+  std::vector<std::string> calls;
+  std::istringstream in(hbtest::read_file(hbtest::root_dir() + "/harbelt.log"));
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("ads ", 0) == 0 || line.rfind("query 5 ", 0) == 0 ||
+        line == "engine_service keyword \"popup\"" || line == "engine_service banner_size 120 600")
+      calls.push_back(line);
+    else if (line.rfind("get_plugin configuration service", 0) == 0 && !calls.empty())
+      calls.push_back("store");
+  }
+  const std::vector<std::string> expected = {
+      "ads trust -> 1", "ads trust -> 0", "ads trusted -> 1", "ads keyword -> 1",
+      "ads size -> 1", "query 5 -> 0", "ads open -> 0",
+      // commit: stored, then withdrawn and pushed with the new entries
+      "store", "engine_service banner_size 120 600", "engine_service keyword \"popup\"",
+      "ads commit -> 1",
+      // the host's stop stores once more
+      "store"};
+  EXPECT_EQ(calls, expected) << host.output();
+  const std::string ini = hbtest::read_file(folder + "harbelt.ini");
+  EXPECT_NE(ini.find("[AdTrustedServers]\ngood.example\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("popup"), std::string::npos) << ini;
 }
 
 }  // namespace
