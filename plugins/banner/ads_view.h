@@ -33,7 +33,12 @@ class ads_stat_view : public stat_view {
 
 // The hidden window that links dropped on the browser bar's trash can
 // reach ("trashmessagetarget").
-class main_wnd : public win_impl {};
+class main_wnd : public win_impl {
+ public:
+  LRESULT process_message(UINT message, WPARAM wparam, LPARAM lparam) override;
+};
+
+struct ad_drop;
 
 // One keyword block waiting for its request's picture: the event's texts,
 // its code and the low half of its time.
@@ -100,6 +105,10 @@ class ads_view : public harbelt_std_plugin_impl,
 
   void set_config(void* object) override { config_object = object; }
   void* get_config() override { return config_object; }
+
+  // A link dropped on the trash can: with the host's permission, the user
+  // confirms the keyword, which then blocks at once and is stored.
+  void take_dropped_link(const ad_drop& drop);
 
   // Counts one block and, when the log can be written, logs it.
   void log_block(uint32_t reason, const char* details, const char* keyword, uint32_t time_low,

@@ -1,10 +1,19 @@
 // Resource identifiers of the banner blocker module (bannerguard.hfp): its
-// strings, menu and icon. The pane's texts keep the small ids the
+// strings, menu, icons and dialogs. The pane's texts keep the small ids the
 // statistics pane's texts have in every plug-in of this kind.
 #pragma once
 
 #define IDI_BANNERGUARD 1
 #define IDR_AD_MENU 110
+#define IDD_AD_TRASHCAN 105
+#define IDI_AD_TRASHCAN 108
+
+// "Ad Trashcan"
+#define IDC_TRASH_PROMPT 8000
+#define IDC_TRASH_LINE 1020
+#define IDC_TRASH_WHOLE 1014
+#define IDC_TRASH_PORTION 1015
+#define IDC_TRASH_PORTION_TEXT 1019
 
 #define IDS_PANE_ACTION 6
 #define IDS_PANE_COUNT 7

@@ -4,6 +4,7 @@
 // nothing, and a size block is logged.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -210,6 +211,92 @@ TEST(BannerguardInHost, TheServiceChangesReachTheHostAtCommit) {
   const std::string ini = hbtest::read_file(folder + "harbelt.ini");
   EXPECT_NE(ini.find("[AdTrustedServers]\ngood.example\n"), std::string::npos) << ini;
   EXPECT_NE(ini.find("popup"), std::string::npos) << ini;
+}
+
+// The host held up with the plug-in and a feed, until the test ends it.
+class held_host {
+ public:
+  held_host(const std::string& folder, const std::string& feed, const std::string& last_line)
+      : folder(folder) {
+    std::ofstream(folder + "feed.txt") << feed;
+    before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    std::filesystem::remove(hbtest::root_dir() + "/harbelt.log");
+    started = host.start({folder + "harbelt", "--count", "1", "--hold", "--plugin",
+                          "bannerguard.hfp", "--feed", "feed.txt"},
+                         environment_now()) &&
+              host.read_until("feed " + last_line);
+  }
+  ~held_host() { std::filesystem::current_path(before); }
+  // hbdrop as the browser bar runs it; its exit code.
+  int drop(const std::vector<std::string>& args) {
+    hbtest::running_program tool;
+    std::vector<std::string> command = {hbtest::out_dir() + "/hbdrop"};
+    command.insert(command.end(), args.begin(), args.end());
+    if (!tool.start(command, environment_now())) return -1;
+    return tool.wait();
+  }
+  int stop() {
+    host.send_signal(SIGINT);
+    return host.wait();
+  }
+  // The journal's lines that begin with one of the prefixes.
+  std::vector<std::string> journal(const std::vector<std::string>& prefixes) const {
+    std::vector<std::string> lines;
+    std::istringstream in(hbtest::read_file(hbtest::root_dir() + "/harbelt.log"));
+    for (std::string line; std::getline(in, line);)
+      for (const std::string& p : prefixes)
+        if (line.rfind(p, 0) == 0) {
+          lines.push_back(line);
+          break;
+        }
+    return lines;
+  }
+
+  std::string folder;
+  std::filesystem::path before;
+  hbtest::running_program host;
+  bool started = false;
+};
+
+// Links dropped on the trash can by hbdrop, a third process: the user's answers in "Ad Trashcan"
+// come from the feed. Confirmed keywords block at once and are stored; a repeated one adds
+// nothing; a section without a NUL is read to its end; an oversized one is ignored.
+TEST(BannerguardInHost, DroppedLinksBecomeKeywordsOnceConfirmed) {
+  held_host h(host_folder(),
+              "dialog 1\ndialog 1\ndialog 1\n"
+              "dialog 1015\ndialog 1019 edited.example\ndialog 1\n"
+              "deny-changes off\n",
+              "deny-changes off");
+  ASSERT_TRUE(h.started) << h.host.output();
+  EXPECT_EQ(h.drop({"  http://ads.example/banner/ \r\nsecond line"}), 0);
+  EXPECT_EQ(h.drop({"http://ads.example/banner/"}), 0);
+  EXPECT_EQ(h.drop({"--bare", "mail@https://bare.example/x/"}), 0);
+  EXPECT_EQ(h.drop({"http://third.example/"}), 0);
+  EXPECT_EQ(h.drop({"--size", "600000"}), 0);
+  EXPECT_EQ(h.stop(), 0) << h.host.output();
+  const std::vector<std::string> keywords = h.journal({"engine_service keyword "});
+  const std::vector<std::string> expected = {
+      "engine_service keyword \"ads.example/banner\"",
+      "engine_service keyword \"ads.example/banner\"", "engine_service keyword \"bare.example/x\"",
+      "engine_service keyword \"ads.example/banner\"", "engine_service keyword \"bare.example/x\"",
+      "engine_service keyword \"edited.example\""};
+  EXPECT_EQ(keywords, expected) << h.host.output();
+  EXPECT_EQ(h.journal({"query 5 "}).size(), 4u);
+  const std::string ini = hbtest::read_file(h.folder + "harbelt.ini");
+  EXPECT_NE(ini.find("[AdBannerHtmlStrings]\nads.example/banner, bare.example/x, edited.example\n"),
+            std::string::npos)
+      << ini;
+}
+
+// A settings lock of the host holds for the trash can: no dialog, nothing added.
+TEST(BannerguardInHost, ARefusedChangeShowsNoTrashcanDialog) {
+  held_host h(host_folder(), "deny-changes on\n", "deny-changes on");
+  ASSERT_TRUE(h.started) << h.host.output();
+  EXPECT_EQ(h.drop({"http://ads.example/"}), 0);
+  EXPECT_EQ(h.stop(), 0) << h.host.output();
+  EXPECT_EQ(h.journal({"query 5 "}), std::vector<std::string>{"query 5 -> 0"});
+  EXPECT_TRUE(h.journal({"engine_service keyword \"ads.example\""}).empty());
 }
 
 }  // namespace
