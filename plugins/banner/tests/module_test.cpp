@@ -20,6 +20,7 @@
 #include "interfaces/serializable_object.h"
 #include "interfaces/unit_test.h"
 #include "plugin_fw/storage/rule_storage_mem.h"
+#include "dialog_answers.h"
 #include "std_plugin_module.h"
 
 namespace {
@@ -99,12 +100,15 @@ TEST_F(BannerguardModule, TheNodeMenuChecksTheSwitchesAndTogglesThemWhenAllowed)
   EXPECT_TRUE(state_of(4025));
   host.allowed = true;
   host.queries.clear();
-  EXPECT_EQ(menu(4024), 1);  // the sheet answers as cancelled
+  dialog_answers person;
+  EXPECT_EQ(menu(4024), 1);  // also when the sheet is cancelled
   EXPECT_EQ(host.queries,
             (std::vector<int>{host_query::may_change_settings, host_query::parent_window}));
   EXPECT_EQ(menu(4999), 0);
   int parent = 0;
   EXPECT_EQ(send(plugin_command::open_properties, &parent), 1);
+  // The menu's parent, the host's answer 0x55, is no window: only the second sheet shows.
+  EXPECT_EQ(person.titles, std::vector<std::string>{"Ads Properties"});
   plugin_item_info info;
   char text[16] = {}, key[2] = {}, help[32] = "topic:";
   info.mask = item_info_mask::display_text | item_info_mask::key_name | item_info_mask::state |

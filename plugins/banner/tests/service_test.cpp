@@ -15,7 +15,10 @@
 #include "interfaces/harbelt_ids.h"
 #include "interfaces/harbelt_plugin.h"
 #include "interfaces/host_services.h"
+#include "dialog_answers.h"
+#include "plugin_fw/storage/rule_storage_mem.h"
 #include "std_plugin_module.h"
+#include "string_list_ex.h"
 
 namespace {
 
@@ -117,6 +120,7 @@ TEST_F(BannerguardService, ResetEmptiesTheListsSetsTheSwitchesAndDeletesTheImage
 TEST_F(BannerguardService, DialogsAskTheHostFirstAndARefusalShowsNothing) {
   permission_host host;
   ASSERT_EQ(send(plugin_command::attach, static_cast<harbelt_core*>(&host)), 1);
+  dialog_answers person;
   for (bool allowed : {false, true}) {
     host.allowed = allowed;
     for (int (ads_int2::*open)(HWND) : {&ads_int2::open_dialog, &ads_int2::open_sizes_dialog,
@@ -126,6 +130,80 @@ TEST_F(BannerguardService, DialogsAskTheHostFirstAndARefusalShowsNothing) {
       EXPECT_EQ(host.queries, std::vector<int>{host_query::may_change_settings});
     }
   }
+  EXPECT_EQ(person.titles,
+            (std::vector<std::string>{"Ads Properties", "Ads Properties", "Trusted Sites"}));
+  send(plugin_command::detach);
+}
+
+// The keywords as the plug-in stores them.
+std::vector<std::string> stored_keywords(harbelt_plugin* plugin) {
+  rule_storage_mem storage;
+  plugin->command(plugin_command_set, plugin_command::store_settings, &storage, 2);
+  rule_storage::section ads = nullptr;
+  storage.open_section("Ads", nullptr, &ads, storage_flag::read, nullptr);
+  string_list_ex list("AdBannerHtmlStrings");
+  list.load(&storage, ads);
+  std::vector<std::string> out;
+  for (auto* n = list.first; n; n = n->next) out.emplace_back(n->data);
+  return out;
+}
+
+HWND page_of(HWND sheet) {
+  return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+}
+
+void click(HWND dialog, int id) {
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+TEST_F(BannerguardService, CancellingTheSheetAfterEditsChangesNothing) {
+  ads->add_keyword("banner");
+  bool add_enabled = true, remove_enabled = false;
+  dialog_answers person([&](HWND sheet, const std::string&) {
+    HWND page = page_of(sheet);
+    // The same keyword in other letter case is listed already.
+    SetDlgItemTextA(page, 1047, "BANNER");
+    add_enabled = IsWindowEnabled(GetDlgItem(page, 1030));
+    remove_enabled = IsWindowEnabled(GetDlgItem(page, 1013));
+    SetDlgItemTextA(page, 1047, "other");
+    click(page, 1030);
+    click(page, 1002);
+    return false;
+  });
+  EXPECT_EQ(ads->open_dialog(nullptr), 0);
+  EXPECT_FALSE(add_enabled);
+  EXPECT_TRUE(remove_enabled);
+  EXPECT_EQ(stored_keywords(plugin), std::vector<std::string>{"banner"});
+  EXPECT_EQ(ads->get_string_block(), 1);
+}
+
+TEST_F(BannerguardService, OkKeepsWhatEnteredTheLiveListsMeanwhile) {
+  ads->add_keyword("banner");
+  dialog_answers person([&](HWND sheet, const std::string&) {
+    HWND page = page_of(sheet);
+    SetDlgItemTextA(page, 1047, "fresh");
+    click(page, 1030);
+    // A link dropped on the trash can while the sheet is open.
+    ads->add_keyword("meanwhile");
+    PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    return true;
+  });
+  EXPECT_EQ(ads->open_dialog(nullptr), 1);
+  EXPECT_EQ(stored_keywords(plugin), (std::vector<std::string>{"banner", "fresh", "meanwhile"}));
+}
+
+TEST_F(BannerguardService, TrustedSitesDropTheHttpPrefix) {
+  dialog_answers person([&](HWND dialog, const std::string&) {
+    SetDlgItemTextA(dialog, 1047, "http://Site.example");
+    click(dialog, 1030);
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    return true;
+  });
+  EXPECT_EQ(ads->open_trusted_sites_dialog(nullptr), 1);
+  EXPECT_EQ(person.titles, std::vector<std::string>{"Trusted Sites"});
+  EXPECT_TRUE(ads->is_trusted_server("site.example"));
+  EXPECT_FALSE(ads->is_trusted_server("http://Site.example"));
 }
 
 TEST_F(BannerguardService, CommitWithoutTheRuleServiceStoresAndAnswersZero) {

@@ -1,0 +1,54 @@
+// The pages of "Ads Properties": keywords, sizes and miscellaneous settings,
+// each over the sheet's working values. Used by ads_sheet.cpp and the tests.
+#pragma once
+
+#include "ads_sheet.h"
+#include "plugin_fw/sheets/page_impl.h"
+
+class htmls_page : public strings_page_impl {
+ public:
+  explicit htmls_page(ads_sheet_values& values);
+  LRESULT on_init_dialog() override;
+  LRESULT on_command(WPARAM wparam) override;
+  void update_buttons() override;
+  bool editing_enabled() override;
+  bool acceptable(const std::string& text) override { return keyword_fits(text.c_str()); }
+  string_list_ex& edited_list() override { return values.keywords; }
+  void on_apply() override;
+
+ private:
+  ads_sheet_values& values;
+};
+
+class sizes_page : public page_impl {
+ public:
+  explicit sizes_page(ads_sheet_values& values);
+  LRESULT on_init_dialog() override;
+  LRESULT on_command(WPARAM wparam) override;
+  void on_apply() override;
+
+ private:
+  void fill_list();
+  void show_selection();
+  void update_buttons();
+  // The edited size, false when an edit holds no number of 0-65535.
+  bool edited_size(uint32_t& size);
+  int find_size(uint32_t size);
+  void add_or_modify(bool modify);
+  void remove();
+
+  ads_sheet_values& values;
+  bool showing = false;
+};
+
+class misc_page : public page_impl {
+ public:
+  explicit misc_page(ads_sheet_values& values);
+  LRESULT on_init_dialog() override;
+  LRESULT on_command(WPARAM wparam) override;
+  void on_apply() override;
+
+ private:
+  ads_sheet_values& values;
+  string_list_ex trusted;  // the page's own working copy
+};
