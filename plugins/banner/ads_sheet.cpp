@@ -8,6 +8,8 @@
 #include "ads_view.h"
 #include "bannerguard_ids.h"
 #include "base/module.h"
+#include "interfaces/harbelt_ids.h"
+#include "interfaces/host_services.h"
 #include "plugin_fw/sheets/property_sheet_impl.h"
 
 namespace {
@@ -78,8 +80,24 @@ void merge_sheet_values(ads_settings& live, const ads_sheet_values& before,
   merge_list(live.trusted_servers, before.trusted_servers, edited.trusted_servers, true);
 }
 
+bool load_default_settings(ads_view& plugin, ads_settings& scratch) {
+  rule_storage* source = nullptr;
+  if (harbelt_core* host = plugin.get_host()) {
+    auto* service =
+        static_cast<host_config_service*>(host->get_plugin(config_service_id, config_interface_id));
+    if (service)
+      source = service->has_default_configuration() ? service->default_configuration()
+                                                    : service->configuration();
+  }
+  if (!source) source = static_cast<rule_storage*>(plugin.get_config());
+  if (!source) return false;
+  ads_settings_storage(scratch).reset();
+  return ads_settings_storage(scratch).load(source, nullptr);
+}
+
 bool run_ads_sheet(ads_view& plugin, HWND parent, int start_page) {
   ads_sheet_values before, edited;
+  edited.plugin = &plugin;
   before.take(plugin.settings);
   edited.take(plugin.settings);
   htmls_page keywords(edited);

@@ -23,7 +23,14 @@ struct ads_sheet_values {
   string_list_ex keywords;
   unsigned_list sizes;
   string_list_ex trusted_servers;
+  // The plug-in the sheet edits, for its configuration (Default).
+  ads_view* plugin = nullptr;
 };
+
+// Default: the configuration the host holds (its default one when it has
+// one) or the one handed to the plug-in, loaded into scratch; false when
+// there is none. Nothing of the plug-in changes before OK.
+bool load_default_settings(ads_view& plugin, ads_settings& scratch);
 
 // The edited values become the live settings: scalars where the user changed
 // them; each list becomes the edited list followed by the entries that

@@ -1,9 +1,12 @@
 // The keywords, sizes and miscellaneous pages of "Ads Properties" over the sheet's working values.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "ads_sheet_pages.h"
+#include "ads_view.h"
 #include "bannerguard_ids.h"
+#include "base/module.h"
 
 namespace {
 
@@ -13,6 +16,17 @@ bool checked(HWND dialog, int id) {
 
 void set_check(HWND dialog, int id, bool on) {
   CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
+}
+
+std::string module_text(UINT id) {
+  char text[256] = {};
+  LoadStringA(get_module()->resource_instance, id, text, sizeof text);
+  return text;
+}
+
+bool confirmed(HWND owner, UINT question) {
+  return MessageBoxA(owner, module_text(question).c_str(), module_text(IDS_RESET_CAPTION).c_str(),
+                     MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 }  // namespace
@@ -39,7 +53,22 @@ LRESULT htmls_page::on_command(WPARAM wparam) {
     update_buttons();
     return 0;
   }
+  if (LOWORD(wparam) == IDC_KEYWORDS_DEFAULT) {
+    reset_to_default();
+    return 0;
+  }
   return strings_page_impl::on_command(wparam);
+}
+
+// Only this page's list is taken from the configuration.
+void htmls_page::reset_to_default() {
+  if (!values.plugin || !confirmed(window, IDS_RESET_KEYWORDS)) return;
+  ads_settings scratch;
+  if (!load_default_settings(*values.plugin, scratch)) return;
+  values.keywords.assign(&scratch.keywords);
+  fill_list();
+  select_and_show(0);
+  mark_changed();
 }
 
 void htmls_page::on_apply() {
@@ -154,6 +183,7 @@ LRESULT sizes_page::on_command(WPARAM wparam) {
     case IDC_SIZE_ADD: add_or_modify(false); return 0;
     case IDC_SIZE_MODIFY: add_or_modify(true); return 0;
     case IDC_SIZE_REMOVE: remove(); return 0;
+    case IDC_SIZES_DEFAULT: reset_to_default(); return 0;
     case IDC_SIZES:
       if (code == LBN_SELCHANGE) show_selection();
       return 0;
@@ -163,6 +193,17 @@ LRESULT sizes_page::on_command(WPARAM wparam) {
       return 0;
     default: return page_impl::on_command(wparam);
   }
+}
+
+void sizes_page::reset_to_default() {
+  if (!values.plugin || !confirmed(window, IDS_RESET_SIZES)) return;
+  ads_settings scratch;
+  if (!load_default_settings(*values.plugin, scratch)) return;
+  values.sizes.assign(&scratch.sizes);
+  fill_list();
+  SendDlgItemMessageA(window, IDC_SIZES, LB_SETCURSEL, 0, 0);
+  set_modified(true);
+  show_selection();
 }
 
 void sizes_page::on_apply() {

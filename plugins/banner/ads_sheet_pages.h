@@ -17,6 +17,7 @@ class htmls_page : public strings_page_impl {
   void on_apply() override;
 
  private:
+  void reset_to_default();
   ads_sheet_values& values;
 };
 
@@ -36,6 +37,7 @@ class sizes_page : public page_impl {
   int find_size(uint32_t size);
   void add_or_modify(bool modify);
   void remove();
+  void reset_to_default();
 
   ads_sheet_values& values;
   bool showing = false;

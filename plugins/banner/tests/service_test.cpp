@@ -15,6 +15,7 @@
 #include "interfaces/harbelt_ids.h"
 #include "interfaces/harbelt_plugin.h"
 #include "interfaces/host_services.h"
+#include "interfaces/plugin_cfg_provider.h"
 #include "dialog_answers.h"
 #include "plugin_fw/storage/rule_storage_mem.h"
 #include "std_plugin_module.h"
@@ -191,6 +192,33 @@ TEST_F(BannerguardService, OkKeepsWhatEnteredTheLiveListsMeanwhile) {
   });
   EXPECT_EQ(ads->open_dialog(nullptr), 1);
   EXPECT_EQ(stored_keywords(plugin), (std::vector<std::string>{"banner", "fresh", "meanwhile"}));
+}
+
+TEST_F(BannerguardService, DefaultTakesOnlyItsPageListAndNothingBeforeOk) {
+  ads->set_string_block(0);
+  ads->add_keyword("stored");
+  rule_storage_mem configuration;
+  ASSERT_EQ(send(plugin_command::store_settings, &configuration, 2), 1);
+  static_cast<harbelt_plugin_cfg_provider*>(plugin->query_interface(IID_harbelt_plugin_cfg_provider))
+      ->set_config(static_cast<rule_storage*>(&configuration));
+  ads->reset_to_defaults();
+  ads->add_keyword("live");
+  std::vector<std::string> during;
+  dialog_answers person([&](HWND window, const std::string& title) {
+    if (title != "Ads Properties") {
+      PostMessageA(window, WM_COMMAND, IDYES, 0);
+      return true;
+    }
+    click(page_of(window), 1014);
+    during = stored_keywords(plugin);
+    PostMessageA(window, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    return true;
+  });
+  EXPECT_EQ(ads->open_dialog(nullptr), 1);
+  EXPECT_EQ(person.titles, (std::vector<std::string>{"Ads Properties", "Harbelt Firewall"}));
+  EXPECT_EQ(during, std::vector<std::string>{"live"});
+  EXPECT_EQ(stored_keywords(plugin), std::vector<std::string>{"stored"});
+  EXPECT_EQ(ads->get_string_block(), 1);
 }
 
 TEST_F(BannerguardService, TrustedSitesDropTheHttpPrefix) {
