@@ -103,6 +103,7 @@ bool run_ads_sheet(ads_view& plugin, HWND parent, int start_page) {
   htmls_page keywords(edited);
   sizes_page sizes(edited);
   misc_page misc(edited);
+  import_page files(edited, plugin.get_host(), keywords, sizes);
   const HINSTANCE instance = get_module()->resource_instance;
   property_sheet_impl sheet;
   sheet.set_caption(module_text(IDS_SHEET_TITLE).c_str());
@@ -112,6 +113,7 @@ bool run_ads_sheet(ads_view& plugin, HWND parent, int start_page) {
   sheet.add_page(keywords, instance);
   sheet.add_page(sizes, instance);
   sheet.add_page(misc, instance);
+  sheet.add_page(files, instance);
   if (sheet.run(parent) != 1) return false;
   // Links dropped and service calls during the modal run changed the live
   // settings meanwhile: they are kept beside the user's edits.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <hb_testing.h>
 
 #include "hb_test.h"
 #include "interfaces/ads_int.h"
@@ -36,6 +37,18 @@ struct permission_host : harbelt_core {
   }
   std::vector<int> queries;
   bool allowed = true;
+};
+
+// A host that hands out the process's token as the logged-on user's.
+struct token_host : permission_host {
+  int32_t query(int code, const void* in, uint32_t in_size, void* output, uint32_t size) override {
+    if (code != host_query::user_token) return permission_host::query(code, in, in_size, output, size);
+    HANDLE token = nullptr;
+    OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &token);
+    const auto value = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(token));
+    if (output && size >= 4) std::memcpy(output, &value, 4);
+    return 1;
+  }
 };
 
 class BannerguardService : public std_plugin_module {
@@ -219,6 +232,47 @@ TEST_F(BannerguardService, DefaultTakesOnlyItsPageListAndNothingBeforeOk) {
   EXPECT_EQ(during, std::vector<std::string>{"live"});
   EXPECT_EQ(stored_keywords(plugin), std::vector<std::string>{"stored"});
   EXPECT_EQ(ads->get_string_block(), 1);
+}
+
+// Export and import on the fourth page through the file dialogs, as the logged-on user whose
+// identity is given back after each.
+TEST_F(BannerguardService, ListFilesAreWrittenAndMergedAsTheUser) {
+  token_host host;
+  ASSERT_EQ(send(plugin_command::attach, static_cast<harbelt_core*>(&host)), 1);
+  ads->add_keyword("banner");
+  ads->add_size(468, 60);
+  const std::string folder = hbtest::make_temp_dir("lists");
+  const std::string exported = folder + "/out.ad", imported = folder + "/in.ad";
+  ASSERT_TRUE(hbtest::write_file(imported, "[AdsWords]\nbanner\nnew\n[AdsSizes]\n1x2\n"));
+  std::string file;
+  std::vector<bool> impersonating;
+  dialog_answers person([&](HWND window, const std::string& title) {
+    if (title == "Save As" || title == "Open") {
+      impersonating.push_back(HbThreadImpersonates() != FALSE);
+      SetDlgItemTextA(window, HB_FILEDLG_NAME, file.c_str());
+      PostMessageA(window, WM_COMMAND, IDOK, 0);
+      return true;
+    }
+    if (title == "Harbelt Firewall") {
+      PostMessageA(window, WM_COMMAND, GetDlgItem(window, IDYES) ? IDYES : IDOK, 0);
+      return true;
+    }
+    SendMessageA(window, PSM_SETCURSEL, 3, 0);
+    HWND page = page_of(window);
+    file = exported;
+    click(page, 1013);
+    file = imported;
+    click(page, 1012);
+    PostMessageA(window, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    return true;
+  });
+  EXPECT_EQ(ads->open_dialog(nullptr), 1);
+  send(plugin_command::detach);
+  EXPECT_EQ(hbtest::read_file(exported), "[AdsWords]\r\nbanner\r\n\r\n[AdsSizes]\r\n468x60\r\n");
+  EXPECT_EQ(stored_keywords(plugin), (std::vector<std::string>{"banner", "new"}));
+  EXPECT_EQ(impersonating, (std::vector<bool>{true, true}));
+  EXPECT_FALSE(HbThreadImpersonates());
+  EXPECT_EQ(ads->add_size(3, 4), 3);
 }
 
 TEST_F(BannerguardService, TrustedSitesDropTheHttpPrefix) {
