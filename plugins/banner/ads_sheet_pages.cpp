@@ -4,9 +4,11 @@
 #include <string>
 
 #include "ads_sheet_pages.h"
+#include "ads_list_files.h"
 #include "ads_view.h"
 #include "bannerguard_ids.h"
 #include "base/module.h"
+#include "user_identity.h"
 
 namespace {
 
@@ -55,6 +57,10 @@ LRESULT htmls_page::on_command(WPARAM wparam) {
   }
   if (LOWORD(wparam) == IDC_KEYWORDS_DEFAULT) {
     reset_to_default();
+    return 0;
+  }
+  if (LOWORD(wparam) == IDC_IMPORT_LIST && HIWORD(wparam) == STN_CLICKED) {
+    import_keyword_file();
     return 0;
   }
   return strings_page_impl::on_command(wparam);
@@ -193,6 +199,27 @@ LRESULT sizes_page::on_command(WPARAM wparam) {
       return 0;
     default: return page_impl::on_command(wparam);
   }
+}
+
+void htmls_page::import_keyword_file() {
+  user_identity identity(values.plugin ? values.plugin->get_host() : nullptr);
+  char name[MAX_PATH] = "adblock.ctl";
+  static constexpr char kFilter[] = "Import adblock.ctl\0*.ctl\0";
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = window;
+  ofn.lpstrFilter = kFilter;
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = name;
+  ofn.nMaxFile = sizeof name;
+  ofn.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_LONGNAMES | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+  if (!GetOpenFileNameA(&ofn)) return;
+  std::FILE* file = std::fopen(name, "rb");
+  if (!file) return;
+  import_keyword_list(file, values.keywords);
+  std::fclose(file);
+  refill();
+  mark_changed();
 }
 
 void sizes_page::reset_to_default() {

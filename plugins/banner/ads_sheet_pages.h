@@ -23,6 +23,8 @@ class htmls_page : public strings_page_impl {
 
  private:
   void reset_to_default();
+  // A click on the icon: "adblock.ctl" replaces the working keywords.
+  void import_keyword_file();
   ads_sheet_values& values;
 };
 

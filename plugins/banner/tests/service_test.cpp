@@ -275,6 +275,26 @@ TEST_F(BannerguardService, ListFilesAreWrittenAndMergedAsTheUser) {
   EXPECT_EQ(ads->add_size(3, 4), 3);
 }
 
+TEST_F(BannerguardService, AKeywordListReplacesTheWorkingKeywords) {
+  ads->add_keyword("banner");
+  const std::string list = hbtest::make_temp_dir("ctl") + "/adblock.ctl";
+  ASSERT_TRUE(hbtest::write_file(list, std::string(150, 'c') + "\r\n+skip\r\nshort\r\n"));
+  dialog_answers person([&](HWND window, const std::string& title) {
+    if (title == "Open") {
+      SetDlgItemTextA(window, HB_FILEDLG_NAME, list.c_str());
+      PostMessageA(window, WM_COMMAND, IDOK, 0);
+      return true;
+    }
+    HWND page = page_of(window);
+    SendMessageA(page, WM_COMMAND, MAKEWPARAM(8003, STN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(page, 8003)));
+    PostMessageA(window, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    return true;
+  });
+  EXPECT_EQ(ads->open_dialog(nullptr), 1);
+  EXPECT_EQ(stored_keywords(plugin), (std::vector<std::string>{std::string(99, 'c'), "short"}));
+}
+
 TEST_F(BannerguardService, TrustedSitesDropTheHttpPrefix) {
   dialog_answers person([&](HWND dialog, const std::string&) {
     SetDlgItemTextA(dialog, 1047, "http://Site.example");
