@@ -7,6 +7,7 @@
 #include "ads_list_files.h"
 #include "ads_sheet_pages.h"
 #include "bannerguard_ids.h"
+#include "file_dialog_hook.h"
 #include "base/module.h"
 #include "base/trace_log.h"
 #include "user_identity.h"
@@ -70,7 +71,9 @@ bool import_page::choose_file(bool save) {
   ofn.lpstrFile = file_name;
   ofn.nMaxFile = sizeof file_name;
   ofn.lpstrDefExt = "ad";
-  ofn.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_LONGNAMES | (save ? OFN_OVERWRITEPROMPT : 0);
+  ofn.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_LONGNAMES | OFN_ENABLEHOOK |
+              (save ? OFN_OVERWRITEPROMPT : 0);
+  ofn.lpfnHook = file_dialog_hook;
   return (save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn)) != FALSE;
 }
 

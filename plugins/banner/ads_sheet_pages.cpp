@@ -8,6 +8,7 @@
 #include "ads_view.h"
 #include "bannerguard_ids.h"
 #include "base/module.h"
+#include "file_dialog_hook.h"
 #include "user_identity.h"
 
 namespace {
@@ -212,7 +213,9 @@ void htmls_page::import_keyword_file() {
   ofn.nFilterIndex = 1;
   ofn.lpstrFile = name;
   ofn.nMaxFile = sizeof name;
-  ofn.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_LONGNAMES | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+  ofn.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_LONGNAMES | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST |
+              OFN_ENABLEHOOK;
+  ofn.lpfnHook = file_dialog_hook;
   if (!GetOpenFileNameA(&ofn)) return;
   std::FILE* file = std::fopen(name, "rb");
   if (!file) return;

@@ -279,8 +279,26 @@ TEST_F(BannerguardService, AKeywordListReplacesTheWorkingKeywords) {
   ads->add_keyword("banner");
   const std::string list = hbtest::make_temp_dir("ctl") + "/adblock.ctl";
   ASSERT_TRUE(hbtest::write_file(list, std::string(150, 'c') + "\r\n+skip\r\nshort\r\n"));
+  // The hook: the frame and its controls are subclassed, so no context menu opens from them and
+  // the frame answers help itself.
+  static int popups = 0;
+  HbSetTrackPopupMenuHandler([](HMENU, UINT, int, int, HWND, LPVOID) -> UINT { return ++popups, 0; },
+                             nullptr);
+  LRESULT help = 0;
+  bool frame_subclassed = false, name_subclassed = false;
+  auto subclassed = [](HWND w) {
+    return GetWindowLongPtrA(w, GWLP_WNDPROC) != static_cast<LONG_PTR>(GetClassLongPtrA(w, GCLP_WNDPROC));
+  };
   dialog_answers person([&](HWND window, const std::string& title) {
     if (title == "Open") {
+      HWND name = GetDlgItem(window, HB_FILEDLG_NAME);
+      frame_subclassed = subclassed(window);
+      name_subclassed = subclassed(name);
+      SendMessageA(name, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(name), MAKELPARAM(5, 5));
+      SendMessageA(name, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+      HELPINFO info{};
+      info.cbSize = sizeof info;
+      help = SendMessageA(window, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
       SetDlgItemTextA(window, HB_FILEDLG_NAME, list.c_str());
       PostMessageA(window, WM_COMMAND, IDOK, 0);
       return true;
@@ -292,7 +310,12 @@ TEST_F(BannerguardService, AKeywordListReplacesTheWorkingKeywords) {
     return true;
   });
   EXPECT_EQ(ads->open_dialog(nullptr), 1);
+  HbSetTrackPopupMenuHandler(nullptr, nullptr);
   EXPECT_EQ(stored_keywords(plugin), (std::vector<std::string>{std::string(99, 'c'), "short"}));
+  EXPECT_EQ(popups, 0);
+  EXPECT_EQ(help, TRUE);
+  EXPECT_TRUE(frame_subclassed);
+  EXPECT_TRUE(name_subclassed);
 }
 
 TEST_F(BannerguardService, TrustedSitesDropTheHttpPrefix) {
