@@ -4,10 +4,12 @@
 
 #include <windows.h>
 
+#include "ads_download_link.h"
 #include "ads_list_files.h"
 #include "ads_sheet_pages.h"
 #include "bannerguard_ids.h"
 #include "file_dialog_hook.h"
+#include "hlink_button.h"
 #include "base/module.h"
 #include "base/trace_log.h"
 #include "user_identity.h"
@@ -48,8 +50,21 @@ import_page::import_page(ads_sheet_values& values, harbelt_core* host, htmls_pag
                          sizes_page& sizes)
     : page_impl(IDD_IMPORT_PAGE), values(values), host(host), keywords(keywords), sizes(sizes) {}
 
+LRESULT import_page::on_init_dialog() {
+  page_impl::on_init_dialog();
+  HWND button = GetDlgItem(window, IDC_DOWNLOAD_LINK);
+  auto* link = new hlink_button(0, LoadCursorA(get_module()->resource_instance, MAKEINTRESOURCEA(IDC_LINK_CURSOR)));
+  if (!button || !link->attach(button, false)) delete link;
+  if (!host) {
+    ShowWindow(button, SW_HIDE);
+    ShowWindow(GetDlgItem(window, IDC_DOWNLOAD_TEXT), SW_HIDE);
+  }
+  return TRUE;
+}
+
 LRESULT import_page::on_command(WPARAM wparam) {
   switch (LOWORD(wparam)) {
+    case IDC_DOWNLOAD_LINK: open_ads_import_list(host); return 0;
     case IDC_IMPORT: import_file(); return 0;
     case IDC_EXPORT: export_file(); return 0;
     default: return page_impl::on_command(wparam);

@@ -75,6 +75,7 @@ class harbelt_core;
 class import_page : public page_impl {
  public:
   import_page(ads_sheet_values& values, harbelt_core* host, htmls_page& keywords, sizes_page& sizes);
+  LRESULT on_init_dialog() override;
   LRESULT on_command(WPARAM wparam) override;
 
  private:

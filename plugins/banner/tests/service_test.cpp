@@ -318,6 +318,46 @@ TEST_F(BannerguardService, AKeywordListReplacesTheWorkingKeywords) {
   EXPECT_TRUE(name_subclassed);
 }
 
+// A host that keeps the addresses it is asked to open.
+struct link_host : permission_host {
+  int32_t query(int code, const void* in, uint32_t in_size, void* output, uint32_t size) override {
+    if (code != host_query::open_help_link || !in || in_size < sizeof(host_query_input))
+      return permission_host::query(code, in, in_size, output, size);
+    opened.emplace_back(reinterpret_cast<const char*>(static_cast<const host_query_input*>(in)->first));
+    return 1;
+  }
+  std::vector<std::string> opened;
+};
+
+// The download link: the address kept in "hb_links.ini" beside the program; only web addresses
+// reach the host.
+TEST_F(BannerguardService, TheDownloadLinkOpensOnlyWebAddresses) {
+  link_host host;
+  ASSERT_EQ(send(plugin_command::attach, static_cast<harbelt_core*>(&host)), 1);
+  char program[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, program, sizeof program);
+  std::string links = program;
+  links = links.substr(0, links.find_last_of('/') + 1) + "hb_links.ini";
+  DeleteFileA(links.c_str());
+  for (const char* stored : {"", "javascript:alert(1)", "HTTPS://lists.example/ads"}) {
+    if (*stored) WritePrivateProfileStringA("HttpLinks", "AdsImportList", stored, links.c_str());
+    dialog_answers person([&](HWND sheet, const std::string&) {
+      SendMessageA(sheet, PSM_SETCURSEL, 3, 0);
+      click(page_of(sheet), 8016);
+      return false;
+    });
+    ads->open_dialog(nullptr);
+  }
+  char kept[256] = {};
+  GetPrivateProfileStringA("HttpLinks", "AdsImportList", "", kept, sizeof kept, links.c_str());
+  DeleteFileA(links.c_str());
+  ASSERT_EQ(host.opened.size(), 2u);
+  EXPECT_EQ(host.opened[0].rfind("https://", 0), 0u) << host.opened[0];
+  EXPECT_EQ(host.opened[1], "HTTPS://lists.example/ads");
+  EXPECT_STREQ(kept, "HTTPS://lists.example/ads");
+  send(plugin_command::detach);
+}
+
 TEST_F(BannerguardService, TrustedSitesDropTheHttpPrefix) {
   dialog_answers person([&](HWND dialog, const std::string&) {
     SetDlgItemTextA(dialog, 1047, "http://Site.example");
