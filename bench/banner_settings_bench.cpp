@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ std::string section_block(const char* section, const char* path) {
 }
 
 std::string value_of(const char* section, const char* key, const char* path) {
-  char buffer[10000] = {};
+  char buffer[10000];
   GetPrivateProfileStringA(section, key, "", buffer, sizeof buffer, path);
   return buffer;
 }
@@ -86,14 +87,20 @@ void baseline_store(const prepared_file& p, const char* path) {
   benchmark::DoNotOptimize(listed);
 }
 
-// The baseline of load: the same reads, nothing parsed.
+// The baseline of load: the same reads into one section buffer of the size
+// the reader starts with, nothing parsed or copied.
 size_t baseline_load(const prepared_file& p, const char* path) {
+  constexpr DWORD kSection = 32767;
+  const std::unique_ptr<char[]> block(new char[kSection]);
+  auto read = [&](const char* section) {
+    return GetPrivateProfileSectionA(section, block.get(), kSection, path);
+  };
   size_t bytes = value_of("Ads", "HtmlSections", path).size();
-  for (const std::string& name : p.names) bytes += section_block(name.c_str(), path).size();
-  bytes += section_block("AdBannerSizes", path).size();
+  for (const std::string& name : p.names) bytes += read(name.c_str());
+  bytes += read("AdBannerSizes");
   for (const char* key : kSwitches) bytes += value_of("Ads", key, path).size();
   bytes += GetPrivateProfileIntA("Ads", "BlockType", 1, path);
-  bytes += section_block("AdTrustedServers", path).size();
+  bytes += read("AdTrustedServers");
   return bytes;
 }
 

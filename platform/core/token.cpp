@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include <hb_testing.h>
+
 #include "core/handles.h"
 #include "win/security.h"
 
@@ -14,7 +16,11 @@ namespace {
 class token_object : public kobject {
  public:
   DWORD access = 0;
+  TOKEN_TYPE type = TokenPrimary;
 };
+
+// Each thread's impersonation; the token itself is not needed after it.
+thread_local bool t_impersonating = false;
 
 struct privilege {
   const char* name;
@@ -77,4 +83,43 @@ BOOL WINAPI AdjustTokenPrivileges(HANDLE TokenHandle, BOOL DisableAllPrivileges,
   // Success says it through the last error: every privilege was assigned.
   set_last_error(ERROR_SUCCESS);
   return TRUE;
+}
+
+BOOL WINAPI DuplicateTokenEx(HANDLE hExistingToken, DWORD dwDesiredAccess, LPSECURITY_ATTRIBUTES,
+                             SECURITY_IMPERSONATION_LEVEL ImpersonationLevel, TOKEN_TYPE TokenType,
+                             PHANDLE phNewToken) {
+  if (!phNewToken) return fail(ERROR_INVALID_PARAMETER, FALSE);
+  *phNewToken = nullptr;
+  auto source = handle_get_as<token_object>(hExistingToken);
+  if (!source) return fail(ERROR_INVALID_HANDLE, FALSE);
+  if (!(source->access & TOKEN_DUPLICATE)) return fail(ERROR_ACCESS_DENIED, FALSE);
+  if ((TokenType != TokenPrimary && TokenType != TokenImpersonation) ||
+      ImpersonationLevel < SecurityAnonymous || ImpersonationLevel > SecurityDelegation)
+    return fail(ERROR_INVALID_PARAMETER, FALSE);
+  auto token = std::make_shared<token_object>();
+  // MAXIMUM_ALLOWED, 0 and the rest alike give the source's rights.
+  token->access = dwDesiredAccess & TOKEN_ALL_ACCESS ? dwDesiredAccess & TOKEN_ALL_ACCESS : source->access;
+  token->type = TokenType;
+  HANDLE h = handle_add(token);
+  if (!h) return fail(ERROR_NOT_ENOUGH_MEMORY, FALSE);
+  *phNewToken = h;
+  return TRUE;
+}
+
+BOOL WINAPI ImpersonateLoggedOnUser(HANDLE hToken) {
+  auto token = handle_get_as<token_object>(hToken);
+  if (!token) return fail(ERROR_INVALID_HANDLE, FALSE);
+  const DWORD needed = TOKEN_QUERY | (token->type == TokenPrimary ? TOKEN_DUPLICATE : TOKEN_IMPERSONATE);
+  if ((token->access & needed) != needed) return fail(ERROR_ACCESS_DENIED, FALSE);
+  t_impersonating = true;
+  return TRUE;
+}
+
+BOOL WINAPI RevertToSelf(void) {
+  t_impersonating = false;
+  return TRUE;
+}
+
+BOOL HbThreadImpersonates(void) {
+  return t_impersonating ? TRUE : FALSE;
 }

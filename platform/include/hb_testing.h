@@ -357,6 +357,9 @@ WINBASEAPI DWORD HbDescribeEventLog(LPCSTR log, LPSTR buffer, DWORD size);
 // entries ("(A;;GA;;;SY)"). FALSE for a handle that is no such object or a
 // buffer too small.
 WINBASEAPI BOOL HbObjectDacl(HANDLE object, LPSTR buffer, DWORD size);
+// Whether the calling thread impersonates a token (ImpersonateLoggedOnUser
+// until RevertToSelf).
+WINBASEAPI BOOL HbThreadImpersonates(void);
 
 // --- Resetting the parts between tests ----------------------------------------------------
 

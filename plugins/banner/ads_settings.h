@@ -54,9 +54,19 @@ int load_ads_ini(ads_settings& settings, const char* path);
 // Rewrites the plug-in's sections of the file; 1.
 int store_ads_ini(const ads_settings& settings, const char* path);
 
+// A trusted server that can stand as a line of the settings file and read
+// back the same: not empty, no blank or control byte, not beginning with
+// "[" or ";". Only such servers enter the list.
+bool trusted_server_fits(const char* name);
+// A keyword of 1-999 bytes, the lengths the settings file reads back.
+bool keyword_fits(const char* keyword);
+constexpr uint32_t kMaxSizeSide = 0xFFFF;
+
 // The keyword escapes of the .ini lines.
 std::string escape_keyword(const char* keyword);
 // One token of a keyword line, unescaped; a "%" that starts no escape stays.
 std::string unescape_keyword(const char* token, size_t length);
+// The same where the token stands; answers the keyword's length.
+size_t unescape_keyword_in_place(char* token, size_t length);
 // The same into out, whose buffer is kept.
 void unescape_keyword_into(const char* token, size_t length, std::string& out);

@@ -1,7 +1,9 @@
 // The banner blocker's settings file: keyword sections, [AdBannerSizes], [Ads] and
 // [AdTrustedServers].
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -30,9 +32,27 @@ constexpr size_t kLineLength = 80;
 constexpr size_t kTrustedLimit = 32767;
 constexpr const char* kSwitchNames[] = {"EnableAds", "EnableSize", "EnableBlock", "CheckAdObjects"};
 
-int hex_value(char c) {
-  return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-}
+// Byte classes of a keyword line, in the order the tokenizer tests them.
+enum : uint8_t { kText, kEscapeMark, kSeparator, kLineEnd };
+
+constexpr std::array<uint8_t, 256> kLineClass = [] {
+  std::array<uint8_t, 256> table{};
+  table[','] = table[' '] = kSeparator;
+  table['%'] = kEscapeMark;
+  table[0] = kLineEnd;
+  return table;
+}();
+
+// A byte's value as a hexadecimal digit, or -1.
+constexpr std::array<int8_t, 256> kHexValue = [] {
+  std::array<int8_t, 256> table{};
+  for (int c = 0; c < 256; ++c)
+    table[c] = c >= '0' && c <= '9'   ? static_cast<int8_t>(c - '0')
+               : c >= 'a' && c <= 'f' ? static_cast<int8_t>(c - 'a' + 10)
+               : c >= 'A' && c <= 'F' ? static_cast<int8_t>(c - 'A' + 10)
+                                      : int8_t{-1};
+  return table;
+}();
 
 uint8_t* switch_field(ads_settings& s, int i) {
   uint8_t* fields[] = {&s.EnableAds, &s.EnableSize, &s.EnableBlock, &s.CheckAdObjects};
@@ -42,7 +62,8 @@ uint8_t* switch_field(ads_settings& s, int i) {
 // Reads sections whole however long, into one buffer kept between them.
 class section_reader {
  public:
-  // Calls take(line) for every line of the section, in file order.
+  // Calls take(line) for every line of the section, in file order; the
+  // line's bytes are the reader's own and may be rewritten in place.
   template <class Take>
   void for_each_line(const char* section, const char* path, Take take) {
     DWORD got = 0;
@@ -52,8 +73,7 @@ class section_reader {
       size *= 2;
       buffer.reset(new char[size]);
     }
-    for (const char* p = buffer.get(); p < buffer.get() + got && *p; p += std::strlen(p) + 1)
-      take(p);
+    for (char* p = buffer.get(); p < buffer.get() + got && *p; p += std::strlen(p) + 1) take(p);
   }
 
  private:
@@ -95,39 +115,44 @@ std::vector<std::string> listed_sections(const char* text) {
 }
 
 std::string read_string(const char* section, const char* key, const char* def, const char* path) {
-  std::vector<char> buffer(10000);
-  GetPrivateProfileStringA(section, key, def, buffer.data(), static_cast<DWORD>(buffer.size()),
-                           path);
-  return buffer.data();
+  char buffer[10000];
+  buffer[0] = '\0';
+  GetPrivateProfileStringA(section, key, def, buffer, sizeof buffer, path);
+  return buffer;
 }
 
-// A name that can stand as one line of a section and read back the same.
-bool fits_a_line(const char* name) {
-  if (name[0] == '[' || name[0] == ';') return false;
-  for (const char* p = name; *p; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c <= 0x20 || c == 0x7F) return false;
+// The escape at in, a "%" followed by room bytes of its token: "%%" and "%"
+// with two hexadecimal digits give one byte, a lone "%" stays.
+char take_escape(const char*& in, size_t room) {
+  if (room >= 1 && in[1] == '%') {
+    in += 2;
+    return '%';
   }
-  return true;
+  if (room >= 2) {
+    const int high = kHexValue[static_cast<uint8_t>(in[1])];
+    const int low = high >= 0 ? kHexValue[static_cast<uint8_t>(in[2])] : -1;
+    if (low >= 0) {
+      in += 3;
+      return static_cast<char>(high << 4 | low);
+    }
+  }
+  ++in;
+  return '%';
 }
 
-void load_keyword_line(ads_settings& settings, const char* line, std::string& unescaped) {
-  const char* p = line;
-  while (*p) {
-    const size_t skip = std::strspn(p, ", ");
-    p += skip;
-    const size_t length = std::strcspn(p, ", ");
-    if (length == 0) break;
-    const char* keyword = p;
-    size_t kept = length;
-    // Most tokens hold no escape: they are copied as they stand.
-    if (std::memchr(p, '%', length)) {
-      unescape_keyword_into(p, length, unescaped);
-      keyword = unescaped.data();
-      kept = unescaped.size();
-    }
-    settings.keywords.append(keyword, static_cast<int32_t>(std::min(kept, kMaxKeyword)));
-    p += length;
+// Tokens are unescaped where they stand, in one pass: a keyword is never
+// longer than its escaped form. A token ends at a separator or the line's
+// NUL, neither of which continues an escape, so no byte past it is read.
+void load_keyword_line(char* line, string_list_ex::refill& keywords) {
+  const char* in = line;
+  for (;;) {
+    while (kLineClass[static_cast<uint8_t>(*in)] == kSeparator) ++in;
+    if (!*in) break;
+    char* const token = line + (in - line);
+    char* out = token;
+    for (uint8_t c; (c = kLineClass[static_cast<uint8_t>(*in)]) < kSeparator;)
+      *out++ = c == kText ? *in++ : take_escape(in, SIZE_MAX);
+    keywords.append(token, std::min(static_cast<size_t>(out - token), kMaxKeyword));
   }
 }
 
@@ -145,6 +170,19 @@ void load_sizes(ads_settings& settings, const char* path, section_reader& reader
 }
 
 }  // namespace
+
+bool trusted_server_fits(const char* name) {
+  if (!name || !name[0] || name[0] == '[' || name[0] == ';') return false;
+  for (const char* p = name; *p; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c <= 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
+bool keyword_fits(const char* keyword) {
+  return keyword && keyword[0] && strnlen(keyword, kMaxKeyword + 1) <= kMaxKeyword;
+}
 
 std::string escape_keyword(const char* keyword) {
   std::string out;
@@ -165,28 +203,20 @@ std::string escape_keyword(const char* keyword) {
   return out;
 }
 
+size_t unescape_keyword_in_place(char* token, size_t length) {
+  auto* mark = static_cast<char*>(std::memchr(token, '%', length));
+  if (!mark) return length;
+  const char* in = mark;
+  const char* const end = token + length;
+  char* out = mark;
+  while (in < end)
+    *out++ = *in == '%' ? take_escape(in, static_cast<size_t>(end - in - 1)) : *in++;
+  return static_cast<size_t>(out - token);
+}
+
 void unescape_keyword_into(const char* token, size_t length, std::string& out) {
-  out.clear();
-  size_t i = 0;
-  while (i < length) {
-    // The run up to the next escape goes over whole.
-    const auto* mark = static_cast<const char*>(std::memchr(token + i, '%', length - i));
-    const size_t run = mark ? static_cast<size_t>(mark - token) - i : length - i;
-    out.append(token + i, run);
-    i += run;
-    if (i >= length) break;
-    if (i + 1 < length && token[i + 1] == '%') {
-      out += '%';
-      i += 2;
-    } else if (i + 2 < length && std::isxdigit(static_cast<unsigned char>(token[i + 1])) &&
-               std::isxdigit(static_cast<unsigned char>(token[i + 2]))) {
-      out += static_cast<char>(hex_value(token[i + 1]) << 4 | hex_value(token[i + 2]));
-      i += 3;
-    } else {
-      out += '%';
-      ++i;
-    }
-  }
+  out.assign(token, length);
+  out.resize(unescape_keyword_in_place(out.data(), length));
 }
 
 std::string unescape_keyword(const char* token, size_t length) {
@@ -200,23 +230,27 @@ int load_ads_ini(ads_settings& settings, const char* path) {
     settings.skip_next_ini_load = 0;
     return 1;
   }
-  ads_settings_storage(settings).reset();
+  // The lists are emptied as they are rewritten.
+  settings.sizes.reset();
   section_reader reader;
-  std::string unescaped;
-  for (const std::string& section :
-       listed_sections(read_string(kAds, kHtmlSections, kOldKeywordSection, path).c_str()))
-    reader.for_each_line(section.c_str(), path, [&](const char* line) {
-      if (line[0] != ';') load_keyword_line(settings, line, unescaped);
-    });
+  {
+    string_list_ex::refill keywords(settings.keywords);
+    for (const std::string& section :
+         listed_sections(read_string(kAds, kHtmlSections, kOldKeywordSection, path).c_str()))
+      reader.for_each_line(section.c_str(), path, [&](char* line) {
+        if (line[0] != ';') load_keyword_line(line, keywords);
+      });
+  }
   load_sizes(settings, path, reader);
   for (int i = 0; i < 4; ++i)
     *switch_field(settings, i) =
         ini_read_bool(kAds, kSwitchNames[i], *switch_field(settings, i) != 0, path) ? 1 : 0;
   settings.BlockType =
       static_cast<int32_t>(GetPrivateProfileIntA(kAds, "BlockType", settings.BlockType, path));
+  string_list_ex::refill trusted(settings.trusted_servers);
   reader.for_each_line(kTrustedSection, path, [&](const char* line) {
-    if (fits_a_line(line))
-      settings.trusted_servers.append(line);
+    if (trusted_server_fits(line))
+      trusted.append(line, std::strlen(line));
     else
       trace_log::write(nullptr, "[ads_view] trusted server '%s' skipped", line);
   });
@@ -276,7 +310,7 @@ void store_trusted_servers(const ads_settings& settings, const char* path) {
   delete_section(kTrustedSection, path);
   std::string data;
   for (auto* n = settings.trusted_servers.first; n; n = n->next) {
-    if (!fits_a_line(n->data)) {
+    if (!trusted_server_fits(n->data)) {
       trace_log::write(nullptr, "[ads_view] trusted server '%s' cannot be a line: not written",
                        n->data);
       continue;
@@ -284,7 +318,7 @@ void store_trusted_servers(const ads_settings& settings, const char* path) {
     data += n->data;
     data += '\0';
   }
-  if (data.empty()) return;
+  // An empty list still leaves its section, empty.
   data += '\0';
   WritePrivateProfileSectionA(kTrustedSection, data.c_str(), path);
 }

@@ -24,16 +24,7 @@ constexpr char kTrashWindow[] = "trashmessagetarget";
 constexpr int kPaneText = 100;
 
 HINSTANCE module_instance() {
-  ::module* m = get_module();
-  return m ? m->resource_instance : nullptr;
-}
-
-// The text cut to size bytes with its terminator; nothing for a null buffer.
-void copy_cut(char* out, uint32_t size, const char* text) {
-  if (!out || size == 0) return;
-  const size_t length = strnlen(text, size - 1);
-  std::memcpy(out, text, length);
-  out[length] = '\0';
+  return std_module_instance();
 }
 
 _string module_string(UINT id) {
@@ -90,6 +81,7 @@ void* ads_view::query_interface(const GUID& id) {
   if (id == IID_event_description) return static_cast<event_description*>(&events);
   if (id == IID_harbelt_plugin_storage) return static_cast<serializable_object*>(&storage);
   if (id == IID_harbelt_plugin_cfg_provider) return static_cast<harbelt_plugin_cfg_provider*>(this);
+  if (id == IID_ads_int2 || id == IID_ads_int) return static_cast<ads_int2*>(&service);
   return nullptr;
 }
 
@@ -133,15 +125,13 @@ void ads_view::set_pane_texts() {
   pane.log_node = kLogPreset;
 }
 
+std_node_names ads_view::names() {
+  title = module_string(IDS_TITLE);
+  return {kShortName, title.c_str(), kHelpTopic};
+}
+
 bool ads_view::get_info(plugin_info_record* info) {
-  if (!info) return false;
-  if (info->mask & plugin_info_mask::short_name)
-    copy_cut(info->short_name, info->short_name_length, kShortName);
-  if (info->mask & plugin_info_mask::title)
-    copy_cut(info->title, info->title_length, module_string(IDS_TITLE).c_str());
-  if (info->mask & plugin_info_mask::id) info->id = bannerguard_plugin_id;
-  if (info->mask & plugin_info_mask::flags) info->flags = 1;
-  return harbelt_std_plugin_impl::get_info(info);
+  return fill_info(info, names(), bannerguard_plugin_id);
 }
 
 HMENU ads_view::node_menu() {
@@ -155,22 +145,12 @@ HMENU ads_view::node_menu() {
   return popup;
 }
 
+HICON ads_view::node_icon(int size) {
+  return load_alpha_icon(module_instance(), MAKEINTRESOURCEA(IDI_BANNERGUARD), size, size);
+}
+
 BOOL ads_view::get_item_info(plugin_node node, plugin_item_info* info) {
-  if (node != kNode || !info) return FALSE;
-  const HINSTANCE instance = module_instance();
-  if (info->mask & item_info_mask::display_text)
-    copy_cut(info->display_text, info->display_text_size, module_string(IDS_TITLE).c_str());
-  if (info->mask & item_info_mask::key_name)
-    copy_cut(info->key_name, info->key_name_size, kShortName);
-  if (info->mask & item_info_mask::second_icon)
-    info->second_icon = load_alpha_icon(instance, MAKEINTRESOURCEA(IDI_BANNERGUARD), 32, 32);
-  if (info->mask & item_info_mask::icon)
-    info->icon = load_alpha_icon(instance, MAKEINTRESOURCEA(IDI_BANNERGUARD), 16, 16);
-  if (info->mask & item_info_mask::state) info->state = item_state_has_view;
-  if (info->mask & item_info_mask::menu) info->menu = node_menu();
-  if ((info->mask & item_info_mask::help_path) && info->help_path)
-    std::strcat(info->help_path, kHelpTopic);
-  return TRUE;
+  return fill_item_info(node, info, names());
 }
 
 BOOL ads_view::create_window(plugin_window_create_info* info, HWND* out) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ads_service.h"
 #include "ads_settings.h"
 #include "base/tree.h"
 #include "harbelt_std_plugin_impl.h"
@@ -32,7 +33,12 @@ class ads_stat_view : public stat_view {
 
 // The hidden window that links dropped on the browser bar's trash can
 // reach ("trashmessagetarget").
-class main_wnd : public win_impl {};
+class main_wnd : public win_impl {
+ public:
+  LRESULT process_message(UINT message, WPARAM wparam, LPARAM lparam) override;
+};
+
+struct ad_drop;
 
 // One keyword block waiting for its request's picture: the event's texts,
 // its code and the low half of its time.
@@ -91,8 +97,18 @@ class ads_view : public harbelt_std_plugin_impl,
   harbelt_data2* get_log_service() override { return get_data_engine(); }
   HINSTANCE get_resource_instance() override;
 
+  // The settings sheet on its keywords or sizes page, and the trusted sites
+  // dialog, run modally over parent; non-zero when the user ended it with OK.
+  int show_keywords_sheet(HWND parent);
+  int show_sizes_sheet(HWND parent);
+  int show_trusted_sites(HWND parent);
+
   void set_config(void* object) override { config_object = object; }
   void* get_config() override { return config_object; }
+
+  // A link dropped on the trash can: with the host's permission, the user
+  // confirms the keyword, which then blocks at once and is stored.
+  void take_dropped_link(const ad_drop& drop);
 
   // Counts one block and, when the log can be written, logs it.
   void log_block(uint32_t reason, const char* details, const char* keyword, uint32_t time_low,
@@ -105,6 +121,8 @@ class ads_view : public harbelt_std_plugin_impl,
   event_descr_impl events;
   pending_blocks pending;
   main_wnd trash_target;
+  // The service other plug-ins fetch (both ads identifiers).
+  ads_service service{*this};
 
  protected:
   ~ads_view() override;
@@ -114,11 +132,14 @@ class ads_view : public harbelt_std_plugin_impl,
   // The menu toggles: flips the switch, withdraws and pushes, stores.
   int toggle(uint8_t& flag);
   void set_pane_texts();
-  HMENU node_menu();
+  HMENU node_menu() override;
+  HICON node_icon(int size) override;
+  std_node_names names();
   void close_pane();
 
   void* config_object = nullptr;
   HMENU menu = nullptr;  // menu 110, whose first submenu the host shows
+  _string title;  // the title names() hands out
 };
 
 // The module's one plug-in object, or null.

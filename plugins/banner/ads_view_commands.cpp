@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ads_rules.h"
+#include "ads_sheet.h"
 #include "ads_view.h"
 #include "bannerguard_ids.h"
 #include "base/profiler.h"
@@ -43,10 +44,25 @@ int ads_view::clear_rules() {
   return clear_ads_rules(get_engine_service());
 }
 
-// The settings sheet comes with the settings pages; until then the sheet
-// answers as a cancelled one does.
-int ads_view::open_properties(int) {
-  return 0;
+int ads_view::open_properties(int parent) {
+  // The handle travels as an int, as the host hands it over.
+  if (!run_ads_sheet(*this, reinterpret_cast<HWND>(static_cast<intptr_t>(parent)), 0)) return 0;
+  command(plugin_command_set, plugin_command::store_settings, nullptr, 0);
+  clear_rules();
+  apply_rules();
+  return 1;
+}
+
+int ads_view::show_keywords_sheet(HWND parent) {
+  return run_ads_sheet(*this, parent, 0) ? 1 : 0;
+}
+
+int ads_view::show_sizes_sheet(HWND parent) {
+  return run_ads_sheet(*this, parent, 1) ? 1 : 0;
+}
+
+int ads_view::show_trusted_sites(HWND parent) {
+  return run_trusted_sites(parent, settings.trusted_servers) ? 1 : 0;
 }
 
 int ads_view::refresh_stats() {

@@ -51,6 +51,26 @@ bool string_list_ex::append(const char* text, int32_t length) {
   return true;
 }
 
+bool string_list_ex::refill::append(const char* text, size_t length) {
+  if (!at) return list.append(text, static_cast<int32_t>(length));
+  // Shrinking or keeping a block's size leaves it in place.
+  auto* copy = static_cast<char*>(std::realloc(at->data, length + 1));
+  if (!copy) return false;
+  std::memcpy(copy, text, length);
+  copy[length] = '\0';
+  at->data = copy;
+  at = at->next;
+  return true;
+}
+
+string_list_ex::refill::~refill() {
+  while (at) {
+    node* next = at->next;
+    list.remove_node(at);
+    at = next;
+  }
+}
+
 bool string_list_ex::assign(const serializable_object* other) {
   const auto* from = dynamic_cast<const string_list_ex*>(other);
   if (from == this) return true;

@@ -27,6 +27,23 @@ class string_list_ex : public _list_t<char*, &list_detail::free_text>, public se
   // memory runs out.
   bool append(const char* text, int32_t length = -1);
 
+  // Rewrites the list from its first entry on, reusing its nodes and their
+  // buffers: a reload replaces every entry, mostly with texts alike. The
+  // entries not rewritten are dropped when the refill ends.
+  class refill {
+   public:
+    explicit refill(string_list_ex& list) : list(list), at(list.first) {}
+    refill(const refill&) = delete;
+    refill& operator=(const refill&) = delete;
+    ~refill();
+    // As append; false (the list unchanged) when memory runs out.
+    bool append(const char* text, size_t length);
+
+   private:
+    string_list_ex& list;
+    node* at;
+  };
+
   void reset() override { clear(); }
   // Copies of the other list's strings, in order; false (and empty) for
   // another kind of object.

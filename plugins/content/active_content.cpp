@@ -31,16 +31,7 @@ constexpr struct {
 } kDescriptions[] = {{12, 60}, {1, 49}, {8, 56}, {9, 57}, {2, 50}, {4, 52}, {0, 48}, {5, 53}, {6, 54}, {3, 51}};
 
 HINSTANCE module_instance() {
-  ::module* m = get_module();
-  return m ? m->resource_instance : nullptr;
-}
-
-// The text cut to size bytes with its terminator; nothing for a null buffer.
-void copy_cut(char* out, uint32_t size, const char* text) {
-  if (!out || size == 0) return;
-  const size_t length = strnlen(text, size - 1);
-  std::memcpy(out, text, length);
-  out[length] = '\0';
+  return std_module_instance();
 }
 
 // A string of the module's table, whole however long.
@@ -131,14 +122,13 @@ void active_content::set_pane_texts() {
   pane.log_node = kLogPreset;
 }
 
+std_node_names active_content::names() {
+  title = module_string(IDS_TITLE);
+  return {kShortName, title.c_str(), kHelpTopic};
+}
+
 bool active_content::get_info(plugin_info_record* info) {
-  if (!info) return false;
-  if (info->mask & plugin_info_mask::short_name) copy_cut(info->short_name, info->short_name_length, kShortName);
-  if (info->mask & plugin_info_mask::title)
-    copy_cut(info->title, info->title_length, module_string(IDS_TITLE).c_str());
-  if (info->mask & plugin_info_mask::id) info->id = contentguard_plugin_id;
-  if (info->mask & plugin_info_mask::flags) info->flags = 1;
-  return harbelt_std_plugin_impl::get_info(info);
+  return fill_info(info, names(), contentguard_plugin_id);
 }
 
 HMENU active_content::node_menu() {
@@ -151,22 +141,14 @@ HMENU active_content::node_menu() {
   return popup;
 }
 
+HICON active_content::node_icon(int size) {
+  const int id = size > 16 ? IDI_CONTENTGUARD_LARGE : IDI_CONTENTGUARD;
+  return static_cast<HICON>(
+      LoadImageA(module_instance(), MAKEINTRESOURCEA(id), IMAGE_ICON, size, size, 0));
+}
+
 BOOL active_content::get_item_info(plugin_node node, plugin_item_info* info) {
-  if (node != kNode || !info) return FALSE;
-  const HINSTANCE instance = module_instance();
-  if (info->mask & item_info_mask::display_text)
-    copy_cut(info->display_text, info->display_text_size, module_string(IDS_TITLE).c_str());
-  if (info->mask & item_info_mask::key_name) copy_cut(info->key_name, info->key_name_size, kShortName);
-  if (info->mask & item_info_mask::second_icon)
-    info->second_icon = static_cast<HICON>(
-        LoadImageA(instance, MAKEINTRESOURCEA(IDI_CONTENTGUARD_LARGE), IMAGE_ICON, 32, 32, 0));
-  if (info->mask & item_info_mask::icon)
-    info->icon =
-        static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_CONTENTGUARD), IMAGE_ICON, 16, 16, 0));
-  if (info->mask & item_info_mask::state) info->state = item_state_has_view;
-  if (info->mask & item_info_mask::menu) info->menu = node_menu();
-  if ((info->mask & item_info_mask::help_path) && info->help_path) std::strcat(info->help_path, kHelpTopic);
-  return TRUE;
+  return fill_item_info(node, info, names());
 }
 
 BOOL active_content::create_window(plugin_window_create_info* info, HWND* out) {

@@ -103,7 +103,9 @@ class active_content : public harbelt_std_plugin_impl,
   // The menu toggles: flips the flag, stores, withdraws and pushes again.
   int toggle_filtering(bool web);
   void set_pane_texts();
-  HMENU node_menu();
+  HMENU node_menu() override;
+  HICON node_icon(int size) override;
+  std_node_names names();
   void close_pane();
   void count_event(const host_event_record& event, int item, const char* event_text);
   // An assistant for the question, given to the queue when it takes the
@@ -112,6 +114,7 @@ class active_content : public harbelt_std_plugin_impl,
 
   void* config_object = nullptr;
   HMENU menu = nullptr;  // menu 108, whose first submenu the host shows
+  _string title;  // the title names() hands out
 };
 
 // The module's one plug-in object, or null.

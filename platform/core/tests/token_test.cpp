@@ -1,7 +1,10 @@
 // Tokens of the process and the privileges a restart asks for.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <windows.h>
+#include <hb_testing.h>
 
 namespace {
 
@@ -32,6 +35,55 @@ TEST(Tokens, WhatIsRefused) {
   CloseHandle(token);
   EXPECT_FALSE(AdjustTokenPrivileges(token, FALSE, &tp, 0, nullptr, nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST(Tokens, DuplicatesAndImpersonationAsTheirRightsAllow) {
+  const struct {
+    DWORD source_access;
+    TOKEN_TYPE type;
+    DWORD duplicate_access;
+    bool duplicated;
+    bool impersonates;
+  } cases[] = {
+      {TOKEN_DUPLICATE | TOKEN_QUERY, TokenPrimary, TOKEN_ALL_ACCESS, true, true},
+      {TOKEN_QUERY, TokenPrimary, TOKEN_ALL_ACCESS, false, false},
+      {TOKEN_DUPLICATE, TokenPrimary, TOKEN_QUERY, true, false},
+      {TOKEN_DUPLICATE, TokenImpersonation, TOKEN_QUERY | TOKEN_IMPERSONATE, true, true},
+      {TOKEN_DUPLICATE, TokenImpersonation, TOKEN_QUERY | TOKEN_DUPLICATE, true, false},
+  };
+  for (const auto& c : cases) {
+    HANDLE token = nullptr, copy = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), c.source_access, &token));
+    EXPECT_EQ(DuplicateTokenEx(token, c.duplicate_access, nullptr, SecurityIdentification, c.type, &copy) != FALSE,
+              c.duplicated);
+    EXPECT_TRUE(CloseHandle(token));
+    if (!c.duplicated) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+      continue;
+    }
+    EXPECT_EQ(ImpersonateLoggedOnUser(copy) != FALSE, c.impersonates);
+    EXPECT_EQ(HbThreadImpersonates() != FALSE, c.impersonates);
+    EXPECT_TRUE(RevertToSelf());
+    EXPECT_FALSE(HbThreadImpersonates());
+    EXPECT_TRUE(CloseHandle(copy));
+  }
+}
+
+TEST(Tokens, ImpersonationBelongsToItsThread) {
+  HANDLE token = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &token));
+  ASSERT_TRUE(ImpersonateLoggedOnUser(token));
+  BOOL other = TRUE;
+  std::thread([&] { other = HbThreadImpersonates(); }).join();
+  EXPECT_FALSE(other);
+  EXPECT_TRUE(HbThreadImpersonates());
+  RevertToSelf();
+  CloseHandle(token);
+  EXPECT_FALSE(ImpersonateLoggedOnUser(token));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  HANDLE copy = nullptr;
+  EXPECT_FALSE(DuplicateTokenEx(token, 0, nullptr, SecurityIdentification, TokenPrimary, &copy));
+  EXPECT_EQ(copy, nullptr);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "call_log.h"
 #include "host_feed_ac.h"
+#include "host_feed_ads.h"
 #include "host_feed_sizes.h"
 #include "host_record.h"
 #include "plugin_announce.h"
@@ -118,5 +119,6 @@ void host_feed::run(const std::string& line) {
   }
   if (verb == "web-size" && run_web_size_line(line, plugins)) return;
   if (verb == "ac" && run_active_content_line(host, plugins, line)) return;
+  if (verb == "ads" && run_ads_line(host, plugins, line)) return;
   hb::host::record_call("feed: cannot run \"" + line + "\"");
 }

@@ -7,6 +7,7 @@
 //   props <plugin>            code 35 with the main window as parent
 //   deny-changes on|off       query 5 answers 0 (on) or 1 (off)
 //   ac <operation> ...        the active-content service (host_feed_ac.h)
+//   ads <operation> ...       the banner blocker's service (host_feed_ads.h)
 //   unload <plugin>           code 8 to the others, then its end commands
 //   load <plugin>             a plug-in unloaded before: its start commands,
 //                             then code 7 to the others

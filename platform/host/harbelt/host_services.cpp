@@ -182,6 +182,12 @@ int32_t host_services::query(int code, const void* input, uint32_t input_size, v
     }
     case host_query::open_help_link:
       return open_or_start(input, input_size);
+    case host_query::user_token: {
+      // The caller closes the token it is handed.
+      HANDLE token = nullptr;
+      if (user_token) OpenProcessToken(GetCurrentProcess(), TOKEN_ALL_ACCESS, &token);
+      return answer_u32(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(token)));
+    }
     default:
       hb::host::record_call("query " + std::to_string(code) + " (unknown)");
       return -1;

@@ -64,6 +64,8 @@ class host_services : public harbelt_core {
   site_name_list site_names;
   // Query 5's answer: whether the user may change settings.
   bool settings_allowed = true;
+  // Query 33 answers a token of the process as the logged-on user's.
+  bool user_token = false;
   // Query 21's answer: the parent of the plug-ins' dialogs.
   HWND main_window = nullptr;
   // The requests the web filter holds and the questions about them.

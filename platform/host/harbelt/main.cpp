@@ -7,7 +7,7 @@
 //
 //   harbelt [--count N] [--rate R] [--forever] [--hold] [--change-every N]
 //           [--cycle-logs] [--time "YYYY-MM-DD HH:MM:SS"] [--wait-signal]
-//           [--plugin FILE.hfp]... [--no-settings] [--feed FILE]
+//           [--plugin FILE.hfp]... [--no-settings] [--user-token] [--feed FILE]
 //           [--default-config FILE] [--corporate VERSION,ADDRESS,PORT]
 //   harbelt --watch [--count N]
 //   harbelt /service
@@ -79,6 +79,7 @@ const char kHelp[] =
     "              from the working folder) and show it in the main window\n"
     "              (repeatable); one that cannot be loaded ends the host (1)\n"
     "  --no-settings  answer plug-ins that the user may not change settings\n"
+    "  --user-token   answer query 33 with a token of the logged-on user\n"
     "  --feed FILE  run FILE's lines, one per turn of the message loop, as a\n"
     "              person would: \"menu PLUGIN ID\", \"props PLUGIN\",\n"
     "              \"deny-changes on|off\" (a plug-in by its file or short name),\n"
@@ -114,6 +115,7 @@ struct options {
   bool count_given = false;
   bool help = false;
   bool no_settings = false;
+  bool user_token = false;
   uint32_t change_every = 0;
   bool hold = false;
   bool cycle_logs = false;
@@ -217,6 +219,8 @@ bool parse(int argc, char** argv, options& out, std::string& error) {
       out.corporate_given = true;
     } else if (arg == "--no-settings") {
       out.no_settings = true;
+    } else if (arg == "--user-token") {
+      out.user_token = true;
     } else if (arg == "--help" || arg == "-h") {
       out.help = true;
     } else {
@@ -541,6 +545,7 @@ int main(int argc, char** argv) {
 
   host_services host;
   host.settings_allowed = !opts.no_settings;
+  host.user_token = opts.user_token;
   if (!opts.default_config.empty() && !host.config.load_default(opts.default_config)) {
     std::fprintf(stderr, "harbelt: --default-config: cannot read a configuration from %s\n",
                  opts.default_config.c_str());

@@ -116,6 +116,32 @@ typedef struct _TOKEN_PRIVILEGES {
 // or this process's own handle); closed with CloseHandle.
 WINBASEAPI BOOL WINAPI OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAccess, PHANDLE TokenHandle);
 WINBASEAPI BOOL WINAPI LookupPrivilegeValueA(LPCSTR lpSystemName, LPCSTR lpName, PLUID lpLuid);
+#ifndef HB_SECURITY_QOS_DEFINED
+#define HB_SECURITY_QOS_DEFINED
+typedef enum _SECURITY_IMPERSONATION_LEVEL {
+  SecurityAnonymous,
+  SecurityIdentification,
+  SecurityImpersonation,
+  SecurityDelegation
+} SECURITY_IMPERSONATION_LEVEL;
+typedef struct _SECURITY_QUALITY_OF_SERVICE {
+  DWORD Length;
+  SECURITY_IMPERSONATION_LEVEL ImpersonationLevel;
+  BOOLEAN ContextTrackingMode;
+  BOOLEAN EffectiveOnly;
+} SECURITY_QUALITY_OF_SERVICE;
+#endif
+typedef enum _TOKEN_TYPE { TokenPrimary = 1, TokenImpersonation } TOKEN_TYPE;
+// A new token of the same (only) user; the source needs TOKEN_DUPLICATE.
+WINBASEAPI BOOL WINAPI DuplicateTokenEx(HANDLE hExistingToken, DWORD dwDesiredAccess,
+                                        LPSECURITY_ATTRIBUTES lpTokenAttributes,
+                                        SECURITY_IMPERSONATION_LEVEL ImpersonationLevel,
+                                        TOKEN_TYPE TokenType, PHANDLE phNewToken);
+// The calling thread acts for the token's user until RevertToSelf; a
+// primary token needs TOKEN_QUERY | TOKEN_DUPLICATE, an impersonation
+// token TOKEN_QUERY | TOKEN_IMPERSONATE. Nobody's identity changes here.
+WINBASEAPI BOOL WINAPI ImpersonateLoggedOnUser(HANDLE hToken);
+WINBASEAPI BOOL WINAPI RevertToSelf(void);
 // Grants what is asked: TRUE with the last error 0.
 WINBASEAPI BOOL WINAPI AdjustTokenPrivileges(HANDLE TokenHandle, BOOL DisableAllPrivileges,
                                              PTOKEN_PRIVILEGES NewState, DWORD BufferLength,

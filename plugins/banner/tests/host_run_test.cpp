@@ -4,6 +4,7 @@
 // nothing, and a size block is logged.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,7 +39,8 @@ std::string hex(const std::string& text) {
   return out;
 }
 
-TEST(BannerguardInHost, SettingsRulesTogglesAndBlocksAsJournaled) {
+// A folder holding the host and the plug-in, as the installation does.
+std::string host_folder() {
   namespace fs = std::filesystem;
   const std::string folder = hbtest::make_temp_dir("host") + "/";
   for (const char* name : {"harbelt", "engine.dll", "hb_data.dll", "hb_data.en", "libplatform.so",
@@ -46,8 +48,19 @@ TEST(BannerguardInHost, SettingsRulesTogglesAndBlocksAsJournaled) {
     const fs::path from = fs::path(hbtest::out_dir()) / name;
     if (fs::exists(from)) fs::copy_file(from, fs::path(folder) / name);
   }
+  return folder;
+}
+
+std::vector<std::string> environment_now() {
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+  return environment;
+}
+
+TEST(BannerguardInHost, SettingsRulesTogglesAndBlocksAsJournaled) {
+  namespace fs = std::filesystem;
+  const std::string folder = host_folder();
+  const std::vector<std::string> environment = environment_now();
   std::ofstream(folder + "harbelt.ini")
       << "[Ads]\nHtmlSections=AdBannerHtmlStrings\nBlockType=0\n"
          "[AdBannerHtmlStrings]\nbanner, ad%20server\n"
@@ -150,6 +163,140 @@ TEST(BannerguardInHost, SettingsRulesTogglesAndBlocksAsJournaled) {
                            (folder + "hb_log.ini").c_str());
   EXPECT_STREQ(table, "ads_log");
   fs::current_path(before);
+}
+
+// The browser plug-in manager's calls through the service, as the feed's "ads" lines make them:
+// in memory until commit, then stored and pushed; a dialog refused by the host.
+TEST(BannerguardInHost, TheServiceChangesReachTheHostAtCommit) {
+  namespace fs = std::filesystem;
+  const std::string folder = host_folder();
+  std::ofstream(folder + "feed.txt") << "ads trust Good.Example\n"
+                                        "ads trust GOOD.example\n"
+                                        "ads trusted good.EXAMPLE\n"
+                                        "ads keyword popup\n"
+                                        "ads size 120 600\n"
+                                        "deny-changes on\n"
+                                        "ads open\n"
+                                        "deny-changes off\n"
+                                        "ads commit\n";
+  const fs::path before = fs::current_path();
+  fs::current_path(folder);
+  std::filesystem::remove(hbtest::root_dir() + "/harbelt.log");
+  hbtest::running_program host;
+  ASSERT_TRUE(host.start(
+      {folder + "harbelt", "--count", "1", "--plugin", "bannerguard.hfp", "--feed", "feed.txt"},
+      environment_now()));
+  ASSERT_EQ(host.wait(), 0) << host.output();
+  fs::current_path(before);
+  // From the first "ads" answer on: the answers, the stores (the plug-in fetching the host's
+  // configuration storage) and the new entries' rules.
+  std::vector<std::string> calls;
+  std::istringstream in(hbtest::read_file(hbtest::root_dir() + "/harbelt.log"));
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("ads ", 0) == 0 || line.rfind("query 5 ", 0) == 0 ||
+        line == "engine_service keyword \"popup\"" || line == "engine_service banner_size 120 600")
+      calls.push_back(line);
+    else if (line.rfind("get_plugin configuration service", 0) == 0 && !calls.empty())
+      calls.push_back("store");
+  }
+  const std::vector<std::string> expected = {
+      "ads trust -> 1", "ads trust -> 0", "ads trusted -> 1", "ads keyword -> 1",
+      "ads size -> 1", "query 5 -> 0", "ads open -> 0",
+      // commit: stored, then withdrawn and pushed with the new entries
+      "store", "engine_service banner_size 120 600", "engine_service keyword \"popup\"",
+      "ads commit -> 1",
+      // the host's stop stores once more
+      "store"};
+  EXPECT_EQ(calls, expected) << host.output();
+  const std::string ini = hbtest::read_file(folder + "harbelt.ini");
+  EXPECT_NE(ini.find("[AdTrustedServers]\ngood.example\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("popup"), std::string::npos) << ini;
+}
+
+// The host held up with the plug-in and a feed, until the test ends it.
+class held_host {
+ public:
+  held_host(const std::string& folder, const std::string& feed, const std::string& last_line)
+      : folder(folder) {
+    std::ofstream(folder + "feed.txt") << feed;
+    before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    std::filesystem::remove(hbtest::root_dir() + "/harbelt.log");
+    started = host.start({folder + "harbelt", "--count", "1", "--hold", "--plugin",
+                          "bannerguard.hfp", "--feed", "feed.txt"},
+                         environment_now()) &&
+              host.read_until("feed " + last_line);
+  }
+  ~held_host() { std::filesystem::current_path(before); }
+  // hbdrop as the browser bar runs it; its exit code.
+  int drop(const std::vector<std::string>& args) {
+    hbtest::running_program tool;
+    std::vector<std::string> command = {hbtest::out_dir() + "/hbdrop"};
+    command.insert(command.end(), args.begin(), args.end());
+    if (!tool.start(command, environment_now())) return -1;
+    return tool.wait();
+  }
+  int stop() {
+    host.send_signal(SIGINT);
+    return host.wait();
+  }
+  // The journal's lines that begin with one of the prefixes.
+  std::vector<std::string> journal(const std::vector<std::string>& prefixes) const {
+    std::vector<std::string> lines;
+    std::istringstream in(hbtest::read_file(hbtest::root_dir() + "/harbelt.log"));
+    for (std::string line; std::getline(in, line);)
+      for (const std::string& p : prefixes)
+        if (line.rfind(p, 0) == 0) {
+          lines.push_back(line);
+          break;
+        }
+    return lines;
+  }
+
+  std::string folder;
+  std::filesystem::path before;
+  hbtest::running_program host;
+  bool started = false;
+};
+
+// Links dropped on the trash can by hbdrop, a third process: the user's answers in "Ad Trashcan"
+// come from the feed. Confirmed keywords block at once and are stored; a repeated one adds
+// nothing; a section without a NUL is read to its end; an oversized one is ignored.
+TEST(BannerguardInHost, DroppedLinksBecomeKeywordsOnceConfirmed) {
+  held_host h(host_folder(),
+              "dialog 1\ndialog 1\ndialog 1\n"
+              "dialog 1015\ndialog 1019 edited.example\ndialog 1\n"
+              "deny-changes off\n",
+              "deny-changes off");
+  ASSERT_TRUE(h.started) << h.host.output();
+  EXPECT_EQ(h.drop({"  http://ads.example/banner/ \r\nsecond line"}), 0);
+  EXPECT_EQ(h.drop({"http://ads.example/banner/"}), 0);
+  EXPECT_EQ(h.drop({"--bare", "mail@https://bare.example/x/"}), 0);
+  EXPECT_EQ(h.drop({"http://third.example/"}), 0);
+  EXPECT_EQ(h.drop({"--size", "600000"}), 0);
+  EXPECT_EQ(h.stop(), 0) << h.host.output();
+  const std::vector<std::string> keywords = h.journal({"engine_service keyword "});
+  const std::vector<std::string> expected = {
+      "engine_service keyword \"ads.example/banner\"",
+      "engine_service keyword \"ads.example/banner\"", "engine_service keyword \"bare.example/x\"",
+      "engine_service keyword \"ads.example/banner\"", "engine_service keyword \"bare.example/x\"",
+      "engine_service keyword \"edited.example\""};
+  EXPECT_EQ(keywords, expected) << h.host.output();
+  EXPECT_EQ(h.journal({"query 5 "}).size(), 4u);
+  const std::string ini = hbtest::read_file(h.folder + "harbelt.ini");
+  EXPECT_NE(ini.find("[AdBannerHtmlStrings]\nads.example/banner, bare.example/x, edited.example\n"),
+            std::string::npos)
+      << ini;
+}
+
+// A settings lock of the host holds for the trash can: no dialog, nothing added.
+TEST(BannerguardInHost, ARefusedChangeShowsNoTrashcanDialog) {
+  held_host h(host_folder(), "deny-changes on\n", "deny-changes on");
+  ASSERT_TRUE(h.started) << h.host.output();
+  EXPECT_EQ(h.drop({"http://ads.example/"}), 0);
+  EXPECT_EQ(h.stop(), 0) << h.host.output();
+  EXPECT_EQ(h.journal({"query 5 "}), std::vector<std::string>{"query 5 -> 0"});
+  EXPECT_TRUE(h.journal({"engine_service keyword \"ads.example\""}).empty());
 }
 
 }  // namespace

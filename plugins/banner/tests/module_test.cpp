@@ -20,6 +20,8 @@
 #include "interfaces/serializable_object.h"
 #include "interfaces/unit_test.h"
 #include "plugin_fw/storage/rule_storage_mem.h"
+#include "dialog_answers.h"
+#include "std_plugin_module.h"
 
 namespace {
 
@@ -38,30 +40,9 @@ struct quiet_host : harbelt_core {
   bool allowed = true;
 };
 
-class BannerguardModule : public ::testing::Test {
+class BannerguardModule : public std_plugin_module {
  protected:
-  void SetUp() override {
-    module = LoadLibraryA((hbtest::out_dir() + "/bannerguard.hfp").c_str());
-    ASSERT_NE(module, nullptr);
-    auto entry = reinterpret_cast<get_harbelt_plugin_fn>(
-        reinterpret_cast<void (*)()>(GetProcAddress(module, "get_harbelt_plugin")));
-    ASSERT_NE(entry, nullptr);
-    plugin = entry();
-    ASSERT_NE(plugin, nullptr);
-  }
-  void TearDown() override {
-    if (plugin) {
-      EXPECT_EQ(plugin->release(), 0u);
-    }
-    if (module) FreeLibrary(module);
-  }
-  int send(int code, void* data = nullptr, int kind = 0) {
-    return plugin->command(plugin_command_set, code, data, kind);
-  }
-  int menu(uint32_t id) { return send(plugin_command::menu_command, &id); }
-
-  HMODULE module = nullptr;
-  harbelt_plugin* plugin = nullptr;
+  BannerguardModule() : std_plugin_module("bannerguard.hfp") {}
 };
 
 TEST_F(BannerguardModule, ReportsItsIdentityAndInformation) {
@@ -119,12 +100,15 @@ TEST_F(BannerguardModule, TheNodeMenuChecksTheSwitchesAndTogglesThemWhenAllowed)
   EXPECT_TRUE(state_of(4025));
   host.allowed = true;
   host.queries.clear();
-  EXPECT_EQ(menu(4024), 1);  // the sheet answers as cancelled
+  dialog_answers person;
+  EXPECT_EQ(menu(4024), 1);  // also when the sheet is cancelled
   EXPECT_EQ(host.queries,
             (std::vector<int>{host_query::may_change_settings, host_query::parent_window}));
   EXPECT_EQ(menu(4999), 0);
   int parent = 0;
   EXPECT_EQ(send(plugin_command::open_properties, &parent), 1);
+  // The menu's parent, the host's answer 0x55, is no window: only the second sheet shows.
+  EXPECT_EQ(person.titles, std::vector<std::string>{"Ads Properties"});
   plugin_item_info info;
   char text[16] = {}, key[2] = {}, help[32] = "topic:";
   info.mask = item_info_mask::display_text | item_info_mask::key_name | item_info_mask::state |

@@ -185,6 +185,38 @@ TEST_F(ads_ini, foreign_html_sections_are_neither_read_nor_deleted) {
   EXPECT_TRUE(lines("AdBannerHtmlStrings7").empty());
 }
 
+TEST_F(ads_ini, a_load_replaces_longer_and_shorter_lists_whole) {
+  ads_settings few, many;
+  for (const char* k : {"short", "a much longer keyword than before"}) few.keywords.append(k);
+  few.trusted_servers.append("one.example");
+  for (int i = 0; i < 50; ++i) many.keywords.append(("keyword" + std::to_string(i)).c_str());
+  for (int i = 0; i < 5; ++i) many.trusted_servers.append(("t" + std::to_string(i)).c_str());
+  const std::string few_file = file + ".few";
+  store_ads_ini(few, few_file.c_str());
+  store_ads_ini(many, file.c_str());
+  ads_settings s;
+  for (ads_settings* from : {&many, &few, &many}) {
+    load_ads_ini(s, from == &few ? few_file.c_str() : file.c_str());
+    ads_settings_storage loaded(s), expected(*from);
+    EXPECT_EQ(loaded.differs(&expected), 0);
+    EXPECT_EQ(texts(s.keywords), texts(from->keywords));
+    EXPECT_EQ(texts(s.trusted_servers), texts(from->trusted_servers));
+  }
+}
+
+TEST_F(ads_ini, an_empty_trusted_list_leaves_its_section_empty) {
+  put_lines("AdTrustedServers", {"old.example"});
+  ads_settings s;
+  store_ads_ini(s, file.c_str());
+  char names[4096] = {};
+  const DWORD got = GetPrivateProfileSectionNamesA(names, sizeof names, file.c_str());
+  bool listed = false;
+  for (const char* p = names; p < names + got && *p; p += std::strlen(p) + 1)
+    listed |= std::strcmp(p, "AdTrustedServers") == 0;
+  EXPECT_TRUE(listed);
+  EXPECT_TRUE(lines("AdTrustedServers").empty());
+}
+
 TEST_F(ads_ini, trusted_servers_that_cannot_be_lines_are_skipped) {
   put_lines("AdTrustedServers", {"good.example", ";comment", "spaced name", "x=y"});
   ads_settings s;

@@ -14,6 +14,19 @@
 #include "interfaces/plugin_embedding.h"
 #include "plugin_fw/module/harbelt_plugin_impl.h"
 
+// The resource instance of the module that holds the plug-in.
+HINSTANCE std_module_instance();
+
+// The text cut to size bytes with its terminator; nothing for a null buffer.
+void copy_cut(char* out, uint32_t size, const char* text);
+
+// How a one-node plug-in names itself to the host and a viewer.
+struct std_node_names {
+  const char* short_name;  // also the node's key name
+  const char* title;       // also the node's text
+  const char* help_topic;  // appended to the help path
+};
+
 // Codes of the plug-in command set that only this base turns into steps.
 namespace std_plugin_command {
 constexpr int code4 = 4;    // data: an int
@@ -53,6 +66,9 @@ class harbelt_std_plugin_impl : public harbelt_plugin_impl {
   bool can_change_settings();
 
   engine_service* get_engine_service() const { return service; }
+  // The information every one-node plug-in gives alike (short name, title,
+  // id, flags 1), then the default object's.
+  bool fill_info(plugin_info_record* info, const std_node_names& names, const GUID& id);
   harbelt_data2* get_data_engine() const { return data_engine; }
   // Empty until code 16 or 17 built it.
   const char* get_ini_path() const { return ini_path; }
@@ -86,4 +102,13 @@ class harbelt_plugin_tree_single : public harbelt_plugin_tree, public harbelt_pl
 
  protected:
   ~harbelt_plugin_tree_single() = default;
+
+  // The one node's item information: its texts, icons of 16 and 32 pixels,
+  // a view, its menu and its help topic; FALSE for another node.
+  BOOL fill_item_info(plugin_node node, plugin_item_info* info, const std_node_names& names);
+  virtual HICON node_icon(int size) {
+    (void)size;
+    return nullptr;
+  }
+  virtual HMENU node_menu() { return nullptr; }
 };

@@ -24,6 +24,7 @@
 #include "interfaces/field_text.h"
 #include "interfaces/unit_test.h"
 #include "plugin_fw/storage/rule_storage_mem.h"
+#include "std_plugin_module.h"
 
 namespace {
 
@@ -112,28 +113,9 @@ struct sheet_canceller {
   }};
 };
 
-class ContentguardModule : public ::testing::Test {
+class ContentguardModule : public std_plugin_module {
  protected:
-  void SetUp() override {
-    module = LoadLibraryA((hbtest::out_dir() + "/contentguard.hfp").c_str());
-    ASSERT_NE(module, nullptr);
-    auto entry = reinterpret_cast<get_harbelt_plugin_fn>(
-        reinterpret_cast<void (*)()>(GetProcAddress(module, "get_harbelt_plugin")));
-    ASSERT_NE(entry, nullptr);
-    plugin = entry();
-    ASSERT_NE(plugin, nullptr);
-  }
-  void TearDown() override {
-    if (plugin) {
-      EXPECT_EQ(plugin->release(), 0u);
-    }
-    if (module) FreeLibrary(module);
-  }
-  int send(int code, void* data = nullptr, int kind = 0) { return plugin->command(plugin_command_set, code, data, kind); }
-  int menu(uint32_t id) { return send(plugin_command::menu_command, &id); }
-
-  HMODULE module = nullptr;
-  harbelt_plugin* plugin = nullptr;
+  ContentguardModule() : std_plugin_module("contentguard.hfp") {}
 };
 
 TEST_F(ContentguardModule, ReportsItsIdentityAndInformation) {

@@ -1,6 +1,7 @@
 // hlink_button: a push button drawn as a hyperlink (blue underlined text,
-// the hand cursor) that tells its parent when it is clicked or Space is
-// typed. It deletes itself with its window.
+// a hand cursor) that tells its parent when it is clicked or Space is
+// typed. It deletes itself with its window. A static library of its own:
+// hb_ctrls and bannerguard subclass their buttons with it.
 #pragma once
 
 #include <windows.h>
@@ -9,8 +10,10 @@
 
 class hlink_button : public win_impl {
  public:
-  hlink_button();
-  ~hlink_button() override;  // destroys the cursor
+  // alignment: 0 left, 1 centre, 2 right; cursor: shown over the button
+  // and destroyed with it (null: none).
+  hlink_button(int alignment, HCURSOR cursor);
+  ~hlink_button() override;
 
   LRESULT process_message(UINT message, WPARAM wparam, LPARAM lparam) override;
   LRESULT on_paint() override;
@@ -29,5 +32,6 @@ class hlink_button : public win_impl {
  private:
   void notify_parent();
 
+  int alignment_ = 0;
   HCURSOR cursor_ = nullptr;
 };

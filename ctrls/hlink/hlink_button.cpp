@@ -1,9 +1,5 @@
-// hlink_button: painting the button as a link, its clicks and its cursor,
-// and the export that turns a button into one.
-#include "rule_desc/hlink_button.h"
-
-#include "interfaces/hb_ctrls.h"
-#include "res/resource_ids.h"
+// hlink_button: painting the button as a link, its clicks and its cursor.
+#include "hlink_button.h"
 
 namespace {
 
@@ -13,8 +9,7 @@ constexpr int kMargin = 2;
 
 }  // namespace
 
-hlink_button::hlink_button() {
-  cursor_ = LoadCursorA(GetModuleHandleA(hb_ctrls_module_name), MAKEINTRESOURCEA(IDC_HAND_LINK));
+hlink_button::hlink_button(int alignment, HCURSOR cursor) : alignment_(alignment), cursor_(cursor) {
   delete_after_destroy = 1;
 }
 
@@ -46,12 +41,16 @@ LRESULT hlink_button::on_paint() {
   RECT area{};
   GetClientRect(window, &area);
   InflateRect(&area, -kMargin, -kMargin);
-  DrawTextA(dc, text, -1, &area, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  const UINT align = alignment_ == 1 ? DT_CENTER : alignment_ == 2 ? DT_RIGHT : DT_LEFT;
+  DrawTextA(dc, text, -1, &area, align | DT_VCENTER | DT_SINGLELINE);
   if (GetFocus() == window) {
     RECT measured = area;
     DrawTextA(dc, text, -1, &measured, DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
+    const LONG width = measured.right - measured.left;
     RECT focus = area;
-    focus.right = focus.left + (measured.right - measured.left);
+    if (alignment_ == 1) focus.left += (area.right - area.left - width) / 2;
+    if (alignment_ == 2) focus.left = area.right - width;
+    focus.right = focus.left + width;
     DrawFocusRect(dc, &focus);
   }
   SelectObject(dc, old);
@@ -95,6 +94,7 @@ LRESULT hlink_button::on_key_up(UINT vkey) {
 }
 
 LRESULT hlink_button::on_set_cursor(UINT, UINT) {
+  if (!cursor_) return default_proc();
   SetCursor(cursor_);
   return 1;
 }
@@ -109,11 +109,3 @@ LRESULT hlink_button::on_kill_focus(HWND) {
   return 0;
 }
 
-HB_EXPORT BOOL SubclassHiperlinkButton(HWND button) {
-  auto* link = new hlink_button;
-  if (!link->attach(button, false)) {
-    delete link;
-    return TRUE;
-  }
-  return TRUE;
-}

@@ -1,0 +1,119 @@
+// The banner blocker's list files read and written: sections, skipped lines and bounded lines.
+#include "ads_list_files.h"
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include <windows.h>
+
+#include "ads_settings.h"
+
+namespace {
+
+constexpr size_t kListLine = 253;
+constexpr size_t kKeywordListLine = 99;
+constexpr char kWordsHeader[] = "[AdsWords]";
+constexpr char kSizesHeader[] = "[AdsSizes]";
+
+// The next line of at most limit bytes, cut at its first CR or LF; the rest
+// of a longer line is dropped so that it never becomes an entry of its own.
+bool next_line(std::FILE* file, size_t limit, std::string& line) {
+  line.clear();
+  int c = 0;
+  while ((c = std::fgetc(file)) != EOF && c != '\n' && c != '\r')
+    if (line.size() < limit) line += static_cast<char>(c);
+  if (c == '\r') {
+    const int next = std::fgetc(file);
+    if (next != '\n' && next != EOF) std::ungetc(next, file);
+  }
+  const bool more = c != EOF || !line.empty();
+  // A keyword is text: a NUL byte ends it.
+  line.resize(std::strlen(line.c_str()));
+  return more;
+}
+
+bool skipped(const std::string& line) {
+  return line.empty() || line[0] == '+' || line[0] == ';' || line[0] == '\\';
+}
+
+bool listed(const string_list_ex& list, const std::string& text) {
+  for (auto* n = list.first; n; n = n->next)
+    if (text == n->data) return true;
+  return false;
+}
+
+bool listed(const unsigned_list& list, uint32_t value) {
+  for (auto* n = list.first; n; n = n->next)
+    if (n->data == value) return true;
+  return false;
+}
+
+bool parse_size(const std::string& line, uint32_t& size) {
+  int width = -1, height = -1;
+  if (std::sscanf(line.c_str(), "%dx%d", &width, &height) != 2) return false;
+  if (width < 0 || height < 0 || static_cast<uint32_t>(width) > kMaxSizeSide ||
+      static_cast<uint32_t>(height) > kMaxSizeSide)
+    return false;
+  size = static_cast<uint32_t>(width) << 16 | static_cast<uint32_t>(height);
+  return true;
+}
+
+bool put(std::FILE* file, const char* text) {
+  return std::fputs(text, file) >= 0 && std::fputs("\r\n", file) >= 0;
+}
+
+}  // namespace
+
+int import_ads_list(std::FILE* file, string_list_ex& keywords, unsigned_list& sizes) {
+  enum { words, size_lines, other } section = words;
+  std::set<std::string> new_keywords;
+  std::set<uint32_t> new_sizes;
+  std::string line;
+  while (next_line(file, kListLine, line)) {
+    if (skipped(line)) continue;
+    if (_stricmp(line.c_str(), kWordsHeader) == 0) {
+      section = words;
+    } else if (_stricmp(line.c_str(), kSizesHeader) == 0) {
+      section = size_lines;
+    } else if (line.front() == '[' && line.back() == ']') {
+      section = other;
+    } else if (section == words) {
+      new_keywords.insert(line);
+    } else if (uint32_t size = 0; section == size_lines && parse_size(line, size)) {
+      new_sizes.insert(size);
+    }
+  }
+  int added = 0;
+  for (const std::string& k : new_keywords)
+    if (!listed(keywords, k) && keywords.append(k.c_str())) ++added;
+  for (uint32_t s : new_sizes)
+    if (!listed(sizes, s)) {
+      sizes.add(s);
+      ++added;
+    }
+  return added;
+}
+
+int export_ads_list(std::FILE* file, const string_list_ex& keywords, const unsigned_list& sizes,
+                    int* written) {
+  *written = 0;
+  if (!put(file, kWordsHeader)) return 2;
+  for (auto* n = keywords.first; n; n = n->next, ++*written)
+    if (!put(file, n->data)) return 3;
+  if (!put(file, "") || !put(file, kSizesHeader)) return 4;
+  for (auto* n = sizes.first; n; n = n->next, ++*written) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%dx%d", static_cast<int>(n->data >> 16),
+                  static_cast<int>(n->data & 0xFFFF));
+    if (!put(file, text)) return 5;
+  }
+  return 0;
+}
+
+void import_keyword_list(std::FILE* file, string_list_ex& keywords) {
+  keywords.reset();
+  std::string line;
+  while (next_line(file, kKeywordListLine, line))
+    if (!skipped(line)) keywords.append(line.c_str());
+}
