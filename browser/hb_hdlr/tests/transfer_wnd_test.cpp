@@ -9,13 +9,12 @@
 
 #include <windows.h>
 
-#include "transfer_channel.h"
-#include "transfer_section.h"
-#include "transfer_wnd.h"
+#include "test_bars.h"
 
 namespace {
 
-constexpr const char* kSection = "hb_hdlr_test_shared_mem";
+using hdlrtest::heard;
+using hdlrtest::kSection;
 
 struct recording_sink : plugin_data_transfer {
   bool on_data_change() override {
@@ -46,68 +45,24 @@ struct fake_manager : transfer_manager {
   std::vector<std::string> calls;
 };
 
-// A bar: a dialog with a side bar child, recording what it is sent.
-std::map<HWND, std::vector<std::string>> heard;
-shared_section* bar_section = nullptr;
-
-LRESULT CALLBACK bar_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message > WM_USER && message <= transfer_last_message) {
-    transfer_snapshot record;
-    uint32_t value = 0;
-    if (lparam && take_transfer_record(*bar_section, lparam, &record) && snapshot_u32(record, &value))
-      heard[window].push_back(std::to_string(message - WM_USER) + "=" + std::to_string(value));
-    else
-      heard[window].push_back(std::to_string(message - WM_USER) + " w" + std::to_string(wparam));
-    return 1;
-  }
-  return DefWindowProcA(window, message, wparam, lparam);
-}
-
-LRESULT CALLBACK plain_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
-
 class TransferWnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = plain_proc;
-    wc.lpszClassName = "quellor_xppane";
-    RegisterClassA(&wc);
-    heard.clear();
     server_ = std::make_unique<transfer_wnd>(&manager_, kSection);
     ASSERT_TRUE(server_->create_window("test_transferwndclass", "test_transferwnd"));
-    ASSERT_TRUE(open_transfer_section(section_, kSection));
-    bar_section = &section_;
+    ASSERT_TRUE(bars_.open(server_->window));
   }
-  void TearDown() override {
-    server_.reset();
-    for (HWND w : windows_) DestroyWindow(w);
-    section_.close();
-  }
-  HWND make_bar(bool with_side_bar = true) {
-    HWND bar = CreateWindowExA(0, "#32770", "", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
-    SetWindowLongPtrA(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&bar_proc));
-    if (with_side_bar)
-      CreateWindowExA(0, "quellor_xppane", "", WS_CHILD, 0, 0, 10, 10, bar, nullptr, nullptr, nullptr);
-    windows_.push_back(bar);
-    return bar;
-  }
-  // A bar's request: the record, then the message with its tag.
+  void TearDown() override { server_.reset(); }
+  HWND make_bar(bool with_side_bar = true) { return bars_.make_bar(with_side_bar); }
   void send(HWND bar, UINT message, const void* payload, DWORD length) {
-    const uint32_t tag = process_tagger().next(message);
-    ASSERT_TRUE(put_transfer_record(section_, tag, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(bar)),
-                                    payload, length));
-    bool answered = false;
-    send_transfer_message(server_->window, message, tag, 0, &answered);
+    bars_.send(bar, message, payload, length);
   }
-  void send_u32(HWND bar, UINT message, uint32_t value) { send(bar, message, &value, sizeof value); }
-  void send_text(HWND bar, UINT message, const std::string& text) {
-    send(bar, message, text.c_str(), static_cast<DWORD>(text.size() + 1));
-  }
+  void send_u32(HWND bar, UINT message, uint32_t value) { bars_.send_u32(bar, message, value); }
+  void send_text(HWND bar, UINT message, const std::string& text) { bars_.send_text(bar, message, text); }
 
   fake_manager manager_;
   std::unique_ptr<transfer_wnd> server_;
-  shared_section section_;
-  std::vector<HWND> windows_;
+  hdlrtest::bars bars_;
 };
 
 TEST_F(TransferWnd, AConnectAddsTheBarOnceRefreshesAndTellsThePresence) {
