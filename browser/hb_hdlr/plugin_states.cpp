@@ -14,7 +14,7 @@ uint32_t* plugin_states::default_states() {
   return server_ ? server_->default_states : none;
 }
 
-client_record* plugin_states::find_record(HWND window) {
+bar_record* plugin_states::find_record(HWND window) {
   for (auto it = client_list_.rbegin(); it != client_list_.rend(); ++it)
     if (it->window == window) return &*it;
   return nullptr;
@@ -32,7 +32,7 @@ void plugin_states::shown_states(void* entry, const item_states& defaults, item_
 }
 
 bool plugin_states::block_changed(HWND sender, uint32_t value, int index) {
-  const client_record* record = find_record(sender);
+  const bar_record* record = find_record(sender);
   if (record && !record->host.empty() && ac_held_) {
     if (!ac_) return false;
     if (void* entry = site_entry(record->host); entry && index >= first_item_entry) {
@@ -49,13 +49,13 @@ bool plugin_states::block_changed(HWND sender, uint32_t value, int index) {
 }
 
 bool plugin_states::store_block_value(HWND sender, uint32_t value, int index) {
-  client_record* record = find_record(sender);
+  bar_record* record = find_record(sender);
   if (record && !record->host.empty() && ac_held_) {
     if (!ac_) return false;
     if (void* entry = site_entry(record->host)) {
       // From what the site shows now: the record may be a tick behind a
       // change made elsewhere.
-      client_record copy = *record;
+      bar_record copy = *record;
       item_states shown{};
       shown_states(entry, *reinterpret_cast<const item_states*>(default_states()), shown);
       std::memcpy(copy.states, shown, sizeof shown);
@@ -73,14 +73,14 @@ bool plugin_states::store_block_value(HWND sender, uint32_t value, int index) {
 }
 
 void plugin_states::set_active_host(HWND sender, const char* host) {
-  client_record* record = find_record(sender);
+  bar_record* record = find_record(sender);
   if (!host) {
     if (record) client_list_.erase(client_list_.begin() + (record - client_list_.data()));
     return;
   }
   if (!record) {
     if (client_list_.size() == client_list_.capacity()) client_list_.reserve(client_list_.capacity() + 100);
-    client_record added;
+    bar_record added;
     added.host = host;
     added.window = sender;
     client_list_.push_back(added);
@@ -97,7 +97,7 @@ void plugin_states::set_active_host(HWND sender, const char* host) {
 }
 
 bool plugin_states::client_block(HWND window, state_block_entries& block) {
-  const client_record* record = find_record(window);
+  const bar_record* record = find_record(window);
   if (!record || record->host.empty() || !site_entry(record->host)) return false;
   std::memcpy(block, record->block, sizeof block);
   return true;

@@ -19,7 +19,9 @@
 
 class transfer_wnd;
 
-// One bar that told its active host.
+// One bar that told its active host. (The data engine's interfaces have a
+// client_record of their own, so this one lives in the manager's namespace.)
+namespace wbpm {
 struct client_record {
   std::string host;
   item_states states{};          // what the bar shows for the host
@@ -27,6 +29,8 @@ struct client_record {
   bool changed = false;          // the user changed an item of the site here
   HWND window = nullptr;
 };
+}  // namespace wbpm
+using bar_record = wbpm::client_record;
 
 class plugin_states : public transfer_manager {
  public:
@@ -38,7 +42,10 @@ class plugin_states : public transfer_manager {
     ac_ = service;
     ac_held_ = held;
   }
-  void set_ads(ads_service* service) { ads_ = service; }
+  void set_ads(ads_service* service, bool held) {
+    ads_ = service;
+    ads_held_ = held;
+  }
   void set_server(transfer_wnd* server) { server_ = server; }
 
   void refresh_states() override;
@@ -46,13 +53,13 @@ class plugin_states : public transfer_manager {
   bool store_block_value(HWND sender, uint32_t value, int index) override;
   void set_active_host(HWND sender, const char* host) override;
   bool client_block(HWND window, state_block_entries& block) override;
-  bool ads_present() const override { return ads_ != nullptr; }
+  bool ads_present() const override { return ads_held_; }
   bool ac_present() const override { return ac_held_; }
   plugin_data_transfer& sink() override { return sink_; }
 
   // The sink's on_data_change: the block to the plug-ins.
   bool _send_data();
-  const std::vector<client_record>& records() const { return client_list_; }
+  const std::vector<bar_record>& records() const { return client_list_; }
   uint32_t* block() { return sink_.data; }
 
  private:
@@ -73,7 +80,7 @@ class plugin_states : public transfer_manager {
     plugin_states& owner_;
   };
 
-  client_record* find_record(HWND window);
+  bar_record* find_record(HWND window);
   // The host's site entry, never made here; null without one.
   void* site_entry(const std::string& host);
   // What a bar shows for a site: the entry's states, the default
@@ -88,6 +95,7 @@ class plugin_states : public transfer_manager {
   active_content_int2* ac_ = nullptr;
   bool ac_held_ = false;
   ads_service* ads_ = nullptr;
+  bool ads_held_ = false;
   transfer_wnd* server_ = nullptr;
-  std::vector<client_record> client_list_;
+  std::vector<bar_record> client_list_;
 };
