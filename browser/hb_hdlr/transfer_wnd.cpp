@@ -14,8 +14,8 @@ int g_ac_told = 0;
 
 }  // namespace
 
-transfer_wnd::transfer_wnd(transfer_manager* manager, const char* section_name)
-    : manager_(manager), block_(*this) {
+transfer_wnd::transfer_wnd(transfer_manager* manager, const char* section_name, const char* info_section_name)
+    : manager_(manager), block_(*this), info_client_(info_section_name) {
   trace_.open("hb_hdlr.log", false, true);
   trace_.set_object("transfer_wnd");
   trace_.set_default_object("transfer_wnd");

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "base/module.h"
+#include "browser_info_client.h"
 #include "client_list.h"
 #include "data_owner.h"
 #include "log_context.h"
@@ -25,7 +26,8 @@ class transfer_wnd : public win_impl {
  public:
   // The section's name and the window's class and title are the channel's;
   // tests pass their own.
-  explicit transfer_wnd(transfer_manager* manager, const char* section_name = transfer_section_name);
+  explicit transfer_wnd(transfer_manager* manager, const char* section_name = transfer_section_name,
+                        const char* info_section_name = window_info_section_name);
   ~transfer_wnd() override;
 
   bool create_window(const char* class_name = transfer_window_class,
@@ -76,6 +78,7 @@ class transfer_wnd : public win_impl {
   shared_section section_;
   transfer_reader reader_;
   client_list clients_;
+  browser_info_client info_client_;
   log_context trace_;
   bool loop_running_ = false;
 };

@@ -142,6 +142,7 @@ LRESULT transfer_wnd::process_message(UINT message, WPARAM wparam, LPARAM lparam
       return 0;
     }
     case tm_disconnect: on_disconnect(lparam); return 0;
+    case window_info_request: info_client_.on_request(lparam); break;
     case tm_update_other_clients: {
       transfer_snapshot record;
       if (manager_ && read_record(lparam, &record) && clients_.is_client(window_of(record.sender))) {
