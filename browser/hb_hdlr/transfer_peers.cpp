@@ -14,7 +14,17 @@ bool class_is(HWND window, const char* name) {
 
 bool is_bar_dialog(HWND window) {
   if (!window || !IsWindow(window) || !class_is(window, "#32770")) return false;
-  return FindWindowExA(window, nullptr, "quellor_xppane", nullptr) != nullptr;
+  // Enumerated, so that a dialog of another process is looked into too.
+  bool found = false;
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM param) -> BOOL {
+        if (!class_is(child, "quellor_xppane")) return TRUE;
+        *reinterpret_cast<bool*>(param) = true;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 
 bool is_valid_host(const char* host) {

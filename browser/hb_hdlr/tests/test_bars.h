@@ -43,7 +43,7 @@ inline LRESULT CALLBACK plain_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { retur
 class bars {
  public:
   // Opens the bars' side of the server's section.
-  bool open(HWND server) {
+  bool open(HWND server, const char* section = kSection) {
     WNDCLASSA wc{};
     wc.lpfnWndProc = plain_proc;
     wc.lpszClassName = "quellor_xppane";
@@ -51,7 +51,7 @@ class bars {
     heard.clear();
     server_ = server;
     bar_section = &section_;
-    return open_transfer_section(section_, kSection);
+    return open_transfer_section(section_, section);
   }
   ~bars() {
     for (HWND w : windows_) DestroyWindow(w);
