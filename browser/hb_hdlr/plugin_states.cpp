@@ -7,7 +7,11 @@
 
 #include "transfer_wnd.h"
 
-plugin_states::plugin_states() : sink_(*this) {}
+plugin_states::plugin_states() : sink_(*this) {
+  trace_.open("hb_hdlr.log", false, true);
+  trace_.set_object("wb_plugin");
+  trace_.set_default_object("wb_plugin");
+}
 
 uint32_t* plugin_states::default_states() {
   static uint32_t none[ac_item_count] = {};
@@ -91,8 +95,10 @@ void plugin_states::set_active_host(HWND sender, const char* host) {
     std::memcpy(record->states, default_states(), sizeof record->states);
     if (had_site) push_client_to_update(sender);
   }
+  trace_.trace("refresh is turned off\n\r", nullptr, true);
   refresh = false;
   refresh_states();
+  trace_.trace("refresh is turned on\n\r", nullptr, true);
   refresh = true;
 }
 
@@ -104,6 +110,10 @@ bool plugin_states::client_block(HWND window, state_block_entries& block) {
 }
 
 bool plugin_states::_send_data() {
+  log_context::operation op(trace_, "_send_data");
+  trace_.trace("Sending new data to plugins", nullptr, true);
+  trace_.trace("ads present", nullptr, ads_ != nullptr);
+  trace_.trace("ac present", nullptr, ac_ != nullptr);
   if (ads_) {
     ads_->set_ad_block(sink_.data[0] != 0);
     ads_->set_string_block(sink_.data[3] != 0);

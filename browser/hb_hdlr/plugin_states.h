@@ -14,6 +14,7 @@
 
 #include "ads_service.h"
 #include "interfaces/active_content_int.h"
+#include "log_context.h"
 #include "state_conversion.h"
 #include "transfer_manager.h"
 
@@ -98,4 +99,5 @@ class plugin_states : public transfer_manager {
   bool ads_held_ = false;
   transfer_wnd* server_ = nullptr;
   std::vector<bar_record> client_list_;
+  log_context trace_;
 };

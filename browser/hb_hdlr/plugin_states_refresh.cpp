@@ -50,7 +50,10 @@ void plugin_states::refresh_records(const item_states& defaults, bool global_cha
     item_states shown{};
     shown_states(entry, defaults, shown);
     if (std::memcmp(shown, it->states, sizeof shown) == 0) continue;
-    if (!global_change) push_client_to_update(it->window);
+    if (!global_change) {
+      trace_.trace("push_client_to_update", nullptr, true);
+      push_client_to_update(it->window);
+    }
     std::memcpy(it->states, shown, sizeof shown);
     states_to_block(it->states, it->block);
   }
