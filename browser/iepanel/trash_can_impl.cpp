@@ -36,7 +36,7 @@ trash_can_impl::~trash_can_impl() {
 
 void trash_can_impl::on_attach() {
   win_impl::on_attach();
-  register_drop_target();
+  RegisterDragDrop(window, static_cast<IDropTarget*>(this));
   icon_ = LoadIconA(bar_instance(), MAKEINTRESOURCEA(trash_icon_id));
 }
 
@@ -48,20 +48,31 @@ LRESULT trash_can_impl::on_create(CREATESTRUCTA* cs) {
 }
 
 LRESULT trash_can_impl::on_destroy() {
-  revoke_drop_target();
+  RevokeDragDrop(window);
   return win_impl::on_destroy();
 }
 
-DWORD trash_can_impl::drag_enter(IDataObject* data) {
+IUnknown* trash_can_impl::find_interface(REFIID iid) {
+  if (iid == IID_IDropTarget) return static_cast<IDropTarget*>(this);
+  return nullptr;
+}
+
+HRESULT trash_can_impl::DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) {
   effect_ = data && data->QueryGetData(&format_) == S_OK ? trash_effect_link : 0;
-  return effect_;
+  if (effect) *effect = effect_;
+  return S_OK;
+}
+
+HRESULT trash_can_impl::DragOver(DWORD, POINTL, DWORD* effect) {
+  if (effect) *effect = effect_;
+  return S_OK;
 }
 
 void trash_can_impl::refuse(const char* text, const char* caption) {
   MessageBoxA(window, text, caption, MB_OK);
 }
 
-HRESULT trash_can_impl::drop(IDataObject* data, DWORD* effect) {
+HRESULT trash_can_impl::Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) {
   STGMEDIUM medium{};
   if (!data || data->GetData(&format_, &medium) != S_OK) {
     if (effect) *effect = effect_;
@@ -146,8 +157,8 @@ void trash_can_impl::paint(HDC dc) {
 
   const int d = (rect.bottom - rect.top - 32) / 2;
   InflateRect(&rect, -d, -d);
-  const RECT icon_rect{rect.left, rect.top, rect.left + 32, rect.top + 32};
-  if (icon_) draw_icon_alpha(dc, icon_, icon_rect, enabled ? 0 : ALPHA_GREY);
+  // An icon larger than the space left to it is drawn at half its size.
+  if (icon_) draw_icon_alpha(dc, icon_, rect, enabled ? 0 : ALPHA_GREY);
 
   RECT text_rect = rect;
   text_rect.left = rect.left + d + 32;

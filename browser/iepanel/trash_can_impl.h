@@ -4,8 +4,10 @@
 #pragma once
 
 #include <objidl.h>
+#include <oleidl.h>
 #include <windows.h>
 
+#include "base/com_unknown.h"
 #include "ui/win_impl.h"
 
 inline constexpr UINT trash_message = WM_USER + 1234;
@@ -14,17 +16,21 @@ inline constexpr SIZE_T trash_block_limit = 0x80000;
 inline constexpr DWORD trash_effect_link = 4;  // DROPEFFECT_LINK
 inline constexpr int trash_icon_id = 102;
 
-class trash_can_impl : public win_impl {
+// The pane dialog holds the object as a member: OLE's reference, taken at
+// RegisterDragDrop, is given back at RevokeDragDrop, so the count never
+// reaches 0 while the dialog lives.
+class trash_can_impl : public IDropTarget, public win_impl, public com_unknown {
  public:
   trash_can_impl();
   ~trash_can_impl() override;
 
-  // The drop target's steps. The object is registered with OLE as the
-  // window's drop target by register_drop_target once the platform offers
-  // OLE drag and drop; until then a test drives these directly.
-  DWORD drag_enter(IDataObject* data);
-  DWORD drag_over() const { return effect_; }
-  HRESULT drop(IDataObject* data, DWORD* effect);
+  COM_UNKNOWN_FORWARD
+  IUnknown* find_interface(REFIID iid) override;
+
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keys, POINTL at, DWORD* effect) override;
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD keys, POINTL at, DWORD* effect) override;
+  HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD keys, POINTL at, DWORD* effect) override;
 
   void set_side_bar(HWND side_bar) { side_bar_ = side_bar; }
 
@@ -39,9 +45,6 @@ class trash_can_impl : public win_impl {
   void paint(HDC dc);
 
  private:
-  // The seam where RegisterDragDrop and RevokeDragDrop belong.
-  void register_drop_target() {}
-  void revoke_drop_target() {}
   // The hand-over of a locked text block of size bytes.
   HRESULT hand_over(HWND receiver, const char* text, SIZE_T size);
   void refuse(const char* text, const char* caption);

@@ -102,8 +102,9 @@ class TrashCan : public ::testing::Test {
   }
   HRESULT drop(const std::vector<char>* block, DWORD* effect) {
     text_data data(block);
-    trash_.drag_enter(&data);
-    return trash_.drop(&data, effect);
+    DWORD entered = 0;
+    trash_.DragEnter(&data, MK_LBUTTON, POINTL{10, 10}, &entered);
+    return trash_.Drop(&data, 0, POINTL{10, 10}, effect);
   }
 
   HMODULE module_ = nullptr;
@@ -120,11 +121,36 @@ std::vector<char> text_block(size_t size, char fill) {
 
 TEST_F(TrashCan, ADataObjectWithoutTextHasNoEffectAndIsIgnored) {
   text_data none(nullptr);
-  EXPECT_EQ(trash_.drag_enter(&none), 0u);
   DWORD effect = 99;
-  EXPECT_EQ(trash_.drop(&none, &effect), S_OK);
+  EXPECT_EQ(trash_.DragEnter(&none, MK_LBUTTON, POINTL{}, &effect), S_OK);
+  EXPECT_EQ(effect, 0u);
+  effect = 99;
+  EXPECT_EQ(trash_.DragOver(MK_LBUTTON, POINTL{}, &effect), S_OK);
+  EXPECT_EQ(effect, 0u);
+  effect = 99;
+  EXPECT_EQ(trash_.Drop(&none, 0, POINTL{}, &effect), S_OK);
   EXPECT_EQ(effect, 0u);
   EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(TrashCan, AnswersAsADropTargetOnly) {
+  std::vector<char> link = text_block(4, 'u');
+  text_data data(&link);
+  DWORD effect = 0;
+  trash_.DragEnter(&data, MK_LBUTTON, POINTL{}, &effect);
+  EXPECT_EQ(effect, trash_effect_link);
+  effect = 0;
+  EXPECT_EQ(trash_.DragOver(MK_LBUTTON, POINTL{}, &effect), S_OK);
+  EXPECT_EQ(effect, trash_effect_link);
+  EXPECT_EQ(trash_.DragLeave(), S_OK);
+
+  void* out = nullptr;
+  ASSERT_EQ(trash_.QueryInterface(IID_IDropTarget, &out), S_OK);
+  EXPECT_EQ(out, static_cast<IDropTarget*>(&trash_));
+  static_cast<IUnknown*>(out)->Release();
+  ASSERT_EQ(trash_.QueryInterface(IID_IUnknown, &out), S_OK);
+  static_cast<IUnknown*>(out)->Release();
+  EXPECT_EQ(trash_.QueryInterface(IID_IDataObject, &out), E_NOINTERFACE);
 }
 
 TEST_F(TrashCan, HandsTheTextOverWithinItsBlock) {
@@ -188,6 +214,10 @@ TEST_F(TrashCan, PaintsItsIconAndTextGreyedWhileDisabled) {
   EnableWindow(trash_.window, TRUE);
   hbtest::repaint(trash_.window);
   EXPECT_TRUE(hbtest::matches_reference(trash_.window, "trash_can_enabled"));
+  // One pixel short of the icon's height: no room for it, so half its size.
+  MoveWindow(trash_.window, 0, 0, 200, 31, TRUE);
+  hbtest::repaint(trash_.window);
+  EXPECT_TRUE(hbtest::matches_reference(trash_.window, "trash_can_halved"));
 }
 
 }  // namespace

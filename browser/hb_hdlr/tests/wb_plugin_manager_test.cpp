@@ -1,0 +1,120 @@
+// The plug-in object in a host of this process: its information, start and
+// stop with the transfer window, and the plug-ins it follows as they load
+// and unload, with what the bars hear of it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "test_bars.h"
+#include "wb_plugin_manager.h"
+
+namespace {
+
+using hdlrtest::heard;
+
+// A plug-in that only names itself and gives no service.
+class named_plugin : public harbelt_plugin {
+ public:
+  explicit named_plugin(const GUID& id) : id_(id) {}
+  ULONG add_ref() override { return ++references; }
+  ULONG release() override { return --references; }
+  int command(const GUID&, int code, void* data, int) override {
+    if (code == plugin_command::get_plugin_id) std::memcpy(data, &id_, sizeof id_);
+    return 1;
+  }
+  void* query_interface(const GUID&) override { return nullptr; }
+  ULONG references = 1;
+
+ private:
+  GUID id_;
+};
+
+class plugin_host : public harbelt_core {
+ public:
+  void notify(const GUID&, int, const void*, uint32_t) override {}
+  harbelt_plugin* get_loaded_plugin(const GUID& id) override {
+    if (id == bannerguard_plugin_id && ads_loaded) return &ads;
+    if (id == contentguard_plugin_id && ac_loaded) return &ac;
+    return nullptr;
+  }
+  void* get_plugin(const GUID&, const GUID&) override { return nullptr; }
+  int32_t query(int, const void*, uint32_t, void*, uint32_t) override { return 0; }
+
+  named_plugin ads{bannerguard_plugin_id}, ac{contentguard_plugin_id};
+  bool ads_loaded = true, ac_loaded = true;
+};
+
+class WbPluginManager : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    manager_ = new wb_plugin_manager({hdlrtest::kSection, "test_transferwndclass", "test_transferwnd"});
+    ASSERT_EQ(manager_->command(plugin_command_set, plugin_command::attach, &host_, 0), 1);
+  }
+  void TearDown() override {
+    if (manager_) manager_->release();
+  }
+  int run(int code, void* data = nullptr) { return manager_->command(plugin_command_set, code, data, 0); }
+
+  plugin_host host_;
+  wb_plugin_manager* manager_ = nullptr;
+};
+
+TEST_F(WbPluginManager, TellsWhoItIs) {
+  char short_name[16], title[32];
+  plugin_info_record info(short_name, sizeof short_name, title, sizeof title);
+  info.mask |= plugin_info_mask::flags;
+  info.flags = 7;
+  ASSERT_EQ(run(plugin_command::get_plugin_info, &info), 1);
+  EXPECT_STREQ(short_name, "wbpm");
+  EXPECT_STREQ(title, "WB plugin manager");
+  EXPECT_EQ(info.id, hb_hdlr_plugin_id);
+  EXPECT_EQ(info.flags, 0u);
+  EXPECT_EQ(info.value, 25u);
+  EXPECT_EQ(manager_->query_interface(IID_active_content_int2), nullptr);
+}
+
+TEST_F(WbPluginManager, StartsWithItsWindowAndHoldsThePlugins) {
+  EXPECT_EQ(run(plugin_command::start), 1);
+  EXPECT_NE(FindWindowA("test_transferwndclass", "test_transferwnd"), nullptr);
+  EXPECT_EQ(host_.ads.references, 2u);
+  EXPECT_EQ(host_.ac.references, 2u);
+  run(plugin_command::stop);
+  EXPECT_EQ(FindWindowA("test_transferwndclass", "test_transferwnd"), nullptr);
+  EXPECT_EQ(host_.ads.references, 1u);
+  EXPECT_EQ(host_.ac.references, 1u);
+}
+
+TEST_F(WbPluginManager, AStartWithoutTheBannerBlockerAnswersFalse) {
+  host_.ads_loaded = false;
+  EXPECT_EQ(run(plugin_command::start), 0);
+  EXPECT_FALSE(manager_->holds_ads());
+  EXPECT_TRUE(manager_->holds_ac());
+}
+
+TEST_F(WbPluginManager, FollowsTheBannerBlockerUnloadingAndLoading) {
+  ASSERT_EQ(run(plugin_command::start), 1);
+  hdlrtest::bars bars;
+  ASSERT_TRUE(bars.open(manager_->server()->window));
+  HWND bar = bars.make_bar();
+  bars.send_u32(bar, tm_connect, 0);
+  heard.clear();
+
+  host_.ads_loaded = false;
+  run(plugin_command::plugin_unloading, &host_.ads);
+  EXPECT_FALSE(manager_->holds_ads());
+  EXPECT_EQ(host_.ads.references, 1u);
+  SendMessageA(manager_->server()->window, WM_TIMER, update_timer_id, 0);
+  EXPECT_EQ(heard[bar], std::vector<std::string>{"34 w0"});
+
+  host_.ads_loaded = true;
+  run(plugin_command::plugin_loaded, &host_.ads);
+  EXPECT_TRUE(manager_->holds_ads());
+  SendMessageA(manager_->server()->window, WM_TIMER, update_timer_id, 0);
+  EXPECT_EQ(heard[bar].back(), "34 w1");
+  run(plugin_command::stop);
+}
+
+}  // namespace
