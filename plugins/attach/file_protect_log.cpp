@@ -82,5 +82,6 @@ int CFileProtect::command(const GUID& command_set, int code, void* data, int kin
     if (code == engine_notify::logs_closed) hb_log_impl::close();
     return 0;
   }
+  if (command_set == report_service_id) return report_command(code, data);
   return _IHarbeltPlugin::command(command_set, code, data, kind);
 }
