@@ -79,6 +79,8 @@ class CFileProtect : public _IHarbeltPlugin, public hb_log_impl {
   // An answer to one of the plug-in's reports whose rule is still listed
   // stores the settings; true then.
   bool answer_report(const void* data);
+  // The properties sheet with the rule page, modal over parent.
+  void run_properties(HWND parent);
   // The plug-in's record: the flag byte and the options flag are always 1.
   bool get_info(plugin_info_record* info) override;
   // The pane's stop hook; the rules go and the log writer lets its record

@@ -10,6 +10,7 @@
 #include "file_protect.h"
 #include "file_type_info.h"
 #include "interfaces/report_record.h"
+#include "module_text.h"
 #include "interfaces/harbelt_ids.h"
 #include "plugin_fw/util/host_runtime.h"
 
@@ -60,33 +61,6 @@ namespace {
 
 constexpr int kReportAnswer = 0;
 constexpr int kStoreSettings = 97;
-constexpr int kLoadStep = 256;
-
-// A string of the module's table, whole however long it is.
-std::string load_text(UINT id) {
-  HINSTANCE strings = get_module()->resource_instance;
-  for (int size = kLoadStep;; size += kLoadStep) {
-    std::string text(static_cast<size_t>(size), '\0');
-    const int length = LoadStringA(strings, id, text.data(), size);
-    if (length <= 0) return {};
-    if (length < size - 3) {
-      text.resize(static_cast<size_t>(length));
-      return text;
-    }
-  }
-}
-
-// The loaded format with its one text argument, whole.
-std::string format_text(UINT id, const std::string& argument) {
-  const std::string format = load_text(id);
-  const int length = std::snprintf(nullptr, 0, format.c_str(), argument.c_str());
-  if (length < 0) return format;
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  std::snprintf(text.data(), text.size(), format.c_str(), argument.c_str());
-  text.resize(static_cast<size_t>(length));
-  return text;
-}
-
 }  // namespace
 
 void CFileProtect::make_report(const rule_file& rule, const CMailEventInfo& event) {
@@ -97,16 +71,16 @@ void CFileProtect::make_report(const rule_file& rule, const CMailEventInfo& even
   char description[kFileTypeDescriptionSize] = {};
   HICON icon = nullptr;
   get_file_type_info(strings, rule.file_type, description, &icon, nullptr);
-  const std::string title = load_text(IDS_REPORT_TITLE);
-  const std::string heading = format_text(IDS_REPORT_HEADING, description);
-  const std::string body = load_text(IDS_REPORT_FILE_NAME) + "\t" + name + "\n" + load_text(IDS_REPORT_RENAME) + "\t" +
-                           load_text(renamed ? IDS_REPORT_YES : IDS_REPORT_NO) + "\n";
+  const std::string title = module_text(IDS_REPORT_TITLE);
+  const std::string heading = module_text(IDS_REPORT_HEADING, description);
+  const std::string body = module_text(IDS_REPORT_FILE_NAME) + "\t" + name + "\n" + module_text(IDS_REPORT_RENAME) + "\t" +
+                           module_text(renamed ? IDS_REPORT_YES : IDS_REPORT_NO) + "\n";
   if (icon) DestroyIcon(icon);
   if (!reports) return;
   icon = nullptr;
   get_file_type_info(strings, rule.file_type, description, &icon, nullptr);
   // The summary holds the whole name, however long.
-  const std::string summary = format_text(renamed ? IDS_REPORT_RENAMED : IDS_REPORT_RECEIVED, name);
+  const std::string summary = module_text(renamed ? IDS_REPORT_RENAMED : IDS_REPORT_RECEIVED, name);
   attach_report_record record;
   record.icon = icon;
   record.title = title.c_str();
