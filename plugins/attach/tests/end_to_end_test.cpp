@@ -132,6 +132,9 @@ TEST(AttachguardInHost, AMailsAttachmentIsRenamedReportedAndLogged) {
                                         "menu attachguard.hfp 4300\n"
                                         "menu attachguard.hfp 4300\n"
                                         "deny-changes off\n";
+  // A first run: the settings come from the settings file, not from a
+  // configuration an earlier host saved in the machine root.
+  for (const char* saved : {"/harbelt_config0.dat", "/harbelt_config1.dat"}) fs::remove(hbtest::root_dir() + saved);
   hbtest::running_program host;
   ASSERT_TRUE(host.start({folder + "harbelt", "--count", "1", "--plugin", folder + "attachguard.hfp", "--feed",
                           folder + "feed.txt"},
