@@ -15,6 +15,7 @@
 
 #include "engine_binding.h"
 #include "event_list.h"
+#include "file_protect.h"
 #include "hb_test.h"
 #include "host_services.h"
 #include "interfaces/harbelt_ids.h"
@@ -166,6 +167,11 @@ TEST(AttachguardMail, AttachmentsAreMatchedRenamedReportedAndAnswered) {
     }
     EXPECT_EQ(journal_lines(seen), c.journal) << c.what;
   }
+  // This session's counts: renamed (1) and reported (2).
+  std::vector<uint32_t> counts;
+  for (auto* n = static_cast<CFileProtect*>(plugin)->pane.counters.first; n; n = n->next)
+    counts.push_back(n->data->session);
+  EXPECT_EQ(counts, (std::vector<uint32_t>{5, 2}));
 
   // The answer to the last report stores the settings while its rule is
   // listed; another source, or a rule gone, is ignored.
