@@ -11,6 +11,7 @@
 
 #include <hb_testing.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -112,7 +113,8 @@ void BM_Attachments(benchmark::State& state) {
   HKEY software = nullptr;
   const DWORD quiet = 1;
   if (RegCreateKeyA(HKEY_LOCAL_MACHINE, "Software", &software) == ERROR_SUCCESS) {
-    RegSetValueExA(software, "EnableQWINLog", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&quiet), sizeof quiet);
+    RegSetValueExA(software, "EnableQWINLog", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&quiet),
+                   sizeof quiet);
     RegCloseKey(software);
   }
   const std::string folder = std::string(HbRootPath()) + "/modules/";
@@ -121,23 +123,27 @@ void BM_Attachments(benchmark::State& state) {
   for (const char* name : {"hb_data.dll", "attachguard.hfp", "libhbmfc.so"})
     fs::copy_file(out_dir() / name, folder + name, failed);
   HMODULE data_module = LoadLibraryA((folder + "hb_data.dll").c_str());
-  auto entry = data_module ? export_of<get_harbelt_plugin_fn>(data_module, "HarbeltGetPlugin") : nullptr;
+  auto entry =
+      data_module ? export_of<get_harbelt_plugin_fn>(data_module, "HarbeltGetPlugin") : nullptr;
   harbelt_plugin* engine = entry ? entry() : nullptr;
   if (!engine) return state.SkipWithError("no hb_data.dll");
   quiet_host host;
   engine->command(plugin_command_set, plugin_command::attach, static_cast<harbelt_core*>(&host), 0);
   host.data = static_cast<harbelt_data2*>(engine->query_interface(IID_harbelt_data2));
-  if (!host.data || host.data->connect(connect_mode::open) != 0) return state.SkipWithError("no database");
+  if (!host.data || host.data->connect(connect_mode::open) != 0)
+    return state.SkipWithError("no database");
   // The fake engine library goes in first: the plug-in's module finds it at its start.
   HMODULE fake_engine = LoadLibraryA(FAKE_ENGINE_DIR "/engine.dll");
-  auto services_of = fake_engine ? export_of<bench_services_fn>(fake_engine, "bench_services") : nullptr;
+  auto services_of =
+      fake_engine ? export_of<bench_services_fn>(fake_engine, "bench_services") : nullptr;
   if (!services_of) return state.SkipWithError("no fake engine.dll");
   bench_engine_services* services = services_of();
   counting_reports reports;
   services->data = host.data;
   services->reports = &reports;
   HMODULE module = LoadLibraryA((folder + "attachguard.hfp").c_str());
-  auto plugin_entry = module ? export_of<get_harbelt_plugin_fn>(module, "get_harbelt_plugin") : nullptr;
+  auto plugin_entry =
+      module ? export_of<get_harbelt_plugin_fn>(module, "get_harbelt_plugin") : nullptr;
   harbelt_plugin* plugin = plugin_entry ? plugin_entry() : nullptr;
   if (!plugin) return state.SkipWithError("no attachguard.hfp");
   plugin->command(plugin_command_set, plugin_command::attach, static_cast<harbelt_core*>(&host), 0);
@@ -151,8 +157,9 @@ void BM_Attachments(benchmark::State& state) {
   harbelt_log2* set = protect->record_set();
 
   const std::string name = "Content-Type";
-  std::vector<uint64_t> header = event_of(
-      1, 1, std::string(1, '\0') + static_cast<char>(name.size()) + name + '\0' + "x; name=\"Report.exe\"" + '\0');
+  std::vector<uint64_t> header = event_of(1, 1,
+                                          std::string(1, '\0') + static_cast<char>(name.size()) +
+                                              name + '\0' + "x; name=\"Report.exe\"" + '\0');
   std::vector<uint64_t> start = event_of(2, 1, std::string(1, '\0'));
   std::vector<uint64_t> end = event_of(3, 1, std::string(1, '\0'));
   auto* start_event = reinterpret_cast<host_event_record*>(start.data());
@@ -167,51 +174,58 @@ void BM_Attachments(benchmark::State& state) {
   attach_report_record report;
   const char sender_name[] = "?Sender";
   const int kAttachments = attachment_count();
+  constexpr int kTurn = 1000;
   double events_seconds = 0, baseline_seconds = 0;
+  engine_runtime* runtime = export_of<get_runtime_fn>(fake_engine, "GetRuntime")();
   for (auto _ : state) {
-    events_seconds = seconds_of([&] {
-      for (int i = 0; i < kAttachments; ++i) {
-        plugin->command(plugin_command_set, plugin_command::host_event, header.data(), 0);
-        plugin->command(plugin_command_set, plugin_command::host_event, start.data(), 0);
-        plugin->command(plugin_command_set, plugin_command::host_event, end.data(), 0);
-      }
-    });
-    baseline_seconds = seconds_of([&] {
-      engine_runtime* runtime = export_of<get_runtime_fn>(fake_engine, "GetRuntime")();
-      for (int i = 0; i < kAttachments; ++i) {
-        protect->pane.increment_counter(1, 1);
-        protect->pane.increment_counter(2, 1);
-        info.time = host.rules.time_to_date(start_event->time_low, start_event->time_high);
-        runtime->command(runtime_command::add_event, &container);
-        if (set->add_new() == 0) {
-          set->set_field(23002, &info.time, sizeof info.time);
-          set->set_field(23003, sender_name, sizeof sender_name - 1);
-          set->set_field(23004, sender_name, sizeof sender_name - 1);
-          set->set_field(23005, "Report.exe", 10);
-          set->set_field(23006, ".exe", 4);
-          set->set_field(23007, &info.actions, sizeof info.actions);
-          set->update(nullptr);
+    // Both sides run in turns of kTurn attachments, so that a change of the
+    // machine's load during the run weighs on both alike.
+    for (int done = 0; done < kAttachments; done += kTurn) {
+      const int turn = std::min(kTurn, kAttachments - done);
+      events_seconds += seconds_of([&] {
+        for (int i = 0; i < turn; ++i) {
+          plugin->command(plugin_command_set, plugin_command::host_event, header.data(), 0);
+          plugin->command(plugin_command_set, plugin_command::host_event, start.data(), 0);
+          plugin->command(plugin_command_set, plugin_command::host_event, end.data(), 0);
         }
-        char description[kFileTypeDescriptionSize] = {};
-        HICON icon = nullptr;
-        get_file_type_info(strings, "exe", description, &icon, nullptr);
-        const std::string title = loaded(strings, IDS_REPORT_TITLE);
-        const std::string heading = loaded(strings, IDS_REPORT_HEADING);
-        const std::string body = loaded(strings, IDS_REPORT_FILE_NAME) + "\tReport.exe\n" +
-                                 loaded(strings, IDS_REPORT_RENAME) + "\t" + loaded(strings, IDS_REPORT_YES) + "\n";
-        if (icon) DestroyIcon(icon);
-        icon = nullptr;
-        get_file_type_info(strings, "exe", description, &icon, nullptr);
-        const std::string summary = loaded(strings, IDS_REPORT_RENAMED);
-        report.icon = icon;
-        report.title = report.source_title = title.c_str();
-        report.heading = heading.c_str();
-        report.body = body.c_str();
-        report.summary = summary.c_str();
-        reports.report(&report);
-        if (icon) DestroyIcon(icon);
-      }
-    });
+      });
+      baseline_seconds += seconds_of([&] {
+        for (int i = 0; i < turn; ++i) {
+          protect->pane.increment_counter(1, 1);
+          protect->pane.increment_counter(2, 1);
+          info.time = host.rules.time_to_date(start_event->time_low, start_event->time_high);
+          runtime->command(runtime_command::add_event, &container);
+          if (set->add_new() == 0) {
+            set->set_field(23002, &info.time, sizeof info.time);
+            set->set_field(23003, sender_name, sizeof sender_name - 1);
+            set->set_field(23004, sender_name, sizeof sender_name - 1);
+            set->set_field(23005, "Report.exe", 10);
+            set->set_field(23006, ".exe", 4);
+            set->set_field(23007, &info.actions, sizeof info.actions);
+            set->update(nullptr);
+          }
+          char description[kFileTypeDescriptionSize] = {};
+          HICON icon = nullptr;
+          get_file_type_info(strings, "exe", description, &icon, nullptr);
+          const std::string title = loaded(strings, IDS_REPORT_TITLE);
+          const std::string heading = loaded(strings, IDS_REPORT_HEADING);
+          const std::string body = loaded(strings, IDS_REPORT_FILE_NAME) + "\tReport.exe\n" +
+                                   loaded(strings, IDS_REPORT_RENAME) + "\t" +
+                                   loaded(strings, IDS_REPORT_YES) + "\n";
+          if (icon) DestroyIcon(icon);
+          icon = nullptr;
+          get_file_type_info(strings, "exe", description, &icon, nullptr);
+          const std::string summary = loaded(strings, IDS_REPORT_RENAMED);
+          report.icon = icon;
+          report.title = report.source_title = title.c_str();
+          report.heading = heading.c_str();
+          report.body = body.c_str();
+          report.summary = summary.c_str();
+          reports.report(&report);
+          if (icon) DestroyIcon(icon);
+        }
+      });
+    }
     state.SetIterationTime(events_seconds);
   }
   int rows = 0;
