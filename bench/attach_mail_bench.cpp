@@ -108,6 +108,59 @@ std::string loaded(HINSTANCE module, UINT id) {
   return text;
 }
 
+// What the baseline works with: the same module, plug-in parts, record set
+// and fake services as the plug-in, and a record prepared once.
+struct baseline_side {
+  HINSTANCE strings;
+  CFileProtect* protect;
+  engine_service* rules;
+  engine_runtime* runtime;
+  harbelt_log2* set;
+  host_report_service* reports;
+  CMailEventInfo* info;
+  CEventContainer* container;
+  const host_event_record* event;
+};
+
+// One attachment done plainly: the two counters, the date, the container,
+// the row, and the report with its two look-ups and its strings.
+void baseline_attachment(baseline_side& b) {
+  static const char sender[] = "?Sender";
+  b.protect->pane.increment_counter(1, 1);
+  b.protect->pane.increment_counter(2, 1);
+  b.info->time = b.rules->time_to_date(b.event->time_low, b.event->time_high);
+  b.runtime->command(runtime_command::add_event, b.container);
+  if (b.set->add_new() == 0) {
+    b.set->set_field(23002, &b.info->time, sizeof b.info->time);
+    b.set->set_field(23003, sender, sizeof sender - 1);
+    b.set->set_field(23004, sender, sizeof sender - 1);
+    b.set->set_field(23005, "Report.exe", 10);
+    b.set->set_field(23006, ".exe", 4);
+    b.set->set_field(23007, &b.info->actions, sizeof b.info->actions);
+    b.set->update(nullptr);
+  }
+  char description[kFileTypeDescriptionSize] = {};
+  HICON icon = nullptr;
+  get_file_type_info(b.strings, "exe", description, &icon, nullptr);
+  const std::string title = loaded(b.strings, IDS_REPORT_TITLE);
+  const std::string heading = loaded(b.strings, IDS_REPORT_HEADING);
+  const std::string body = loaded(b.strings, IDS_REPORT_FILE_NAME) + "\tReport.exe\n" +
+                           loaded(b.strings, IDS_REPORT_RENAME) + "\t" +
+                           loaded(b.strings, IDS_REPORT_YES) + "\n";
+  if (icon) DestroyIcon(icon);
+  icon = nullptr;
+  get_file_type_info(b.strings, "exe", description, &icon, nullptr);
+  const std::string summary = loaded(b.strings, IDS_REPORT_RENAMED);
+  attach_report_record report;
+  report.icon = icon;
+  report.title = report.source_title = title.c_str();
+  report.heading = heading.c_str();
+  report.body = body.c_str();
+  report.summary = summary.c_str();
+  b.reports->report(&report);
+  if (icon) DestroyIcon(icon);
+}
+
 void BM_Attachments(benchmark::State& state) {
   // No trace files and no debugger lines: the trace texts are still made.
   HKEY software = nullptr;
@@ -171,12 +224,12 @@ void BM_Attachments(benchmark::State& state) {
   info.file_name = "Report.exe";
   info.sender = "?Sender";
   CEventContainer container(&info);
-  attach_report_record report;
-  const char sender_name[] = "?Sender";
+  baseline_side baseline{strings,  protect, &host.rules, nullptr,    set,
+                         &reports, &info,   &container,  start_event};
   const int kAttachments = attachment_count();
   constexpr int kTurn = 1000;
   double events_seconds = 0, baseline_seconds = 0;
-  engine_runtime* runtime = export_of<get_runtime_fn>(fake_engine, "GetRuntime")();
+  baseline.runtime = export_of<get_runtime_fn>(fake_engine, "GetRuntime")();
   for (auto _ : state) {
     // Both sides run in turns of kTurn attachments, so that a change of the
     // machine's load during the run weighs on both alike.
@@ -190,40 +243,7 @@ void BM_Attachments(benchmark::State& state) {
         }
       });
       baseline_seconds += seconds_of([&] {
-        for (int i = 0; i < turn; ++i) {
-          protect->pane.increment_counter(1, 1);
-          protect->pane.increment_counter(2, 1);
-          info.time = host.rules.time_to_date(start_event->time_low, start_event->time_high);
-          runtime->command(runtime_command::add_event, &container);
-          if (set->add_new() == 0) {
-            set->set_field(23002, &info.time, sizeof info.time);
-            set->set_field(23003, sender_name, sizeof sender_name - 1);
-            set->set_field(23004, sender_name, sizeof sender_name - 1);
-            set->set_field(23005, "Report.exe", 10);
-            set->set_field(23006, ".exe", 4);
-            set->set_field(23007, &info.actions, sizeof info.actions);
-            set->update(nullptr);
-          }
-          char description[kFileTypeDescriptionSize] = {};
-          HICON icon = nullptr;
-          get_file_type_info(strings, "exe", description, &icon, nullptr);
-          const std::string title = loaded(strings, IDS_REPORT_TITLE);
-          const std::string heading = loaded(strings, IDS_REPORT_HEADING);
-          const std::string body = loaded(strings, IDS_REPORT_FILE_NAME) + "\tReport.exe\n" +
-                                   loaded(strings, IDS_REPORT_RENAME) + "\t" +
-                                   loaded(strings, IDS_REPORT_YES) + "\n";
-          if (icon) DestroyIcon(icon);
-          icon = nullptr;
-          get_file_type_info(strings, "exe", description, &icon, nullptr);
-          const std::string summary = loaded(strings, IDS_REPORT_RENAMED);
-          report.icon = icon;
-          report.title = report.source_title = title.c_str();
-          report.heading = heading.c_str();
-          report.body = body.c_str();
-          report.summary = summary.c_str();
-          reports.report(&report);
-          if (icon) DestroyIcon(icon);
-        }
+        for (int i = 0; i < turn; ++i) baseline_attachment(baseline);
       });
     }
     state.SetIterationTime(events_seconds);
