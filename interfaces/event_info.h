@@ -5,6 +5,8 @@
 // host stand-in reads them.
 #pragma once
 
+#include <cstdint>
+
 #include <windows.h>
 
 class IEventInfo {
@@ -15,4 +17,12 @@ class IEventInfo {
 
  protected:
   ~IEventInfo() = default;
+};
+
+// The framework's CEventContainer as the host reads it: the class library
+// object's table pointer, the record, two 32-bit zeros.
+struct event_container_layout {
+  const void* object_table;
+  IEventInfo* info;
+  uint32_t reserved[2];
 };

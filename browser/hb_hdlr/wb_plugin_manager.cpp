@@ -10,12 +10,6 @@ namespace {
 
 constexpr const char* kLog = "hb_hdlr.log";
 
-void copy_cut(char* to, uint32_t size, const char* text) {
-  if (!to || size == 0) return;
-  std::strncpy(to, text, size - 1);
-  to[size - 1] = '\0';
-}
-
 bool identifier_of(harbelt_plugin* plugin, GUID* id) {
   unsigned char buffer[16] = {};
   if (!plugin) return false;

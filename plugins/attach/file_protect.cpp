@@ -137,3 +137,20 @@ BOOL CFileProtect::create_window(plugin_window_create_info* info, HWND* out) {
   close_pane();
   return pane.create_window(info, out) ? TRUE : FALSE;
 }
+
+bool CFileProtect::get_info(plugin_info_record* info) {
+  if (!info) return false;
+  AFX_MANAGE_STATE(module_state);
+  char title[kMaxPaneText] = {};
+  get_display(nullptr, title, sizeof title);
+  const auto copy = [](char* buffer, uint32_t size, const char* text) {
+    if (buffer && size > 0) safe_mbsnbcpy(buffer, text, static_cast<int>(size));
+  };
+  if (info->mask & plugin_info_mask::short_name) copy(info->short_name, info->short_name_length, get_name());
+  if (info->mask & plugin_info_mask::title) copy(info->title, info->title_length, title);
+  if (info->mask & plugin_info_mask::id) info->id = *get_id();
+  if (info->mask & plugin_info_mask::enabled) info->enabled = 1;
+  if (info->mask & plugin_info_mask::flags) info->flags = 1;
+  if (info->mask & plugin_info_mask::value) info->value = 25;
+  return true;
+}

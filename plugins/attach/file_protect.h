@@ -6,6 +6,7 @@
 
 #include "interfaces/plugin_cfg_provider.h"
 #include "mail_event.h"
+#include "message_data.h"
 #include "plugin_fw/events/event_descr_impl.h"
 #include "plugin_fw/log/hb_log_impl.h"
 #include "plugin_fw/module/mfc/iharbelt_plugin.h"
@@ -42,7 +43,8 @@ class CFileProtect : public _IHarbeltPlugin, public hb_log_impl {
  public:
   CFileProtect();
 
-  // The engine's own set: code 10001 closes the log writer.
+  // The engine's own set: code 10001 closes the log writer; the report
+  // set: code 0 is the host's answer to a report.
   int command(const GUID& command_set, int code, void* data, int kind) override;
   // Registers the log in the viewer.
   bool on_start() override;
@@ -66,6 +68,21 @@ class CFileProtect : public _IHarbeltPlugin, public hb_log_impl {
   // host's earlier list in place until the new one comes.
   void apply_rules(bool keep) override;
   void clear_rules() override;
+  // The host's mail events: header lines, attachment starts and ends,
+  // connection ends.
+  void process_event(host_event_record* event) override;
+  // The connection's state, made on first use.
+  message_data* get_message_data(uint32_t connection_id);
+  void forget_connection(uint32_t connection_id);
+  // The report of a handled attachment its rule asks for.
+  void make_report(const rule_file& rule, const CMailEventInfo& event);
+  // An answer to one of the plug-in's reports whose rule is still listed
+  // stores the settings; true then.
+  bool answer_report(const void* data);
+  // The properties sheet with the rule page, modal over parent.
+  void run_properties(HWND parent);
+  // The plug-in's record: the flag byte and the options flag are always 1.
+  bool get_info(plugin_info_record* info) override;
   // The pane's stop hook; the rules go and the log writer lets its record
   // set go.
   void stop_cleanup() override;
@@ -102,6 +119,8 @@ class CFileProtect : public _IHarbeltPlugin, public hb_log_impl {
   rule_storage_base settings;
   attach_cfg_provider cfg_provider;
   host_report_service* reports = nullptr;  // the host's, fetched at start
+  connection_map connections;
+  name_map names;
 
  protected:
   ~CFileProtect() override;
@@ -111,6 +130,11 @@ class CFileProtect : public _IHarbeltPlugin, public hb_log_impl {
   // host's settings file.
   void register_reports();
   void set_pane_texts();
+  void on_header_line(const host_event_record* event);
+  void on_attachment_end(const host_event_record* event);
+  // The last listed rule of the extension; null for none.
+  const rule_file* find_rule(const std::string& extension) const;
+  int report_command(int code, void* data);
   void close_pane();
 
   HICON icon = nullptr;

@@ -82,5 +82,11 @@ int CFileProtect::command(const GUID& command_set, int code, void* data, int kin
     if (code == engine_notify::logs_closed) hb_log_impl::close();
     return 0;
   }
+  if (command_set == report_service_id) return report_command(code, data);
+  if (command_set == plugin_command_set && code == plugin_command::open_properties) {
+    AFX_MANAGE_STATE(module_state);
+    run_properties(data ? *static_cast<const HWND*>(data) : nullptr);
+    return 1;
+  }
   return _IHarbeltPlugin::command(command_set, code, data, kind);
 }

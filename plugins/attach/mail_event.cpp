@@ -3,6 +3,7 @@
 #include "mail_event.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "attachguard_ids.h"
 
@@ -73,10 +74,21 @@ sender_parts split_sender(const char* sender) {
   return parts;
 }
 
+std::optional<std::string> mail_extension(const char* name) {
+  if (!name) return std::nullopt;
+  size_t end = std::strlen(name);
+  // A name that ends in dots or blanks still opens by the extension before them.
+  while (end > 0 && (name[end - 1] == '.' || name[end - 1] == ' ')) --end;
+  const std::string_view kept(name, end);
+  const size_t dot = kept.rfind('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  return std::string(kept.substr(dot + 1));
+}
+
 std::optional<std::string> file_type_text(const char* file_name) {
-  const char* dot = file_name ? std::strrchr(file_name, '.') : nullptr;
-  if (!dot) return std::nullopt;
-  return std::string(dot);
+  const std::optional<std::string> extension = mail_extension(file_name);
+  if (!extension) return std::nullopt;
+  return "." + *extension;
 }
 
 const char* CMailEventInfo::get_text(UINT column) {

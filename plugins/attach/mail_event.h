@@ -22,7 +22,10 @@ struct sender_parts {
 };
 sender_parts split_sender(const char* sender);
 
-// The file name's last "." and what follows it; none without a ".".
+// What follows the name's last "." once trailing dots and blanks are
+// gone; none without a ".".
+std::optional<std::string> mail_extension(const char* name);
+// That extension with its "." (the log's file type).
 std::optional<std::string> file_type_text(const char* file_name);
 
 class CMailEventInfo : public IEventInfo {

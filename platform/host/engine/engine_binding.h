@@ -12,3 +12,9 @@ using engine_bind_host_fn = void (*)(harbelt_core* host);
 inline constexpr char engine_bind_host_export[] = "engine_bind_host";
 // The file in the machine root where the library writes one line per call.
 inline constexpr char engine_call_log[] = "engine.log";
+// "engine_bind_event_list": the host's event list, which reads an event
+// container (the runtime's command 28) during the call; a null function
+// cuts it off.
+using engine_event_list_fn = void (*)(void* context, void* container);
+using engine_bind_event_list_fn = void (*)(engine_event_list_fn list, void* context);
+inline constexpr char engine_bind_event_list_export[] = "engine_bind_event_list";

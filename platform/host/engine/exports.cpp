@@ -48,3 +48,7 @@ HB_EXPORT int RunProcess(const process_start_record* record) {
 HB_EXPORT void engine_bind_host(harbelt_core* host) {
   runtime().bind(host);
 }
+
+HB_EXPORT void engine_bind_event_list(engine_event_list_fn list, void* context) {
+  runtime().bind_event_list(list, context);
+}

@@ -74,6 +74,9 @@ int32_t host_runtime::query(int code, const void* input, uint32_t input_size, vo
 
 intptr_t host_runtime::command(int code, void* data) {
   record(format("command %d %s", code, data ? "data" : "null"));
+  if (code != runtime_command::add_event || !data) return 0;
+  std::lock_guard held(event_list_lock);
+  if (event_list) event_list(event_list_context, data);
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "interfaces/engine_runtime.h"
+#include "engine_binding.h"
 #include "interfaces/harbelt_core.h"
 
 namespace hb::host {
@@ -34,11 +35,19 @@ class host_runtime final : public engine_runtime {
   HINSTANCE text_library() override;
 
   void bind(harbelt_core* services) { host.store(services); }
+  void bind_event_list(engine_event_list_fn list, void* context) {
+    std::lock_guard held(event_list_lock);
+    event_list = list;
+    event_list_context = context;
+  }
 
  private:
   intptr_t unused(int slot);
 
   std::atomic<harbelt_core*> host{nullptr};
+  std::mutex event_list_lock;
+  engine_event_list_fn event_list = nullptr;
+  void* event_list_context = nullptr;
   std::once_flag text_library_loaded;
   HINSTANCE text_module = nullptr;
 };

@@ -1,4 +1,4 @@
-// The feed's event lines (web, conn-end), the host's site names and the person's dialog lines.
+// The feed's event lines (web, conn-end, mail), the host's site names and the person's dialog lines.
 #include "event_feed.h"
 
 #include <cstdlib>
@@ -12,6 +12,11 @@ namespace {
 
 constexpr uint8_t kWebCategory = 6;
 constexpr uint8_t kConnectionCategory = 3;
+constexpr uint8_t kMailCategory = 12;
+constexpr uint8_t kHeaderLine = 1;
+constexpr uint8_t kAttachmentStart = 2;
+constexpr uint8_t kAttachmentEnd = 3;
+constexpr size_t kConnectionIdAt = 32;
 
 // A whole number of the line (decimal, or hex with 0x) up to max.
 bool number_of(const std::string& word, unsigned long max, unsigned long& out) {
@@ -49,6 +54,8 @@ bool event_feed::run(const std::string& verb, std::istringstream& rest, const st
     ran = run_web(rest);
   else if (verb == "conn-end")
     ran = run_connection_end(rest);
+  else if (verb == "mail")
+    ran = run_mail(rest);
   else if (verb == "dialog")
     ran = run_dialog(rest);
   else if (verb == "site-names")
@@ -67,7 +74,7 @@ bool event_feed::run_web(std::istringstream& rest) {
   host.requests.add(static_cast<uint32_t>(id), text);
   // The sites the host has seen are what "Add Site" offers.
   host.site_names.add(text);
-  deliver(kWebCategory, static_cast<uint8_t>(number), static_cast<uint32_t>(id), first, second);
+  deliver(kWebCategory, static_cast<uint8_t>(number), static_cast<uint32_t>(id), first + '\0' + second + '\0');
   return true;
 }
 
@@ -76,7 +83,44 @@ bool event_feed::run_connection_end(std::istringstream& rest) {
   rest >> request >> code;
   unsigned long id = 0, number = 0;
   if (!number_of(request, 0xFFFFFFFFul, id) || !number_of(code, 0xFF, number)) return false;
-  deliver(kConnectionCategory, static_cast<uint8_t>(number), static_cast<uint32_t>(id), {}, {});
+  // The mail filter reads the connection's id at bytes 32-35 as well.
+  std::string payload(kConnectionIdAt - sizeof(host_event_record), '\0');
+  const auto connection = static_cast<uint32_t>(id);
+  payload.append(reinterpret_cast<const char*>(&connection), sizeof connection);
+  deliver(kConnectionCategory, static_cast<uint8_t>(number), connection, payload);
+  return true;
+}
+
+// "header <Name>: <value>": byte 16 zero, byte 17 the name's length, the
+// name and its zero, the value and its zero; "start"; "end [<name>]": the
+// host's file name and its zero.
+bool event_feed::run_mail(std::istringstream& rest) {
+  std::string connection, what;
+  rest >> connection >> what;
+  unsigned long id = 0;
+  if (!number_of(connection, 0xFFFFFFFFul, id)) return false;
+  std::string tail;
+  std::getline(rest >> std::ws, tail);
+  std::string payload;
+  uint8_t code = 0;
+  if (what == "header") {
+    const size_t colon = tail.find(':');
+    if (colon == std::string::npos || colon == 0 || colon > 0xFF) return false;
+    const std::string name = tail.substr(0, colon);
+    size_t value = colon + 1;
+    while (value < tail.size() && tail[value] == ' ') ++value;
+    payload = std::string(1, '\0') + static_cast<char>(name.size()) + name + '\0' + tail.substr(value) + '\0';
+    code = kHeaderLine;
+  } else if (what == "start" && tail.empty()) {
+    payload = std::string(1, '\0');
+    code = kAttachmentStart;
+  } else if (what == "end") {
+    payload = tail + '\0';
+    code = kAttachmentEnd;
+  } else {
+    return false;
+  }
+  deliver(kMailCategory, code, static_cast<uint32_t>(id), payload);
   return true;
 }
 
@@ -99,10 +143,9 @@ bool event_feed::run_dialog(std::istringstream& rest) {
   return true;
 }
 
-void event_feed::deliver(uint8_t category, uint8_t code, uint32_t request_id, const std::string& first,
-                         const std::string& second) {
-  // The record, then both texts with their zeros, in storage aligned for the record.
-  const size_t size = sizeof(host_event_record) + first.size() + 1 + second.size() + 1;
+void event_feed::deliver(uint8_t category, uint8_t code, uint32_t request_id, const std::string& payload) {
+  // The record, then the payload, in storage aligned for the record.
+  const size_t size = sizeof(host_event_record) + payload.size();
   std::vector<uint64_t> storage((size + sizeof(uint64_t) - 1) / sizeof(uint64_t), 0);
   auto* event = new (storage.data()) host_event_record;
   event->code = code;
@@ -112,9 +155,7 @@ void event_feed::deliver(uint8_t category, uint8_t code, uint32_t request_id, co
   event->time_low = now.dwLowDateTime;
   event->time_high = now.dwHighDateTime;
   event->request_id = request_id;
-  char* texts = reinterpret_cast<char*>(event) + sizeof(host_event_record);
-  std::memcpy(texts, first.c_str(), first.size() + 1);
-  std::memcpy(texts + first.size() + 1, second.c_str(), second.size() + 1);
+  std::memcpy(reinterpret_cast<char*>(event) + sizeof(host_event_record), payload.data(), payload.size());
   const std::string note = " (category " + std::to_string(category) + " code " + std::to_string(code) + ")";
   for (hosted_plugin& hosted : plugins)
     if (hosted.plugin) send_command(hosted, plugin_command::host_event, event, 0, note);

@@ -8,6 +8,12 @@
 //       loaded plug-in
 //   site-names             the site names seen so far, journaled
 //   conn-end <id> <code>   command 20 of category 3 about connection id
+//                          (at bytes 12-15 and 32-35)
+//   mail <conn> header <Name>: <value>
+//   mail <conn> start
+//   mail <conn> end [<the host's file name>]
+//       command 20 of category 12 (codes 1, 2, 3): a mail's header line,
+//       an attachment's start and end on connection conn
 //   dialog <control id> [<text>]
 //       what a person does in the next modal dialog: a click, or the
 //       control's text set
@@ -44,10 +50,11 @@ class event_feed {
  private:
   bool run_web(std::istringstream& rest);
   bool run_connection_end(std::istringstream& rest);
+  bool run_mail(std::istringstream& rest);
   bool run_dialog(std::istringstream& rest);
   bool run_site_names();
-  void deliver(uint8_t category, uint8_t code, uint32_t request_id, const std::string& first,
-               const std::string& second);
+  // The payload: the bytes after the record's 16.
+  void deliver(uint8_t category, uint8_t code, uint32_t request_id, const std::string& payload);
   // Wakes the host's loop to look at settled() again.
   void wake_host();
 

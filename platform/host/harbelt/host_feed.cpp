@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "call_log.h"
+#include "interfaces/report_record.h"
 #include "host_feed_ac.h"
 #include "host_feed_ads.h"
 #include "host_feed_sizes.h"
@@ -82,6 +83,21 @@ void host_feed::run_next() {
   if (done()) events.finish();
 }
 
+// As the user's click on the last report: its cookie and source back to
+// the plug-in with the answer's value.
+void host_feed::answer_report(hosted_plugin& hosted, const std::string& value) {
+  if (!host.reports.has_report || !hosted.plugin) {
+    hb::host::record_call("report-answer: no report");
+    return;
+  }
+  report_answer_record answer;
+  answer.cookie = host.reports.cookie;
+  answer.source = host.reports.source;
+  answer.value = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+  const int result = hosted.plugin->command(report_service_id, 0, &answer, 0);
+  hb::host::record_call("report-answer " + hosted.short_name + " -> " + std::to_string(result));
+}
+
 hosted_plugin* host_feed::find(const std::string& name) {
   for (hosted_plugin& hosted : plugins)
     if (_stricmp(file_name(hosted.file).c_str(), name.c_str()) == 0 ||
@@ -111,6 +127,9 @@ void host_feed::run(const std::string& line) {
       send_command(*hosted, plugin_command::menu_command, &command, 0, " (id " + second + ")");
       return;
     }
+  } else if (verb == "report-answer" && (hosted = find(first)) && !second.empty()) {
+    answer_report(*hosted, second);
+    return;
   } else if (verb == "props" && hosted) {
     // As the main window's Properties: the handle, which fits the int the plug-in reads.
     HWND parent = host.main_window;

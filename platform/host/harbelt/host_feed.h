@@ -6,13 +6,15 @@
 //   menu <plugin> <id>        code 32 with the command id
 //   props <plugin>            code 35 with the main window as parent
 //   deny-changes on|off       query 5 answers 0 (on) or 1 (off)
+//   report-answer <plugin> <value>
+//                             the last report answered (report set, code 0)
 //   ac <operation> ...        the active-content service (host_feed_ac.h)
 //   ads <operation> ...       the banner blocker's service (host_feed_ads.h)
 //   unload <plugin>           code 8 to the others, then its end commands
 //   load <plugin>             a plug-in unloaded before: its start commands,
 //                             then code 7 to the others
-//   web, conn-end, dialog,    the host's events, its site names and the
-//   site-names                person's dialogs (event_feed.h)
+//   web, conn-end, mail,      the host's events, its site names and the
+//   dialog, site-names        person's dialogs (event_feed.h)
 //
 // A plug-in is named by its file name, its short name or its title (any
 // case). Empty lines and lines beginning with '#' are skipped.
@@ -52,6 +54,7 @@ class host_feed {
   static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   void run_next();
   hosted_plugin* find(const std::string& name);
+  void answer_report(hosted_plugin& hosted, const std::string& value);
 
   host_services& host;
   std::vector<hosted_plugin>& plugins;

@@ -98,6 +98,9 @@ void* host_services::get_plugin(const GUID& plugin_id, const GUID& interface_id)
   } else if (same(plugin_id, engine_service_id)) {
     service = "engine_service";
     if (same(interface_id, engine_service_interface_id)) found = static_cast<engine_service*>(&rules);
+  } else if (same(plugin_id, report_service_id)) {
+    service = "report service";
+    if (same(interface_id, report_service_interface_id)) found = static_cast<host_report_service*>(&reports);
   } else if (same(plugin_id, request_info_service_id)) {
     service = "request information";
     if (same(interface_id, request_info_interface_id)) found = static_cast<request_info_service*>(&requests);

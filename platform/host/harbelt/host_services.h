@@ -17,6 +17,7 @@
 #include "host_config.h"
 #include "interfaces/harbelt_core.h"
 #include "interfaces/harbelt_plugin.h"
+#include "report_service.h"
 #include "request_info.h"
 #include "rule_service.h"
 #include "site_names.h"
@@ -60,6 +61,7 @@ class host_services : public harbelt_core {
   std::vector<std::string> opened_addresses;
   host_config config;
   rule_service rules;
+  report_service reports;
   // The sites of the web requests seen, for the add-site dialog.
   site_name_list site_names;
   // Query 5's answer: whether the user may change settings.

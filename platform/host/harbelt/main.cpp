@@ -35,6 +35,7 @@
 
 #include "connection_log.h"
 #include "engine_binding.h"
+#include "event_list.h"
 #include "host_feed.h"
 #include "host_services.h"
 #include "main_window.h"
@@ -83,10 +84,11 @@ const char kHelp[] =
     "  --feed FILE  run FILE's lines, one per turn of the message loop, as a\n"
     "              person would: \"menu PLUGIN ID\", \"props PLUGIN\",\n"
     "              \"deny-changes on|off\" (a plug-in by its file or short name),\n"
-    "              \"web REQUEST CODE TEXT [FIRST [SECOND]]\", \"conn-end ID CODE\"\n"
-    "              (events to every plug-in), \"site-names\" (the sites seen,\n"
-    "              journaled), \"dialog CONTROL [TEXT]\" (a click or a text in\n"
-    "              the next modal dialog), \"web-size REQUEST CODE\n"
+    "              \"web REQUEST CODE TEXT [FIRST [SECOND]]\", \"conn-end ID CODE\",\n"
+    "              \"mail CONN header NAME: VALUE|start|end [NAME]\"\n"
+    "              (events to every plug-in), \"report-answer PLUGIN VALUE\",\n"
+    "              \"site-names\" (the sites seen, journaled), \"dialog CONTROL\n"
+    "              [TEXT]\" (a click or a text in the next modal dialog), \"web-size REQUEST CODE\n"
     "              WIDTH HEIGHT ADDRESS\", \"unload PLUGIN\", \"load PLUGIN\"; the\n"
     "              host ends only once every line has run and no question waits\n"
     "  --default-config FILE  the host's default configuration, a file of the\n"
@@ -427,13 +429,15 @@ std::string error_text(DWORD code) {
 // it in the process; it serves the host's services through its runtime.
 class engine_library {
  public:
-  explicit engine_library(harbelt_core* services) {
+  explicit engine_library(host_services* services) {
     module = LoadLibraryA(engine_module_name);
     if (module) bind = reinterpret_cast<engine_bind_host_fn>(
                     reinterpret_cast<void (*)()>(GetProcAddress(module, engine_bind_host_export)));
     if (bind) bind(services);
+    bind_event_list(module, services);
   }
   ~engine_library() {
+    bind_event_list(module, nullptr);
     if (bind) bind(nullptr);
     // Stays loaded: plug-ins may still hold its runtime while they unload.
   }

@@ -26,7 +26,38 @@ std::string bytes_text(const void* data, uint32_t length) {
   return text.empty() ? "-" : text;
 }
 
+constexpr int kRenameCategory = 13;
+
 }  // namespace
+
+// Code 1 the suffix, 2 the list (length, ".TYPE", zero; a zero ends it),
+// 4 the switch; every length checked against the record's.
+void rule_service::take_rename_record(int code, const uint8_t* data, uint32_t length) {
+  std::lock_guard held(lock);
+  if (code == 1) {
+    rename_suffix.assign(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), length));
+  } else if (code == 2) {
+    renamed_types.clear();
+    for (uint32_t at = 0; at < length && data[at] != 0;) {
+      const uint32_t entry = data[at];
+      if (at + 1 + entry + 1 > length) break;
+      renamed_types.emplace(reinterpret_cast<const char*>(data + at + 1), entry);
+      at += entry + 2;
+    }
+  } else if (code == 4 && length >= 1) {
+    renaming = data[0] != 0;
+  }
+}
+
+std::string rule_service::renamed_name(const std::string& name) {
+  std::lock_guard held(lock);
+  const size_t dot = name.rfind('.');
+  if (!renaming || dot == std::string::npos) return name;
+  std::string type = name.substr(dot);
+  for (char& c : type)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return renamed_types.count(type) ? name + rename_suffix : name;
+}
 
 int rule_service::set_dns_cache(int value) {
   hb::host::record_call("engine_service dns_cache " + std::to_string(value));
@@ -46,6 +77,7 @@ int rule_service::add_keyword(const char* text) {
 
 int rule_service::send_record(int category, int code, const void* data, uint32_t length, int, int,
                               int) {
+  if (category == kRenameCategory && data) take_rename_record(code, static_cast<const uint8_t*>(data), length);
   hb::host::record_call("engine_service send_record " + std::to_string(category) + " " +
                         std::to_string(code) + " " + std::to_string(length) + " " +
                         bytes_text(data, length));

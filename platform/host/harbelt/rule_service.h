@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <set>
+#include <string>
 
 #include "interfaces/host_services.h"
 
@@ -17,9 +18,18 @@ class rule_service : public engine_service {
                   int) override;
   int answer(int code, const void* data, uint32_t length, int, int, int) override;
   double time_to_date(uint32_t low, uint32_t high) override;
+  // The name the host gives an attachment file: the pushed suffix appended
+  // when renaming is on and the name's extension is in the pushed list.
+  std::string renamed_name(const std::string& name);
 
  private:
   // The requests answered so far: a second answer to one is marked.
   std::mutex lock;
   std::set<uint32_t> answered;
+  // The attachment renaming pushed (category 13): suffix, extensions in
+  // upper case with their dot, switch.
+  std::string rename_suffix;
+  std::set<std::string> renamed_types;
+  bool renaming = false;
+  void take_rename_record(int code, const uint8_t* data, uint32_t length);
 };

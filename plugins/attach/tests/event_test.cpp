@@ -36,7 +36,9 @@ TEST(attach_event, senders_split_into_name_and_address) {
 TEST(attach_event, the_file_type_is_the_last_dot_and_what_follows) {
   EXPECT_EQ(file_type_text("archive.tar.gz"), ".gz");
   EXPECT_EQ(file_type_text("Report.PDF.exe"), ".exe");
-  EXPECT_EQ(file_type_text("name."), ".");
+  // Trailing dots and blanks are no part of the type.
+  EXPECT_EQ(file_type_text("Report.exe. "), ".exe");
+  EXPECT_EQ(file_type_text("name."), std::nullopt);
   EXPECT_EQ(file_type_text("README"), std::nullopt);
   EXPECT_EQ(file_type_text(nullptr), std::nullopt);
 }

@@ -151,7 +151,6 @@ TEST_F(AttachguardModule, CommandTableWithTheHostsServices) {
       {"menu command", plugin_command::menu_command, &menu_id, 0, 0},
       {"menu command without data", plugin_command::menu_command, nullptr, 0, 0},
       {"statistics", plugin_command::refresh_statistics, nullptr, 0, 0},
-      {"properties without pages", plugin_command::open_properties, nullptr, 0, 0},
       {"event without data", plugin_command::host_event, nullptr, 0, 0},
       {"stop", plugin_command::stop, nullptr, 0, 1},
       {"detach", plugin_command::detach, nullptr, 0, 1},

@@ -105,7 +105,6 @@ TEST_F(AttachguardNode, NodeHasTheTitleTheNameAndAView) {
   EXPECT_EQ(info.state, 7u);  // asked for nothing else
   EXPECT_FALSE(tree->get_item_info(2, &info));
   EXPECT_EQ(tree->get_window(2), nullptr);
-  EXPECT_EQ(send(plugin_command::open_properties, nullptr), 0);  // no option pages: nothing shown
 }
 
 std::string counter_caption(stat_events_int* counters, void* at, uint32_t* id) {
