@@ -52,9 +52,10 @@ void wb_plugin_manager::hold_ac(harbelt_plugin* plugin) {
 void wb_plugin_manager::hold_ads(harbelt_plugin* plugin) {
   if (ads_plugin_) ads_plugin_->release();
   ads_plugin_ = plugin;
-  // The banner blocker's switches are bound once its service interface is
-  // published; until then it counts as present without switches.
-  states_.set_ads(nullptr, plugin != nullptr);
+  auto* service = plugin ? static_cast<ads_int2*>(plugin->query_interface(IID_ads_int2)) : nullptr;
+  auto binding = service ? std::make_unique<ads_int2_binding>(service) : nullptr;
+  states_.set_ads(binding.get(), plugin != nullptr);
+  ads_binding_ = std::move(binding);
 }
 
 bool wb_plugin_manager::_query_plugins() {

@@ -52,6 +52,7 @@ class wb_plugin_manager : public harbelt_std_plugin_impl {
   plugin_states states_;
   std::unique_ptr<transfer_wnd> server_;
   harbelt_plugin* ads_plugin_ = nullptr;
+  std::unique_ptr<ads_int2_binding> ads_binding_;
   harbelt_plugin* ac_plugin_ = nullptr;
   log_context trace_;
 };

@@ -32,6 +32,39 @@ class named_plugin : public harbelt_plugin {
   GUID id_;
 };
 
+// The banner blocker's service, counting the switch reads.
+class counting_ads : public ads_int2 {
+ public:
+  int reset_to_defaults() override { return 0; }
+  int add_keyword(const char*) override { return 0; }
+  int add_size(uint32_t, uint32_t) override { return 0; }
+  int add_trusted_server(const char*) override { return 0; }
+  bool is_trusted_server(const char*) override { return false; }
+  int set_string_block(int on) override { return on; }
+  int set_size_block(int on) override { return on; }
+  int set_ad_block(int on) override { return on; }
+  int get_string_block() override { return ++reads, on; }
+  int get_size_block() override { return ++reads, 0; }
+  int get_ad_block() override { return ++reads, on; }
+  int open_dialog(HWND) override { return 0; }
+  int open_sizes_dialog(HWND) override { return 0; }
+  int open_trusted_sites_dialog(HWND) override { return 0; }
+  int commit() override { return 0; }
+  void set_storage_load(int) override {}
+  int reads = 0;
+  int on = 1;  // the ad and keyword switches
+};
+
+// A banner blocker that gives its service.
+class ads_plugin : public named_plugin {
+ public:
+  ads_plugin() : named_plugin(bannerguard_plugin_id) {}
+  void* query_interface(const GUID& id) override {
+    return id == IID_ads_int2 ? static_cast<ads_int2*>(&service) : nullptr;
+  }
+  counting_ads service;
+};
+
 class plugin_host : public harbelt_core {
  public:
   void notify(const GUID&, int, const void*, uint32_t) override {}
@@ -43,7 +76,8 @@ class plugin_host : public harbelt_core {
   void* get_plugin(const GUID&, const GUID&) override { return nullptr; }
   int32_t query(int, const void*, uint32_t, void*, uint32_t) override { return 0; }
 
-  named_plugin ads{bannerguard_plugin_id}, ac{contentguard_plugin_id};
+  ads_plugin ads;
+  named_plugin ac{contentguard_plugin_id};
   bool ads_loaded = true, ac_loaded = true;
 };
 
@@ -87,6 +121,17 @@ TEST_F(WbPluginManager, StartsWithItsWindowAndHoldsThePlugins) {
   EXPECT_EQ(host_.ac.references, 1u);
 }
 
+TEST_F(WbPluginManager, ReadsTheBannerBlockersSwitchesThroughItsService) {
+  ASSERT_EQ(run(plugin_command::start), 1);
+  hdlrtest::bars bars;
+  ASSERT_TRUE(bars.open(manager_->server()->window));
+  HWND bar = bars.make_bar();
+  bars.send_u32(bar, tm_connect, 0);
+  SendMessageA(manager_->server()->window, WM_TIMER, update_timer_id, 0);
+  EXPECT_GE(host_.ads.service.reads, 3);
+  run(plugin_command::stop);
+}
+
 TEST_F(WbPluginManager, AStartWithoutTheBannerBlockerAnswersFalse) {
   host_.ads_loaded = false;
   EXPECT_EQ(run(plugin_command::start), 0);
@@ -95,6 +140,7 @@ TEST_F(WbPluginManager, AStartWithoutTheBannerBlockerAnswersFalse) {
 }
 
 TEST_F(WbPluginManager, FollowsTheBannerBlockerUnloadingAndLoading) {
+  host_.ads.service.on = 0;  // its going changes nothing but its presence
   ASSERT_EQ(run(plugin_command::start), 1);
   hdlrtest::bars bars;
   ASSERT_TRUE(bars.open(manager_->server()->window));
