@@ -24,6 +24,7 @@
 #include "attach_mail_engine.h"
 #include "attachguard_ids.h"
 #include "bench_root.h"
+#include "quiet_rules.h"
 #include "file_protect.h"
 #include "file_type_info.h"
 #include "interfaces/harbelt_plugin.h"
@@ -51,21 +52,6 @@ fs::path out_dir() {
   if (const char* given = std::getenv("HB_OUT_DIR"); given && *given) return given;
   return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "out";
 }
-
-struct quiet_rules : engine_service {
-  int set_dns_cache(int) override { return 0; }
-  int add_banner_size(unsigned, unsigned) override { return 0; }
-  int add_keyword(const char*) override { return 0; }
-  int send_record(int, int, const void*, uint32_t, int, int, int) override { return 1; }
-  int answer(int, const void*, uint32_t, int, int, int) override { return 1; }
-  double time_to_date(uint32_t low, uint32_t high) override {
-    const FILETIME time{low, high};
-    SYSTEMTIME parts{};
-    double date = 0;
-    if (!FileTimeToSystemTime(&time, &parts) || !SystemTimeToVariantTime(&parts, &date)) date = 0;
-    return date;
-  }
-};
 
 struct counting_reports : host_report_service {
   intptr_t report(const void*) override { return ++shown; }

@@ -16,6 +16,7 @@
 #include "ads_view.h"
 #include "bench_blocks.h"
 #include "bench_root.h"
+#include "quiet_rules.h"
 #include "interfaces/harbelt_ids.h"
 #include "interfaces/harbelt_plugin.h"
 
@@ -24,22 +25,6 @@ namespace {
 constexpr int kBlocks = 50000;
 constexpr int kPerBlock = 5000;
 constexpr double kGoal = 1.5;
-
-// The host's rule service as far as the log needs it: the time conversion, nothing journaled.
-struct quiet_rules : engine_service {
-  int set_dns_cache(int) override { return 0; }
-  int add_banner_size(unsigned, unsigned) override { return 0; }
-  int add_keyword(const char*) override { return 0; }
-  int send_record(int, int, const void*, uint32_t, int, int, int) override { return 0; }
-  int answer(int, const void*, uint32_t, int, int, int) override { return 0; }
-  double time_to_date(uint32_t low, uint32_t high) override {
-    const FILETIME time{low, high};
-    SYSTEMTIME parts{};
-    double date = 0;
-    if (!FileTimeToSystemTime(&time, &parts) || !SystemTimeToVariantTime(&parts, &date)) date = 0;
-    return date;
-  }
-};
 
 struct bench_host : harbelt_core {
   void notify(const GUID&, int, const void*, uint32_t) override {}

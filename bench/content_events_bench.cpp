@@ -20,6 +20,7 @@
 #include "active_content.h"
 #include "base/trace_log.h"
 #include "bench_root.h"
+#include "quiet_rules.h"
 #include "content_events.h"
 #include "interfaces/harbelt_ids.h"
 #include "interfaces/harbelt_plugin.h"
@@ -49,23 +50,7 @@ std::filesystem::path out_dir() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "out";
 }
 
-// The host's services without a journal: one known request, dates by the
-// platform's conversion.
-struct quiet_rules : engine_service {
-  int set_dns_cache(int) override { return 0; }
-  int add_banner_size(unsigned, unsigned) override { return 0; }
-  int add_keyword(const char*) override { return 0; }
-  int send_record(int, int, const void*, uint32_t, int, int, int) override { return 1; }
-  int answer(int, const void*, uint32_t, int, int, int) override { return 1; }
-  double time_to_date(uint32_t low, uint32_t high) override {
-    const FILETIME time{low, high};
-    SYSTEMTIME parts{};
-    double date = 0;
-    if (!FileTimeToSystemTime(&time, &parts) || !SystemTimeToVariantTime(&parts, &date)) date = 0;
-    return date;
-  }
-};
-
+// The host's services without a journal: one known request.
 struct quiet_requests : request_info_service {
   request_info_record known;
   quiet_requests() { known.text = "www.site.example/page.html"; }
