@@ -9,8 +9,27 @@ constexpr int kMargin = 2;
 
 }  // namespace
 
-hlink_button::hlink_button(int alignment, HCURSOR cursor) : alignment_(alignment), cursor_(cursor) {
+hlink_button::hlink_button(int alignment, HCURSOR cursor, hlink_look look)
+    : alignment_(alignment), cursor_(cursor), look_(look) {
   delete_after_destroy = 1;
+}
+
+bool hlink_button::attach(HWND hwnd, bool own_class) {
+  if (!win_impl::attach(hwnd, own_class)) return false;
+  if (look_ == hlink_look::system_colors)
+    SetWindowLongA(hwnd, GWL_STYLE, GetWindowLongA(hwnd, GWL_STYLE) | BS_OWNERDRAW);
+  return true;
+}
+
+HFONT hlink_button::create_link_font() {
+  HGDIOBJ base = look_ == hlink_look::fixed_blue
+                     ? GetStockObject(DEFAULT_GUI_FONT)
+                     : reinterpret_cast<HGDIOBJ>(SendMessageA(GetParent(window), WM_GETFONT, 0, 0));
+  if (!base) base = GetStockObject(DEFAULT_GUI_FONT);
+  LOGFONTA font{};
+  GetObjectA(base, sizeof font, &font);
+  font.lfUnderline = TRUE;
+  return CreateFontIndirectA(&font);
 }
 
 hlink_button::~hlink_button() {
@@ -31,12 +50,12 @@ LRESULT hlink_button::on_paint() {
   HDC dc = BeginPaint(window, &paint);
   char text[kMaxText + 1] = {};
   GetWindowTextA(window, text, sizeof text);
-  LOGFONTA font{};
-  GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
-  font.lfUnderline = TRUE;
-  HFONT underlined = CreateFontIndirectA(&font);
+  HFONT underlined = create_link_font();
   HGDIOBJ old = SelectObject(dc, underlined);
-  SetTextColor(dc, kLinkColor);
+  if (look_ == hlink_look::fixed_blue)
+    SetTextColor(dc, kLinkColor);
+  else
+    SetTextColor(dc, GetSysColor(IsWindowEnabled(window) ? COLOR_HOTLIGHT : COLOR_GRAYTEXT));
   SetBkMode(dc, TRANSPARENT);
   RECT area{};
   GetClientRect(window, &area);
@@ -60,6 +79,7 @@ LRESULT hlink_button::on_paint() {
 }
 
 LRESULT hlink_button::on_erase_bkgnd(HDC hdc) {
+  if (look_ == hlink_look::system_colors) return 1;
   RECT area{};
   GetClientRect(window, &area);
   FillRect(hdc, &area, GetSysColorBrush(COLOR_BTNFACE));
@@ -99,13 +119,33 @@ LRESULT hlink_button::on_set_cursor(UINT, UINT) {
   return 1;
 }
 
-LRESULT hlink_button::on_set_focus(HWND) {
+void hlink_button::redraw() {
   InvalidateRect(window, nullptr, TRUE);
+  if (look_ == hlink_look::fixed_blue) return;
+  HWND parent = GetParent(window);
+  RECT area{};
+  GetWindowRect(window, &area);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&area), 2);
+  InvalidateRect(parent, &area, TRUE);
+}
+
+LRESULT hlink_button::on_set_focus(HWND) {
+  redraw();
   return 0;
 }
 
 LRESULT hlink_button::on_kill_focus(HWND) {
-  InvalidateRect(window, nullptr, TRUE);
+  redraw();
   return 0;
+}
+
+LRESULT hlink_button::on_enable(bool) {
+  if (look_ == hlink_look::fixed_blue) return default_proc();
+  redraw();
+  return 0;
+}
+
+LRESULT hlink_button::on_lbutton_dblclk(POINT*) {
+  return look_ == hlink_look::fixed_blue ? default_proc() : 0;
 }
 

@@ -53,7 +53,8 @@ import_page::import_page(ads_sheet_values& values, harbelt_core* host, htmls_pag
 LRESULT import_page::on_init_dialog() {
   page_impl::on_init_dialog();
   HWND button = GetDlgItem(window, IDC_DOWNLOAD_LINK);
-  auto* link = new hlink_button(0, LoadCursorA(get_module()->resource_instance, MAKEINTRESOURCEA(IDC_LINK_CURSOR)));
+  auto* link = new hlink_button(0, LoadCursorA(get_module()->resource_instance, MAKEINTRESOURCEA(IDC_LINK_CURSOR)),
+                                hlink_look::system_colors);
   if (!button || !link->attach(button, false)) delete link;
   if (!host) {
     ShowWindow(button, SW_HIDE);
