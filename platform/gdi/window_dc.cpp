@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "gdi/dc.h"
@@ -20,12 +21,20 @@ std::map<HWND, std::shared_ptr<surface>>& surfaces() {
   return *m;
 }
 
+// The child windows whose surfaces hold what lay under them at their first
+// paint.
+std::set<HWND>& seeded() {
+  static auto* s = new std::set<HWND>;
+  return *s;
+}
+
 void listen_for_destroy() {
   static bool done = [] {
     if (wm().add_window_destroy_listener)
       wm().add_window_destroy_listener([](HWND h) {
         gdi_guard g(lock());
         surfaces().erase(h);
+        seeded().erase(h);
       });
     return true;
   }();
@@ -168,12 +177,41 @@ WINBASEAPI HWND WINAPI WindowFromDC(HDC hdc) {
   return d ? d->hwnd : nullptr;
 }
 
+namespace {
+
+// A child that paints for the first time finds on its surface what the
+// screen shows there: its parent's pixels. A control that leaves its
+// background unerased shows its parent through it, as on a screen shared
+// by all windows.
+void seed_from_parent(HWND hwnd) {
+  if (!wm().GetWindowLongPtrA || !wm().GetAncestor) return;
+  if (!(wm().GetWindowLongPtrA(hwnd, GWL_STYLE) & WS_CHILD)) return;
+  HWND parent = wm().GetAncestor(hwnd, GA_PARENT);
+  if (!parent) return;
+  const window_rects child = window_geometry(hwnd), under = window_geometry(parent);
+  if (!child.ok || !under.ok) return;
+  gdi_guard g(lock());
+  if (!seeded().insert(hwnd).second) return;
+  std::shared_ptr<surface> from = existing_window_surface(parent);
+  if (!from) return;
+  surface& to = *window_surface(hwnd, child);
+  const int dx = child.window.left - under.window.left, dy = child.window.top - under.window.top;
+  const int left = std::max(0, -dx), right = std::min(to.width, from->width - dx);
+  if (right <= left) return;
+  for (int y = std::max(0, -dy); y < to.height && y + dy < from->height; ++y)
+    std::memcpy(to.row(y) + static_cast<size_t>(left) * 4, from->row(y + dy) + static_cast<size_t>(left + dx) * 4,
+                static_cast<size_t>(right - left) * 4);
+}
+
+}  // namespace
+
 WINBASEAPI HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
   if (!ps || !wm().GetUpdateRect) return nullptr;
   *ps = PAINTSTRUCT{};
   RECT update{0, 0, 0, 0};
   wm().GetUpdateRect(hwnd, &update, FALSE);
   bool erase = wm().window_needs_erase && wm().window_needs_erase(hwnd);
+  seed_from_parent(hwnd);
   paint_nonclient(hwnd, window_geometry(hwnd));
   paint_menu_bar(hwnd);
   HDC hdc = make_window_dc(hwnd, false, &update);

@@ -67,6 +67,11 @@ TEST_F(SystemColorsLink, IsOwnerDrawnInHotLightOrGreyOverTheParentsBackground) {
   EXPECT_FALSE(hbtest::has_color(button, client, GetSysColor(COLOR_HOTLIGHT)));
 }
 
+// Around its text the link shows what lies under it: the parent's background.
+TEST_F(SystemColorsLink, ShowsTheParentsBackgroundAroundItsText) {
+  EXPECT_TRUE(hbtest::matches_reference(parent.window, "system_colors_link"));
+}
+
 TEST_F(SystemColorsLink, LeavesItsBackgroundUnerased) {
   HDC dc = GetDC(button);
   SetPixel(dc, 1, 1, kParentBack);
