@@ -18,10 +18,11 @@ int g_handoffs = 0;
 // The reporter's full path (at most MAX_PATH bytes); false when unset.
 bool reporter_path(char (&path)[MAX_PATH]) {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kPathsKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kPathsKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    return false;
   DWORD size = sizeof path - 1, type = 0;
-  const bool ok = RegQueryValueExA(key, kReporterValue, nullptr, &type, reinterpret_cast<BYTE*>(path),
-                                   &size) == ERROR_SUCCESS &&
+  const bool ok = RegQueryValueExA(key, kReporterValue, nullptr, &type,
+                                   reinterpret_cast<BYTE*>(path), &size) == ERROR_SUCCESS &&
                   (type == REG_SZ || type == REG_EXPAND_SZ);
   RegCloseKey(key);
   if (!ok) return false;
@@ -45,14 +46,16 @@ void start_reporter(EXCEPTION_POINTERS* exception) {
   dump_name(reporter, dump);
   // The address as the reporter reads it: all its hex digits, no prefix.
   char command[MAX_PATH * 2 + 128];
-  std::snprintf(command, sizeof command, "\"%s\"/pid:%lu /tid:%lu /pex:%0*llX /fb:%s /dump:update", reporter,
-                static_cast<unsigned long>(GetCurrentProcessId()), static_cast<unsigned long>(GetCurrentThreadId()),
+  std::snprintf(command, sizeof command, "\"%s\"/pid:%lu /tid:%lu /pex:%0*llX /fb:%s /dump:update",
+                reporter, static_cast<unsigned long>(GetCurrentProcessId()),
+                static_cast<unsigned long>(GetCurrentThreadId()),
                 static_cast<int>(sizeof(void*) * 2),
                 static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(exception)), dump);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(reporter, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+  if (!CreateProcessA(reporter, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process))
     return;
   WaitForSingleObject(process.hProcess, kReporterWaitMs);
   CloseHandle(process.hThread);

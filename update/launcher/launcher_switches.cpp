@@ -5,7 +5,9 @@
 #include "update_launcher.h"
 
 int mode_from_switches(const char* arguments) {
-  const auto has = [arguments](const char* text) { return std::strstr(arguments, text) != nullptr; };
+  const auto has = [arguments](const char* text) {
+    return std::strstr(arguments, text) != nullptr;
+  };
   if (has("/restore")) return update_mode_restore;
   if (has("/?") || has("/h")) return help_requested;
   if (has("/check")) return update_mode_check;

@@ -47,7 +47,8 @@ int update_launcher::run_loop(int mode, const char* arguments) {
     // An engine that asks for a reload in every run would be reloaded
     // without end.
     if (++reloads > max_engine_reloads) {
-      trace_log::write(nullptr, "[qupdrun] the engine asked for a reload %d times in one run, stopped", reloads);
+      trace_log::write(
+          nullptr, "[qupdrun] the engine asked for a reload %d times in one run, stopped", reloads);
       return result;
     }
     if (!self_update()) return result;

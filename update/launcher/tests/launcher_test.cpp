@@ -23,7 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const char kHelpStart[] =
-    "You can use follow command line options\n\t/install - do not download components, install only.";
+    "You can use follow command line options\n\t/install - do not download components, install "
+    "only.";
 
 std::string engine_file(const std::string& variant) {
   return std::string(LAUNCHER_ENGINE_DIR) + "/" + variant + "/qupdate.dll";
@@ -48,7 +49,9 @@ class Launcher : public ::testing::Test {
     folder = hbtest::make_temp_dir("inst") + "/";
     HbSetMessageBoxHandler(
         [](void* ctx, HWND, LPCSTR text, LPCSTR, UINT) -> int {
-          static_cast<Launcher*>(ctx)->boxes.emplace_back(text);
+          auto* self = static_cast<Launcher*>(ctx);
+          self->boxes.emplace_back(text);
+          self->splash_states.push_back(splash_state());
           return IDOK;
         },
         this);
@@ -72,8 +75,21 @@ class Launcher : public ::testing::Test {
     return launcher.run(arguments);
   }
 
+  // The splash as a box finds it: its text, whether it shows, its icons.
+  static std::string splash_state() {
+    HWND splash = FindWindowA(nullptr, "Update");
+    if (!splash) return "none";
+    char text[256] = {};
+    GetDlgItemTextA(splash, 1000, text, sizeof text);
+    const bool icons = SendMessageA(splash, WM_GETICON, ICON_BIG, 0) &&
+                       SendMessageA(splash, WM_GETICON, ICON_SMALL, 0);
+    return std::string(text) + (IsWindowVisible(splash) ? " (shown" : " (hidden") +
+           (icons ? ", icons)" : ")");
+  }
+
   std::string folder;
   std::vector<std::string> boxes;
+  std::vector<std::string> splash_states;
 };
 
 struct mode_case {
@@ -92,7 +108,8 @@ TEST_P(LauncherModes, TheSwitchesChooseTheModeAndTheEngineGetsTheArguments) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, LauncherModes,
-                         ::testing::Values(mode_case{"/restore /check", 6}, mode_case{"/check /install", 7},
+                         ::testing::Values(mode_case{"/restore /check", 6},
+                                           mode_case{"/check /install", 7},
                                            mode_case{"/install", 2}, mode_case{"/download", 1},
                                            mode_case{"/makeinfo", 3}, mode_case{"", 0},
                                            mode_case{"/update:qupdate.dll /nodial", 0}));
@@ -116,7 +133,8 @@ TEST_F(Launcher, AReloadRunsTheEnginesNewCopyInResumeMode) {
   install("b", "qupdate.dll~");
   script({"2", "0"});
   EXPECT_EQ(run("/download"), update_done);
-  EXPECT_EQ(calls(), (std::vector<std::string>{call(492, 1, "/download"), call(493, 8, "/download")}));
+  EXPECT_EQ(calls(),
+            (std::vector<std::string>{call(492, 1, "/download"), call(493, 8, "/download")}));
   EXPECT_FALSE(fs::exists(folder + "qupdate.dll~"));
   EXPECT_EQ(hbtest::read_file(folder + "qupdate.dll"), hbtest::read_file(engine_file("b")));
   EXPECT_TRUE(boxes.empty());
@@ -139,12 +157,16 @@ TEST_F(Launcher, OnlyAPendingZlibIsRenamedAndModeEightRuns) {
 TEST_F(Launcher, AnEngineThatCannotBeReplacedStaysAndStopsTheRun) {
   install("a");
   install("b", "qupdate.dll~");
-  fs::permissions(folder + "qupdate.dll", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(folder + "qupdate.dll",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   script({"2", "0"});
   EXPECT_EQ(run(""), update_reload);
   EXPECT_EQ(calls(), (std::vector<std::string>{call(492, 0, "")}));
-  EXPECT_EQ(boxes, (std::vector<std::string>{"Cannot move file " + folder + "qupdate.dll~ to " + folder +
-                                             "qupdate.dll"}));
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Cannot move file " + folder + "qupdate.dll~ to " +
+                                             folder + "qupdate.dll"}));
+  EXPECT_EQ(splash_states,
+            (std::vector<std::string>{
+                "Updating the Update utility. One moment please... (hidden, icons)"}));
   EXPECT_EQ(hbtest::read_file(folder + "qupdate.dll"), hbtest::read_file(engine_file("a")));
   EXPECT_EQ(hbtest::read_file(folder + "qupdate.dll~"), hbtest::read_file(engine_file("b")));
 }
@@ -162,21 +184,30 @@ TEST_F(Launcher, AFourthReloadInOneRunStopsIt) {
   install("a");
   script({"2", "2", "2", "2", "2"});
   EXPECT_EQ(run("/install"), update_reload);
-  EXPECT_EQ(calls(), (std::vector<std::string>{call(492, 2, "/install"), call(492, 8, "/install"),
-                                               call(492, 8, "/install"), call(492, 8, "/install")}));
-  EXPECT_NE(std::string(HbDebugOutput()).find("reload 4 times in one run, stopped"), std::string::npos)
+  EXPECT_EQ(calls(),
+            (std::vector<std::string>{call(492, 2, "/install"), call(492, 8, "/install"),
+                                      call(492, 8, "/install"), call(492, 8, "/install")}));
+  EXPECT_NE(std::string(HbDebugOutput()).find("reload 4 times in one run, stopped"),
+            std::string::npos)
       << HbDebugOutput();
-  EXPECT_EQ(hbtest::read_file(root_file("launcher_engine_script.txt")), "2\n") << "the fifth never ran";
+  EXPECT_EQ(hbtest::read_file(root_file("launcher_engine_script.txt")), "2\n")
+      << "the fifth never ran";
 }
 
 TEST_F(Launcher, FailedLoadsShowTheirMessageAndFail) {
+  const std::string loading = "Loading the Update utility. One moment please...";
   EXPECT_EQ(run(""), update_failed);
   EXPECT_EQ(boxes, (std::vector<std::string>{"Cannot load qupdate.dll. "}));
+  EXPECT_EQ(splash_states, (std::vector<std::string>{loading + " (shown, icons)"}))
+      << "hidden after the box";
   boxes.clear();
+  splash_states.clear();
   install("noexport");
   EXPECT_EQ(run(""), update_failed);
-  EXPECT_EQ(boxes,
-            (std::vector<std::string>{"The library qupdate.dll was loaded, but entry point was not found."}));
+  EXPECT_EQ(boxes, (std::vector<std::string>{
+                       "The library qupdate.dll was loaded, but entry point was not found."}));
+  EXPECT_EQ(splash_states, (std::vector<std::string>{loading + " (hidden, icons)"}))
+      << "hidden before the box";
   EXPECT_TRUE(calls().empty());
 }
 
@@ -185,7 +216,8 @@ TEST_F(Launcher, InvisibleShowsNoSplashAlsoWhileTheEngineIsReplaced) {
   install("b", "qupdate.dll~");
   script({"2", "0"});
   EXPECT_EQ(run("/invisible"), update_done);
-  EXPECT_EQ(calls(), (std::vector<std::string>{call(492, 0, "/invisible", false), call(493, 8, "/invisible", false)}));
+  EXPECT_EQ(calls(), (std::vector<std::string>{call(492, 0, "/invisible", false),
+                                               call(493, 8, "/invisible", false)}));
   EXPECT_EQ(FindWindowA(nullptr, "Update"), nullptr) << "and none is left after the run";
 }
 
@@ -193,8 +225,8 @@ TEST_F(Launcher, ACrashIsHandedToTheReporterOncePerProcess) {
   HB_SKIP_UNDER_SANITIZERS("the engine's fault is deliberate");
   const std::string reporter = hbtest::out_dir() + "/feedback.exe";
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Quellor\\Harbelt Firewall\\Paths", 0, nullptr, 0,
-                            KEY_SET_VALUE, nullptr, &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Quellor\\Harbelt Firewall\\Paths", 0,
+                            nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
             ERROR_SUCCESS);
   RegSetValueExA(key, "feedback.exe", 0, REG_SZ, reinterpret_cast<const BYTE*>(reporter.c_str()),
                  static_cast<DWORD>(reporter.size() + 1));
@@ -205,8 +237,9 @@ TEST_F(Launcher, ACrashIsHandedToTheReporterOncePerProcess) {
   const std::vector<std::string> lines = lines_of(hbtest::read_file(root_file("feedback.log")));
   ASSERT_EQ(lines.size(), 1u);
   const std::string expected = "\"" + reporter + "\"/pid:" + std::to_string(GetCurrentProcessId()) +
-                               " /tid:" + std::to_string(GetCurrentThreadId()) + " /pex:[0-9A-F]{16} /fb:" +
-                               hbtest::out_dir() + "/log\\\\exp_upd\\.493 /dump:update";
+                               " /tid:" + std::to_string(GetCurrentThreadId()) +
+                               " /pex:[0-9A-F]{16} /fb:" + hbtest::out_dir() +
+                               "/log\\\\exp_upd\\.493 /dump:update";
   // The paths hold no character that a pattern reads otherwise.
   EXPECT_TRUE(std::regex_match(lines[0], std::regex(expected))) << lines[0] << "\n" << expected;
   EXPECT_EQ(crash_handoffs(), 1);
@@ -231,7 +264,9 @@ TEST_F(Launcher, ASecondLauncherEndsAtOnce) {
 class LauncherProgram : public Launcher {
  protected:
   // The program copied into the folder beside the engine.
-  void install_program() { fs::copy_file(fs::path(hbtest::out_dir()) / "qupdrun", folder + "qupdrun"); }
+  void install_program() {
+    fs::copy_file(fs::path(hbtest::out_dir()) / "qupdrun", folder + "qupdrun");
+  }
   static std::vector<std::string> environment() {
     std::vector<std::string> env = hbtest::this_environment();
     env.push_back("HB_HEADLESS_DIALOGS=default");
@@ -251,6 +286,20 @@ TEST_F(LauncherProgram, AFolderNamedLikeASwitchChangesNothing) {
   EXPECT_EQ(result.code, 0) << result.output;
   EXPECT_EQ(result.output.find("[dialog]"), std::string::npos) << result.output;
   EXPECT_EQ(calls(), (std::vector<std::string>{call(492, 1, "/download")}));
+}
+
+// The texts of the machine's language come from the script beside the program.
+TEST_F(LauncherProgram, TheProgramTakesItsTextsFromItsLanguageScript) {
+  install_program();
+  std::string script;
+  for (char c :
+       std::string("<string table>\r\n101=\"The engine is missing.\"\r\n</string table>\r\n"))
+    script += std::string(1, c) + '\0';
+  ASSERT_TRUE(hbtest::write_file(folder + "qupdrun.en", script));
+  const auto result = hbtest::run_program({folder + "qupdrun"}, environment());
+  EXPECT_EQ(result.code, 0) << result.output;
+  EXPECT_NE(result.output.find("[dialog] qupdrun: The engine is missing."), std::string::npos)
+      << result.output;
 }
 
 // The first launcher shows the wizard in its process; a second start

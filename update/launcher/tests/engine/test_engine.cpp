@@ -71,8 +71,9 @@ void show_wizard() {
   wc.hInstance = GetModuleHandleA(update_engine_name);
   wc.lpszClassName = "launcher_test_wizard";
   RegisterClassA(&wc);
-  HWND wizard = CreateWindowExA(0, wc.lpszClassName, "Quellor Products Update", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                0, 0, 300, 200, nullptr, nullptr, wc.hInstance, nullptr);
+  HWND wizard = CreateWindowExA(0, wc.lpszClassName, "Quellor Products Update",
+                                WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                                wc.hInstance, nullptr);
   if (HANDLE shown = OpenEventA(EVENT_MODIFY_STATE, FALSE, "launcher_test_wizard_shown")) {
     SetEvent(shown);
     CloseHandle(shown);
