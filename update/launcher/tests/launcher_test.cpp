@@ -13,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "hb_pictures.h"
 #include "hb_sanitizers.h"
 #include "hb_test.h"
 #include "interfaces/update_interface.h"
+#include "loading_dlg.h"
+#include "res/resource_ids.h"
 #include "update_launcher.h"
 
 namespace {
@@ -124,6 +127,23 @@ TEST_F(Launcher, HelpShowsTheOptionsAndLoadsNoEngine) {
     EXPECT_NE(boxes[0].find("\t/h, /? - display this help"), std::string::npos);
   }
   EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(Launcher, TheSplashShowsItsTextWithTheProgramsIcon) {
+  CLoadingDlg splash;
+  ASSERT_TRUE(splash.Create());
+  HWND window = splash.GetSafeHwnd();
+  char text[128] = {};
+  GetDlgItemTextA(window, IDC_LOADING_TEXT, text, sizeof text);
+  EXPECT_STREQ(text, "Loading update... Please wait");
+  EXPECT_FALSE(IsWindowVisible(window)) << "shown by the engine call";
+  EXPECT_NE(SendMessageA(window, WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_NE(SendMessageA(window, WM_GETICON, ICON_SMALL, 0), 0);
+  splash.SetText(IDS_LOADING_UPDATE);
+  splash.ShowWindow(SW_SHOW);
+  hbtest::repaint(window);
+  EXPECT_TRUE(hbtest::matches_reference(window, "splash_loading"));
+  splash.DestroyWindow();
 }
 
 // The engine wrote a newer copy of itself: it is renamed in and runs on in
