@@ -295,17 +295,22 @@ class LauncherProgram : public Launcher {
   }
 };
 
-// A folder whose path holds "/h": the switches come from the arguments only.
+// A folder whose path holds "/h": the switches come from the arguments
+// only, and the engine gets them as the program got them.
 TEST_F(LauncherProgram, AFolderNamedLikeASwitchChangesNothing) {
   folder = hbtest::make_temp_dir("help") + "/";
   ASSERT_NE(folder.find("/h"), std::string::npos);
   install_program();
   install("a");
-  script({"0"});
-  const auto result = hbtest::run_program({folder + "qupdrun", "/download"}, environment());
-  EXPECT_EQ(result.code, 0) << result.output;
-  EXPECT_EQ(result.output.find("[dialog]"), std::string::npos) << result.output;
-  EXPECT_EQ(calls(), (std::vector<std::string>{call(492, 1, "/download")}));
+  script({"0", "0"});
+  for (const auto& args : {std::vector<std::string>{folder + "qupdrun"},
+                           std::vector<std::string>{folder + "qupdrun", "/download", "/nodial"}}) {
+    const auto result = hbtest::run_program(args, environment());
+    EXPECT_EQ(result.code, 0) << result.output;
+    EXPECT_EQ(result.output.find("[dialog]"), std::string::npos) << result.output;
+  }
+  EXPECT_EQ(calls(),
+            (std::vector<std::string>{call(492, 0, ""), call(492, 1, "/download /nodial")}));
 }
 
 // The texts of the machine's language come from the script beside the program.
