@@ -1,0 +1,351 @@
+// The update launcher against stand-ins of the engine in a folder of its
+// own: the run modes from the switches, the reloads with the engine's
+// pending copies, the load failures, the crash hand-off and the single
+// instance, in this process and with the program itself.
+#include <gtest/gtest.h>
+#include <hb_testing.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hb_pictures.h"
+#include "hb_sanitizers.h"
+#include "hb_test.h"
+#include "interfaces/update_interface.h"
+#include "loading_dlg.h"
+#include "res/resource_ids.h"
+#include "update_launcher.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kHelpStart[] =
+    "You can use follow command line options\n\t/install - do not download components, install "
+    "only.";
+
+std::string engine_file(const std::string& variant) {
+  return std::string(LAUNCHER_ENGINE_DIR) + "/" + variant + "/qupdate.dll";
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// One recorded engine call as the stand-in writes it.
+std::string call(int build, int mode, const std::string& args, bool splash = true) {
+  return "build=" + std::to_string(build) + " mode=" + std::to_string(mode) + " args=[" + args +
+         "] runs=1 host=1 splash=" + (splash ? "1" : "0");
+}
+
+class Launcher : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = hbtest::make_temp_dir("inst") + "/";
+    HbSetMessageBoxHandler(
+        [](void* ctx, HWND, LPCSTR text, LPCSTR, UINT) -> int {
+          auto* self = static_cast<Launcher*>(ctx);
+          self->boxes.emplace_back(text);
+          self->splash_states.push_back(splash_state());
+          return IDOK;
+        },
+        this);
+  }
+  void TearDown() override { HbSetMessageBoxHandler(nullptr, nullptr); }
+
+  void install(const std::string& variant, const std::string& name = "qupdate.dll") {
+    fs::copy_file(engine_file(variant), folder + name, fs::copy_options::overwrite_existing);
+  }
+  static void script(const std::vector<std::string>& results) {
+    std::string text;
+    for (const auto& r : results) text += r + "\n";
+    ASSERT_TRUE(hbtest::write_file(root_file("launcher_engine_script.txt"), text));
+  }
+  static std::string root_file(const char* name) { return hbtest::root_dir() + "/" + name; }
+  static std::vector<std::string> calls() {
+    return lines_of(hbtest::read_file(root_file("launcher_engine_calls.log")));
+  }
+  int run(const char* arguments) {
+    update_launcher launcher(folder);
+    return launcher.run(arguments);
+  }
+
+  // The splash as a box finds it: its text, whether it shows, its icons.
+  static std::string splash_state() {
+    HWND splash = FindWindowA(nullptr, "Update");
+    if (!splash) return "none";
+    char text[256] = {};
+    GetDlgItemTextA(splash, 1000, text, sizeof text);
+    const bool icons = SendMessageA(splash, WM_GETICON, ICON_BIG, 0) &&
+                       SendMessageA(splash, WM_GETICON, ICON_SMALL, 0);
+    return std::string(text) + (IsWindowVisible(splash) ? " (shown" : " (hidden") +
+           (icons ? ", icons)" : ")");
+  }
+
+  std::string folder;
+  std::vector<std::string> boxes;
+  std::vector<std::string> splash_states;
+};
+
+struct mode_case {
+  const char* arguments;
+  int mode;
+};
+
+class LauncherModes : public Launcher, public ::testing::WithParamInterface<mode_case> {};
+
+TEST_P(LauncherModes, TheSwitchesChooseTheModeAndTheEngineGetsTheArguments) {
+  install("a");
+  script({"0"});
+  EXPECT_EQ(run(GetParam().arguments), update_done);
+  EXPECT_EQ(calls(), (std::vector<std::string>{call(492, GetParam().mode, GetParam().arguments)}));
+  EXPECT_TRUE(boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, LauncherModes,
+                         ::testing::Values(mode_case{"/restore /check", 6},
+                                           mode_case{"/check /install", 7},
+                                           mode_case{"/install", 2}, mode_case{"/download", 1},
+                                           mode_case{"/makeinfo", 3}, mode_case{"", 0},
+                                           mode_case{"/update:qupdate.dll /nodial", 0}));
+
+TEST_F(Launcher, HelpShowsTheOptionsAndLoadsNoEngine) {
+  install("a");
+  for (const char* arguments : {"/help", "/?"}) {
+    boxes.clear();
+    EXPECT_EQ(run(arguments), launcher_ended_early);
+    ASSERT_EQ(boxes.size(), 1u) << arguments;
+    EXPECT_EQ(boxes[0].rfind(kHelpStart, 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find("\t/h, /? - display this help"), std::string::npos);
+  }
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(Launcher, TheSplashShowsItsTextWithTheProgramsIcon) {
+  CLoadingDlg splash;
+  ASSERT_TRUE(splash.Create());
+  HWND window = splash.GetSafeHwnd();
+  char text[128] = {};
+  GetDlgItemTextA(window, IDC_LOADING_TEXT, text, sizeof text);
+  EXPECT_STREQ(text, "Loading update... Please wait");
+  EXPECT_FALSE(IsWindowVisible(window)) << "shown by the engine call";
+  EXPECT_NE(SendMessageA(window, WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_NE(SendMessageA(window, WM_GETICON, ICON_SMALL, 0), 0);
+  splash.SetText(IDS_LOADING_UPDATE);
+  splash.ShowWindow(SW_SHOW);
+  hbtest::repaint(window);
+  EXPECT_TRUE(hbtest::matches_reference(window, "splash_loading"));
+  splash.DestroyWindow();
+}
+
+// The engine wrote a newer copy of itself: it is renamed in and runs on in
+// mode 8, loaded afresh.
+TEST_F(Launcher, AReloadRunsTheEnginesNewCopyInResumeMode) {
+  install("a");
+  install("b", "qupdate.dll~");
+  script({"2", "0"});
+  EXPECT_EQ(run("/download"), update_done);
+  EXPECT_EQ(calls(),
+            (std::vector<std::string>{call(492, 1, "/download"), call(493, 8, "/download")}));
+  EXPECT_FALSE(fs::exists(folder + "qupdate.dll~"));
+  EXPECT_EQ(hbtest::read_file(folder + "qupdate.dll"), hbtest::read_file(engine_file("b")));
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Launcher, OnlyAPendingZlibIsRenamedAndModeEightRuns) {
+  install("a");
+  ASSERT_TRUE(hbtest::write_file(folder + "zlib.dll", "old zlib"));
+  ASSERT_TRUE(hbtest::write_file(folder + "zlib.dll~", "new zlib"));
+  script({"2", "0"});
+  EXPECT_EQ(run(""), update_done);
+  EXPECT_EQ(calls(), (std::vector<std::string>{call(492, 0, ""), call(492, 8, "")}));
+  EXPECT_EQ(hbtest::read_file(folder + "zlib.dll"), "new zlib");
+  EXPECT_FALSE(fs::exists(folder + "zlib.dll~"));
+  EXPECT_EQ(hbtest::read_file(folder + "qupdate.dll"), hbtest::read_file(engine_file("a")));
+}
+
+// The old engine stays whole when its copy cannot take its place; the
+// copy waits for the next update.
+TEST_F(Launcher, AnEngineThatCannotBeReplacedStaysAndStopsTheRun) {
+  install("a");
+  install("b", "qupdate.dll~");
+  fs::permissions(folder + "qupdate.dll",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  script({"2", "0"});
+  EXPECT_EQ(run(""), update_reload);
+  EXPECT_EQ(calls(), (std::vector<std::string>{call(492, 0, "")}));
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Cannot move file " + folder + "qupdate.dll~ to " +
+                                             folder + "qupdate.dll"}));
+  EXPECT_EQ(splash_states,
+            (std::vector<std::string>{
+                "Updating the Update utility. One moment please... (hidden, icons)"}));
+  EXPECT_EQ(hbtest::read_file(folder + "qupdate.dll"), hbtest::read_file(engine_file("a")));
+  EXPECT_EQ(hbtest::read_file(folder + "qupdate.dll~"), hbtest::read_file(engine_file("b")));
+}
+
+// Any result but 0, 2 and 3 runs the engine again in the same mode, each
+// run with the library's statics fresh.
+TEST_F(Launcher, AnotherResultRunsTheSameModeAgain) {
+  install("a");
+  script({"7", "0"});
+  EXPECT_EQ(run("/check"), update_done);
+  EXPECT_EQ(calls(), (std::vector<std::string>{call(492, 7, "/check"), call(492, 7, "/check")}));
+}
+
+TEST_F(Launcher, AFourthReloadInOneRunStopsIt) {
+  install("a");
+  script({"2", "2", "2", "2", "2"});
+  EXPECT_EQ(run("/install"), update_reload);
+  EXPECT_EQ(calls(),
+            (std::vector<std::string>{call(492, 2, "/install"), call(492, 8, "/install"),
+                                      call(492, 8, "/install"), call(492, 8, "/install")}));
+  EXPECT_NE(std::string(HbDebugOutput()).find("reload 4 times in one run, stopped"),
+            std::string::npos)
+      << HbDebugOutput();
+  EXPECT_EQ(hbtest::read_file(root_file("launcher_engine_script.txt")), "2\n")
+      << "the fifth never ran";
+}
+
+TEST_F(Launcher, FailedLoadsShowTheirMessageAndFail) {
+  const std::string loading = "Loading the Update utility. One moment please...";
+  EXPECT_EQ(run(""), update_failed);
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Cannot load qupdate.dll. "}));
+  EXPECT_EQ(splash_states, (std::vector<std::string>{loading + " (shown, icons)"}))
+      << "hidden after the box";
+  boxes.clear();
+  splash_states.clear();
+  install("noexport");
+  EXPECT_EQ(run(""), update_failed);
+  EXPECT_EQ(boxes, (std::vector<std::string>{
+                       "The library qupdate.dll was loaded, but entry point was not found."}));
+  EXPECT_EQ(splash_states, (std::vector<std::string>{loading + " (hidden, icons)"}))
+      << "hidden before the box";
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(Launcher, InvisibleShowsNoSplashAlsoWhileTheEngineIsReplaced) {
+  install("a");
+  install("b", "qupdate.dll~");
+  script({"2", "0"});
+  EXPECT_EQ(run("/invisible"), update_done);
+  EXPECT_EQ(calls(), (std::vector<std::string>{call(492, 0, "/invisible", false),
+                                               call(493, 8, "/invisible", false)}));
+  EXPECT_EQ(FindWindowA(nullptr, "Update"), nullptr) << "and none is left after the run";
+}
+
+TEST_F(Launcher, ACrashIsHandedToTheReporterOncePerProcess) {
+  HB_SKIP_UNDER_SANITIZERS("the engine's fault is deliberate");
+  const std::string reporter = hbtest::out_dir() + "/feedback.exe";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Quellor\\Harbelt Firewall\\Paths", 0,
+                            nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(key, "feedback.exe", 0, REG_SZ, reinterpret_cast<const BYTE*>(reporter.c_str()),
+                 static_cast<DWORD>(reporter.size() + 1));
+  RegCloseKey(key);
+  install("b");
+  script({"fault", "fault"});
+  EXPECT_EQ(run("/check"), update_failed);
+  const std::vector<std::string> lines = lines_of(hbtest::read_file(root_file("feedback.log")));
+  ASSERT_EQ(lines.size(), 1u);
+  const std::string expected = "\"" + reporter + "\"/pid:" + std::to_string(GetCurrentProcessId()) +
+                               " /tid:" + std::to_string(GetCurrentThreadId()) +
+                               " /pex:[0-9A-F]{16} /fb:" + hbtest::out_dir() +
+                               "/log\\\\exp_upd\\.493 /dump:update";
+  // The paths hold no character that a pattern reads otherwise.
+  EXPECT_TRUE(std::regex_match(lines[0], std::regex(expected))) << lines[0] << "\n" << expected;
+  EXPECT_EQ(crash_handoffs(), 1);
+  EXPECT_EQ(run("/check"), update_failed) << "a second crash, handled without the reporter";
+  EXPECT_EQ(lines_of(hbtest::read_file(root_file("feedback.log"))).size(), 1u);
+  EXPECT_EQ(calls().size(), 2u);
+}
+
+// A launcher that finds the event of a running one ends without an engine
+// run, with or without the other's wizard.
+TEST_F(Launcher, ASecondLauncherEndsAtOnce) {
+  install("a");
+  script({"0"});
+  HANDLE first = CreateEventA(nullptr, TRUE, TRUE, "Update Running");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(run(""), launcher_ended_early);
+  EXPECT_TRUE(calls().empty());
+  CloseHandle(first);
+  EXPECT_EQ(run(""), update_done) << "the event went with the first";
+}
+
+class LauncherProgram : public Launcher {
+ protected:
+  // The program copied into the folder beside the engine.
+  void install_program() {
+    fs::copy_file(fs::path(hbtest::out_dir()) / "qupdrun", folder + "qupdrun");
+  }
+  static std::vector<std::string> environment() {
+    std::vector<std::string> env = hbtest::this_environment();
+    env.push_back("HB_HEADLESS_DIALOGS=default");
+    env.push_back("HB_PRESENT=none");
+    return env;
+  }
+};
+
+// A folder whose path holds "/h": the switches come from the arguments
+// only, and the engine gets them as the program got them.
+TEST_F(LauncherProgram, AFolderNamedLikeASwitchChangesNothing) {
+  folder = hbtest::make_temp_dir("help") + "/";
+  ASSERT_NE(folder.find("/h"), std::string::npos);
+  install_program();
+  install("a");
+  script({"0", "0"});
+  for (const auto& args : {std::vector<std::string>{folder + "qupdrun"},
+                           std::vector<std::string>{folder + "qupdrun", "/download", "/nodial"}}) {
+    const auto result = hbtest::run_program(args, environment());
+    EXPECT_EQ(result.code, 0) << result.output;
+    EXPECT_EQ(result.output.find("[dialog]"), std::string::npos) << result.output;
+  }
+  EXPECT_EQ(calls(),
+            (std::vector<std::string>{call(492, 0, ""), call(492, 1, "/download /nodial")}));
+}
+
+// The texts of the machine's language come from the script beside the program.
+TEST_F(LauncherProgram, TheProgramTakesItsTextsFromItsLanguageScript) {
+  install_program();
+  std::string script;
+  for (char c :
+       std::string("<string table>\r\n101=\"The engine is missing.\"\r\n</string table>\r\n"))
+    script += std::string(1, c) + '\0';
+  ASSERT_TRUE(hbtest::write_file(folder + "qupdrun.en", script));
+  const auto result = hbtest::run_program({folder + "qupdrun"}, environment());
+  EXPECT_EQ(result.code, 0) << result.output;
+  EXPECT_NE(result.output.find("[dialog] qupdrun: The engine is missing."), std::string::npos)
+      << result.output;
+}
+
+// The first launcher shows the wizard in its process; a second start
+// brings that window to the front and ends.
+TEST_F(LauncherProgram, ASecondStartBringsTheRunningWizardForward) {
+  install_program();
+  install("a");
+  script({"window"});
+  HANDLE shown = CreateEventA(nullptr, TRUE, FALSE, "launcher_test_wizard_shown");
+  hbtest::running_program first;
+  ASSERT_TRUE(first.start({folder + "qupdrun"}, environment()));
+  ASSERT_EQ(WaitForSingleObject(shown, 60000), WAIT_OBJECT_0) << first.output();
+  HWND wizard = FindWindowA(nullptr, "Quellor Products Update");
+  ASSERT_NE(wizard, nullptr);
+  update_launcher second(hbtest::make_temp_dir("second") + "/");
+  EXPECT_EQ(second.run(""), launcher_ended_early);
+  EXPECT_EQ(GetForegroundWindow(), wizard);
+  EXPECT_EQ(calls().size(), 1u) << "only the first ran an engine";
+  PostMessageA(wizard, WM_CLOSE, 0, 0);
+  EXPECT_EQ(first.wait(), 0) << first.output();
+  CloseHandle(shown);
+}
+
+}  // namespace

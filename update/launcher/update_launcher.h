@@ -1,0 +1,77 @@
+// The update launcher's work, apart from its application object: the single
+// instance, the run mode from the switches, the engine runs, the engine's
+// self-replacement and the crash hand-off. Used by qupdrun and its tests,
+// which run it in their own process.
+#pragma once
+
+#include <afxwin.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+class CLoadingDlg;
+
+// mode_from_switches's answer for "/?" and "/h".
+inline constexpr int help_requested = -1;
+// The run mode the switches in arguments ask for (case-sensitive substrings).
+int mode_from_switches(const char* arguments);
+
+// The object handed to the engine: store a text, hand out a copy of a
+// second one that stays empty. Its two slots are all it has.
+class launcher_host {
+ public:
+  virtual void set_text(const char* text);
+  virtual CString copy_text();
+
+ private:
+  CString text_;
+  CString other_;
+};
+
+// The engine's build number as it last answered (0 before), for the crash
+// hand-off; and the hand-offs made in this process.
+int engine_build();
+void set_engine_build(int build);
+int crash_handoffs();
+// The filter of the engine call: the reporter started once per process,
+// the exception handled.
+LONG WINAPI crash_handoff(EXCEPTION_POINTERS* exception);
+
+// What run answers when the launcher ended before any engine run (another
+// launcher runs, or the help was shown).
+inline constexpr int launcher_ended_early = -1;
+// Results 2 that one launcher run follows; the next one stops it.
+inline constexpr int max_engine_reloads = 3;
+
+class update_launcher {
+ public:
+  // folder: the launcher's own folder, with its separator.
+  explicit update_launcher(std::string folder);
+  ~update_launcher();
+  update_launcher(const update_launcher&) = delete;
+  update_launcher& operator=(const update_launcher&) = delete;
+
+  // The whole start: single instance, splash, mode, run loop, clean-up.
+  // The result that ended the loop, or launcher_ended_early.
+  int run(const char* arguments);
+  // One engine run in the crash guard: 0, 2 or 3 (and whatever else the
+  // engine answers); 3 when it could not be loaded or crashed.
+  int call_engine(int mode, const char* arguments);
+  // The pending copies renamed onto the live files; false when one failed.
+  bool self_update();
+
+  const std::string& engine_path() const { return engine_path_; }
+
+ private:
+  friend DWORD WINAPI engine_call_body(LPVOID argument);
+  int run_loop(int mode, const char* arguments);
+  int load_and_run(int mode, const char* arguments);
+  void show_splash(UINT text);
+  void hide_splash();
+
+  std::string folder_;
+  std::string engine_path_;
+  launcher_host host_;
+  std::unique_ptr<CLoadingDlg> splash_;
+};
