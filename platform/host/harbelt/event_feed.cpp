@@ -139,7 +139,8 @@ bool event_feed::run_dialog(std::istringstream& rest) {
   if (!dialogs || !number_of(control, 0xFFFF, id)) return false;
   std::string text;
   std::getline(rest >> std::ws, text);
-  dialogs->add(static_cast<int>(id), text.empty() ? std::nullopt : std::optional<std::string>(text));
+  if (text.empty()) dialogs->add(static_cast<int>(id), std::nullopt);
+  else dialogs->add(static_cast<int>(id), text == "\"\"" ? std::string() : text);
   return true;
 }
 

@@ -16,7 +16,7 @@
 //       an attachment's start and end on connection conn
 //   dialog <control id> [<text>]
 //       what a person does in the next modal dialog: a click, or the
-//       control's text set
+//       control's text set ("" empties it)
 //
 // The host ends once the feed has run out, no question waits in the rule
 // assistant queue and no dialog waits for a line.

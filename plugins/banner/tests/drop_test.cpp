@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "ad_drop.h"
+#include "base/trace_log.h"
+#include "live_allocations.h"
 
 namespace {
 
@@ -51,18 +53,24 @@ TEST(ad_drop_text, reads_stop_at_the_size_and_the_limits_hold) {
   EXPECT_FALSE(prepare_ad_drop(late.data(), late.size(), drop));
 }
 
-TEST(ad_drop_text, fuzz_random_bytes_stay_within_their_limits) {
-  std::mt19937 random(20261215);
-  for (int round = 0; round < 3000; ++round) {
-    std::vector<char> bytes(random() % 1500);
-    for (char& b : bytes) b = static_cast<char>(random() % 4 == 0 ? "@\r\n /:"[random() % 6] : random());
-    ad_drop drop;
-    if (prepare_ad_drop(bytes.data(), bytes.size(), drop)) {
-      EXPECT_LE(drop.line.size(), 499u);
-      EXPECT_LE(drop.keyword.size(), drop.line.size());
-      EXPECT_FALSE(drop.line.empty());
+TEST(ad_drop_text, fuzz_random_bytes_stay_within_their_limits_and_leave_no_heap) {
+  trace_log::set_flags(0);  // the debugger's output would keep the lines
+  for (uint32_t seed = 20261215; seed < 20261215 + 10; ++seed) {
+    const long before = live_allocations();
+    std::mt19937 random(seed);
+    for (int round = 0; round < 300; ++round) {
+      std::vector<char> bytes(random() % 1500);
+      for (char& b : bytes) b = static_cast<char>(random() % 4 == 0 ? "@\r\n /:"[random() % 6] : random());
+      ad_drop drop;
+      if (prepare_ad_drop(bytes.data(), bytes.size(), drop)) {
+        EXPECT_LE(drop.line.size(), 499u);
+        EXPECT_LE(drop.keyword.size(), drop.line.size());
+        EXPECT_FALSE(drop.line.empty());
+      }
     }
+    EXPECT_EQ(live_allocations(), before) << seed;
   }
+  trace_log::set_flags(trace_log::default_flags);
 }
 
 }  // namespace

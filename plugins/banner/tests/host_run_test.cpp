@@ -261,11 +261,12 @@ class held_host {
 
 // Links dropped on the trash can by hbdrop, a third process: the user's answers in "Ad Trashcan"
 // come from the feed. Confirmed keywords block at once and are stored; a repeated one adds
-// nothing; a section without a NUL is read to its end; an oversized one is ignored.
+// nothing; OK with an empty portion keeps the dialog open; a section without a NUL is read to
+// its end; an oversized one is ignored.
 TEST(BannerguardInHost, DroppedLinksBecomeKeywordsOnceConfirmed) {
   held_host h(host_folder(),
               "dialog 1\ndialog 1\ndialog 1\n"
-              "dialog 1015\ndialog 1019 edited.example\ndialog 1\n"
+              "dialog 1015\ndialog 1019 \"\"\ndialog 1\ndialog 1019 edited.example\ndialog 1\n"
               "deny-changes off\n",
               "deny-changes off");
   ASSERT_TRUE(h.started) << h.host.output();

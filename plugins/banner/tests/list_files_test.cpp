@@ -10,6 +10,8 @@
 
 #include "ads_list_files.h"
 #include "hb_test.h"
+#include "base/trace_log.h"
+#include "live_allocations.h"
 
 namespace {
 
@@ -107,29 +109,37 @@ TEST(ads_list_export, writes_both_sections_with_cr_lf) {
   }
 }
 
-TEST(ads_list_import, fuzz_random_files_give_bounded_entries) {
-  std::mt19937 random(51001);
-  for (int round = 0; round < 300; ++round) {
-    std::string text(random() % 4000, '\0');
-    for (char& c : text) c = static_cast<char>(random() % 5 == 0 ? "\n\r[]x"[random() % 5] : random());
-    string_list_ex keywords;
-    unsigned_list sizes;
-    text_file f(text);
-    import_ads_list(f.file, keywords, sizes);
-    for (auto* n = keywords.first; n; n = n->next) {
-      EXPECT_GE(std::strlen(n->data), 1u);
-      EXPECT_LE(std::strlen(n->data), 253u);
+TEST(ads_list_import, fuzz_random_files_give_bounded_entries_and_leave_no_heap) {
+  trace_log::set_flags(0);  // the debugger's output would keep the lines
+  for (uint32_t seed = 51001; seed < 51001 + 10; ++seed) {
+    const long before = live_allocations();
+    std::mt19937 random(seed);
+    for (int round = 0; round < 30; ++round) {
+      std::string text(random() % 4000, '\0');
+      for (char& c : text) c = static_cast<char>(random() % 5 == 0 ? "\n\r[]x"[random() % 5] : random());
+      string_list_ex keywords;
+      unsigned_list sizes;
+      {
+        text_file f(text);
+        import_ads_list(f.file, keywords, sizes);
+      }
+      for (auto* n = keywords.first; n; n = n->next) {
+        EXPECT_GE(std::strlen(n->data), 1u);
+        EXPECT_LE(std::strlen(n->data), 253u);
+      }
+      for (auto* n = sizes.first; n; n = n->next) {
+        EXPECT_LE(n->data >> 16, 0xFFFFu);
+      }
+      text_file ctl(text);
+      import_keyword_list(ctl.file, keywords);
+      for (auto* n = keywords.first; n; n = n->next) {
+        EXPECT_GE(std::strlen(n->data), 1u);
+        EXPECT_LE(std::strlen(n->data), 99u);
+      }
     }
-    for (auto* n = sizes.first; n; n = n->next) {
-      EXPECT_LE(n->data >> 16, 0xFFFFu);
-    }
-    text_file ctl(text);
-    import_keyword_list(ctl.file, keywords);
-    for (auto* n = keywords.first; n; n = n->next) {
-      EXPECT_GE(std::strlen(n->data), 1u);
-      EXPECT_LE(std::strlen(n->data), 99u);
-    }
+    EXPECT_EQ(live_allocations(), before) << seed;
   }
+  trace_log::set_flags(trace_log::default_flags);
 }
 
 }  // namespace

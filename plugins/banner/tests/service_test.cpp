@@ -192,6 +192,33 @@ TEST_F(BannerguardService, CancellingTheSheetAfterEditsChangesNothing) {
   EXPECT_EQ(ads->get_string_block(), 1);
 }
 
+// The sizes page shows the selected size in its edits, and 100 x 100 when nothing is selected:
+// an empty list, or once the last size is removed.
+TEST_F(BannerguardService, TheSizesPageProposesOneHundredByOneHundredWithoutASelection) {
+  ads->reset_to_defaults();
+  ads->set_size_block(1);
+  auto edits = [](HWND page) {
+    char width[16] = {}, height[16] = {};
+    GetDlgItemTextA(page, 1012, width, sizeof width);
+    GetDlgItemTextA(page, 1011, height, sizeof height);
+    return std::string(width) + " x " + height;
+  };
+  std::vector<std::string> shown;
+  dialog_answers person([&](HWND sheet, const std::string&) {
+    HWND page = page_of(sheet);
+    shown.push_back(edits(page));
+    if (IsWindowEnabled(GetDlgItem(page, 1018))) {
+      click(page, 1018);
+      shown.push_back(edits(page));
+    }
+    return false;
+  });
+  EXPECT_EQ(ads->open_sizes_dialog(nullptr), 0);
+  ads->add_size(468, 60);
+  EXPECT_EQ(ads->open_sizes_dialog(nullptr), 0);
+  EXPECT_EQ(shown, (std::vector<std::string>{"100 x 100", "468 x 60", "100 x 100"}));
+}
+
 TEST_F(BannerguardService, OkKeepsWhatEnteredTheLiveListsMeanwhile) {
   ads->add_keyword("banner");
   dialog_answers person([&](HWND sheet, const std::string&) {

@@ -1,4 +1,4 @@
-// operator new and delete of the settings tests, counting the live objects.
+// operator new and delete of the test programs that link it, counting the live objects.
 #include "live_allocations.h"
 
 #include <atomic>

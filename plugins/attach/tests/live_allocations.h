@@ -1,6 +1,0 @@
-// The number of objects the program holds from operator new: the settings
-// tests compare it before and after a batch of work. Unlike the heap's own
-// figures it does not count the blocks the allocator keeps for reuse.
-#pragma once
-
-long live_allocations();
