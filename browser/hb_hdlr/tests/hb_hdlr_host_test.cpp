@@ -1,27 +1,33 @@
 // hb_hdlr.dll in the firewall host stand-in beside the real contentguard:
 // a bar of this process connects to its transfer window, hears which
-// plug-ins are present, switches web filtering and is told of it on a tick.
+// plug-ins are present, switches web filtering and is told of it on a tick;
+// a requester of this process learns the browser's address through it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include <windows.h>
 
+#include "band_session.h"
+#include "browser_info_client.h"
 #include "hb_test.h"
 #include "test_bars.h"
+#include "transfer_channel.h"
+#include "transfer_section.h"
 
 namespace {
 
 using hdlrtest::heard;
 
-// Dispatches what comes to this thread (the host sends to the bar) until
-// the bar heard the line; false after a generous guard time.
-bool wait_heard(HWND bar, const std::string& line) {
+// Dispatches what comes to this thread (the host sends to the bars, asks
+// the browser) until done() holds; false after a generous guard time.
+template <class Done>
+bool pump_until(Done done) {
   const ULONGLONG guard = GetTickCount64() + 20000;
   for (;;) {
-    for (const std::string& h : heard[bar])
-      if (h == line) return true;
+    if (done()) return true;
     if (GetTickCount64() >= guard) return false;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 200, QS_ALLINPUT | QS_SENDMESSAGE);
     MSG msg;
@@ -29,18 +35,37 @@ bool wait_heard(HWND bar, const std::string& line) {
   }
 }
 
-TEST(HbHdlrInHost, ABarSeesThePluginsAndSwitchesWebFiltering) {
-  namespace fs = std::filesystem;
-  const std::string folder = hbtest::make_temp_dir("host") + "/";
-  for (const char* name : {"harbelt", "engine.dll", "hb_data.dll", "hb_data.en", "libplatform.so", "libhbaccess.so",
-                           "rc_macro.lst", "hbst_ui.dll", "contentguard.hfp", "hb_hdlr.dll"}) {
-    const fs::path from = fs::path(hbtest::out_dir()) / name;
-    if (fs::exists(from)) fs::copy_file(from, fs::path(folder) / name);
+bool wait_heard(HWND bar, const std::string& line) {
+  return pump_until([&] { return std::find(heard[bar].begin(), heard[bar].end(), line) != heard[bar].end(); });
+}
+
+// The firewall host stand-in with hb_hdlr.dll and contentguard, held
+// running until the test signals it.
+struct held_host {
+  held_host() {
+    namespace fs = std::filesystem;
+    folder = hbtest::make_temp_dir("host") + "/";
+    for (const char* name : {"harbelt", "engine.dll", "hb_data.dll", "hb_data.en", "libplatform.so", "libhbaccess.so",
+                             "rc_macro.lst", "hbst_ui.dll", "contentguard.hfp", "hb_hdlr.dll"}) {
+      const fs::path from = fs::path(hbtest::out_dir()) / name;
+      if (fs::exists(from)) fs::copy_file(from, fs::path(folder) / name);
+    }
+    started = host.start({folder + "harbelt", "--count", "1", "--hold", "--plugin", folder + "contentguard.hfp",
+                          "--plugin", folder + "hb_hdlr.dll"}) &&
+              host.read_until("holding");
   }
+  int stop() {
+    host.send_signal(SIGINT);
+    return host.wait();
+  }
+  std::string folder;
   hbtest::running_program host;
-  ASSERT_TRUE(host.start({folder + "harbelt", "--count", "1", "--hold", "--plugin", folder + "contentguard.hfp",
-                          "--plugin", folder + "hb_hdlr.dll"}));
-  ASSERT_TRUE(host.read_until("holding")) << host.output();
+  bool started = false;
+};
+
+TEST(HbHdlrInHost, ABarSeesThePluginsAndSwitchesWebFiltering) {
+  held_host h;
+  ASSERT_TRUE(h.started) << h.host.output();
   HWND server = FindWindowA(transfer_window_class, transfer_window_title);
   ASSERT_NE(server, nullptr);
 
@@ -55,8 +80,50 @@ TEST(HbHdlrInHost, ABarSeesThePluginsAndSwitchesWebFiltering) {
   bars.send_u32(bar, tm_ac_blocking, 0);
   EXPECT_TRUE(wait_heard(bar, "9=0"));
   bars.send_u32(bar, tm_disconnect, 0);
-  host.send_signal(SIGINT);
-  EXPECT_EQ(host.wait(), 0) << host.output();
+  EXPECT_EQ(h.stop(), 0) << h.host.output();
+}
+
+// Message 1056 end to end: the requester names the browser's DDE service
+// in "nsp_shared_mem", the host's transfer window asks the browser (this
+// process's stand-in) and hands the address back with 1057.
+std::vector<std::string> g_answers;
+shared_section* g_requester_section = nullptr;
+
+LRESULT CALLBACK requester_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  transfer_snapshot record;
+  const char* text = nullptr;
+  if (message == window_info_answer && take_transfer_record(*g_requester_section, 0, &record) &&
+      snapshot_text(record, &text))
+    g_answers.push_back(text);
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+TEST(HbHdlrInHost, ARequesterLearnsTheActiveBrowsersAddress) {
+  held_host h;
+  ASSERT_TRUE(h.started) << h.host.output();
+  HWND server = FindWindowA(transfer_window_class, transfer_window_title);
+  ASSERT_NE(server, nullptr);
+  hb::host::band_session browser;
+  browser.navigate("http://www.example.com/page.html");
+  shared_section section;
+  ASSERT_TRUE(open_transfer_section(section, window_info_section_name));
+  g_requester_section = &section;
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = requester_proc;
+  wc.lpszClassName = "info_requester";
+  RegisterClassA(&wc);
+  HWND requester = CreateWindowExA(0, "info_requester", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  const char service[] = "BANDHOST";
+  ASSERT_TRUE(put_transfer_record(section, 0, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(requester)), service,
+                                  sizeof service));
+  g_answers.clear();
+  PostMessageA(server, window_info_request, 0, 0);
+  // The browser answers from this thread.
+  pump_until([] { return !g_answers.empty(); });
+  EXPECT_EQ(g_answers, std::vector<std::string>{"http://www.example.com/page.html"});
+  DestroyWindow(requester);
+  section.close();
+  EXPECT_EQ(h.stop(), 0) << h.host.output();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/trace_log.h"
 #include "test_bars.h"
 #include "wb_plugin_manager.h"
 
@@ -139,7 +140,26 @@ TEST_F(WbPluginManager, AStartWithoutTheBannerBlockerAnswersFalse) {
   EXPECT_TRUE(manager_->holds_ac());
 }
 
+// What "hb_hdlr.log" beside the program gained since it was offset bytes long.
+std::string log_since(std::streamoff offset) {
+  char path[MAX_PATH];
+  make_log_file_path("hb_hdlr.log", path, sizeof path);
+  std::ifstream log(path, std::ios::binary);
+  log.seekg(offset);
+  std::ostringstream text;
+  text << log.rdbuf();
+  return text.str();
+}
+
+std::streamoff log_size() {
+  char path[MAX_PATH];
+  make_log_file_path("hb_hdlr.log", path, sizeof path);
+  std::ifstream log(path, std::ios::binary | std::ios::ate);
+  return log ? static_cast<std::streamoff>(log.tellg()) : 0;
+}
+
 TEST_F(WbPluginManager, FollowsTheBannerBlockerUnloadingAndLoading) {
+  const std::streamoff logged = log_size();
   host_.ads.service.on = 0;  // its going changes nothing but its presence
   ASSERT_EQ(run(plugin_command::start), 1);
   hdlrtest::bars bars;
@@ -161,6 +181,28 @@ TEST_F(WbPluginManager, FollowsTheBannerBlockerUnloadingAndLoading) {
   SendMessageA(manager_->server()->window, WM_TIMER, update_timer_id, 0);
   EXPECT_EQ(heard[bar].back(), "34 w1");
   run(plugin_command::stop);
+  const std::string log = log_since(logged);
+  const size_t unloading = log.find("[~]ads plugin unloading\r\n");
+  EXPECT_NE(unloading, std::string::npos) << log;
+  EXPECT_NE(log.find("[~]ads plugin loaded notify\r\n", unloading), std::string::npos) << log;
+}
+
+TEST_F(WbPluginManager, FollowsTheActiveContentPluginUnloadingAndLoading) {
+  const std::streamoff logged = log_size();
+  ASSERT_EQ(run(plugin_command::start), 1);
+  host_.ac_loaded = false;
+  run(plugin_command::plugin_unloading, &host_.ac);
+  EXPECT_FALSE(manager_->holds_ac());
+  EXPECT_EQ(host_.ac.references, 1u);
+  host_.ac_loaded = true;
+  run(plugin_command::plugin_loaded, &host_.ac);
+  EXPECT_TRUE(manager_->holds_ac());
+  EXPECT_EQ(host_.ac.references, 2u);
+  run(plugin_command::stop);
+  const std::string log = log_since(logged);
+  const size_t unloading = log.find("[~]ac plugin unloading\r\n");
+  EXPECT_NE(unloading, std::string::npos) << log;
+  EXPECT_NE(log.find("[~]ac plugin loaded\r\n", unloading), std::string::npos) << log;
 }
 
 }  // namespace
