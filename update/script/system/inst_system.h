@@ -91,7 +91,6 @@ class inst_system {
 
  private:
   std::string install_dir() const;
-  void show_box(const std::string& text) const;
   bool stop_and_delete(const char* service_name);
 
   inst_system_context context_;
