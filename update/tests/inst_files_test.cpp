@@ -33,7 +33,9 @@ class InstFiles : public ::testing::Test {
   inst_system system{inst_system_context{}};
 };
 
-bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 TEST_F(InstFiles, PathTexts) {
   struct row {
@@ -65,9 +67,20 @@ TEST_F(InstFiles, DeletePathRefusesRootsAndRelativePaths) {
   const std::string dir = hbtest::make_temp_dir("keep");
   ASSERT_TRUE(hbtest::write_file(dir + "/kept.txt", "x"));
   ASSERT_EQ(chdir(dir.c_str()), 0);
-  const std::string refused[] = {"",         "\\",         "/",          "C:\\",          "C:",
-                                 "\\\\",     "kept.txt",   ".",          "..\\keep",      dir + "\\..",
-                                 dir + "/.", "C:relative", dir + "\\..\\x", "/" + std::string(259, 'a')};
+  const std::string refused[] = {"",
+                                 "\\",
+                                 "/",
+                                 "C:\\",
+                                 "C:",
+                                 "\\\\",
+                                 "kept.txt",
+                                 ".",
+                                 "..\\keep",
+                                 dir + "\\..",
+                                 dir + "/.",
+                                 "C:relative",
+                                 dir + "\\..\\x",
+                                 "/" + std::string(259, 'a')};
   for (const auto& path : refused) {
     SCOPED_TRACE(path);
     clear_errors();
@@ -135,8 +148,8 @@ TEST_F(InstFiles, SettingsFiles) {
 
 TEST_F(InstFiles, FileVersionAndShortPath) {
   const std::string dir = hbtest::make_temp_dir("version");
-  ASSERT_TRUE(CopyFileA((std::string(UPDATE_MODULE_DIR) + "/app_612.dll").c_str(), (dir + "/app.dll").c_str(),
-                        FALSE));
+  ASSERT_TRUE(CopyFileA((std::string(UPDATE_MODULE_DIR) + "/app_612.dll").c_str(),
+                        (dir + "/app.dll").c_str(), FALSE));
   EXPECT_EQ(system.GetFileVersion(dir + "\\app.dll"), "2.7.612.0");
   EXPECT_EQ(system.GetShortPath(dir + "\\not there.txt"), dir + "\\not there.txt");
 }

@@ -47,7 +47,9 @@ class InstServices : public ::testing::Test {
     char buffer[4096];
     auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGA*>(buffer);
     DWORD needed = 0;
-    std::string path = QueryServiceConfigA(service, config, sizeof buffer, &needed) ? config->lpBinaryPathName : "";
+    std::string path = QueryServiceConfigA(service, config, sizeof buffer, &needed)
+                           ? config->lpBinaryPathName
+                           : "";
     CloseServiceHandle(service);
     return path;
   }
@@ -136,7 +138,8 @@ TEST_F(InstServices, StopWaitsAreBounded) {
   EXPECT_TRUE(slow);
   EXPECT_GE(slow_took, 2000u);
 
-  auto [stuck, stuck_took] = with_clock([&] { return system.SysPktdrvPluginUninstall("stuck.sys"); });
+  auto [stuck, stuck_took] =
+      with_clock([&] { return system.SysPktdrvPluginUninstall("stuck.sys"); });
   EXPECT_FALSE(stuck);
   EXPECT_GE(stuck_took, 30000u);
   // Marked for deletion all the same: it goes at the restart.
@@ -150,19 +153,22 @@ TEST_F(InstServices, Windows9xKeepsDriversAndServiceInRegistry) {
   EXPECT_FALSE(system.SysTarnelInstall());
   EXPECT_FALSE(current_run().restart_needed);
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\RunServices", 0,
-                            nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE,
+                            "Software\\Microsoft\\Windows\\CurrentVersion\\RunServices", 0, nullptr,
+                            0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_SUCCESS);
   EXPECT_TRUE(system.SysTarnelInstall());
   EXPECT_TRUE(current_run().restart_needed);
   char text[256] = {};
   DWORD size = sizeof text;
-  ASSERT_EQ(RegQueryValueExA(key, "Harbelt Firewall", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size),
+  ASSERT_EQ(RegQueryValueExA(key, "Harbelt Firewall", nullptr, nullptr,
+                             reinterpret_cast<BYTE*>(text), &size),
             ERROR_SUCCESS);
   EXPECT_STREQ(text, "C:\\Harbelt\\harbelt.exe /service");
   EXPECT_TRUE(system.SysTarnelUninstall());
   size = sizeof text;
-  EXPECT_NE(RegQueryValueExA(key, "Harbelt Firewall", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size),
+  EXPECT_NE(RegQueryValueExA(key, "Harbelt Firewall", nullptr, nullptr,
+                             reinterpret_cast<BYTE*>(text), &size),
             ERROR_SUCCESS);
   RegCloseKey(key);
 
@@ -171,8 +177,9 @@ TEST_F(InstServices, Windows9xKeepsDriversAndServiceInRegistry) {
   const char* vxd = "SYSTEM\\CurrentControlSet\\Services\\VxD\\PKTDRV95";
   ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, vxd, 0, KEY_READ, &key), ERROR_SUCCESS);
   size = sizeof text;
-  ASSERT_EQ(RegQueryValueExA(key, "StaticVxD", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegQueryValueExA(key, "StaticVxD", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size),
+      ERROR_SUCCESS);
   RegCloseKey(key);
   // The file is not there, so its path stays long.
   EXPECT_STREQ(text, "C:\\Harbelt\\PKTDRV95.VXD");

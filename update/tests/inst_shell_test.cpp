@@ -7,9 +7,9 @@
 #include <hb_test.h>
 #include <hb_testing.h>
 
-#include <windows.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <windows.h>
 
 #include "update/core/error_list.h"
 #include "update/script/system/inst_system.h"
@@ -81,10 +81,12 @@ TEST_F(InstShell, CreateIconSplitsProgramFromSwitch) {
   ASSERT_TRUE(hbtest::write_file(base + "/My Tools/tool.exe", "MZ"));
   const std::string program = programs + "\\tool.exe";
 
-  ASSERT_TRUE(system.ShellCreateIcon(program + " /quiet now", "Harbelt Firewall\\Tools", "Harbelt Tool", "x", 3));
+  ASSERT_TRUE(system.ShellCreateIcon(program + " /quiet now", "Harbelt Firewall\\Tools",
+                                     "Harbelt Tool", "x", 3));
   const std::string group = folder(CSIDL_COMMON_PROGRAMS) + "\\Harbelt Firewall\\Tools";
   EXPECT_EQ(system.ShellStartMenuFolder(), folder(CSIDL_COMMON_PROGRAMS));
-  EXPECT_TRUE(logged("[create_link] Harbelt Firewall\\Tools|" + program + " /quiet now|Harbelt Tool|x, 3"));
+  EXPECT_TRUE(
+      logged("[create_link] Harbelt Firewall\\Tools|" + program + " /quiet now|Harbelt Tool|x, 3"));
   EXPECT_TRUE(logged("[create_icon] path=" + group));
   const link_fields fields = read_link(group + "\\Harbelt Tool.lnk");
   EXPECT_EQ(fields.path, program);
@@ -95,12 +97,15 @@ TEST_F(InstShell, CreateIconSplitsProgramFromSwitch) {
 
   // An existing program alone carries no arguments.
   ASSERT_TRUE(system.ShellCreateIcon(program, "Harbelt Firewall", "Plain", "", 0));
-  const link_fields plain = read_link(folder(CSIDL_COMMON_PROGRAMS) + "\\Harbelt Firewall\\Plain.lnk");
+  const link_fields plain =
+      read_link(folder(CSIDL_COMMON_PROGRAMS) + "\\Harbelt Firewall\\Plain.lnk");
   EXPECT_EQ(plain.path, program);
   EXPECT_EQ(plain.arguments, "");
   // A target that names no file keeps its whole text as the path.
-  ASSERT_TRUE(system.ShellCreateIcon("C:\\nowhere\\app.exe -a", "Harbelt Firewall", "Missing", "", 0));
-  const link_fields missing = read_link(folder(CSIDL_COMMON_PROGRAMS) + "\\Harbelt Firewall\\Missing.lnk");
+  ASSERT_TRUE(
+      system.ShellCreateIcon("C:\\nowhere\\app.exe -a", "Harbelt Firewall", "Missing", "", 0));
+  const link_fields missing =
+      read_link(folder(CSIDL_COMMON_PROGRAMS) + "\\Harbelt Firewall\\Missing.lnk");
   EXPECT_EQ(missing.path, "C:\\nowhere\\app.exe -a");
   EXPECT_EQ(missing.arguments, "-a");
 }
@@ -152,10 +157,13 @@ TEST_F(InstShell, WindowsVersionCodes) {
 TEST_F(InstShell, LibraryCalls) {
   const std::string library = std::string(UPDATE_MODULE_DIR) + "/script_library.dll";
   EXPECT_TRUE(system.OleRegister(library));
-  EXPECT_EQ(system.RegGetValueDWord("[HKEY_CURRENT_USER]\\Software\\HbScriptLibrary", "registered"), 1);
+  EXPECT_EQ(system.RegGetValueDWord("[HKEY_CURRENT_USER]\\Software\\HbScriptLibrary", "registered"),
+            1);
   // Only S_OK counts as done.
   EXPECT_FALSE(system.OleUnRegister(library));
-  EXPECT_EQ(system.RegGetValueDWord("[HKEY_CURRENT_USER]\\Software\\HbScriptLibrary", "unregister_called"), 1);
+  EXPECT_EQ(system.RegGetValueDWord("[HKEY_CURRENT_USER]\\Software\\HbScriptLibrary",
+                                    "unregister_called"),
+            1);
 
   clear_errors();
   EXPECT_EQ(system.CallDllFunction(library, "script_answer"), 42);

@@ -6,7 +6,9 @@
 
 inst_system::inst_system(inst_system_context context) : context_(std::move(context)) {}
 
-std::string inst_system::install_dir() const { return context_.install_dir ? context_.install_dir() : std::string(); }
+std::string inst_system::install_dir() const {
+  return context_.install_dir ? context_.install_dir() : std::string();
+}
 
 bool inst_system::ShellExecute(const std::string& command_line) {
   return WinExec(command_line.c_str(), SW_SHOWNORMAL) > 31;

@@ -10,9 +10,13 @@ namespace {
 
 constexpr size_t kMaxPath = 259;
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool is_separator(char c) {
+  return c == '\\' || c == '/';
+}
 
-size_t last_separator(const std::string& path) { return path.find_last_of("\\/"); }
+size_t last_separator(const std::string& path) {
+  return path.find_last_of("\\/");
+}
 
 bool has_drive(const std::string& path) {
   return path.size() >= 2 && path[1] == ':' &&
@@ -129,7 +133,9 @@ std::string inst_system::GetFileVersion(const std::string& path) {
   return VersionInfo(path.c_str()).FileVersion();
 }
 
-std::string inst_system::GetFilePath(const std::string&) { return {}; }
+std::string inst_system::GetFilePath(const std::string&) {
+  return {};
+}
 
 // Text mode: every line end written as CR LF.
 void inst_system::TextFileAppend(const std::string& path, const std::string& text) {
@@ -147,27 +153,29 @@ void inst_system::TextFileAppend(const std::string& path, const std::string& tex
   CloseHandle(file);
 }
 
-int32_t inst_system::GetProfileInt(const std::string& file, const std::string& section, const std::string& key,
-                                   int32_t default_value) {
+int32_t inst_system::GetProfileInt(const std::string& file, const std::string& section,
+                                   const std::string& key, int32_t default_value) {
   return static_cast<int32_t>(
       GetPrivateProfileIntA(section.c_str(), key.c_str(), default_value, file.c_str()));
 }
 
 std::string inst_system::GetProfileString(const std::string& file, const std::string& section,
-                                          const std::string& key, const std::string& default_value) {
+                                          const std::string& key,
+                                          const std::string& default_value) {
   char buffer[255];
-  const DWORD n = GetPrivateProfileStringA(section.c_str(), key.c_str(), default_value.c_str(), buffer,
-                                           sizeof buffer, file.c_str());
+  const DWORD n = GetPrivateProfileStringA(section.c_str(), key.c_str(), default_value.c_str(),
+                                           buffer, sizeof buffer, file.c_str());
   return std::string(buffer, n);
 }
 
-void inst_system::WriteProfileInt(const std::string& file, const std::string& section, const std::string& key,
-                                  int32_t value) {
-  WritePrivateProfileStringA(section.c_str(), key.c_str(), std::to_string(value).c_str(), file.c_str());
+void inst_system::WriteProfileInt(const std::string& file, const std::string& section,
+                                  const std::string& key, int32_t value) {
+  WritePrivateProfileStringA(section.c_str(), key.c_str(), std::to_string(value).c_str(),
+                             file.c_str());
 }
 
-void inst_system::WriteProfileString(const std::string& file, const std::string& section, const std::string& key,
-                                     const std::string& value) {
+void inst_system::WriteProfileString(const std::string& file, const std::string& section,
+                                     const std::string& key, const std::string& value) {
   WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str());
 }
 

@@ -13,7 +13,8 @@ typedef int (*export_fn)();
 bool call_registration(const std::string& path, const char* export_name) {
   HMODULE library = LoadLibraryA(path.c_str());
   if (!library) return false;
-  auto call = reinterpret_cast<register_fn>(reinterpret_cast<void*>(GetProcAddress(library, export_name)));
+  auto call =
+      reinterpret_cast<register_fn>(reinterpret_cast<void*>(GetProcAddress(library, export_name)));
   const bool registered = call && call() == S_OK;
   FreeLibrary(library);
   return registered;
@@ -21,9 +22,13 @@ bool call_registration(const std::string& path, const char* export_name) {
 
 }  // namespace
 
-bool inst_system::OleRegister(const std::string& path) { return call_registration(path, "DllRegisterServer"); }
+bool inst_system::OleRegister(const std::string& path) {
+  return call_registration(path, "DllRegisterServer");
+}
 
-bool inst_system::OleUnRegister(const std::string& path) { return call_registration(path, "DllUnregisterServer"); }
+bool inst_system::OleUnRegister(const std::string& path) {
+  return call_registration(path, "DllUnregisterServer");
+}
 
 int32_t inst_system::CallDllFunction(const std::string& path, const std::string& function) {
   report("CallDllFunction %s, %s", path.c_str(), function.c_str());
@@ -32,7 +37,8 @@ int32_t inst_system::CallDllFunction(const std::string& path, const std::string&
     report("[CallDllFunction] Can't load library %s", path.c_str());
     return 0;
   }
-  auto call = reinterpret_cast<export_fn>(reinterpret_cast<void*>(GetProcAddress(library, function.c_str())));
+  auto call = reinterpret_cast<export_fn>(
+      reinterpret_cast<void*>(GetProcAddress(library, function.c_str())));
   if (!call) {
     report("[CallDllFunction] Can't get proc address %s / %s", path.c_str(), function.c_str());
     FreeLibrary(library);

@@ -36,8 +36,8 @@ class script_key {
     if (!split_key(text, root, path)) return;
     if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS, &key_) == ERROR_SUCCESS) return;
     key_ = nullptr;
-    if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr) !=
-        ERROR_SUCCESS)
+    if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_,
+                        nullptr) != ERROR_SUCCESS)
       key_ = nullptr;
   }
   ~script_key() {
@@ -82,7 +82,8 @@ bool delete_tree(HKEY parent, const std::string& path) {
   for (;;) {
     char name[256];
     DWORD size = sizeof name;
-    if (RegEnumKeyExA(key, 0, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    if (RegEnumKeyExA(key, 0, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+      break;
     if (name == previous || !delete_tree(key, name)) {
       whole = false;
       break;
@@ -95,14 +96,16 @@ bool delete_tree(HKEY parent, const std::string& path) {
 
 }  // namespace
 
-bool inst_system::RegKeyExist(const std::string& key) { return static_cast<bool>(script_key(key)); }
+bool inst_system::RegKeyExist(const std::string& key) {
+  return static_cast<bool>(script_key(key));
+}
 
 int32_t inst_system::RegGetValueDWord(const std::string& key, const std::string& name) {
   script_key opened(key);
   if (!opened) return 0;
   DWORD value = 0, type = 0, size = sizeof value;
-  if (RegQueryValueExA(opened.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
-      ERROR_SUCCESS)
+  if (RegQueryValueExA(opened.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value),
+                       &size) != ERROR_SUCCESS)
     return 0;
   return static_cast<int32_t>(value);
 }
@@ -115,10 +118,11 @@ std::string inst_system::RegGetValueString(const std::string& key, const std::st
   }
   char buffer[255] = {};
   DWORD type = 0, size = sizeof buffer - 1;
-  const LSTATUS rc =
-      RegQueryValueExA(opened.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+  const LSTATUS rc = RegQueryValueExA(opened.get(), name.c_str(), nullptr, &type,
+                                      reinterpret_cast<BYTE*>(buffer), &size);
   if (rc != ERROR_SUCCESS) {
-    report("[RegGetValueString] fault %d/%08x %s, %s", 2, static_cast<unsigned>(rc), key.c_str(), name.c_str());
+    report("[RegGetValueString] fault %d/%08x %s, %s", 2, static_cast<unsigned>(rc), key.c_str(),
+           name.c_str());
     return {};
   }
   buffer[size < sizeof buffer ? size : sizeof buffer - 1] = '\0';
@@ -129,24 +133,29 @@ bool inst_system::RegSetValueDWord(const std::string& key, const std::string& na
   script_key opened(key);
   if (!opened) return false;
   const DWORD data = static_cast<DWORD>(value);
-  RegSetValueExA(opened.get(), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
+  RegSetValueExA(opened.get(), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
+                 sizeof data);
   return true;
 }
 
-bool inst_system::RegSetValueString(const std::string& key, const std::string& name, const std::string& value) {
+bool inst_system::RegSetValueString(const std::string& key, const std::string& name,
+                                    const std::string& value) {
   script_key opened(key);
   if (!opened) return false;
   RegSetValueExA(opened.get(), name.empty() ? nullptr : name.c_str(), 0, REG_SZ,
-                 reinterpret_cast<const BYTE*>(value.c_str()), static_cast<DWORD>(value.size() + 1));
+                 reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>(value.size() + 1));
   return true;
 }
 
-bool inst_system::RegSetValueBin(const std::string& key, const std::string& name, const std::string& bytes) {
+bool inst_system::RegSetValueBin(const std::string& key, const std::string& name,
+                                 const std::string& bytes) {
   std::vector<BYTE> data;
   if (!parse_bytes(bytes, data)) return false;
   script_key opened(key);
   if (!opened) return false;
-  RegSetValueExA(opened.get(), name.c_str(), 0, REG_BINARY, data.data(), static_cast<DWORD>(data.size()));
+  RegSetValueExA(opened.get(), name.c_str(), 0, REG_BINARY, data.data(),
+                 static_cast<DWORD>(data.size()));
   return true;
 }
 
@@ -164,13 +173,14 @@ bool inst_system::RegDeleteKey(const std::string& key) {
   return delete_tree(root, path);
 }
 
-bool inst_system::RegEnumValues(const std::string& key, int32_t index, std::string& name, int32_t& type) {
+bool inst_system::RegEnumValues(const std::string& key, int32_t index, std::string& name,
+                                int32_t& type) {
   script_key opened(key);
   if (!opened || index < 0) return false;
   char buffer[255];
   DWORD size = sizeof buffer, value_type = 0;
-  if (RegEnumValueA(opened.get(), static_cast<DWORD>(index), buffer, &size, nullptr, &value_type, nullptr,
-                    nullptr) != ERROR_SUCCESS)
+  if (RegEnumValueA(opened.get(), static_cast<DWORD>(index), buffer, &size, nullptr, &value_type,
+                    nullptr, nullptr) != ERROR_SUCCESS)
     return false;
   name.assign(buffer, size);
   type = static_cast<int32_t>(value_type);
@@ -182,8 +192,8 @@ bool inst_system::RegEnumKeys(const std::string& key, int32_t index, std::string
   if (!opened || index < 0) return false;
   char buffer[256];
   DWORD size = sizeof buffer;
-  if (RegEnumKeyExA(opened.get(), static_cast<DWORD>(index), buffer, &size, nullptr, nullptr, nullptr, nullptr) !=
-      ERROR_SUCCESS)
+  if (RegEnumKeyExA(opened.get(), static_cast<DWORD>(index), buffer, &size, nullptr, nullptr,
+                    nullptr, nullptr) != ERROR_SUCCESS)
     return false;
   name.assign(buffer, size);
   return true;

@@ -31,7 +31,8 @@ bool wait_stopped(SC_HANDLE service) {
   const DWORD start = GetTickCount();
   for (;;) {
     SERVICE_STATUS status{};
-    if (!QueryServiceStatus(service, &status) || status.dwCurrentState == SERVICE_STOPPED) return true;
+    if (!QueryServiceStatus(service, &status) || status.dwCurrentState == SERVICE_STOPPED)
+      return true;
     if (GetTickCount() - start >= kStopLimit) return false;
     pause(kStopPoll);
   }
@@ -75,8 +76,8 @@ bool inst_system::SysPktdrvInstall() {
   const std::string folder = install_dir();
   if (!context_.nt) {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kVxdKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS)
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kVxdKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
       return false;
     const std::string path = oem_text(GetShortPath(folder + "PKTDRV95.VXD"));
     RegSetValueExA(key, "StaticVxD", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
@@ -84,10 +85,12 @@ bool inst_system::SysPktdrvInstall() {
     RegCloseKey(key);
     return true;
   }
-  const std::string binary = folder + (major_version() >= 5 ? "2000\\PKTDRVNT.SYS" : "PKTDRVNT.SYS");
-  SC_HANDLE service = CreateServiceA(context_.scm, kPktdrv, "Harbelt Firewall Kernel Driver", SERVICE_ALL_ACCESS,
-                                     SERVICE_KERNEL_DRIVER, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
-                                     binary.c_str(), "PNP_TDI", nullptr, "Tcpip\0", nullptr, nullptr);
+  const std::string binary =
+      folder + (major_version() >= 5 ? "2000\\PKTDRVNT.SYS" : "PKTDRVNT.SYS");
+  SC_HANDLE service =
+      CreateServiceA(context_.scm, kPktdrv, "Harbelt Firewall Kernel Driver", SERVICE_ALL_ACCESS,
+                     SERVICE_KERNEL_DRIVER, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
+                     binary.c_str(), "PNP_TDI", nullptr, "Tcpip\0", nullptr, nullptr);
   if (!service) return false;
   StartServiceA(service, 0, nullptr);
   CloseServiceHandle(service);
@@ -106,9 +109,9 @@ bool inst_system::SysPktdrvPluginInstall(const std::string& file_name) {
   const std::string display = "Harbelt Firewall PlugIn (" + file_name + ")";
   const std::string binary = install_dir() + file_name;
   SC_HANDLE service =
-      CreateServiceA(context_.scm, file_name.c_str(), display.c_str(), SERVICE_ALL_ACCESS, SERVICE_KERNEL_DRIVER,
-                     SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, binary.c_str(), nullptr, nullptr, nullptr,
-                     nullptr, nullptr);
+      CreateServiceA(context_.scm, file_name.c_str(), display.c_str(), SERVICE_ALL_ACCESS,
+                     SERVICE_KERNEL_DRIVER, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+                     binary.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
   if (service) CloseServiceHandle(service);
   return true;
 }
@@ -122,7 +125,8 @@ bool inst_system::SysTarnelInstall() {
   const std::string program = install_dir() + "harbelt.exe";
   if (!context_.nt) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunServices, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunServices, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+      return false;
     const std::string line = program + " /service";
     RegSetValueExA(key, kRunServicesValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(line.c_str()),
                    static_cast<DWORD>(line.size() + 1));
@@ -130,10 +134,10 @@ bool inst_system::SysTarnelInstall() {
     current_run().restart_needed = true;
     return true;
   }
-  SC_HANDLE service = CreateServiceA(context_.scm, kFirewallService, "Harbelt Firewall Service", SERVICE_ALL_ACCESS,
-                                     SERVICE_WIN32_OWN_PROCESS | SERVICE_INTERACTIVE_PROCESS, SERVICE_AUTO_START,
-                                     SERVICE_ERROR_NORMAL, program.c_str(), nullptr, nullptr, nullptr, nullptr,
-                                     nullptr);
+  SC_HANDLE service = CreateServiceA(
+      context_.scm, kFirewallService, "Harbelt Firewall Service", SERVICE_ALL_ACCESS,
+      SERVICE_WIN32_OWN_PROCESS | SERVICE_INTERACTIVE_PROCESS, SERVICE_AUTO_START,
+      SERVICE_ERROR_NORMAL, program.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
   if (!service) return false;
   CloseServiceHandle(service);
   return true;
@@ -142,7 +146,8 @@ bool inst_system::SysTarnelInstall() {
 bool inst_system::SysTarnelUninstall() {
   if (context_.nt) return stop_and_delete(kFirewallService);
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunServices, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunServices, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+    return false;
   RegDeleteValueA(key, kRunServicesValue);
   RegCloseKey(key);
   return true;

@@ -20,7 +20,8 @@ std::string special_folder(int csidl, bool nt) {
     report("[get_folder_location] error %d - %d/%d", 1, csidl, nt ? 1 : 0);
     return {};
   }
-  auto get = reinterpret_cast<special_folder_fn>(reinterpret_cast<void*>(GetProcAddress(shell, "SHGetSpecialFolderPathA")));
+  auto get = reinterpret_cast<special_folder_fn>(
+      reinterpret_cast<void*>(GetProcAddress(shell, "SHGetSpecialFolderPathA")));
   if (!get) {
     report("[get_folder_location] error %d - %d/%d", 2, csidl, nt ? 1 : 0);
     return {};
@@ -64,7 +65,8 @@ link_target split_target(const std::string& target) {
   if (is_file(target)) return split;
   for (size_t blank = target.rfind(' '); blank != std::string::npos && blank > 0;
        blank = target.rfind(' ', blank - 1)) {
-    if (is_file(target.substr(0, blank))) return {target.substr(0, blank), target.substr(blank + 1), true};
+    if (is_file(target.substr(0, blank)))
+      return {target.substr(0, blank), target.substr(blank + 1), true};
   }
   const size_t first = target.find(' ');
   if (first != std::string::npos) {
@@ -82,10 +84,12 @@ std::vector<WCHAR> wide_text(const std::string& text) {
 }
 
 bool save_link(IShellLinkA* link, const std::string& file) {
-  HANDLE empty = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE empty = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (empty != INVALID_HANDLE_VALUE) CloseHandle(empty);
   IPersistFile* persist = nullptr;
-  if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)))) return false;
+  if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))))
+    return false;
   const HRESULT saved = persist->Save(wide_text(file).data(), TRUE);
   persist->Release();
   return SUCCEEDED(saved);
@@ -93,9 +97,11 @@ bool save_link(IShellLinkA* link, const std::string& file) {
 
 }  // namespace
 
-bool inst_system::ShellCreateIcon(const std::string& target, const std::string& group, const std::string& name,
-                                  const std::string& fourth, int32_t fifth) {
-  report("[create_link] %s|%s|%s|%s, %d", group.c_str(), target.c_str(), name.c_str(), fourth.c_str(), fifth);
+bool inst_system::ShellCreateIcon(const std::string& target, const std::string& group,
+                                  const std::string& name, const std::string& fourth,
+                                  int32_t fifth) {
+  report("[create_link] %s|%s|%s|%s, %d", group.c_str(), target.c_str(), name.c_str(),
+         fourth.c_str(), fifth);
   IShellLinkA* link = nullptr;
   if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
                               reinterpret_cast<void**>(&link))))
@@ -141,8 +147,8 @@ std::string inst_system::ShellStartMenuFolderForUser() {
   HANDLE token = nullptr;
   if (!process || !OpenProcessToken(process, TOKEN_ALL_ACCESS, &token)) {
     report("[impersonalize] error %d/%08X", 2, static_cast<unsigned>(GetLastError()));
-  } else if (!DuplicateTokenEx(token, TOKEN_ALL_ACCESS, nullptr, SecurityIdentification, TokenPrimary,
-                               &duplicate)) {
+  } else if (!DuplicateTokenEx(token, TOKEN_ALL_ACCESS, nullptr, SecurityIdentification,
+                               TokenPrimary, &duplicate)) {
     report("[impersonalize] error %d/%08X", 1, static_cast<unsigned>(GetLastError()));
     duplicate = nullptr;
   } else if (!ImpersonateLoggedOnUser(duplicate)) {

@@ -5,8 +5,8 @@
 namespace {
 void mark(const char* name, DWORD value) {
   HKEY key = nullptr;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\HbScriptLibrary", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                      nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\HbScriptLibrary", 0, nullptr, 0, KEY_ALL_ACCESS,
+                      nullptr, &key, nullptr) != ERROR_SUCCESS)
     return;
   RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
   RegCloseKey(key);
@@ -23,4 +23,6 @@ HB_EXPORT HRESULT DllUnregisterServer() {
   return S_FALSE;
 }
 
-HB_EXPORT int script_answer() { return 42; }
+HB_EXPORT int script_answer() {
+  return 42;
+}
