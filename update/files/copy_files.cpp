@@ -81,7 +81,6 @@ bool file_task_queue::copy_files() {
   if (system_queue_) commit_system_queue();
   send(kFileCopyDoneMessage, 0);
   tasks_.clear();
-  checked_ = false;
   return ok;
 }
 
@@ -101,10 +100,14 @@ bool file_task_queue::copy_one(const copy_task& task) {
     report_system_error(task);
     return false;
   }
+  // The loaded library is in use for as long as the engine runs: its
+  // replacement waits beside it for the launcher.
+  const std::string engine = engine_library_path();
+  const bool engine_target = !engine.empty() && same_path(engine, task.target_path);
   // The entry is written beside the target and renamed over it, so that a
   // failed extraction leaves the installed file whole; an old file of that
   // name (or a link) goes first, so nothing is written through it.
-  const std::string temporary = task.target_path + "~";
+  const std::string temporary = (engine_target ? engine : task.target_path) + "~";
   DeleteFileA(temporary.c_str());
   HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -118,10 +121,7 @@ bool file_task_queue::copy_one(const copy_task& task) {
     DeleteFileA(temporary.c_str());
     return false;
   }
-  // The loaded library is in use for as long as the engine runs: the
-  // launcher puts it in place after the run.
-  const std::string engine = engine_library_path();
-  if (!engine.empty() && same_path(engine, task.target_path)) {
+  if (engine_target) {
     current_run().reload_needed = true;
     return true;
   }
