@@ -323,6 +323,7 @@ TEST_F(FileQueue, AFileInUseIsReplacedAtTheRestart) {
 TEST_F(FileQueue, TheEngineOwnLibraryIsLeftForTheLauncher) {
   const std::string engine = target("qupdate.dll");
   ASSERT_TRUE(CopyFileA(ENGINE_STAND_IN, engine.c_str(), FALSE));
+  ASSERT_TRUE(set_write_time(engine, entry_time(zip_entry{"", "", 2001})));
   const std::string installed = updtest::file_bytes(engine);
   HMODULE loaded = LoadLibraryA(engine.c_str());
   ASSERT_NE(loaded, nullptr);
