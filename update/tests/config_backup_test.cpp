@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <hb_test.h>
+#include <hb_testing.h>
 #include <zlib.h>
 
 #include "files_fixture.h"
@@ -143,6 +144,23 @@ TEST_F(Backups, TheReloadedEngineGoesOnWithTheSameBackup) {
   restore(1);
   EXPECT_EQ(hbtest::read_file(target("a.cfg")), "first a");
   EXPECT_EQ(hbtest::read_file(target("b.cfg")), "first b");
+}
+
+TEST_F(Backups, AFileInUseIsRestoredAtTheRestart) {
+  ASSERT_TRUE(hbtest::write_file(target("busy.cfg"), "saved"));
+  ASSERT_TRUE(backup_open());
+  EXPECT_TRUE(backup_add(target("busy.cfg").c_str()));
+  EXPECT_TRUE(backup_close());
+  ASSERT_TRUE(hbtest::write_file(target("busy.cfg"), "updated"));
+  {
+    held_file holder(target("busy.cfg"), FILE_SHARE_READ);
+    ASSERT_TRUE(holder.wait_ready());
+    restore(1);
+    EXPECT_TRUE(current_run().restart_needed);
+    EXPECT_EQ(hbtest::read_file(target("busy.cfg")), "updated");
+  }
+  HbRestartMachine();
+  EXPECT_EQ(hbtest::read_file(target("busy.cfg")), "saved");
 }
 
 TEST_F(Backups, RecordsThatDoNotHoldTogetherEndTheRestore) {
