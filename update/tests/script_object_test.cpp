@@ -1,15 +1,19 @@
 // The install scripts' object "inst" through the real engine: positions in
 // the caller's variables, the walk over the description, the selection,
-// the properties with their read-only answers, boxes and run control.
+// the properties with their read-only answers, the copy list, boxes and
+// run control.
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <hb_test.h>
 #include <hb_testing.h>
 
 #include <windows.h>
 
 #include "script_fixture.h"
+#include "update/files/file_task_queue.h"
+#include "zip_fixture.h"
 #include "update/core/error_list.h"
 #include "update/parser/global_parser.h"
 #include "update/settings/engine_settings.h"
@@ -191,6 +195,27 @@ TEST_F(ScriptObject, WindowsFoundAndPostedTo) {
   EXPECT_EQ(msg.wParam, 5u);
   EXPECT_EQ(msg.lParam, -6);
   DestroyWindow(window);
+}
+
+TEST_F(ScriptObject, TheCopyListGoesThroughTheHostsQueue) {
+  const std::string dir = hbtest::make_temp_dir("copy");
+  update_component& a = *global_parser().components[0];
+  a.local_path = dir + "/a.zip";
+  a.to_download = true;
+  ASSERT_TRUE(updtest::write_zip(a.local_path, {{"bin/tool.txt", "tool"}}));
+  ASSERT_TRUE(hbtest::write_file(dir + "/old.txt", "old"));
+  file_task_queue queue;
+  queue.init();
+  queue.set_parser(&global_parser());
+  host.set_file_queue(&queue);
+  ASSERT_TRUE(run("AddToCopyList \"bin/tool.txt\", \"" + dir + "/out\", \"a.zip\"\n"
+                  "DebugMessage CheckCurrentFiles() & \" \" & CopyFiles() & \" \" & DeleteFile(\"" + dir +
+                  "/old.txt\")\n"));
+  EXPECT_EQ(said(), (Strings{"False True True"}));
+  EXPECT_EQ(hbtest::read_file(dir + "/out/tool.txt"), "tool");
+  EXPECT_EQ(GetFileAttributesA((dir + "/old.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(current_run().files_copied);
+  EXPECT_TRUE(criticals().empty()) << criticals().front();
 }
 
 }  // namespace
