@@ -261,6 +261,23 @@ TEST_F(CallScript, ASyntaxErrorShowsTheBoxAndGivesFault9) {
   EXPECT_EQ(r.type & 0xF, static_cast<UINT>(MB_OK));
 }
 
+TEST_F(CallScript, WithoutTheEngineTheHostSaysSoAndRunsNothing) {
+  ASSERT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, "VBScript\\CLSID"), ERROR_SUCCESS);
+  HbSetMessageBoxHandler([](void*, HWND, LPCSTR, LPCSTR, UINT) { return IDOK; }, nullptr);
+  EXPECT_EQ(run_script_file(file("ok.qis", "x = 1").c_str()), 9);
+  HbSetMessageBoxHandler(nullptr, nullptr);
+  HB_MSGBOX_RECORD r{};
+  ASSERT_EQ(HbMessageBoxCount(), 1);
+  ASSERT_TRUE(HbMessageBoxGet(0, &r));
+  EXPECT_STREQ(r.text, "Cannot create VBScript engine.");
+  Strings lines;
+  for (const auto& e : error_entries()) lines.push_back(e.text.substr(0, e.text.find(',')));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "[SCRIPT_INIT] creating script engine...");
+  EXPECT_EQ(lines[1], "[SCRIPT_INIT_ERR] CreateInstance fault");
+  EXPECT_EQ(lines[2], "![execute] m_ptrAS not initialized");
+}
+
 TEST_F(CallScript, TheModuleExportsIt) {
   HMODULE module = LoadLibraryA((hbtest::out_dir() + "/qupdate.dll").c_str());
   ASSERT_NE(module, nullptr);
