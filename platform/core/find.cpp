@@ -54,10 +54,16 @@ namespace {
 
 bool fill(const std::string& dir, const std::string& name, WIN32_FIND_DATAA* data) {
   std::string full = dir == "/" ? "/" + name : dir + "/" + name;
+  // A symbolic link is listed as a reparse point with its target's
+  // attributes (none when it dangles), so that a walk can leave it
+  // unfollowed.
   struct stat st{};
-  if (::stat(full.c_str(), &st) != 0 || name.size() >= MAX_PATH) return false;
+  if (::lstat(full.c_str(), &st) != 0 || name.size() >= MAX_PATH) return false;
+  const bool link = S_ISLNK(st.st_mode);
+  const bool dangling = link && ::stat(full.c_str(), &st) != 0;
   std::memset(data, 0, sizeof *data);
-  data->dwFileAttributes = attributes_of(full, st);
+  data->dwFileAttributes = dangling ? FILE_ATTRIBUTE_REPARSE_POINT : attributes_of(full, st);
+  if (link) data->dwFileAttributes = (data->dwFileAttributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_REPARSE_POINT;
   data->ftCreationTime = filetime_from_timespec(st.st_mtim);
   data->ftLastAccessTime = filetime_from_timespec(st.st_atim);
   data->ftLastWriteTime = filetime_from_timespec(st.st_mtim);
@@ -92,7 +98,7 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
     // One name: listed as the folder spells it.
     path = resolve_case(path);
     struct stat st{};
-    if (::stat(path.c_str(), &st) != 0) return fail_errno(INVALID_HANDLE_VALUE, path);
+    if (::lstat(path.c_str(), &st) != 0) return fail_errno(INVALID_HANDLE_VALUE, path);
     f->dir = dir_name(path).empty() ? "." : dir_name(path);
     f->names.push_back(base_name(path));
   } else {

@@ -12,6 +12,8 @@
 #include "core/handles.h"
 #include "core/path.h"
 
+#include <hb_testing.h>
+
 extern char** environ;
 
 namespace hb {
@@ -120,7 +122,27 @@ BOOL WINAPI GetUserNameA(LPSTR lpBuffer, LPDWORD pcbBuffer) {
   return TRUE;
 }
 
-// The system was made for Windows XP SP2; that is what the layer reports.
+namespace {
+// The version tests make the layer report (major 0: the default).
+struct reported_version {
+  std::mutex lock;
+  DWORD major = 0, minor = 0, platform_id = 0;
+};
+reported_version& reported() {
+  static auto* v = new reported_version;
+  return *v;
+}
+}  // namespace
+
+void HbSetReportedVersion(DWORD major, DWORD minor, DWORD platform_id) {
+  std::lock_guard<std::mutex> guard(reported().lock);
+  reported().major = major;
+  reported().minor = minor;
+  reported().platform_id = platform_id;
+}
+
+// The system was made for Windows XP SP2; that is what the layer reports
+// unless a test sets another version.
 BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA info) {
   if (!info) return fail(ERROR_NOACCESS, FALSE);
   DWORD size = info->dwOSVersionInfoSize;
@@ -133,6 +155,14 @@ BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA info) {
   info->dwBuildNumber = 2600;
   info->dwPlatformId = VER_PLATFORM_WIN32_NT;
   std::strcpy(info->szCSDVersion, "Service Pack 2");
+  {
+    std::lock_guard<std::mutex> guard(reported().lock);
+    if (reported().major != 0) {
+      info->dwMajorVersion = reported().major;
+      info->dwMinorVersion = reported().minor;
+      info->dwPlatformId = reported().platform_id;
+    }
+  }
   if (size == sizeof(OSVERSIONINFOEXA)) {
     auto* ex = reinterpret_cast<OSVERSIONINFOEXA*>(info);
     ex->wServicePackMajor = 2;

@@ -89,6 +89,11 @@ WINBASEAPI void HbSimulateDiskFree(LPCSTR prefix, ULONGLONG freeBytes);
 // returns how many entries were applied, then empties the record.
 WINBASEAPI int HbApplyPendingRenames(void);
 
+// Makes GetVersionExA report another system: its major and minor version
+// and platform id (VER_PLATFORM_WIN32_NT, VER_PLATFORM_WIN32_WINDOWS).
+// Major 0 restores Windows XP.
+WINBASEAPI void HbSetReportedVersion(DWORD major, DWORD minor, DWORD platform_id);
+
 // Makes GetCommandLineA answer cmdLine (the program's own command line is
 // rebuilt from /proc otherwise). NULL restores it.
 WINBASEAPI void HbSetCommandLine(LPCSTR cmdLine);

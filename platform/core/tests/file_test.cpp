@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <set>
@@ -228,6 +229,43 @@ TEST(Files, FindMatchesWildcardsWithoutCase) {
   EXPECT_EQ(FindFirstFileA((dir + "/none/*").c_str(), &fd), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
   EXPECT_FALSE(FindClose(reinterpret_cast<HANDLE>(0x5550)));
+}
+
+// Symbolic links are reparse points with their targets' attributes, and a
+// dangling one is still listed, so that a walk can remove links unfollowed.
+TEST(Files, FindListsLinksAsReparsePoints) {
+  std::string dir = hbtest::make_temp_dir("links");
+  CreateDirectoryA((dir + "/folder").c_str(), nullptr);
+  hbtest::write_file(dir + "/file", "1");
+  ASSERT_EQ(symlink((dir + "/folder").c_str(), (dir + "/to_folder").c_str()), 0);
+  ASSERT_EQ(symlink((dir + "/file").c_str(), (dir + "/to_file").c_str()), 0);
+  ASSERT_EQ(symlink((dir + "/gone").c_str(), (dir + "/dangling").c_str()), 0);
+  struct row {
+    const char* name;
+    DWORD attributes;
+  } rows[] = {
+      {"folder", FILE_ATTRIBUTE_DIRECTORY},
+      {"to_folder", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT},
+      {"to_file", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT},
+      {"dangling", FILE_ATTRIBUTE_REPARSE_POINT},
+  };
+  for (const auto& r : rows) {
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((dir + "\\" + r.name).c_str(), &fd);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << r.name;
+    EXPECT_EQ(fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE),
+              r.attributes)
+        << r.name;
+    FindClose(h);
+  }
+  std::set<std::string> listed;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  do listed.insert(fd.cFileName);
+  while (FindNextFileA(h, &fd));
+  FindClose(h);
+  EXPECT_EQ(listed.count("dangling"), 1u);
 }
 
 TEST(Files, MoveCopyDeleteAndFolders) {

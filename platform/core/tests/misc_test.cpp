@@ -55,6 +55,18 @@ TEST(System, VersionNamesAndInformation) {
   EXPECT_FALSE(GetVersionExA(&v));
   EXPECT_EQ(LOBYTE(LOWORD(GetVersion())), 5);
 
+  // Tests make it report another system, and major 0 gives XP back.
+  HbSetReportedVersion(4, 10, VER_PLATFORM_WIN32_WINDOWS);
+  v.dwOSVersionInfoSize = sizeof v;
+  ASSERT_TRUE(GetVersionExA(&v));
+  EXPECT_EQ(v.dwMajorVersion, 4u);
+  EXPECT_EQ(v.dwMinorVersion, 10u);
+  EXPECT_EQ(v.dwPlatformId, static_cast<DWORD>(VER_PLATFORM_WIN32_WINDOWS));
+  HbSetReportedVersion(0, 0, 0);
+  ASSERT_TRUE(GetVersionExA(&v));
+  EXPECT_EQ(v.dwMajorVersion, 5u);
+  EXPECT_EQ(v.dwPlatformId, static_cast<DWORD>(VER_PLATFORM_WIN32_NT));
+
   char name[MAX_COMPUTERNAME_LENGTH + 1];
   DWORD size = sizeof name;
   ASSERT_TRUE(GetComputerNameA(name, &size));

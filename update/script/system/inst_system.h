@@ -46,12 +46,12 @@ class inst_system {
   // Settings files named by the script.
   int32_t GetProfileInt(const std::string& file, const std::string& section, const std::string& key,
                         int32_t default_value);
-  std::string GetProfileString(const std::string& file, const std::string& section, const std::string& key,
-                               const std::string& default_value);
+  std::string GetProfileString(const std::string& file, const std::string& section,
+                               const std::string& key, const std::string& default_value);
   void WriteProfileInt(const std::string& file, const std::string& section, const std::string& key,
                        int32_t value);
-  void WriteProfileString(const std::string& file, const std::string& section, const std::string& key,
-                          const std::string& value);
+  void WriteProfileString(const std::string& file, const std::string& section,
+                          const std::string& key, const std::string& value);
   void DeleteProfileSection(const std::string& file, const std::string& section);
 
   // The registry; keys as "[HKEY_LOCAL_MACHINE]\path" or
@@ -91,7 +91,6 @@ class inst_system {
 
  private:
   std::string install_dir() const;
-  void show_box(const std::string& text) const;
   bool stop_and_delete(const char* service_name);
 
   inst_system_context context_;
