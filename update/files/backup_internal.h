@@ -27,6 +27,8 @@ std::string backup_file_path(const std::string& folder, int number, const char* 
 // and deletes the other "backup<digits>.bin" files.
 void rotate_backups(const std::string& folder, int counter, int max_count);
 
+// Writes all bytes; false on a short write.
+bool write_all(HANDLE file, const void* data, size_t size);
 // Little-endian numbers of the backup file.
 bool read_u32(HANDLE file, uint32_t* value);
 void put_u32(std::string& out, uint32_t value);

@@ -1,11 +1,11 @@
 // Opening, writing and closing the backup of a run.
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <setupapi.h>
-#include <zlib.h>
 
 #include "update/files/backup_internal.h"
 #include "update/files/config_backup.h"
@@ -26,10 +26,6 @@ uint32_t now_seconds() {
 // The state exists, with its time, from the module's load on.
 const bool state_made = (the_backup(), true);
 
-bool write_all(HANDLE file, const void* data, size_t size) {
-  DWORD written = 0;
-  return WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
-}
 
 bool skip(HANDLE file, uint32_t bytes) {
   return SetFilePointer(file, static_cast<LONG>(bytes), nullptr, FILE_CURRENT) != INVALID_SET_FILE_POINTER;
@@ -81,6 +77,11 @@ backup_state& the_backup() {
 
 uint32_t backup_time() { return the_backup().time; }
 
+bool write_all(HANDLE file, const void* data, size_t size) {
+  DWORD written = 0;
+  return WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
+}
+
 bool read_u32(HANDLE file, uint32_t* value) {
   unsigned char bytes[4];
   DWORD read = 0;
@@ -123,47 +124,6 @@ bool backup_open() {
   state.file = file;
   state.open = true;
   return true;
-}
-
-bool backup_add(const char* path) {
-  backup_state& state = the_backup();
-  if (!state.open || !state.file || !path) return true;
-  const size_t length = strlen(path) + 1;
-  std::string record;
-  put_u32(record, 1);
-  put_u32(record, static_cast<uint32_t>(length));
-  record.append(path, length);
-  HANDLE source = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_EXISTING, 0, nullptr);
-  if (source == INVALID_HANDLE_VALUE) {
-    put_u32(record, 0);
-  } else {
-    DWORD high = 0;
-    const DWORD size = GetFileSize(source, &high);
-    std::vector<unsigned char> content(high ? 0 : size);
-    DWORD read = 0;
-    const bool whole = high == 0 && size != INVALID_FILE_SIZE &&
-                       (size == 0 || (ReadFile(source, content.data(), size, &read, nullptr) && read == size));
-    CloseHandle(source);
-    if (!whole) return false;
-    put_u32(record, 1);
-    put_u32(record, size);
-    if (size > 0) {
-      uLongf packed = compressBound(size);
-      const size_t at = record.size() + 4;
-      record.resize(at + packed);
-      if (compress2(reinterpret_cast<Bytef*>(&record[at]), &packed, content.data(), size, 1) != Z_OK)
-        return false;
-      record.resize(at + packed);
-      for (int i = 0; i < 4; ++i) record[at - 4 + i] = static_cast<char>(packed >> (8 * i) & 0xFF);
-    }
-  }
-  // A record is written whole or not at all.
-  const DWORD start = SetFilePointer(state.file, 0, nullptr, FILE_CURRENT);
-  if (write_all(state.file, record.data(), record.size())) return true;
-  SetFilePointer(state.file, static_cast<LONG>(start), nullptr, FILE_BEGIN);
-  SetEndOfFile(state.file);
-  return false;
 }
 
 bool backup_close() {

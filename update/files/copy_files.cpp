@@ -56,6 +56,27 @@ bool same_path(const std::string& a, const std::string& b) {
 
 UINT CALLBACK answer_one(PVOID, UINT, UINT_PTR, UINT_PTR) { return 1; }
 
+// Creates the file new for writing (others may read), making its folder
+// when missing; with replace, an old file of the name is deleted first.
+HANDLE create_new_file(const std::string& path, bool replace) {
+  auto create = [&] {
+    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  HANDLE file = create();
+  if (file != INVALID_HANDLE_VALUE) return file;
+  const DWORD error = GetLastError();
+  if (error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND) {
+    const std::string folder = folder_of(path);
+    if (folder.empty() || !create_directory(folder.c_str())) return INVALID_HANDLE_VALUE;
+    return create();
+  }
+  if (replace && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) && DeleteFileA(path.c_str()))
+    return create();
+  SetLastError(error);
+  return INVALID_HANDLE_VALUE;
+}
+
 }  // namespace
 
 bool file_task_queue::copy_files() {
@@ -81,7 +102,6 @@ bool file_task_queue::copy_files() {
   if (system_queue_) commit_system_queue();
   send(kFileCopyDoneMessage, 0);
   tasks_.clear();
-  checked_ = false;
   return ok;
 }
 
@@ -96,18 +116,22 @@ bool file_task_queue::copy_one(const copy_task& task) {
     report("Copy Files disabled by debug flags");
     return true;
   }
-  const std::string folder = folder_of(task.target_path);
-  if (!folder.empty() && !create_directory(folder.c_str())) {
-    report_system_error(task);
-    return false;
-  }
-  // The entry is written beside the target and renamed over it, so that a
+  // The loaded library is in use for as long as the engine runs: its
+  // replacement waits beside it for the launcher.
+  const std::string engine = engine_library_path();
+  const bool engine_target = !engine.empty() && same_path(engine, task.target_path);
+  // A target that does not exist yet is written in place: there is nothing
+  // to keep whole, and a file made new is never a link followed. Else the
+  // entry is written beside the target and renamed over it, so that a
   // failed extraction leaves the installed file whole; an old file of that
-  // name (or a link) goes first, so nothing is written through it.
-  const std::string temporary = task.target_path + "~";
-  DeleteFileA(temporary.c_str());
-  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  // name (or a link) goes first.
+  std::string written = task.target_path;
+  HANDLE file = engine_target ? INVALID_HANDLE_VALUE : create_new_file(written, false);
+  const bool in_place = file != INVALID_HANDLE_VALUE;
+  if (!in_place) {
+    written = (engine_target ? engine : task.target_path) + "~";
+    file = create_new_file(written, true);
+  }
   if (file == INVALID_HANDLE_VALUE) {
     report_system_error(task);
     return false;
@@ -115,16 +139,15 @@ bool file_task_queue::copy_one(const copy_task& task) {
   const bool extracted = extract_into(task, file);
   CloseHandle(file);
   if (!extracted) {
-    DeleteFileA(temporary.c_str());
+    DeleteFileA(written.c_str());
     return false;
   }
-  // The loaded library is in use for as long as the engine runs: the
-  // launcher puts it in place after the run.
-  const std::string engine = engine_library_path();
-  if (!engine.empty() && same_path(engine, task.target_path)) {
+  if (in_place) return true;
+  if (engine_target) {
     current_run().reload_needed = true;
     return true;
   }
+  const std::string& temporary = written;
   if (MoveFileExA(temporary.c_str(), task.target_path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
   const DWORD error = GetLastError();
   if (is_in_use_error(error)) return delay_copy(temporary, task.target_path);

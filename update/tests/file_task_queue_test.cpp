@@ -1,0 +1,411 @@
+// The file task queue over minizip-made archives: targets named by the
+// entry's last part, kept and replaced installed files, the question about
+// newer files, refused entries, files in use replaced at the restart, the
+// engine's own library, and the debug switch that copies nothing.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <hb_test.h>
+#include <hb_testing.h>
+#include <minizip/zip.h>
+
+#include "files_fixture.h"
+#include "update/core/error_list.h"
+#include "update/files/config_backup.h"
+#include "update/files/file_exist_box.h"
+#include "update/files/file_task_queue.h"
+#include "update/settings/engine_settings.h"
+#include "update/settings/run_state.h"
+
+namespace filestest {
+namespace {
+
+using updtest::zip_entry;
+
+class FileQueue : public files_test {
+ protected:
+  void SetUp() override {
+    files_test::SetUp();
+    queue_.init();
+    queue_.set_parser(&parser_);
+    queue_.set_working_folder(download_dir_.c_str());
+  }
+  // Queues every entry of the archive for the target folder.
+  void add(const std::vector<std::string>& entries, const char* archive = "comp.zip") {
+    for (const std::string& e : entries) queue_.add_copy_task(e.c_str(), target_dir_.c_str(), archive);
+  }
+  std::string target(const std::string& name) const { return target_dir_ + name; }
+
+  file_task_queue queue_;
+};
+
+std::string pattern(size_t size, char salt) {
+  std::string s(size, '\0');
+  for (size_t i = 0; i < size; ++i) s[i] = static_cast<char>('a' + (i * 7 + i / 26 + salt) % 26);
+  return s;
+}
+
+// Records the progress messages a page would show.
+struct progress_window {
+  std::vector<std::string> seen;
+  HWND window = nullptr;
+  progress_window() {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = "files_progress";
+    RegisterClassA(&wc);
+    window = CreateWindowA("files_progress", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~progress_window() { DestroyWindow(window); }
+  static LRESULT CALLBACK proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    auto* self = reinterpret_cast<progress_window*>(GetWindowLongPtrA(w, GWLP_USERDATA));
+    if (self && m == kFileProgressMessage) self->seen.push_back(wp ? "start" : "block");
+    if (self && m == kFileCopyDoneMessage) self->seen.push_back("done");
+    return DefWindowProcA(w, m, wp, lp);
+  }
+};
+
+TEST_F(FileQueue, EntriesLandByTheirLastPartWithTheEntryTimes) {
+  const zip_entry big{"Sub/Deep/big.bin", pattern(25000, 1), 2004, 3, 5, 17, 46};
+  add_archive("comp.zip", {{"top.txt", "top"}, big});
+  progress_window progress;
+  queue_.set_window(progress.window);
+  add({"top.txt", "sub/deep/BIG.bin"}, "COMP.ZIP");
+  ASSERT_EQ(queue_.tasks().size(), 2u);
+  EXPECT_EQ(queue_.tasks()[0].entry_name, "sub/deep/BIG.bin") << "newest first";
+  EXPECT_EQ(queue_.tasks()[0].target_path, target_dir_ + "BIG.bin");
+  ASSERT_TRUE(queue_.check_files()) << errors();
+  EXPECT_EQ(queue_.total_size(), 25003u);
+  EXPECT_TRUE(queue_.copy_needed());
+  ASSERT_TRUE(queue_.copy_files()) << errors();
+  EXPECT_EQ(hbtest::read_file(target("top.txt")), "top");
+  EXPECT_EQ(hbtest::read_file(target("BIG.bin")), big.bytes);
+  const FILETIME written = write_time(target("BIG.bin")), expected = entry_time(big);
+  EXPECT_EQ(CompareFileTime(&written, &expected), 0);
+  EXPECT_FALSE(std::filesystem::exists(target_dir_ + "Sub")) << "no folders from the entry name";
+  EXPECT_FALSE(std::filesystem::exists(target("BIG.bin~")));
+  EXPECT_EQ(queue_.copied(), 25003u);
+  EXPECT_TRUE(queue_.tasks().empty());
+  // Three blocks of the big file (10240 bytes at most), one of the small.
+  EXPECT_EQ(progress.seen,
+            (std::vector<std::string>{"start", "start", "block", "block", "block", "block", "done"}));
+}
+
+TEST_F(FileQueue, InstalledFilesOfTheSameTimeAndSizeStay) {
+  const zip_entry e{"a.dll", "new!"};
+  add_archive("comp.zip", {e, {"b.dll", "new!"}, {"c.dll", "new!"}});
+  const struct {
+    const char* name;
+    std::string installed;
+    FILETIME time;
+    bool copied;
+  } rows[] = {
+      {"a.dll", "old!", entry_time(e), false},  // same time, same size
+      {"b.dll", "older", entry_time(e), true},  // same time, another size
+      {"c.dll", "old!", entry_time(zip_entry{"", "", 2003}), true},  // older
+  };
+  for (const auto& r : rows) {
+    ASSERT_TRUE(hbtest::write_file(target(r.name), r.installed));
+    ASSERT_TRUE(set_write_time(target(r.name), r.time));
+  }
+  add({"a.dll", "b.dll", "c.dll"});
+  ASSERT_TRUE(queue_.check_files()) << errors();
+  ASSERT_TRUE(queue_.copy_files()) << errors();
+  for (const auto& r : rows)
+    EXPECT_EQ(hbtest::read_file(target(r.name)), r.copied ? "new!" : r.installed) << r.name;
+  EXPECT_TRUE(has_error("File a.dll id up to date")) << errors();
+}
+
+// A person answers the question with the button, once.
+struct answering {
+  int button;
+  int asked = 0;
+  std::string text;
+  static BOOL CALLBACK handler(void* context, HWND dialog, int step) {
+    auto* self = static_cast<answering*>(context);
+    if (step != 0) return FALSE;
+    ++self->asked;
+    char text[512] = {};
+    GetDlgItemTextA(dialog, CFileExistMessageBox::IDC_TEXT, text, sizeof text);
+    self->text = text;
+    // Enter and Escape leave the question open.
+    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    SendMessageA(GetDlgItem(dialog, self->button), BM_CLICK, 0, 0);
+    return FALSE;
+  }
+};
+
+TEST_F(FileQueue, SkipAllIsAskedOnceAndRemembered) {
+  add_archive("comp.zip", {{"a.dll", "new"}, {"b.dll", "new"}, {"c.dll", "new"}});
+  for (const char* name : {"a.dll", "b.dll", "c.dll"}) ASSERT_TRUE(hbtest::write_file(target(name), "mine"));
+  answering person{CFileExistMessageBox::IDC_SKIP_ALL};
+  HbSetDialogHandler(answering::handler, &person);
+  add({"a.dll", "b.dll", "c.dll"});
+  const bool checked = queue_.check_files();
+  HbSetDialogHandler(nullptr, nullptr);
+  ASSERT_TRUE(checked) << errors();
+  EXPECT_EQ(person.asked, 1);
+  EXPECT_EQ(person.text,
+            "Current version of file c.dll is more recent than the one being installed.\n\n\n"
+            "Should <COMPANY> Update overwrite the current file?");
+  EXPECT_EQ(file_exist_answer(), 21);
+  EXPECT_FALSE(queue_.copy_needed());
+  ASSERT_TRUE(queue_.copy_files());
+  for (const char* name : {"a.dll", "b.dll", "c.dll"}) {
+    EXPECT_EQ(hbtest::read_file(target(name)), "mine") << name;
+    const std::string key = target(name) + ".040305_174500";
+    EXPECT_EQ(GetPrivateProfileIntA("OldArchiveVersions", key.c_str(), 0, settings().settings_path.c_str()), 1)
+        << key;
+  }
+  // A later process keeps them for this archive version without asking.
+  file_exist_answer() = 0;
+  person.asked = 0;
+  HbSetDialogHandler(answering::handler, &person);
+  add({"a.dll"});
+  EXPECT_TRUE(queue_.check_files());
+  HbSetDialogHandler(nullptr, nullptr);
+  EXPECT_EQ(person.asked, 0);
+  EXPECT_FALSE(queue_.copy_needed());
+}
+
+TEST_F(FileQueue, OverwriteReplacesTheNewerFileAndACorporateRunAsksNobody) {
+  add_archive("comp.zip", {{"a.dll", "new"}});
+  ASSERT_TRUE(hbtest::write_file(target("a.dll"), "mine"));
+  answering person{CFileExistMessageBox::IDC_OVERWRITE};
+  HbSetDialogHandler(answering::handler, &person);
+  add({"a.dll"});
+  ASSERT_TRUE(queue_.check_files());
+  HbSetDialogHandler(nullptr, nullptr);
+  EXPECT_EQ(file_exist_answer(), 10);
+  ASSERT_TRUE(queue_.copy_files());
+  EXPECT_EQ(hbtest::read_file(target("a.dll")), "new");
+
+  ASSERT_TRUE(hbtest::write_file(target("a.dll"), "mine"));
+  current_run().corporate_client = true;
+  file_exist_answer() = 0;
+  person.asked = 0;
+  HbSetDialogHandler(answering::handler, &person);
+  add({"a.dll"});
+  ASSERT_TRUE(queue_.check_files());
+  HbSetDialogHandler(nullptr, nullptr);
+  EXPECT_EQ(person.asked, 0);
+  EXPECT_EQ(file_exist_answer(), 20);
+  ASSERT_TRUE(queue_.copy_files());
+  EXPECT_EQ(hbtest::read_file(target("a.dll")), "new");
+}
+
+TEST_F(FileQueue, AnArchiveThatIsNoDownloadedComponentFailsTheCheck) {
+  add_archive("comp.zip", {{"a.dll", "x"}});
+  parser_.components.back()->local_path.clear();  // not downloaded in this run
+  add({"a.dll"}, "other.zip");
+  add({"a.dll"}, "comp.zip");
+  EXPECT_TRUE(has_error("!Can't find archive(other.zip) for file (a.dll)")) << errors();
+  EXPECT_TRUE(has_error("!Can't find archive(comp.zip) for file (a.dll)")) << errors();
+  EXPECT_FALSE(queue_.check_files());
+  EXPECT_TRUE(has_error("!Source path for file a.dll not specified\nMay be it is not marked for download"))
+      << errors();
+  EXPECT_FALSE(queue_.copy_files() && std::filesystem::exists(target("a.dll")));
+}
+
+// An entry the way an archiver on a Unix host writes a symbolic link.
+bool write_link_zip(const std::string& path, const char* name, const char* points_to) {
+  zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+  if (!zip) return false;
+  zip_fileinfo info = {};
+  info.tmz_date.tm_year = 2004;
+  info.tmz_date.tm_mday = 1;
+  info.external_fa = 0120777ul << 16;
+  bool ok = zipOpenNewFileInZip4(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0,
+                                 -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, (3 << 8) | 20,
+                                 0) == ZIP_OK;
+  ok = ok && zipWriteInFileInZip(zip, points_to, static_cast<unsigned>(strlen(points_to))) == ZIP_OK;
+  ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
+  return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+TEST_F(FileQueue, FolderDotAndLinkEntriesAreRefused) {
+  add_archive("comp.zip", {{"a/..", "parent"}, {"a/", ""}, {"a/.", "self"}, {"ok.txt", "fine"}});
+  ASSERT_TRUE(write_link_zip(download_dir_ + "link.zip", "passwd", "/etc/passwd"));
+  auto link = std::make_unique<update_component>();
+  link->archive_name = "link.zip";
+  link->local_path = download_dir_ + "link.zip";
+  parser_.components.push_back(std::move(link));
+  const struct {
+    const char* entry;
+    const char* archive;
+  } rows[] = {{"a/..", "comp.zip"}, {"a/", "comp.zip"}, {"a/.", "comp.zip"}, {"passwd", "link.zip"}};
+  for (const auto& r : rows) {
+    clear_errors();
+    queue_.clear();
+    add({r.entry}, r.archive);
+    EXPECT_FALSE(queue_.check_files()) << r.entry;
+    const std::string expected = std::string("!Error locating file ") + r.entry + " in archive " +
+                                 download_dir_ + r.archive;
+    EXPECT_TRUE(has_error(expected)) << r.entry << "\n" << errors();
+  }
+  queue_.clear();
+  EXPECT_FALSE(std::filesystem::exists(target("passwd")));
+  EXPECT_FALSE(std::filesystem::exists(target("ok.txt")));
+  EXPECT_TRUE(std::filesystem::is_directory(target_dir_));
+}
+
+TEST_F(FileQueue, AFailedExtractionLeavesTheInstalledFileWhole) {
+  // A stored entry whose bytes are changed after its checksum was written.
+  const std::string body = pattern(30000, 3);
+  const std::string archive = download_dir_ + "comp.zip";
+  {
+    zipFile zip = zipOpen(archive.c_str(), APPEND_STATUS_CREATE);
+    zip_fileinfo info = {};
+    info.tmz_date.tm_year = 2004;
+    info.tmz_date.tm_mday = 1;
+    ASSERT_EQ(zipOpenNewFileInZip(zip, "a.dll", &info, nullptr, 0, nullptr, 0, nullptr, 0, 0), ZIP_OK);
+    zipWriteInFileInZip(zip, body.data(), static_cast<unsigned>(body.size()));
+    zipCloseFileInZip(zip);
+    zipClose(zip, nullptr);
+  }
+  std::string bytes = updtest::file_bytes(archive);
+  const size_t at = bytes.find(body.substr(0, 64));
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + 20000] ^= 1;
+  ASSERT_TRUE(hbtest::write_file(archive, bytes));
+  auto component = std::make_unique<update_component>();
+  component->archive_name = "comp.zip";
+  component->local_path = archive;
+  parser_.components.push_back(std::move(component));
+  ASSERT_TRUE(hbtest::write_file(target("a.dll"), "installed"));
+  ASSERT_TRUE(set_write_time(target("a.dll"), entry_time(zip_entry{"", "", 2001})));
+  add({"a.dll"});
+  ASSERT_TRUE(queue_.check_files()) << errors();
+  EXPECT_FALSE(queue_.copy_files());
+  EXPECT_TRUE(has_error("!Error closing archive " + archive)) << errors();
+  EXPECT_EQ(hbtest::read_file(target("a.dll")), "installed");
+  EXPECT_FALSE(std::filesystem::exists(target("a.dll~")));
+}
+
+TEST_F(FileQueue, AnOldTemporaryLinkIsNotWrittenThrough) {
+  add_archive("comp.zip", {{"a.dll", "new"}});
+  const std::string elsewhere = hbtest::make_temp_dir("elsewhere") + "/secret";
+  ASSERT_TRUE(hbtest::write_file(elsewhere, "keep"));
+  std::filesystem::create_symlink(elsewhere, target("a.dll~"));
+  add({"a.dll"});
+  ASSERT_TRUE(queue_.check_files());
+  ASSERT_TRUE(queue_.copy_files()) << errors();
+  EXPECT_EQ(hbtest::read_file(elsewhere), "keep");
+  EXPECT_EQ(hbtest::read_file(target("a.dll")), "new");
+}
+
+TEST_F(FileQueue, AFileInUseIsReplacedAtTheRestart) {
+  add_archive("comp.zip", {{"busy.dll", "new busy"}, {"free.dll", "new free"}});
+  ASSERT_TRUE(hbtest::write_file(target("busy.dll"), "old"));
+  ASSERT_TRUE(set_write_time(target("busy.dll"), entry_time(zip_entry{"", "", 2001})));
+  held_file holder(target("busy.dll"), FILE_SHARE_READ);
+  ASSERT_TRUE(holder.wait_ready());
+  add({"busy.dll", "free.dll"});
+  ASSERT_TRUE(queue_.check_files()) << errors();
+  ASSERT_TRUE(queue_.copy_files()) << errors();
+  EXPECT_TRUE(current_run().restart_needed);
+  EXPECT_FALSE(current_run().reload_needed);
+  EXPECT_EQ(hbtest::read_file(target("free.dll")), "new free");
+  EXPECT_EQ(hbtest::read_file(target("busy.dll")), "old");
+  EXPECT_TRUE(has_error("Add file " + target("busy.dll") + " to delay copy list")) << errors();
+  EXPECT_TRUE(has_error("File Queue commited")) << errors();
+  // A person restarts the machine.
+  hbtest::program_result r =
+      hbtest::run_program({hbtest::out_dir() + "/hbmachine", "restart"}, hbtest::this_environment());
+  EXPECT_EQ(r.output, "restarted: 1 pending file operation played\n");
+  EXPECT_EQ(hbtest::read_file(target("busy.dll")), "new busy");
+  EXPECT_FALSE(std::filesystem::exists(target("busy.dll~")));
+}
+
+TEST_F(FileQueue, TheEngineOwnLibraryIsLeftForTheLauncher) {
+  const std::string engine = target("qupdate.dll");
+  ASSERT_TRUE(CopyFileA(ENGINE_STAND_IN, engine.c_str(), FALSE));
+  ASSERT_TRUE(set_write_time(engine, entry_time(zip_entry{"", "", 2001})));
+  const std::string installed = updtest::file_bytes(engine);
+  HMODULE loaded = LoadLibraryA(engine.c_str());
+  ASSERT_NE(loaded, nullptr);
+  add_archive("comp.zip", {{"QUPDATE.DLL", "the next engine"}});
+  add({"QUPDATE.DLL"});
+  ASSERT_TRUE(queue_.check_files()) << errors();
+  ASSERT_TRUE(queue_.copy_files()) << errors();
+  EXPECT_TRUE(current_run().reload_needed);
+  EXPECT_FALSE(current_run().restart_needed) << "nothing for the system's queue";
+  EXPECT_EQ(updtest::file_bytes(engine), installed);
+  EXPECT_EQ(hbtest::read_file(engine + "~"), "the next engine");
+  FreeLibrary(loaded);
+}
+
+TEST_F(FileQueue, DisableFileCopyChecksButWritesAndDeletesNothing) {
+  add_archive("comp.zip", {{"a.dll", "new"}});
+  ASSERT_TRUE(hbtest::write_file(target("a.dll"), "old"));
+  ASSERT_TRUE(set_write_time(target("a.dll"), entry_time(zip_entry{"", "", 2001})));
+  current_run().debug.disable_file_copy = true;
+  add({"a.dll"});
+  ASSERT_TRUE(queue_.check_files());
+  EXPECT_TRUE(queue_.copy_needed());
+  ASSERT_TRUE(queue_.copy_files());
+  EXPECT_TRUE(has_error("Copy Files disabled by debug flags")) << errors();
+  EXPECT_EQ(hbtest::read_file(target("a.dll")), "old");
+  EXPECT_TRUE(queue_.delete_file(target("a.dll").c_str()));
+  EXPECT_TRUE(has_error("[file_delete] disabled by debug (" + target("a.dll") + ")")) << errors();
+  EXPECT_TRUE(std::filesystem::exists(target("a.dll")));
+}
+
+TEST_F(FileQueue, DeletionsNowAndOfFilesInUseAtTheRestart) {
+  ASSERT_TRUE(hbtest::write_file(target("free.txt"), "x"));
+  ASSERT_TRUE(hbtest::write_file(target("busy.txt"), "x"));
+  held_file holder(target("busy.txt"), FILE_SHARE_READ);
+  ASSERT_TRUE(holder.wait_ready());
+  EXPECT_TRUE(queue_.delete_file(target("free.txt").c_str()));
+  EXPECT_FALSE(std::filesystem::exists(target("free.txt")));
+  EXPECT_TRUE(queue_.delete_file(target("busy.txt").c_str()));
+  EXPECT_TRUE(has_error("[file_delete] delay delete " + target("busy.txt"))) << errors();
+  EXPECT_FALSE(queue_.delete_file(target("none/missing.txt").c_str()));
+  // The queued deletion goes with the next copy run.
+  add_archive("comp.zip", {{"a.txt", "a"}});
+  add({"a.txt"});
+  ASSERT_TRUE(queue_.check_files());
+  ASSERT_TRUE(queue_.copy_files());
+  EXPECT_TRUE(std::filesystem::exists(target("busy.txt")));
+  HbRestartMachine();
+  EXPECT_FALSE(std::filesystem::exists(target("busy.txt")));
+}
+
+TEST_F(FileQueue, AFileWithoutItsBackupIsNotReplaced) {
+  add_archive("comp.zip", {{"huge.dat", "small"}, {"b.dat", "b"}});
+  // Above what a backup record can hold: 5 GiB, sparse.
+  HANDLE file = CreateFileA(target("huge.dat").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  LONG high = 5;
+  SetFilePointer(file, 0, &high, FILE_BEGIN);
+  ASSERT_TRUE(SetEndOfFile(file));
+  CloseHandle(file);
+  ASSERT_TRUE(set_write_time(target("huge.dat"), entry_time(zip_entry{"", "", 2001})));
+  ASSERT_TRUE(backup_open());
+  add({"huge.dat", "b.dat"});
+  ASSERT_TRUE(queue_.check_files());
+  EXPECT_FALSE(queue_.copy_files());
+  EXPECT_TRUE(has_error("!Error backing up file " + target("huge.dat"))) << errors();
+  EXPECT_EQ(std::filesystem::file_size(target("huge.dat")), 5ull << 32);
+  EXPECT_EQ(hbtest::read_file(target("b.dat")), "b") << "the others are still copied";
+  EXPECT_TRUE(backup_close());
+}
+
+TEST_F(FileQueue, CheckAndCopyNeedTheirTurn) {
+  add_archive("comp.zip", {{"a.txt", "a"}});
+  current_run().corporate_client = true;  // no box to answer
+  EXPECT_FALSE(queue_.check_files());
+  add({"a.txt"});
+  EXPECT_FALSE(queue_.copy_files());
+  EXPECT_TRUE(has_error("Have to call CheckFiles before Copy")) << errors();
+  ASSERT_TRUE(queue_.check_files());
+  ASSERT_TRUE(queue_.copy_files());
+  EXPECT_FALSE(queue_.copy_files());
+  EXPECT_TRUE(has_error("Have to call AddFileCopyTask before call Copy")) << errors();
+}
+
+}  // namespace
+}  // namespace filestest
