@@ -12,9 +12,13 @@ CInstHost::CInstHost() {
   m_bNT = (GetVersion() & 0x80000000u) == 0;
 }
 
-CInstHost::~CInstHost() { release_script_engine(); }
+CInstHost::~CInstHost() {
+  release_script_engine();
+}
 
-void CInstHost::set_file_queue(file_task_queue* queue) { m_pFileQueue = queue; }
+void CInstHost::set_file_queue(file_task_queue* queue) {
+  m_pFileQueue = queue;
+}
 
 bool CInstHost::init_script_engine() {
   if (m_ptrAS) return true;
@@ -22,9 +26,11 @@ bool CInstHost::init_script_engine() {
   CoInitialize(nullptr);
   const char16_t* program = u"VBScript";
   CLSID clsid{};
-  HRESULT hr = program[0] == u'{' ? CLSIDFromString(program, &clsid) : CLSIDFromProgID(program, &clsid);
+  HRESULT hr =
+      program[0] == u'{' ? CLSIDFromString(program, &clsid) : CLSIDFromProgID(program, &clsid);
   if (SUCCEEDED(hr))
-    hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER,
+    hr = CoCreateInstance(clsid, nullptr,
+                          CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER,
                           IID_IActiveScript, reinterpret_cast<void**>(&m_ptrAS));
   if (FAILED(hr) || !m_ptrAS) {
     m_ptrAS = nullptr;
@@ -32,7 +38,9 @@ bool CInstHost::init_script_engine() {
     show_always(load_text(IDS_NO_SCRIPT_ENGINE).c_str());
     return false;
   }
-  if (FAILED(m_ptrAS->QueryInterface(IID_IActiveScriptParse, reinterpret_cast<void**>(&m_ptrASP))) || !m_ptrASP) {
+  if (FAILED(
+          m_ptrAS->QueryInterface(IID_IActiveScriptParse, reinterpret_cast<void**>(&m_ptrASP))) ||
+      !m_ptrASP) {
     m_ptrASP = nullptr;
     report("[SCRIPT_INIT_ERR] QueryInterface fault");
     return false;
@@ -55,7 +63,8 @@ bool CInstHost::init_script_engine() {
   if (m_bNT && !m_hSCM) {
     m_hSCM = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
     if (!m_hSCM) {
-      report("[SCRIPT_INIT_ERR] OpenSCManager, win_err=%08x...", static_cast<unsigned>(GetLastError()));
+      report("[SCRIPT_INIT_ERR] OpenSCManager, win_err=%08x...",
+             static_cast<unsigned>(GetLastError()));
       show_always(load_text(IDS_NO_SERVICE_MANAGER).c_str());
       return false;
     }
@@ -74,7 +83,8 @@ bool CInstHost::execute(const std::u16string& text, const char* name) {
     return false;
   }
   EXCEPINFO info{};
-  HRESULT hr = m_ptrASP->ParseScriptText(text.c_str(), nullptr, nullptr, nullptr, 0, 0, 0, nullptr, &info);
+  HRESULT hr =
+      m_ptrASP->ParseScriptText(text.c_str(), nullptr, nullptr, nullptr, 0, 0, 0, nullptr, &info);
   SysFreeString(info.bstrSource);
   SysFreeString(info.bstrDescription);
   SysFreeString(info.bstrHelpFile);
@@ -116,10 +126,16 @@ HRESULT CInstHost::QueryInterface(REFIID riid, void** ppv) {
 }
 
 // The engine only borrows the site: its owner frees the host.
-ULONG CInstHost::AddRef() { return static_cast<ULONG>(++m_nSiteRefs); }
-ULONG CInstHost::Release() { return static_cast<ULONG>(--m_nSiteRefs); }
+ULONG CInstHost::AddRef() {
+  return static_cast<ULONG>(++m_nSiteRefs);
+}
+ULONG CInstHost::Release() {
+  return static_cast<ULONG>(--m_nSiteRefs);
+}
 
-HRESULT CInstHost::GetLCID(LCID*) { return E_NOTIMPL; }
+HRESULT CInstHost::GetLCID(LCID*) {
+  return E_NOTIMPL;
+}
 
 HRESULT CInstHost::GetItemInfo(LPCOLESTR pstrName, DWORD, IUnknown** ppiunkItem, ITypeInfo**) {
   if (!pstrName || _wcsicmp(pstrName, u"inst") != 0) return E_INVALIDARG;
@@ -128,11 +144,21 @@ HRESULT CInstHost::GetItemInfo(LPCOLESTR pstrName, DWORD, IUnknown** ppiunkItem,
   return S_OK;
 }
 
-HRESULT CInstHost::GetDocVersionString(BSTR*) { return E_NOTIMPL; }
-HRESULT CInstHost::OnScriptTerminate(const VARIANT*, const EXCEPINFO*) { return E_NOTIMPL; }
-HRESULT CInstHost::OnStateChange(SCRIPTSTATE) { return E_NOTIMPL; }
-HRESULT CInstHost::OnEnterScript() { return E_NOTIMPL; }
-HRESULT CInstHost::OnLeaveScript() { return E_NOTIMPL; }
+HRESULT CInstHost::GetDocVersionString(BSTR*) {
+  return E_NOTIMPL;
+}
+HRESULT CInstHost::OnScriptTerminate(const VARIANT*, const EXCEPINFO*) {
+  return E_NOTIMPL;
+}
+HRESULT CInstHost::OnStateChange(SCRIPTSTATE) {
+  return E_NOTIMPL;
+}
+HRESULT CInstHost::OnEnterScript() {
+  return E_NOTIMPL;
+}
+HRESULT CInstHost::OnLeaveScript() {
+  return E_NOTIMPL;
+}
 
 HRESULT CInstHost::OnScriptError(IActiveScriptError* pscripterror) {
   if (!pscripterror) return S_OK;
@@ -146,8 +172,8 @@ HRESULT CInstHost::OnScriptError(IActiveScriptError* pscripterror) {
   pscripterror->GetSourceLineText(&line_text);
   CString text;
   text.Format("%s\n%s\nLine: %d Position: %d Text: %s", narrow(info.bstrSource).c_str(),
-              narrow(info.bstrDescription).c_str(), static_cast<int>(line), static_cast<int>(position),
-              narrow(line_text).c_str());
+              narrow(info.bstrDescription).c_str(), static_cast<int>(line),
+              static_cast<int>(position), narrow(line_text).c_str());
   SysFreeString(info.bstrSource);
   SysFreeString(info.bstrDescription);
   SysFreeString(info.bstrHelpFile);
@@ -164,4 +190,6 @@ HRESULT CInstHost::GetWindow(HWND* phwnd) {
   return S_OK;
 }
 
-HRESULT CInstHost::EnableModeless(BOOL) { return E_NOTIMPL; }
+HRESULT CInstHost::EnableModeless(BOOL) {
+  return E_NOTIMPL;
+}

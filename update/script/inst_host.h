@@ -56,10 +56,11 @@ class CInstHost : public CCmdTarget, public IActiveScriptSite, public IActiveScr
 
   // IActiveScriptSite.
   HRESULT STDMETHODCALLTYPE GetLCID(LCID* plcid) override;
-  HRESULT STDMETHODCALLTYPE GetItemInfo(LPCOLESTR pstrName, DWORD dwReturnMask, IUnknown** ppiunkItem,
-                                        ITypeInfo** ppti) override;
+  HRESULT STDMETHODCALLTYPE GetItemInfo(LPCOLESTR pstrName, DWORD dwReturnMask,
+                                        IUnknown** ppiunkItem, ITypeInfo** ppti) override;
   HRESULT STDMETHODCALLTYPE GetDocVersionString(BSTR* pbstrVersion) override;
-  HRESULT STDMETHODCALLTYPE OnScriptTerminate(const VARIANT* pvarResult, const EXCEPINFO* pexcepinfo) override;
+  HRESULT STDMETHODCALLTYPE OnScriptTerminate(const VARIANT* pvarResult,
+                                              const EXCEPINFO* pexcepinfo) override;
   HRESULT STDMETHODCALLTYPE OnStateChange(SCRIPTSTATE ssScriptState) override;
   HRESULT STDMETHODCALLTYPE OnScriptError(IActiveScriptError* pscripterror) override;
   HRESULT STDMETHODCALLTYPE OnEnterScript() override;

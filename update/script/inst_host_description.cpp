@@ -11,7 +11,9 @@
 
 namespace {
 
-CUpdateParser& description() { return global_parser(); }
+CUpdateParser& description() {
+  return global_parser();
+}
 
 ::update_application* app_of(LPCTSTR exec) {
   return exec ? description().find_application_by_exec(exec) : nullptr;
@@ -19,11 +21,15 @@ CUpdateParser& description() { return global_parser(); }
 update_component* comp_of(LPCTSTR archive) {
   return archive ? description().find_component_by_archive(archive) : nullptr;
 }
-const char* text_or_empty(LPCTSTR text) { return text ? text : ""; }
+const char* text_or_empty(LPCTSTR text) {
+  return text ? text : "";
+}
 
 }  // namespace
 
-long CInstHost::GetFirstAppPosition() { return app_position(0, description().applications.size()); }
+long CInstHost::GetFirstAppPosition() {
+  return app_position(0, description().applications.size());
+}
 
 BSTR CInstHost::GetNextApp(VARIANT* position) {
   const auto& apps = description().applications;
@@ -58,7 +64,8 @@ BSTR CInstHost::GetNextComp(long, VARIANT* position) {
 
 BOOL CInstHost::IsApplicationInstalled(LPCTSTR exec) {
   if (app_of(exec)) return TRUE;
-  report_critical("Application %s not found (CInstHost::IsApplicationInstalled)", text_or_empty(exec));
+  report_critical("Application %s not found (CInstHost::IsApplicationInstalled)",
+                  text_or_empty(exec));
   return FALSE;
 }
 
@@ -88,9 +95,13 @@ BOOL CInstHost::SetAppSelected(LPCTSTR exec, BOOL selected) {
   return TRUE;
 }
 
-BSTR CInstHost::GetSingleAppForUpdate() { return make_bstr(current_run().app_to_update); }
+BSTR CInstHost::GetSingleAppForUpdate() {
+  return make_bstr(current_run().app_to_update);
+}
 
-BOOL CInstHost::IsArchiveSelected(LPCTSTR archive) { return comp_of(archive) != nullptr; }
+BOOL CInstHost::IsArchiveSelected(LPCTSTR archive) {
+  return comp_of(archive) != nullptr;
+}
 
 BOOL CInstHost::GetGroupSelected(LPCTSTR archive) {
   if (update_component* comp = comp_of(archive)) return comp->to_download;
@@ -102,14 +113,16 @@ BOOL CInstHost::GetGroupSelected(LPCTSTR archive) {
 
 BOOL CInstHost::IsComponentSelected(LPCTSTR archive) {
   if (update_component* comp = comp_of(archive)) return comp->to_download;
-  report_critical("Component %s not found (CInstHost::IsComponentSelected)", text_or_empty(archive));
+  report_critical("Component %s not found (CInstHost::IsComponentSelected)",
+                  text_or_empty(archive));
   return FALSE;
 }
 
 void CInstHost::SetComponentSelected(LPCTSTR archive, BOOL selected) {
   update_component* comp = comp_of(archive);
   if (!comp) {
-    report_critical("Component %s not found (CInstHost::IsComponentSelected)", text_or_empty(archive));
+    report_critical("Component %s not found (CInstHost::IsComponentSelected)",
+                    text_or_empty(archive));
     return;
   }
   comp->to_download = selected != FALSE;
@@ -120,7 +133,8 @@ void CInstHost::SetComponentSelected(LPCTSTR archive, BOOL selected) {
 
 BOOL CInstHost::IsComponentHidden(LPCTSTR archive) {
   if (update_component* comp = comp_of(archive)) return comp->hidden;
-  report_critical("Component %s not found (CInstHost::IsComponentSelected)", text_or_empty(archive));
+  report_critical("Component %s not found (CInstHost::IsComponentSelected)",
+                  text_or_empty(archive));
   return FALSE;
 }
 
@@ -129,7 +143,10 @@ void CInstHost::SetComponentHidden(LPCTSTR archive, BOOL hidden) {
     comp->hidden = hidden != FALSE;
     return;
   }
-  report_critical("Component %s not found (CInstHost::IsComponentSelected)", text_or_empty(archive));
+  report_critical("Component %s not found (CInstHost::IsComponentSelected)",
+                  text_or_empty(archive));
 }
 
-long CInstHost::UpdateCode() { return current_run().mode; }
+long CInstHost::UpdateCode() {
+  return current_run().mode;
+}

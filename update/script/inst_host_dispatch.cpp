@@ -44,20 +44,25 @@ DISP_FUNCTION(CInstHost, "GetFilePath", GetFilePath, VT_BSTR, VTS_BSTR)
 DISP_FUNCTION(CInstHost, "TextFileAppend", TextFileAppend, VT_EMPTY, VTS_BSTR VTS_BSTR)
 
 DISP_FUNCTION(CInstHost, "GetProfileInt", GetProfileInt, VT_I4, VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4)
-DISP_FUNCTION(CInstHost, "GetProfileString", GetProfileString, VT_BSTR, VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR)
-DISP_FUNCTION(CInstHost, "WriteProfileInt", WriteProfileInt, VT_EMPTY, VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4)
-DISP_FUNCTION(CInstHost, "WriteProfileString", WriteProfileString, VT_EMPTY, VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR)
+DISP_FUNCTION(CInstHost, "GetProfileString", GetProfileString, VT_BSTR,
+              VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR)
+DISP_FUNCTION(CInstHost, "WriteProfileInt", WriteProfileInt, VT_EMPTY,
+              VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4)
+DISP_FUNCTION(CInstHost, "WriteProfileString", WriteProfileString, VT_EMPTY,
+              VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR)
 DISP_FUNCTION(CInstHost, "DeleteProfileSection", DeleteProfileSection, VT_EMPTY, VTS_BSTR VTS_BSTR)
 
 DISP_FUNCTION(CInstHost, "RegKeyExist", RegKeyExist, VT_BOOL, VTS_BSTR)
 DISP_FUNCTION(CInstHost, "RegGetValueDWord", RegGetValueDWord, VT_I4, VTS_BSTR VTS_BSTR)
 DISP_FUNCTION(CInstHost, "RegGetValueString", RegGetValueString, VT_BSTR, VTS_BSTR VTS_BSTR)
 DISP_FUNCTION(CInstHost, "RegSetValueDWord", RegSetValueDWord, VT_BOOL, VTS_BSTR VTS_BSTR VTS_I4)
-DISP_FUNCTION(CInstHost, "RegSetValueString", RegSetValueString, VT_BOOL, VTS_BSTR VTS_BSTR VTS_BSTR)
+DISP_FUNCTION(CInstHost, "RegSetValueString", RegSetValueString, VT_BOOL,
+              VTS_BSTR VTS_BSTR VTS_BSTR)
 DISP_FUNCTION(CInstHost, "RegSetValueBin", RegSetValueBin, VT_BOOL, VTS_BSTR VTS_BSTR VTS_BSTR)
 DISP_FUNCTION(CInstHost, "RegDeleteValue", RegDeleteValue, VT_BOOL, VTS_BSTR VTS_BSTR)
 DISP_FUNCTION(CInstHost, "RegDeleteKey", RegDeleteKey, VT_BOOL, VTS_BSTR)
-DISP_FUNCTION(CInstHost, "RegEnumValues", RegEnumValues, VT_BOOL, VTS_BSTR VTS_I4 VTS_PVARIANT VTS_PVARIANT)
+DISP_FUNCTION(CInstHost, "RegEnumValues", RegEnumValues, VT_BOOL,
+              VTS_BSTR VTS_I4 VTS_PVARIANT VTS_PVARIANT)
 DISP_FUNCTION(CInstHost, "RegEnumKeys", RegEnumKeys, VT_BOOL, VTS_BSTR VTS_I4 VTS_PVARIANT)
 
 DISP_FUNCTION(CInstHost, "SysPktdrvInstall", SysPktdrvInstall, VT_BOOL, VTS_NONE)
@@ -71,9 +76,11 @@ DISP_FUNCTION(CInstHost, "OleUnRegister", OleUnRegister, VT_BOOL, VTS_BSTR)
 DISP_FUNCTION(CInstHost, "CallDllFunction", CallDllFunction, VT_I4, VTS_BSTR VTS_BSTR)
 
 DISP_FUNCTION(CInstHost, "ShellExecute", ShellExecute, VT_BOOL, VTS_BSTR)
-DISP_FUNCTION(CInstHost, "ShellCreateIcon", ShellCreateIcon, VT_BOOL, VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4)
+DISP_FUNCTION(CInstHost, "ShellCreateIcon", ShellCreateIcon, VT_BOOL,
+              VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4)
 DISP_FUNCTION(CInstHost, "ShellStartMenuFolder", ShellStartMenuFolder, VT_BSTR, VTS_NONE)
-DISP_FUNCTION(CInstHost, "ShellStartMenuFolderForUser", ShellStartMenuFolderForUser, VT_BSTR, VTS_NONE)
+DISP_FUNCTION(CInstHost, "ShellStartMenuFolderForUser", ShellStartMenuFolderForUser, VT_BSTR,
+              VTS_NONE)
 DISP_FUNCTION(CInstHost, "WinFindWindow", WinFindWindow, VT_I4, VTS_BSTR VTS_BSTR)
 DISP_FUNCTION(CInstHost, "WinPostMessage", WinPostMessage, VT_EMPTY, VTS_I4 VTS_I4 VTS_I4 VTS_I4)
 DISP_FUNCTION(CInstHost, "MessageBox", ScriptMessageBox, VT_I4, VTS_BSTR VTS_I4)

@@ -6,12 +6,16 @@
 #include "update/settings/run_state.h"
 
 namespace {
-const char* text_or_empty(LPCTSTR text) { return text ? text : ""; }
+const char* text_or_empty(LPCTSTR text) {
+  return text ? text : "";
+}
 }  // namespace
 
 void CInstHost::AddToCopyList(LPCTSTR file, LPCTSTR folder, LPCTSTR archive) {
-  report("[add_copy_task] %s %s %s", text_or_empty(file), text_or_empty(folder), text_or_empty(archive));
-  if (m_pFileQueue) m_pFileQueue->add_copy_task(text_or_empty(file), text_or_empty(folder), text_or_empty(archive));
+  report("[add_copy_task] %s %s %s", text_or_empty(file), text_or_empty(folder),
+         text_or_empty(archive));
+  if (m_pFileQueue)
+    m_pFileQueue->add_copy_task(text_or_empty(file), text_or_empty(folder), text_or_empty(archive));
 }
 
 BOOL CInstHost::CheckCurrentFiles() {
@@ -27,4 +31,6 @@ BOOL CInstHost::CopyFiles() {
   return TRUE;
 }
 
-BOOL CInstHost::DeleteFile(LPCTSTR path) { return m_pFileQueue && m_pFileQueue->delete_file(text_or_empty(path)); }
+BOOL CInstHost::DeleteFile(LPCTSTR path) {
+  return m_pFileQueue && m_pFileQueue->delete_file(text_or_empty(path));
+}

@@ -33,7 +33,9 @@ long CInstHost::ScriptMessageBox(LPCTSTR text, long style) {
   return AfxMessageBox(text ? text : "", static_cast<UINT>(style));
 }
 
-void CInstHost::SetErrorState(LPCTSTR text) { show_always(text ? text : ""); }
+void CInstHost::SetErrorState(LPCTSTR text) {
+  show_always(text ? text : "");
+}
 
 void CInstHost::DebugMessage(LPCTSTR text) {
   const char* shown = text ? text : "";
@@ -44,7 +46,9 @@ void CInstHost::DebugMessage(LPCTSTR text) {
   report("   %s", shown);
 }
 
-void CInstHost::Delay(long milliseconds) { Sleep(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0); }
+void CInstHost::Delay(long milliseconds) {
+  Sleep(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0);
+}
 
 void CInstHost::SysRestartWindows() {
   if (current_run().debug.disable_reboot) {

@@ -9,7 +9,9 @@
 
 namespace {
 
-std::string str(LPCTSTR text) { return text ? text : ""; }
+std::string str(LPCTSTR text) {
+  return text ? text : "";
+}
 
 void write_text(VARIANT* variable, const std::string& text) {
   if (!variable) return;
@@ -38,24 +40,45 @@ inst_system CInstHost::system_methods() {
   return inst_system(std::move(context));
 }
 
-void CInstHost::DeletePath(LPCTSTR path) { system_methods().DeletePath(str(path)); }
-BOOL CInstHost::IsFileExist(LPCTSTR path) { return system_methods().IsFileExist(str(path)); }
-BSTR CInstHost::GetDirectory(LPCTSTR path) { return make_bstr(system_methods().GetDirectory(str(path))); }
+void CInstHost::DeletePath(LPCTSTR path) {
+  system_methods().DeletePath(str(path));
+}
+BOOL CInstHost::IsFileExist(LPCTSTR path) {
+  return system_methods().IsFileExist(str(path));
+}
+BSTR CInstHost::GetDirectory(LPCTSTR path) {
+  return make_bstr(system_methods().GetDirectory(str(path)));
+}
 BSTR CInstHost::GetFileNameFromPath(LPCTSTR path) {
   return make_bstr(system_methods().GetFileNameFromPath(str(path)));
 }
-BSTR CInstHost::PathTrimExtension(LPCTSTR path) { return make_bstr(system_methods().PathTrimExtension(str(path))); }
-BSTR CInstHost::StringMakeLower(LPCTSTR text) { return make_bstr(system_methods().StringMakeLower(str(text))); }
-BSTR CInstHost::GetShortPath(LPCTSTR path) { return make_bstr(system_methods().GetShortPath(str(path))); }
-BSTR CInstHost::GetFileVersion(LPCTSTR path) { return make_bstr(system_methods().GetFileVersion(str(path))); }
-BSTR CInstHost::GetFilePath(LPCTSTR text) { return make_bstr(system_methods().GetFilePath(str(text))); }
-void CInstHost::TextFileAppend(LPCTSTR path, LPCTSTR text) { system_methods().TextFileAppend(str(path), str(text)); }
+BSTR CInstHost::PathTrimExtension(LPCTSTR path) {
+  return make_bstr(system_methods().PathTrimExtension(str(path)));
+}
+BSTR CInstHost::StringMakeLower(LPCTSTR text) {
+  return make_bstr(system_methods().StringMakeLower(str(text)));
+}
+BSTR CInstHost::GetShortPath(LPCTSTR path) {
+  return make_bstr(system_methods().GetShortPath(str(path)));
+}
+BSTR CInstHost::GetFileVersion(LPCTSTR path) {
+  return make_bstr(system_methods().GetFileVersion(str(path)));
+}
+BSTR CInstHost::GetFilePath(LPCTSTR text) {
+  return make_bstr(system_methods().GetFilePath(str(text)));
+}
+void CInstHost::TextFileAppend(LPCTSTR path, LPCTSTR text) {
+  system_methods().TextFileAppend(str(path), str(text));
+}
 
 long CInstHost::GetProfileInt(LPCTSTR file, LPCTSTR section, LPCTSTR key, long default_value) {
-  return system_methods().GetProfileInt(str(file), str(section), str(key), static_cast<int32_t>(default_value));
+  return system_methods().GetProfileInt(str(file), str(section), str(key),
+                                        static_cast<int32_t>(default_value));
 }
-BSTR CInstHost::GetProfileString(LPCTSTR file, LPCTSTR section, LPCTSTR key, LPCTSTR default_value) {
-  return make_bstr(system_methods().GetProfileString(str(file), str(section), str(key), str(default_value)));
+BSTR CInstHost::GetProfileString(LPCTSTR file, LPCTSTR section, LPCTSTR key,
+                                 LPCTSTR default_value) {
+  return make_bstr(
+      system_methods().GetProfileString(str(file), str(section), str(key), str(default_value)));
 }
 void CInstHost::WriteProfileInt(LPCTSTR file, LPCTSTR section, LPCTSTR key, long value) {
   system_methods().WriteProfileInt(str(file), str(section), str(key), static_cast<int32_t>(value));
@@ -67,7 +90,9 @@ void CInstHost::DeleteProfileSection(LPCTSTR file, LPCTSTR section) {
   system_methods().DeleteProfileSection(str(file), str(section));
 }
 
-BOOL CInstHost::RegKeyExist(LPCTSTR key) { return system_methods().RegKeyExist(str(key)); }
+BOOL CInstHost::RegKeyExist(LPCTSTR key) {
+  return system_methods().RegKeyExist(str(key));
+}
 long CInstHost::RegGetValueDWord(LPCTSTR key, LPCTSTR name) {
   return system_methods().RegGetValueDWord(str(key), str(name));
 }
@@ -86,12 +111,16 @@ BOOL CInstHost::RegSetValueBin(LPCTSTR key, LPCTSTR name, LPCTSTR bytes) {
 BOOL CInstHost::RegDeleteValue(LPCTSTR key, LPCTSTR name) {
   return system_methods().RegDeleteValue(str(key), str(name));
 }
-BOOL CInstHost::RegDeleteKey(LPCTSTR key) { return system_methods().RegDeleteKey(str(key)); }
+BOOL CInstHost::RegDeleteKey(LPCTSTR key) {
+  return system_methods().RegDeleteKey(str(key));
+}
 
 BOOL CInstHost::RegEnumValues(LPCTSTR key, long index, VARIANT* name, VARIANT* type) {
   std::string value_name;
   int32_t value_type = 0;
-  if (!system_methods().RegEnumValues(str(key), static_cast<int32_t>(index), value_name, value_type)) return FALSE;
+  if (!system_methods().RegEnumValues(str(key), static_cast<int32_t>(index), value_name,
+                                      value_type))
+    return FALSE;
   write_text(name, value_name);
   write_long(type, value_type);
   return TRUE;
@@ -104,27 +133,48 @@ BOOL CInstHost::RegEnumKeys(LPCTSTR key, long index, VARIANT* name) {
   return TRUE;
 }
 
-BOOL CInstHost::SysPktdrvInstall() { return system_methods().SysPktdrvInstall(); }
-BOOL CInstHost::SysPktdrvUninstall() { return system_methods().SysPktdrvUninstall(); }
+BOOL CInstHost::SysPktdrvInstall() {
+  return system_methods().SysPktdrvInstall();
+}
+BOOL CInstHost::SysPktdrvUninstall() {
+  return system_methods().SysPktdrvUninstall();
+}
 BOOL CInstHost::SysPktdrvPluginInstall(LPCTSTR file_name) {
   return system_methods().SysPktdrvPluginInstall(str(file_name));
 }
 BOOL CInstHost::SysPktdrvPluginUninstall(LPCTSTR service_name) {
   return system_methods().SysPktdrvPluginUninstall(str(service_name));
 }
-BOOL CInstHost::SysTarnelInstall() { return system_methods().SysTarnelInstall(); }
-BOOL CInstHost::SysTarnelUninstall() { return system_methods().SysTarnelUninstall(); }
-BOOL CInstHost::OleRegister(LPCTSTR path) { return system_methods().OleRegister(str(path)); }
-BOOL CInstHost::OleUnRegister(LPCTSTR path) { return system_methods().OleUnRegister(str(path)); }
+BOOL CInstHost::SysTarnelInstall() {
+  return system_methods().SysTarnelInstall();
+}
+BOOL CInstHost::SysTarnelUninstall() {
+  return system_methods().SysTarnelUninstall();
+}
+BOOL CInstHost::OleRegister(LPCTSTR path) {
+  return system_methods().OleRegister(str(path));
+}
+BOOL CInstHost::OleUnRegister(LPCTSTR path) {
+  return system_methods().OleUnRegister(str(path));
+}
 long CInstHost::CallDllFunction(LPCTSTR path, LPCTSTR function) {
   return system_methods().CallDllFunction(str(path), str(function));
 }
 
-BOOL CInstHost::ShellExecute(LPCTSTR command_line) { return system_methods().ShellExecute(str(command_line)); }
-BOOL CInstHost::ShellCreateIcon(LPCTSTR target, LPCTSTR group, LPCTSTR name, LPCTSTR fourth, long fifth) {
+BOOL CInstHost::ShellExecute(LPCTSTR command_line) {
+  return system_methods().ShellExecute(str(command_line));
+}
+BOOL CInstHost::ShellCreateIcon(LPCTSTR target, LPCTSTR group, LPCTSTR name, LPCTSTR fourth,
+                                long fifth) {
   return system_methods().ShellCreateIcon(str(target), str(group), str(name), str(fourth),
                                           static_cast<int32_t>(fifth));
 }
-BSTR CInstHost::ShellStartMenuFolder() { return make_bstr(system_methods().ShellStartMenuFolder()); }
-BSTR CInstHost::ShellStartMenuFolderForUser() { return make_bstr(system_methods().ShellStartMenuFolderForUser()); }
-long CInstHost::GetWindowsVersion() { return system_methods().GetWindowsVersion(); }
+BSTR CInstHost::ShellStartMenuFolder() {
+  return make_bstr(system_methods().ShellStartMenuFolder());
+}
+BSTR CInstHost::ShellStartMenuFolderForUser() {
+  return make_bstr(system_methods().ShellStartMenuFolderForUser());
+}
+long CInstHost::GetWindowsVersion() {
+  return system_methods().GetWindowsVersion();
+}

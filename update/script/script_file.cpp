@@ -28,7 +28,8 @@ int read_and_run(CInstHost& host, const char* path) {
   if (fseek(file.get(), 0, SEEK_SET) != 0) return 4;
   std::unique_ptr<char[]> bytes(new (std::nothrow) char[static_cast<size_t>(size) + 2]);
   if (!bytes) return 5;
-  if (fread(bytes.get(), 1, static_cast<size_t>(size), file.get()) != static_cast<size_t>(size)) return 6;
+  if (fread(bytes.get(), 1, static_cast<size_t>(size), file.get()) != static_cast<size_t>(size))
+    return 6;
   bytes[size] = bytes[size + 1] = '\0';
   std::u16string text;
   if (!script_text(bytes.get(), static_cast<size_t>(size), text)) return 8;

@@ -33,8 +33,8 @@ bool read_script(unzFile archive, const char* archive_path, std::vector<char>& b
     return false;
   }
   if (info.uncompressed_size > kMaxScriptSize) {
-    report_critical("[update_application_error] memory allocation %d/%s", static_cast<int>(info.uncompressed_size),
-                    archive_path);
+    report_critical("[update_application_error] memory allocation %d/%s",
+                    static_cast<int>(info.uncompressed_size), archive_path);
     return false;
   }
   bytes.assign(info.uncompressed_size + 2, '\0');
@@ -42,7 +42,8 @@ bool read_script(unzFile archive, const char* archive_path, std::vector<char>& b
     report_critical_id(IDS_CANNOT_OPEN_ENTRY);
     return false;
   }
-  const int read = unzReadCurrentFile(archive, bytes.data(), static_cast<unsigned>(info.uncompressed_size));
+  const int read =
+      unzReadCurrentFile(archive, bytes.data(), static_cast<unsigned>(info.uncompressed_size));
   if (read < 0 || static_cast<uLong>(read) < info.uncompressed_size) {
     unzCloseCurrentFile(archive);
     report_critical_id(IDS_CANNOT_UNZIP);
@@ -91,20 +92,21 @@ bool CInstHost::update_application(::update_application& app, const char* script
       break;
     }
   if (!comp) {
-    report_critical("[update_application_error] no component %08X/%s", app.script, app.exec.c_str());
+    report_critical("[update_application_error] no component %08X/%s", app.script,
+                    app.exec.c_str());
     return false;
   }
   m_strCurrentApp = app.title;
   const char* archive_path = comp->local_path.c_str();
   unzFile archive = open_archive(archive_path);
   if (!archive) {
-    report_critical("[update_application_error] no component %08X/%s/%s", app.script, app.exec.c_str(),
-                    archive_path);
+    report_critical("[update_application_error] no component %08X/%s/%s", app.script,
+                    app.exec.c_str(), archive_path);
     return false;
   }
   if (!locate_script(archive, script_name)) {
-    report("[update_application_error] no script found in zip %08X/%s/%s", app.script, app.exec.c_str(),
-           archive_path);
+    report("[update_application_error] no script found in zip %08X/%s/%s", app.script,
+           app.exec.c_str(), archive_path);
     unzClose(archive);
     return false;
   }
@@ -114,13 +116,14 @@ bool CInstHost::update_application(::update_application& app, const char* script
   if (!read) return false;
   std::u16string text;
   if (!script_text(bytes.data(), bytes.size(), text)) {
-    report_critical("[update_application_error] memory allocation %d/%s", static_cast<int>(bytes.size()),
-                    archive_path);
+    report_critical("[update_application_error] memory allocation %d/%s",
+                    static_cast<int>(bytes.size()), archive_path);
     return false;
   }
   m_strInstallDir = app.folder;
   if (m_invokedComponents.count(app.script)) {
-    report("[update_script_warning] invoke skipped, because already called %s/%s", script_name, archive_path);
+    report("[update_script_warning] invoke skipped, because already called %s/%s", script_name,
+           archive_path);
     return false;
   }
   m_invokedComponents[app.script] = app.script;
@@ -141,7 +144,8 @@ bool CInstHost::execute_scripts() {
       report("[update_application] error list not empty, skip");
       return false;
     }
-    WritePrivateProfileStringA("Versions", app->exec.c_str(), std::to_string(app->build).c_str(), ini.c_str());
+    WritePrivateProfileStringA("Versions", app->exec.c_str(), std::to_string(app->build).c_str(),
+                               ini.c_str());
   }
   if (!any) report("[execute_scripts_warning: no install.qis found/app count %d", 0);
   return any;

@@ -9,7 +9,8 @@
 bool script_text(const char* bytes, size_t size, std::u16string& text) {
   text.clear();
   try {
-    if (size >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    if (size >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE) {
       const size_t count = (size - 2) / 2;
       text.resize(count);
       for (size_t i = 0; i < count; ++i)

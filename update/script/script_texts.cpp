@@ -29,4 +29,6 @@ std::u16string widen(const char* text) {
   return out;
 }
 
-BSTR make_bstr(const std::string& text) { return SysAllocString(widen(text.c_str()).c_str()); }
+BSTR make_bstr(const std::string& text) {
+  return SysAllocString(widen(text.c_str()).c_str());
+}

@@ -61,7 +61,9 @@ void ScriptTest::TearDown() {
   settings().write_log = true;
 }
 
-bool ScriptTest::run(const std::string& script) { return host.execute(widen(script.c_str()), "test_script"); }
+bool ScriptTest::run(const std::string& script) {
+  return host.execute(widen(script.c_str()), "test_script");
+}
 
 std::vector<std::string> ScriptTest::said() const {
   std::vector<std::string> out;

@@ -12,12 +12,12 @@
 #include <windows.h>
 
 #include "script_fixture.h"
-#include "update/files/file_task_queue.h"
-#include "zip_fixture.h"
 #include "update/core/error_list.h"
+#include "update/files/file_task_queue.h"
 #include "update/parser/global_parser.h"
 #include "update/settings/engine_settings.h"
 #include "update/settings/run_state.h"
+#include "zip_fixture.h"
 
 namespace {
 
@@ -27,11 +27,12 @@ using updtest::ScriptTest;
 class ScriptObject : public ScriptTest {};
 
 TEST_F(ScriptObject, AWalkOverTheApplicationsVisitsEachOnceThenPositionZeroIsCritical) {
-  ASSERT_TRUE(run("p = GetFirstAppPosition()\n"
-                  "Do While p <> 0\n"
-                  "  DebugMessage GetNextApp(p)\n"
-                  "Loop\n"
-                  "DebugMessage \"end \" & p\n"));
+  ASSERT_TRUE(
+      run("p = GetFirstAppPosition()\n"
+          "Do While p <> 0\n"
+          "  DebugMessage GetNextApp(p)\n"
+          "Loop\n"
+          "DebugMessage \"end \" & p\n"));
   EXPECT_EQ(said(), (Strings{"first.exe", "second.exe", "third.exe", "end 0"}));
   EXPECT_TRUE(criticals().empty());
   ASSERT_TRUE(run("DebugMessage \"[\" & GetNextApp(p) & \"]\""));
@@ -66,65 +67,83 @@ TEST_F(ScriptObject, PositionsAreWrittenBackInTheVariablesKind) {
 }
 
 TEST_F(ScriptObject, ComponentWalkAndUnknownPositions) {
-  ASSERT_TRUE(run("a = GetFirstAppPosition()\n"
-                  "c = GetFirstCompPosition(a)\n"
-                  "Do While c <> 0\n"
-                  "  DebugMessage GetNextComp(a, c)\n"
-                  "Loop\n"
-                  "DebugMessage GetFirstCompPosition(3) & \" \" & GetFirstCompPosition(0) & \" \" & GetFirstCompPosition(99)\n"
-                  "bad = 123456\n"
-                  "DebugMessage \"[\" & GetNextComp(0, bad) & \"] \" & bad\n"));
+  ASSERT_TRUE(
+      run("a = GetFirstAppPosition()\n"
+          "c = GetFirstCompPosition(a)\n"
+          "Do While c <> 0\n"
+          "  DebugMessage GetNextComp(a, c)\n"
+          "Loop\n"
+          "DebugMessage GetFirstCompPosition(3) & \" \" & GetFirstCompPosition(0) & \" \" & "
+          "GetFirstCompPosition(99)\n"
+          "bad = 123456\n"
+          "DebugMessage \"[\" & GetNextComp(0, bad) & \"] \" & bad\n"));
   EXPECT_EQ(said(), (Strings{"a.zip", "b.zip", "0 0 0", "[] 123456"}));
   EXPECT_EQ(criticals(), (Strings{"Invalid position: CInstHost::GetNextComp"}));
 }
 
 TEST_F(ScriptObject, SelectingAComponentSelectsWhatItRequiresClearingLeavesThem) {
-  ASSERT_TRUE(run("SetComponentSelected \"A.ZIP\", True\n"
-                  "DebugMessage IsComponentSelected(\"a.zip\") & IsComponentSelected(\"b.zip\") & IsComponentSelected(\"c.zip\")\n"
-                  "SetComponentSelected \"a.zip\", False\n"
-                  "DebugMessage IsComponentSelected(\"a.zip\") & IsComponentSelected(\"b.zip\") & IsComponentSelected(\"c.zip\")\n"
-                  "SetComponentSelected \"b.zip\", 0\n"
-                  "DebugMessage GetGroupSelected(\"b.zip\") & IsArchiveSelected(\"b.zip\") & IsArchiveSelected(\"x.zip\")\n"
-                  "SetComponentSelected \"x.zip\", True\n"));
+  ASSERT_TRUE(
+      run("SetComponentSelected \"A.ZIP\", True\n"
+          "DebugMessage IsComponentSelected(\"a.zip\") & IsComponentSelected(\"b.zip\") & "
+          "IsComponentSelected(\"c.zip\")\n"
+          "SetComponentSelected \"a.zip\", False\n"
+          "DebugMessage IsComponentSelected(\"a.zip\") & IsComponentSelected(\"b.zip\") & "
+          "IsComponentSelected(\"c.zip\")\n"
+          "SetComponentSelected \"b.zip\", 0\n"
+          "DebugMessage GetGroupSelected(\"b.zip\") & IsArchiveSelected(\"b.zip\") & "
+          "IsArchiveSelected(\"x.zip\")\n"
+          "SetComponentSelected \"x.zip\", True\n"));
   EXPECT_EQ(said(), (Strings{"TrueTrueTrue", "FalseTrueTrue", "FalseTrueFalse"}));
   EXPECT_EQ(criticals(), (Strings{"Component x.zip not found (CInstHost::IsComponentSelected)"}));
 }
 
 TEST_F(ScriptObject, ApplicationQueriesAndTheirFailures) {
   current_run().app_to_update = "second.exe";
-  ASSERT_TRUE(run("DebugMessage IsApplicationInstalled(\"SECOND.exe\") & GetInstallDir(\"first.exe\") & GetAppUpdate(\"first.exe\")\n"
-                  "DebugMessage SetAppSelected(\"first.exe\", True) & GetAppUpdate(\"first.exe\")\n"
-                  "DebugMessage SetAppSelected(\"second.exe\", True) & SetAppSelected(\"second.exe\", False)\n"
-                  "DebugMessage SetAppSelected(\"none.exe\", False) & GetSingleAppForUpdate()\n"
-                  "DebugMessage IsApplicationInstalled(\"none.exe\") & \"[\" & GetInstallDir(\"none.exe\") & \"]\" & GetAppUpdate(\"none.exe\")\n"));
+  ASSERT_TRUE(run(
+      "DebugMessage IsApplicationInstalled(\"SECOND.exe\") & GetInstallDir(\"first.exe\") & "
+      "GetAppUpdate(\"first.exe\")\n"
+      "DebugMessage SetAppSelected(\"first.exe\", True) & GetAppUpdate(\"first.exe\")\n"
+      "DebugMessage SetAppSelected(\"second.exe\", True) & SetAppSelected(\"second.exe\", False)\n"
+      "DebugMessage SetAppSelected(\"none.exe\", False) & GetSingleAppForUpdate()\n"
+      "DebugMessage IsApplicationInstalled(\"none.exe\") & \"[\" & GetInstallDir(\"none.exe\") & "
+      "\"]\" & GetAppUpdate(\"none.exe\")\n"));
   EXPECT_EQ(said(), (Strings{"True/apps/first.exeFalse", "TrueTrue", "FalseTrue", "Falsesecond.exe",
                              "False[]False"}));
-  EXPECT_EQ(criticals(), (Strings{"[set_app_selected] app not found(second.exe), selected=1",
-                                  "Application none.exe not found (CInstHost::IsApplicationInstalled)",
-                                  "Application none.exe not found (CInstHost::GetAppInstallDir)",
-                                  "[get_app_update]Application none.exe not found"}));
+  EXPECT_EQ(criticals(),
+            (Strings{"[set_app_selected] app not found(second.exe), selected=1",
+                     "Application none.exe not found (CInstHost::IsApplicationInstalled)",
+                     "Application none.exe not found (CInstHost::GetAppInstallDir)",
+                     "[get_app_update]Application none.exe not found"}));
   bool logged = false;
-  for (const auto& e : error_entries()) logged |= e.text == "[set_app_selected] app not registred (none.exe)";
+  for (const auto& e : error_entries())
+    logged |= e.text == "[set_app_selected] app not registred (none.exe)";
   EXPECT_TRUE(logged);
 }
 
 TEST_F(ScriptObject, PropertiesAndTheirReadOnlyAnswers) {
   settings().stable = false;
   current_run().mode = 7;
-  ASSERT_TRUE(run("DebugMessage HostVersion & \" \" & StableBuild & \" \" & IsCorporate & \" \" & UpdateCode & \" \" & WindowsNT\n"
-                  "InstallDir = \"/x/y\"\n"
-                  "DebugMessage InstallDir & \" \" & Right(WinDir, 1) & Right(WinSysDir, 1)\n"
-                  "HostVersion = 3\nWindowsNT = False\nWinDir = \"a\"\nWinSysDir = \"b\"\nIsCorporate = 1\nStableBuild = 1\n"
-                  "DebugMessage HostVersion & \" \" & WindowsNT & \" \" & IsCorporate & \" \" & StableBuild\n"));
+  ASSERT_TRUE(
+      run("DebugMessage HostVersion & \" \" & StableBuild & \" \" & IsCorporate & \" \" & "
+          "UpdateCode & \" \" & WindowsNT\n"
+          "InstallDir = \"/x/y\"\n"
+          "DebugMessage InstallDir & \" \" & Right(WinDir, 1) & Right(WinSysDir, 1)\n"
+          "HostVersion = 3\nWindowsNT = False\nWinDir = \"a\"\nWinSysDir = \"b\"\nIsCorporate = "
+          "1\nStableBuild = 1\n"
+          "DebugMessage HostVersion & \" \" & WindowsNT & \" \" & IsCorporate & \" \" & "
+          "StableBuild\n"));
   EXPECT_EQ(said(), (Strings{"15 0 0 7 True", "/x/y \\\\", "15 True 0 0"}));
   EXPECT_EQ(host.install_dir(), "/x/y");
-  EXPECT_EQ(boxes(), (Strings{"HostVersion is ReadOnly property", "WindowsNT is read-only property.",
-                              "Can't set WinDir", "Can't set WinSysDir", "IsCorporate: read_only"}));
+  EXPECT_EQ(boxes(),
+            (Strings{"HostVersion is ReadOnly property", "WindowsNT is read-only property.",
+                     "Can't set WinDir", "Can't set WinSysDir", "IsCorporate: read_only"}));
 }
 
 TEST_F(ScriptObject, BoxesInInvisibleAndCorporateRuns) {
   current_run().invisible = true;
-  ASSERT_TRUE(run("DebugMessage MessageBox(\"quiet\", 4)\nSetErrorState \"shown\"\nGetGroupSelected \"x.zip\"\n"));
+  ASSERT_TRUE(
+      run("DebugMessage MessageBox(\"quiet\", 4)\nSetErrorState \"shown\"\nGetGroupSelected "
+          "\"x.zip\"\n"));
   EXPECT_EQ(said(), (Strings{"1"}));
   EXPECT_EQ(boxes(), (Strings{"shown", "GetGroupSelected failed\nGroup x.zip not found"}));
   // Nobody answers a box in a corporate run: the texts become log lines.
@@ -174,8 +193,8 @@ TEST_F(ScriptObject, RunControlSetsTheRunsFlagsUnlessRebootsAreDisabled) {
   EXPECT_TRUE(host.exit_requested());
   Strings lines;
   for (const auto& e : error_entries()) lines.push_back(e.text);
-  EXPECT_EQ(lines, (Strings{"SysRestartWindows disabled by debug flag", "RestartUpdate disabled by debug flag",
-                            "ExitUpdate called"}));
+  EXPECT_EQ(lines, (Strings{"SysRestartWindows disabled by debug flag",
+                            "RestartUpdate disabled by debug flag", "ExitUpdate called"}));
 }
 
 TEST_F(ScriptObject, WindowsFoundAndPostedTo) {
@@ -183,12 +202,13 @@ TEST_F(ScriptObject, WindowsFoundAndPostedTo) {
   wc.lpfnWndProc = DefWindowProcA;
   wc.lpszClassName = "ScriptTarget";
   ASSERT_TRUE(RegisterClassA(&wc));
-  HWND window = CreateWindowExA(0, "ScriptTarget", "Target Title", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                                nullptr, nullptr);
+  HWND window = CreateWindowExA(0, "ScriptTarget", "Target Title", WS_OVERLAPPED, 0, 0, 10, 10,
+                                nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(run("w = WinFindWindow(\"ScriptTarget\", \"Target Title\")\n"
-                  "DebugMessage (w <> 0) & \" \" & WinFindWindow(\"ScriptTarget\", \"Other\")\n"
-                  "WinPostMessage w, 1234, 5, -6\n"));
+  ASSERT_TRUE(
+      run("w = WinFindWindow(\"ScriptTarget\", \"Target Title\")\n"
+          "DebugMessage (w <> 0) & \" \" & WinFindWindow(\"ScriptTarget\", \"Other\")\n"
+          "WinPostMessage w, 1234, 5, -6\n"));
   EXPECT_EQ(said(), (Strings{"True 0"}));
   MSG msg{};
   ASSERT_TRUE(PeekMessageA(&msg, window, 1234, 1234, PM_REMOVE));
@@ -208,9 +228,10 @@ TEST_F(ScriptObject, TheCopyListGoesThroughTheHostsQueue) {
   queue.init();
   queue.set_parser(&global_parser());
   host.set_file_queue(&queue);
-  ASSERT_TRUE(run("AddToCopyList \"bin/tool.txt\", \"" + dir + "/out\", \"a.zip\"\n"
-                  "DebugMessage CheckCurrentFiles() & \" \" & CopyFiles() & \" \" & DeleteFile(\"" + dir +
-                  "/old.txt\")\n"));
+  ASSERT_TRUE(run("AddToCopyList \"bin/tool.txt\", \"" + dir +
+                  "/out\", \"a.zip\"\n"
+                  "DebugMessage CheckCurrentFiles() & \" \" & CopyFiles() & \" \" & DeleteFile(\"" +
+                  dir + "/old.txt\")\n"));
   EXPECT_EQ(said(), (Strings{"False True True"}));
   EXPECT_EQ(hbtest::read_file(dir + "/out/tool.txt"), "tool");
   EXPECT_EQ(GetFileAttributesA((dir + "/old.txt").c_str()), INVALID_FILE_ATTRIBUTES);

@@ -52,7 +52,8 @@ class ScriptRunner : public updtest::ScriptTest {
     }
   }
   // Gives the application a script component whose archive holds entries.
-  update_application& with_script(size_t app_index, uint32_t comp_id, const std::vector<zip_entry>& entries) {
+  update_application& with_script(size_t app_index, uint32_t comp_id,
+                                  const std::vector<zip_entry>& entries) {
     CUpdateParser& parser = global_parser();
     update_component* comp = nullptr;
     for (auto& c : parser.components)
@@ -87,13 +88,14 @@ TEST_F(ScriptRunner, ThePrefixedEntryWinsInEitherCase) {
   uint32_t id = 0x500;
   for (const kase& c : cases) {
     clear_errors();
-    update_application& app = with_script(0, ++id,
-                                          {{c.plain, "DebugMessage \"plain\""}, {c.prefixed, "DebugMessage \"prefixed\""}});
+    update_application& app = with_script(
+        0, ++id, {{c.plain, "DebugMessage \"plain\""}, {c.prefixed, "DebugMessage \"prefixed\""}});
     EXPECT_TRUE(host.update_application(app, "install.qis")) << c.prefixed;
     EXPECT_EQ(said(), (Strings{"prefixed"})) << c.prefixed;
   }
   clear_errors();
-  update_application& plain_only = with_script(1, 0x600, {{"INSTALL.QIS", "DebugMessage InstallDir"}});
+  update_application& plain_only =
+      with_script(1, 0x600, {{"INSTALL.QIS", "DebugMessage InstallDir"}});
   EXPECT_TRUE(host.update_application(plain_only, "install.qis"));
   EXPECT_EQ(said(), (Strings{"/apps/second.exe"}));
   EXPECT_EQ(host.current_app_title(), "Title second.exe");
@@ -102,16 +104,18 @@ TEST_F(ScriptRunner, ThePrefixedEntryWinsInEitherCase) {
 TEST_F(ScriptRunner, SkipsAndMissingScripts) {
   update_application& app = with_script(0, 0x700, {{"other.txt", "x"}});
   EXPECT_FALSE(host.update_application(app, "install.qis"));
-  EXPECT_TRUE(has_line("[update_application_error] no script found in zip 00000700/first.exe/" + dir + "/s1792.zip"));
+  EXPECT_TRUE(has_line("[update_application_error] no script found in zip 00000700/first.exe/" +
+                       dir + "/s1792.zip"));
   EXPECT_TRUE(criticals().empty());
   struct kase {
     const char* what;
     bool to_update, up_to_date, found;
     const char* line;
   };
-  const kase cases[] = {{"not to update", false, false, true, "[update_application] skip:!m_bUpdate first.exe"},
-                        {"up to date", true, true, true, "[update_application] skip:m_bUpToDate first.exe"},
-                        {"not found", true, false, false, "[update_application] skip:m_bFound first.exe"}};
+  const kase cases[] = {
+      {"not to update", false, false, true, "[update_application] skip:!m_bUpdate first.exe"},
+      {"up to date", true, true, true, "[update_application] skip:m_bUpToDate first.exe"},
+      {"not found", true, false, false, "[update_application] skip:m_bFound first.exe"}};
   for (const kase& c : cases) {
     app.to_update = c.to_update;
     app.up_to_date = c.up_to_date;
@@ -126,9 +130,11 @@ TEST_F(ScriptRunner, SkipsAndMissingScripts) {
 }
 
 TEST_F(ScriptRunner, AnOversizedEntryIsRefusedBeforeAllocation) {
-  update_application& app = with_script(0, 0x800, {{"install.qis", std::string((16u << 20) + 1, ' ')}});
+  update_application& app =
+      with_script(0, 0x800, {{"install.qis", std::string((16u << 20) + 1, ' ')}});
   EXPECT_FALSE(host.update_application(app, "install.qis"));
-  EXPECT_EQ(criticals(), (Strings{"[update_application_error] memory allocation 16777217/" + dir + "/s2048.zip"}));
+  EXPECT_EQ(criticals(), (Strings{"[update_application_error] memory allocation 16777217/" + dir +
+                                  "/s2048.zip"}));
 }
 
 TEST_F(ScriptRunner, Utf16AndCodePageScriptsRunAlike) {
@@ -176,8 +182,9 @@ TEST_F(ScriptRunnerVersions, OneComponentsScriptRunsOnceAndEveryBuildIsRecorded)
   with_script(2, 0xA01, {{"install.qis", "DebugMessage \"never\""}}).up_to_date = true;
   EXPECT_TRUE(host.execute_scripts());
   EXPECT_EQ(said(), (Strings{"ran /apps/first.exe"}));
-  EXPECT_TRUE(has_line("[update_script_warning] invoke skipped, because already called install.qis/" + dir +
-                       "/s2560.zip"));
+  EXPECT_TRUE(
+      has_line("[update_script_warning] invoke skipped, because already called install.qis/" + dir +
+               "/s2560.zip"));
   EXPECT_EQ(version("vfirst.exe"), "600");
   EXPECT_EQ(version("vsecond.exe"), "601");
   EXPECT_EQ(version("vthird.exe"), "602");
@@ -236,7 +243,8 @@ TEST_F(CallScript, FaultCodes) {
     if (e.text.rfind("   ", 0) == 0) said.push_back(e.text.substr(3));
   EXPECT_EQ(said, (Strings{"Grüße", "Grüße"}));
   bool logged = false;
-  for (const auto& e : error_entries()) logged |= e.text == "[-] execute external script fault:3 (" + dir + "/one.qis)";
+  for (const auto& e : error_entries())
+    logged |= e.text == "[-] execute external script fault:3 (" + dir + "/one.qis)";
   EXPECT_TRUE(logged);
 }
 
@@ -282,7 +290,8 @@ TEST_F(CallScript, TheModuleExportsIt) {
   HMODULE module = LoadLibraryA((hbtest::out_dir() + "/qupdate.dll").c_str());
   ASSERT_NE(module, nullptr);
   using call_fn = int (*)(const char*);
-  auto call = reinterpret_cast<call_fn>(reinterpret_cast<void*>(GetProcAddress(module, "call_script")));
+  auto call =
+      reinterpret_cast<call_fn>(reinterpret_cast<void*>(GetProcAddress(module, "call_script")));
   ASSERT_NE(call, nullptr);
   EXPECT_EQ(call(file("ok.qis", "x = 1").c_str()), 0);
   EXPECT_EQ(call((dir + "/none.qis").c_str()), 1);
