@@ -239,4 +239,45 @@ TEST_F(ScriptObject, TheCopyListGoesThroughTheHostsQueue) {
   EXPECT_TRUE(criticals().empty()) << criticals().front();
 }
 
+TEST_F(ScriptObject, TheSiteAnswersItsInterfacesAndTheItemInst) {
+  IActiveScriptSite* site = &host;
+  void* out = nullptr;
+  ASSERT_EQ(site->QueryInterface(IID_IActiveScriptSiteWindow, &out), S_OK);
+  auto* window = static_cast<IActiveScriptSiteWindow*>(out);
+  ASSERT_EQ(window->QueryInterface(IID_IUnknown, &out), S_OK);
+  EXPECT_EQ(out, static_cast<void*>(site));
+  EXPECT_EQ(site->QueryInterface(IID_IDispatch, &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  site->Release();
+  window->Release();
+  HWND main = reinterpret_cast<HWND>(1);
+  EXPECT_EQ(window->GetWindow(&main), S_OK);
+  EXPECT_EQ(main, nullptr);
+  EXPECT_EQ(window->EnableModeless(TRUE), E_NOTIMPL);
+  IUnknown* item = nullptr;
+  ASSERT_EQ(site->GetItemInfo(u"INST", 0, &item, nullptr), S_OK);
+  EXPECT_EQ(item, host.GetIDispatch(FALSE));
+  item->Release();
+  EXPECT_EQ(site->GetItemInfo(u"other", SCRIPTINFO_IUNKNOWN, &item, nullptr), E_INVALIDARG);
+  EXPECT_EQ(site->GetLCID(nullptr), E_NOTIMPL);
+}
+
+TEST_F(ScriptObject, AScriptErrorIsABoxOrInACorporateRunACriticalLine) {
+  clear_errors();
+  EXPECT_FALSE(run("x = (1 +\n"));
+  ASSERT_EQ(boxes().size(), 1u);
+  const std::string box = boxes()[0];
+  EXPECT_NE(box.find("\nLine: 0 Position: "), std::string::npos) << box;
+  EXPECT_NE(box.find(" Text: x = (1 +"), std::string::npos) << box;
+  ASSERT_FALSE(error_entries().empty());
+  EXPECT_EQ(error_entries()[0].text, box);
+  EXPECT_FALSE(error_entries()[0].critical);
+  current_run().corporate = true;
+  clear_errors();
+  EXPECT_FALSE(run("y = (2 *\n"));
+  EXPECT_EQ(boxes().size(), 1u);
+  ASSERT_FALSE(criticals().empty());
+  EXPECT_NE(criticals()[0].find(" Text: y = (2 *"), std::string::npos) << criticals()[0];
+}
+
 }  // namespace
