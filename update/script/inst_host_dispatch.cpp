@@ -1,0 +1,95 @@
+// The dispatch table of the named item "inst": the names, arguments and
+// results the update server's install scripts are written against.
+#include "update/script/inst_host.h"
+
+BEGIN_DISPATCH_MAP(CInstHost, CCmdTarget)
+DISP_PROPERTY_EX(CInstHost, "WindowsNT", GetWindowsNT, SetWindowsNT, VT_BOOL)
+DISP_PROPERTY_EX(CInstHost, "InstallDir", GetInstallDir, SetInstallDir, VT_BSTR)
+DISP_PROPERTY_EX(CInstHost, "HostVersion", GetHostVersion, SetHostVersion, VT_I4)
+DISP_PROPERTY_EX(CInstHost, "StableBuild", GetStableBuild, SetStableBuild, VT_I4)
+DISP_PROPERTY_EX(CInstHost, "WinDir", GetWinDir, SetWinDir, VT_BSTR)
+DISP_PROPERTY_EX(CInstHost, "WinSysDir", GetWinSysDir, SetWinSysDir, VT_BSTR)
+DISP_PROPERTY_EX(CInstHost, "IsCorporate", GetIsCorporate, SetIsCorporate, VT_I4)
+
+DISP_FUNCTION(CInstHost, "GetFirstAppPosition", GetFirstAppPosition, VT_I4, VTS_NONE)
+DISP_FUNCTION(CInstHost, "GetNextApp", GetNextApp, VT_BSTR, VTS_PVARIANT)
+DISP_FUNCTION(CInstHost, "GetFirstCompPosition", GetFirstCompPosition, VT_I4, VTS_I4)
+DISP_FUNCTION(CInstHost, "GetNextComp", GetNextComp, VT_BSTR, VTS_I4 VTS_PVARIANT)
+DISP_FUNCTION(CInstHost, "IsApplicationInstalled", IsApplicationInstalled, VT_BOOL, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "GetInstallDir", GetAppInstallDir, VT_BSTR, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "GetAppUpdate", GetAppUpdate, VT_BOOL, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "SetAppSelected", SetAppSelected, VT_BOOL, VTS_BSTR VTS_BOOL)
+DISP_FUNCTION(CInstHost, "GetSingleAppForUpdate", GetSingleAppForUpdate, VT_BSTR, VTS_NONE)
+DISP_FUNCTION(CInstHost, "IsArchiveSelected", IsArchiveSelected, VT_BOOL, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "GetGroupSelected", GetGroupSelected, VT_BOOL, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "IsComponentSelected", IsComponentSelected, VT_BOOL, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "SetComponentSelected", SetComponentSelected, VT_EMPTY, VTS_BSTR VTS_BOOL)
+DISP_FUNCTION(CInstHost, "IsComponentHidden", IsComponentHidden, VT_BOOL, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "SetComponentHidden", SetComponentHidden, VT_EMPTY, VTS_BSTR VTS_BOOL)
+DISP_FUNCTION(CInstHost, "UpdateCode", UpdateCode, VT_I4, VTS_NONE)
+
+DISP_FUNCTION(CInstHost, "AddToCopyList", AddToCopyList, VT_EMPTY, VTS_BSTR VTS_BSTR VTS_BSTR)
+DISP_FUNCTION(CInstHost, "CheckCurrentFiles", CheckCurrentFiles, VT_BOOL, VTS_NONE)
+DISP_FUNCTION(CInstHost, "CopyFiles", CopyFiles, VT_BOOL, VTS_NONE)
+DISP_FUNCTION(CInstHost, "DeleteFile", DeleteFile, VT_BOOL, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "DeletePath", DeletePath, VT_EMPTY, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "IsFileExist", IsFileExist, VT_BOOL, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "GetDirectory", GetDirectory, VT_BSTR, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "GetFileNameFromPath", GetFileNameFromPath, VT_BSTR, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "PathTrimExtension", PathTrimExtension, VT_BSTR, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "StringMakeLower", StringMakeLower, VT_BSTR, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "GetShortPath", GetShortPath, VT_BSTR, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "GetFileVersion", GetFileVersion, VT_BSTR, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "GetFilePath", GetFilePath, VT_BSTR, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "TextFileAppend", TextFileAppend, VT_EMPTY, VTS_BSTR VTS_BSTR)
+
+DISP_FUNCTION(CInstHost, "GetProfileInt", GetProfileInt, VT_I4, VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4)
+DISP_FUNCTION(CInstHost, "GetProfileString", GetProfileString, VT_BSTR,
+              VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR)
+DISP_FUNCTION(CInstHost, "WriteProfileInt", WriteProfileInt, VT_EMPTY,
+              VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4)
+DISP_FUNCTION(CInstHost, "WriteProfileString", WriteProfileString, VT_EMPTY,
+              VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR)
+DISP_FUNCTION(CInstHost, "DeleteProfileSection", DeleteProfileSection, VT_EMPTY, VTS_BSTR VTS_BSTR)
+
+DISP_FUNCTION(CInstHost, "RegKeyExist", RegKeyExist, VT_BOOL, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "RegGetValueDWord", RegGetValueDWord, VT_I4, VTS_BSTR VTS_BSTR)
+DISP_FUNCTION(CInstHost, "RegGetValueString", RegGetValueString, VT_BSTR, VTS_BSTR VTS_BSTR)
+DISP_FUNCTION(CInstHost, "RegSetValueDWord", RegSetValueDWord, VT_BOOL, VTS_BSTR VTS_BSTR VTS_I4)
+DISP_FUNCTION(CInstHost, "RegSetValueString", RegSetValueString, VT_BOOL,
+              VTS_BSTR VTS_BSTR VTS_BSTR)
+DISP_FUNCTION(CInstHost, "RegSetValueBin", RegSetValueBin, VT_BOOL, VTS_BSTR VTS_BSTR VTS_BSTR)
+DISP_FUNCTION(CInstHost, "RegDeleteValue", RegDeleteValue, VT_BOOL, VTS_BSTR VTS_BSTR)
+DISP_FUNCTION(CInstHost, "RegDeleteKey", RegDeleteKey, VT_BOOL, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "RegEnumValues", RegEnumValues, VT_BOOL,
+              VTS_BSTR VTS_I4 VTS_PVARIANT VTS_PVARIANT)
+DISP_FUNCTION(CInstHost, "RegEnumKeys", RegEnumKeys, VT_BOOL, VTS_BSTR VTS_I4 VTS_PVARIANT)
+
+DISP_FUNCTION(CInstHost, "SysPktdrvInstall", SysPktdrvInstall, VT_BOOL, VTS_NONE)
+DISP_FUNCTION(CInstHost, "SysPktdrvUninstall", SysPktdrvUninstall, VT_BOOL, VTS_NONE)
+DISP_FUNCTION(CInstHost, "SysPktdrvPluginInstall", SysPktdrvPluginInstall, VT_BOOL, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "SysPktdrvPluginUninstall", SysPktdrvPluginUninstall, VT_BOOL, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "SysTarnelInstall", SysTarnelInstall, VT_BOOL, VTS_NONE)
+DISP_FUNCTION(CInstHost, "SysTarnelUninstall", SysTarnelUninstall, VT_BOOL, VTS_NONE)
+DISP_FUNCTION(CInstHost, "OleRegister", OleRegister, VT_BOOL, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "OleUnRegister", OleUnRegister, VT_BOOL, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "CallDllFunction", CallDllFunction, VT_I4, VTS_BSTR VTS_BSTR)
+
+DISP_FUNCTION(CInstHost, "ShellExecute", ShellExecute, VT_BOOL, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "ShellCreateIcon", ShellCreateIcon, VT_BOOL,
+              VTS_BSTR VTS_BSTR VTS_BSTR VTS_BSTR VTS_I4)
+DISP_FUNCTION(CInstHost, "ShellStartMenuFolder", ShellStartMenuFolder, VT_BSTR, VTS_NONE)
+DISP_FUNCTION(CInstHost, "ShellStartMenuFolderForUser", ShellStartMenuFolderForUser, VT_BSTR,
+              VTS_NONE)
+DISP_FUNCTION(CInstHost, "WinFindWindow", WinFindWindow, VT_I4, VTS_BSTR VTS_BSTR)
+DISP_FUNCTION(CInstHost, "WinPostMessage", WinPostMessage, VT_EMPTY, VTS_I4 VTS_I4 VTS_I4 VTS_I4)
+DISP_FUNCTION(CInstHost, "MessageBox", ScriptMessageBox, VT_I4, VTS_BSTR VTS_I4)
+DISP_FUNCTION(CInstHost, "SetErrorState", SetErrorState, VT_EMPTY, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "DebugMessage", DebugMessage, VT_EMPTY, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "Delay", Delay, VT_EMPTY, VTS_I4)
+DISP_FUNCTION(CInstHost, "GetWindowsVersion", GetWindowsVersion, VT_I4, VTS_NONE)
+
+DISP_FUNCTION(CInstHost, "SysRestartWindows", SysRestartWindows, VT_EMPTY, VTS_NONE)
+DISP_FUNCTION(CInstHost, "RestartUpdate", RestartUpdate, VT_EMPTY, VTS_NONE)
+DISP_FUNCTION(CInstHost, "ExitUpdate", ExitUpdate, VT_EMPTY, VTS_NONE)
+END_DISPATCH_MAP()
