@@ -160,7 +160,7 @@ void CWizard::OnSettingsButton() {
 }
 
 void CWizard::continue_after_description() {
-  if (!error_entries().empty() && current_run().mode == 7) {
+  if (has_critical_error() && current_run().mode == 7) {
     trace_log::write(kLogName, "Can't get update.qus in check mode - check for new version fault");
     EndDialog(IDOK);
     return;

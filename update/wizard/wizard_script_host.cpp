@@ -1,8 +1,16 @@
-// The run's one script host, made on first use.
+// The run's one script host, made with its engine on first use.
+#include "update/script/inst_host.h"
 #include "update/wizard/wizard.h"
 
-// The script host joins the wizard with the install scripts; until then
-// the wizard runs no script.
-CInstHost* CWizard::get_script_host() { return script_host_; }
+CInstHost* CWizard::get_script_host() {
+  if (!script_host_) {
+    script_host_ = new CInstHost;
+    script_host_->init_script_engine();
+  }
+  return script_host_;
+}
 
-void CWizard::delete_script_host() { script_host_ = nullptr; }
+void CWizard::delete_script_host() {
+  delete script_host_;
+  script_host_ = nullptr;
+}
