@@ -28,12 +28,6 @@ class wizard_test_app : public CWinApp {
 };
 wizard_test_app the_app;
 
-std::string log_path() {
-  char path[MAX_PATH];
-  make_log_file_path("qupdate.log", path, sizeof path);
-  return path;
-}
-
 }  // namespace
 
 CWinApp& test_app() { return the_app; }
@@ -47,15 +41,16 @@ void wizard_test::SetUp() {
   settings().wizard_spacing = 11;
   settings().stable = true;
   current_run().description_name = "update2.qus";
-  trace_log::set_flags(trace_log::flag_files);
-  DeleteFileA(log_path().c_str());
+  // The debugger output is the process's own; the trace file's folder is
+  // shared by the test programs that run at once.
+  trace_log::set_flags(trace_log::flag_debugger);
+  HbTestReset(HB_RESET_DEBUG_OUTPUT);
   history_clear();
   global_parser().clear();
 }
 
 void wizard_test::TearDown() {
   trace_log::set_flags(trace_log::default_flags);
-  DeleteFileA(log_path().c_str());
   clear_errors();
   transfer_test::TearDown();
 }
@@ -93,7 +88,7 @@ std::string wizard_test::critical_errors() {
   return text;
 }
 
-std::string wizard_test::log() const { return hbtest::read_file(log_path()); }
+std::string wizard_test::log() const { return HbDebugOutput(); }
 
 std::string wizard_test::ini(const char* section, const char* key) const {
   char value[512] = {};

@@ -26,6 +26,7 @@ class wizard_test : public transfertest::transfer_test {
   INT_PTR run(CWizard& sheet, const std::function<bool(HWND dialog)>& act);
   // The active page's dialog id; 0 without one.
   static UINT page_id(const CWizard& sheet);
+  // What was traced since the test began.
   std::string log() const;
   // The error list's critical entries, one a line.
   static std::string critical_errors();

@@ -141,7 +141,7 @@ TEST_F(UpdateTypePage, AnOversizedDescriptionEndsOnTheErrorPage) {
 
 TEST_F(UpdateTypePage, AnInitScriptThatExitsEndsTheWizard) {
   hbtest::write_file(local("update2.qus"),
-                     std::string(kDescription) + "\r\n[ScriptInit]\r\ninst.ExitUpdate\r\n");
+                     std::string(kDescription) + "\r\n[ScriptInit]\r\nExitUpdate\r\n");
   current_run().mode = 2;
   INT_PTR result = 0;
   EXPECT_EQ(run_to_next_page(true, &result), 0u);
