@@ -115,9 +115,12 @@ TEST_F(WizardSheet, BackKeepsAFirstPageAndOtherwiseGoesToTheTopOfTheHistory) {
   CWizard sheet;
   two_pages pages(sheet);
   std::vector<UINT> visited;
+  std::vector<POINT> corners;
   int step = 0;
   const INT_PTR result = run(sheet, [&](HWND dialog) {
     visited.push_back(page_id(sheet));
+    const RECT page = rect_in(dialog, page_of(dialog));
+    corners.push_back({page.left, page.top});
     switch (step++) {
       case 0: sheet.PressButton(PSBTN_BACK); return true;  // empty history: stays
       case 1:
@@ -132,6 +135,11 @@ TEST_F(WizardSheet, BackKeepsAFirstPageAndOtherwiseGoesToTheTopOfTheHistory) {
   EXPECT_EQ(visited, (std::vector<UINT>{IDD_PAGE_PROGRESS, IDD_PAGE_PROGRESS, IDD_PAGE_ERROR,
                                         IDD_PAGE_PROGRESS}));
   EXPECT_TRUE(history_empty());
+  // Each page shown sits in the page area.
+  for (const POINT& corner : corners) {
+    EXPECT_EQ(corner.x, 11);
+    EXPECT_EQ(corner.y, 11);
+  }
 }
 
 TEST_F(WizardSheet, ARefusedFinishKeepsTheSheetAndLogsAnAllowedOneEndsWithOk) {

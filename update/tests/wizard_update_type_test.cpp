@@ -4,6 +4,7 @@
 // "[ScriptInit]" that ends the update.
 #include <gtest/gtest.h>
 
+#include <hb_dialog_steps.h>
 #include <hb_test.h>
 
 #include <filesystem>
@@ -40,6 +41,9 @@ class UpdateTypePage : public wizard_test {
       const UINT id = page_id(sheet);
       if (id != IDD_PAGE_UPDATE_TYPE) {
         reached = id;
+        settings_button_shown_ = IsWindowVisible(GetDlgItem(dialog, IDC_SETTINGS_BUTTON)) != 0;
+        loading_boxes_left_ = 0;
+        EnumThreadWindows(GetCurrentThreadId(), count_loading_box, reinterpret_cast<LPARAM>(&loading_boxes_left_));
         EndDialog(dialog, IDCANCEL);
         return false;
       }
@@ -52,6 +56,16 @@ class UpdateTypePage : public wizard_test {
     if (result) *result = r;
     return reached;
   }
+  static BOOL CALLBACK count_loading_box(HWND window, LPARAM count) {
+    if (GetDlgItem(window, IDC_LOADING_TEXT) && GetWindowLongA(window, GWL_STYLE) & WS_POPUP) {
+      char text[64] = {};
+      GetDlgItemTextA(window, IDC_LOADING_TEXT, text, sizeof text);
+      if (std::string(text) != "Progress") ++*reinterpret_cast<int*>(count);
+    }
+    return TRUE;
+  }
+  bool settings_button_shown_ = true;
+  int loading_boxes_left_ = -1;
 };
 
 TEST_F(UpdateTypePage, InstallModeLoadsTheLocalDescriptionWithoutADownload) {
@@ -64,6 +78,58 @@ TEST_F(UpdateTypePage, InstallModeLoadsTheLocalDescriptionWithoutADownload) {
   EXPECT_EQ(global_parser().applications[0]->title, "Firewall");
   EXPECT_FALSE(history_empty());
   EXPECT_EQ(history_pop(), UINT(IDD_PAGE_UPDATE_TYPE));
+}
+
+TEST_F(UpdateTypePage, EnterPressesNext) {
+  hbtest::write_file(local("update2.qus"), kDescription);
+  current_run().mode = 2;
+  CWizard sheet;
+  sheet.add_update_pages();
+  bool pressed = false;
+  UINT reached = 0;
+  run(sheet, [&](HWND dialog) {
+    if (page_id(sheet) != IDD_PAGE_UPDATE_TYPE) {
+      reached = page_id(sheet);
+      EndDialog(dialog, IDCANCEL);
+      return false;
+    }
+    if (!pressed) {
+      pressed = true;
+      HbInputKeyPress(VK_RETURN);
+    }
+    return true;
+  });
+  EXPECT_EQ(reached, UINT(IDD_PAGE_PROGRESS));
+}
+
+TEST_F(UpdateTypePage, ATransfersQuestionIsAskedOnlyInAVisibleRun) {
+  for (bool invisible : {false, true}) {
+    current_run().invisible = invisible;
+    hbtest::box_answers boxes({IDYES});
+    CWizard sheet;
+    sheet.add_update_pages();
+    LRESULT answer = -1;
+    run(sheet, [&](HWND dialog) {
+      answer = SendMessageA(hbtest::page_of(dialog), WM_TRANSFER_ASK, 173, MB_YESNO | MB_ICONQUESTION);
+      EndDialog(dialog, IDCANCEL);
+      return false;
+    });
+    EXPECT_EQ(answer, invisible ? 0 : IDYES) << invisible;
+    EXPECT_EQ(boxes.texts.size(), invisible ? 0u : 1u) << invisible;
+  }
+}
+
+TEST_F(UpdateTypePage, AResumedUpdateStartsOnTheProgressPage) {
+  current_run().mode = 8;
+  CWizard sheet;
+  sheet.add_update_pages();
+  UINT first = 0;
+  run(sheet, [&](HWND dialog) {
+    first = page_id(sheet);
+    EndDialog(dialog, IDCANCEL);
+    return false;
+  });
+  EXPECT_EQ(first, UINT(IDD_PAGE_PROGRESS));
 }
 
 TEST_F(UpdateTypePage, MakeinfoWritesTheServersDescriptionAndCloses) {
@@ -118,6 +184,8 @@ TEST_F(UpdateTypePage, AnApplicationToUpdateStartsTheDownloadAtOnce) {
   EXPECT_EQ(hbtest::read_file(local("update2.qus")), kDescription);
   ASSERT_EQ(global_parser().applications.size(), 1u);
   EXPECT_FALSE(has_critical_error());
+  EXPECT_FALSE(settings_button_shown_);
+  EXPECT_EQ(loading_boxes_left_, 0);
 }
 
 TEST_F(UpdateTypePage, NextFetchesTheDescriptionFirstInTheChosenChannel) {
