@@ -10,6 +10,7 @@
 #include <fstream>
 #include <vector>
 
+#include "update/script/inst_host.h"
 #include "update/settings/engine_settings.h"
 #include "update/settings/run_state.h"
 #include "update/wizard/page_base.h"
@@ -157,7 +158,8 @@ TEST_F(WizardSheet, ARefusedFinishKeepsTheSheetAndLogsAnAllowedOneEndsWithOk) {
       pages.first->allow_finish = true;
       return true;
     }
-    SendMessageA(finish, BM_CLICK, 0, 0);
+    // A page's press of Finish is the button's command too.
+    sheet.PressButton(PSBTN_FINISH);
     return false;
   });
   EXPECT_TRUE(open_after_refusal);
@@ -309,6 +311,14 @@ TEST_F(WizardSheet, TheSettingsButtonOpensTheSettingsSheetWithTheTypePageWhenAsk
     EXPECT_EQ(page_count, c.pages) << stored;
     EXPECT_EQ(ini("General", "ShowTypePage"), c.written) << stored;
   }
+}
+
+TEST_F(WizardSheet, TheRunHasOneScriptHost) {
+  CWizard sheet;
+  CInstHost* host = sheet.get_script_host();
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(sheet.get_script_host(), host);
+  EXPECT_TRUE(host->execute(u"x = 1", "test"));
 }
 
 TEST_F(WizardSheet, TheUpdateTypePageLooksAsReferenced) {
