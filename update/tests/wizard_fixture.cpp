@@ -30,7 +30,9 @@ wizard_test_app the_app;
 
 }  // namespace
 
-CWinApp& test_app() { return the_app; }
+CWinApp& test_app() {
+  return the_app;
+}
 
 void wizard_test::SetUp() {
   transfer_test::SetUp();
@@ -66,8 +68,10 @@ INT_PTR wizard_test::run(CWizard& sheet, const std::function<bool(HWND dialog)>&
       return false;
     }
     // Once the test has done its part the sheet goes on by itself.
-    if (driving && dialog == sheet.m_hWnd) driving = act(dialog);
-    else if (dialog != sheet.m_hWnd) return act(dialog);
+    if (driving && dialog == sheet.m_hWnd)
+      driving = act(dialog);
+    else if (dialog != sheet.m_hWnd)
+      return act(dialog);
     return true;
   });
   the_app.m_pMainWnd = &sheet;
@@ -88,7 +92,9 @@ std::string wizard_test::critical_errors() {
   return text;
 }
 
-std::string wizard_test::log() const { return HbDebugOutput(); }
+std::string wizard_test::log() const {
+  return HbDebugOutput();
+}
 
 std::string wizard_test::ini(const char* section, const char* key) const {
   char value[512] = {};

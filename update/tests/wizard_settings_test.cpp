@@ -68,7 +68,8 @@ TEST_F(SettingsSheet, TheProxyFieldsAreEnabledWithTheirChoice) {
       for (int id : {IDC_PROXY_SERVER, IDC_PROXY_PORT, IDC_PROXY_SERVER_LABEL, IDC_PROXY_PORT_LABEL,
                      IDC_PROXY_AUTH})
         proxy.push_back(IsWindowEnabled(GetDlgItem(page, id)) != 0);
-      for (int id : {IDC_PROXY_USER, IDC_PROXY_PASSWORD, IDC_PROXY_USER_LABEL, IDC_PROXY_PASSWORD_LABEL})
+      for (int id :
+           {IDC_PROXY_USER, IDC_PROXY_PASSWORD, IDC_PROXY_USER_LABEL, IDC_PROXY_PASSWORD_LABEL})
         account.push_back(IsWindowEnabled(GetDlgItem(page, id)) != 0);
       PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
       return false;
@@ -112,12 +113,16 @@ TEST_F(SettingsSheet, TheServerAndPortAreCheckedBeforeTheSheetCloses) {
   } cases[] = {
       {IDC_NO_PROXY, "", "", nullptr, "8080", "0"},
       {IDC_NO_PROXY, "", "x", nullptr, "8080", "0"},
-      {IDC_NO_PROXY, "", "70000", "Invalid port number. Please enter an integer between 1 and 65535.", "", ""},
+      {IDC_NO_PROXY, "", "70000",
+       "Invalid port number. Please enter an integer between 1 and 65535.", "", ""},
       {IDC_USE_PROXY, "", "3128", "Please enter the proxy server address or domain name.", "", ""},
       {IDC_USE_PROXY, "p.test", "", "The port number is incorrect or was not specified.", "", ""},
-      {IDC_USE_PROXY, "p.test", "31x", "The port number is incorrect or was not specified.", "", ""},
-      {IDC_USE_PROXY, "p.test", "0", "Invalid port number. Please enter an integer between 1 and 65535.", "", ""},
-      {IDC_USE_PROXY, "p.test", "65536", "Invalid port number. Please enter an integer between 1 and 65535.", "", ""},
+      {IDC_USE_PROXY, "p.test", "31x", "The port number is incorrect or was not specified.", "",
+       ""},
+      {IDC_USE_PROXY, "p.test", "0",
+       "Invalid port number. Please enter an integer between 1 and 65535.", "", ""},
+      {IDC_USE_PROXY, "p.test", "65536",
+       "Invalid port number. Please enter an integer between 1 and 65535.", "", ""},
       {IDC_USE_PROXY, "p.test", "65535", nullptr, "65535", "1"},
   };
   for (const auto& c : cases) {

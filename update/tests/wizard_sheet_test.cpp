@@ -237,7 +237,7 @@ TEST_F(WizardSheet, AMinimisedSheetShowsTheCaptionUntilItIsCleared) {
   });
   const std::string product = "<COMPANY> Products Update";
   EXPECT_EQ(titles, (std::vector<std::string>{product, "12% of 3.1 Mb", "48% of 3.1 Mb", product,
-                                               product}));
+                                              product}));
 }
 
 TEST_F(WizardSheet, TheLogoSettingNamesTheBitmapOfThePages) {

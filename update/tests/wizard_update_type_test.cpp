@@ -26,7 +26,8 @@ const char kDescription[] =
     "ID=2\r\nFileName=rules.zip\r\nDescr=Rules\r\nSize=1234\r\nHidden=0\r\n"
     "\r\n"
     "[Apps]\r\n"
-    "ID=0x00000007\r\nTitle=\"Firewall\"\r\nExec=engine.dll\r\nExecToFind=hb.exe\r\nComps=0x00000002\r\n";
+    "ID=0x00000007\r\nTitle=\"Firewall\"\r\nExec=engine.dll\r\nExecToFind=hb.exe\r\nComps="
+    "0x00000002\r\n";
 
 class UpdateTypePage : public wizard_test {
  protected:
@@ -43,7 +44,8 @@ class UpdateTypePage : public wizard_test {
         reached = id;
         settings_button_shown_ = IsWindowVisible(GetDlgItem(dialog, IDC_SETTINGS_BUTTON)) != 0;
         loading_boxes_left_ = 0;
-        EnumThreadWindows(GetCurrentThreadId(), count_loading_box, reinterpret_cast<LPARAM>(&loading_boxes_left_));
+        EnumThreadWindows(GetCurrentThreadId(), count_loading_box,
+                          reinterpret_cast<LPARAM>(&loading_boxes_left_));
         EndDialog(dialog, IDCANCEL);
         return false;
       }
@@ -110,7 +112,8 @@ TEST_F(UpdateTypePage, ATransfersQuestionIsAskedOnlyInAVisibleRun) {
     sheet.add_update_pages();
     LRESULT answer = -1;
     run(sheet, [&](HWND dialog) {
-      answer = SendMessageA(hbtest::page_of(dialog), WM_TRANSFER_ASK, 173, MB_YESNO | MB_ICONQUESTION);
+      answer =
+          SendMessageA(hbtest::page_of(dialog), WM_TRANSFER_ASK, 173, MB_YESNO | MB_ICONQUESTION);
       EndDialog(dialog, IDCANCEL);
       return false;
     });
@@ -168,7 +171,8 @@ TEST_F(UpdateTypePage, CheckModeWithoutADescriptionEndsTheSheetUnseen) {
   EXPECT_EQ(result, IDOK);
   EXPECT_FALSE(seen);
   EXPECT_EQ(server_.requests().size(), 1u);
-  EXPECT_NE(log().find("Can't get update.qus in check mode - check for new version fault"), std::string::npos)
+  EXPECT_NE(log().find("Can't get update.qus in check mode - check for new version fault"),
+            std::string::npos)
       << log();
   EXPECT_TRUE(history_empty());
 }
@@ -199,7 +203,8 @@ TEST_F(UpdateTypePage, NextFetchesTheDescriptionFirstInTheChosenChannel) {
 }
 
 TEST_F(UpdateTypePage, AnOversizedDescriptionEndsOnTheErrorPage) {
-  hbtest::write_file(served("update2.qus"), std::string(file_downloader::kUnknownSizeLimit + 1, 'x'));
+  hbtest::write_file(served("update2.qus"),
+                     std::string(file_downloader::kUnknownSizeLimit + 1, 'x'));
   start(updserver::options{});
   current_run().app_to_update = "Firewall";
   EXPECT_EQ(run_to_next_page(false), UINT(IDD_PAGE_ERROR));
@@ -214,7 +219,8 @@ TEST_F(UpdateTypePage, AnInitScriptThatExitsEndsTheWizard) {
   INT_PTR result = 0;
   EXPECT_EQ(run_to_next_page(true, &result), 0u);
   EXPECT_EQ(result, IDOK);
-  EXPECT_NE(log().find("[exit_update] after main script"), std::string::npos) << log() << critical_errors();
+  EXPECT_NE(log().find("[exit_update] after main script"), std::string::npos)
+      << log() << critical_errors();
 }
 
 }  // namespace

@@ -40,15 +40,23 @@ BOOL CPageBase::OnSetActive() {
   return CPropertyPage::OnSetActive();
 }
 
-BOOL CPageBase::OnKillActive() { return CPropertyPage::OnKillActive(); }
+BOOL CPageBase::OnKillActive() {
+  return CPropertyPage::OnKillActive();
+}
 
 LRESULT CPageBase::OnWizardBack() {
   if (history_empty()) return -1;
   return static_cast<LRESULT>(history_pop());
 }
 
-LRESULT CPageBase::OnWizardNext() { return CPropertyPage::OnWizardNext(); }
+LRESULT CPageBase::OnWizardNext() {
+  return CPropertyPage::OnWizardNext();
+}
 
-BOOL CPageBase::OnWizardFinish() { return CPropertyPage::OnWizardFinish(); }
+BOOL CPageBase::OnWizardFinish() {
+  return CPropertyPage::OnWizardFinish();
+}
 
-void CPageBase::OnSettings() { run_settings_sheet(); }
+void CPageBase::OnSettings() {
+  run_settings_sheet();
+}

@@ -38,7 +38,8 @@ BOOL CPageUpdateType::OnInitDialog() {
   CPageBase::OnInitDialog();
   CWizard* sheet = wizard();
   if (sheet && sheet->bold_font())
-    SendDlgItemMessage(IDC_PAGE_TITLE, WM_SETFONT, reinterpret_cast<WPARAM>(sheet->bold_font()), TRUE);
+    SendDlgItemMessage(IDC_PAGE_TITLE, WM_SETFONT, reinterpret_cast<WPARAM>(sheet->bold_font()),
+                       TRUE);
   const run_state& run = current_run();
   if (has_critical_error()) {
     press_next();
@@ -111,7 +112,9 @@ BOOL CPageUpdateType::OnKillActive() {
   return CPageBase::OnKillActive();
 }
 
-void CPageUpdateType::OnCancel() { downloader_.stop_thread(); }
+void CPageUpdateType::OnCancel() {
+  downloader_.stop_thread();
+}
 
 void CPageUpdateType::OnDestroy() {
   destroy_loading_box();
@@ -128,8 +131,9 @@ BOOL CPageUpdateType::PreTranslateMessage(MSG* pMsg) {
 
 LRESULT CPageUpdateType::OnTransferReport(WPARAM, LPARAM lParam) {
   const auto* report = reinterpret_cast<const http_report*>(lParam);
-  HWND text = loading_box_ && loading_box_->m_hWnd ? ::GetDlgItem(loading_box_->m_hWnd, IDC_LOADING_TEXT)
-                                                     : nullptr;
+  HWND text = loading_box_ && loading_box_->m_hWnd
+                  ? ::GetDlgItem(loading_box_->m_hWnd, IDC_LOADING_TEXT)
+                  : nullptr;
   show_report(report, text, nullptr);
   if (!report) return 0;
   const bool ended = report->severity == 1 && phase_ == 1;

@@ -75,7 +75,8 @@ void CProxyDlg::update_states() {
   for (int id : {IDC_PROXY_SERVER, IDC_PROXY_PORT, IDC_PROXY_SERVER_LABEL, IDC_PROXY_PORT_LABEL,
                  IDC_PROXY_AUTH})
     if (CWnd* item = GetDlgItem(id)) item->EnableWindow(use);
-  for (int id : {IDC_PROXY_USER, IDC_PROXY_PASSWORD, IDC_PROXY_USER_LABEL, IDC_PROXY_PASSWORD_LABEL})
+  for (int id :
+       {IDC_PROXY_USER, IDC_PROXY_PASSWORD, IDC_PROXY_USER_LABEL, IDC_PROXY_PASSWORD_LABEL})
     if (CWnd* item = GetDlgItem(id)) item->EnableWindow(auth);
 }
 
@@ -123,9 +124,13 @@ bool CProxyDlg::validate() {
   return true;
 }
 
-BOOL CProxyDlg::OnKillActive() { return validate() ? TRUE : FALSE; }
+BOOL CProxyDlg::OnKillActive() {
+  return validate() ? TRUE : FALSE;
+}
 
-LRESULT CProxyDlg::OnQueryOk(WPARAM, LPARAM) { return validate() ? 0 : 1; }
+LRESULT CProxyDlg::OnQueryOk(WPARAM, LPARAM) {
+  return validate() ? 0 : 1;
+}
 
 void CProxyDlg::OnOK() {
   engine_settings& s = settings();
@@ -159,7 +164,8 @@ void CProxyDlg::OnOK() {
   WritePrivateProfileStringA("Proxy", "Port", port_text.c_str(), file);
   WritePrivateProfileStringA("Proxy", "UseProxy", s.use_proxy ? "1" : "0", file);
   WritePrivateProfileStringA("Proxy", "Server", s.proxy_server.c_str(), file);
-  WritePrivateProfileStringA("Proxy", "ProxyAuthorization", s.proxy_authorization ? "1" : "0", file);
+  WritePrivateProfileStringA("Proxy", "ProxyAuthorization", s.proxy_authorization ? "1" : "0",
+                             file);
   WritePrivateProfileStringA("Proxy", "ProxyUser", s.proxy_user.c_str(), file);
   WritePrivateProfileStringA("Proxy", "ProxyPasswd", scramble_text(s.proxy_password).c_str(), file);
 }

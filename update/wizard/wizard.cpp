@@ -13,8 +13,8 @@ namespace {
 constexpr const char* kLogName = "qupdate.log";
 
 HICON load_icon(int size) {
-  return static_cast<HICON>(
-      ::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_WIZARD), IMAGE_ICON, size, size, 0));
+  return static_cast<HICON>(::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_WIZARD),
+                                         IMAGE_ICON, size, size, 0));
 }
 
 HFONT make_bold_font() {
@@ -30,8 +30,7 @@ HBITMAP load_logo() {
   if (!app) return nullptr;
   CString path = app->GetProfileString("View", "LogoBitmap", "");
   if (path.IsEmpty()) return nullptr;
-  return static_cast<HBITMAP>(
-      ::LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+  return static_cast<HBITMAP>(::LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
 }
 
 }  // namespace

@@ -58,9 +58,10 @@ void CWizard::make_settings_button(const RECT& old_page, const RECT& back) {
   CString text;
   text.LoadString(IDS_SETTINGS_BUTTON);
   DWORD style = WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON | (settings_hidden_ ? 0 : WS_VISIBLE);
-  settings_button_ = ::CreateWindowExA(
-      0, "BUTTON", text, style, old_page.left, back.top, back.right - back.left + 20,
-      back.bottom - back.top, m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_SETTINGS_BUTTON)),
-      AfxGetInstanceHandle(), nullptr);
+  settings_button_ =
+      ::CreateWindowExA(0, "BUTTON", text, style, old_page.left, back.top,
+                        back.right - back.left + 20, back.bottom - back.top, m_hWnd,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_SETTINGS_BUTTON)),
+                        AfxGetInstanceHandle(), nullptr);
   ::SendMessageA(settings_button_, WM_SETFONT, ::SendMessageA(m_hWnd, WM_GETFONT, 0, 0), FALSE);
 }
