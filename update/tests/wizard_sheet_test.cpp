@@ -84,6 +84,10 @@ TEST_F(WizardSheet, ThePageLiesTheSpacingFromTheClientCornerAndTheButtonsCloseUp
       GetWindowRect(dialog, &frame);
       p.frame = {frame.right - frame.left, frame.bottom - frame.top};
       EXPECT_EQ(title_of(button), "Settings...");
+      // The sheet has a minimise box and both icons.
+      EXPECT_TRUE(GetWindowLongA(dialog, GWL_STYLE) & WS_MINIMIZEBOX);
+      EXPECT_NE(SendMessageA(dialog, WM_GETICON, ICON_BIG, 0), 0);
+      EXPECT_NE(SendMessageA(dialog, WM_GETICON, ICON_SMALL, 0), 0);
       seen.push_back(p);
       EndDialog(dialog, IDCANCEL);
       return false;
