@@ -16,6 +16,7 @@
 #include "update/settings/engine_settings.h"
 #include "update/settings/run_state.h"
 #include "update/settings/scrambler.h"
+#include "update/transfer/internet_session.h"
 #include "update/wizard/page_base.h"
 #include "update/wizard/wizard_ids.h"
 #include "wizard_fixture.h"
@@ -196,6 +197,36 @@ TEST_F(SettingsSheet, TheProxyKeysAreWrittenInOrderWithTheScrambledPasswordNever
   EXPECT_TRUE(s.proxy_authorization);
   EXPECT_EQ(s.proxy_user, "alice");
   EXPECT_EQ(s.proxy_password, secret);
+}
+
+TEST_F(SettingsSheet, AutoDetectionTakesTheProxyTheSystemNames) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER,
+                            "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings", 0,
+                            nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  DWORD on = 1;
+  RegSetValueExA(key, "ProxyEnable", 0, REG_DWORD, reinterpret_cast<BYTE*>(&on), sizeof on);
+  const char list[] = "ftp=f.test:21;http=p.test:3128";
+  RegSetValueExA(key, "ProxyServer", 0, REG_SZ, reinterpret_cast<const BYTE*>(list), sizeof list);
+  RegCloseKey(key);
+  settings().protocol = protocol_http;
+  ASSERT_TRUE(open_internet());
+  ASSERT_TRUE(system_proxy_found().found);
+  open([&](HWND sheet, int) {
+    click(page_of(sheet), IDC_AUTO_PROXY);
+    press_ok(sheet);
+    return false;
+  });
+  const engine_settings& s = settings();
+  EXPECT_TRUE(s.auto_proxy);
+  EXPECT_TRUE(s.use_proxy);
+  EXPECT_EQ(s.proxy_server, "p.test");
+  EXPECT_EQ(s.proxy_port, 3128);
+  EXPECT_EQ(ini("Proxy", "AutoProxy"), "1");
+  EXPECT_EQ(ini("Proxy", "UseProxy"), "1");
+  EXPECT_EQ(ini("Proxy", "Server"), "p.test");
+  EXPECT_EQ(ini("Proxy", "Port"), "3128");
 }
 
 TEST_F(SettingsSheet, NoProxyKeepsTheServerAndPortAsTheyWere) {
