@@ -70,7 +70,10 @@ void press_button(sheet_state& s, WPARAM which) {
                             IDD_PROPSHEET_APPLY, IDCANCEL, IDHELP};
   if (which >= sizeof ids / sizeof ids[0]) return;
   HWND b = GetDlgItem(s.hwnd, ids[which]);
-  if (b && IsWindowEnabled(b)) on_command(s, ids[which]);
+  // As the button's own click: a window that subclasses the sheet sees the
+  // command first.
+  if (b && IsWindowEnabled(b))
+    SendMessageA(s.hwnd, WM_COMMAND, MAKEWPARAM(ids[which], BN_CLICKED), reinterpret_cast<LPARAM>(b));
 }
 
 INT_PTR on_sheet_message(sheet_state& s, UINT msg, WPARAM wparam, LPARAM lparam) {

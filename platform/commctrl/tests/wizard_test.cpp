@@ -122,6 +122,30 @@ TEST_F(WizardTest, EnterPressesNextOrFinishAndHelpComesLast) {
   EXPECT_GT(help_x, cancel_x);
 }
 
+// A pressed button reaches the sheet as its click: a procedure that
+// subclasses the sheet sees the command before the sheet acts on it.
+WNDPROC g_sheet_proc = nullptr;
+std::vector<WPARAM> g_commands;
+
+LRESULT CALLBACK recording_sheet(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_COMMAND) g_commands.push_back(wparam);
+  return CallWindowProcA(g_sheet_proc, hwnd, msg, wparam, lparam);
+}
+
+TEST_F(WizardTest, APressedButtonIsTheButtonsClickToTheSheet) {
+  g_commands.clear();
+  INT_PTR result = run({[](HWND s) {
+                          g_sheet_proc = reinterpret_cast<WNDPROC>(
+                              SetWindowLongPtrA(s, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(recording_sheet)));
+                          PropSheet_PressButton(s, PSBTN_NEXT);
+                        },
+                        [](HWND s) { PropSheet_PressButton(s, PSBTN_CANCEL); }});
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(g_commands, (std::vector<WPARAM>{MAKEWPARAM(IDD_PROPSHEET_NEXT, BN_CLICKED),
+                                             MAKEWPARAM(IDCANCEL, BN_CLICKED)}));
+  EXPECT_EQ(events()[2], "welcome wiznext");
+}
+
 TEST_F(WizardTest, AWizardPageLooksAsItsReference) {
   run({next, [](HWND s) { EXPECT_TRUE(hbtest::matches_reference(s, "wizard_page")); }});
 }
