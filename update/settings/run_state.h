@@ -24,6 +24,8 @@ struct run_state {
   bool corporate = false;
   bool corporate_client = false;
   bool reload_needed = false;
+  bool restart_needed = false;
+  bool files_copied = false;
   std::string description_name;
   debug_flags debug;
 };

@@ -1,0 +1,136 @@
+// CInstHost: the host that runs the update's install scripts in the system's
+// VBScript engine and publishes itself to them as the named item "inst".
+// The wizard keeps one for its life, the unattended corporate update one,
+// and the exported call_script a fresh one per script file.
+#pragma once
+
+#include <afxwin.h>
+
+#include <activscp.h>
+#include <winsvc.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+class file_task_queue;
+struct update_application;
+class CUpdateParser;
+
+class CInstHost : public CCmdTarget, public IActiveScriptSite, public IActiveScriptSiteWindow {
+ public:
+  CInstHost();
+  ~CInstHost() override;
+  CInstHost(const CInstHost&) = delete;
+  CInstHost& operator=(const CInstHost&) = delete;
+
+  // Creates the engine once; true when it exists afterwards.
+  bool init_script_engine();
+  // The queue the script methods fill and run; not owned.
+  void set_file_queue(file_task_queue* queue);
+  // Parses and starts one script text; the name only appears in messages.
+  bool execute(const std::u16string& text, const char* name);
+  void release_script_engine();
+
+  // Runs the script of that name from the application's script component
+  // archive; true when it ran.
+  bool update_application(::update_application& app, const char* script_name);
+  // Runs "install.qis" of every application and records the offered builds
+  // under "Versions"; true when at least one ran.
+  bool execute_scripts();
+
+  // The title of the application whose install script runs.
+  const std::string& current_app_title() const { return m_strCurrentApp; }
+  const std::string& install_dir() const { return m_strInstallDir; }
+  void set_install_dir(const std::string& folder) { m_strInstallDir = folder; }
+  // Set by a script's ExitUpdate: the wizard ends after the running step.
+  bool exit_requested() const { return m_bExitRequested; }
+  void clear_exit_request() { m_bExitRequested = false; }
+  bool is_nt() const { return m_bNT; }
+
+  // IUnknown of the site (the site window's part forwards here).
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
+
+  // IActiveScriptSite.
+  HRESULT STDMETHODCALLTYPE GetLCID(LCID* plcid) override;
+  HRESULT STDMETHODCALLTYPE GetItemInfo(LPCOLESTR pstrName, DWORD dwReturnMask, IUnknown** ppiunkItem,
+                                        ITypeInfo** ppti) override;
+  HRESULT STDMETHODCALLTYPE GetDocVersionString(BSTR* pbstrVersion) override;
+  HRESULT STDMETHODCALLTYPE OnScriptTerminate(const VARIANT* pvarResult, const EXCEPINFO* pexcepinfo) override;
+  HRESULT STDMETHODCALLTYPE OnStateChange(SCRIPTSTATE ssScriptState) override;
+  HRESULT STDMETHODCALLTYPE OnScriptError(IActiveScriptError* pscripterror) override;
+  HRESULT STDMETHODCALLTYPE OnEnterScript() override;
+  HRESULT STDMETHODCALLTYPE OnLeaveScript() override;
+
+  // IActiveScriptSiteWindow.
+  HRESULT STDMETHODCALLTYPE GetWindow(HWND* phwnd) override;
+  HRESULT STDMETHODCALLTYPE EnableModeless(BOOL fEnable) override;
+
+ protected:
+  // Properties.
+  BOOL GetWindowsNT();
+  void SetWindowsNT(BOOL value);
+  BSTR GetInstallDir();
+  void SetInstallDir(LPCTSTR value);
+  long GetHostVersion();
+  void SetHostVersion(long value);
+  long GetStableBuild();
+  void SetStableBuild(long value);
+  BSTR GetWinDir();
+  void SetWinDir(LPCTSTR value);
+  BSTR GetWinSysDir();
+  void SetWinSysDir(LPCTSTR value);
+  long GetIsCorporate();
+  void SetIsCorporate(long value);
+
+  // The update description and the selection.
+  long GetFirstAppPosition();
+  BSTR GetNextApp(VARIANT* position);
+  long GetFirstCompPosition(long app_position);
+  BSTR GetNextComp(long app_position, VARIANT* position);
+  BOOL IsApplicationInstalled(LPCTSTR exec);
+  BSTR GetAppInstallDir(LPCTSTR exec);
+  BOOL GetAppUpdate(LPCTSTR exec);
+  BOOL SetAppSelected(LPCTSTR exec, BOOL selected);
+  BSTR GetSingleAppForUpdate();
+  BOOL IsArchiveSelected(LPCTSTR archive);
+  BOOL GetGroupSelected(LPCTSTR archive);
+  BOOL IsComponentSelected(LPCTSTR archive);
+  void SetComponentSelected(LPCTSTR archive, BOOL selected);
+  BOOL IsComponentHidden(LPCTSTR archive);
+  void SetComponentHidden(LPCTSTR archive, BOOL hidden);
+  long UpdateCode();
+
+  // Windows and messages.
+  long WinFindWindow(LPCTSTR class_name, LPCTSTR title);
+  void WinPostMessage(long window, long message, long wparam, long lparam);
+  long ScriptMessageBox(LPCTSTR text, long style);
+  void SetErrorState(LPCTSTR text);
+  void DebugMessage(LPCTSTR text);
+  void Delay(long milliseconds);
+
+  // Run control.
+  void SysRestartWindows();
+  void RestartUpdate();
+  void ExitUpdate();
+
+  DECLARE_DISPATCH_MAP()
+
+ private:
+  // A box that must reach the user even in an invisible run; in a corporate
+  // run nobody can answer it, so it becomes a log line.
+  void show_always(const char* text, bool critical = false);
+
+  std::string m_strInstallDir;
+  IActiveScript* m_ptrAS = nullptr;
+  IActiveScriptParse* m_ptrASP = nullptr;
+  SC_HANDLE m_hSCM = nullptr;
+  file_task_queue* m_pFileQueue = nullptr;
+  bool m_bNT = false;
+  int m_nSiteRefs = 0;
+  std::string m_strCurrentApp;
+  std::map<uint32_t, uint32_t> m_invokedComponents;
+  bool m_bExitRequested = false;
+};

@@ -1,0 +1,41 @@
+// The dispatch table of the named item "inst": the names, arguments and
+// results the update server's install scripts are written against.
+#include "update/script/inst_host.h"
+
+BEGIN_DISPATCH_MAP(CInstHost, CCmdTarget)
+DISP_PROPERTY_EX(CInstHost, "WindowsNT", GetWindowsNT, SetWindowsNT, VT_BOOL)
+DISP_PROPERTY_EX(CInstHost, "InstallDir", GetInstallDir, SetInstallDir, VT_BSTR)
+DISP_PROPERTY_EX(CInstHost, "HostVersion", GetHostVersion, SetHostVersion, VT_I4)
+DISP_PROPERTY_EX(CInstHost, "StableBuild", GetStableBuild, SetStableBuild, VT_I4)
+DISP_PROPERTY_EX(CInstHost, "WinDir", GetWinDir, SetWinDir, VT_BSTR)
+DISP_PROPERTY_EX(CInstHost, "WinSysDir", GetWinSysDir, SetWinSysDir, VT_BSTR)
+DISP_PROPERTY_EX(CInstHost, "IsCorporate", GetIsCorporate, SetIsCorporate, VT_I4)
+
+DISP_FUNCTION(CInstHost, "GetFirstAppPosition", GetFirstAppPosition, VT_I4, VTS_NONE)
+DISP_FUNCTION(CInstHost, "GetNextApp", GetNextApp, VT_BSTR, VTS_PVARIANT)
+DISP_FUNCTION(CInstHost, "GetFirstCompPosition", GetFirstCompPosition, VT_I4, VTS_I4)
+DISP_FUNCTION(CInstHost, "GetNextComp", GetNextComp, VT_BSTR, VTS_I4 VTS_PVARIANT)
+DISP_FUNCTION(CInstHost, "IsApplicationInstalled", IsApplicationInstalled, VT_BOOL, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "GetInstallDir", GetAppInstallDir, VT_BSTR, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "GetAppUpdate", GetAppUpdate, VT_BOOL, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "SetAppSelected", SetAppSelected, VT_BOOL, VTS_BSTR VTS_BOOL)
+DISP_FUNCTION(CInstHost, "GetSingleAppForUpdate", GetSingleAppForUpdate, VT_BSTR, VTS_NONE)
+DISP_FUNCTION(CInstHost, "IsArchiveSelected", IsArchiveSelected, VT_BOOL, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "GetGroupSelected", GetGroupSelected, VT_BOOL, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "IsComponentSelected", IsComponentSelected, VT_BOOL, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "SetComponentSelected", SetComponentSelected, VT_EMPTY, VTS_BSTR VTS_BOOL)
+DISP_FUNCTION(CInstHost, "IsComponentHidden", IsComponentHidden, VT_BOOL, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "SetComponentHidden", SetComponentHidden, VT_EMPTY, VTS_BSTR VTS_BOOL)
+DISP_FUNCTION(CInstHost, "UpdateCode", UpdateCode, VT_I4, VTS_NONE)
+
+DISP_FUNCTION(CInstHost, "WinFindWindow", WinFindWindow, VT_I4, VTS_BSTR VTS_BSTR)
+DISP_FUNCTION(CInstHost, "WinPostMessage", WinPostMessage, VT_EMPTY, VTS_I4 VTS_I4 VTS_I4 VTS_I4)
+DISP_FUNCTION(CInstHost, "MessageBox", ScriptMessageBox, VT_I4, VTS_BSTR VTS_I4)
+DISP_FUNCTION(CInstHost, "SetErrorState", SetErrorState, VT_EMPTY, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "DebugMessage", DebugMessage, VT_EMPTY, VTS_BSTR)
+DISP_FUNCTION(CInstHost, "Delay", Delay, VT_EMPTY, VTS_I4)
+
+DISP_FUNCTION(CInstHost, "SysRestartWindows", SysRestartWindows, VT_EMPTY, VTS_NONE)
+DISP_FUNCTION(CInstHost, "RestartUpdate", RestartUpdate, VT_EMPTY, VTS_NONE)
+DISP_FUNCTION(CInstHost, "ExitUpdate", ExitUpdate, VT_EMPTY, VTS_NONE)
+END_DISPATCH_MAP()

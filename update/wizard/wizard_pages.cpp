@@ -1,0 +1,14 @@
+// The pages of the wizard's page sets, by dialog id.
+#include "update/wizard/page_base.h"
+#include "update/wizard/page_update_type.h"
+#include "update/wizard/wizard.h"
+#include "update/wizard/wizard_ids.h"
+
+CPageBase* make_wizard_page(UINT id) {
+  if (id == IDD_PAGE_UPDATE_TYPE) return new CPageUpdateType;
+  // A page whose own behaviour is still to come runs as a plain page when
+  // the module has its dialog, so that the flows around it hold.
+  if (::FindResourceA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id), RT_DIALOG))
+    return new CPageBase(id);
+  return nullptr;
+}
