@@ -55,12 +55,13 @@ TEST_F(WizardPage, ErrorPageListsTheCriticalEntriesALineAnItem) {
   for (const listing_case& c : cases) {
     clear_errors();
     for (const auto& [text, critical] : c.errors) add_error(text.c_str(), critical);
-    run({new CErrorPage}, 0,
-        {[&](HWND sheet, HWND page) {
+    run({new CErrorPage}, 0, {[&](HWND sheet, HWND page) {
           EXPECT_EQ(items_of(page), c.items) << c.label;
-          EXPECT_EQ(text_of(GetDlgItem(page, 1004)), "Some errors occurred during the installation process");
+          EXPECT_EQ(text_of(GetDlgItem(page, 1004)),
+                    "Some errors occurred during the installation process");
           EXPECT_TRUE(IsWindowVisible(sheet)) << "the page shows the wizard";
-          EXPECT_FALSE(IsWindowEnabled(GetDlgItem(sheet, IDD_PROPSHEET_BACK))) << "no history: Finish only";
+          EXPECT_FALSE(IsWindowEnabled(GetDlgItem(sheet, IDD_PROPSHEET_BACK)))
+              << "no history: Finish only";
           EXPECT_TRUE(has_entry("Critical error(s) happened during installation"));
         }});
   }
@@ -69,7 +70,8 @@ TEST_F(WizardPage, ErrorPageListsTheCriticalEntriesALineAnItem) {
 TEST_F(WizardPage, ErrorPagePicture) {
   report_critical("Please report this problem via this #online form# to the company");
   report_critical("Can't open ^update2.qus^ (2)\nThe download folder may be full");
-  run({new CErrorPage}, 0, {[&](HWND sheet, HWND) { EXPECT_TRUE(hbtest::matches_reference(sheet, "error_page")); }});
+  run({new CErrorPage}, 0,
+      {[&](HWND sheet, HWND) { EXPECT_TRUE(hbtest::matches_reference(sheet, "error_page")); }});
 }
 
 TEST_F(WizardPage, ErrorPageBackEmptiesTheErrorList) {
@@ -87,7 +89,8 @@ TEST_F(WizardPage, ErrorPageBackEmptiesTheErrorList) {
          EXPECT_FALSE(has_critical_error());
          EXPECT_TRUE(history_empty());
        }});
-  EXPECT_NE(std::string(HbDebugOutput()).find("[clear_error_list] CErrorPage::OnWizardBack"), std::string::npos);
+  EXPECT_NE(std::string(HbDebugOutput()).find("[clear_error_list] CErrorPage::OnWizardBack"),
+            std::string::npos);
 }
 
 // The link's screen point in the first item that has one.
@@ -143,13 +146,16 @@ TEST_F(SupportForm, TheLinkOpensTheDefaultFormAndWritesItBack) {
 TEST_F(SupportForm, OnlyWebAddressesAreOpened) {
   WritePrivateProfileStringA("Pages", "SupportForm", "file:///etc/passwd", ini_path.c_str());
   run({new CErrorPage}, 0,
-      {click_link(-40), click_link(), [&](HWND, HWND) {
+      {click_link(-40), click_link(),
+       [&](HWND, HWND) {
          EXPECT_TRUE(has_entry("[-] SupportForm \"file:///etc/passwd\" not opened (31)"));
-         WritePrivateProfileStringA("Pages", "SupportForm", "https://help.example/form?a=1&b=2", ini_path.c_str());
+         WritePrivateProfileStringA("Pages", "SupportForm", "https://help.example/form?a=1&b=2",
+                                    ini_path.c_str());
        },
        click_link(), [&](HWND, HWND) {}});
   ASSERT_EQ(WaitForSingleObject(recorded, 30000), WAIT_OBJECT_0);
-  EXPECT_EQ(hbtest::read_file(log_path()), "https://help.example/form?a=1&b=2\n") << "the file address never reached it";
+  EXPECT_EQ(hbtest::read_file(log_path()), "https://help.example/form?a=1&b=2\n")
+      << "the file address never reached it";
 }
 
 }  // namespace

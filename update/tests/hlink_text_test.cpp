@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include <windows.h>
 #include <hb_testing.h>
+#include <windows.h>
 
 #include "base/module.h"
+#include "hb_pictures.h"
+#include "hb_test.h"
 #include "update/wizard/draw_string_list.h"
 #include "update/wizard/hlink_list.h"
 
@@ -20,7 +22,9 @@ struct run_view {
   bool operator==(const run_view&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const run_view& r) { return out << '"' << r.text << "\"/" << r.flags; }
+std::ostream& operator<<(std::ostream& out, const run_view& r) {
+  return out << '"' << r.text << "\"/" << r.flags;
+}
 
 std::vector<run_view> runs_of(const draw_string_list& list) {
   std::vector<run_view> out;
@@ -45,15 +49,28 @@ TEST_F(HlinkText, ParseCutsWordsLinksBoldAndLines) {
   const parse_case cases[] = {
       {"a link in a sentence",
        "Please report this problem via this #online form# to the company",
-       {{"Please ", 0}, {"report ", 0}, {"this ", 0}, {"problem ", 0}, {"via ", 0}, {"this ", 0},
-        {"online form", L}, {" ", 0}, {"to ", 0}, {"the ", 0}, {"company", 0}}},
-      {"a bold word", "A ^bold^ word and more", {{"A ", 0}, {"bold", B}, {" ", 0}, {"word ", 0}, {"and ", 0}, {"more", 0}}},
+       {{"Please ", 0},
+        {"report ", 0},
+        {"this ", 0},
+        {"problem ", 0},
+        {"via ", 0},
+        {"this ", 0},
+        {"online form", L},
+        {" ", 0},
+        {"to ", 0},
+        {"the ", 0},
+        {"company", 0}}},
+      {"a bold word",
+       "A ^bold^ word and more",
+       {{"A ", 0}, {"bold", B}, {" ", 0}, {"word ", 0}, {"and ", 0}, {"more", 0}}},
       {"two bold words", "^very bold^ end", {{"very ", B}, {"bold", B}, {" ", 0}, {"end", 0}}},
       {"a caret inside a word stays", "x^y z", {{"x^y ", 0}, {"z", 0}}},
       {"two lines", "first line\nsecond", {{"first ", 0}, {"line", 0}, {"second", N}}},
       {"further line ends give empty runs", "a\n\n\nb", {{"a", 0}, {"", N}, {"", N}, {"b", N}}},
       {"brackets end runs", "name (12 Kb)", {{"name ", 0}, {"(", 0}, {"12 ", 0}, {"Kb)", 0}}},
-      {"a link outside the table", "#no such link# here", {{"no such link", L}, {" ", 0}, {"here", 0}}},
+      {"a link outside the table",
+       "#no such link# here",
+       {{"no such link", L}, {" ", 0}, {"here", 0}}},
       {"an unclosed link", "see #rest of it", {{"see ", 0}, {"rest of it", L}}},
       {"a link ended by a line end", "#form\nnext", {{"form", L}, {"next", N}}},
       {"empty text", "", {}},
@@ -109,7 +126,8 @@ TEST_F(HlinkText, LayoutWrapsAtTheWidthAndAtLineMarks) {
   const int two_words = text_width(list.fonts[0], "aaa ") + text_width(list.fonts[0], "bbb ");
   list.layout(two_words + 2);
   std::vector<POINT> corners;
-  for (auto* n = list.first; n; n = n->next) corners.push_back({n->data->rect.left, n->data->rect.top});
+  for (auto* n = list.first; n; n = n->next)
+    corners.push_back({n->data->rect.left, n->data->rect.top});
   ASSERT_EQ(corners.size(), 4u);
   EXPECT_EQ(corners[0].x, 0);
   EXPECT_EQ(corners[1].x, text_width(list.fonts[0], "aaa "));
@@ -124,7 +142,8 @@ TEST_F(HlinkText, LayoutWrapsAtTheWidthAndAtLineMarks) {
 
   list.layout(0);  // no width: one line up to the mark, as wide as the widest
   EXPECT_EQ(list.layout_size.cy, 2 * line);
-  EXPECT_EQ(list.layout_size.cx, text_width(list.fonts[0], "aaa ") * 2 + text_width(list.fonts[0], "ccc"));
+  EXPECT_EQ(list.layout_size.cx,
+            text_width(list.fonts[0], "aaa ") * 2 + text_width(list.fonts[0], "ccc"));
 
   list.no_wrapping = true;
   list.layout(10);
@@ -161,7 +180,36 @@ TEST_F(HlinkText, LinksShowTheirTableTextAndAreFoundUnderAPoint) {
   SetCursor(LoadCursorA(nullptr, IDC_ARROW));
   EXPECT_FALSE(list.hit_test(POINT{10 + 1, 20 + 2})) << "the word before the link";
   EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_ARROW));
-  EXPECT_FALSE(list.hit_test(POINT{form->rect.left + 2, form->rect.top + 2})) << "relative to the origin";
+  EXPECT_FALSE(list.hit_test(POINT{form->rect.left + 2, form->rect.top + 2}))
+      << "relative to the origin";
+}
+
+// A run that reaches past the right edge ends in an ellipsis, runs beyond it
+// are left out; disabled text is grey, links included.
+TEST_F(HlinkText, DrawingCutsAtTheEdgeAndGreysDisabledText) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 40);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  RECT all{0, 0, 200, 40};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  draw_string_list cut;
+  cut.links = wizard_links();
+  cut.no_wrapping = true;
+  cut.parse("Use the #online form# or ^write^ to us");
+  cut.draw(dc, RECT{2, 2, 150, 20}, false);
+  draw_string_list grey;
+  grey.links = wizard_links();
+  grey.set_enabled(false);
+  grey.parse("Disabled ^bold^ #online form#");
+  grey.draw(dc, RECT{2, 20, 198, 38}, false);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  const std::string file = hbtest::make_temp_dir("draw") + "/marked_text.png";
+  ASSERT_TRUE(HbSaveBitmapPicture(bitmap, file.c_str()));
+  DeleteObject(bitmap);
+  EXPECT_TRUE(hbtest::picture_matches_reference(hbtest::picture::load(file), "marked_text"));
 }
 
 // A parent that reflects owner-draw messages and records the commands
@@ -178,16 +226,18 @@ class HlinkList : public HlinkText {
  protected:
   void SetUp() override {
     HlinkText::SetUp();
-    ASSERT_TRUE(parent.create(WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT{50, 50, 450, 250}, "parent", nullptr,
-                              nullptr));
+    ASSERT_TRUE(parent.create(WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT{50, 50, 450, 250},
+                              "parent", nullptr, nullptr));
     HWND box = CreateWindowExA(0, "ListBox", "",
-                               WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS |
-                                   LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
-                               10, 10, 360, 150, parent.window, reinterpret_cast<HMENU>(1012), nullptr, nullptr);
+                               WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_OWNERDRAWVARIABLE |
+                                   LBS_HASSTRINGS | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+                               10, 10, 360, 150, parent.window, reinterpret_cast<HMENU>(1012),
+                               nullptr, nullptr);
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(list.attach(box, false));
     list.set_links(wizard_links());
-    for (const char* text : {"", "Please report it via this #online form# now", "#elsewhere# nothing"})
+    for (const char* text :
+         {"", "Please report it via this #online form# now", "#elsewhere# nothing"})
       SendMessageA(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     HbPumpMessages();
   }
@@ -211,7 +261,8 @@ TEST_F(HlinkList, ItemsAreMeasuredFromTheirText) {
   EXPECT_EQ(list.item_text(3), nullptr);
   draw_string_list* text = list.item_text(1);
   ASSERT_NE(text, nullptr);
-  EXPECT_EQ(reinterpret_cast<draw_string_list*>(SendMessageA(list.window, LB_GETITEMDATA, 1, 0)), text);
+  EXPECT_EQ(reinterpret_cast<draw_string_list*>(SendMessageA(list.window, LB_GETITEMDATA, 1, 0)),
+            text);
   EXPECT_EQ(list.count, 2);
   EXPECT_EQ(SendMessageA(list.window, LB_GETITEMHEIGHT, 1, 0), text->layout_size.cy);
   RECT client{};

@@ -1,6 +1,7 @@
 // The component tree page: the found applications with their components,
 // check marks that keep required components consistent, fixed entries of
 // the engine, hidden components, and the choice written back on Next.
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,8 +17,8 @@ namespace {
 using pagetest::step;
 using pagetest::WizardPage;
 
-update_component* add_component(CUpdateParser& parser, uint32_t id, const char* description, uint32_t size,
-                                 bool hidden = false) {
+update_component* add_component(CUpdateParser& parser, uint32_t id, const char* description,
+                                uint32_t size, bool hidden = false) {
   auto component = std::make_unique<update_component>();
   component->id = id;
   component->description = description;
@@ -27,8 +28,8 @@ update_component* add_component(CUpdateParser& parser, uint32_t id, const char* 
   return parser.components.back().get();
 }
 
-update_application* add_application(CUpdateParser& parser, uint32_t id, const char* title, bool found,
-                                    std::vector<update_component*> components) {
+update_application* add_application(CUpdateParser& parser, uint32_t id, const char* title,
+                                    bool found, std::vector<update_component*> components) {
   auto app = std::make_unique<update_application>();
   app->id = id;
   app->title = title;
@@ -73,7 +74,9 @@ class ComponentTree : public WizardPage {
     int state;
     bool operator==(const item_view&) const = default;
   };
-  friend std::ostream& operator<<(std::ostream& out, const item_view& v) { return out << v.text << "/" << v.state; }
+  friend std::ostream& operator<<(std::ostream& out, const item_view& v) {
+    return out << v.text << "/" << v.state;
+  }
 
   static HWND tree_of(HWND page) { return GetDlgItem(page, 1001); }
 
@@ -94,7 +97,8 @@ class ComponentTree : public WizardPage {
     HWND tree = tree_of(page);
     std::vector<item_view> out;
     auto next = [tree](HTREEITEM item, UINT code) {
-      return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
+      return reinterpret_cast<HTREEITEM>(
+          SendMessageA(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
     };
     for (HTREEITEM root = next(nullptr, TVGN_ROOT); root; root = next(root, TVGN_NEXT)) {
       out.push_back(view(tree, root));
@@ -107,9 +111,10 @@ class ComponentTree : public WizardPage {
   // The item whose text begins with name.
   static HTREEITEM find(HWND page, const std::string& name) {
     HWND tree = tree_of(page);
-    for (HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)); item;
-         item = reinterpret_cast<HTREEITEM>(
-             SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(item))))
+    for (HTREEITEM item =
+             reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+         item; item = reinterpret_cast<HTREEITEM>(SendMessageA(
+                   tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(item))))
       if (view(tree, item).text.rfind(name, 0) == 0) return item;
     ADD_FAILURE() << "no item " << name;
     return nullptr;
@@ -121,7 +126,7 @@ class ComponentTree : public WizardPage {
       HWND tree = tree_of(page);
       HTREEITEM item = find(page, name);
       RECT label{};
-      *reinterpret_cast<HTREEITEM*>(&label) = item;
+      std::memcpy(&label, &item, sizeof item);  // TVM_GETITEMRECT takes the item in the rectangle
       SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label));
       TVHITTESTINFO hit{};
       hit.pt = POINT{label.left - 8, (label.top + label.bottom) / 2};
@@ -148,7 +153,8 @@ class ComponentTree : public WizardPage {
   }
 
   CUpdateParser parser;
-  update_component *core = nullptr, *driver = nullptr, *rules = nullptr, *helper = nullptr, *extra = nullptr;
+  update_component *core = nullptr, *driver = nullptr, *rules = nullptr, *helper = nullptr,
+                   *extra = nullptr;
   update_application* firewall = nullptr;
 };
 
@@ -207,9 +213,12 @@ TEST_F(ComponentTree, TheEnginesEntriesIgnoreClicksAndKeys) {
 }
 
 TEST_F(ComponentTree, NextWritesTheChoiceBack) {
-  run_page({press_space_on("Rules"),
-            [](HWND sheet, HWND) { SendMessageA(GetDlgItem(sheet, IDD_PROPSHEET_NEXT), BM_CLICK, 0, 0); },
-            [](HWND, HWND page) { EXPECT_EQ(GetDlgItem(page, 1001), nullptr) << "on the next page"; }});
+  run_page(
+      {press_space_on("Rules"),
+       [](HWND sheet, HWND) {
+         SendMessageA(GetDlgItem(sheet, IDD_PROPSHEET_NEXT), BM_CLICK, 0, 0);
+       },
+       [](HWND, HWND page) { EXPECT_EQ(GetDlgItem(page, 1001), nullptr) << "on the next page"; }});
   EXPECT_TRUE(firewall->to_update) << "partly marked";
   EXPECT_TRUE(driver->to_download);
   EXPECT_FALSE(rules->to_download);
@@ -221,7 +230,9 @@ TEST_F(ComponentTree, NextWritesTheChoiceBack) {
 
 TEST_F(ComponentTree, AnUnmarkedApplicationLeavesItsComponents) {
   run_page({click_mark("Firewall"),
-            [](HWND sheet, HWND) { SendMessageA(GetDlgItem(sheet, IDD_PROPSHEET_NEXT), BM_CLICK, 0, 0); },
+            [](HWND sheet, HWND) {
+              SendMessageA(GetDlgItem(sheet, IDD_PROPSHEET_NEXT), BM_CLICK, 0, 0);
+            },
             [](HWND, HWND) {}});
   EXPECT_FALSE(firewall->to_update);
   EXPECT_FALSE(driver->to_download);

@@ -41,7 +41,8 @@ class WizardPage : public ::testing::Test {
  protected:
   void SetUp() override {
     get_module()->init(GetModuleHandleA(nullptr));
-    CPagesApp::state.m_hCurrentInstanceHandle = CPagesApp::state.m_hCurrentResourceHandle = GetModuleHandleA(nullptr);
+    CPagesApp::state.m_hCurrentInstanceHandle = CPagesApp::state.m_hCurrentResourceHandle =
+        GetModuleHandleA(nullptr);
     clear_errors();
     history_clear();
     ini_path = hbtest::make_temp_dir("pages") + "/update.ini";

@@ -13,7 +13,9 @@ namespace {
 
 constexpr int kLinkCursorId = 1010;
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 }  // namespace
 
@@ -43,7 +45,9 @@ HCURSOR link_cursor() {
   return cursor;
 }
 
-void free_string_run(string_run* run) { delete run; }
+void free_string_run(string_run* run) {
+  delete run;
+}
 
 draw_string_list::draw_string_list(HFONT base_font) {
   LOGFONTA lf{};
@@ -101,8 +105,10 @@ void draw_string_list::parse(const char* text) {
       }
     }
     std::string run_text;
-    if (link || leading_switch) run_text = s.substr(start + 1, i - start - 1);
-    else run_text = s.substr(start, i - start);
+    if (link || leading_switch)
+      run_text = s.substr(start + 1, i - start - 1);
+    else
+      run_text = s.substr(start, i - start);
     unsigned flags = (link ? kRunLink : 0) | (bold ? kRunBold : 0) | (new_line ? kRunNewLine : 0);
     add_run(std::move(run_text), flags);
     new_line = false;
@@ -125,7 +131,8 @@ HFONT draw_string_list::font_of(unsigned flags) const {
 
 const std::string& draw_string_list::shown_text(const string_run& run) const {
   if (run.flags & kRunLink)
-    if (const link_entry* e = find_link(links, run.text)) return e->display.empty() ? e->key : e->display;
+    if (const link_entry* e = find_link(links, run.text))
+      return e->display.empty() ? e->key : e->display;
   return run.text;
 }
 
@@ -141,7 +148,8 @@ void draw_string_list::layout(int width) {
     SelectObject(dc, font_of(run.flags));
     const std::string& shown = shown_text(run);
     SIZE size{0, line_height};
-    if (!shown.empty()) GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
+    if (!shown.empty())
+      GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
     // Line marks always break; a run at the start of a line stays there
     // even when it is wider than the line.
     const bool overflows = !no_wrapping && width > 0 && left > 0 && left + size.cx > width;
@@ -208,6 +216,10 @@ bool draw_string_list::hit_test(POINT pt) {
   return true;
 }
 
-void draw_string_list::set_enabled(bool on) { enabled = on; }
+void draw_string_list::set_enabled(bool on) {
+  enabled = on;
+}
 
-bool draw_string_list::on_draw_link(HDC, const RECT&) { return true; }
+bool draw_string_list::on_draw_link(HDC, const RECT&) {
+  return true;
+}

@@ -84,7 +84,9 @@ LRESULT CErrorPage::OnWizardBack() {
   return CPageBase::OnWizardBack();
 }
 
-LRESULT CErrorPage::OnWizardNext() { return -1; }
+LRESULT CErrorPage::OnWizardNext() {
+  return -1;
+}
 
 // The shell opens web addresses only; whatever else the setting holds is
 // refused there, and the refusal is reported here.
@@ -96,5 +98,7 @@ void CErrorPage::OnSupportForm() {
   app->WriteProfileString("Pages", "SupportForm", form);
   HINSTANCE opened = ::ShellExecuteA(m_hWnd, "open", form, nullptr, nullptr, SW_SHOWNORMAL);
   const auto code = reinterpret_cast<intptr_t>(opened);
-  if (code <= 32) report("[-] SupportForm \"%s\" not opened (%d)", static_cast<const char*>(form), static_cast<int>(code));
+  if (code <= 32)
+    report("[-] SupportForm \"%s\" not opened (%d)", static_cast<const char*>(form),
+           static_cast<int>(code));
 }

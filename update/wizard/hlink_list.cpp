@@ -12,7 +12,9 @@ constexpr int kTextIndent = 3;
 
 }  // namespace
 
-void free_draw_string_list(draw_string_list* text) { delete text; }
+void free_draw_string_list(draw_string_list* text) {
+  delete text;
+}
 
 void hlink_list::set_links(link_entry* table) {
   fill_link_displays(table);
@@ -32,7 +34,8 @@ draw_string_list* hlink_list::item_text(int index) {
   const LRESULT length = SendMessageA(window, LB_GETTEXTLEN, index, 0);
   std::vector<char> text(length > 0 ? static_cast<size_t>(length) + 1 : 1, '\0');
   if (length > 0) SendMessageA(window, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
-  auto* object = new draw_string_list(reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)));
+  auto* object =
+      new draw_string_list(reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)));
   fill_link_displays(links);
   object->links = links;
   object->parse(text.data());
@@ -71,8 +74,7 @@ LRESULT hlink_list::on_reflected_message(MSG* parent_message, int* handled) {
     case WM_DRAWITEM:
       *handled = 1;
       return draw_item(reinterpret_cast<const DRAWITEMSTRUCT*>(parent_message->lParam));
-    default:
-      return win_impl::on_reflected_message(parent_message, handled);
+    default: return win_impl::on_reflected_message(parent_message, handled);
   }
 }
 
@@ -101,14 +103,16 @@ void hlink_list::send_link_command(const string_run* run) {
 
 LRESULT hlink_list::on_lbutton_up(POINT* pt) {
   const int index = item_at(*pt);
-  if (draw_string_list* text = index >= 0 ? item_text(index) : nullptr) send_link_command(text->link_at(*pt));
+  if (draw_string_list* text = index >= 0 ? item_text(index) : nullptr)
+    send_link_command(text->link_at(*pt));
   return default_proc();
 }
 
 LRESULT hlink_list::on_key_up(UINT vkey) {
   if (vkey == VK_SPACE) {
     const LRESULT selected = SendMessageA(window, LB_GETCURSEL, 0, 0);
-    if (draw_string_list* text = selected != LB_ERR ? item_text(static_cast<int>(selected)) : nullptr)
+    if (draw_string_list* text =
+            selected != LB_ERR ? item_text(static_cast<int>(selected)) : nullptr)
       send_link_command(text->first_link());
   }
   return default_proc();

@@ -48,7 +48,8 @@ void CComponentTree::OnChar(UINT, UINT, UINT) {}
 
 IMPLEMENT_DYNAMIC(CPageCustom, CPageBase)
 
-CPageCustom::CPageCustom(CUpdateParser& parser) : CPageBase(IDD_PAGE_CUSTOM), parser_(parser), tree_(*this) {}
+CPageCustom::CPageCustom(CUpdateParser& parser)
+    : CPageBase(IDD_PAGE_CUSTOM), parser_(parser), tree_(*this) {}
 
 CPageCustom::CPageCustom() : CPageCustom(global_parser()) {}
 
@@ -97,19 +98,22 @@ void CPageCustom::add_application(update_application& app) {
     HTREEITEM child = tree_.InsertItem(component->description.c_str(), root);
     tree_.SetItemData(child, component->id);
     set_state(child, state);
-    add_entry(std::make_unique<custom_entry>(custom_entry{false, nullptr, component, child, component->id}));
+    add_entry(std::make_unique<custom_entry>(
+        custom_entry{false, nullptr, component, child, component->id}));
   }
 }
 
 BOOL CPageCustom::OnSetActive() {
   const BOOL shown = CPageBase::OnSetActive();
-  if (CWizard* sheet = wizard()) sheet->SetWizardButtons(history_empty() ? PSWIZB_NEXT : PSWIZB_BACK | PSWIZB_NEXT);
+  if (CWizard* sheet = wizard())
+    sheet->SetWizardButtons(history_empty() ? PSWIZB_NEXT : PSWIZB_BACK | PSWIZB_NEXT);
   tree_.DeleteAllItems();
   clear_entries();
   for (const auto& app : parser_.applications)
     if (app && app->found) add_application(*app);
   for (const auto& entry : entries_) refresh_text(*entry);
-  for (HTREEITEM root = tree_.GetRootItem(); root; root = tree_.GetNextSiblingItem(root)) tree_.Expand(root, TVE_EXPAND);
+  for (HTREEITEM root = tree_.GetRootItem(); root; root = tree_.GetNextSiblingItem(root))
+    tree_.Expand(root, TVE_EXPAND);
   return shown;
 }
 
@@ -120,7 +124,8 @@ void CPageCustom::refresh_text(const custom_entry& entry) {
   std::string name;
   if (entry.application) {
     name = entry.app->title;
-    for (HTREEITEM child = tree_.GetChildItem(entry.item); child; child = tree_.GetNextSiblingItem(child)) {
+    for (HTREEITEM child = tree_.GetChildItem(entry.item); child;
+         child = tree_.GetNextSiblingItem(child)) {
       if (state_of(child) == kCheckOff) continue;
       auto found = by_id_.find(static_cast<uint32_t>(tree_.GetItemData(child)));
       if (found != by_id_.end() && found->second->component) size += found->second->component->size;
