@@ -3,9 +3,11 @@
 // loads a class's cursor through here (installed at the platform attach).
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <vector>
 
 #include "attach/attach.h"
 #include "core/last_error.h"
@@ -57,32 +59,52 @@ HANDLE load_icon(HINSTANCE inst, LPCSTR name, bool icon, int cx, int cy, UINT fl
 }
 
 // RT_BITMAP holds a BITMAPINFO and the bits right after its colours.
-HANDLE load_bitmap(HINSTANCE inst, LPCSTR name, UINT flags) {
-  auto f = hb::res::find_resource(inst, RT_BITMAP, name);
-  if (!f) return nullptr;
-  const uint8_t* p = f->data();
+// A bitmap from its header and bits, as a resource or a file holds them.
+HANDLE bitmap_from_dib(const uint8_t* p, size_t size, UINT flags) {
   BITMAPINFOHEADER h;
-  if (f->size() < sizeof h) return hb::fail(ERROR_INVALID_DATA, nullptr);
+  if (size < sizeof h) return hb::fail(ERROR_INVALID_DATA, nullptr);
   std::memcpy(&h, p, sizeof h);
   size_t colors = h.biBitCount <= 8 ? (h.biClrUsed ? h.biClrUsed : (size_t{1} << h.biBitCount)) : h.biClrUsed;
   size_t masks = (h.biCompression == BI_BITFIELDS && h.biSize == sizeof h) ? 12 : 0;
   size_t bits_at = h.biSize + masks + colors * 4;
   size_t stride = ((static_cast<size_t>(std::abs(h.biWidth)) * h.biBitCount + 31) / 32) * 4;
   size_t bits_size = stride * static_cast<size_t>(std::abs(h.biHeight));
-  if (h.biSize < sizeof h || bits_at > f->size() ||
-      (h.biCompression == BI_RGB && bits_at + bits_size > f->size()))
+  if (h.biSize < sizeof h || bits_at > size || (h.biCompression == BI_RGB && bits_at + bits_size > size))
     return hb::fail(ERROR_INVALID_DATA, nullptr);
   auto* info = reinterpret_cast<const BITMAPINFO*>(p);
   if (flags & LR_CREATEDIBSECTION) {
     void* bits = nullptr;
     HBITMAP bm = CreateDIBSection(nullptr, info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bm && bits) std::memcpy(bits, p + bits_at, std::min(bits_size, f->size() - bits_at));
+    if (bm && bits) std::memcpy(bits, p + bits_at, std::min(bits_size, size - bits_at));
     return bm;
   }
   HDC dc = GetDC(nullptr);
   HBITMAP bm = CreateDIBitmap(dc, &info->bmiHeader, CBM_INIT, p + bits_at, info, DIB_RGB_COLORS);
   if (dc) ReleaseDC(nullptr, dc);
   return bm;
+}
+
+HANDLE load_bitmap(HINSTANCE inst, LPCSTR name, UINT flags) {
+  auto f = hb::res::find_resource(inst, RT_BITMAP, name);
+  if (!f) return nullptr;
+  return bitmap_from_dib(f->data(), f->size(), flags);
+}
+
+// A .bmp file: the 14-byte file header, then what a resource holds.
+HANDLE load_bitmap_file(LPCSTR path, UINT flags) {
+  constexpr size_t kFileHeader = 14;
+  constexpr std::streamsize kLargest = 256 << 20;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return hb::fail(ERROR_FILE_NOT_FOUND, nullptr);
+  in.seekg(0, std::ios::end);
+  const std::streamsize size = in.tellg();
+  if (size < static_cast<std::streamsize>(kFileHeader) || size > kLargest)
+    return hb::fail(ERROR_INVALID_DATA, nullptr);
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size) || bytes[0] != 'B' || bytes[1] != 'M')
+    return hb::fail(ERROR_INVALID_DATA, nullptr);
+  return bitmap_from_dib(bytes.data() + kFileHeader, bytes.size() - kFileHeader, flags);
 }
 
 }  // namespace
@@ -133,8 +155,12 @@ int WINAPI LookupIconIdFromDirectory(PBYTE presbits, BOOL fIcon) {
 }
 
 HANDLE WINAPI LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad) {
-  if (!name || (fuLoad & LR_LOADFROMFILE) || type > IMAGE_CURSOR)
-    return hb::fail(ERROR_INVALID_PARAMETER, nullptr);
+  if (!name || type > IMAGE_CURSOR) return hb::fail(ERROR_INVALID_PARAMETER, nullptr);
+  if (fuLoad & LR_LOADFROMFILE) {
+    // Only bitmaps are read from files.
+    if (type != IMAGE_BITMAP || IS_INTRESOURCE(name)) return hb::fail(ERROR_INVALID_PARAMETER, nullptr);
+    return load_bitmap_file(name, fuLoad);
+  }
   bool shared_load = (fuLoad & LR_SHARED) != 0;
   auto key = std::make_tuple(hb::res::module_base(hInst), reinterpret_cast<uintptr_t>(name), type, cx, cy);
   if (shared_load && IS_INTRESOURCE(name)) {

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 
 #include <windows.h>
 
 class CUpdateParser;
+class archive_reader;
 
 // Sent to the queue's window: wParam 1 when checking or copying starts, 0
 // after every block written.
@@ -84,6 +86,7 @@ class file_task_queue {
   bool checked_ = false;
   bool copy_needed_ = false;
   void* system_queue_ = nullptr;
+  std::unique_ptr<archive_reader> reader_;
 };
 
 // The file-exists question's answer for this process: 0 until asked, then

@@ -5,6 +5,7 @@
 
 #include "update/core/error_list.h"
 #include "update/script/script_texts.h"
+#include "update/settings/run_state.h"
 
 CInstHost::CInstHost() {
   EnableAutomation();
@@ -151,7 +152,7 @@ HRESULT CInstHost::OnScriptError(IActiveScriptError* pscripterror) {
   SysFreeString(info.bstrDescription);
   SysFreeString(info.bstrHelpFile);
   SysFreeString(line_text);
-  add_error(text, false);
+  if (!current_run().corporate) report("%s", static_cast<LPCTSTR>(text));
   show_always(text, true);
   return S_OK;
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 class file_task_queue;
+class inst_system;
 struct update_application;
 class CUpdateParser;
 
@@ -103,6 +104,59 @@ class CInstHost : public CCmdTarget, public IActiveScriptSite, public IActiveScr
   void SetComponentHidden(LPCTSTR archive, BOOL hidden);
   long UpdateCode();
 
+  // Files and folders: the copy list goes to the host's file task queue.
+  void AddToCopyList(LPCTSTR file, LPCTSTR folder, LPCTSTR archive);
+  BOOL CheckCurrentFiles();
+  BOOL CopyFiles();
+  BOOL DeleteFile(LPCTSTR path);
+  void DeletePath(LPCTSTR path);
+  BOOL IsFileExist(LPCTSTR path);
+  BSTR GetDirectory(LPCTSTR path);
+  BSTR GetFileNameFromPath(LPCTSTR path);
+  BSTR PathTrimExtension(LPCTSTR path);
+  BSTR StringMakeLower(LPCTSTR text);
+  BSTR GetShortPath(LPCTSTR path);
+  BSTR GetFileVersion(LPCTSTR path);
+  BSTR GetFilePath(LPCTSTR text);
+  void TextFileAppend(LPCTSTR path, LPCTSTR text);
+
+  // Settings files named by the script.
+  long GetProfileInt(LPCTSTR file, LPCTSTR section, LPCTSTR key, long default_value);
+  BSTR GetProfileString(LPCTSTR file, LPCTSTR section, LPCTSTR key, LPCTSTR default_value);
+  void WriteProfileInt(LPCTSTR file, LPCTSTR section, LPCTSTR key, long value);
+  void WriteProfileString(LPCTSTR file, LPCTSTR section, LPCTSTR key, LPCTSTR value);
+  void DeleteProfileSection(LPCTSTR file, LPCTSTR section);
+
+  // The registry.
+  BOOL RegKeyExist(LPCTSTR key);
+  long RegGetValueDWord(LPCTSTR key, LPCTSTR name);
+  BSTR RegGetValueString(LPCTSTR key, LPCTSTR name);
+  BOOL RegSetValueDWord(LPCTSTR key, LPCTSTR name, long value);
+  BOOL RegSetValueString(LPCTSTR key, LPCTSTR name, LPCTSTR value);
+  BOOL RegSetValueBin(LPCTSTR key, LPCTSTR name, LPCTSTR bytes);
+  BOOL RegDeleteValue(LPCTSTR key, LPCTSTR name);
+  BOOL RegDeleteKey(LPCTSTR key);
+  BOOL RegEnumValues(LPCTSTR key, long index, VARIANT* name, VARIANT* type);
+  BOOL RegEnumKeys(LPCTSTR key, long index, VARIANT* name);
+
+  // Services, drivers and libraries.
+  BOOL SysPktdrvInstall();
+  BOOL SysPktdrvUninstall();
+  BOOL SysPktdrvPluginInstall(LPCTSTR file_name);
+  BOOL SysPktdrvPluginUninstall(LPCTSTR service_name);
+  BOOL SysTarnelInstall();
+  BOOL SysTarnelUninstall();
+  BOOL OleRegister(LPCTSTR path);
+  BOOL OleUnRegister(LPCTSTR path);
+  long CallDllFunction(LPCTSTR path, LPCTSTR function);
+
+  // The shell.
+  BOOL ShellExecute(LPCTSTR command_line);
+  BOOL ShellCreateIcon(LPCTSTR target, LPCTSTR group, LPCTSTR name, LPCTSTR fourth, long fifth);
+  BSTR ShellStartMenuFolder();
+  BSTR ShellStartMenuFolderForUser();
+  long GetWindowsVersion();
+
   // Windows and messages.
   long WinFindWindow(LPCTSTR class_name, LPCTSTR title);
   void WinPostMessage(long window, long message, long wparam, long lparam);
@@ -122,6 +176,8 @@ class CInstHost : public CCmdTarget, public IActiveScriptSite, public IActiveScr
   // A box that must reach the user even in an invisible run; in a corporate
   // run nobody can answer it, so it becomes a log line.
   void show_always(const char* text, bool critical = false);
+  // The system methods with this host's context as it stands now.
+  inst_system system_methods();
 
   std::string m_strInstallDir;
   IActiveScript* m_ptrAS = nullptr;

@@ -28,6 +28,11 @@ DISP_FUNCTION(CInstHost, "IsComponentHidden", IsComponentHidden, VT_BOOL, VTS_BS
 DISP_FUNCTION(CInstHost, "SetComponentHidden", SetComponentHidden, VT_EMPTY, VTS_BSTR VTS_BOOL)
 DISP_FUNCTION(CInstHost, "UpdateCode", UpdateCode, VT_I4, VTS_NONE)
 
+DISP_FUNCTION(CInstHost, "AddToCopyList", AddToCopyList, VT_EMPTY, VTS_BSTR VTS_BSTR VTS_BSTR)
+DISP_FUNCTION(CInstHost, "CheckCurrentFiles", CheckCurrentFiles, VT_BOOL, VTS_NONE)
+DISP_FUNCTION(CInstHost, "CopyFiles", CopyFiles, VT_BOOL, VTS_NONE)
+DISP_FUNCTION(CInstHost, "DeleteFile", DeleteFile, VT_BOOL, VTS_BSTR)
+
 DISP_FUNCTION(CInstHost, "WinFindWindow", WinFindWindow, VT_I4, VTS_BSTR VTS_BSTR)
 DISP_FUNCTION(CInstHost, "WinPostMessage", WinPostMessage, VT_EMPTY, VTS_I4 VTS_I4 VTS_I4 VTS_I4)
 DISP_FUNCTION(CInstHost, "MessageBox", ScriptMessageBox, VT_I4, VTS_BSTR VTS_I4)

@@ -7,7 +7,10 @@
 
 void CInstHost::show_always(const char* text, bool critical) {
   if (current_run().corporate) {
-    add_error(text, critical);
+    if (critical)
+      report_critical("%s", text);
+    else
+      report("%s", text);
     return;
   }
   AfxMessageBox(text, MB_OK);

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <string>
 
 #include <windows.h>
 #include <hb_testing.h>
@@ -93,6 +94,33 @@ TEST_F(ModuleImages, IconsAndCursorsLoad) {
   SetLastError(0);
   EXPECT_EQ(LoadIconA(module_, MAKEINTRESOURCEA(12345)), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+}
+
+TEST(FileImages, ABitmapFileIsReadAndOtherFilesAreRefused) {
+  // 4 x 2 at 24 bits: rows of 12 bytes.
+  std::string bmp = "BM";
+  const uint32_t file_and_info[] = {14 + 40 + 24, 0, 14 + 40, 40, 4, 2};
+  bmp.append(reinterpret_cast<const char*>(file_and_info), sizeof file_and_info);
+  const uint16_t planes_bits[] = {1, 24};
+  bmp.append(reinterpret_cast<const char*>(planes_bits), sizeof planes_bits);
+  bmp.append(24, '\0');
+  for (int i = 0; i < 24; ++i) bmp.push_back(static_cast<char>(i));
+  const std::string folder = hbtest::make_temp_dir("bmp");
+  hbtest::write_file(folder + "/small.bmp", bmp);
+  HBITMAP loaded = static_cast<HBITMAP>(
+      LoadImageA(nullptr, (folder + "/small.bmp").c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+  ASSERT_NE(loaded, nullptr);
+  BITMAP bm{};
+  ASSERT_TRUE(GetObjectA(loaded, sizeof bm, &bm));
+  EXPECT_EQ(bm.bmWidth, 4);
+  EXPECT_EQ(bm.bmHeight, 2);
+  DeleteObject(loaded);
+  hbtest::write_file(folder + "/short.bmp", bmp.substr(0, 60));
+  hbtest::write_file(folder + "/text.bmp", "not a picture at all, but long enough for a header");
+  for (const char* name : {"/missing.bmp", "/short.bmp", "/text.bmp"})
+    EXPECT_EQ(LoadImageA(nullptr, (folder + name).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr)
+        << name;
+  EXPECT_EQ(LoadImageA(nullptr, (folder + "/small.bmp").c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE), nullptr);
 }
 
 TEST_F(ModuleImages, Bitmaps) {

@@ -1,0 +1,200 @@
+// Opening, writing and closing the backup of a run.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <setupapi.h>
+#include <zlib.h>
+
+#include "update/files/backup_internal.h"
+#include "update/files/config_backup.h"
+#include "update/settings/engine_settings.h"
+#include "update/settings/run_state.h"
+
+namespace {
+
+constexpr const char* kCounterKey = "Software\\Quellor\\qupdate\\UpdateCounter";
+
+uint32_t now_seconds() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  const ULONGLONG ticks = ULONGLONG(now.dwHighDateTime) << 32 | now.dwLowDateTime;
+  return static_cast<uint32_t>(ticks / 10000000ULL - 11644473600ULL);
+}
+
+// The state exists, with its time, from the module's load on.
+const bool state_made = (the_backup(), true);
+
+bool write_all(HANDLE file, const void* data, size_t size) {
+  DWORD written = 0;
+  return WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
+}
+
+bool skip(HANDLE file, uint32_t bytes) {
+  return SetFilePointer(file, static_cast<LONG>(bytes), nullptr, FILE_CURRENT) != INVALID_SET_FILE_POINTER;
+}
+
+// Puts the file's position on the end marker the last close wrote (or after
+// the last whole record), so that a continued backup stays readable.
+void seek_to_end_marker(HANDLE file) {
+  SetFilePointer(file, 4, nullptr, FILE_BEGIN);
+  for (;;) {
+    const DWORD start = SetFilePointer(file, 0, nullptr, FILE_CURRENT);
+    uint32_t tag = 0, length = 0, exists = 0, size = 0, packed = 0;
+    bool whole = read_u32(file, &tag) && tag == 1 && read_u32(file, &length) &&
+                 length <= kBackupPathMax && skip(file, length) && read_u32(file, &exists) && exists <= 1;
+    if (whole && exists) whole = read_u32(file, &size) && (size == 0 || (read_u32(file, &packed) && skip(file, packed)));
+    const DWORD end = GetFileSize(file, nullptr);
+    if (!whole || SetFilePointer(file, 0, nullptr, FILE_CURRENT) > end) {
+      SetFilePointer(file, static_cast<LONG>(start), nullptr, FILE_BEGIN);
+      SetEndOfFile(file);
+      return;
+    }
+  }
+}
+
+HANDLE open_backup_file(const std::string& path, DWORD disposition) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  return file == INVALID_HANDLE_VALUE ? nullptr : file;
+}
+
+void write_counter_setting(int counter) {
+  char text[16];
+  snprintf(text, sizeof text, "%d", counter);
+  WritePrivateProfileStringA("UpdateCounter", "Counter", text, settings().settings_path.c_str());
+}
+
+UINT CALLBACK answer_one(PVOID, UINT, UINT_PTR, UINT_PTR) { return 1; }
+
+}  // namespace
+
+backup_state& the_backup() {
+  static backup_state state = [] {
+    backup_state s;
+    s.time = now_seconds();
+    return s;
+  }();
+  return state;
+}
+
+uint32_t backup_time() { return the_backup().time; }
+
+bool read_u32(HANDLE file, uint32_t* value) {
+  unsigned char bytes[4];
+  DWORD read = 0;
+  if (!ReadFile(file, bytes, 4, &read, nullptr) || read != 4) return false;
+  *value = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t(bytes[3]) << 24;
+  return true;
+}
+
+void put_u32(std::string& out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
+}
+
+bool backup_open() {
+  const int mode = current_run().mode;
+  if (mode == 3) return true;
+  backup_state& state = the_backup();
+  engine_settings& s = settings();
+  const bool existing = mode == 6 || mode == 8;
+  rotate_backups(s.download_dir, s.counter, s.backup_max_count);
+  if (!existing) write_counter_setting(++s.counter);
+  state.path = backup_file_path(s.download_dir, s.counter, ".bin");
+  HANDLE file = open_backup_file(state.path, existing ? OPEN_EXISTING : CREATE_ALWAYS);
+  bool fresh = !existing;
+  if (!file && mode == 8) {
+    file = open_backup_file(state.path, CREATE_ALWAYS);
+    fresh = true;
+  }
+  if (!file) return false;
+  if (fresh) {
+    std::string header;
+    put_u32(header, state.time);
+    write_all(file, header.data(), header.size());
+  } else if (mode == 8) {
+    seek_to_end_marker(file);
+  } else {
+    read_u32(file, &state.time);
+    HSPFILEQ queue = SetupOpenFileQueue();
+    state.system_queue = queue == INVALID_HANDLE_VALUE ? nullptr : queue;
+  }
+  state.file = file;
+  state.open = true;
+  return true;
+}
+
+bool backup_add(const char* path) {
+  backup_state& state = the_backup();
+  if (!state.open || !state.file || !path) return true;
+  const size_t length = strlen(path) + 1;
+  std::string record;
+  put_u32(record, 1);
+  put_u32(record, static_cast<uint32_t>(length));
+  record.append(path, length);
+  HANDLE source = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+  if (source == INVALID_HANDLE_VALUE) {
+    put_u32(record, 0);
+  } else {
+    DWORD high = 0;
+    const DWORD size = GetFileSize(source, &high);
+    std::vector<unsigned char> content(high ? 0 : size);
+    DWORD read = 0;
+    const bool whole = high == 0 && size != INVALID_FILE_SIZE &&
+                       (size == 0 || (ReadFile(source, content.data(), size, &read, nullptr) && read == size));
+    CloseHandle(source);
+    if (!whole) return false;
+    put_u32(record, 1);
+    put_u32(record, size);
+    if (size > 0) {
+      uLongf packed = compressBound(size);
+      const size_t at = record.size() + 4;
+      record.resize(at + packed);
+      if (compress2(reinterpret_cast<Bytef*>(&record[at]), &packed, content.data(), size, 1) != Z_OK)
+        return false;
+      record.resize(at + packed);
+      for (int i = 0; i < 4; ++i) record[at - 4 + i] = static_cast<char>(packed >> (8 * i) & 0xFF);
+    }
+  }
+  // A record is written whole or not at all.
+  const DWORD start = SetFilePointer(state.file, 0, nullptr, FILE_CURRENT);
+  if (write_all(state.file, record.data(), record.size())) return true;
+  SetFilePointer(state.file, static_cast<LONG>(start), nullptr, FILE_BEGIN);
+  SetEndOfFile(state.file);
+  return false;
+}
+
+bool backup_close() {
+  backup_state& state = the_backup();
+  if (!state.open) return true;
+  state.open = false;
+  if (state.file) {
+    std::string end;
+    put_u32(end, 0);
+    write_all(state.file, end.data(), end.size());
+    CloseHandle(state.file);
+    state.file = nullptr;
+  }
+  if (state.system_queue) {
+    // Nobody is asked anything while a backup is played back.
+    SetupCommitFileQueueA(nullptr, state.system_queue, answer_one, nullptr);
+    const INT found = SetupPromptReboot(state.system_queue, nullptr, TRUE);
+    if (found > 0 && (found & SPFILEQ_FILE_IN_USE)) current_run().restart_needed = true;
+    SetupCloseFileQueue(state.system_queue);
+    state.system_queue = nullptr;
+  }
+  if (current_run().mode == 6) {
+    engine_settings& s = settings();
+    s.counter = s.counter < 2 ? 0 : s.counter - 1;
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, kCounterKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                        nullptr) == ERROR_SUCCESS) {
+      const DWORD value = static_cast<DWORD>(s.counter);
+      RegSetValueExA(key, "Counter", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+      RegCloseKey(key);
+    }
+  }
+  return true;
+}
