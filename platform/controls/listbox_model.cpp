@@ -55,14 +55,18 @@ int insert(list_state& s, int at, LPARAM value, bool sorted) {
     }
     at = lo;
   }
-  if (st & LBS_OWNERDRAWVARIABLE) {
-    MEASUREITEMSTRUCT mi{ctl_type(s), ctl_id(s), static_cast<UINT>(at), 0, static_cast<UINT>(s.item_height), it.data};
-    send_owner_record(owner_of(s), WM_MEASUREITEM, mi);
-    it.height = static_cast<int>(mi.itemHeight);
-  }
+  const ULONG_PTR data = it.data;
+  if (st & LBS_OWNERDRAWVARIABLE) it.height = s.item_height;
   s.items.insert(s.items.begin() + at, std::move(it));
   if (s.cur >= at) ++s.cur;
   if (s.caret >= at && count(s) > 1) ++s.caret;
+  if (st & LBS_OWNERDRAWVARIABLE) {
+    // The item is in the list when its owner measures it, so that the owner
+    // can read its text and set its data.
+    MEASUREITEMSTRUCT mi{ctl_type(s), ctl_id(s), static_cast<UINT>(at), 0, static_cast<UINT>(s.item_height), data};
+    send_owner_record(owner_of(s), WM_MEASUREITEM, mi);
+    if (at < count(s)) s.items[at].height = static_cast<int>(mi.itemHeight);
+  }
   redraw(s);
   return at;
 }

@@ -165,6 +165,34 @@ TEST(ListBox, OwnerDrawVariableMeasuresEveryItem) {
   DestroyWindow(p);
 }
 
+// The item is in the list while its owner measures it: the owner reads its
+// text and gives it data there.
+TEST(ListBox, OwnerDrawVariableItemIsListedWhileMeasured) {
+  HWND p = make_parent();
+  recording().answer(WM_MEASUREITEM, [](HWND parent, UINT, WPARAM, LPARAM lparam, LRESULT* result) {
+    auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
+    HWND box = GetDlgItem(parent, static_cast<int>(mi->CtlID));
+    char text[32] = {};
+    if (SendMessageA(box, LB_GETTEXT, mi->itemID, reinterpret_cast<LPARAM>(text)) == LB_ERR) return false;
+    mi->itemHeight = 10 * static_cast<UINT>(strlen(text));
+    SendMessageA(box, LB_SETITEMDATA, mi->itemID, static_cast<LPARAM>(100 + strlen(text)));
+    *result = TRUE;
+    return true;
+  });
+  HWND lb = make_control(p, WC_LISTBOXA, "", LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS, 8, 10, 10, 150, 200);
+  for (const char* s : {"ab", "abcd"}) add(lb, s);
+  SendMessageA(lb, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("a"));
+  const struct {
+    int index;
+    LRESULT height, data;
+  } expected[] = {{0, 10, 101}, {1, 20, 102}, {2, 40, 104}};
+  for (const auto& e : expected) {
+    EXPECT_EQ(SendMessageA(lb, LB_GETITEMHEIGHT, e.index, 0), e.height) << e.index;
+    EXPECT_EQ(SendMessageA(lb, LB_GETITEMDATA, e.index, 0), e.data) << e.index;
+  }
+  DestroyWindow(p);
+}
+
 TEST(ListBox, ItemFromPointTopIndexAndScrolling) {
   HWND p = make_parent();
   HWND lb = make_control(p, WC_LISTBOXA, "", WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 5, 10, 10, 150, 100);
