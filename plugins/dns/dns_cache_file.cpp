@@ -2,6 +2,7 @@
 // records go back to the driver one request each.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "base/profiler.h"
@@ -12,7 +13,7 @@ namespace {
 
 constexpr uint32_t kVersion = 5;
 constexpr uint32_t kLastVersionWithoutRecords = 4;
-constexpr size_t kChunk = 64 * 1024;
+constexpr size_t kChunk = 1024 * 1024;
 
 // Reads the file in chunks; every read answers false once the file holds
 // fewer bytes than asked for, so that no field is used unread.
@@ -21,6 +22,11 @@ class chunk_reader {
   explicit chunk_reader(HANDLE file) : file(file), buffer(kChunk) {}
 
   bool read(void* out, size_t n) {
+    if (n <= filled - at) {  // the common case: a field inside the chunk
+      std::memcpy(out, buffer.data() + at, n);
+      at += n;
+      return true;
+    }
     auto* to = static_cast<unsigned char*>(out);
     while (n > 0) {
       if (at == filled && !fill()) return false;
@@ -68,31 +74,36 @@ class chunk_reader {
 // is kept and every later write skipped.
 class chunk_writer {
  public:
-  explicit chunk_writer(HANDLE file) : file(file) { buffer.reserve(kChunk); }
+  explicit chunk_writer(HANDLE file) : file(file), buffer(new unsigned char[kChunk]) {}
 
   void write(const void* data, size_t n) {
+    if (n <= kChunk - used) {  // the common case: room in the chunk
+      if (n) std::memcpy(buffer.get() + used, data, n);
+      used += n;
+      return;
+    }
     auto* from = static_cast<const unsigned char*>(data);
     while (ok && n > 0) {
-      size_t take = std::min(n, kChunk - buffer.size());
-      buffer.insert(buffer.end(), from, from + take);
-      from += take, n -= take;
-      if (buffer.size() == kChunk) flush();
+      size_t take = std::min(n, kChunk - used);
+      std::memcpy(buffer.get() + used, from, take);
+      used += take, from += take, n -= take;
+      if (used == kChunk) flush();
     }
   }
 
   bool flush() {
-    if (ok && !buffer.empty()) {
+    if (ok && used > 0) {
       DWORD written = 0;
-      ok = WriteFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &written, nullptr) &&
-           written == buffer.size();
-      buffer.clear();
+      ok = WriteFile(file, buffer.get(), static_cast<DWORD>(used), &written, nullptr) && written == used;
     }
+    used = 0;
     return ok;
   }
 
  private:
   HANDLE file;
-  std::vector<unsigned char> buffer;
+  std::unique_ptr<unsigned char[]> buffer;
+  size_t used = 0;
   bool ok = true;
 };
 
@@ -138,20 +149,25 @@ bool dns_record_cache::restore_from(HANDLE file) {
   settings.ExpireDays = clamped(expire_days, dns_cache_limits::max_expire_days);
   if (version <= kLastVersionWithoutRecords) return false;
   if (!in.read(&count, 4)) return true;
+  engine_service* service = driver();
   unsigned char record[dns_request::max_restored_record];
   for (uint32_t i = 0; i < count; ++i) {
-    double time = 0;
-    uint32_t length = 0;
-    if (!in.read(&time, 8) || !in.read(&length, 4)) break;
+    unsigned char head[12];  // the time and the length
+    if (!in.read(head, sizeof head)) break;
+    double time;
+    uint32_t length;
+    std::memcpy(&time, head, 8);
+    std::memcpy(&length, head + 8, 4);
     if (length > dns_request::max_restored_record) {
       trace_log::write(nullptr, "[dns] skip large record > 512");
       if (!in.skip(length)) break;
       continue;
     }
     if (!in.read(record, length)) break;
+    if (!service) continue;
     // The driver answers with the restored record during the request.
     restoring_time = time;
-    send(dns_request::restore_record, record, length);
+    service->send_record(dns_request::category, dns_request::restore_record, record, length, 0, 0, 0);
     restoring_time.reset();
   }
   return true;
