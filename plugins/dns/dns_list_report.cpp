@@ -91,10 +91,9 @@ bool CDnsList::on_start() {
 }
 
 void CDnsList::register_reports() {
-  engine_runtime* runtime = get_host_runtime();
-  reports = runtime ? static_cast<host_report_service*>(
-                          runtime->get_plugin(report_service_id, report_service_interface_id))
-                    : nullptr;
+  harbelt_core* host = get_host();
+  reports = host ? static_cast<host_report_service*>(host->get_plugin(report_service_id, report_service_interface_id))
+                 : nullptr;
   const std::string path = host_settings_path();
   const std::string key = guid_text(dnsstore_report_source_id);
   const std::string title = module_text(IDS_REPORT_TITLE);
