@@ -12,6 +12,7 @@
 #include "interfaces/dnsstore_plugin_ids.h"
 #include "interfaces/harbelt_ids.h"
 #include "plugin_fw/util/framework_paths.h"
+#include "plugin_fw/util/host_runtime.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ void CDnsList::get_display(HICON* icon_out, char* title, int size) {
 
 bool CDnsList::get_info(plugin_info_record* info) {
   if (!_IHarbeltPlugin::get_info(info)) return false;
-  if (info->mask & plugin_info_mask::second_flags) info->second_flags |= 1;
+  if (info->mask & plugin_info_mask::second_flags) info->second_flags = 1;
   return true;
 }
 

@@ -8,28 +8,22 @@
 
 #include <cstdint>
 
+#include "dns_record_cache.h"
 #include "string_list_ex.h"
 
 class CArchive;
 
-struct dns_settings : public serializable_object {
+// The cache's settings (the switches, limits, detection parameters and
+// exclusions the driver channel reads) and the plug-in's own.
+struct dns_settings : public dns_cache_settings, public serializable_object {
   dns_settings() = default;
   dns_settings(const dns_settings&) = delete;
   dns_settings& operator=(const dns_settings&) = delete;
   virtual ~dns_settings() = default;
 
-  uint8_t Enabled = 1;
-  int32_t MaxRecordsCount = 100;
-  int32_t ExpireDays = 7;
-  uint8_t CheckExpire = 1;
-  uint8_t CheckCount = 1;
   int32_t SortColumn = 0;
-  uint8_t BlockInvalidDns = 1;
   uint8_t NotifyInvalidDns = 1;
   uint8_t dns_data = 1;  // stored and loaded only
-  uint32_t dns_level = 4;
-  uint32_t dns_length = 10;
-  string_list_ex DnsExclusion{"DnsExclusion"};
 
   // The defaults; dns_data, dns_level and dns_length keep their values.
   void reset_defaults();
@@ -56,8 +50,8 @@ struct dns_settings : public serializable_object {
   void serialize(CArchive& archive);
 };
 
-constexpr int32_t kMaxRecordsLimit = 100000;
-constexpr int32_t kExpireDaysLimit = 100;
+constexpr int32_t kMaxRecordsLimit = dns_cache_limits::max_records;
+constexpr int32_t kExpireDaysLimit = dns_cache_limits::max_expire_days;
 
 // An exclusion that can stand as a line of the settings file and read back
 // the same: not empty, no blank or control byte, not beginning with "[" or

@@ -103,6 +103,12 @@ class module_fixture : public ::testing::Test {
   int add(new_record& r) {
     r.message.data = r.data.data();
     r.message.parsed = reinterpret_cast<const dns_parsed_record*>(r.parsed.data());
+    // The name form's host name pointer follows the record wherever it was
+    // moved to.
+    if (!r.message.address_form) {
+      const char* name = r.host.c_str();
+      std::memcpy(r.parsed.data() + sizeof(dns_parsed_record), &name, sizeof name);
+    }
     return send(plugin_command::dns_cache_message, &r.message);
   }
   std::string ini_value(const char* section, const char* key) {

@@ -130,7 +130,7 @@ TEST_F(DnsstoreModule, TheMenuSwitchStoresAndPushesWhenTheHostAllows) {
   uint32_t toggle = 4200;
   send(plugin_command::menu_command, &toggle);
   EXPECT_EQ(ini_value("DNS", "Enabled"), "no");
-  EXPECT_NE(host_calls().find("engine_service set_dns_cache 0"), std::string::npos) << host_calls();
+  EXPECT_NE(host_calls().find("engine_service dns_cache 0"), std::string::npos) << host_calls();
   host.settings_allowed = false;
   send(plugin_command::menu_command, &toggle);
   EXPECT_EQ(ini_value("DNS", "Enabled"), "no");
@@ -173,7 +173,7 @@ TEST_F(DnsstoreModule, MalformedRequestsAreReportedAndTheAnswerStoresTheChoice) 
       continue;
     }
     EXPECT_NE(calls.find(std::string("\"DNS Cache Report\" \"") + c.heading +
-                         "\" \"From\tIP:10.0.0.5, port:12345 To\tIP:192.168.1.1, port:53\" "
+                         "\" \"From\\tIP:10.0.0.5, port:12345\\nTo\\tIP:192.168.1.1, port:53\" "
                          "\"Malformed DNS request detected from: IP:10.0.0.5, port:12345 to: "
                          "IP:192.168.1.1, port:53\" icon yes kind 0"),
               std::string::npos)

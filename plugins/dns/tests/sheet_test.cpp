@@ -3,6 +3,7 @@
 // hidden on reopening, the sort column is kept, the General page holds the
 // limits to their ranges, the exclusion dialog refuses what cannot be a
 // line, and a picture of the General page.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,18 @@ std::vector<std::string> rows_of(HWND list) {
     rows.push_back(row);
   }
   return rows;
+}
+
+// A text as the host's journal writes data: hexadecimal bytes, its NUL
+// included.
+std::string hex(const std::string& text) {
+  std::string out;
+  char byte[3];
+  for (unsigned char c : text + std::string(1, '\0')) {
+    std::snprintf(byte, sizeof byte, "%02x", c);
+    out += byte;
+  }
+  return out;
 }
 
 int selected(HWND list) {
@@ -119,17 +132,17 @@ TEST_F(DnsstoreSheet, MarkedRecordsGoOnlyWhenTheSheetIsConfirmed) {
       EXPECT_EQ(count_of(host_calls(), "send_record 4 2 "), removals);
       EXPECT_FALSE(std::filesystem::exists(folder + "dns.log"));
     } else {
-      // "X.EXAMPLE" would be a name; the address's removal name is its
-      // reversed form.
+      // The marked address record goes by its reversed address.
       EXPECT_EQ(count_of(host_calls(), "send_record 4 2 "), removals + 1);
-      EXPECT_NE(host_calls().find("B.EXAMPLE"), std::string::npos);
+      EXPECT_NE(host_calls().find(hex("3.0.0.10.IN-ADDR.ARPA")), std::string::npos);
       EXPECT_TRUE(std::filesystem::exists(folder + "dns.log"));
     }
   }
-  const std::vector<std::string> once = {"3.0.0.10.in-addr.arpa | 10.0.0.3",  // sorted by the DNS column
+  // Sorted by the DNS column; the address record shows its names.
+  const std::vector<std::string> once = {"a.example | 192.168.1.2, 8.8.8.8", "b.example | 192.168.1.1",
+                                         "x.example);y.example | 10.0.0.3", "Total DNS Records: 3", "1",
                                          "a.example | 192.168.1.2, 8.8.8.8", "b.example | 192.168.1.1",
-                                         "Total DNS Records: 3", "1", "3.0.0.10.in-addr.arpa | 10.0.0.3",
-                                         "a.example | 192.168.1.2, 8.8.8.8", "Total DNS Records: 2"};
+                                         "Total DNS Records: 2"};
   std::vector<std::string> twice = once;
   twice.insert(twice.end(), once.begin(), once.end());
   EXPECT_EQ(seen, twice);
@@ -165,9 +178,9 @@ TEST_F(DnsstoreSheet, AddressRecordsShowTheirNamesAndTheIpSortIsKept) {
   });
   EXPECT_EQ(properties(), 1);
   EXPECT_TRUE(steps.all_done());
-  EXPECT_EQ(seen, (std::vector<std::string>{"3.0.0.10.in-addr.arpa | 10.0.0.3", "b.example | 192.168.1.1",
+  EXPECT_EQ(seen, (std::vector<std::string>{"x.example);y.example | 10.0.0.3", "b.example | 192.168.1.1",
                                             "a.example | 192.168.1.2, 8.8.8.8", "Total DNS Records: 0",
-                                            "remove all off", "3.0.0.10.in-addr.arpa | 10.0.0.3"}));
+                                            "remove all off", "x.example);y.example | 10.0.0.3"}));
   ASSERT_EQ(send(plugin_command::store_ini_settings, ini.data()), 1);
   EXPECT_EQ(ini_value("DNS", "SortColumn"), "1");
 }
@@ -184,6 +197,7 @@ TEST_F(DnsstoreSheet, TheGeneralPageHoldsTheLimitsToTheirRanges) {
                {"4294967295", "101", "100000", "100"},
                {"many", "", "0", "0"},
                {" 12 ", "7", "12", "7"}};
+  const size_t pushes = count_of(host_calls(), "engine_service send_record 4 12 13 ");
   for (const auto& c : cases) {
     std::vector<bool> enabled;
     dialog_steps steps({{"DNS Cache Properties", [&](HWND sheet) {
@@ -205,7 +219,7 @@ TEST_F(DnsstoreSheet, TheGeneralPageHoldsTheLimitsToTheirRanges) {
   }
   // Every OK pushed the settings and stored them in the host's
   // configuration.
-  EXPECT_EQ(count_of(host_calls(), "engine_service send_record 4 12 13 "), 4u);
+  EXPECT_EQ(count_of(host_calls(), "engine_service send_record 4 12 13 "), pushes + 4);
 }
 
 TEST_F(DnsstoreSheet, TheExclusionDialogTakesOnlySitesThatCanBeLines) {
