@@ -39,6 +39,7 @@ struct dns_parsed_record {
   uint32_t address = 0;  // the address form's address
 
   const unsigned char* tail() const { return reinterpret_cast<const unsigned char*>(this) + sizeof *this; }
+  unsigned char* tail() { return reinterpret_cast<unsigned char*>(this) + sizeof *this; }
   const char* host_name() const { return *reinterpret_cast<const char* const*>(tail()); }
   const uint32_t* addresses() const { return reinterpret_cast<const uint32_t*>(tail() + sizeof(const char*)); }
   const char* names() const { return reinterpret_cast<const char*>(tail()); }
