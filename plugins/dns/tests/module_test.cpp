@@ -15,6 +15,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using dnstest::host_calls;
 using hbtest::dialog_steps;
 
@@ -179,6 +180,27 @@ TEST_F(DnsstoreModule, MalformedRequestsAreReportedAndTheAnswerStoresTheChoice) 
               std::string::npos)
         << calls;
   }
+  // With the cache switched off nothing is shown.
+  std::ofstream(folder + "host.ini") << "[DNS]\nEnabled=0\n";
+  ASSERT_EQ(send(plugin_command::load_ini_settings, ini.data()), 1);
+  host.reports.has_report = false;
+  auto off = malformed(7, 4);
+  EXPECT_EQ(send(plugin_command::host_event, off.data()), 0);
+  EXPECT_FALSE(host.reports.has_report);
+  std::ofstream(folder + "host.ini") << "[DNS]\nEnabled=1\n";
+  ASSERT_EQ(send(plugin_command::load_ini_settings, ini.data()), 1);
+
+  // The start named the reports' source in the host's settings file
+  // beside this program.
+  char program[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, program, sizeof program);
+  const std::string host_ini = (fs::path(program).parent_path() / "harbelt.ini").string();
+  const char* key = "{7A3E5C41-2D4B-4E61-8F07-3C951A6E42D8}";
+  char title[64] = {};
+  GetPrivateProfileStringA("EventReportFrom", key, "", title, sizeof title, host_ini.c_str());
+  EXPECT_STREQ(title, "DNS Cache Report");
+  WritePrivateProfileStringA("EventReportFrom", key, nullptr, host_ini.c_str());
+
   // The user's "do not alert again": the choice is stored, and no further
   // report comes.
   report_answer_record answer;
