@@ -9,6 +9,7 @@
 #include "hb_dialog_steps.h"
 #include "interfaces/dnsstore_plugin_ids.h"
 #include "interfaces/harbelt_ids.h"
+#include "interfaces/plugin_embedding.h"
 #include "interfaces/report_record.h"
 #include "interfaces/unit_test.h"
 #include "plugin_fw/storage/rule_storage_mem.h"
@@ -136,8 +137,23 @@ TEST_F(DnsstoreModule, TheMenuSwitchStoresAndPushesWhenTheHostAllows) {
   send(plugin_command::menu_command, &toggle);
   EXPECT_EQ(ini_value("DNS", "Enabled"), "no");
   host.settings_allowed = true;
+  // The node's menu: "DNS" with the switch, checked while the cache is on,
+  // and the properties item.
+  const auto switch_state = [&] {
+    auto* tree = static_cast<harbelt_plugin_tree*>(plugin->query_interface(IID_harbelt_plugin_tree));
+    plugin_item_info info;
+    info.mask = item_info_mask::menu;
+    tree->get_item_info(tree->get_root(), &info);
+    const UINT state = GetMenuState(info.menu, 4200, MF_BYCOMMAND);
+    char text[64] = {};
+    GetMenuStringA(info.menu, 4201, text, sizeof text, MF_BYCOMMAND);
+    DestroyMenu(info.menu);
+    return std::string(text) + ((state & MF_CHECKED) ? " on" : " off");
+  };
+  EXPECT_EQ(switch_state(), "&Properties... off");
   send(plugin_command::menu_command, &toggle);
   EXPECT_EQ(ini_value("DNS", "Enabled"), "yes");
+  EXPECT_EQ(switch_state(), "&Properties... on");
 }
 
 // A host event of the driver: category 1, code 3, the two ends, the
