@@ -4,6 +4,7 @@
 // limits to their ranges, the exclusion dialog refuses what cannot be a
 // line, and a picture of the General page.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,57 @@ TEST_F(DnsstoreSheet, TheExclusionDialogTakesOnlySitesThatCanBeLines) {
     for (const char* line = block.data(); *line; line += std::strlen(line) + 1) listed.emplace_back(line);
   }
   EXPECT_EQ(listed, (std::vector<std::string>{"2", "2", "good.example", "other.example"}));
+}
+
+// Run inside a copy of this program named "vul.exe" (the test below): the
+// "Miscellaneous" page shows only the exclusion group, at the records
+// group's place.
+TEST_F(DnsstoreSheet, UnderVulTheMiscPageShowsOnlyTheExclusionGroup) {
+  char program[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, program, sizeof program);
+  if (!std::strstr(program, "vul.exe")) GTEST_SKIP() << "runs in the program named vul.exe";
+  load();
+  std::vector<std::string> seen;
+  dialog_steps steps({{"DNS Cache Properties", [&](HWND sheet) {
+                         SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
+                         HWND page = page_of(sheet);
+                         for (int id : {65001, 65002, 65006, 1004, 8005, 65003, 65004, 65007, 1003, 8004})
+                           seen.push_back(IsWindowVisible(GetDlgItem(page, id)) ? "shown" : "hidden");
+                         RECT group{}, button{};
+                         GetWindowRect(GetDlgItem(page, 65003), &group);
+                         GetWindowRect(GetDlgItem(page, 1003), &button);
+                         MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&group), 2);
+                         MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&button), 2);
+                         // The template's places in its dialog units: the records
+                         // group's top, and the button's place within its group.
+                         RECT records_top{0, 7, 0, 7}, places{0, 55, 0, 70};
+                         MapDialogRect(page, &records_top);
+                         MapDialogRect(page, &places);
+                         seen.push_back(std::to_string(group.top - records_top.top) + " " +
+                                        std::to_string(button.top - group.top - (places.bottom - places.top)));
+                         PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+                       }}});
+  EXPECT_EQ(properties(), 1);
+  EXPECT_TRUE(steps.all_done());
+  EXPECT_EQ(seen, (std::vector<std::string>{"hidden", "hidden", "hidden", "hidden", "hidden", "shown", "shown",
+                                            "shown", "shown", "shown",
+                                            "0 0"}));
+}
+
+TEST(DnsstoreSheetUnderVul, TheProgramNamedVulRunsThePageTest) {
+  char program[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, program, sizeof program);
+  if (std::strstr(program, "vul.exe")) GTEST_SKIP() << "this is the copy";
+  const std::filesystem::path copy = std::filesystem::path(program).parent_path() / "vul.exe";
+  std::filesystem::remove(copy);
+  std::filesystem::create_hard_link(program, copy);
+  const hbtest::program_result run = hbtest::run_program(
+      {copy.string(), "--gtest_filter=DnsstoreSheet.UnderVulTheMiscPageShowsOnlyTheExclusionGroup"},
+      hbtest::this_environment());
+  std::filesystem::remove(copy);
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("SKIPPED"), std::string::npos) << run.output;
 }
 
 TEST_F(DnsstoreSheet, PictureOfTheGeneralPage) {
