@@ -72,7 +72,7 @@ void dns_record_cache::on_dns_message(const dns_cache_message* message) {
 void dns_record_cache::on_cannot_cache(const dns_cache_message& message) {
   if (!message.data || message.length < dns_cannot_cache_data::size) return;
   uint32_t address = read_u32(message.data + dns_cannot_cache_data::address);
-  if (address_excluded(address)) return;
+  if (address_excluded(__builtin_bswap32(address))) return;
   char ip[16];
   std::snprintf(ip, sizeof ip, "%d.%d.%d.%d", address & 0xFF, address >> 8 & 0xFF, address >> 16 & 0xFF, address >> 24);
   log_event(3, "---", ip, message.header->time_low, message.header->time_high);
