@@ -1,5 +1,9 @@
 // IP Helper ("iphlpapi.dll") as the system calls it: the list of network
-// adapters with their IPv4 addresses. The list comes from the host's IPv4
+// adapters with their IPv4 addresses, and the machine's network parameters
+// (GetNetworkParams: host name, DNS domain and servers from the resolver's
+// settings, "resolv.conf" in the machine root when it holds one, else the
+// host's "/etc/resolv.conf": the "domain" line, else the first name of the
+// "search" line; the "nameserver" lines). The list comes from the host's IPv4
 // interfaces (the loopback last) or, when the machine root holds one, from
 // the file "adapters.lst" there, which tests write: one adapter a line,
 //   name|description|address bytes (hex, "-" between)|ip/mask ip/mask ...|gateway
@@ -57,3 +61,28 @@ typedef struct _IP_ADAPTER_INFO {
 // needed when it is too small (or NULL); ERROR_NO_DATA without adapters;
 // ERROR_INVALID_PARAMETER without pOutBufLen.
 WINBASEAPI DWORD WINAPI GetAdaptersInfo(PIP_ADAPTER_INFO pAdapterInfo, PULONG pOutBufLen);
+
+#define MAX_HOSTNAME_LEN 128
+#define MAX_DOMAIN_NAME_LEN 128
+#define MAX_SCOPE_ID_LEN 256
+
+#define BROADCAST_NODETYPE 1
+#define HYBRID_NODETYPE 8
+
+typedef struct {
+  char HostName[MAX_HOSTNAME_LEN + 4];
+  char DomainName[MAX_DOMAIN_NAME_LEN + 4];
+  PIP_ADDR_STRING CurrentDnsServer;
+  IP_ADDR_STRING DnsServerList;
+  UINT NodeType;
+  char ScopeId[MAX_SCOPE_ID_LEN + 4];
+  UINT EnableRouting;
+  UINT EnableProxy;
+  UINT EnableDns;
+} FIXED_INFO, *PFIXED_INFO;
+
+// Fills pFixedInfo, the further DNS servers right after it in the caller's
+// buffer. ERROR_BUFFER_OVERFLOW with *pOutBufLen set to the size needed
+// when it is too small (or NULL); ERROR_INVALID_PARAMETER without
+// pOutBufLen.
+WINBASEAPI DWORD WINAPI GetNetworkParams(PFIXED_INFO pFixedInfo, PULONG pOutBufLen);

@@ -52,3 +52,7 @@ HB_EXPORT void engine_bind_host(harbelt_core* host) {
 HB_EXPORT void engine_bind_event_list(engine_event_list_fn list, void* context) {
   runtime().bind_event_list(list, context);
 }
+
+HB_EXPORT void engine_set_excluded_addresses(const uint32_t* addresses, size_t count) {
+  runtime().set_excluded(addresses, count);
+}

@@ -74,9 +74,9 @@ int32_t host_runtime::query(int code, const void* input, uint32_t input_size, vo
 
 intptr_t host_runtime::command(int code, void* data) {
   record(format("command %d %s", code, data ? "data" : "null"));
-  if (code != runtime_command::add_event || !data) return 0;
+  if ((code != runtime_command::add_event && code != runtime_command::add_dns_event) || !data) return 0;
   std::lock_guard held(event_list_lock);
-  if (event_list) event_list(event_list_context, data);
+  if (event_list) event_list(event_list_context, code, data);
   return 0;
 }
 
@@ -88,9 +88,14 @@ HINSTANCE host_runtime::text_library() {
 }
 
 int host_runtime::is_address_excluded(uint32_t address) {
-  record(format("is_address_excluded %u.%u.%u.%u -> 0", address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF,
-                address & 0xFF));
-  return 0;
+  int found = 0;
+  {
+    std::lock_guard held(excluded_lock);
+    for (uint32_t a : excluded) found = found || a == address;
+  }
+  record(format("is_address_excluded %u.%u.%u.%u -> %d", address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF,
+                address & 0xFF, found));
+  return found;
 }
 
 HWND host_runtime::main_window() {

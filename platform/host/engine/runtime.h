@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "interfaces/engine_runtime.h"
 #include "engine_binding.h"
@@ -23,7 +24,7 @@ class host_runtime final : public engine_runtime {
   int32_t query(int code, const void* input, uint32_t input_size, void* output,
                 uint32_t output_size) override;
   intptr_t reserved4() override { return unused(4); }
-  // No address is excluded here.
+  // Only the addresses the host named are excluded.
   int is_address_excluded(uint32_t address) override;
   // The host's main window, asked of the host (its query 21).
   HWND main_window() override;
@@ -35,6 +36,10 @@ class host_runtime final : public engine_runtime {
   HINSTANCE text_library() override;
 
   void bind(harbelt_core* services) { host.store(services); }
+  void set_excluded(const uint32_t* addresses, size_t count) {
+    std::lock_guard held(excluded_lock);
+    excluded.assign(addresses, addresses + count);
+  }
   void bind_event_list(engine_event_list_fn list, void* context) {
     std::lock_guard held(event_list_lock);
     event_list = list;
@@ -48,6 +53,8 @@ class host_runtime final : public engine_runtime {
   std::mutex event_list_lock;
   engine_event_list_fn event_list = nullptr;
   void* event_list_context = nullptr;
+  std::mutex excluded_lock;
+  std::vector<uint32_t> excluded;
   std::once_flag text_library_loaded;
   HINSTANCE text_module = nullptr;
 };

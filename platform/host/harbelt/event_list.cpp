@@ -5,6 +5,7 @@
 
 #include "engine_binding.h"
 #include "host_record.h"
+#include "interfaces/engine_runtime.h"
 #include "interfaces/event_info.h"
 
 namespace {
@@ -20,11 +21,21 @@ std::string text_of(IEventInfo* info, UINT column) {
   return text ? text : "";
 }
 
-void take_event(void* context, void* data) {
+// The DNS cache's event columns.
+constexpr UINT kDomainName = 477;
+constexpr UINT kEvent = 465;
+constexpr UINT kIp = 470;
+
+void take_event(void* context, int code, void* data) {
   auto* host = static_cast<host_services*>(context);
   const auto* container = static_cast<const event_container_layout*>(data);
   if (!host || !container || !container->info) return;
   IEventInfo* info = container->info;
+  if (code == runtime_command::add_dns_event) {
+    hb::host::record_call("dns-event " + text_of(info, kDomainName) + " | " + text_of(info, kEvent) + " | " +
+                          text_of(info, kIp));
+    return;
+  }
   const std::string name = text_of(info, kFileName);
   hb::host::record_call("event " + text_of(info, kSender) + " | " + name + " | " + text_of(info, kAction) + " -> " +
                         host->rules.renamed_name(name));

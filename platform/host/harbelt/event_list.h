@@ -1,6 +1,8 @@
 // The host's event list: the event record a plug-in hands over with the
 // engine runtime's command 28, journaled as one row ("event <sender> |
-// <file name> | <action> -> <the name the host gave the file>").
+// <file name> | <action> -> <the name the host gave the file>"), and the
+// DNS cache's record of command 15 ("dns-event <domain name> | <event> |
+// <IP>").
 #pragma once
 
 #include <windows.h>

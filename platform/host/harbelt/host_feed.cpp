@@ -11,6 +11,7 @@
 #include "interfaces/report_record.h"
 #include "host_feed_ac.h"
 #include "host_feed_ads.h"
+#include "host_feed_dns.h"
 #include "host_feed_sizes.h"
 #include "host_record.h"
 #include "plugin_announce.h"
@@ -112,6 +113,7 @@ void host_feed::run(const std::string& line) {
   std::string verb, first, second;
   words >> verb;
   if (events.run(verb, words, line)) return;
+  if ((verb == "dns" || verb == "driver-start") && run_dns_line(host, plugins, verb, words)) return;
   words >> first >> second;
   if (verb == "deny-changes" && (first == "on" || first == "off")) {
     host.settings_allowed = first == "off";

@@ -19,7 +19,8 @@
 // A plug-in is named by its file name, its short name or its title (any
 // case). Empty lines and lines beginning with '#' are skipped.
 //
-// The web lines: host_feed_sizes.h ("web-size").
+// The web lines: host_feed_sizes.h ("web-size"); the DNS lines and
+// "driver-start": host_feed_dns.h.
 #pragma once
 
 #include <string>

@@ -46,7 +46,20 @@ std::string guid_string(const GUID& id) {
 
 }  // namespace hb::host
 
-host_services::host_services(const std::string& config_folder) : config(folder_or_root(config_folder)) {}
+host_services::host_services(const std::string& config_folder) : config(folder_or_root(config_folder)) {
+  rules.dns_requests = [this](int code, const void* data, uint32_t length) { dns_driver.request(code, data, length); };
+}
+
+void host_services::deliver_dns(const dns_cache_message& message) {
+  // A copy: a plug-in may load or unload another while it handles this.
+  std::vector<harbelt_plugin*> receivers;
+  for (auto& [key, plugin] : plugins) receivers.push_back(plugin);
+  for (harbelt_plugin* plugin : receivers) {
+    const int result = plugin->command(plugin_command_set, plugin_command::dns_cache_message,
+                                       const_cast<dns_cache_message*>(&message), 0);
+    if (result != 0) hb::host::record_call("dns message " + std::to_string(message.type) + " -> " + std::to_string(result));
+  }
+}
 
 void alert_service::show_alert(const void* record) {
   if (!record) return;

@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include "assistant_queue.h"
+#include "dns_driver.h"
 #include "host_config.h"
 #include "interfaces/harbelt_core.h"
 #include "interfaces/harbelt_plugin.h"
@@ -73,6 +74,11 @@ class host_services : public harbelt_core {
   // The requests the web filter holds and the questions about them.
   request_register requests;
   assistant_queue assistants{main_window};
+  // The driver's DNS cache: its messages go to every registered plug-in as
+  // command 39, each delivery journaled; the rule service hands it the
+  // plug-ins' requests.
+  dns_driver_double dns_driver{[this](const dns_cache_message& message) { deliver_dns(message); }};
+  void deliver_dns(const dns_cache_message& message);
 
  private:
   struct registration {

@@ -9,6 +9,7 @@
 //           [--cycle-logs] [--time "YYYY-MM-DD HH:MM:SS"] [--wait-signal]
 //           [--plugin FILE.hfp]... [--no-settings] [--user-token] [--feed FILE]
 //           [--default-config FILE] [--corporate VERSION,ADDRESS,PORT]
+//           [--excluded ADDRESS[,ADDRESS...]]
 //   harbelt --watch [--count N]
 //   harbelt /service
 //   harbelt --help
@@ -27,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,8 @@ const char kHelp[] =
     "  --corporate VERSION,ADDRESS,PORT  the corporate update server in\n"
     "              machine.conf beside engine.dll (written when missing or\n"
     "              given; default 0,127.0.0.1,802)\n"
+    "  --excluded ADDRESS[,ADDRESS...]  the IPv4 addresses the engine's\n"
+    "              address test answers as excluded\n"
     "  /service    run as the firewall service: headless until stopped,\n"
     "              tracing each change of hb_gina_event in harbelt.log\n"
     "  -h, --help  this text\n"
@@ -128,7 +132,20 @@ struct options {
   std::string default_config;
   bool corporate_given = false;
   corporate_settings corporate;
+  std::vector<uint32_t> excluded;  // first byte highest
 };
+
+// "a.b.c.d,..." as addresses with the first byte highest; false when one
+// is no address.
+bool parse_excluded(const char* text, std::vector<uint32_t>& out) {
+  std::istringstream in(text);
+  for (std::string item; std::getline(in, item, ',');) {
+    uint32_t address = 0;
+    if (!dns_parse_address(item, address)) return false;
+    out.push_back(__builtin_bswap32(address));
+  }
+  return !out.empty();
+}
 
 // A local time "YYYY-MM-DD HH:MM:SS" as the database's date number, else
 // the reason it is not one.
@@ -219,6 +236,11 @@ bool parse(int argc, char** argv, options& out, std::string& error) {
       }
       if (!parse_corporate(argv[++i], out.corporate, error)) return false;
       out.corporate_given = true;
+    } else if (arg == "--excluded") {
+      if (i + 1 >= argc || !parse_excluded(argv[++i], out.excluded)) {
+        error = "--excluded needs IPv4 addresses separated by commas";
+        return false;
+      }
     } else if (arg == "--no-settings") {
       out.no_settings = true;
     } else if (arg == "--user-token") {
@@ -429,12 +451,16 @@ std::string error_text(DWORD code) {
 // it in the process; it serves the host's services through its runtime.
 class engine_library {
  public:
-  explicit engine_library(host_services* services) {
+  engine_library(host_services* services, const std::vector<uint32_t>& excluded) {
     module = LoadLibraryA(engine_module_name);
     if (module) bind = reinterpret_cast<engine_bind_host_fn>(
                     reinterpret_cast<void (*)()>(GetProcAddress(module, engine_bind_host_export)));
     if (bind) bind(services);
     bind_event_list(module, services);
+    auto set_excluded = module ? reinterpret_cast<engine_set_excluded_addresses_fn>(reinterpret_cast<void (*)()>(
+                                     GetProcAddress(module, engine_set_excluded_addresses_export)))
+                               : nullptr;
+    if (set_excluded) set_excluded(excluded.data(), excluded.size());
   }
   ~engine_library() {
     bind_event_list(module, nullptr);
@@ -561,7 +587,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "harbelt: %s\n", error.c_str());
     return 2;
   }
-  engine_library engine_dll(&host);
+  engine_library engine_dll(&host, opts.excluded);
   if (engine_dll.loaded())
     say("loaded engine.dll");
   else

@@ -9,6 +9,7 @@
 
 #include "call_log.h"
 #include "host_record.h"
+#include "interfaces/dns_cache.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ int rule_service::send_record(int category, int code, const void* data, uint32_t
   hb::host::record_call("engine_service send_record " + std::to_string(category) + " " +
                         std::to_string(code) + " " + std::to_string(length) + " " +
                         bytes_text(data, length));
+  if (category == dns_request::category && dns_requests) dns_requests(code, data, length);
   return 1;
 }
 

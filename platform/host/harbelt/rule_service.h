@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -21,6 +22,9 @@ class rule_service : public engine_service {
   // The name the host gives an attachment file: the pushed suffix appended
   // when renaming is on and the name's extension is in the pushed list.
   std::string renamed_name(const std::string& name);
+  // Where the DNS driver's requests (category 4) go after the journal; the
+  // driver may answer during the call.
+  std::function<void(int code, const void* data, uint32_t length)> dns_requests;
 
  private:
   // The requests answered so far: a second answer to one is marked.

@@ -5,7 +5,11 @@
 #include <afxtempl.h>
 #include <afxwin.h>
 
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -24,7 +28,66 @@ class CNotCreatable : public CObject {
 };
 IMPLEMENT_DYNAMIC(CNotCreatable, CObject)
 
+// The program's allocations that are still live, counted through the
+// replaceable allocation functions, every form of them taking and giving
+// back through malloc and free (the library's own allocations come here
+// too).
+std::atomic<long> live_allocations{0};
+
 namespace {
+
+void* allocate(size_t size, size_t alignment) {
+  void* p = nullptr;
+  if (alignment <= alignof(std::max_align_t))
+    p = std::malloc(size ? size : 1);
+  else if (posix_memalign(&p, alignment, size ? size : 1) != 0)
+    p = nullptr;
+  if (p) ++live_allocations;
+  return p;
+}
+
+void* allocate_or_throw(size_t size, size_t alignment) {
+  void* p = allocate(size, alignment);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+void release(void* p) {
+  if (!p) return;
+  --live_allocations;
+  std::free(p);
+}
+
+}  // namespace
+
+void* operator new(size_t size) { return allocate_or_throw(size, 0); }
+void* operator new[](size_t size) { return allocate_or_throw(size, 0); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return allocate(size, 0); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return allocate(size, 0); }
+void* operator new(size_t size, std::align_val_t a) { return allocate_or_throw(size, static_cast<size_t>(a)); }
+void* operator new[](size_t size, std::align_val_t a) { return allocate_or_throw(size, static_cast<size_t>(a)); }
+void* operator new(size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+  return allocate(size, static_cast<size_t>(a));
+}
+void* operator new[](size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+  return allocate(size, static_cast<size_t>(a));
+}
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, size_t) noexcept { release(p); }
+void operator delete[](void* p, size_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, size_t, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+
+namespace {
+
+long heap_in_use() { return live_allocations.load(); }
 
 // One operation applied to an array of numbers and the contents after it.
 struct array_step {
@@ -147,6 +210,92 @@ TEST(Collections, PointerMap) {
   EXPECT_EQ(map.GetCount(), 2);
   map.RemoveAll();
   EXPECT_TRUE(map.IsEmpty());
+}
+
+// One operation on a list of numbers (stored as pointers) and the contents
+// after it, head to tail.
+struct list_step {
+  const char* what;
+  std::function<void(CPtrList&)> act;
+  std::vector<uintptr_t> expected;
+};
+
+std::vector<uintptr_t> list_contents(const CPtrList& l) {
+  std::vector<uintptr_t> forward, backward;
+  for (POSITION p = l.GetHeadPosition(); p;) forward.push_back(reinterpret_cast<uintptr_t>(l.GetNext(p)));
+  for (POSITION p = l.GetTailPosition(); p;) backward.insert(backward.begin(), reinterpret_cast<uintptr_t>(l.GetPrev(p)));
+  EXPECT_EQ(forward, backward) << "both links agree";
+  EXPECT_EQ(static_cast<size_t>(l.GetCount()), forward.size());
+  return forward;
+}
+
+void* item(uintptr_t n) { return reinterpret_cast<void*>(n); }
+
+// The position of the first node holding n.
+POSITION find(CPtrList& l, uintptr_t n) {
+  for (POSITION p = l.GetHeadPosition(); p;) {
+    POSITION at = p;
+    if (l.GetNext(p) == item(n)) return at;
+  }
+  return nullptr;
+}
+
+TEST(Collections, PointerListOperations) {
+  const list_step steps[] = {
+      {"empty", [](CPtrList& l) { EXPECT_TRUE(l.IsEmpty()); EXPECT_EQ(l.GetHeadPosition(), nullptr); }, {}},
+      {"add tail", [](CPtrList& l) { l.AddTail(item(2)); l.AddTail(item(3)); }, {2, 3}},
+      {"add head", [](CPtrList& l) { EXPECT_EQ(l.GetAt(l.AddHead(item(1))), item(1)); }, {1, 2, 3}},
+      {"remove middle", [](CPtrList& l) { l.RemoveAt(find(l, 2)); }, {1, 3}},
+      {"remove head", [](CPtrList& l) { l.RemoveAt(l.GetHeadPosition()); }, {3}},
+      {"refill", [](CPtrList& l) { for (uintptr_t n = 4; n <= 8; ++n) l.AddTail(item(n)); }, {3, 4, 5, 6, 7, 8}},
+      {"remove tail", [](CPtrList& l) { EXPECT_EQ(l.RemoveTail(), item(8)); }, {3, 4, 5, 6, 7}},
+      {"remove head element", [](CPtrList& l) { EXPECT_EQ(l.RemoveHead(), item(3)); }, {4, 5, 6, 7}},
+      {"move to head", [](CPtrList& l) { POSITION p = find(l, 6); l.RemoveAt(p); l.AddHead(item(6)); }, {6, 4, 5, 7}},
+      {"set at", [](CPtrList& l) { l.SetAt(l.GetTailPosition(), item(9)); }, {6, 4, 5, 9}},
+      {"head and tail", [](CPtrList& l) { EXPECT_EQ(l.GetHead(), item(6)); EXPECT_EQ(l.GetTail(), item(9)); }, {6, 4, 5, 9}},
+      {"remove the last one", [](CPtrList& l) { l.RemoveAt(find(l, 9)); }, {6, 4, 5}},
+      {"remove all", [](CPtrList& l) { l.RemoveAll(); }, {}},
+      {"reuse", [](CPtrList& l) { l.AddHead(item(1)); }, {1}},
+  };
+  // A block of two nodes makes every step cross block boundaries.
+  CPtrList list(2);
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act(list);
+    EXPECT_EQ(list_contents(list), step.expected);
+  }
+}
+
+// Nodes come from blocks: emptied lists give every block back, so a list
+// filled and emptied again leaves the heap as it found it.
+TEST(Collections, PointerListGivesItsBlocksBack) {
+  for (INT_PTR block : {INT_PTR{1}, INT_PTR{10}, INT_PTR{0}}) {
+    SCOPED_TRACE(block);
+    long before = heap_in_use();
+    {
+      CPtrList list(block);
+      for (uintptr_t n = 1; n <= 25; ++n) list.AddTail(item(n));
+      while (!list.IsEmpty()) list.RemoveAt(list.GetHeadPosition());
+      EXPECT_EQ(heap_in_use(), before);
+      for (uintptr_t n = 1; n <= 25; ++n) list.AddHead(item(n));
+    }
+    EXPECT_EQ(heap_in_use(), before);
+  }
+}
+
+TEST(Collections, TypedPointerList) {
+  CTypedPtrList<CPtrList, CString*> list(10);
+  CString a("a"), b("b"), c("c");
+  list.AddTail(&b);
+  list.AddHead(&a);
+  list.AddTail(&c);
+  std::vector<std::string> seen;
+  for (POSITION p = list.GetHeadPosition(); p;) seen.push_back(std::string(*list.GetNext(p)));
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(list.GetAt(list.GetTailPosition()), &c);
+  EXPECT_EQ(list.RemoveTail(), &c);
+  EXPECT_EQ(list.GetTail(), &b);
+  EXPECT_TRUE(list.IsKindOf(RUNTIME_CLASS(CPtrList)));
 }
 
 TEST(RuntimeClasses, KindsAndDynamicCreation) {
