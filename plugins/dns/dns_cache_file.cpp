@@ -37,6 +37,18 @@ class chunk_reader {
     return true;
   }
 
+  // The next n bytes: in place when the chunk holds them whole, else
+  // copied into scratch (n at most its size); null when the file ends
+  // before them.
+  const unsigned char* take(size_t n, unsigned char* scratch) {
+    if (n <= filled - at) {
+      const unsigned char* in_place = buffer.data() + at;
+      at += n;
+      return in_place;
+    }
+    return read(scratch, n) ? scratch : nullptr;
+  }
+
   // Passes over n bytes without keeping them; false when the file ends
   // before them.
   bool skip(uint64_t n) {
@@ -163,11 +175,12 @@ bool dns_record_cache::restore_from(HANDLE file) {
       if (!in.skip(length)) break;
       continue;
     }
-    if (!in.read(record, length)) break;
+    const unsigned char* bytes = in.take(length, record);
+    if (!bytes) break;
     if (!service) continue;
     // The driver answers with the restored record during the request.
     restoring_time = time;
-    service->send_record(dns_request::category, dns_request::restore_record, record, length, 0, 0, 0);
+    service->send_record(dns_request::category, dns_request::restore_record, bytes, length, 0, 0, 0);
     restoring_time.reset();
   }
   return true;

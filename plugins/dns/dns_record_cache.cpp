@@ -72,7 +72,7 @@ void dns_record_cache::on_dns_message(const dns_cache_message* message) {
 void dns_record_cache::on_cannot_cache(const dns_cache_message& message) {
   if (!message.data || message.length < dns_cannot_cache_data::size) return;
   uint32_t address = read_u32(message.data + dns_cannot_cache_data::address);
-  if (address_excluded(address)) return;
+  if (address_excluded(__builtin_bswap32(address))) return;
   char ip[16];
   std::snprintf(ip, sizeof ip, "%d.%d.%d.%d", address & 0xFF, address >> 8 & 0xFF, address >> 16 & 0xFF, address >> 24);
   log_event(3, "---", ip, message.header->time_low, message.header->time_high);
@@ -101,15 +101,16 @@ void dns_record_cache::on_new_record(const dns_cache_message& message) {
   if (message.length < dns_message_data::raw) return;  // not even the data's header
   const bool restored = message.data[dns_message_data::restored] != 0;
   const bool name_form = raw_is_address_record(message);
-  std::string host, ip;
-  const bool believable = !message.parsed || dns_parsed_texts(*message.parsed, !name_form, host, ip);
-  if (!believable) return;
   double time;
   if (restored) {
     count_event(dns_counter::new_records, -1);
     time = restoring_time ? *restoring_time : now();
   } else {
     time = now();
+  }
+  std::string host, ip;
+  if (message.parsed && !dns_parsed_texts(*message.parsed, !name_form, host, ip)) return;  // not believable
+  if (!restored) {
     if (!message.parsed) host = raw_host_name(message);
     log_event(0, host, ip, message.header->time_low, message.header->time_high);
   }

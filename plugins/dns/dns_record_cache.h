@@ -135,8 +135,8 @@ class dns_record_cache : public CTypedPtrList<CPtrList, dns_cache_entry*>, publi
   }
   // After the limits: the "Total Records" counter's totals and its row.
   virtual void records_changed() {}
-  // The host's address test (address with the first octet in the lowest
-  // byte); nonzero: not logged.
+  // The host's address test, given the address in the runtime's form
+  // (first octet in the highest byte); nonzero: not logged.
   virtual int address_excluded(uint32_t address) {
     (void)address;
     return 0;

@@ -61,7 +61,7 @@ class test_record_cache : public dns_record_cache {
   std::vector<std::string> events;
   int limits_runs = 0;
   bool keep_events = true;
-  std::vector<uint32_t> excluded;
+  std::vector<uint32_t> excluded;  // first octet in the highest byte
 
  protected:
   void count_event(int counter, int amount) override { counters[counter] += amount; }

@@ -53,7 +53,7 @@ TEST(DnsRecordCache, EachMessageTypeCountsLogsAndKeeps) {
 
 TEST(DnsRecordCache, TheHostsAddressTestSilencesCannotCache) {
   cache_with_driver t;
-  t.cache.excluded = {addr("10.9.9.9")};
+  t.cache.excluded = {0x0A090909};
   t.driver.cannot(addr("10.9.9.9"));
   t.driver.cannot(addr("10.9.9.8"));
   EXPECT_EQ(t.cache.events, (std::vector<std::string>{"3|---|10.9.9.8"}));

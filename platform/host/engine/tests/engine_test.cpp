@@ -136,6 +136,33 @@ TEST_F(EngineLibrary, EverySlotIsRecordedAndTheHostsServicesAnswer) {
   }
 }
 
+// The host names the excluded addresses; event records of both kinds reach
+// its event list with their kind.
+TEST_F(EngineLibrary, TheHostsExcludedAddressesAndEventList) {
+  auto set_excluded = export_of<engine_set_excluded_addresses_fn>(module, engine_set_excluded_addresses_export);
+  auto bind_list = export_of<engine_bind_event_list_fn>(module, engine_bind_event_list_export);
+  ASSERT_NE(set_excluded, nullptr);
+  ASSERT_NE(bind_list, nullptr);
+  const uint32_t excluded[] = {0x0A000001, 0xC0A80102};
+  set_excluded(excluded, 2);
+  EXPECT_EQ(runtime->is_address_excluded(0xC0A80102), 1);
+  EXPECT_EQ(runtime->is_address_excluded(0x0201A8C0), 0);
+  set_excluded(nullptr, 0);
+  EXPECT_EQ(runtime->is_address_excluded(0xC0A80102), 0);
+  std::vector<int> kinds;
+  bind_list([](void* context, int code, void*) { static_cast<std::vector<int>*>(context)->push_back(code); }, &kinds);
+  int container = 0;
+  for (int code : {runtime_command::add_event, runtime_command::add_dns_event, runtime_command::view_settings_changed})
+    runtime->command(code, &container);
+  runtime->command(runtime_command::add_dns_event, nullptr);
+  bind_list(nullptr, nullptr);
+  EXPECT_EQ(kinds, (std::vector<int>{runtime_command::add_event, runtime_command::add_dns_event}));
+  EXPECT_EQ(new_calls(), (std::vector<std::string>{"is_address_excluded 192.168.1.2 -> 1",
+                                                   "is_address_excluded 2.1.168.192 -> 0",
+                                                   "is_address_excluded 192.168.1.2 -> 0", "command 28 data",
+                                                   "command 15 data", "command 2 data", "command 15 null"}));
+}
+
 TEST_F(EngineLibrary, WithoutTheHostItRecordsAndAnswersNothing) {
   uint32_t answer = 1;
   EXPECT_EQ(runtime->get_plugin(engine_plugin_id, IID_harbelt_data2), nullptr);
