@@ -7,6 +7,9 @@
 //   temporary file renamed over the old one (≤ 3×);
 // - the reload of that file (the driver answers nothing), against reading the same bytes with
 //   ReadFile and making the same 100,000 send_record calls (≤ 3×).
+// The file sides write and rename in the benchmark's root: on a disk file system the write-back
+// the renames start makes both sides vary from block to block; a root on a memory file system
+// (TMPDIR=/dev/shm) holds them steady.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -145,7 +148,7 @@ void BM_SaveCache(benchmark::State& state) {
   std::array<double, 2> best{};
   for (auto _ : state) {
     best = benchblocks::best_of<2>(
-        10, {[&] { return benchblocks::seconds_of([&] { cache->save_cache(); }); },
+        30, {[&] { return benchblocks::seconds_of([&] { cache->save_cache(); }); },
              [&] { return benchblocks::seconds_of([&] { write_whole(root + "/plain.log", bytes); }); }});
     state.SetIterationTime(best[0]);
   }

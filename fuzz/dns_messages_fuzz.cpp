@@ -60,7 +60,9 @@ void make_parsed(hbfuzz::input& in, bool address_form, parsed_input& out) {
   }
 }
 
-void raw_message(hbfuzz::input& in, test_record_cache& cache) {
+// A message; true when it may have added a restored record, which waits
+// for the limits until the reload's end.
+bool raw_message(hbfuzz::input& in, test_record_cache& cache) {
   dns_message_header header;
   header.counter = in.byte();
   const uint8_t flags = in.byte();
@@ -68,16 +70,23 @@ void raw_message(hbfuzz::input& in, test_record_cache& cache) {
   // The data in storage of exactly its length.
   std::vector<unsigned char> data(bytes.begin(), bytes.end());
   parsed_input parsed;
-  const bool address_form = flags & 2;
+  const uint32_t type = 3 + flags % 5;
+  // The parsed record's layout is the host's side of the contract: a new
+  // record's is the one its raw record's type names (the host sends no
+  // other); the form field speaks for the other types.
+  const size_t raw_type = dns_message_data::raw + dns_message_data::raw_type;
+  const bool raw_names_address_record = data.size() >= raw_type + 2 && data[raw_type] == 0 && data[raw_type + 1] == 1;
+  const bool address_form = type == dns_message_type::new_record ? !raw_names_address_record : (flags & 2) != 0;
   if (flags & 1) make_parsed(in, address_form, parsed);
   dns_cache_message message;
-  message.type = 3 + flags % 5;
+  message.type = type;
   message.header = (flags & 0x80) ? nullptr : &header;
   message.data = (flags & 0x40) || data.empty() ? nullptr : data.data();
   message.length = static_cast<uint32_t>(data.size());
   message.parsed = parsed.record;
   message.address_form = address_form;
   cache.on_dns_message(&message);
+  return data.size() > dns_message_data::restored && data[dns_message_data::restored] != 0;
 }
 
 void run(hbfuzz::input& in) {
@@ -85,10 +94,11 @@ void run(hbfuzz::input& in) {
   t.cache.keep_events = false;
   t.cache.service.keep = false;
   t.cache.cache_path = std::string(std::getenv("HARBELT_ROOT")) + "/dns.log";
+  bool restored = false;  // since the limits last ran
   while (!in.empty()) {
     const uint8_t op = in.byte();
     switch (op % 8) {
-      case 0: raw_message(in, t.cache); break;
+      case 0: restored = raw_message(in, t.cache) || restored; break;
       case 1: t.driver.new_record(std::string(in.part('\n')), {in.byte(), in.byte()}); break;
       case 2: t.driver.new_ptr(in.byte(), {std::string(in.part('\n'))}); break;
       case 3: t.driver.hit(std::string(in.part('\n'))); break;
@@ -97,14 +107,14 @@ void run(hbfuzz::input& in) {
         t.cache.live.MaxRecordsCount = in.byte() % 12;
         t.cache.live.CheckCount = in.byte() & 1;
         t.cache.enforce_limits();
-        if (t.cache.live.CheckCount) HB_FUZZ_CHECK(t.cache.GetCount() <= t.cache.live.MaxRecordsCount);
+        restored = false;
         break;
       case 6:
         if (!t.cache.IsEmpty()) t.cache.remove_at(t.cache.GetTailPosition());
         break;
-      default: raw_message(in, t.cache); break;
+      default: restored = raw_message(in, t.cache) || restored; break;
     }
-    if (t.cache.live.CheckCount) HB_FUZZ_CHECK(t.cache.GetCount() <= t.cache.live.MaxRecordsCount);
+    if (t.cache.live.CheckCount && !restored) HB_FUZZ_CHECK(t.cache.GetCount() <= t.cache.live.MaxRecordsCount);
   }
 }
 

@@ -88,7 +88,7 @@ bool dns_driver_double::parse_raw(const unsigned char* raw, uint32_t length, rec
   if (!out.address_form) {
     if (static_cast<size_t>(end - at) < count * 4) return false;
     out.addresses.resize(count);
-    std::memcpy(out.addresses.data(), at, count * 4);
+    if (count) std::memcpy(out.addresses.data(), at, count * 4);
   } else {
     if (end - at < 4) return false;
     std::memcpy(&out.address, at, 4);
