@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,81 @@ TEST(DnsstoreInHost, RegistersItsLogAndReportsAndKeepsItsSettings) {
   GetPrivateProfileStringA("DNS", "MaxRecordsCount", "", value, sizeof value, (folder + "harbelt.ini").c_str());
   EXPECT_STREQ(value, "250");
   EXPECT_EQ(section_lines(folder + "harbelt.ini", "DnsExclusion"), std::vector<std::string>{"ads.example"});
+}
+
+// The driver's cache events through the host's feed: the host's event list
+// and the rows of "dns_log" (read by an ODBC client); the malformed
+// requests reported, by kind, not while byte 49 says another request, not
+// while the cache is off, and no more once the user answered "no alerts".
+TEST(DnsstoreInHost, EventsAreListedAndLoggedAndMalformedRequestsReported) {
+  const std::string folder = install_host("dnsfeed");
+  std::ofstream(folder + "harbelt.ini") << "[DNS]\r\nEnabled=1\r\n";
+  std::ofstream(folder + "feed.txt") << "driver-start\n"
+                                        "dns new a.example 1.2.3.4,5.6.7.8\n"
+                                        "dns new-ptr 10.0.0.3 x.example,y.example\n"
+                                        "dns hit a.example\n"
+                                        "dns removed 10.0.0.3\n"
+                                        "dns cannot 192.168.3.4\n"
+                                        "dns malformed 10.0.0.5:12345 192.168.1.1:53 1911\n"
+                                        "dns malformed 10.0.0.5:12345 192.168.1.1:53 7 3\n"
+                                        "dns malformed 10.0.0.5:12345 192.168.1.1:53 7\n"
+                                        "menu dnsstore.hfp 4200\n"
+                                        "dns malformed 10.0.0.5:12345 192.168.1.1:53 7\n"
+                                        "menu dnsstore.hfp 4200\n"
+                                        "report-answer dnsstore.hfp 0\n"
+                                        "dns malformed 10.0.0.5:12345 192.168.1.1:53 7\n";
+  for (const char* saved : {"/harbelt_config0.dat", "/harbelt_config1.dat"}) fs::remove(hbtest::root_dir() + saved);
+  // The journal is the machine root's: only what this run adds counts.
+  const size_t earlier = hbtest::read_file(hbtest::root_dir() + "/harbelt.log").size();
+  hbtest::running_program host;
+  ASSERT_TRUE(host.start({folder + "harbelt", "--count", "1", "--plugin", folder + "dnsstore.hfp", "--feed",
+                          folder + "feed.txt"},
+                         hbtest::this_environment()));
+  ASSERT_EQ(host.wait(), 0) << host.output();
+  std::vector<std::string> seen;
+  std::istringstream journal(hbtest::read_file(hbtest::root_dir() + "/harbelt.log").substr(earlier));
+  for (std::string line; std::getline(journal, line);)
+    if (line.rfind("dns-event ", 0) == 0 || line.rfind("report {", 0) == 0 || line.rfind("feed menu", 0) == 0)
+      seen.push_back(line);
+  const std::string report = "report {7a3e5c41-2d4b-4e61-8f07-3c951a6e42d8} \"DNS Cache Report\" ";
+  const std::string ends = "\"From\\tIP:10.0.0.5, port:12345\\nTo\\tIP:192.168.1.1, port:53\" "
+                           "\"Malformed DNS request detected from: IP:10.0.0.5, port:12345 to: IP:192.168.1.1, "
+                           "port:53\" icon yes kind 0";
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "dns-event a.example | New record | 1.2.3.4, 5.6.7.8",
+                      "dns-event x.example, y.example | New record | 10.0.0.3",
+                      "dns-event a.example | Cache hits | 1.2.3.4, 5.6.7.8",
+                      "dns-event x.example, y.example | Record deleted | 10.0.0.3",
+                      "dns-event --- | Cannot cache | 192.168.3.4",
+                      report + "\"Data transfer via DNS request detected\" " + ends,
+                      report + "\"Malformed DNS request detected\" " + ends,
+                      "feed menu dnsstore.hfp 4200",
+                      "feed menu dnsstore.hfp 4200",
+                  }));
+  // The answer was stored with the settings.
+  char notify[16] = {};
+  GetPrivateProfileStringA("DNS", "NotifyInvalidDns", "", notify, sizeof notify, (folder + "harbelt.ini").c_str());
+  EXPECT_STREQ(notify, "no");
+
+  if (::system("/usr/bin/python3 -c 'import pyodbc' > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3-pyodbc is not installed (scripts/setup installs it)";
+  const std::string script = folder + "dns_log.py";
+  ASSERT_TRUE(hbtest::write_file(script,
+                                 "import pyodbc\n"
+                                 "cur = pyodbc.connect('DSN=Harbelt Database', autocommit=True).cursor()\n"
+                                 "for row in cur.execute('select * from dns_log'):\n"
+                                 "    print(' | '.join(str(v) for v in row[1:4]))\n"));
+  const std::string root = HbRootPath();
+  std::vector<std::string> env = hbtest::this_environment();
+  env.push_back("ODBCSYSINI=" + root + "/odbc");
+  env.push_back("ODBCINI=" + root + "/odbc.ini");
+  const hbtest::program_result run = hbtest::run_program({"/usr/bin/python3", script}, env);
+  ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_EQ(run.output, "0 | 1.2.3.4, 5.6.7.8 | a.example\n"
+                        "0 | 10.0.0.3 | x.example, y.example\n"
+                        "2 | 1.2.3.4, 5.6.7.8 | a.example\n"
+                        "1 | 10.0.0.3 | x.example, y.example\n"
+                        "3 | 192.168.3.4 | ---\n");
 }
 
 }  // namespace
