@@ -3,6 +3,7 @@
 // host's rule service, and each outcome is journaled.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include <hb_testing.h>
@@ -40,15 +41,15 @@ class cache_plugin : public harbelt_plugin {
 };
 
 struct hosted_cache {
-  hosted_cache() {
+  hosted_cache() : journal_start(hbtest::read_file(hbtest::root_dir() + "/harbelt.log").size()) {
     host.add_plugin(id, &plugin);
     plugins.push_back({"dnsstore.hfp", nullptr, &plugin, id, "DNS Cache", "DNS"});
   }
-  // The journal lines written since the start that hold the text.
-  static std::vector<std::string> journal(const std::string& holding) {
+  // The journal lines written since this host started that hold the text.
+  std::vector<std::string> journal(const std::string& holding) const {
     std::vector<std::string> out;
     std::string text = hbtest::read_file(hbtest::root_dir() + "/harbelt.log");
-    size_t at = 0;
+    size_t at = std::min(journal_start, text.size());
     while (at < text.size()) {
       size_t end = text.find('\n', at);
       if (end == std::string::npos) end = text.size();
@@ -61,6 +62,7 @@ struct hosted_cache {
     }
     return out;
   }
+  size_t journal_start;
   GUID id{0x1234, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
   host_services host;
   cache_plugin plugin{&host.rules};
@@ -82,7 +84,7 @@ TEST(DnsHostFeed, TheDriversEventsReachTheCache) {
                                       "2|www.a.example|10.0.0.1, 10.0.0.2", "3|---|192.168.0.1",
                                       "1|x.example, y.example|10.20.30.40"}));
   EXPECT_EQ(h.plugin.cache.ids(), (std::vector<uint32_t>{1}));
-  EXPECT_EQ(hosted_cache::journal("dns "),
+  EXPECT_EQ(h.journal("dns "),
             (std::vector<std::string>{"dns message 5 -> 1", "dns new www.a.example -> id 1", "dns message 5 -> 1",
                                       "dns new-ptr 10.20.30.40 -> id 2", "dns message 4 -> 1",
                                       "dns hit WWW.A.EXAMPLE -> reported", "dns message 3 -> 1",
@@ -93,14 +95,14 @@ TEST(DnsHostFeed, TheDriversEventsReachTheCache) {
 
 TEST(DnsHostFeed, RemovalsAndRestoredRecordsGoThroughTheRuleService) {
   hosted_cache h;
-  h.plugin.cache.cache_path = hbtest::root_dir() + "/dns.log";
+  h.plugin.cache.cache_path = hbtest::root_dir() + "/feed_dns.log";  // a file of its own
   h.plugin.cache.live.MaxRecordsCount = 2;
   h.feed.run("driver-start");
   h.feed.run("dns new one.example 10.0.0.1");
   h.feed.run("dns new two.example");
   h.feed.run("dns new three.example");
   // The tail went, from the list and from the driver.
-  EXPECT_EQ(hosted_cache::journal("engine_service send_record 4 2"),
+  EXPECT_EQ(h.journal("engine_service send_record 4 2"),
             (std::vector<std::string>{"engine_service send_record 4 2 12 4f4e452e4558414d504c4500"}));
   EXPECT_EQ(h.host.dns_driver.size(), 2u);
   h.plugin.cache.save_cache();

@@ -139,6 +139,7 @@ SYSTEMTIME utc(WORD day, WORD hour, WORD minute, WORD second) {
 TEST(DnsRecordCache, ExpiryAtExactlyTheAgeLimitFromTheTail) {
   cache_with_driver t;
   t.cache.live.ExpireDays = 7;
+  HbClockSetVirtual(TRUE);  // the wall clock stands at each time set
   const SYSTEMTIME first = utc(1, 12, 0, 0), second = utc(1, 12, 0, 1), third = utc(2, 0, 0, 0);
   HbSetSystemTime(&first);
   t.driver.new_record("old.example", {});
@@ -164,6 +165,7 @@ TEST(DnsRecordCache, ExpiryAtExactlyTheAgeLimitFromTheTail) {
   t.cache.enforce_limits();
   EXPECT_EQ(t.cache.GetCount(), 2);
   HbSetSystemTime(nullptr);
+  HbClockSetVirtual(FALSE);
 }
 
 TEST(DnsRecordCache, TheDriversNamesOfRecords) {
