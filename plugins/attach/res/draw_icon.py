@@ -4,7 +4,7 @@ paper clip, 32 bits with alpha."""
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tools'))
 import icon_file  # noqa: E402
 
 W = H = 16

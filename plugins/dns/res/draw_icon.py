@@ -6,7 +6,7 @@ warning sign), the exclusion list's (a barred globe) and the records'
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tools'))
 import icon_file  # noqa: E402
 
 CLEAR = (0, 0, 0, 0)

@@ -2,7 +2,11 @@
 """Writes the launcher's icon beside this script: qupdrun.ico, a green
 circle with a white downward arrow at 16 x 16 and 32 x 32 (32 bits with
 alpha)."""
-import struct
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tools'))
+import icon_file  # noqa: E402
 
 CLEAR = (0, 0, 0, 0)
 DISC = (40, 150, 70, 255)
@@ -25,34 +29,4 @@ def icon_pixel(x, y, n):
     return DISC
 
 
-def icon_image(n):
-    header = struct.pack('<IiiHHIIiiII', 40, n, n * 2, 1, 32, 0, 0, 0, 0, 0, 0)
-    rows = []
-    for y in reversed(range(n)):
-        for x in range(n):
-            r, g, b, a = icon_pixel(x, y, n)
-            rows.append(bytes((b, g, r, a)))
-    stride = ((n + 31) // 32) * 4
-    mask = bytearray()
-    for y in reversed(range(n)):
-        row = bytearray(stride)
-        for x in range(n):
-            if icon_pixel(x, y, n)[3] == 0:
-                row[x // 8] |= 0x80 >> (x % 8)
-        mask += row
-    return header + b''.join(rows) + bytes(mask)
-
-
-def write_icon():
-    images = [icon_image(16), icon_image(32)]
-    offset = 6 + 16 * len(images)
-    with open('qupdrun.ico', 'wb') as f:
-        f.write(struct.pack('<HHH', 0, 1, len(images)))
-        for n, data in zip((16, 32), images):
-            f.write(struct.pack('<BBBBHHII', n, n, 0, 0, 1, 32, len(data), offset))
-            offset += len(data)
-        for data in images:
-            f.write(data)
-
-
-write_icon()
+icon_file.write('qupdrun.ico', icon_pixel, [16, 32])

@@ -1,7 +1,9 @@
-"""The plug-ins' icon files: images of 32 bits with alpha and an AND mask,
-drawn pixel by pixel by a function draw(x, y, n) that gives (r, g, b, a)
-at x, y counted from the top left of an n x n image. The scripts under
-plugins/*/res/ import it to write their icons beside themselves."""
+"""The modules' icon and bitmap files, drawn pixel by pixel: icons of 32
+bits with alpha and an AND mask from a function draw(x, y, n) that gives
+(r, g, b, a) at x, y counted from the top left of an n x n image, and
+24-bit bitmaps from a function draw(x, y, w, h) that gives (r, g, b). The
+scripts under the modules' res/ folders import it to write their images
+beside themselves."""
 import os
 import struct
 import sys
@@ -38,3 +40,20 @@ def write(name, draw, sizes):
             offset += len(data)
         for data in images:
             f.write(data)
+
+
+def write_bitmap(name, draw, w, h):
+    """A 24-bit bitmap file of w x h pixels beside the script that runs."""
+    stride = (w * 3 + 3) & ~3
+    pixels = bytearray()
+    for y in reversed(range(h)):  # bottom-up rows
+        row = bytearray()
+        for x in range(w):
+            r, g, b = draw(x, y, w, h)
+            row += bytes((b, g, r))
+        row += bytes(stride - len(row))
+        pixels += row
+    info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    with open(os.path.join(os.path.dirname(os.path.abspath(sys.argv[0])), name), 'wb') as f:
+        f.write(b'BM' + struct.pack('<IHHI', 14 + len(info) + len(pixels), 0, 0, 14 + len(info)))
+        f.write(info + pixels)
