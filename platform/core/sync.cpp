@@ -65,13 +65,21 @@ acquire try_acquire_mutex(sync_state& s, bool take, bool& owner_elsewhere) {
       return acquire::not_ready;
     }
     // Only its owner frees a held mutex, and that owner is gone.
-    if (!owner_of(s).compare_exchange_strong(owner, kMutexAbandoned)) return acquire::not_ready;
+    if (!owner_of(s).compare_exchange_strong(owner, kMutexAbandoned)) {
+      owner_elsewhere = true;
+      return acquire::not_ready;
+    }
     owner = kMutexAbandoned;
   }
   const acquire result = owner == kMutexAbandoned ? acquire::abandoned : acquire::ready;
   if (!take) return result;
-  // An uncontended take outside the lock may have been first.
-  if (!owner_of(s).compare_exchange_strong(owner, me)) return acquire::not_ready;
+  // An uncontended take outside the lock may have been first. Its release
+  // may come before this wait counts itself and so wake nobody: the wait
+  // looks again now and then, as for an owner elsewhere.
+  if (!owner_of(s).compare_exchange_strong(owner, me)) {
+    owner_elsewhere = true;
+    return acquire::not_ready;
+  }
   s.recursion = 1;
   return result;
 }

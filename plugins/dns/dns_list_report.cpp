@@ -12,13 +12,11 @@
 #include "dnsstore_ids.h"
 #include "interfaces/dnsstore_plugin_ids.h"
 #include "interfaces/harbelt_ids.h"
+#include "plugin_fw/events/report_source.h"
 #include "plugin_fw/util/host_runtime.h"
 
 namespace {
 
-constexpr char kReportSection[] = "EventReportFrom";
-constexpr char kHostSettings[] = "harbelt.ini";
-constexpr int kGuidText = 40;
 constexpr size_t kFormatted = 512;
 constexpr int kIconSize = 16;
 constexpr uint32_t kDataTransfer = 1911;
@@ -33,24 +31,6 @@ constexpr size_t destination_port = 30;
 constexpr size_t detection = 44;
 constexpr size_t request_kind = 49;
 }  // namespace event_offset
-
-std::string guid_text(const GUID& id) {
-  WCHAR wide[kGuidText] = {};
-  if (StringFromGUID2(id, wide, kGuidText) <= 0) return {};
-  char text[kGuidText] = {};
-  WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
-  return text;
-}
-
-std::string host_settings_path() {
-  char program[MAX_PATH + 1] = {};
-  const DWORD length = GetModuleFileNameA(nullptr, program, sizeof program);
-  if (length == 0 || length > MAX_PATH) return {};
-  std::string path(program, length);
-  const size_t slash = path.find_last_of("/\\");
-  path.resize(slash == std::string::npos ? 0 : slash + 1);
-  return path + kHostSettings;
-}
 
 // A string of the module's table, whole however long; empty without one.
 std::string module_text(UINT id) {
@@ -94,11 +74,7 @@ void CDnsList::register_reports() {
   harbelt_core* host = get_host();
   reports = host ? static_cast<host_report_service*>(host->get_plugin(report_service_id, report_service_interface_id))
                  : nullptr;
-  const std::string path = host_settings_path();
-  const std::string key = guid_text(dnsstore_report_source_id);
-  const std::string title = module_text(IDS_REPORT_TITLE);
-  if (path.empty() || key.empty() || title.empty()) return;
-  WritePrivateProfileStringA(kReportSection, key.c_str(), title.c_str(), path.c_str());
+  name_report_source(dnsstore_report_source_id, module_text(IDS_REPORT_TITLE).c_str());
 }
 
 void CDnsList::report_malformed(const host_event_record* event) {
