@@ -1,7 +1,7 @@
 // The progress page against the update server's stand-in: an update of two
 // applications from the download to installed files, the last page it
 // chooses, the engine's reload and the resumed run, the check run's record,
-// the configuration backup around the copies, and a total beyond the bar's
+// a file in use, the configuration backup around the copies, and a total beyond the bar's
 // 16-bit range.
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "update/wizard/page_progress.h"
 #include "update/wizard/progress_ids.h"
 #include "update/wizard/wizard_ids.h"
+#include "files_fixture.h"
 #include "wizard_fixture.h"
 #include "zip_fixture.h"
 
@@ -155,6 +156,16 @@ TEST_F(ProgressPage, AnUpdateDownloadsCopiesRunsBothScriptsAndEndsOnTheFinalPage
     ASSERT_NE(found, std::string::npos) << line << "\n" << text;
     at = found;
   }
+}
+
+TEST_F(ProgressPage, AFileInUseEndsOnTheRestartPage) {
+  serve_update(kCopyEngineFile);
+  filestest::held_file holder(app_dir_ + "data.txt", FILE_SHARE_READ);
+  ASSERT_TRUE(holder.wait_ready());
+  EXPECT_EQ(run_progress(), UINT(IDD_PAGE_RESTART)) << critical_errors();
+  EXPECT_TRUE(current_run().restart_needed);
+  EXPECT_EQ(hbtest::read_file(app_dir_ + "data.txt"), "old data") << "replaced at the restart";
+  EXPECT_EQ(hbtest::read_file(app_dir_ + "engine.txt"), "new engine");
 }
 
 TEST_F(ProgressPage, TheBackupHoldsTheReplacedFilesAndIsClosedAfterTheScripts) {
