@@ -261,6 +261,24 @@ TEST_F(ProgressPage, DownloadOnlyEndsOnTheFinalPageWithoutScripts) {
   EXPECT_EQ(hbtest::read_file(app_dir_ + "data.txt"), "old data");
 }
 
+TEST_F(ProgressPage, InstallOnlyUsesTheArchivesHereAndAMissingOneEndsOnTheErrorPage) {
+  serve_update(kCopyEngineFile);
+  for (bool missing : {false, true}) {
+    SCOPED_TRACE(missing);
+    for (const char* name : {"engine.zip", "first.zip"})
+      std::filesystem::copy_file(served(name), local(name),
+                                 std::filesystem::copy_options::overwrite_existing);
+    if (missing) std::filesystem::remove(local("first.zip"));
+    hbtest::write_file(app_dir_ + "data.txt", "old data");
+    clear_errors();
+    current_run() = run_state{};
+    current_run().mode = 2;
+    EXPECT_EQ(run_progress(), UINT(missing ? IDD_PAGE_ERROR : IDD_PAGE_FINAL)) << critical_errors();
+    EXPECT_TRUE(server_.requests().empty());
+    EXPECT_EQ(hbtest::read_file(app_dir_ + "data.txt"), missing ? "old data" : "new data");
+  }
+}
+
 TEST_F(ProgressPage, ATotalBeyond64MegabytesGetsAThirtyTwoBitRange) {
   // 70 MB of which all but the last bytes are already here: the download
   // resumes and brings only those.
