@@ -220,14 +220,16 @@ TEST_F(ProgressPage, AReloadSavesTheSelectionAndTheResumedRunSkipsTheEnginesScri
   EXPECT_EQ(hbtest::read_file(app_dir_ + "data.txt"), "old data");
 }
 
-TEST_F(ProgressPage, ResumingWithRescanMarksTheUpdatesAnewAndRemovesTheFlags) {
+TEST_F(ProgressPage, ResumingTakesTheFlagsProgramAndRescanAndRemovesBoth) {
   serve_update(kCopyEngineFile);
   set_ini("Flags", "RescanOnRestart", "yes");
   set_ini("Flags", "UpdateProgram", "first.dll");
   current_run().mode = 8;
+  current_run().app_to_update = "gone.dll";
   EXPECT_EQ(run_progress(), UINT(IDD_PAGE_FINAL)) << critical_errors();
+  EXPECT_TRUE(logged("[resume] program to update changed gone.dll->first.dll"));
+  EXPECT_EQ(current_run().app_to_update, "first.dll");
   EXPECT_TRUE(logged("[resume] RescanOnRestart - skip load state, update all existing and unactual"));
-  EXPECT_FALSE(logged("[resume] program to update changed")) << "no application was named";
   EXPECT_EQ(hbtest::read_file(app_dir_ + "data.txt"), "new data");
   EXPECT_EQ(ini("Flags", "RescanOnRestart"), "<none>");
   EXPECT_EQ(ini("Flags", "UpdateProgram"), "<none>");
