@@ -72,7 +72,8 @@ class ProgressPage : public wizard_test {
 
   // Serves the two archives and the description naming them; the engine's
   // copy script is given, the application's copies "data.txt".
-  void serve_update(const std::string& engine_script, const std::string& extra = "") {
+  void serve_update(const std::string& engine_script, const std::string& extra = "",
+                    int engine_build = 700) {
     const std::string engine = served("engine.zip"), first = served("first.zip");
     ASSERT_TRUE(updtest::write_zip(engine, {{"update.qis", engine_script},
                                             {"engine.txt", "new engine"}}));
@@ -88,7 +89,8 @@ class ProgressPage : public wizard_test {
         std::to_string(std::filesystem::file_size(engine)) +
         "\r\n\r\n"
         "[Apps]\r\n"
-        "ID=0\r\nTitle=\"Engine\"\r\nScript=2\r\nBuild=700\r\nExec=qupdate.dll\r\nComps=2\r\n"
+        "ID=0\r\nTitle=\"Engine\"\r\nScript=2\r\nBuild=" + std::to_string(engine_build) +
+        "\r\nExec=qupdate.dll\r\nComps=2\r\n"
         "\r\n"
         "ID=1\r\nTitle=\"First\"\r\nScript=1\r\nBuild=700\r\nExec=first.dll\r\nComps=1\r\n" +
         extra;
@@ -236,22 +238,27 @@ TEST_F(ProgressPage, ResumingTakesTheFlagsProgramAndRescanAndRemovesBoth) {
 }
 
 TEST_F(ProgressPage, ACheckRunRecordsWhichApplicationsNeedAnUpdate) {
+  // The engine is up to date (612 installed and offered).
   serve_update(kCopyEngineFile,
-               "\r\nID=3\r\nTitle=\"Absent\"\r\nScript=1\r\nBuild=700\r\nExec=absent.dll\r\nComps=1\r\n");
-  set_ini("NeedToUpdate", "stale.dll", "1");
-  current_run().mode = 7;
-  current_run().invisible = true;
-  INT_PTR result = 0;
-  EXPECT_EQ(run_progress(&result), 0u) << critical_errors();
-  EXPECT_EQ(result, IDOK);
-  EXPECT_EQ(ini("NeedToUpdate", "first.dll"), "1");
-  EXPECT_EQ(ini("NeedToUpdate", "qupdate.dll"), "1");
-  EXPECT_EQ(ini("NeedToUpdate", "absent.dll"), "<none>");
-  EXPECT_EQ(ini("NeedToUpdate", "stale.dll"), "<none>");
-  EXPECT_TRUE(logged("[absent.dll] do not found"));
-  EXPECT_TRUE(logged("[first.dll] update flag 1"));
-  EXPECT_TRUE(server_.requests().empty());
-  EXPECT_EQ(hbtest::read_file(app_dir_ + "data.txt"), "old data");
+               "\r\nID=3\r\nTitle=\"Absent\"\r\nScript=1\r\nBuild=700\r\nExec=absent.dll\r\nComps=1\r\n",
+               612);
+  for (bool invisible : {true, false}) {
+    SCOPED_TRACE(invisible);
+    set_ini("NeedToUpdate", "stale.dll", "1");
+    current_run().mode = 7;
+    current_run().invisible = invisible;
+    INT_PTR result = 0;
+    EXPECT_EQ(run_progress(&result), 0u) << critical_errors();
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(ini("NeedToUpdate", "first.dll"), "1");
+    EXPECT_EQ(ini("NeedToUpdate", "qupdate.dll"), "0");
+    EXPECT_EQ(ini("NeedToUpdate", "absent.dll"), "<none>");
+    EXPECT_EQ(ini("NeedToUpdate", "stale.dll"), "<none>");
+    EXPECT_TRUE(logged("[absent.dll] do not found"));
+    EXPECT_TRUE(logged("[first.dll] update flag 1"));
+    EXPECT_TRUE(server_.requests().empty());
+    EXPECT_EQ(hbtest::read_file(app_dir_ + "data.txt"), "old data");
+  }
 }
 
 TEST_F(ProgressPage, DownloadOnlyEndsOnTheFinalPageWithoutScripts) {
