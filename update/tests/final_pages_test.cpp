@@ -225,6 +225,32 @@ TEST_F(RestorePage, NoBackupToRestoreEndsOnTheErrorPage) {
   EXPECT_EQ(hbtest::read_file(a), "updated");
 }
 
+TEST_F(RestorePage, AFileInUseEndsOnTheRestartPageAndComesBackAtTheRestart) {
+  settings().counter = 1;
+  HANDLE held = CreateFileA(a.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const int before = HbExitWindowsRequest(0, nullptr, nullptr);
+  run(restore_set(), 0,
+      {[&](HWND sheet, HWND) { click(GetDlgItem(sheet, IDD_PROPSHEET_NEXT)); },
+       [&](HWND sheet, HWND page) {
+         EXPECT_EQ(text_of(GetDlgItem(page, 1009)),
+                   "Configuration successfully restored\nBefore you can use updated programms, you must restart "
+                   "Windows or your computer.");
+         click(GetDlgItem(sheet, IDD_PROPSHEET_FINISH));
+       }});
+  CloseHandle(held);
+  EXPECT_TRUE(current_run().restart_needed);
+  EXPECT_EQ(HbExitWindowsRequest(0, nullptr, nullptr), before + 1);
+  EXPECT_EQ(hbtest::read_file(a), "updated") << "until the restart";
+  HbRestartMachine();
+  EXPECT_EQ(hbtest::read_file(a), "saved");
+}
+
+TEST_F(FinalPages, RestartPagePicture) {
+  run({new CPageFinalRestart}, 0,
+      {[&](HWND sheet, HWND) { EXPECT_TRUE(hbtest::matches_reference(sheet, "restart_page")); }});
+}
+
 TEST_F(RestorePage, RestorePagePicture) {
   settings().counter = 1;
   run(restore_set(), 0,
