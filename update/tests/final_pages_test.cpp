@@ -1,7 +1,9 @@
 // The pages that close a run: the final page's outcome texts, the restart
-// page's request to restart the machine, and the restore page playing back
-// an earlier backup (or, on "No", leaving it and the files alone).
+// page's request to restart the machine (and a refused one), and the
+// restore page playing back an earlier backup (or, on "No", leaving it and
+// the files alone).
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,15 @@ TEST_F(FinalPages, TheFinalPageShowsTheFirstOutcomeThatApplies) {
   }
 }
 
+TEST_F(FinalPages, ThePageSetsMakeTheClosingPagesOfTheirIds) {
+  std::unique_ptr<CPageBase> final_page(make_wizard_page(IDD_PAGE_FINAL));
+  std::unique_ptr<CPageBase> restart_page(make_wizard_page(IDD_PAGE_RESTART));
+  std::unique_ptr<CPageBase> restore_page(make_wizard_page(IDD_PAGE_RESTORE));
+  EXPECT_NE(dynamic_cast<CPageFinal*>(final_page.get()), nullptr);
+  EXPECT_NE(dynamic_cast<CPageFinalRestart*>(restart_page.get()), nullptr);
+  EXPECT_NE(dynamic_cast<CRestorePage*>(restore_page.get()), nullptr);
+}
+
 TEST_F(FinalPages, FinalPagePicture) {
   current_run().files_copied = true;
   run({new CPageFinal}, 0,
@@ -137,6 +148,21 @@ TEST_F(FinalPages, FinishOnTheRestartPageAsksForTheRestartOnlyWhenYesIsChecked) 
     EXPECT_EQ(reason, 0xFFFFFFFFu) << r.what;
     EXPECT_FALSE(has_critical_error()) << r.what;
   }
+}
+
+TEST_F(FinalPages, ARestartTheMachineRefusesIsACriticalErrorAndTheWizardStillCloses) {
+  // A folder where the machine records restart requests makes it refuse.
+  char windows[MAX_PATH] = {};
+  GetWindowsDirectoryA(windows, sizeof windows);
+  const std::string requests = std::string(windows) + "/restart-requests.txt";
+  DeleteFileA(requests.c_str());
+  ASSERT_TRUE(CreateDirectoryA(requests.c_str(), nullptr));
+  auto* page = new CPageFinalRestart;
+  run({page}, 0, {[&](HWND, HWND) { EXPECT_TRUE(page->OnWizardFinish()) << "the wizard closes all the same"; }});
+  RemoveDirectoryA(requests.c_str());
+  EXPECT_TRUE(logged("!ExitWindowsEx"));
+  EXPECT_FALSE(logged("!OpenProcessToken"));
+  EXPECT_FALSE(logged("!AdjustTokenPrivileges"));
 }
 
 // A backup of the files taken by an earlier run, stamped with the given
