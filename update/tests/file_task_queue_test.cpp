@@ -120,6 +120,7 @@ TEST_F(FileQueue, InstalledFilesOfTheSameTimeAndSizeStay) {
 
 // A person answers the question with the button, once.
 struct answering {
+  explicit answering(int button) : button(button) {}
   int button;
   int asked = 0;
   std::string text;
