@@ -50,7 +50,9 @@ std::vector<size_t> restored_lengths(const counting_engine_service& service, boo
 
 struct restarted {
   explicit restarted(const std::string& file) {
-    if (!file.empty()) EXPECT_TRUE(hbtest::write_file(cache_path(), file));
+    if (!file.empty()) {
+      EXPECT_TRUE(hbtest::write_file(cache_path(), file));
+    }
     t.cache.cache_path = cache_path();
     t.cache.on_driver_init();
   }
@@ -126,7 +128,9 @@ TEST(DnsCacheFile, HeadersAndRecordsAsTheyComeFromTheFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::remove(cache_path().c_str());
-    if (std::string(c.what) == "an empty file") ASSERT_TRUE(hbtest::write_file(cache_path(), ""));
+    if (std::string(c.what) == "an empty file") {
+      ASSERT_TRUE(hbtest::write_file(cache_path(), ""));
+    }
     restarted r(c.file);
     bool started = false;
     EXPECT_EQ(restored_lengths(r.t.cache.service, started), c.sent);

@@ -111,7 +111,9 @@ TEST(DnsRecordCache, TheCountLimitRemovesFromTheTailAndTellsTheDriver) {
     for (int i = 1; i <= c.records; ++i) last = t.driver.new_record("host" + std::to_string(i) + ".example", {addr("10.1.1.1")});
     EXPECT_EQ(static_cast<size_t>(t.cache.GetCount()), c.kept);
     EXPECT_EQ(removals(t.cache.service), c.removed);
-    if (c.kept) EXPECT_EQ(t.cache.ids().front(), last);
+    if (c.kept) {
+      EXPECT_EQ(t.cache.ids().front(), last);
+    }
     // The driver dropped what the cache removed.
     EXPECT_EQ(t.driver.size(), c.kept);
   }
