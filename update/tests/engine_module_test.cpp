@@ -174,4 +174,14 @@ TEST_F(EngineModule, CheckWithoutAConnectionEndsAtOnce) {
   EXPECT_STREQ(value, "no");
 }
 
+// "/corporate" makes the run unattended, without any wizard; a corporate
+// server that cannot be had fails it.
+TEST_F(EngineModule, CorporateSwitchRunsUnattended) {
+  const engine_run r = run_engine(update_mode_interactive, "/corporate");
+  EXPECT_EQ(r.result, update_failed);
+  const std::vector<std::string> lines = log_lines("qupdate.log");
+  EXPECT_TRUE(has_line(lines, "Stable Mode 1, Using update script update2.qus"));
+  EXPECT_FALSE(has_line(lines, "_add_download_task update2.qus"));
+}
+
 }  // namespace
