@@ -184,4 +184,37 @@ TEST_F(EngineModule, CorporateSwitchRunsUnattended) {
   EXPECT_FALSE(has_line(lines, "_add_download_task update2.qus"));
 }
 
+// A language script that an earlier update could not replace waits beside
+// the library under "~"; the next load puts it in place.
+TEST_F(EngineModule, ThePendingLanguageScriptIsPutInPlaceAtLoad) {
+  const std::string library = folder + "/qupdate.dll";
+  ASSERT_TRUE(CopyFileA(engine_path().c_str(), library.c_str(), FALSE));
+  const std::string script = hbtest::read_file(hbtest::out_dir() + "/qupdate.en");
+  ASSERT_FALSE(script.empty());
+  ASSERT_TRUE(hbtest::write_file(folder + "/~qupdate.de", script));
+  ASSERT_TRUE(hbtest::write_file(folder + "/qupdate.de", "old"));
+  set_text("Software\\Quellor\\Harbelt Firewall\\Language", nullptr, "de");
+
+  HMODULE engine = LoadLibraryA(library.c_str());
+  ASSERT_NE(engine, nullptr);
+  FreeLibrary(engine);
+  set_text("Software\\Quellor\\Harbelt Firewall\\Language", nullptr, "");
+
+  EXPECT_EQ(hbtest::read_file(folder + "/qupdate.de"), script);
+  EXPECT_EQ(GetFileAttributesA((folder + "/~qupdate.de").c_str()), INVALID_FILE_ATTRIBUTES);
+  const std::vector<std::string> lines = log_lines("qupdate.log");
+  EXPECT_TRUE(has_line(lines, "[localize] need to change localize file de"));
+  EXPECT_TRUE(has_line(lines, "[localize] replace after restart " + folder + "/~qupdate.de->" + folder +
+                                  "/qupdate.de"));
+
+  // Nothing waiting: said so, and the script stays.
+  set_text("Software\\Quellor\\Harbelt Firewall\\Language", nullptr, "de");
+  engine = LoadLibraryA(library.c_str());
+  ASSERT_NE(engine, nullptr);
+  FreeLibrary(engine);
+  set_text("Software\\Quellor\\Harbelt Firewall\\Language", nullptr, "");
+  EXPECT_TRUE(has_line(log_lines("qupdate.log"), "[localize] " + folder + "/~qupdate.de not found"));
+  EXPECT_EQ(hbtest::read_file(folder + "/qupdate.de"), script);
+}
+
 }  // namespace
