@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 struct download_info {
   std::string remote_name;
   std::string local_path;
+  // A file of unknown size (the description) is bounded as over HTTP.
+  uint64_t size_limit = 0;
 };
 
 class qnmp_download {
