@@ -58,7 +58,8 @@ int corporate_update::run_corporate() {
   if (!downloads_.download_all()) {
     const std::string text = joined(downloads_.errors());
     events.report(2, EVENTLOG_ERROR_TYPE, text.c_str());
-    trace_log::write(kLogName, "Dowload update2.qus fail. Error:%s", text.empty() ? "(null)" : text.c_str());
+    trace_log::write(kLogName, "Dowload update2.qus fail. Error:%s",
+                     text.empty() ? "(null)" : text.c_str());
     return 3;
   }
   trace_log::write(kLogName, "[CU]Dowload update2.qus success");
@@ -74,6 +75,7 @@ int corporate_update::run_corporate() {
   trace_log::write(kLogName, "[CU]Parse application success");
 
   CInstHost host;
+  host.init_script_engine();
   if (update_script* script = parser.find_script("[Script]")) {
     host.execute(widen(script->text.c_str()), "[ScriptInit]");
     trace_log::write(kLogName, "[CU]Run application scripts success");
@@ -87,7 +89,8 @@ int corporate_update::run_corporate() {
   if (!downloads_.download_all()) {
     const std::string text = joined(downloads_.errors());
     events.report(4, EVENTLOG_ERROR_TYPE, text.c_str());
-    trace_log::write(kLogName, "Dowload files list fail. Error:%s", text.empty() ? "(null)" : text.c_str());
+    trace_log::write(kLogName, "Dowload files list fail. Error:%s",
+                     text.empty() ? "(null)" : text.c_str());
     return 3;
   }
   trace_log::write(kLogName, "[CU]Download components success");

@@ -25,14 +25,17 @@ void install_source() {
   LONG error = RegCreateKeyExA(HKEY_LOCAL_MACHINE, key_path.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
                                nullptr, &key, nullptr);
   if (error != ERROR_SUCCESS) {
-    trace_log::write("qupdate.log", "[event_log::install] error %d/%08x", 1, static_cast<unsigned>(error));
+    trace_log::write("qupdate.log", "[event_log::install] error %d/%08x", 1,
+                     static_cast<unsigned>(error));
     return;
   }
   const std::string file = engine_library_path();
-  error = RegSetValueExA(key, "EventMessageFile", 0, REG_SZ, reinterpret_cast<const BYTE*>(file.c_str()),
+  error = RegSetValueExA(key, "EventMessageFile", 0, REG_SZ,
+                         reinterpret_cast<const BYTE*>(file.c_str()),
                          static_cast<DWORD>(file.size() + 1));
   if (error != ERROR_SUCCESS)
-    trace_log::write("qupdate.log", "[event_log::install] error %d/%08x", 2, static_cast<unsigned>(error));
+    trace_log::write("qupdate.log", "[event_log::install] error %d/%08x", 2,
+                     static_cast<unsigned>(error));
   RegCloseKey(key);
 }
 
@@ -50,5 +53,6 @@ event_report::~event_report() {
 void event_report::report(DWORD id, WORD type, const char* insert) {
   if (!source_) return;
   LPCSTR strings[] = {insert};
-  ReportEventA(source_, type, 0, id, nullptr, insert ? 1 : 0, 0, insert ? strings : nullptr, nullptr);
+  ReportEventA(source_, type, 0, id, nullptr, insert ? 1 : 0, 0, insert ? strings : nullptr,
+               nullptr);
 }

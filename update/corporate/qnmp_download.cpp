@@ -41,7 +41,9 @@ std::string formatted(const char* format, ...) {
 
 }  // namespace
 
-qnmp_download::~qnmp_download() { stop(); }
+qnmp_download::~qnmp_download() {
+  stop();
+}
 
 bool qnmp_download::add(const char* remote_name, uint32_t size, char* local_path, size_t out_size) {
   if (!remote_name) return false;

@@ -28,8 +28,7 @@ class qnmp_download {
   // given size (not 0) is there; the local path goes to local_path (at most
   // out_size - 1 characters) when one is given. False for a null name or
   // one whose last part is empty, "." or "..".
-  bool add(const char* remote_name, uint32_t size, char* local_path = nullptr,
-           size_t out_size = 0);
+  bool add(const char* remote_name, uint32_t size, char* local_path = nullptr, size_t out_size = 0);
   void clear() { downloads_.clear(); }
   // Starts a worker for the queued downloads; false when none can start.
   bool start();
