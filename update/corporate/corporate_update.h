@@ -5,7 +5,8 @@
 
 #include "update/corporate/qnmp_download.h"
 
-class CWinApp;
+class CInstHost;
+class event_report;
 
 class corporate_update {
  public:
@@ -15,16 +16,21 @@ class corporate_update {
   corporate_update(const corporate_update&) = delete;
   corporate_update& operator=(const corporate_update&) = delete;
 
-  // 0 done, 2 reload the engine, 3 failed.
-  int run_corporate(CWinApp* application);
+  // 0 done, 2 reload the engine, 3 failed. The application to update is
+  // the run's ("/update:").
+  int run_corporate();
 
   qnmp_download& downloads() { return downloads_; }
 
  private:
+  // Step by step: the components' list, then the scripts.
+  bool build_download_list();
+  int install(CInstHost& host, event_report& events);
+
   qnmp_download downloads_;
   bool sockets_started_ = false;
 };
 
-// One unattended corporate update for the engine's run entry, with the
-// engine's application object: 0 done, 2 reload the engine, 3 failed.
+// One unattended corporate update for the engine's run entry: 0 done, 2
+// reload the engine, 3 failed.
 int run_corporate();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 struct download_info {
   std::string remote_name;
   std::string local_path;
+  // A file of unknown size (the description) is bounded as over HTTP.
+  uint64_t size_limit = 0;
 };
 
 class qnmp_download {
@@ -25,8 +28,7 @@ class qnmp_download {
   // given size (not 0) is there; the local path goes to local_path (at most
   // out_size - 1 characters) when one is given. False for a null name or
   // one whose last part is empty, "." or "..".
-  bool add(const char* remote_name, uint32_t size, char* local_path = nullptr,
-           size_t out_size = 0);
+  bool add(const char* remote_name, uint32_t size, char* local_path = nullptr, size_t out_size = 0);
   void clear() { downloads_.clear(); }
   // Starts a worker for the queued downloads; false when none can start.
   bool start();

@@ -99,8 +99,10 @@ class EngineModule : public ::testing::Test {
     ini = folder + "/update.ini";
     set_text(kPathsKey, "update.ini", ini);
     char log[MAX_PATH];
-    make_log_file_path("qupdate.log", log, sizeof log);
-    DeleteFileA(log);
+    for (const char* name : {"qupdate.log", "qupdate.0"}) {
+      make_log_file_path(name, log, sizeof log);
+      DeleteFileA(log);
+    }
     WritePrivateProfileStringA("Download", "DownloadDir", (folder + "/dl/files/").c_str(), ini.c_str());
     // No connection, and a dial-up adapter that must not be dialled.
     HbInternetSetConnectedState(INTERNET_CONNECTION_OFFLINE | INTERNET_RAS_INSTALLED, FALSE);
@@ -179,8 +181,11 @@ TEST_F(EngineModule, CheckWithoutAConnectionEndsAtOnce) {
 TEST_F(EngineModule, CorporateSwitchRunsUnattended) {
   const engine_run r = run_engine(update_mode_interactive, "/corporate");
   EXPECT_EQ(r.result, update_failed);
+  // The corporate run starts a trace file of its own: the header went aside.
+  const std::vector<std::string> header = log_lines("qupdate.0");
+  EXPECT_TRUE(has_line(header, "Stable Mode 1, Using update script update2.qus"));
   const std::vector<std::string> lines = log_lines("qupdate.log");
-  EXPECT_TRUE(has_line(lines, "Stable Mode 1, Using update script update2.qus"));
+  EXPECT_TRUE(has_line(lines, "Start corporate update"));
   EXPECT_FALSE(has_line(lines, "_add_download_task update2.qus"));
 }
 
