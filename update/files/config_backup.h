@@ -25,3 +25,8 @@ bool backup_close();
 // The backup's time (seconds since 1970): when the engine was loaded, or
 // the restored backup's own.
 uint32_t backup_time();
+
+// Closes the backup without its end marker, for a run that goes on after
+// the engine reloads: the next part's records follow on and a restore
+// reads them all. True when nothing is open.
+bool backup_suspend();

@@ -65,15 +65,19 @@ void CFileSet::delete_listed_files() const {
 }
 
 void clean_download_folder(CUpdateParser& parser,
-                           const std::function<void(update_component&)>& queue_download) {
+                           const std::function<void(update_component&)>& queue_download,
+                           const download_list_log* log) {
   const bool stable = settings().stable;
   const char* current_key = stable ? kLastDownloadStableKey : kLastDownloadTestKey;
   const char* other_key = stable ? kLastDownloadTestKey : kLastDownloadStableKey;
   CFileSet old_files, other_files, new_files;
   old_files.load_file_list(HKEY_LOCAL_MACHINE, current_key);
   other_files.load_file_list(HKEY_LOCAL_MACHINE, other_key);
+  const CFileSet restored = old_files;
   old_files.subtract(other_files);
+  if (log && log->restored) log->restored(restored, other_files, old_files);
   for (const auto& application : parser.applications) {
+    if (log && log->application) log->application(*application);
     if (application->found && !application->up_to_date && application->to_update)
       for (update_component* component : application->components)
         if (component && component->to_download) queue_download(*component);
@@ -83,6 +87,7 @@ void clean_download_folder(CUpdateParser& parser,
       new_files.add_unique(component->local_path);
     }
   }
+  if (log && log->built) log->built(new_files, old_files);
   const int mode = current_run().mode;
   if (mode != 0 && mode != 1) return;
   old_files.delete_listed_files();

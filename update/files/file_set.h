@@ -9,6 +9,7 @@
 #include <windows.h>
 
 class CUpdateParser;
+struct update_application;
 struct update_component;
 
 class CFileSet {
@@ -33,9 +34,19 @@ class CFileSet {
 extern const char* const kLastDownloadStableKey;
 extern const char* const kLastDownloadTestKey;
 
+// Where the cleaning shows its lists: the registry's lists (the current
+// channel's, the other's, and the first without the second) before the
+// applications, each application, then the new list and the old one left.
+struct download_list_log {
+  std::function<void(const CFileSet&, const CFileSet&, const CFileSet&)> restored;
+  std::function<void(const update_application&)> application;
+  std::function<void(const CFileSet&, const CFileSet&)> built;
+};
+
 // Queues the components to download of every application to update (by
 // queue_download) and, in modes 0 and 1, deletes the archives the
 // channel's last run downloaded that this run no longer names, then keeps
 // this run's list.
 void clean_download_folder(CUpdateParser& parser,
-                           const std::function<void(update_component&)>& queue_download);
+                           const std::function<void(update_component&)>& queue_download,
+                           const download_list_log* log = nullptr);

@@ -15,6 +15,8 @@
 #include "base/trace_log.h"
 #include "interfaces/update_interface.h"
 #include "update/settings/scrambler.h"
+#include "updserver.h"
+#include "zip_fixture.h"
 
 namespace {
 
@@ -220,6 +222,34 @@ TEST_F(EngineModule, ThePendingLanguageScriptIsPutInPlaceAtLoad) {
   set_text("Software\\Quellor\\Harbelt Firewall\\Language", nullptr, "");
   EXPECT_TRUE(has_line(log_lines("qupdate.log"), "[localize] " + folder + "/~qupdate.de not found"));
   EXPECT_EQ(hbtest::read_file(folder + "/qupdate.de"), script);
+}
+
+// An unseen check against the update server records which installed
+// applications the offered builds would update, and ends.
+TEST_F(EngineModule, AnUnseenCheckRecordsWhatNeedsAnUpdate) {
+  const std::string served = hbtest::make_temp_dir("served");
+  CreateDirectoryA((served + "/update").c_str(), nullptr);
+  ASSERT_TRUE(hbtest::write_file(served + "/update/update2.qus",
+                                 "[Components]\r\nID=1\r\nFileName=first.zip\r\nDescr=First\r\nSize=10\r\n\r\n"
+                                 "[Apps]\r\nID=0\r\nTitle=\"First\"\r\nScript=1\r\nBuild=700\r\n"
+                                 "Exec=first.dll\r\nComps=1\r\n"));
+  const std::string apps = hbtest::make_temp_dir("apps") + "/";
+  ASSERT_TRUE(hbtest::write_file(apps + "first.dll", updtest::file_bytes(updtest::versioned_module("612"))));
+  set_text(kPathsKey, "first.dll", apps);
+  updserver::server server;
+  updserver::options o;
+  o.folder = served;
+  std::string reason;
+  ASSERT_TRUE(server.start(o, reason)) << reason;
+  HbInternetConnectTo("updates.test:80", ("127.0.0.1:" + std::to_string(server.bound().http)).c_str());
+  WritePrivateProfileStringA("Download", "Server", "updates.test", ini.c_str());
+  HbInternetSetConnectedState(INTERNET_CONNECTION_LAN, TRUE);
+
+  EXPECT_EQ(run_engine(update_mode_check, "/invisible").result, update_done);
+  char value[16] = {};
+  GetPrivateProfileStringA("NeedToUpdate", "first.dll", "<none>", value, sizeof value, ini.c_str());
+  EXPECT_STREQ(value, "1");
+  EXPECT_TRUE(has_line(log_lines("qupdate.log"), "[first.dll] update flag 1"));
 }
 
 }  // namespace

@@ -126,13 +126,13 @@ TEST_F(UpdateTypePage, AResumedUpdateStartsOnTheProgressPage) {
   current_run().mode = 8;
   CWizard sheet;
   sheet.add_update_pages();
-  UINT first = 0;
   run(sheet, [&](HWND dialog) {
-    first = page_id(sheet);
     EndDialog(dialog, IDCANCEL);
     return false;
   });
-  EXPECT_EQ(first, UINT(IDD_PAGE_PROGRESS));
+  // The progress page ran its resume at once (here without a description,
+  // so it went on to the error page).
+  EXPECT_NE(log().find("[progress] execute general script"), std::string::npos) << log();
 }
 
 TEST_F(UpdateTypePage, MakeinfoWritesTheServersDescriptionAndCloses) {

@@ -2,6 +2,7 @@
 #include "update/wizard/error_page.h"
 #include "update/wizard/page_base.h"
 #include "update/wizard/page_custom.h"
+#include "update/wizard/page_progress.h"
 #include "update/wizard/page_update_type.h"
 #include "update/wizard/wizard.h"
 #include "update/wizard/wizard_ids.h"
@@ -13,5 +14,6 @@ CPageBase* make_wizard_page(UINT id) {
   if (!::FindResourceA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id), RT_DIALOG)) return nullptr;
   if (id == IDD_PAGE_CUSTOM) return new CPageCustom;
   if (id == IDD_PAGE_ERROR) return new CErrorPage;
+  if (id == IDD_PAGE_PROGRESS) return new CPageProgress;
   return new CPageBase(id);
 }
