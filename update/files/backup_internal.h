@@ -12,6 +12,8 @@ struct backup_state {
   uint32_t time = 0;
   std::string path;
   bool open = false;
+  // Opened to be played back: the file is only read.
+  bool restoring = false;
 };
 
 // The process-wide state; its time is taken when the module loads.

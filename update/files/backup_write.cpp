@@ -117,6 +117,7 @@ bool backup_open() {
   } else if (mode == 8) {
     seek_to_end_marker(file);
   } else {
+    state.restoring = true;
     read_u32(file, &state.time);
     HSPFILEQ queue = SetupOpenFileQueue();
     state.system_queue = queue == INVALID_HANDLE_VALUE ? nullptr : queue;
@@ -131,9 +132,13 @@ bool backup_close() {
   if (!state.open) return true;
   state.open = false;
   if (state.file) {
-    std::string end;
-    put_u32(end, 0);
-    write_all(state.file, end.data(), end.size());
+    // A restored backup is left as it was: after a failed restore the
+    // position lies inside a record, which a marker would overwrite.
+    if (!state.restoring) {
+      std::string end;
+      put_u32(end, 0);
+      write_all(state.file, end.data(), end.size());
+    }
     CloseHandle(state.file);
     state.file = nullptr;
   }
@@ -145,7 +150,9 @@ bool backup_close() {
     SetupCloseFileQueue(state.system_queue);
     state.system_queue = nullptr;
   }
-  if (current_run().mode == 6) {
+  const bool restored = state.restoring;
+  state.restoring = false;
+  if (restored && current_run().mode == 6) {
     engine_settings& s = settings();
     s.counter = s.counter < 2 ? 0 : s.counter - 1;
     HKEY key = nullptr;
@@ -157,4 +164,15 @@ bool backup_close() {
     }
   }
   return true;
+}
+
+void backup_cancel() {
+  backup_state& state = the_backup();
+  if (!state.open || !state.restoring) return;
+  state.open = false;
+  state.restoring = false;
+  if (state.file) CloseHandle(state.file);
+  state.file = nullptr;
+  if (state.system_queue) SetupCloseFileQueue(state.system_queue);
+  state.system_queue = nullptr;
 }

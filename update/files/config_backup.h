@@ -19,8 +19,12 @@ bool backup_add(const char* path);
 // files beside the installed ones, files that did not exist deleted.
 // Failures are critical errors and end the restore.
 void restore_all();
-// Ends the backup, or commits the restore; true when nothing is open.
+// Ends the backup, or commits the restore; true when nothing is open. A
+// backup opened to be restored is only read and keeps its bytes.
 bool backup_close();
+// Closes a backup opened to be restored without playing it back: nothing
+// is committed and "Counter" stays.
+void backup_cancel();
 
 // The backup's time (seconds since 1970): when the engine was loaded, or
 // the restored backup's own.

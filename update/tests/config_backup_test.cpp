@@ -188,7 +188,9 @@ TEST_F(Backups, RecordsThatDoNotHoldTogetherEndTheRestore) {
     clear_errors();
     ASSERT_TRUE(hbtest::write_file(path, "installed"));
     ASSERT_TRUE(hbtest::write_file(backup(1), u32(1234) + r.record + u32(0)));
+    const std::string before = hbtest::read_file(backup(1));
     restore(1);
+    EXPECT_EQ(hbtest::read_file(backup(1)), before) << r.what << ": a restored backup is only read";
     bool reported = false;
     for (const error_entry& e : error_entries())
       reported = reported || e.text.rfind("!Error uncompressing file ", 0) == 0;
@@ -196,6 +198,29 @@ TEST_F(Backups, RecordsThatDoNotHoldTogetherEndTheRestore) {
     EXPECT_EQ(hbtest::read_file(path), "installed") << r.what;
     EXPECT_EQ(backup_time(), 1234u) << r.what;
   }
+}
+
+TEST_F(Backups, ARestoreLeavesTheBackupAsItWasAndACancelAlsoTheCounter) {
+  ASSERT_TRUE(hbtest::write_file(target("a.cfg"), "saved"));
+  ASSERT_TRUE(backup_open());
+  EXPECT_TRUE(backup_add(target("a.cfg").c_str()));
+  EXPECT_TRUE(backup_close());
+  const std::string bytes = hbtest::read_file(backup(1));
+  ASSERT_TRUE(hbtest::write_file(target("a.cfg"), "updated"));
+
+  current_run().mode = 6;
+  settings().counter = 1;
+  ASSERT_TRUE(backup_open());
+  backup_cancel();
+  EXPECT_EQ(hbtest::read_file(target("a.cfg")), "updated");
+  EXPECT_EQ(settings().counter, 1);
+  EXPECT_TRUE(backup_close()) << "nothing is open any more";
+  EXPECT_EQ(settings().counter, 1);
+
+  restore(1);
+  EXPECT_EQ(hbtest::read_file(target("a.cfg")), "saved");
+  EXPECT_EQ(hbtest::read_file(backup(1)), bytes) << "no end marker written after the one it had";
+  EXPECT_EQ(settings().counter, 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The pages of the wizard's page sets, by dialog id.
 #include "update/wizard/error_page.h"
+#include "update/wizard/final_pages.h"
 #include "update/wizard/page_base.h"
 #include "update/wizard/page_custom.h"
 #include "update/wizard/page_progress.h"
@@ -15,5 +16,8 @@ CPageBase* make_wizard_page(UINT id) {
   if (id == IDD_PAGE_CUSTOM) return new CPageCustom;
   if (id == IDD_PAGE_ERROR) return new CErrorPage;
   if (id == IDD_PAGE_PROGRESS) return new CPageProgress;
+  if (id == IDD_PAGE_FINAL) return new CPageFinal;
+  if (id == IDD_PAGE_RESTART) return new CPageFinalRestart;
+  if (id == IDD_PAGE_RESTORE) return new CRestorePage;
   return new CPageBase(id);
 }
