@@ -108,6 +108,7 @@ int update_client::download_file(const char* remote_name, const char* local_path
   std::memcpy(payload + cu::download_payload::file_name, remote_name, std::strlen(remote_name));
   cu::put_u32(payload + cu::download_payload::chunk_size, cu::download_payload::chunk);
   uint32_t position = 0;
+  uint64_t total = 0;
   int result = 0;
   std::vector<uint8_t> reply;
   for (;;) {
@@ -132,6 +133,11 @@ int update_client::download_file(const char* remote_name, const char* local_path
       result = 6;
       break;
     }
+    total += n;
+    if (size_limit && total > size_limit) {
+      result = 8;
+      break;
+    }
     DWORD written = 0;
     if (n && (!WriteFile(file, reply.data() + head, n, &written, nullptr) || written != n)) {
       result = 7;
@@ -147,5 +153,6 @@ int update_client::download_file(const char* remote_name, const char* local_path
     position = next;
   }
   CloseHandle(file);
+  if (result == 8) DeleteFileA(local_path);
   return result;
 }
