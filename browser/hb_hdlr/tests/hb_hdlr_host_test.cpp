@@ -83,6 +83,34 @@ TEST(HbHdlrInHost, ABarSeesThePluginsAndSwitchesWebFiltering) {
   EXPECT_EQ(h.stop(), 0) << h.host.output();
 }
 
+// One bar switches web filtering off and on again: the other bar is told
+// of each switch.
+TEST(HbHdlrInHost, WebFilteringSwitchedOffAndOnReachesTheOtherBar) {
+  held_host h;
+  ASSERT_TRUE(h.started) << h.host.output();
+  HWND server = FindWindowA(transfer_window_class, transfer_window_title);
+  ASSERT_NE(server, nullptr);
+
+  hdlrtest::bars bars;
+  ASSERT_TRUE(bars.open(server, transfer_section_name));
+  HWND x = bars.make_bar(), y = bars.make_bar();
+  bars.send_u32(x, tm_connect, 0);
+  bars.send_u32(y, tm_connect, 0);
+  ASSERT_TRUE(wait_heard(y, "9=1"));
+  ASSERT_TRUE(wait_heard(x, "9=1"));
+  for (uint32_t on : {0u, 1u, 0u, 1u}) {
+    heard.clear();
+    bars.send_u32(x, tm_ac_blocking, on);
+    EXPECT_TRUE(wait_heard(y, "9=" + std::to_string(on))) << "switched to " << on;
+    // The push ends with the reload request to the first bar; the next
+    // switch then does not meet the host halfway through it.
+    EXPECT_TRUE(wait_heard(x, "17 w0"));
+  }
+  bars.send_u32(x, tm_disconnect, 0);
+  bars.send_u32(y, tm_disconnect, 0);
+  EXPECT_EQ(h.stop(), 0) << h.host.output();
+}
+
 // Message 1056 end to end: the requester names the browser's DDE service
 // in "nsp_shared_mem", the host's transfer window asks the browser (this
 // process's stand-in) and hands the address back with 1057.
