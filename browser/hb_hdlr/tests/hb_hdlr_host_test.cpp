@@ -101,9 +101,16 @@ TEST(HbHdlrInHost, WebFilteringSwitchedOffAndOnReachesTheOtherBar) {
   HWND x = bars.make_bar(), y = bars.make_bar();
   bars.send_u32(x, tm_connect, 0);
   bars.send_u32(y, tm_connect, 0);
-  ASSERT_TRUE(wait_heard(y, "9=1"));
-  ASSERT_TRUE(wait_heard(x, "9=1"));
-  for (uint32_t on : {0u, 1u, 0u, 1u}) {
+  // The switch as the host's stored settings have it (an earlier host of
+  // this machine may have left it off); the test ends with it so again.
+  uint32_t stored = 2;
+  ASSERT_TRUE(pump_until([&] {
+    for (const std::string& line : heard[y])
+      if (line == "9=0" || line == "9=1") stored = line == "9=1" ? 1 : 0;
+    return stored != 2;
+  }));
+  ASSERT_TRUE(wait_heard(x, "9=" + std::to_string(stored)));
+  for (uint32_t on : {1 - stored, stored, 1 - stored, stored}) {
     heard.clear();
     bars.send_u32(x, tm_ac_blocking, on);
     EXPECT_TRUE(wait_heard(y, "9=" + std::to_string(on))) << "switched to " << on;
@@ -181,9 +188,9 @@ TEST(HbHdlrInHost, ARequesterLearnsTheActiveBrowsersAddress) {
   g_requester_section = &section;
   WNDCLASSA wc{};
   wc.lpfnWndProc = requester_proc;
-  wc.lpszClassName = "info_requester";
+  wc.lpszClassName = "host_info_requester";
   RegisterClassA(&wc);
-  HWND requester = CreateWindowExA(0, "info_requester", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND requester = CreateWindowExA(0, "host_info_requester", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   const char service[] = "BANDHOST";
   ASSERT_TRUE(put_transfer_record(section, 0, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(requester)), service,
                                   sizeof service));
