@@ -143,10 +143,19 @@ void transfer_wnd::send_plugin_presence(bool force) {
 }
 
 bool transfer_wnd::state_block::on_data_change() {
-  if (pushing_) return false;
+  if (pushing_) {
+    missed_ = true;
+    return false;
+  }
   pushing_ = true;
+  missed_ = false;
   owner_.on_data_change();
   pushing_ = false;
+  // The bars' messages are handled while a send waits on a bar: a change
+  // made then was not sent to the bars already served, and the push's end
+  // cleared its flags. The next tick sends it to every bar.
+  if (missed_ && owner_.manager_) owner_.manager_->update_all = true;
+  missed_ = false;
   return true;
 }
 

@@ -47,10 +47,14 @@ class transfer_wnd : public win_impl {
    public:
     explicit state_block(transfer_wnd& owner) : owner_(owner) {}
     bool on_data_change() override;
+    // A push is waiting on a bar; what changes meanwhile is not in it.
+    bool pushing() const { return pushing_; }
+    void note_missed() { missed_ = true; }
 
    private:
     transfer_wnd& owner_;
     bool pushing_ = false;
+    bool missed_ = false;
   };
   state_block& block() { return block_; }
   client_list& clients() { return clients_; }

@@ -77,6 +77,7 @@ void transfer_wnd::on_state(UINT message, int index, LPARAM lparam) {
     trace_.trace(word, nullptr, value != 0);
     if (manager_->store_block_value(sender, value, index)) manager_->update_all = true;
   }
+  if (block_.pushing()) block_.note_missed();
   manager_->sink().set_data(block_.data);
 }
 

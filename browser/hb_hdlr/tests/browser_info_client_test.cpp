@@ -65,6 +65,7 @@ class BrowserInfoClient : public ::testing::Test {
   void TearDown() override {
     client_.reset();
     DdeUninitialize(g_server);
+    g_server = 0;  // a nonzero instance would ask the next DdeInitializeA to reinitialise
     DestroyWindow(requester_);
     section_.close();
   }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include <windows.h>
@@ -42,7 +43,7 @@ bool wait_heard(HWND bar, const std::string& line) {
 // The firewall host stand-in with hb_hdlr.dll and contentguard, held
 // running until the test signals it.
 struct held_host {
-  held_host() {
+  explicit held_host(const std::string& feed = {}) {
     namespace fs = std::filesystem;
     folder = hbtest::make_temp_dir("host") + "/";
     for (const char* name : {"harbelt", "engine.dll", "hb_data.dll", "hb_data.en", "libplatform.so", "libhbaccess.so",
@@ -50,9 +51,13 @@ struct held_host {
       const fs::path from = fs::path(hbtest::out_dir()) / name;
       if (fs::exists(from)) fs::copy_file(from, fs::path(folder) / name);
     }
-    started = host.start({folder + "harbelt", "--count", "1", "--hold", "--plugin", folder + "contentguard.hfp",
-                          "--plugin", folder + "hb_hdlr.dll"}) &&
-              host.read_until("holding");
+    std::vector<std::string> args = {folder + "harbelt", "--count", "1", "--hold", "--plugin",
+                                     folder + "contentguard.hfp", "--plugin", folder + "hb_hdlr.dll"};
+    if (!feed.empty()) {
+      hbtest::write_file(folder + "feed.txt", feed);
+      args.insert(args.end(), {"--feed", folder + "feed.txt"});
+    }
+    started = host.start(args) && host.read_until("holding");
   }
   int stop() {
     host.send_signal(SIGINT);
@@ -83,6 +88,79 @@ TEST(HbHdlrInHost, ABarSeesThePluginsAndSwitchesWebFiltering) {
   EXPECT_EQ(h.stop(), 0) << h.host.output();
 }
 
+// One bar switches web filtering off and on again: the other bar is told
+// of each switch.
+TEST(HbHdlrInHost, WebFilteringSwitchedOffAndOnReachesTheOtherBar) {
+  held_host h;
+  ASSERT_TRUE(h.started) << h.host.output();
+  HWND server = FindWindowA(transfer_window_class, transfer_window_title);
+  ASSERT_NE(server, nullptr);
+
+  hdlrtest::bars bars;
+  ASSERT_TRUE(bars.open(server, transfer_section_name));
+  HWND x = bars.make_bar(), y = bars.make_bar();
+  bars.send_u32(x, tm_connect, 0);
+  bars.send_u32(y, tm_connect, 0);
+  // The switch as the host's stored settings have it (an earlier host of
+  // this machine may have left it off); the test ends with it so again.
+  uint32_t stored = 2;
+  ASSERT_TRUE(pump_until([&] {
+    for (const std::string& line : heard[y])
+      if (line == "9=0" || line == "9=1") stored = line == "9=1" ? 1 : 0;
+    return stored != 2;
+  }));
+  ASSERT_TRUE(wait_heard(x, "9=" + std::to_string(stored)));
+  for (uint32_t on : {1 - stored, stored, 1 - stored, stored}) {
+    heard.clear();
+    bars.send_u32(x, tm_ac_blocking, on);
+    EXPECT_TRUE(wait_heard(y, "9=" + std::to_string(on))) << "switched to " << on;
+    // The push ends with the reload request to the first bar; the next
+    // switch then does not meet the host halfway through it.
+    EXPECT_TRUE(wait_heard(x, "17 w0"));
+  }
+  bars.send_u32(x, tm_disconnect, 0);
+  bars.send_u32(y, tm_disconnect, 0);
+  EXPECT_EQ(h.stop(), 0) << h.host.output();
+}
+
+// The plug-in's dialogs asked for by a bar of this process open in the host
+// over that bar's window and are answered from the host's feed; a site's
+// dialog makes the site's entry first.
+TEST(HbHdlrInHost, DialogsOpenOverTheRequestingBarAndSitePropertiesMakeTheEntry) {
+  held_host h("dialog 2\ndialog 2\ndialog 2\n");
+  ASSERT_TRUE(h.started) << h.host.output();
+  HWND server = FindWindowA(transfer_window_class, transfer_window_title);
+  ASSERT_NE(server, nullptr);
+  const std::string journal = hbtest::root_dir() + "/harbelt.log";
+  const size_t before = hbtest::read_file(journal).size();
+
+  hdlrtest::bars bars;
+  ASSERT_TRUE(bars.open(server, transfer_section_name));
+  HWND x = bars.make_bar(), y = bars.make_bar();
+  bars.send_u32(x, tm_connect, 0);
+  bars.send_u32(y, tm_connect, 0);
+  // Each request returns once its dialog was answered.
+  bars.send(x, tm_ac_default_props, nullptr, 0);
+  bars.send_text(y, tm_site_props, "www.example.com");
+  bars.send(x, tm_ac_manage_excepts, nullptr, 0);
+  bars.send_u32(x, tm_disconnect, 0);
+  bars.send_u32(y, tm_disconnect, 0);
+  EXPECT_EQ(h.stop(), 0) << h.host.output();
+
+  std::vector<std::string> owners;
+  std::istringstream lines(hbtest::read_file(journal).substr(before));
+  for (std::string line; std::getline(lines, line);) {
+    const size_t at = line.find("\" owner ");
+    if (line.rfind("dialog \"", 0) == 0 && at != std::string::npos)
+      owners.push_back(line.substr(at + 8, line.find(' ', at + 8) - at - 8));
+  }
+  const auto number = [](HWND w) { return std::to_string(reinterpret_cast<uintptr_t>(w)); };
+  EXPECT_EQ(owners, (std::vector<std::string>{number(x), number(y), number(x)})) << h.host.output();
+  char line[64] = {};
+  GetPrivateProfileStringA("host_list", "www.example.com", "", line, sizeof line, (h.folder + "harbelt.ini").c_str());
+  EXPECT_STRNE(line, "") << "the site's entry was made and kept";
+}
+
 // Message 1056 end to end: the requester names the browser's DDE service
 // in "nsp_shared_mem", the host's transfer window asks the browser (this
 // process's stand-in) and hands the address back with 1057.
@@ -110,9 +188,9 @@ TEST(HbHdlrInHost, ARequesterLearnsTheActiveBrowsersAddress) {
   g_requester_section = &section;
   WNDCLASSA wc{};
   wc.lpfnWndProc = requester_proc;
-  wc.lpszClassName = "info_requester";
+  wc.lpszClassName = "host_info_requester";
   RegisterClassA(&wc);
-  HWND requester = CreateWindowExA(0, "info_requester", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND requester = CreateWindowExA(0, "host_info_requester", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   const char service[] = "BANDHOST";
   ASSERT_TRUE(put_transfer_record(section, 0, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(requester)), service,
                                   sizeof service));

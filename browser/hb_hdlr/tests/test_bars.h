@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +25,8 @@ inline constexpr const char* kSection = "hb_hdlr_test_shared_mem";
 // "N wW" for a bare message.
 inline std::map<HWND, std::vector<std::string>> heard;
 inline shared_section* bar_section = nullptr;
+// Called after a bar heard a line: a bar that answers what it hears.
+inline std::function<void(HWND, const std::string&)> on_heard;
 
 inline LRESULT CALLBACK bar_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message > WM_USER && message <= transfer_last_message) {
@@ -33,6 +36,7 @@ inline LRESULT CALLBACK bar_proc(HWND window, UINT message, WPARAM wparam, LPARA
       heard[window].push_back(std::to_string(message - WM_USER) + "=" + std::to_string(value));
     else
       heard[window].push_back(std::to_string(message - WM_USER) + " w" + std::to_string(wparam));
+    if (on_heard) on_heard(window, heard[window].back());
     return 1;
   }
   return DefWindowProcA(window, message, wparam, lparam);
@@ -49,6 +53,7 @@ class bars {
     wc.lpszClassName = "quellor_xppane";
     RegisterClassA(&wc);
     heard.clear();
+    on_heard = nullptr;
     server_ = server;
     bar_section = &section_;
     return open_transfer_section(section_, section);

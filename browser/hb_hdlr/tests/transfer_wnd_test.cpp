@@ -125,6 +125,29 @@ TEST_F(TransferWnd, AChangeReachesTheManagerAndItsPushEveryBar) {
   EXPECT_EQ(changed_index(), 2) << "set once the record was taken";
 }
 
+// A bar's change handled while a push waits on another bar is not in that
+// push: it stays marked for the next, which goes to every bar.
+TEST_F(TransferWnd, AChangeMadeDuringAPushIsKeptForTheNext) {
+  HWND a = make_bar(), b = make_bar();
+  send_u32(a, tm_connect, 0);
+  send_u32(b, tm_connect, 0);
+  bool sent = false;
+  hdlrtest::on_heard = [&](HWND bar, const std::string&) {
+    if (bar != b || sent) return;
+    sent = true;
+    send_u32(a, tm_ac_blocking, 1);
+  };
+  manager_.update_all = true;
+  server_->block().on_data_change();
+  hdlrtest::on_heard = nullptr;
+  ASSERT_TRUE(sent);
+  EXPECT_TRUE(manager_.update_all) << "the change is still to be pushed";
+
+  // A push with nothing arriving meanwhile clears the flag as before.
+  server_->block().on_data_change();
+  EXPECT_FALSE(manager_.update_all);
+}
+
 TEST_F(TransferWnd, DisconnectsLeaveNullEntriesAndStopTheLoop) {
   HWND bar = make_bar();
   send_u32(bar, tm_connect, 0);

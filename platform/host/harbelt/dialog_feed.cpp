@@ -68,7 +68,12 @@ BOOL dialog_feed::drive(HWND dialog) {
     MsgWaitForMultipleObjects(1, &wake, FALSE, INFINITE, QS_ALLINPUT);
     return TRUE;
   }
-  const std::string what = "dialog \"" + title_of(dialog) + "\" control " + std::to_string(next->control_id);
+  // The owner tells whose window the dialog stood over (a window of
+  // another process when a browser bar asked for it).
+  const HWND owner = GetWindow(dialog, GW_OWNER);
+  const std::string what = "dialog \"" + title_of(dialog) + "\" owner " +
+                           std::to_string(reinterpret_cast<uintptr_t>(owner)) + " control " +
+                           std::to_string(next->control_id);
   HWND control = GetDlgItem(dialog, next->control_id);
   if (next->text) {
     SetDlgItemTextA(dialog, next->control_id, next->text->c_str());
