@@ -133,10 +133,14 @@ class CorporateRun : public ::testing::Test {
 TEST_F(CorporateRun, AComponentIsFetchedAndTheRunReportedThroughTheMessageTable) {
   const std::string comp = "component bytes";
   offer_update("corpapp.exe", 5, comp);
+  apps_ += "[Script]\r\nDebugMessage \"main script ran\"\r\n";
   publish();
   serve();
   EXPECT_EQ(run_corporate(), 0);
   EXPECT_EQ(hbtest::read_file(settings().download_dir + "comp5.zip"), comp);
+  bool script_ran = false;
+  for (const error_entry& e : error_entries()) script_ran |= e.text == "   main script ran";
+  EXPECT_TRUE(script_ran) << "the description's main script";
   EXPECT_EQ(new_events(), (Strings{"success 1: Update started.",
                                    "error 5: Update finished. Updated components: 1."}));
 }
