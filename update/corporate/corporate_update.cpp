@@ -35,7 +35,11 @@ corporate_update::corporate_update() {
   WSADATA data{};
   sockets_started_ = WSAStartup(MAKEWORD(1, 0), &data) == 0;
   trace_log::settings();
-  trace_log::start_file(kLogName);
+  run_state& run = current_run();
+  if (!run.trace_started) {
+    trace_log::start_file(kLogName);
+    run.trace_started = true;
+  }
 }
 
 corporate_update::~corporate_update() {
