@@ -166,6 +166,16 @@ TEST_F(CorporateRun, TheScriptsCopiesAreBackedUpAndCanBeRestored) {
   EXPECT_EQ(hbtest::read_file(target + "/tool.txt"), "old");
 }
 
+TEST_F(CorporateRun, AnInstallScriptThatEndsTheUpdateIsResultThree) {
+  const std::string archive = hbtest::make_temp_dir("archive") + "/comp4.zip";
+  ASSERT_TRUE(updtest::write_zip(archive, {{"install.qis", "ExitUpdate\r\n"}}));
+  offer_update("endapp.exe", 4, updtest::file_bytes(archive), 5);
+  publish();
+  serve();
+  EXPECT_EQ(run_corporate(), 3);
+  EXPECT_EQ(new_events(), (Strings{"success 1: Update started."}));
+}
+
 TEST_F(CorporateRun, AnUnreachableServerIsEventTwoAndResultThree) {
   serve();
   const uint16_t port = settings().aus_port;
