@@ -35,7 +35,11 @@ corporate_update::corporate_update() {
   WSADATA data{};
   sockets_started_ = WSAStartup(MAKEWORD(1, 0), &data) == 0;
   trace_log::settings();
-  trace_log::start_file(kLogName);
+  run_state& run = current_run();
+  if (!run.trace_started) {
+    trace_log::start_file(kLogName);
+    run.trace_started = true;
+  }
 }
 
 corporate_update::~corporate_update() {
@@ -133,7 +137,7 @@ int corporate_update::install(CInstHost& host, event_report& events) {
       host.update_application(*engine, "update.qis");
       if (run.reload_needed) {
         parser.save_state();
-        backup_close();
+        backup_suspend();  // the resumed run's records follow on
         host.set_file_queue(nullptr);
         trace_log::write(kLogName, "[CU]Restarting update");
         return 2;

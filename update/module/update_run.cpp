@@ -133,6 +133,7 @@ int run_steps(CQupdateApp& app, int mode, const char* command_line) {
     trace_log::start_file(kLogName);
   else
     trace_log::write(kLogName, "------------------reload update dll");
+  run.trace_started = true;  // the corporate run goes on in this file
   run.mode = mode;
   trace_log::write(kLogName, "[LOAD] 1");
   set_app_name(app, load_string_whole(app.m_hInstance, kAppNameId));

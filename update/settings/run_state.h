@@ -26,6 +26,9 @@ struct run_state {
   bool reload_needed = false;
   bool restart_needed = false;
   bool files_copied = false;
+  // "qupdate.log" was moved aside for this run: a second move would put
+  // the run's first lines where the previous run's log was kept.
+  bool trace_started = false;
   std::string description_name;
   debug_flags debug;
 };

@@ -14,6 +14,7 @@
 
 #include "update/core/error_list.h"
 #include "update/corporate/corporate_update.h"
+#include "update/files/config_backup.h"
 #include "update/parser/global_parser.h"
 #include "update/settings/engine_settings.h"
 #include "update/settings/run_state.h"
@@ -58,10 +59,17 @@ void set_app_path(const std::string& exec, const std::string& path) {
   RegCloseKey(key);
 }
 
+// The run state that the run entry gives a corporate run.
+void corporate_state(int mode) {
+  current_run() = run_state{};
+  current_run().mode = mode;
+  current_run().corporate = current_run().corporate_client = current_run().invisible = true;
+}
+
 class CorporateRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    current_run() = run_state{};
+    corporate_state(0);
     clear_errors();
     global_parser().clear();
     // The event source names the engine's library as its message file.
@@ -105,7 +113,7 @@ class CorporateRun : public ::testing::Test {
                     ".zip\r\nSize=" + std::to_string(comp_bytes.size()) + "\r\n\r\n";
     apps_ += "ID=" + std::to_string(id) + "\r\nTitle=\"App\"\r\nExec=" + exec +
              "\r\nBuild=700\r\nComps=" + std::to_string(id + 1) +
-             (script ? ", " + std::to_string(script) : "") + "\r\n" +
+             (script && script != id + 1 ? ", " + std::to_string(script) : "") + "\r\n" +
              (script ? "Script=" + std::to_string(script) + "\r\n" : "") + "\r\n";
   }
   void publish() {
@@ -125,12 +133,47 @@ class CorporateRun : public ::testing::Test {
 TEST_F(CorporateRun, AComponentIsFetchedAndTheRunReportedThroughTheMessageTable) {
   const std::string comp = "component bytes";
   offer_update("corpapp.exe", 5, comp);
+  apps_ += "[Script]\r\nDebugMessage \"main script ran\"\r\n";
   publish();
   serve();
   EXPECT_EQ(run_corporate(), 0);
   EXPECT_EQ(hbtest::read_file(settings().download_dir + "comp5.zip"), comp);
+  bool script_ran = false;
+  for (const error_entry& e : error_entries()) script_ran |= e.text == "   main script ran";
+  EXPECT_TRUE(script_ran) << "the description's main script";
   EXPECT_EQ(new_events(), (Strings{"success 1: Update started.",
                                    "error 5: Update finished. Updated components: 1."}));
+}
+
+TEST_F(CorporateRun, TheScriptsCopiesAreBackedUpAndCanBeRestored) {
+  const std::string target = hbtest::make_temp_dir("target");
+  ASSERT_TRUE(hbtest::write_file(target + "/tool.txt", "old"));
+  const std::string archive = hbtest::make_temp_dir("archive") + "/comp7.zip";
+  ASSERT_TRUE(updtest::write_zip(
+      archive, {{"tool.txt", "new"},
+                {"install.qis", "AddToCopyList \"tool.txt\", \"" + target +
+                                    "\", \"comp7.zip\"\r\nCheckCurrentFiles\r\nCopyFiles\r\n"}}));
+  offer_update("copyapp.exe", 7, updtest::file_bytes(archive), 8);
+  publish();
+  serve();
+  ASSERT_EQ(run_corporate(), 0);
+  ASSERT_EQ(hbtest::read_file(target + "/tool.txt"), "new");
+
+  current_run().mode = 6;
+  ASSERT_TRUE(backup_open());
+  restore_all();
+  EXPECT_TRUE(backup_close());
+  EXPECT_EQ(hbtest::read_file(target + "/tool.txt"), "old");
+}
+
+TEST_F(CorporateRun, AnInstallScriptThatEndsTheUpdateIsResultThree) {
+  const std::string archive = hbtest::make_temp_dir("archive") + "/comp4.zip";
+  ASSERT_TRUE(updtest::write_zip(archive, {{"install.qis", "ExitUpdate\r\n"}}));
+  offer_update("endapp.exe", 4, updtest::file_bytes(archive), 5);
+  publish();
+  serve();
+  EXPECT_EQ(run_corporate(), 3);
+  EXPECT_EQ(new_events(), (Strings{"success 1: Update started."}));
 }
 
 TEST_F(CorporateRun, AnUnreachableServerIsEventTwoAndResultThree) {
@@ -182,8 +225,7 @@ TEST_F(CorporateRun, TheEngineReplacingItselfEndsWithTwoAndTheResumeSkipsItsScri
   EXPECT_EQ(new_events(), (Strings{"success 1: Update started."}));
 
   global_parser().clear();
-  current_run() = run_state{};
-  current_run().mode = 8;
+  corporate_state(8);
   EXPECT_EQ(run_corporate(), 0);
   EXPECT_FALSE(current_run().reload_needed) << "the engine's script ran again";
 }
