@@ -183,10 +183,9 @@ TEST_F(EngineModule, CheckWithoutAConnectionEndsAtOnce) {
 TEST_F(EngineModule, CorporateSwitchRunsUnattended) {
   const engine_run r = run_engine(update_mode_interactive, "/corporate");
   EXPECT_EQ(r.result, update_failed);
-  // The corporate run starts a trace file of its own: the header went aside.
-  const std::vector<std::string> header = log_lines("qupdate.0");
-  EXPECT_TRUE(has_line(header, "Stable Mode 1, Using update script update2.qus"));
+  // The run's header and the corporate run share one trace file.
   const std::vector<std::string> lines = log_lines("qupdate.log");
+  EXPECT_TRUE(has_line(lines, "Stable Mode 1, Using update script update2.qus"));
   EXPECT_TRUE(has_line(lines, "Start corporate update"));
   EXPECT_FALSE(has_line(lines, "_add_download_task update2.qus"));
 }

@@ -43,13 +43,13 @@ TEST(LauncherWithEngine, RunsTheEngineBesideIt) {
   const auto result = hbtest::run_program({folder + "qupdrun", "/invisible", "/corporate"}, env);
   EXPECT_EQ(result.code, 0) << result.output;
 
-  // The corporate run starts its own trace file: the run's header is in the previous one.
-  const std::vector<std::string> lines = log_lines(folder + "qupdate.0");
-  EXPECT_TRUE(has_line(lines, "Using lbrary " + folder + "qupdate.dll")) << hbtest::read_file(folder + "qupdate.0");
+  // The run's header and the corporate run share one trace file.
+  const std::vector<std::string> lines = log_lines(folder + "qupdate.log");
+  EXPECT_TRUE(has_line(lines, "Using lbrary " + folder + "qupdate.dll")) << hbtest::read_file(folder + "qupdate.log");
   EXPECT_TRUE(has_line(lines, "Version 2.7.492.0"));
   EXPECT_TRUE(has_line(lines, "update mode :0"));
   EXPECT_TRUE(has_line(lines, "command line :/invisible /corporate"));
-  EXPECT_TRUE(has_line(log_lines(folder + "qupdate.log"), "Start corporate update"));
+  EXPECT_TRUE(has_line(lines, "Start corporate update"));
 }
 
 }  // namespace
