@@ -1,8 +1,9 @@
 // The progress page against the update server's stand-in: an update of two
 // applications from the download to installed files, the last page it
 // chooses, the engine's reload and the resumed run, the check run's record,
-// a file in use, the configuration backup around the copies, and a total beyond the bar's
-// 16-bit range.
+// a file in use, the configuration backup around the copies, a total beyond
+// the bar's 16-bit range, and a download paced by the test that shows its
+// estimate and its minimised caption.
 #include <gtest/gtest.h>
 
 #include <hb_test.h>
@@ -364,7 +365,7 @@ TEST_F(ProgressPage, ALiveDownloadShowsItsEstimatePastTenThousandBytesAndItsCapt
       case 0:  // the worker has taken its start time
         if (!HbInternetWaitingCalls()) return;
         ShowWindow(sheet.m_hWnd, SW_MINIMIZE);
-        EXPECT_EQ(title, product);
+        EXPECT_EQ(text(sheet.m_hWnd, 0), product) << "no caption yet";
         HbClockAdvance(1000);
         server_.release(9216);
         break;
