@@ -64,7 +64,8 @@ bool all_held(const TOKEN_PRIVILEGES& state) {
   std::lock_guard<std::mutex> g(rights().m);
   for (DWORD i = 0; i < state.PrivilegeCount; ++i) {
     const LUID_AND_ATTRIBUTES& p = state.Privileges[i];
-    if ((p.Attributes & SE_PRIVILEGE_ENABLED) && p.Luid.HighPart == 0 && rights().not_held.count(p.Luid.LowPart))
+    if ((p.Attributes & SE_PRIVILEGE_ENABLED) && p.Luid.HighPart == 0 &&
+        rights().not_held.count(p.Luid.LowPart))
       return false;
   }
   return true;

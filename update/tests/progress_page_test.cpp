@@ -322,11 +322,11 @@ TEST_F(ProgressPage, ATotalBeyond64MegabytesGetsAThirtyTwoBitRange) {
 TEST_F(ProgressPage, ALiveDownloadShowsItsEstimatePastTenThousandBytesAndItsCaptionWhileMinimised) {
   const uint32_t size = 100000;
   ASSERT_TRUE(hbtest::write_file(served("big.zip"), std::string(size, 'z')));
-  hbtest::write_file(local("update2.qus"),
-                     "[Components]\r\nID=1\r\nFileName=big.zip\r\nDescr=Big\r\nSize=" +
-                         std::to_string(size) +
-                         "\r\n\r\n[Apps]\r\nID=1\r\nTitle=\"First\"\r\nScript=1\r\nBuild=700\r\n"
-                         "Exec=first.dll\r\nComps=1\r\n");
+  hbtest::write_file(
+      local("update2.qus"),
+      "[Components]\r\nID=1\r\nFileName=big.zip\r\nDescr=Big\r\nSize=" + std::to_string(size) +
+          "\r\n\r\n[Apps]\r\nID=1\r\nTitle=\"First\"\r\nScript=1\r\nBuild=700\r\n"
+          "Exec=first.dll\r\nComps=1\r\n");
   updserver::options o;
   o.faults["/update/big.zip"] = {updserver::fault::paced, 0, {}};
   start(o);
@@ -336,7 +336,8 @@ TEST_F(ProgressPage, ALiveDownloadShowsItsEstimatePastTenThousandBytesAndItsCapt
     ~real_clock() { HbClockSetVirtual(FALSE); }
   } clock_back;
 
-  const std::string product = "<COMPANY> Products Update", calculating = "Calculating estimated time...";
+  const std::string product = "<COMPANY> Products Update",
+                    calculating = "Calculating estimated time...";
   auto text = [](HWND window, int id) {
     char value[256] = {};
     GetWindowTextA(id ? GetDlgItem(window, id) : window, value, sizeof value);
@@ -405,7 +406,8 @@ TEST_F(ProgressPage, ALiveDownloadShowsItsEstimatePastTenThousandBytesAndItsCapt
   });
   EXPECT_EQ(reached, UINT(IDD_PAGE_FINAL)) << critical_errors();
   EXPECT_EQ(step, 6);
-  EXPECT_TRUE(std::regex_match(estimate, std::regex("Estimated time left:1 min 2[0-9] sec"))) << estimate;
+  EXPECT_TRUE(std::regex_match(estimate, std::regex("Estimated time left:1 min 2[0-9] sec")))
+      << estimate;
   EXPECT_EQ(caption.rfind("Downloaded: ", 0), 0u) << caption;
   EXPECT_TRUE(minimised_at_end);
   EXPECT_EQ(last_title, product) << "the caption is cleared after the download";

@@ -57,7 +57,8 @@ TEST(Tokens, AUserWithoutTheRightsIsRefusedAsWindowsRefusesIt) {
   // A token its user may only query.
   HbSetOwnTokenAccess(TOKEN_QUERY);
   token = INVALID_HANDLE_VALUE;
-  EXPECT_FALSE(OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token));
+  EXPECT_FALSE(
+      OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_EQ(token, nullptr);
   EXPECT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));

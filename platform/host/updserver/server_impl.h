@@ -42,8 +42,8 @@ struct server::impl {
   std::vector<std::string> log;
   std::ofstream log_file;
   std::set<std::string> cut_done;
-  uint64_t paced_budget = 0;          // bytes of paced bodies released, not yet sent
-  std::condition_variable stopped;    // also wakes paced bodies on a release
+  uint64_t paced_budget = 0;        // bytes of paced bodies released, not yet sent
+  std::condition_variable stopped;  // also wakes paced bodies on a release
 
   void record(const std::string& head);
   const fault* fault_of(const std::string& path) const;
