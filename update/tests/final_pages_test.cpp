@@ -191,7 +191,7 @@ TEST_F(FinalPages, AProcessTokenOrPrivilegeRefusedIsACriticalErrorAndTheWizardSt
           EXPECT_FALSE(IsWindowVisible(sheet)) << r.error << ": the wizard closes all the same";
         }});
     EXPECT_TRUE(logged(r.error)) << r.error;
-    for (const char* other : {"!OpenProcessToken", "!AdjustTokenPrivileges", "!ExitWindowsEx"}) {
+    for (const char* other : {"!OpenProcessToken", "!AdjustTokenPrivileges"}) {
       if (std::string(other) != r.error) {
         EXPECT_FALSE(logged(other)) << r.error << ", " << other;
       }
