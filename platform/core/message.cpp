@@ -70,6 +70,7 @@ const system_message kMessages[] = {
     {1062, "The service has not been started."},
     {1072, "The specified service has been marked for deletion."},
     {1073, "The specified service already exists."},
+    {1300, "Not all privileges or groups referenced are assigned to the caller."},
     {1313, "A specified privilege does not exist."},
     {1114, "A dynamic link library (DLL) initialization routine failed."},
     {1223, "The operation was canceled by the user."},

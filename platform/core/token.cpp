@@ -1,9 +1,12 @@
 // Access tokens of the process and the privileges asked of them. There is
 // one user here: a token changes nobody's identity and every privilege
-// the system names is granted as asked.
+// the system names is granted as asked, unless a test took the user's
+// right to it or to its own token away.
 #include <strings.h>
 
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #include <hb_testing.h>
 
@@ -36,6 +39,38 @@ const privilege kPrivileges[] = {
     {"SeChangeNotifyPrivilege", 23},  {"SeRemoteShutdownPrivilege", 24}, {"SeImpersonatePrivilege", 29},
 };
 
+// ERROR_NOT_ALL_ASSIGNED: a success that left a privilege out.
+constexpr DWORD kNotAllAssigned = 1300;
+
+// What the user may do, as a test set it.
+struct user_rights {
+  std::mutex m;
+  DWORD own_token_access = TOKEN_ALL_ACCESS;
+  std::set<DWORD> not_held;  // privilege numbers
+};
+user_rights& rights() {
+  static auto* r = new user_rights;
+  return *r;
+}
+
+const privilege* find_privilege(const char* name) {
+  for (auto& p : kPrivileges)
+    if (strcasecmp(p.name, name) == 0) return &p;
+  return nullptr;
+}
+
+// Whether every privilege the new state enables is one the user holds.
+bool all_held(const TOKEN_PRIVILEGES& state) {
+  std::lock_guard<std::mutex> g(rights().m);
+  for (DWORD i = 0; i < state.PrivilegeCount; ++i) {
+    const LUID_AND_ATTRIBUTES& p = state.Privileges[i];
+    if ((p.Attributes & SE_PRIVILEGE_ENABLED) && p.Luid.HighPart == 0 &&
+        rights().not_held.count(p.Luid.LowPart))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 }  // namespace hb
 
@@ -46,6 +81,10 @@ BOOL WINAPI OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAccess, PHANDLE 
   *TokenHandle = nullptr;
   if (ProcessHandle != current_process_pseudo() && !handle_get(ProcessHandle))
     return fail(ERROR_INVALID_HANDLE, FALSE);
+  {
+    std::lock_guard<std::mutex> g(rights().m);
+    if (DesiredAccess & ~rights().own_token_access) return fail(ERROR_ACCESS_DENIED, FALSE);
+  }
   auto token = std::make_shared<token_object>();
   token->access = DesiredAccess;
   HANDLE h = handle_add(token);
@@ -56,13 +95,11 @@ BOOL WINAPI OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAccess, PHANDLE 
 
 BOOL WINAPI LookupPrivilegeValueA(LPCSTR, LPCSTR lpName, PLUID lpLuid) {
   if (!lpName || !lpLuid) return fail(ERROR_INVALID_PARAMETER, FALSE);
-  for (auto& p : kPrivileges)
-    if (strcasecmp(p.name, lpName) == 0) {
-      lpLuid->LowPart = p.value;
-      lpLuid->HighPart = 0;
-      return TRUE;
-    }
-  return fail(ERROR_NO_SUCH_PRIVILEGE, FALSE);
+  const privilege* p = find_privilege(lpName);
+  if (!p) return fail(ERROR_NO_SUCH_PRIVILEGE, FALSE);
+  lpLuid->LowPart = p->value;
+  lpLuid->HighPart = 0;
+  return TRUE;
 }
 
 BOOL WINAPI AdjustTokenPrivileges(HANDLE TokenHandle, BOOL DisableAllPrivileges, PTOKEN_PRIVILEGES NewState,
@@ -80,8 +117,9 @@ BOOL WINAPI AdjustTokenPrivileges(HANDLE TokenHandle, BOOL DisableAllPrivileges,
     PreviousState->PrivilegeCount = 0;
   }
   if (ReturnLength) *ReturnLength = PreviousState ? sizeof(DWORD) : 0;
-  // Success says it through the last error: every privilege was assigned.
-  set_last_error(ERROR_SUCCESS);
+  // Success says through the last error whether every privilege was
+  // assigned; one the user does not hold stays disabled.
+  set_last_error(DisableAllPrivileges || all_held(*NewState) ? ERROR_SUCCESS : kNotAllAssigned);
   return TRUE;
 }
 
@@ -117,6 +155,22 @@ BOOL WINAPI ImpersonateLoggedOnUser(HANDLE hToken) {
 
 BOOL WINAPI RevertToSelf(void) {
   t_impersonating = false;
+  return TRUE;
+}
+
+void HbSetOwnTokenAccess(DWORD access) {
+  std::lock_guard<std::mutex> g(rights().m);
+  rights().own_token_access = access;
+}
+
+BOOL HbSetPrivilegeHeld(LPCSTR name, BOOL held) {
+  const privilege* p = name ? find_privilege(name) : nullptr;
+  if (!p) return FALSE;
+  std::lock_guard<std::mutex> g(rights().m);
+  if (held)
+    rights().not_held.erase(p->value);
+  else
+    rights().not_held.insert(p->value);
   return TRUE;
 }
 

@@ -365,6 +365,15 @@ WINBASEAPI BOOL HbObjectDacl(HANDLE object, LPSTR buffer, DWORD size);
 // Whether the calling thread impersonates a token (ImpersonateLoggedOnUser
 // until RevertToSelf).
 WINBASEAPI BOOL HbThreadImpersonates(void);
+// The access the process may have to its own token (TOKEN_ALL_ACCESS unless
+// set): OpenProcessToken asking for more is refused with ERROR_ACCESS_DENIED,
+// as when the token's access list denies its user.
+WINBASEAPI void HbSetOwnTokenAccess(DWORD access);
+// Whether the user holds a privilege (every one the system names unless
+// set): AdjustTokenPrivileges enabling one the user does not hold leaves it
+// disabled and succeeds with the last error ERROR_NOT_ALL_ASSIGNED (1300). FALSE
+// for a name the system does not know.
+WINBASEAPI BOOL HbSetPrivilegeHeld(LPCSTR name, BOOL held);
 
 // --- Resetting the parts between tests ----------------------------------------------------
 

@@ -1,5 +1,5 @@
 // The pages that close a run: the final page's outcome texts, the restart
-// page's request to restart the machine (and a refused one), and the
+// page's request to restart the machine (and refused ones), and the
 // restore page playing back an earlier backup (or, on "No", leaving it and
 // the files alone).
 #include <cstdlib>
@@ -165,6 +165,40 @@ TEST_F(FinalPages, ARestartTheMachineRefusesIsACriticalErrorAndTheWizardStillClo
   EXPECT_FALSE(logged("!AdjustTokenPrivileges"));
 }
 
+TEST_F(FinalPages, AProcessTokenOrPrivilegeRefusedIsACriticalErrorAndTheWizardStillCloses) {
+  const struct {
+    const char* error;
+    bool token_refused;
+  } rows[] = {{"!OpenProcessToken", true}, {"!AdjustTokenPrivileges", false}};
+  for (const auto& r : rows) {
+    clear_errors();
+    // The user may only query the process's token, or does not hold the
+    // right to shut the machine down.
+    struct user_rights {
+      explicit user_rights(bool token_refused) {
+        if (token_refused)
+          HbSetOwnTokenAccess(TOKEN_QUERY);
+        else
+          HbSetPrivilegeHeld("SeShutdownPrivilege", FALSE);
+      }
+      ~user_rights() {
+        HbSetOwnTokenAccess(TOKEN_ALL_ACCESS);
+        HbSetPrivilegeHeld("SeShutdownPrivilege", TRUE);
+      }
+    } refused(r.token_refused);
+    run({new CPageFinalRestart}, 0, {[&](HWND sheet, HWND) {
+          click(GetDlgItem(sheet, IDD_PROPSHEET_FINISH));
+          EXPECT_FALSE(IsWindowVisible(sheet)) << r.error << ": the wizard closes all the same";
+        }});
+    EXPECT_TRUE(logged(r.error)) << r.error;
+    for (const char* other : {"!OpenProcessToken", "!AdjustTokenPrivileges"}) {
+      if (std::string(other) != r.error) {
+        EXPECT_FALSE(logged(other)) << r.error << ", " << other;
+      }
+    }
+  }
+}
+
 // A backup of the files taken by an earlier run, stamped with the given
 // time; the files then changed by the update.
 class RestorePage : public FinalPages {
@@ -204,6 +238,13 @@ class RestorePage : public FinalPages {
   std::vector<CPageBase*> restore_set() {
     return {new CRestorePage, new CPageFinal, new CPageFinalRestart, new CErrorPage};
   }
+  // The page after the restore page has the sheet's buttons again: Back
+  // shown (enabled as that page says), Next and Cancel with their own texts.
+  static void expect_own_buttons(HWND sheet) {
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(sheet, IDD_PROPSHEET_BACK)));
+    EXPECT_EQ(text_of(GetDlgItem(sheet, IDD_PROPSHEET_NEXT)), "&Next >");
+    EXPECT_EQ(text_of(GetDlgItem(sheet, IDCANCEL)), "Cancel");
+  }
   std::string a, added, saved_bytes;
   std::string old_zone;
   bool had_zone = false;
@@ -220,9 +261,10 @@ TEST_F(RestorePage, YesRestoresTheBackupItShowsTheTimeOf) {
          EXPECT_EQ(text_of(GetDlgItem(sheet, IDCANCEL)), "No");
          click(GetDlgItem(sheet, IDD_PROPSHEET_NEXT));
        },
-       [&](HWND, HWND page) {
+       [&](HWND sheet, HWND page) {
          EXPECT_EQ(text_of(GetDlgItem(page, IDC_PAGE_TITLE)), "Operation Complete");
          EXPECT_EQ(text_of(GetDlgItem(page, 1009)), "Configuration successfully restored.");
+         expect_own_buttons(sheet);
        }});
   EXPECT_EQ(hbtest::read_file(a), "saved");
   EXPECT_FALSE(GetFileAttributesA(added.c_str()) != INVALID_FILE_ATTRIBUTES) << "it did not exist";
@@ -246,7 +288,10 @@ TEST_F(RestorePage, NoBackupToRestoreEndsOnTheErrorPage) {
   settings().counter = 4;
   run(restore_set(), 0,
       {[&](HWND sheet, HWND) { click(GetDlgItem(sheet, IDD_PROPSHEET_NEXT)); },
-       [&](HWND, HWND page) { EXPECT_NE(GetDlgItem(page, 1012), nullptr) << "the error page"; }});
+       [&](HWND sheet, HWND page) {
+         EXPECT_NE(GetDlgItem(page, 1012), nullptr) << "the error page";
+         expect_own_buttons(sheet);
+       }});
   EXPECT_TRUE(logged("!Can't open " + backup(4)));
   EXPECT_EQ(hbtest::read_file(a), "updated");
 }
@@ -262,6 +307,7 @@ TEST_F(RestorePage, AFileInUseEndsOnTheRestartPageAndComesBackAtTheRestart) {
          EXPECT_EQ(text_of(GetDlgItem(page, 1009)),
                    "Configuration successfully restored\nBefore you can use updated programms, you must restart "
                    "Windows or your computer.");
+         expect_own_buttons(sheet);
          click(GetDlgItem(sheet, IDD_PROPSHEET_FINISH));
        }});
   CloseHandle(held);

@@ -1,14 +1,17 @@
 // The progress page against the update server's stand-in: an update of two
 // applications from the download to installed files, the last page it
 // chooses, the engine's reload and the resumed run, the check run's record,
-// a file in use, the configuration backup around the copies, and a total beyond the bar's
-// 16-bit range.
+// a file in use, the configuration backup around the copies, a total beyond
+// the bar's 16-bit range, and a download paced by the test that shows its
+// estimate and its minimised caption.
 #include <gtest/gtest.h>
 
 #include <hb_test.h>
 #include <hb_testing.h>
 
 #include <filesystem>
+#include <functional>
+#include <regex>
 
 #include "update/core/error_list.h"
 #include "update/files/config_backup.h"
@@ -100,7 +103,10 @@ class ProgressPage : public wizard_test {
 
   // Runs the update set from the progress page, as the type page hands
   // over, until a page after it is active (its id) or the sheet ends (0).
-  UINT run_progress(INT_PTR* result = nullptr, int* bar_high = nullptr) {
+  // watch sees the sheet at every idle moment of the progress page and once
+  // on the page after it.
+  UINT run_progress(INT_PTR* result = nullptr, int* bar_high = nullptr,
+                    const std::function<void(CWizard& sheet)>& watch = {}) {
     CUpdateParser& parser = global_parser();
     if (current_run().mode != 8) {
       parser.clear();
@@ -114,6 +120,7 @@ class ProgressPage : public wizard_test {
     UINT reached = 0;
     const INT_PTR r = run(sheet, [&](HWND dialog) {
       const UINT id = page_id(sheet);
+      if (watch) watch(sheet);
       if (id == IDD_PAGE_PROGRESS) return true;
       reached = id;
       if (bar_high)
@@ -306,6 +313,104 @@ TEST_F(ProgressPage, ATotalBeyond64MegabytesGetsAThirtyTwoBitRange) {
   int high = 0;
   EXPECT_EQ(run_progress(nullptr, &high), UINT(IDD_PAGE_FINAL)) << critical_errors();
   EXPECT_EQ(high, int(size / 1024));
+  EXPECT_EQ(std::filesystem::file_size(local("big.zip")), size);
+}
+
+// The server lets the file go in parts while the layer's clock stands
+// still between them, so each part's first block is the one report the
+// page gets for it, at a time and a count the test knows.
+TEST_F(ProgressPage, ALiveDownloadShowsItsEstimatePastTenThousandBytesAndItsCaptionWhileMinimised) {
+  const uint32_t size = 100000;
+  ASSERT_TRUE(hbtest::write_file(served("big.zip"), std::string(size, 'z')));
+  hbtest::write_file(
+      local("update2.qus"),
+      "[Components]\r\nID=1\r\nFileName=big.zip\r\nDescr=Big\r\nSize=" + std::to_string(size) +
+          "\r\n\r\n[Apps]\r\nID=1\r\nTitle=\"First\"\r\nScript=1\r\nBuild=700\r\n"
+          "Exec=first.dll\r\nComps=1\r\n");
+  updserver::options o;
+  o.faults["/update/big.zip"] = {updserver::fault::paced, 0, {}};
+  start(o);
+  current_run().mode = 1;
+  HbClockSetVirtual(TRUE);
+  struct real_clock {
+    ~real_clock() { HbClockSetVirtual(FALSE); }
+  } clock_back;
+
+  const std::string product = "<COMPANY> Products Update",
+                    calculating = "Calculating estimated time...";
+  auto text = [](HWND window, int id) {
+    char value[256] = {};
+    GetWindowTextA(id ? GetDlgItem(window, id) : window, value, sizeof value);
+    return std::string(value);
+  };
+  // Everything let go is in the file and the worker waits for more.
+  auto consumed = [&](uint64_t bytes) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    return GetFileAttributesExA(local("big.zip").c_str(), GetFileExInfoStandard, &data) &&
+           data.nFileSizeLow == bytes && HbInternetWaitingCalls() > 0;
+  };
+  // Each step moves the clock, then lets a part go; the next waits for what
+  // the page shows of it.
+  int step = 0;
+  std::string caption, estimate, last_title;
+  bool minimised_at_end = false;
+  const UINT reached = run_progress(nullptr, nullptr, [&](CWizard& sheet) {
+    HWND page = sheet.GetPage(2)->m_hWnd;
+    const std::string title = text(sheet.m_hWnd, 0), shown = text(page, IDC_PROGRESS_ESTIMATE);
+    if (page_id(sheet) != IDD_PAGE_PROGRESS) {
+      last_title = title;
+      minimised_at_end = IsIconic(sheet.m_hWnd) != FALSE;
+      return;
+    }
+    switch (step) {
+      case 0:  // the worker has taken its start time
+        if (!HbInternetWaitingCalls()) return;
+        ShowWindow(sheet.m_hWnd, SW_MINIMIZE);
+        EXPECT_EQ(text(sheet.m_hWnd, 0), product) << "no caption yet";
+        HbClockAdvance(1000);
+        server_.release(9216);
+        break;
+      case 1:  // time has passed, but not 10000 bytes
+        if (title == product) return;
+        EXPECT_EQ(title.rfind("Downloaded: ", 0), 0u) << title;
+        EXPECT_EQ(title, text(page, IDC_PROGRESS_STATE)) << "the report's text";
+        EXPECT_EQ(shown, calculating);
+        caption = title;
+        break;
+      case 2:
+        if (!consumed(9216)) return;
+        HbClockAdvance(1000);
+        server_.release(784);
+        break;
+      case 3:  // 10000 at most, still no estimate
+        if (title == caption) return;
+        EXPECT_EQ(title.rfind("Downloaded: ", 0), 0u) << title;
+        EXPECT_EQ(shown, calculating);
+        break;
+      case 4:
+        if (!consumed(10000)) return;
+        HbClockAdvance(8000);
+        server_.release(1024);
+        break;
+      case 5:  // past 10000 bytes after 10 s: a minute and a half, less the block just read
+        if (shown == calculating) return;
+        estimate = shown;
+        caption = title;
+        // The rest, whose reports (the connection's end among them) would
+        // estimate again.
+        server_.release(size - 11024);
+        break;
+      default: return;
+    }
+    ++step;
+  });
+  EXPECT_EQ(reached, UINT(IDD_PAGE_FINAL)) << critical_errors();
+  EXPECT_EQ(step, 6);
+  EXPECT_TRUE(std::regex_match(estimate, std::regex("Estimated time left:1 min 2[0-9] sec")))
+      << estimate;
+  EXPECT_EQ(caption.rfind("Downloaded: ", 0), 0u) << caption;
+  EXPECT_TRUE(minimised_at_end);
+  EXPECT_EQ(last_title, product) << "the caption is cleared after the download";
   EXPECT_EQ(std::filesystem::file_size(local("big.zip")), size);
 }
 

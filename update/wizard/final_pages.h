@@ -34,7 +34,10 @@ class CRestorePage : public CPageBase {
   CRestorePage();
 
   BOOL OnInitDialog() override;
+  // Hides Back and names Next "Yes" and Cancel "No".
   BOOL OnSetActive() override;
+  // Gives the pages that follow the sheet's own buttons back.
+  BOOL OnKillActive() override;
   // "Yes": restores, then moves to the error, restart or final page.
   LRESULT OnWizardNext() override;
 
@@ -46,6 +49,9 @@ class CRestorePage : public CPageBase {
  private:
   bool opened_ = false;
   bool restored_ = false;
+  // The sheet's texts of Next and Cancel while this page has them renamed.
+  bool renamed_ = false;
+  CString next_text_, cancel_text_;
 };
 
 // Restarts the machine, reporting each failing step as a critical error;

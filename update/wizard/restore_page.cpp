@@ -64,10 +64,29 @@ BOOL CRestorePage::OnSetActive() {
   CString yes, no;
   yes.LoadString(kYes);
   no.LoadString(kNo);
+  CWnd* next = sheet->GetDlgItem(IDD_PROPSHEET_NEXT);
+  CWnd* cancel = sheet->GetDlgItem(IDCANCEL);
+  if (!renamed_) {
+    if (next) next->GetWindowText(next_text_);
+    if (cancel) cancel->GetWindowText(cancel_text_);
+    renamed_ = true;
+  }
   if (CWnd* back = sheet->GetDlgItem(IDD_PROPSHEET_BACK)) back->ShowWindow(SW_HIDE);
-  if (CWnd* next = sheet->GetDlgItem(IDD_PROPSHEET_NEXT)) next->SetWindowText(yes);
-  if (CWnd* cancel = sheet->GetDlgItem(IDCANCEL)) cancel->SetWindowText(no);
+  if (next) next->SetWindowText(yes);
+  if (cancel) cancel->SetWindowText(no);
   return shown;
+}
+
+BOOL CRestorePage::OnKillActive() {
+  CWizard* sheet = wizard();
+  if (sheet && renamed_) {
+    // Back shows again; the next page enables it or not.
+    if (CWnd* back = sheet->GetDlgItem(IDD_PROPSHEET_BACK)) back->ShowWindow(SW_SHOW);
+    if (CWnd* next = sheet->GetDlgItem(IDD_PROPSHEET_NEXT)) next->SetWindowText(next_text_);
+    if (CWnd* cancel = sheet->GetDlgItem(IDCANCEL)) cancel->SetWindowText(cancel_text_);
+    renamed_ = false;
+  }
+  return CPageBase::OnKillActive();
 }
 
 LRESULT CRestorePage::OnWizardNext() {

@@ -37,6 +37,37 @@ TEST(Tokens, WhatIsRefused) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
+TEST(Tokens, AUserWithoutTheRightsIsRefusedAsWindowsRefusesIt) {
+  TOKEN_PRIVILEGES tp{};
+  tp.PrivilegeCount = 1;
+  tp.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+  ASSERT_TRUE(LookupPrivilegeValueA(nullptr, SE_SHUTDOWN_NAME, &tp.Privileges[0].Luid));
+  HANDLE token = nullptr;
+  // Without the shutdown privilege its enabling succeeds, but not all was assigned.
+  ASSERT_TRUE(HbSetPrivilegeHeld(SE_SHUTDOWN_NAME, FALSE));
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token));
+  EXPECT_TRUE(AdjustTokenPrivileges(token, FALSE, &tp, 0, nullptr, nullptr));
+  EXPECT_EQ(GetLastError(), 1300u) << "ERROR_NOT_ALL_ASSIGNED";
+  ASSERT_TRUE(HbSetPrivilegeHeld(SE_SHUTDOWN_NAME, TRUE));
+  EXPECT_TRUE(AdjustTokenPrivileges(token, FALSE, &tp, 0, nullptr, nullptr));
+  EXPECT_EQ(GetLastError(), 0u);
+  CloseHandle(token);
+  EXPECT_FALSE(HbSetPrivilegeHeld("SeNoSuchPrivilege", FALSE));
+
+  // A token its user may only query.
+  HbSetOwnTokenAccess(TOKEN_QUERY);
+  token = INVALID_HANDLE_VALUE;
+  EXPECT_FALSE(
+      OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(token, nullptr);
+  EXPECT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  CloseHandle(token);
+  HbSetOwnTokenAccess(TOKEN_ALL_ACCESS);
+  EXPECT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token));
+  CloseHandle(token);
+}
+
 TEST(Tokens, DuplicatesAndImpersonationAsTheirRightsAllow) {
   const struct {
     DWORD source_access;

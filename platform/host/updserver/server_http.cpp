@@ -122,10 +122,13 @@ bool send_file(server::impl& s, stream& io, const http_request& r, const std::st
   uint64_t limit = length;
   bool cut = f && f->kind == fault::cut && s.take_cut(path);
   if (cut) limit = std::min<uint64_t>(limit, f->number);
+  const bool paced = f && f->kind == fault::paced;
   ::lseek(fd, static_cast<off_t>(from), SEEK_SET);
   char buf[64 * 1024];
   while (limit) {
-    long n = ::read(fd, buf, static_cast<size_t>(std::min<uint64_t>(limit, sizeof buf)));
+    uint64_t part = std::min<uint64_t>(limit, sizeof buf);
+    if (paced && !(part = s.take_paced(part))) return false;
+    long n = ::read(fd, buf, static_cast<size_t>(part));
     if (n <= 0 || !io.write(buf, static_cast<size_t>(n))) return false;
     limit -= static_cast<uint64_t>(n);
   }

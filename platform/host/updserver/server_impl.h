@@ -42,11 +42,14 @@ struct server::impl {
   std::vector<std::string> log;
   std::ofstream log_file;
   std::set<std::string> cut_done;
-  std::condition_variable stopped;
+  uint64_t paced_budget = 0;        // bytes of paced bodies released, not yet sent
+  std::condition_variable stopped;  // also wakes paced bodies on a release
 
   void record(const std::string& head);
   const fault* fault_of(const std::string& path) const;
   bool take_cut(const std::string& path);  // true the first time
+  // Up to `wanted` bytes of a paced body, once released; 0 when stopping.
+  uint64_t take_paced(uint64_t wanted);
   void track(int fd);
   void untrack(int fd);
 };

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "server_impl.h"
@@ -166,6 +167,15 @@ bool server::impl::take_cut(const std::string& path) {
   return cut_done.insert(path).second;
 }
 
+uint64_t server::impl::take_paced(uint64_t wanted) {
+  std::unique_lock<std::mutex> g(lock);
+  stopped.wait(g, [&] { return stopping.load() || paced_budget > 0; });
+  if (stopping) return 0;
+  const uint64_t n = std::min(wanted, paced_budget);
+  paced_budget -= n;
+  return n;
+}
+
 void server::impl::track(int fd) {
   std::lock_guard<std::mutex> g(lock);
   open_fds.insert(fd);
@@ -231,6 +241,14 @@ void server::stop() {
   for (auto& w : workers) w.thread.join();
   if (s.tls) SSL_CTX_free(s.tls);
   s.tls = nullptr;
+}
+
+void server::release(uint64_t bytes) {
+  {
+    std::lock_guard<std::mutex> g(impl_->lock);
+    impl_->paced_budget += bytes;
+  }
+  impl_->stopped.notify_all();
 }
 
 ports server::bound() const {

@@ -144,6 +144,41 @@ TEST_F(updserver_test, a_cut_ends_the_first_answer_only) {
   EXPECT_EQ(body_of(talk(port_, http_get("/update/a.bin"))), "0123456789");
 }
 
+TEST_F(updserver_test, a_paced_body_goes_out_as_far_as_it_is_released) {
+  updserver::options o;
+  o.faults["/update/a.bin"] = {updserver::fault::paced, 0, {}};
+  start(o);
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port_));
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  const std::string request = http_get("/update/a.bin");
+  ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  std::string answer;
+  auto read_until = [&](size_t body_bytes) {
+    char buf[64];
+    while (answer.find("\r\n\r\n") == std::string::npos || body_of(answer).size() < body_bytes) {
+      const long n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) return;
+      answer.append(buf, static_cast<size_t>(n));
+    }
+  };
+  // The head comes at once, the body as it is let go.
+  read_until(0);
+  EXPECT_EQ(status_line(answer), "HTTP/1.1 200 OK");
+  server_.release(4);
+  read_until(4);
+  EXPECT_EQ(body_of(answer), "0123");
+  char more;
+  EXPECT_LT(::recv(fd, &more, 1, MSG_DONTWAIT), 0) << "nothing more was released";
+  server_.release(100);
+  read_until(10);
+  EXPECT_EQ(body_of(answer), "0123456789");
+  ::close(fd);
+}
+
 TEST_F(updserver_test, head_and_keep_alive_answer_on_one_connection_and_are_logged) {
   start();
   std::string answer = talk(port_,
