@@ -7,7 +7,12 @@
 // - the push of a 100 x 20 repaint of that window, against the plain
 //   client's put of those 100 x 20 pixels (ratio at most 1.5).
 // A push is timed from the end of the window's drawing (its EndPaint) until
-// the display has done it.
+// the display has done it; the plain client's put is timed the same way,
+// after the same drawing into memory no display shows. A whole window's
+// drawing keeps the display idle for milliseconds, and a put that follows
+// such a pause costs the display far more than one that follows another
+// put at once; both sides meet the pause. The plain client's puts back to
+// back are reported too (bare_put_us, ratio_to_bare_put).
 #include <benchmark/benchmark.h>
 #include <hb_testing.h>
 #include <sys/ipc.h>
@@ -41,6 +46,37 @@ HBRUSH pattern_brush() {
   static HBRUSH brush = CreateHatchBrush(HS_DIAGCROSS, RGB(40, 90, 160));
   return brush;
 }
+
+// The window's drawing done again into memory that no display shows, ahead
+// of each of the plain client's puts.
+class painter {
+ public:
+  painter() {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = kWidth;
+    bi.bmiHeader.biHeight = -kHeight;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    dc_ = CreateCompatibleDC(nullptr);
+    bitmap_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    old_ = SelectObject(dc_, bitmap_);
+  }
+  ~painter() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  painter(const painter&) = delete;
+  painter& operator=(const painter&) = delete;
+  void paint(const RECT& area) { FillRect(dc_, &area, pattern_brush()); }
+ private:
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
 
 // A plain X client: one window beside the presented ones (the screen is two
 // windows wide, so neither hides the other), one image in shared memory,
@@ -143,19 +179,29 @@ double push_after_paint(HWND w, const RECT* area) {
 }
 
 // Blocks of pushes alternate with blocks of the plain client's puts of the
-// same area; the best block of each side counts.
+// same area, each after the same drawing, and with blocks of its puts back
+// to back; the best block of each side counts.
 constexpr int kRounds = 40;
 
 void compare_pushes(benchmark::State& state, const RECT* area, int per_block) {
   plain_client plain;
   if (!plain.ok()) return state.SkipWithError("no display");
+  painter drawing;
   HWND w = make_painted_window();
   const RECT plain_area = area ? *area : RECT{0, 0, kWidth, kHeight};
-  std::array<double, 2> best{};
+  std::array<double, 3> best{};
   for (auto _ : state) {
-    best = benchblocks::best_of<2>(kRounds, {[&] {
+    best = benchblocks::best_of<3>(kRounds, {[&] {
                                                double t = 0;
                                                for (int i = 0; i < per_block; ++i) t += push_after_paint(w, area);
+                                               return t;
+                                             },
+                                             [&] {
+                                               double t = 0;
+                                               for (int i = 0; i < per_block; ++i) {
+                                                 drawing.paint(plain_area);
+                                                 t += plain.put(plain_area);
+                                               }
                                                return t;
                                              },
                                              [&] {
@@ -166,6 +212,8 @@ void compare_pushes(benchmark::State& state, const RECT* area, int per_block) {
     state.SetIterationTime(best[0] / per_block);
   }
   state.counters["push_us"] = best[0] / per_block * 1e6;
+  state.counters["bare_put_us"] = best[2] / per_block * 1e6;
+  state.counters["ratio_to_bare_put"] = best[0] / best[2];
   benchblocks::report(state, best[0] / best[1], "baseline_us", best[1] / per_block * 1e6, 1.5);
   DestroyWindow(w);
   HbPumpMessages();

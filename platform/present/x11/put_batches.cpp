@@ -4,6 +4,10 @@
 // the reader, for a thread that paints and goes on working. Nothing wakes
 // another thread for a push: a hand-over to the reader cost the painting
 // thread its processor on a busy machine, many times the put itself.
+// The reader's timer, once set, is left to run out rather than cleared when
+// the puts leave first: setting and clearing it cost a small push a tenth
+// of its time in system calls. While pushes go on it is set once a moment,
+// and the reader wakes at most once a moment, mostly for nothing.
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -15,15 +19,16 @@ namespace {
 // How long a thread that does not wait for messages may keep its puts.
 constexpr long kLatestPutNs = 10'000'000;
 
-void set_put_timer(presenter& p, long ns) {
+void set_put_timer(presenter& p) {
   itimerspec when{};
-  when.it_value.tv_nsec = ns;  // 0 disarms it
+  when.it_value.tv_nsec = kLatestPutNs;
   timerfd_settime(p.put_timer, 0, &when, nullptr);
 }
 
 }  // namespace
 
 bool open_put_timer(presenter& p) {
+  p.put_timer_set = false;
   p.put_timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
   return p.put_timer >= 0;
 }
@@ -37,7 +42,10 @@ void send_puts(presenter& p) {
   std::lock_guard<std::mutex> g(p.puts_m);
   if (p.puts_waiting) return;
   p.puts_waiting = true;
-  set_put_timer(p, kLatestPutNs);
+  // A timer still set from an earlier batch ends this one's wait sooner.
+  if (p.put_timer_set) return;
+  p.put_timer_set = true;
+  set_put_timer(p);
 }
 
 bool take_waiting_puts(presenter& p) {
@@ -46,8 +54,6 @@ bool take_waiting_puts(presenter& p) {
   std::lock_guard<std::mutex> g(p.puts_m);
   if (!p.puts_waiting) return false;
   p.puts_waiting = false;
-  // Under the lock: a batch begun after this one keeps its own deadline.
-  set_put_timer(p, 0);
   return true;
 }
 
@@ -58,6 +64,11 @@ void flush_puts(presenter& p) {
 void put_timer_fired(presenter& p) {
   uint64_t expirations;
   while (::read(p.put_timer, &expirations, sizeof expirations) > 0) {
+  }
+  {
+    // Before the puts are taken: a batch begun after them sets it again.
+    std::lock_guard<std::mutex> g(p.puts_m);
+    p.put_timer_set = false;
   }
   flush_puts(p);
 }

@@ -102,6 +102,7 @@ struct presenter {
   std::mutex puts_m;
   std::atomic<bool> puts_waiting{false};
   int put_timer = -1;
+  bool put_timer_set = false;  // it runs and has not yet woken the reader
   XIM input_method = nullptr;
   atoms atom{};
 
