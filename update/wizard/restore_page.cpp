@@ -67,6 +67,8 @@ BOOL CRestorePage::OnSetActive() {
   if (CWnd* back = sheet->GetDlgItem(IDD_PROPSHEET_BACK)) back->ShowWindow(SW_HIDE);
   if (CWnd* next = sheet->GetDlgItem(IDD_PROPSHEET_NEXT)) next->SetWindowText(yes);
   if (CWnd* cancel = sheet->GetDlgItem(IDCANCEL)) cancel->SetWindowText(no);
+  // "Yes", the default button: the run was started to restore.
+  take_default(PSBTN_NEXT);
   return shown;
 }
 
