@@ -189,7 +189,8 @@ TEST_F(EngineUpdate, TheEngineDeliversItsReplacementAndTheResumedRunFinishes) {
   const engine_run first = run_unattended(update_mode_interactive, "/invisible", engine);
   EXPECT_EQ(first.result, update_reload);
   EXPECT_FALSE(first.seen);
-  EXPECT_EQ(hbtest::read_file(engine + "~"), later);
+  // Compared whole, never printed: the files are megabytes.
+  EXPECT_TRUE(hbtest::read_file(engine + "~") == later) << "the later build waits beside the engine";
   EXPECT_EQ(hbtest::read_file(apps_ + "data.txt"), "old data") << "no install script yet";
   EXPECT_NE(ini_text(ini_, "ParserState", "App 00000001"), "<none>");
   std::vector<std::string> lines = log_lines("qupdate.log");
