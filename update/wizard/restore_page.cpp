@@ -61,14 +61,14 @@ BOOL CRestorePage::OnSetActive() {
   CWizard* sheet = wizard();
   if (!sheet) return shown;
   sheet->SetWizardButtons(PSWIZB_NEXT);
+  // "Yes", the default button: the run was started to restore.
+  take_default(PSBTN_NEXT);
   CString yes, no;
   yes.LoadString(kYes);
   no.LoadString(kNo);
   if (CWnd* back = sheet->GetDlgItem(IDD_PROPSHEET_BACK)) back->ShowWindow(SW_HIDE);
   if (CWnd* next = sheet->GetDlgItem(IDD_PROPSHEET_NEXT)) next->SetWindowText(yes);
   if (CWnd* cancel = sheet->GetDlgItem(IDCANCEL)) cancel->SetWindowText(no);
-  // "Yes", the default button: the run was started to restore.
-  take_default(PSBTN_NEXT);
   return shown;
 }
 
