@@ -180,6 +180,13 @@ TEST_F(EngineUpdate, TheEngineDeliversItsReplacementAndTheResumedRunFinishes) {
   const std::string engine = folder_ + "/qupdate.dll";
   const std::string later = hbtest::read_file(ENGINE_LATER);
   ASSERT_FALSE(later.empty());
+  HMODULE delivered = LoadLibraryA(ENGINE_LATER);
+  ASSERT_NE(delivered, nullptr);
+  auto get_interface = reinterpret_cast<get_update_interface_fn>(
+      reinterpret_cast<void*>(GetProcAddress(delivered, get_update_interface_name)));
+  ASSERT_NE(get_interface, nullptr);
+  EXPECT_EQ(get_interface()->get_build(), 493) << "a later build than the running engine's";
+  FreeLibrary(delivered);
   ASSERT_TRUE(updtest::write_zip(served_ + "engine.zip",
                                  {entry("update.qis", kReplaceEngine), entry("qupdate.dll", later)}));
   publish("ID=2\r\nFileName=engine.zip\r\nDescr=Engine\r\nSize=" +
