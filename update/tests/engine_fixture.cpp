@@ -21,7 +21,8 @@ std::string engine_path() {
 
 void set_text(const char* key, const char* name, const std::string& value) {
   HKEY opened = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr),
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &opened, nullptr),
             ERROR_SUCCESS);
   RegSetValueExA(opened, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                  static_cast<DWORD>(value.size() + 1));
@@ -30,11 +31,13 @@ void set_text(const char* key, const char* name, const std::string& value) {
 
 std::string get_text(const char* key, const char* name) {
   HKEY opened = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return "<no key>";
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
+    return "<no key>";
   char value[MAX_PATH] = {};
   DWORD size = sizeof value - 1;
   DWORD type = 0;
-  const LONG status = RegQueryValueExA(opened, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+  const LONG status =
+      RegQueryValueExA(opened, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
   RegCloseKey(opened);
   return status == ERROR_SUCCESS && type == REG_SZ ? value : "<none>";
 }

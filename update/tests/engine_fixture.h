@@ -36,6 +36,7 @@ struct engine_run {
 engine_run run_engine(int mode, const char* arguments, const std::string& library = engine_path());
 // The same for a run that nobody drives: it must end by itself within a
 // minute, else the test fails and its dialog is ended.
-engine_run run_unattended(int mode, const char* arguments, const std::string& library = engine_path());
+engine_run run_unattended(int mode, const char* arguments,
+                          const std::string& library = engine_path());
 
 }  // namespace enginetest

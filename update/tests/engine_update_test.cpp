@@ -30,7 +30,8 @@ constexpr char kErrorPage[] = "Critical error(s) happened during installation";
 constexpr char kInstallData[] =
     "AddToCopyList \"data.txt\", InstallDir, \"first.zip\"\r\nCheckCurrentFiles\r\nCopyFiles\r\n";
 constexpr char kReplaceEngine[] =
-    "AddToCopyList \"qupdate.dll\", InstallDir, \"engine.zip\"\r\nCheckCurrentFiles\r\nCopyFiles\r\n";
+    "AddToCopyList \"qupdate.dll\", InstallDir, "
+    "\"engine.zip\"\r\nCheckCurrentFiles\r\nCopyFiles\r\n";
 
 // Entries newer than the installed files, so that no question about keeping
 // a newer installed file comes up.
@@ -58,7 +59,8 @@ std::vector<std::string> lines_after(const std::string& first) {
   std::vector<std::string> lines = log_lines("qupdate.log");
   if (first.empty()) return lines;
   for (size_t i = 0; i < lines.size(); ++i)
-    if (lines[i] == first) return std::vector<std::string>(lines.begin() + static_cast<long>(i), lines.end());
+    if (lines[i] == first)
+      return std::vector<std::string>(lines.begin() + static_cast<long>(i), lines.end());
   return {};
 }
 
@@ -93,19 +95,21 @@ class EngineUpdate : public ::testing::Test {
     fs::remove(program_ini());
 
     apps_ = hbtest::make_temp_dir("apps") + "/";
-    ASSERT_TRUE(hbtest::write_file(apps_ + "first.dll", updtest::file_bytes(updtest::versioned_module("612"))));
+    ASSERT_TRUE(hbtest::write_file(apps_ + "first.dll",
+                                   updtest::file_bytes(updtest::versioned_module("612"))));
     ASSERT_TRUE(hbtest::write_file(apps_ + "data.txt", "old data"));
     set_text(kPathsKey, "first.dll", apps_);
 
     served_ = hbtest::make_temp_dir("served") + "/update/";
     fs::create_directories(served_);
-    ASSERT_TRUE(updtest::write_zip(served_ + "first.zip",
-                                   {entry("install.qis", kInstallData), entry("data.txt", "new data")}));
+    ASSERT_TRUE(updtest::write_zip(served_ + "first.zip", {entry("install.qis", kInstallData),
+                                                           entry("data.txt", "new data")}));
     updserver::options o;
     o.folder = fs::path(served_).parent_path().parent_path().string();
     std::string reason;
     ASSERT_TRUE(server_.start(o, reason)) << reason;
-    HbInternetConnectTo("updates.test:80", ("127.0.0.1:" + std::to_string(server_.bound().http)).c_str());
+    HbInternetConnectTo("updates.test:80",
+                        ("127.0.0.1:" + std::to_string(server_.bound().http)).c_str());
     HbInternetSetConnectedState(INTERNET_CONNECTION_LAN, TRUE);
   }
   void TearDown() override {
@@ -118,7 +122,9 @@ class EngineUpdate : public ::testing::Test {
     const std::string description =
         "[Components]\r\nID=1\r\nFileName=first.zip\r\nDescr=First\r\nSize=" +
         std::to_string(fs::file_size(served_ + "first.zip")) + "\r\n\r\n" + components +
-        "[Apps]\r\nID=1\r\nTitle=\"First\"\r\nScript=1\r\nBuild=700\r\nExec=first.dll\r\nComps=1\r\n" + apps;
+        "[Apps]\r\nID=1\r\nTitle=\"First\"\r\nScript=1\r\nBuild=700\r\nExec=first.dll\r\nComps="
+        "1\r\n" +
+        apps;
     ASSERT_TRUE(hbtest::write_file(served_ + "update2.qus", description));
   }
 
@@ -130,17 +136,18 @@ TEST_F(EngineUpdate, UnseenRunsEndByThemselvesOnTheirLastPage) {
   struct row {
     const char* name;
     int mode;
-    bool at_hand;   // the description and the archive already in the download folder
-    bool archive;   // the archive among them
-    bool fetched;   // the server was asked
-    bool installed; // "data.txt" replaced and "Versions" written
+    bool at_hand;    // the description and the archive already in the download folder
+    bool archive;    // the archive among them
+    bool fetched;    // the server was asked
+    bool installed;  // "data.txt" replaced and "Versions" written
     const char* last_page;
   };
   const row rows[] = {
       {"update", update_mode_interactive, false, false, true, true, kFinalPage},
       {"download only", update_mode_download, false, false, true, false, kFinalPage},
       {"install only", update_mode_install, true, true, false, true, kFinalPage},
-      {"install only without the archive", update_mode_install, true, false, false, false, kErrorPage},
+      {"install only without the archive", update_mode_install, true, false, false, false,
+       kErrorPage},
   };
   publish();
   for (const row& r : rows) {
@@ -160,7 +167,8 @@ TEST_F(EngineUpdate, UnseenRunsEndByThemselvesOnTheirLastPage) {
     EXPECT_FALSE(run.seen);
     EXPECT_EQ(server_.requests().size() > asked, r.fetched);
     if (r.fetched) {
-      EXPECT_EQ(hbtest::read_file(download_ + "first.zip"), hbtest::read_file(served_ + "first.zip"));
+      EXPECT_EQ(hbtest::read_file(download_ + "first.zip"),
+                hbtest::read_file(served_ + "first.zip"));
     }
     EXPECT_EQ(hbtest::read_file(apps_ + "data.txt"), r.installed ? "new data" : "old data");
     EXPECT_EQ(ini_text(program_ini(), "Versions", "first.dll"), r.installed ? "700" : "<none>");
@@ -187,17 +195,19 @@ TEST_F(EngineUpdate, TheEngineDeliversItsReplacementAndTheResumedRunFinishes) {
   ASSERT_NE(get_interface, nullptr);
   EXPECT_EQ(get_interface()->get_build(), 493) << "a later build than the running engine's";
   FreeLibrary(delivered);
-  ASSERT_TRUE(updtest::write_zip(served_ + "engine.zip",
-                                 {entry("update.qis", kReplaceEngine), entry("qupdate.dll", later)}));
-  publish("ID=2\r\nFileName=engine.zip\r\nDescr=Engine\r\nSize=" +
-              std::to_string(fs::file_size(served_ + "engine.zip")) + "\r\n\r\n",
-          "\r\nID=0\r\nTitle=\"Engine\"\r\nScript=2\r\nBuild=493\r\nExec=qupdate.dll\r\nComps=2\r\n");
+  ASSERT_TRUE(updtest::write_zip(
+      served_ + "engine.zip", {entry("update.qis", kReplaceEngine), entry("qupdate.dll", later)}));
+  publish(
+      "ID=2\r\nFileName=engine.zip\r\nDescr=Engine\r\nSize=" +
+          std::to_string(fs::file_size(served_ + "engine.zip")) + "\r\n\r\n",
+      "\r\nID=0\r\nTitle=\"Engine\"\r\nScript=2\r\nBuild=493\r\nExec=qupdate.dll\r\nComps=2\r\n");
 
   const engine_run first = run_unattended(update_mode_interactive, "/invisible", engine);
   EXPECT_EQ(first.result, update_reload);
   EXPECT_FALSE(first.seen);
   // Compared whole, never printed: the files are megabytes.
-  EXPECT_TRUE(hbtest::read_file(engine + "~") == later) << "the later build waits beside the engine";
+  EXPECT_TRUE(hbtest::read_file(engine + "~") == later)
+      << "the later build waits beside the engine";
   EXPECT_EQ(hbtest::read_file(apps_ + "data.txt"), "old data") << "no install script yet";
   EXPECT_NE(ini_text(ini_, "ParserState", "App 00000001"), "<none>");
   std::vector<std::string> lines = log_lines("qupdate.log");
