@@ -107,7 +107,7 @@ TEST(LauncherWithEngine, AnUnseenUpdateReplacesTheEngineAndTheNewBuildResumes) {
   std::vector<std::string> env = hbtest::this_environment();
   env.push_back("HB_HEADLESS_DIALOGS=wait");
   env.push_back("HB_PRESENT=none");
-  const auto result = hbtest::run_program({"/usr/bin/timeout", "120", folder + "qupdrun", "/invisible"}, env);
+  const auto result = hbtest::run_program({"/usr/bin/timeout", "-k", "10", "120", folder + "qupdrun", "/invisible"}, env);
   EXPECT_EQ(result.code, 0) << result.output;
 
   // Compared whole, never printed: the files are megabytes.
