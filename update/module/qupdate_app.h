@@ -6,8 +6,12 @@
 
 #include "interfaces/update_interface.h"
 
-// The engine's build, also the resource script's macro "build".
-inline constexpr int kEngineBuild = 492;
+// The engine's build, also the resource script's macro "build". The tests
+// build a later engine from the same sources with another number.
+#ifndef QUPDATE_BUILD
+#define QUPDATE_BUILD 492
+#endif
+inline constexpr int kEngineBuild = QUPDATE_BUILD;
 
 class engine_update : public IUpdate {
  public:

@@ -8,11 +8,11 @@
 #include <windows.h>
 #include <wininet.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/trace_log.h"
+#include "engine_fixture.h"
 #include "interfaces/update_interface.h"
 #include "update/settings/scrambler.h"
 #include "updserver.h"
@@ -23,76 +23,7 @@ namespace {
 constexpr char kPathsKey[] = "Software\\Quellor\\Harbelt Firewall\\Paths";
 constexpr char kAppPathsKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\qupdate.dll";
 
-std::string engine_path() {
-  return hbtest::out_dir() + "/qupdate.dll";
-}
-
-void set_text(const char* key, const char* name, const std::string& value) {
-  HKEY opened = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExA(opened, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                 static_cast<DWORD>(value.size() + 1));
-  RegCloseKey(opened);
-}
-
-std::string get_text(const char* key, const char* name) {
-  HKEY opened = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return "<no key>";
-  char value[MAX_PATH] = {};
-  DWORD size = sizeof value - 1;
-  DWORD type = 0;
-  const LONG status = RegQueryValueExA(opened, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-  RegCloseKey(opened);
-  return status == ERROR_SUCCESS && type == REG_SZ ? value : "<none>";
-}
-
-// A log's lines without their time stamps.
-std::vector<std::string> log_lines(const char* name) {
-  char path[MAX_PATH];
-  make_log_file_path(name, path, sizeof path);
-  std::vector<std::string> lines;
-  std::istringstream in(hbtest::read_file(path));
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const size_t text = line.find("   ");
-    lines.push_back(text == std::string::npos ? line : line.substr(text + 3));
-  }
-  return lines;
-}
-
-bool has_line(const std::vector<std::string>& lines, const std::string& line) {
-  for (const auto& l : lines)
-    if (l == line) return true;
-  return false;
-}
-
-// The launcher's side of one engine run.
-struct engine_run {
-  int build = 0;
-  int host_answer = 0;
-  int result = -1;
-  bool mapped = false;
-};
-
-engine_run run_engine(int mode, const char* arguments) {
-  engine_run r;
-  HMODULE engine = LoadLibraryA(engine_path().c_str());
-  EXPECT_NE(engine, nullptr);
-  if (!engine) return r;
-  auto get_interface = reinterpret_cast<get_update_interface_fn>(
-      reinterpret_cast<void*>(GetProcAddress(engine, get_update_interface_name)));
-  EXPECT_NE(get_interface, nullptr);
-  r.mapped = GetModuleHandleA(engine_path().c_str()) == engine;
-  if (IUpdate* update = get_interface ? get_interface() : nullptr) {
-    static int host = 0;
-    r.build = update->get_build();
-    r.host_answer = update->set_host(&host);
-    r.result = update->run(mode, arguments);
-  }
-  FreeLibrary(engine);
-  return r;
-}
+using namespace enginetest;
 
 class EngineModule : public ::testing::Test {
  protected:

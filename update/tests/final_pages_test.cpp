@@ -2,6 +2,7 @@
 // page's request to restart the machine (and refused ones), and the
 // restore page playing back an earlier backup (or, on "No", leaving it and
 // the files alone).
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -316,6 +317,58 @@ TEST_F(RestorePage, AFileInUseEndsOnTheRestartPageAndComesBackAtTheRestart) {
   EXPECT_EQ(hbtest::read_file(a), "updated") << "until the restart";
   HbRestartMachine();
   EXPECT_EQ(hbtest::read_file(a), "saved");
+}
+
+// Unseen, nobody answers: the restore page takes "Yes", the restart page
+// Finish with the restart checked as it starts, the final and error pages
+// Finish, and the sheet ends by itself (a bound fails a sheet that waits).
+TEST_F(RestorePage, AnUnseenRestoreTakesEachPagesDefaultAndEndsByItself) {
+  const struct {
+    const char* what;
+    int counter;
+    bool in_use;
+    const char* last_page;
+    const char* restored;
+    int restarts;
+  } rows[] = {
+      {"restored", 1, false, "Instalation successfully complete", "saved", 0},
+      {"a file in use", 1, true, "Instalation successfully complete, Restart Windows required", "updated", 1},
+      {"no backup", 4, false, "Critical error(s) happened during installation", "updated", 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    clear_errors();
+    history_clear();
+    ASSERT_TRUE(hbtest::write_file(a, "updated"));
+    current_run() = run_state{};
+    current_run().mode = 6;
+    current_run().invisible = true;
+    settings().counter = r.counter;
+    HANDLE held = r.in_use ? CreateFileA(a.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)
+                           : INVALID_HANDLE_VALUE;
+    const int before = HbExitWindowsRequest(0, nullptr, nullptr);
+    CWizard sheet;
+    for (CPageBase* page : restore_set()) sheet.add_page(page);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    bool seen = false;
+    hbtest::modal_script guard([&](HWND dialog, int) {
+      seen = seen || IsWindowVisible(dialog);
+      if (std::chrono::steady_clock::now() < deadline) return true;
+      ADD_FAILURE() << "the sheet waits for somebody";
+      EndDialog(dialog, IDCANCEL);
+      return false;
+    });
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    EXPECT_FALSE(seen);
+    EXPECT_TRUE(logged(r.last_page));
+    EXPECT_EQ(HbExitWindowsRequest(0, nullptr, nullptr), before + r.restarts);
+    EXPECT_EQ(hbtest::read_file(a), r.restored);
+    if (r.in_use) {
+      HbRestartMachine();
+      EXPECT_EQ(hbtest::read_file(a), "saved") << "in place after the restart";
+    }
+  }
 }
 
 TEST_F(FinalPages, RestartPagePicture) {

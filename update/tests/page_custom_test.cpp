@@ -8,6 +8,7 @@
 
 #include <commctrl.h>
 
+#include "update/settings/run_state.h"
 #include "update/wizard/page_custom.h"
 #include "update/wizard/wizard_ids.h"
 #include "wizard_page_fixture.h"
@@ -224,6 +225,19 @@ TEST_F(ComponentTree, NextWritesTheChoiceBack) {
   EXPECT_FALSE(rules->to_download);
   EXPECT_TRUE(helper->to_download) << "hidden ones follow their application";
   EXPECT_TRUE(core->to_download);
+  EXPECT_FALSE(history_empty());
+  EXPECT_EQ(history_pop(), static_cast<uint32_t>(IDD_PAGE_CUSTOM));
+}
+
+// Unseen, nobody marks anything: the page goes on with the marks it shows.
+TEST_F(ComponentTree, AnUnseenRunGoesOnWithTheMarksAsShown) {
+  current_run().invisible = true;
+  run_page({[](HWND, HWND page) { EXPECT_EQ(GetDlgItem(page, 1001), nullptr) << "moved on by itself"; }});
+  current_run().invisible = false;
+  EXPECT_TRUE(firewall->to_update);
+  EXPECT_TRUE(driver->to_download);
+  EXPECT_TRUE(rules->to_download);
+  EXPECT_TRUE(helper->to_download);
   EXPECT_FALSE(history_empty());
   EXPECT_EQ(history_pop(), static_cast<uint32_t>(IDD_PAGE_CUSTOM));
 }

@@ -48,6 +48,7 @@ BOOL CErrorPage::OnSetActive() {
   report("Critical error(s) happened during installation");
   fill_list();
   if (sheet) sheet->SetWizardButtons(history_empty() ? PSWIZB_FINISH : PSWIZB_BACK | PSWIZB_FINISH);
+  take_default(PSBTN_FINISH);
   return shown;
 }
 

@@ -3,6 +3,7 @@
 #include "update/wizard/page_base.h"
 
 #include "ui/dlg_impl.h"
+#include "update/settings/run_state.h"
 #include "update/wizard/page_history.h"
 #include "update/wizard/wizard.h"
 #include "update/wizard/wizard_ids.h"
@@ -18,6 +19,12 @@ CPageBase::CPageBase(UINT nIDTemplate) : CPropertyPage(nIDTemplate) {}
 CWizard* CPageBase::wizard() const {
   HWND parent = m_hWnd ? ::GetParent(m_hWnd) : nullptr;
   return parent ? dynamic_cast<CWizard*>(CWnd::FromHandlePermanent(parent)) : nullptr;
+}
+
+void CPageBase::take_default(int button) {
+  if (!current_run().invisible) return;
+  // Posted: the page's own activation finishes before the sheet moves on.
+  if (HWND sheet = m_hWnd ? ::GetParent(m_hWnd) : nullptr) ::PostMessageA(sheet, PSM_PRESSBUTTON, button, 0);
 }
 
 BOOL CPageBase::OnInitDialog() {

@@ -25,6 +25,10 @@ class CPageBase : public CPropertyPage {
 
   // The sheet the page runs in; null outside a wizard.
   CWizard* wizard() const;
+  // In an invisible run nobody answers the page: the button it offers by
+  // default (PSBTN_NEXT, PSBTN_FINISH) is pressed once the sheet's loop
+  // takes it up.
+  void take_default(int button);
 
  protected:
   afx_msg void OnSettings();

@@ -114,6 +114,8 @@ BOOL CPageCustom::OnSetActive() {
   for (const auto& entry : entries_) refresh_text(*entry);
   for (HTREEITEM root = tree_.GetRootItem(); root; root = tree_.GetNextSiblingItem(root))
     tree_.Expand(root, TVE_EXPAND);
+  // Unseen, the marks stay as the selection set them.
+  take_default(PSBTN_NEXT);
   return shown;
 }
 

@@ -59,6 +59,7 @@ BOOL CPageFinal::OnSetActive() {
     sheet->show_settings_button(false);
     sheet->SetWizardButtons(PSWIZB_FINISH);
   }
+  take_default(PSBTN_FINISH);
   return shown;
 }
 

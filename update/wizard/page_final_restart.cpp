@@ -57,6 +57,8 @@ BOOL CPageFinalRestart::OnSetActive() {
     sheet->show_settings_button(false);
     sheet->SetWizardButtons(PSWIZB_FINISH);
   }
+  // Finish with the choice as the page set it: the restart is asked for.
+  take_default(PSBTN_FINISH);
   return shown;
 }
 

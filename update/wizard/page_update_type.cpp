@@ -50,7 +50,8 @@ BOOL CPageUpdateType::OnInitDialog() {
     start_description_download();
   } else {
     if (sheet) sheet->ShowWindow(SW_SHOW);
-    if (run.mode == 8) press_next();
+    // Unseen, nobody presses Next: the run goes on by itself.
+    if (run.mode == 8 || run.invisible) press_next();
   }
   return TRUE;
 }

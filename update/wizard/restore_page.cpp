@@ -61,6 +61,8 @@ BOOL CRestorePage::OnSetActive() {
   CWizard* sheet = wizard();
   if (!sheet) return shown;
   sheet->SetWizardButtons(PSWIZB_NEXT);
+  // "Yes", the default button: the run was started to restore.
+  take_default(PSBTN_NEXT);
   CString yes, no;
   yes.LoadString(kYes);
   no.LoadString(kNo);

@@ -1,14 +1,19 @@
 // The launcher program with the real engine beside it: the engine runs from
-// the launcher's folder with the launcher's arguments and traces there.
+// the launcher's folder with the launcher's arguments and traces there; an
+// unseen update that replaces the engine ends with the later build resumed.
 #include <gtest/gtest.h>
 #include <hb_test.h>
 #include <hb_testing.h>
 #include <windows.h>
+#include <wininet.h>
 
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "zip_fixture.h"
+#include "updserver.h"
 
 namespace {
 
@@ -31,6 +36,15 @@ bool has_line(const std::vector<std::string>& lines, const std::string& line) {
   return false;
 }
 
+void set_text(const char* key, const char* name, const std::string& value) {
+  HKEY opened = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(opened, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>(value.size() + 1));
+  RegCloseKey(opened);
+}
+
 TEST(LauncherWithEngine, RunsTheEngineBesideIt) {
   const std::string folder = hbtest::make_temp_dir("real") + "/";
   for (const char* name : {"qupdrun", "qupdrun.en", "qupdate.dll", "qupdate.en"})
@@ -50,6 +64,64 @@ TEST(LauncherWithEngine, RunsTheEngineBesideIt) {
   EXPECT_TRUE(has_line(lines, "update mode :0"));
   EXPECT_TRUE(has_line(lines, "command line :/invisible /corporate"));
   EXPECT_TRUE(has_line(lines, "Start corporate update"));
+}
+
+// The served update holds the engine's later build (493) and the engine's
+// own script that installs it: the running engine writes it beside itself
+// and answers 2, the launcher renames it in and runs it in mode 8, and the
+// resumed run ends by itself on its final page. Nobody answers a dialog: a
+// run that waited for somebody would be ended by the bound.
+TEST(LauncherWithEngine, AnUnseenUpdateReplacesTheEngineAndTheNewBuildResumes) {
+  const std::string folder = hbtest::make_temp_dir("replaced") + "/";
+  for (const char* name : {"qupdrun", "qupdrun.en", "qupdate.dll", "qupdate.en"})
+    fs::copy_file(fs::path(hbtest::out_dir()) / name, folder + name);
+  const std::string later = hbtest::read_file(ENGINE_LATER);
+  ASSERT_FALSE(later.empty());
+
+  const std::string root = hbtest::make_temp_dir("served"), served = root + "/update/";
+  fs::create_directories(served);
+  updtest::zip_entry script{"update.qis",
+                            "AddToCopyList \"qupdate.dll\", InstallDir, \"engine.zip\"\r\n"
+                            "CheckCurrentFiles\r\nCopyFiles\r\n"};
+  updtest::zip_entry engine{"qupdate.dll", later};
+  script.year = engine.year = 2035;  // newer than the installed engine: nothing to ask
+  ASSERT_TRUE(updtest::write_zip(served + "engine.zip", {script, engine}));
+  ASSERT_TRUE(hbtest::write_file(served + "update2.qus",
+                                 "[Components]\r\nID=2\r\nFileName=engine.zip\r\nDescr=Engine\r\nSize=" +
+                                     std::to_string(fs::file_size(served + "engine.zip")) +
+                                     "\r\n\r\n[Apps]\r\nID=0\r\nTitle=\"Engine\"\r\nScript=2\r\nBuild=493\r\n"
+                                     "Exec=qupdate.dll\r\nComps=2\r\n"));
+  updserver::server server;
+  updserver::options o;
+  o.folder = root;
+  std::string reason;
+  ASSERT_TRUE(server.start(o, reason)) << reason;
+  // The launcher is another process: the machine's connect table sends it to the server.
+  ASSERT_TRUE(hbtest::write_file(std::string(HbWindowsPath()) + "/connect.txt",
+                                 "updates.test:80 127.0.0.1:" + std::to_string(server.bound().http) + "\n"));
+  const std::string ini = folder + "update.ini";
+  set_text("Software\\Quellor\\Harbelt Firewall\\Paths", "update.ini", ini);
+  WritePrivateProfileStringA("Download", "DownloadDir", (folder + "dl/").c_str(), ini.c_str());
+  WritePrivateProfileStringA("Download", "Server", "updates.test", ini.c_str());
+
+  std::vector<std::string> env = hbtest::this_environment();
+  env.push_back("HB_HEADLESS_DIALOGS=wait");
+  env.push_back("HB_PRESENT=none");
+  const auto result = hbtest::run_program({"/usr/bin/timeout", "-k", "10", "120", folder + "qupdrun", "/invisible"}, env);
+  EXPECT_EQ(result.code, 0) << result.output;
+
+  // Compared whole, never printed: the files are megabytes.
+  EXPECT_TRUE(hbtest::read_file(folder + "qupdate.dll") == later) << "the later build is in place";
+  EXPECT_FALSE(fs::exists(folder + "qupdate.dll~"));
+  const std::vector<std::string> lines = log_lines(folder + "qupdate.log");
+  size_t reload = 0;
+  while (reload < lines.size() && lines[reload] != "------------------reload update dll") ++reload;
+  ASSERT_LT(reload, lines.size()) << hbtest::read_file(folder + "qupdate.log");
+  const std::vector<std::string> resumed(lines.begin() + static_cast<long>(reload), lines.end());
+  EXPECT_TRUE(has_line(resumed, "Version 2.7.493.0"));
+  EXPECT_TRUE(has_line(resumed, "update mode :8"));
+  EXPECT_TRUE(has_line(resumed, "Instalation successfully complete"));
+  EXPECT_TRUE(has_line(resumed, "[WIZARD_FINISH] CWizard::OnFinish called"));
 }
 
 }  // namespace
