@@ -6,7 +6,6 @@
 // at a new place.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
