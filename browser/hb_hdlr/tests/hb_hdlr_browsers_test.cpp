@@ -171,6 +171,7 @@ TEST(HbHdlrInHost, BarsOfTwoBrowserProcessesAreServedAlike) {
   EXPECT_EQ(h.stop(), 0) << h.host.output();
   CloseHandle(step);
   CloseHandle(end);
+  hb::host::register_module(bar_folder + "/iepanel.dll", true);
 }
 
 }  // namespace
