@@ -157,8 +157,10 @@ WINBASEAPI HWND HbFindControl(HWND parent, int id);
 WINBASEAPI int HbPumpMessages(void);
 // Screen size of the machine (1280x1024 unless changed).
 WINBASEAPI void HbSetScreenSize(int width, int height);
-// How long (real milliseconds) a thread may leave its queue unchecked
-// before SMTO_ABORTIFHUNG treats it as hung (5000 unless changed).
+// How long a thread may leave its queue unchecked before SMTO_ABORTIFHUNG
+// treats it as hung (5000 ms unless changed): real milliseconds, or the
+// virtual clock's while it is virtual (HbClockAdvance makes a thread that
+// sits in a handler hung).
 WINBASEAPI void HbSetHungTimeout(DWORD ms);
 // How many frames of messages from other processes the I/O thread has read
 // (a thread that waits for messages reads its own).

@@ -289,7 +289,8 @@ struct message_queue {
   DWORD last_time = 0;
   DWORD last_pos = 0;
   std::vector<sent_ptr> handling;  // sent messages being handled (nesting)
-  std::atomic<uint64_t> last_check_ms{0};  // real time of the last queue check
+  std::atomic<uint64_t> last_check_ms{0};     // real time of the last queue check
+  std::atomic<uint64_t> last_check_clock{0};  // the layer's clock then (virtual while a test drives it)
   std::atomic<int> waiting{0};             // >0 while waiting for input
   std::function<void()> extra_wake;        // MsgWaitForMultipleObjects hook
   std::vector<HWND> windows;               // windows of the thread, creation order (user lock)
@@ -324,7 +325,7 @@ bool deliver_sent(const queue_ptr& q, const sent_ptr& sm);
 // Handles one incoming sent message on the calling thread (queue mutex not held).
 void handle_sent(const queue_ptr& q, const sent_ptr& sm);
 // Handles every incoming sent message of the calling thread's queue.
-void handle_all_sent(const queue_ptr& q);
+bool handle_all_sent(const queue_ptr& q);  // true when it handled any
 // Completes a sent message: wakes the sender.
 void complete_sent(const sent_ptr& sm, LRESULT result, bool failed);
 
@@ -370,7 +371,10 @@ constexpr DWORD kErrorMessageSyncOnly = 1159;
 // data between processes travels in shared sections).
 bool carries_pointers(UINT msg);
 
-// Whether a thread counts as hung (not checking its queue for a while).
+// The thread looks at its queue now: the mark hung detection measures from.
+void note_queue_checked(message_queue& q);
+// Whether a thread counts as hung (not checking its queue for a while): the
+// while runs on the virtual clock when a test drives it, else in real time.
 bool queue_hung(const message_queue& q);
 
 // Window procedure invocation for the paint cycle.

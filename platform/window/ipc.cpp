@@ -793,7 +793,7 @@ bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lpara
       t_links.early[got.seq] = got;
   }
   q->waiting--;
-  q->last_check_ms = real_ms();
+  note_queue_checked(*q);
   t_links.active.pop_back();
   if (error) return fail(error, false);
   if (answer.flags != kOk)

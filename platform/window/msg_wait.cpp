@@ -51,7 +51,7 @@ DWORD wait_queue_only(const queue_ptr& q, DWORD timeout_ms, DWORD wake_mask) {
     sleep_queue(q, gen, true, claim.fd(), -1, slice == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(slice, 0x7FFFFFFF)));
   }
   q->waiting--;
-  q->last_check_ms = real_ms();
+  note_queue_checked(*q);
   return result;
 }
 
@@ -114,7 +114,7 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD time
     break;
   }
   q->waiting--;
-  q->last_check_ms = real_ms();
+  note_queue_checked(*q);
   return result;
 }
 

@@ -222,7 +222,7 @@ const queue_ptr& current_queue() {
     std::call_once(once, [] { clock_add_listener([] { wake_all_queues(); }); });
     auto q = std::make_shared<message_queue>();
     q->tid = this_tid();
-    q->last_check_ms = real_ms();
+    note_queue_checked(*q);
     {
       auto& r = registry();
       std::lock_guard<std::mutex> g(r.m);
@@ -306,12 +306,12 @@ void handle_sent(const queue_ptr& q, const sent_ptr& sm) {
   if (sm->sender) q->expect_send = true;
 }
 
-void handle_all_sent(const queue_ptr& q) {
-  for (;;) {
+bool handle_all_sent(const queue_ptr& q) {
+  for (bool any = false;; any = true) {
     sent_ptr sm;
     {
       std::lock_guard<queue_mutex> g(q->m);
-      if (q->incoming.empty()) return;
+      if (q->incoming.empty()) return any;
       sm = q->incoming.front();
       q->incoming.pop_front();
     }
@@ -319,8 +319,20 @@ void handle_all_sent(const queue_ptr& q) {
   }
 }
 
+void note_queue_checked(message_queue& q) {
+  const uint64_t now = real_ms();
+  q.last_check_ms = now;
+  q.last_check_clock = clock_is_virtual() ? clock_now_ms() : now;
+}
+
 bool queue_hung(const message_queue& q) {
   if (q.waiting.load() > 0) return false;
+  if (clock_is_virtual()) {
+    // A mark taken before the clock went virtual is real time, which the
+    // virtual clock starts from; one ahead of it (the clock set back) is fresh.
+    const uint64_t now = clock_now_ms(), mark = q.last_check_clock.load();
+    return now >= mark && now - mark >= g_hung_ms;
+  }
   return real_ms() - q.last_check_ms.load() >= g_hung_ms;
 }
 
@@ -333,9 +345,10 @@ void kill_window_timers(const queue_ptr& q, HWND hwnd) {
 // One retrieval attempt in the platform's order; false when nothing is there.
 bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flags) {
   bool remove = (flags & PM_REMOVE) != 0;
-  q->last_check_ms = real_ms();
+  note_queue_checked(*q);
   for (;;) {
-    handle_all_sent(q);
+    // Sent messages handled here may take long; what comes next is a fresh look.
+    if (handle_all_sent(q)) note_queue_checked(*q);
     queued_message qm;
     bool found = false;
     {
@@ -510,7 +523,7 @@ bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline, uint64_t ch
     sleep_queue(q, gen, true, claim.fd(), -1, wait_ms == UINT64_MAX ? -1 : static_cast<int>(std::min<uint64_t>(wait_ms, INT_MAX)));
   }
   q->waiting--;
-  q->last_check_ms = real_ms();
+  note_queue_checked(*q);
   return !timed_out;
 }
 

@@ -132,7 +132,7 @@ bool wait_for_reply(const sent_ptr& sm, UINT flags, UINT timeout_ms) {
     sleep_queue(q, gen, true, claim.fd(), -1, wait);
   }
   q->waiting--;
-  q->last_check_ms = real_ms();
+  note_queue_checked(*q);
   return true;
 }
 

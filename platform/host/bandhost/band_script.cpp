@@ -1,6 +1,8 @@
 // The browser stand-in's scripts: parsing the steps and running them.
 #include "band_script.h"
 
+#include "bar_states.h"
+
 #include <hb_testing.h>
 
 #include <cctype>
@@ -36,6 +38,10 @@ const char kScriptSteps[] =
     "  drag-file FILE X Y drags the file's bytes as text onto the bar's point\n"
     "  drag-bytes N X Y   drags a block of N bytes (text, its last byte NUL)\n"
     "  drag-other X Y     drags an object that offers no text\n"
+    "  states             prints the bar's items (bar states, a digit per item of\n"
+    "                     each pane: 1 enabled + 2 checked) now and at each change\n"
+    "  click PANE ITEM    clicks an item of the bar's side bar (0 first)\n"
+    "  await NAME         runs the windows until the named event is set\n"
     "  quit               ends the program after the script\n";
 
 namespace {
@@ -49,7 +55,7 @@ constexpr step_kind kSteps[] = {
     {"open", 0, 1},   {"show", 0, 0},    {"hide", 0, 0}, {"close", 0, 0},   {"navigate", 1, kAny},
     {"frame-complete", 1, 1}, {"fire", 1, kAny}, {"menu", 0, 1}, {"key", 1, 1}, {"wait", 1, 1},
     {"picture", 1, 1}, {"quit", 0, 0}, {"title", 0, kAny}, {"drag-link", 3, 3}, {"drag-file", 3, 3},
-    {"drag-bytes", 3, 3}, {"drag-other", 2, 2},
+    {"drag-bytes", 3, 3}, {"drag-other", 2, 2}, {"states", 0, 0}, {"click", 2, 2}, {"await", 1, 1},
 };
 
 const step_kind* kind_of(const std::string& name) {
@@ -101,6 +107,26 @@ bool run_for(DWORD ms) {
     if (now >= end) return true;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
   }
+}
+
+// Runs the windows until the named event is set; false when there is no
+// such event. `quit` is set when the thread's loop was told to quit.
+bool run_until_set(const std::string& name, bool& quit) {
+  HANDLE event = OpenEventA(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE, name.c_str());
+  if (!event) {
+    std::fprintf(stderr, "bandhost: no event %s\n", name.c_str());
+    return false;
+  }
+  while (MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0 && !quit) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) quit = true;
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  CloseHandle(event);
+  return true;
 }
 
 // The menu step's choice, for the menu's handler.
@@ -201,6 +227,13 @@ bool run_step(band_session& session, const script_step& step, bool& quit) {
     session.set_title(title);
     return true;
   }
+  if (name == "states") return start_state_journal(session);
+  if (name == "click") {
+    long pane = 0, item = 0;
+    return number(args[0], &pane) && number(args[1], &item) &&
+           click_bar_item(session, static_cast<int>(pane), static_cast<int>(item));
+  }
+  if (name == "await") return run_until_set(args[0], quit);
   if (name == "key") {
     UINT vk = key_of(args[0]);
     if (!vk) return false;

@@ -15,6 +15,7 @@
 #include "band_script.h"
 #include "band_session.h"
 #include "bar_registry.h"
+#include "bar_states.h"
 
 namespace {
 
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
     bool quit = false;
     if (!run_steps(session, steps, quit)) code = 1;
     else if (!quit) code = message_loop(session);
+    stop_state_journal();
   }
   std::fflush(stdout);
   return code;

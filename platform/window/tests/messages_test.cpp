@@ -156,6 +156,55 @@ TEST_F(Messages, TimeOutAgainstAHungThreadAndAbortIfHung) {
   EXPECT_EQ(r, 5u);
 }
 
+// On the virtual clock a thread that sits in a handler turns hung when the
+// clock has moved on by the hung time since it last looked at its queue:
+// before, a send waits for it (and is handled late); from then on, a send
+// with SMTO_ABORTIFHUNG is refused at once and never handled.
+TEST_F(Messages, AThreadTurnsHungOnTheVirtualClock) {
+  HbClockSetVirtual(TRUE);
+  std::mutex m;
+  std::condition_variable cv;
+  bool release = false;
+  std::promise<void> inside;
+  recording().answer(WM_USER + 4, [&](HWND, UINT, WPARAM, LPARAM, LRESULT* r) {
+    inside.set_value();
+    std::unique_lock<std::mutex> lk(m);
+    cv.wait(lk, [&] { return release; });
+    return *r = 1, true;
+  });
+  std::atomic<int> handled{0};
+  recording().answer(WM_USER + 5, [&](HWND, UINT, WPARAM wp, LPARAM, LRESULT* r) {
+    handled = handled * 10 + static_cast<int>(wp);
+    return *r = 5, true;
+  });
+  window_thread worker;
+  SendNotifyMessageA(worker.hwnd, WM_USER + 4, 0, 0);
+  inside.get_future().wait();
+  DWORD_PTR r = 0;
+  HbClockAdvance(4999);
+  EXPECT_FALSE(SendMessageTimeoutA(worker.hwnd, WM_USER + 5, 1, 0, SMTO_ABORTIFHUNG, 20, &r));  // waited, timed out
+  HbClockAdvance(1);
+  EXPECT_FALSE(SendMessageTimeoutA(worker.hwnd, WM_USER + 5, 2, 0, SMTO_ABORTIFHUNG, INFINITE, &r));  // refused
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+  {
+    std::lock_guard<std::mutex> g(m);
+    release = true;
+  }
+  cv.notify_all();
+  // Once it looked at its queue again (it takes a posted message) it is
+  // served; what timed out came first.
+  std::promise<void> looked;
+  recording().answer(WM_USER + 6, [&](HWND, UINT, WPARAM, LPARAM, LRESULT* r) {
+    looked.set_value();
+    return *r = 0, true;
+  });
+  PostMessageA(worker.hwnd, WM_USER + 6, 0, 0);
+  looked.get_future().wait();
+  EXPECT_TRUE(SendMessageTimeoutA(worker.hwnd, WM_USER + 5, 3, 0, SMTO_ABORTIFHUNG, INFINITE, &r)) << GetLastError();
+  EXPECT_EQ(handled, 13);
+  HbClockSetVirtual(FALSE);
+}
+
 TEST_F(Messages, ReplyMessageReleasesTheSenderEarly) {
   std::promise<void> replied_seen;
   std::atomic<bool> go_on{false};

@@ -457,6 +457,21 @@ TEST_F(BandHost, TheProgramRunsAScriptAsASecondBrowser) {
   EXPECT_EQ(missing.code, 1);
 }
 
+// The steps a test in another process drives the bar with: the states
+// line with the test band's side bar, which has no panes, and without a
+// bar; a click on no item; an event that lets the script go on and one
+// that does not exist.
+TEST_F(BandHost, TheProgramReportsTheBarsStatesAndWaitsForAnEvent) {
+  HANDLE go = CreateEventA(nullptr, TRUE, TRUE, "bandhost_test_go");
+  auto run = run_bandhost(
+      {"open", hbtest::kTestBandName, "states", "close", "states", "await", "bandhost_test_go", "quit"});
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_EQ(lines_of(run.output), (std::vector<std::string>{"bar states", "bar states none"}));
+  EXPECT_EQ(run_bandhost({"open", hbtest::kTestBandName, "click", "0", "0", "quit"}).code, 1);
+  EXPECT_EQ(run_bandhost({"await", "bandhost_test_no_such_event", "quit"}).code, 1);
+  CloseHandle(go);
+}
+
 TEST_F(BandHost, PictureOfTheStandInHostingTheTestBand) {
   band_session session(520, 260);
   ASSERT_EQ(session.open(hbtest::CLSID_TestBand), S_OK);
