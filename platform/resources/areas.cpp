@@ -2,6 +2,7 @@
 #include "resources/areas.h"
 
 #include <link.h>
+#include <sys/mman.h>
 
 #include <map>
 #include <mutex>
@@ -48,6 +49,17 @@ void relocate(uint8_t* area, DWORD size, DWORD rva) {
   };
   fix(fix, 0, 0);
   root->TimeDateStamp = 0;
+}
+
+// The area is written at once (its data entries here, the whole of it when
+// the module translates its resources at start-up): its pages become the
+// module's own writable copies in one go. A page of the file read first and
+// written later takes a second fault and a flush of the address translations,
+// which costs far more than the copy.
+void own_pages(uint8_t* area, DWORD size) {
+  const auto start = reinterpret_cast<uintptr_t>(area) & ~uintptr_t{0xFFF};
+  const auto end = (reinterpret_cast<uintptr_t>(area) + size + 0xFFF) & ~uintptr_t{0xFFF};
+  if (size) (void)::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
 }
 
 int first_object(struct dl_phdr_info* info, size_t, void* out) {
@@ -102,6 +114,7 @@ using namespace hb::res;
 void HbRegisterResourceArea(HMODULE module, LPVOID area, DWORD size) {
   uintptr_t base = module_base(module);
   auto* data = static_cast<uint8_t*>(area);
+  own_pages(data, size);
   relocate(data, size, static_cast<DWORD>(reinterpret_cast<uintptr_t>(data) - base));
   area_registry& r = registry();
   std::unique_lock g(r.lock);
