@@ -420,8 +420,8 @@ void fill_textmetric(sized_face& f, TEXTMETRICA& tm) {
   tm.tmCharSet = ANSI_CHARSET;
 }
 
-std::u32string decode_utf8(const char* s, int n, std::vector<int>* starts) {
-  std::u32string out;
+void decode_utf8_into(const char* s, int n, std::u32string& out, std::vector<int>* starts) {
+  out.clear();
   if (n > 0) out.reserve(static_cast<size_t>(n));
   const auto* p = reinterpret_cast<const unsigned char*>(s);
   int i = 0;
@@ -440,6 +440,11 @@ std::u32string decode_utf8(const char* s, int n, std::vector<int>* starts) {
     out.push_back(cp);
     i += static_cast<int>(len);
   }
+}
+
+std::u32string decode_utf8(const char* s, int n, std::vector<int>* starts) {
+  std::u32string out;
+  decode_utf8_into(s, n, out, starts);
   return out;
 }
 

@@ -71,6 +71,8 @@ bool face_known(const char* name);
 
 // The "ANSI" text of the layer is UTF-8; invalid bytes stand for themselves.
 std::u32string decode_utf8(const char* s, int n, std::vector<int>* byte_starts = nullptr);
+// The same into a buffer the caller keeps.
+void decode_utf8_into(const char* s, int n, std::u32string& out, std::vector<int>* byte_starts = nullptr);
 std::string encode_utf8(const std::u32string& s);
 
 void fill_textmetric(sized_face& f, TEXTMETRICA& tm);

@@ -106,6 +106,25 @@ TEST(GdiText, WordBreakMakesLinesThatFit) {
   EXPECT_EQ(t.calc("one\r\ntwo", DT_SINGLELINE).bottom, h);
 }
 
+// Measuring alone lays a text out as drawing does: tabs expanded in a text
+// without tabs change nothing, so both ways must agree on every rectangle.
+TEST(GdiText, MeasuringAloneLaysOutAsDrawingDoes) {
+  TextDc t;
+  const char* texts[] = {"",          "&",           "&&",          "a&",           "&File && Edit",
+                         "one\r\ntwo\nthree", "\n",          "\r\n\r",      "trailing  \n  lead",
+                         "The rule set could not be saved because the disk is full",
+                         "Supercalifragilistic expialidocious", "  spaced   words  ", "Gr\xc3\xbc\xc3\x9f \xe2\x82\xac 5 \xff"};
+  const UINT formats[] = {0, DT_SINGLELINE, DT_WORDBREAK, DT_WORDBREAK | DT_EDITCONTROL, DT_WORDBREAK | DT_NOPREFIX,
+                          DT_WORDBREAK | DT_SINGLELINE, DT_EXTERNALLEADING | DT_WORDBREAK};
+  for (const char* text : texts)
+    for (UINT format : formats)
+      for (int width : {0, 30, 75, 1000}) {
+        const RECT alone = t.calc(text, format, width), laid_out = t.calc(text, format | DT_EXPANDTABS, width);
+        EXPECT_EQ(alone.right, laid_out.right) << text << " " << format << " " << width;
+        EXPECT_EQ(alone.bottom, laid_out.bottom) << text << " " << format << " " << width;
+      }
+}
+
 TEST(GdiText, PrefixesAreRemovedUnlessNoPrefix) {
   TextDc t;
   EXPECT_EQ(t.calc("&File", 0).right, t.extent("File").cx);
