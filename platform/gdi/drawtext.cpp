@@ -185,7 +185,8 @@ void measure_wrapped(sized_face& f, const std::u32string& text, size_t from, siz
 // characters rather than a copy per paragraph and line. Dialogs measure
 // every control's text this way when their module loads.
 void measure_lines(sized_face& f, const char* str, int cch, UINT fmt, int width, int& lines, int& widest) {
-  thread_local std::u32string text;
+  thread_local std::u32string buffer;
+  std::u32string& text = buffer;  // found once, not at every character
   decode_utf8_into(str, cch, text);
   if (!(fmt & DT_NOPREFIX) && text.find(U'&') != std::u32string::npos) {
     // As strip_prefixes: "&&" is one '&', any other '&' goes.

@@ -421,14 +421,15 @@ void fill_textmetric(sized_face& f, TEXTMETRICA& tm) {
 }
 
 void decode_utf8_into(const char* s, int n, std::u32string& out, std::vector<int>* starts) {
-  out.clear();
-  if (n > 0) out.reserve(static_cast<size_t>(n));
+  // At most one character a byte: written in place, then cut to length.
+  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  char32_t* o = out.data();
   const auto* p = reinterpret_cast<const unsigned char*>(s);
   int i = 0;
   while (i < n) {
     if (starts) starts->push_back(i);
     if (p[i] < 0x80) {  // most text is ASCII
-      out.push_back(p[i++]);
+      *o++ = p[i++];
       continue;
     }
     char32_t cp = 0;
@@ -437,9 +438,10 @@ void decode_utf8_into(const char* s, int n, std::u32string& out, std::vector<int
       cp = p[i];
       len = 1;
     }
-    out.push_back(cp);
+    *o++ = cp;
     i += static_cast<int>(len);
   }
+  out.resize(static_cast<size_t>(o - out.data()));
 }
 
 std::u32string decode_utf8(const char* s, int n, std::vector<int>* starts) {
