@@ -161,10 +161,12 @@ std::vector<phdr_module> mapped_modules() {
   return out;
 }
 
+// The start of the mapped object holding addr, as dladdr reports it, found
+// without dladdr's walk over the object's symbols (thousands in this library).
 uintptr_t base_of_address(const void* addr) {
-  Dl_info info{};
-  if (!dladdr(addr, &info)) return 0;
-  return reinterpret_cast<uintptr_t>(info.dli_fbase);
+  dl_find_object found{};
+  if (_dl_find_object(const_cast<void*>(addr), &found) != 0) return 0;
+  return reinterpret_cast<uintptr_t>(found.dlfo_map_start);
 }
 
 uintptr_t platform_base() {
