@@ -4,6 +4,7 @@
 #include "core/proc_maps.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,19 @@
 
 namespace hb {
 namespace {
+
+// The kernel's query about one mapping of the list (its published form).
+struct mapping_query {
+  uint64_t size = sizeof(mapping_query);
+  uint64_t query_flags = 0;
+  uint64_t query_addr = 0;
+  uint64_t vma_start = 0, vma_end = 0, vma_flags = 0, vma_page_size = 0, vma_offset = 0, inode = 0;
+  uint32_t dev_major = 0, dev_minor = 0, vma_name_size = 0, build_id_size = 0;
+  uint64_t vma_name_addr = 0, build_id_addr = 0;
+};
+static_assert(sizeof(mapping_query) == 104);
+constexpr unsigned long kMappingQuery = _IOWR('f', 17, mapping_query);
+constexpr uint64_t kReadable = 1, kWritable = 2, kExecutable = 4, kShared = 8, kCoveringOrNext = 0x10;
 
 // Digit values for bases up to 16; 0xFF for anything else.
 struct digit_table {
@@ -57,8 +71,8 @@ bool parse_line(const char* p, const char* end, uintptr_t from, proc_mapping& m)
 
 }  // namespace
 
-proc_maps_reader::proc_maps_reader(uintptr_t from) : from_(from) {
-  fd_ = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+proc_maps_reader::proc_maps_reader(uintptr_t from, const char* path) : from_(from) {
+  fd_ = ::open(path, O_RDONLY | O_CLOEXEC);
 }
 
 proc_maps_reader::~proc_maps_reader() {
@@ -92,7 +106,32 @@ void proc_maps_reader::skip_line() {
   }
 }
 
+// 1: the mapping holding or following `from_`; 0: none; -1: the kernel
+// answers no queries.
+int proc_maps_reader::query(proc_mapping& m) {
+  mapping_query q;
+  q.query_flags = kCoveringOrNext;
+  q.query_addr = from_;
+  if (::ioctl(fd_, kMappingQuery, &q) != 0) return errno == ENOENT ? 0 : -1;
+  m.lo = static_cast<uintptr_t>(q.vma_start);
+  m.hi = static_cast<uintptr_t>(q.vma_end);
+  m.perms[0] = q.vma_flags & kReadable ? 'r' : '-';
+  m.perms[1] = q.vma_flags & kWritable ? 'w' : '-';
+  m.perms[2] = q.vma_flags & kExecutable ? 'x' : '-';
+  m.perms[3] = q.vma_flags & kShared ? 's' : 'p';
+  m.perms[4] = 0;
+  m.offset = static_cast<unsigned long>(q.vma_offset);
+  m.inode = static_cast<unsigned long>(q.inode);
+  from_ = m.hi;
+  return 1;
+}
+
 bool proc_maps_reader::next(proc_mapping& m) {
+  if (fd_ >= 0 && !text_) {
+    const int found = query(m);
+    if (found >= 0) return found == 1;
+    text_ = true;
+  }
   for (;;) {
     const char* line = buffer_ + begin_;
     const char* end = buffer_ + end_;

@@ -22,9 +22,11 @@ std::vector<proc_mapping> proc_mappings(uintptr_t from = 0);
 
 // The same one by one, read as far as the caller goes: the kernel lists only
 // what is read, and a question about one address stops at its mapping.
+// Kernels that answer queries about single mappings are asked instead of
+// listing them as text.
 class proc_maps_reader {
  public:
-  explicit proc_maps_reader(uintptr_t from = 0);
+  explicit proc_maps_reader(uintptr_t from = 0, const char* path = "/proc/self/maps");
   ~proc_maps_reader();
   proc_maps_reader(const proc_maps_reader&) = delete;
   proc_maps_reader& operator=(const proc_maps_reader&) = delete;
@@ -34,8 +36,10 @@ class proc_maps_reader {
  private:
   bool fill();
   void skip_line();
+  int query(proc_mapping& m);
   int fd_ = -1;
   uintptr_t from_ = 0;
+  bool text_ = false;  // the kernel answers no queries: the text is read
   size_t begin_ = 0, end_ = 0;
   char buffer_[8192];
 };
