@@ -239,6 +239,10 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
 
   struct stat before{};
   bool existed = ::stat(path.c_str(), &before) == 0;
+  // A file that is not there cannot be opened as it is: no second look.
+  if (!existed && (errno == ENOENT || errno == ENOTDIR) &&
+      (dwCreationDisposition == OPEN_EXISTING || dwCreationDisposition == TRUNCATE_EXISTING))
+    return fail_errno(INVALID_HANDLE_VALUE, path);
   if (existed && S_ISDIR(before.st_mode)) {
     if (!(dwFlagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) || dwCreationDisposition != OPEN_EXISTING)
       return fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);

@@ -51,11 +51,12 @@ DWORD protect_from(const char* perms) {
 // (PAGE_NOACCESS with found=false when it is not mapped).
 DWORD current_protect(uintptr_t addr, bool& found) {
   found = false;
-  for (const proc_mapping& m : proc_mappings(addr)) {
-    if (addr >= m.lo && addr < m.hi) {
-      found = true;
-      return protect_from(m.perms);
-    }
+  proc_maps_reader maps(addr);
+  proc_mapping m;
+  // The first mapping that ends above addr holds it, or nothing does.
+  if (maps.next(m) && addr >= m.lo && addr < m.hi) {
+    found = true;
+    return protect_from(m.perms);
   }
   return PAGE_NOACCESS;
 }
@@ -68,7 +69,8 @@ bool range_accessible(const void* p, size_t n, bool write) {
   uintptr_t end = start + n;
   if (end < start) return false;
   uintptr_t covered = start;
-  for (const proc_mapping& m : proc_mappings(start)) {
+  proc_maps_reader maps(start);
+  for (proc_mapping m; maps.next(m);) {
     if (covered >= end) break;
     if (m.hi <= covered) continue;
     if (m.lo > covered) break;

@@ -2,6 +2,7 @@
 // DllMain calls and reference counts; an HMODULE is the module's load base.
 #include <dlfcn.h>
 #include <link.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "core/file.h"
@@ -96,12 +98,14 @@ const std::pair<const char*, const char*> kAliases[] = {
     {"odbccp32.dll", "libodbcinst.so.2"},
 };
 
-std::string program_path() {
-  char buf[4096];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return {};
-  buf[n] = 0;
-  return buf;
+// The program's file, read once: it is the same for the life of the process.
+const std::string& program_path() {
+  static const std::string path = [] {
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+  }();
+  return path;
 }
 
 struct phdr_module {
@@ -109,12 +113,29 @@ struct phdr_module {
   std::string path;
 };
 
-// Every module mapped in the process; the program first, with its path.
-std::vector<phdr_module> mapped_modules() {
-  std::vector<phdr_module> out;
+// The name after the last separator.
+std::string_view base_of(std::string_view path) {
+  const size_t i = path.find_last_of("/\\");
+  return i == std::string_view::npos ? path : path.substr(i + 1);
+}
+
+bool iequals_view(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// Visits every module mapped in the process, the program first under its
+// path, until visit(base, path, index) returns true; names are looked at
+// where the dynamic linker keeps them, so a question about one module makes
+// no list of them all.
+template <class Visit>
+void visit_modules(Visit&& visit) {
+  struct context {
+    Visit* visit;
+    size_t index = 0;
+  } ctx{&visit};
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void* data) {
-        auto* v = static_cast<std::vector<phdr_module>*>(data);
+        auto& c = *static_cast<context*>(data);
         uintptr_t lowest = UINTPTR_MAX;
         for (int i = 0; i < info->dlpi_phnum; ++i)
           if (info->dlpi_phdr[i].p_type == PT_LOAD)
@@ -122,19 +143,30 @@ std::vector<phdr_module> mapped_modules() {
         if (lowest == UINTPTR_MAX) return 0;
         uintptr_t page = static_cast<uintptr_t>(::getpagesize());
         uintptr_t base = (info->dlpi_addr + lowest) & ~(page - 1);
-        std::string name = info->dlpi_name ? info->dlpi_name : "";
-        if (v->empty() && name.empty()) name = program_path();
-        if (!name.empty() && name.find("linux-vdso") == std::string::npos) v->push_back({base, name});
-        return 0;
+        std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+        if (c.index == 0 && name.empty()) name = program_path();
+        if (name.empty() || name.find("linux-vdso") != std::string_view::npos) return 0;
+        return (*c.visit)(base, name, c.index++) ? 1 : 0;
       },
-      &out);
+      &ctx);
+}
+
+// Every module mapped in the process; the program first, with its path.
+std::vector<phdr_module> mapped_modules() {
+  std::vector<phdr_module> out;
+  visit_modules([&](uintptr_t base, std::string_view path, size_t) {
+    out.push_back({base, std::string(path)});
+    return false;
+  });
   return out;
 }
 
+// The start of the mapped object holding addr, as dladdr reports it, found
+// without dladdr's walk over the object's symbols (thousands in this library).
 uintptr_t base_of_address(const void* addr) {
-  Dl_info info{};
-  if (!dladdr(addr, &info)) return 0;
-  return reinterpret_cast<uintptr_t>(info.dli_fbase);
+  dl_find_object found{};
+  if (_dl_find_object(const_cast<void*>(addr), &found) != 0) return 0;
+  return reinterpret_cast<uintptr_t>(found.dlfo_map_start);
 }
 
 uintptr_t platform_base() {
@@ -143,8 +175,12 @@ uintptr_t platform_base() {
 }
 
 uintptr_t program_base() {
-  auto mods = mapped_modules();
-  return mods.empty() ? 0 : mods.front().base;
+  uintptr_t first = 0;
+  visit_modules([&](uintptr_t base, std::string_view, size_t) {
+    first = base;
+    return true;
+  });
+  return first;
 }
 
 bool is_platform_name(const std::string& lower_base) {
@@ -408,15 +444,17 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
   if (is_platform_name(lower)) return reinterpret_cast<HMODULE>(platform_base());
   std::string wanted = base;
   if (const char* linux_name = alias_of(lower)) wanted = linux_name;
-  auto mods = mapped_modules();
-  for (size_t i = 0; i < mods.size(); ++i) {
-    std::string have = base_name(mods[i].path);
-    if (iequals(have, wanted)) return reinterpret_cast<HMODULE>(mods[i].base);
+  const bool exe = lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".exe") == 0;
+  uintptr_t found = 0;
+  visit_modules([&](uintptr_t module_base, std::string_view path, size_t index) {
+    const std::string_view have = base_of(path);
     // Programs carry no ".exe" here: "x.exe" names the program "x".
-    if (i == 0 && lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".exe") == 0 &&
-        iequals(have, wanted.substr(0, wanted.size() - 4)))
-      return reinterpret_cast<HMODULE>(mods[i].base);
-  }
+    if (iequals_view(have, wanted) ||
+        (index == 0 && exe && iequals_view(have, std::string_view(wanted).substr(0, wanted.size() - 4))))
+      found = module_base;
+    return found != 0;
+  });
+  if (found) return reinterpret_cast<HMODULE>(found);
   return fail(ERROR_MOD_NOT_FOUND, HMODULE(nullptr));
 }
 
@@ -456,11 +494,10 @@ DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) 
     path = program_path();
   } else {
     auto base = reinterpret_cast<uintptr_t>(hModule);
-    for (auto& m : mapped_modules())
-      if (m.base == base) {
-        path = m.path;
-        break;
-      }
+    visit_modules([&](uintptr_t module_base, std::string_view module_path, size_t) {
+      if (module_base == base) path = module_path;
+      return module_base == base;
+    });
     if (path.empty()) return fail(ERROR_MOD_NOT_FOUND, DWORD(0));
   }
   if (!lpFilename || nSize == 0) return fail(ERROR_INSUFFICIENT_BUFFER, DWORD(0));

@@ -1,7 +1,9 @@
 // File names without regard to case: each component of a path is taken as
 // spelled when it exists, else from its folder's names compared without case.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string_view>
@@ -43,17 +45,27 @@ std::string join(const std::string& folder, const std::string& name) {
 }
 
 // The first name of the folder, in byte order, that equals name without case.
+// The folder is read in whole buffers of its entries, straight from the
+// kernel: a lookup of a missing name reads it once, allocating nothing.
 bool find_in_folder(const std::string& folder, const std::string& name, std::string& found) {
-  DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (!d) return false;
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
   bool any = false;
-  while (dirent* e = ::readdir(d)) {
-    const char* have = e->d_name;
-    if (!same_without_case(have, name)) continue;
-    if (!any || std::strcmp(have, found.c_str()) < 0) found = have;
-    any = true;
+  alignas(dirent64) char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+      if (e->d_reclen == 0) break;
+      at += e->d_reclen;
+      const char* have = e->d_name;
+      if (!same_without_case(have, name)) continue;
+      if (!any || std::strcmp(have, found.c_str()) < 0) found = have;
+      any = true;
+    }
   }
-  ::closedir(d);
+  ::close(fd);
   return any;
 }
 
@@ -77,7 +89,11 @@ bool same_without_case(std::string_view a, std::string_view b) {
   return ia == a.size() && ib == b.size();
 }
 
-bool resolve_missing_case(std::string& path) {
+namespace {
+
+// resolve_missing_case, told whether the whole path is known to be missing
+// (its last name is then not looked for again as spelled).
+bool resolve_missing(std::string& path, bool known_missing) {
   if (path.empty()) return false;
   bool absolute = path[0] == '/';
   bool trailing = path.size() > 1 && path.back() == '/';
@@ -98,7 +114,9 @@ bool resolve_missing_case(std::string& path) {
   for (size_t i = known; i < parts.size(); ++i) {
     const std::string& name = parts[i];
     std::string next = join(out, name);
-    if (name != "." && name != ".." && !exists(next)) {
+    // Spelled as given up to here, the last name is the path known missing.
+    const bool missing = i + 1 == parts.size() && known_missing && !changed;
+    if (name != "." && name != ".." && (missing || !exists(next))) {
       std::string found;
       if (!find_in_folder(out, name, found)) {
         // Nothing matches: the rest stays as given (a name to be created).
@@ -116,9 +134,13 @@ bool resolve_missing_case(std::string& path) {
   return changed;
 }
 
+}  // namespace
+
+bool resolve_missing_case(std::string& path) { return resolve_missing(path, false); }
+
 std::string resolve_case(const std::string& path) {
   std::string out = path;
-  if (!out.empty() && !exists(out)) resolve_missing_case(out);
+  if (!out.empty() && !exists(out)) resolve_missing(out, !(out.size() > 1 && out.back() == '/'));
   return out;
 }
 

@@ -176,13 +176,17 @@ void root_unusable(const std::string& path, const std::string& reason) {
 }
 
 std::string prepare_root_folder(const std::string& path, mode_t mode) {
-  if (::mkdir(path.c_str(), mode) == 0) {
-    ::chmod(path.c_str(), mode);  // the mode asked for, whatever the umask
-    return {};
-  }
-  if (errno != EEXIST) return "cannot make the folder: " + errno_reason(errno);
   struct stat st{};
-  if (::lstat(path.c_str(), &st) != 0) return errno_reason(errno);
+  // Every process of the root finds its folders there already: they are
+  // looked at first, and made only when missing.
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (::mkdir(path.c_str(), mode) == 0) {
+      ::chmod(path.c_str(), mode);  // the mode asked for, whatever the umask
+      return {};
+    }
+    if (errno != EEXIST) return "cannot make the folder: " + errno_reason(errno);
+    if (::lstat(path.c_str(), &st) != 0) return errno_reason(errno);
+  }
   if (S_ISLNK(st.st_mode)) return "a symbolic link";
   if (!S_ISDIR(st.st_mode)) return "not a folder";
   if (st.st_uid != ::geteuid()) return foreign_owner(st);

@@ -1,4 +1,4 @@
-// The runtime folder's store of measured glyph advances.
+// The runtime folder's store of measured glyph advances and face metrics.
 #include "gdi/advance_store.h"
 
 #include <ft2build.h>
@@ -22,6 +22,16 @@ struct stored_advance {
   int32_t advance;
 };
 
+// Metrics are records beside the advances, under codes no character has.
+constexpr uint32_t kMetricBase = 0xFFFFFF00u;
+constexpr int kMetricCount = 7;
+
+int* metric_slot(face_metrics& m, uint32_t index) {
+  int* const slots[kMetricCount] = {&m.ascent,        &m.descent,       &m.ave_width,          &m.max_width,
+                                    &m.strikeout_pos, &m.underline_pos, &m.underline_thickness};
+  return index < kMetricCount ? slots[index] : nullptr;
+}
+
 uint64_t fnv(uint64_t h, const void* data, size_t size) {
   auto* p = static_cast<const unsigned char*>(data);
   for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
@@ -44,7 +54,9 @@ std::string store_name(const std::string& font_path, const struct stat& font, in
 
 }  // namespace
 
-int open_advance_store(const std::string& font_path, int em, bool mono, std::unordered_map<char32_t, int>& out) {
+int open_advance_store(const std::string& font_path, int em, bool mono, std::unordered_map<char32_t, int>& out,
+                       face_metrics& metrics, bool& found) {
+  found = false;
   struct stat font{};
   if (::stat(font_path.c_str(), &font) != 0) return -1;
   // Never through a link, and only a file of this user: anything else there
@@ -61,10 +73,23 @@ int open_advance_store(const std::string& font_path, int em, bool mono, std::uno
   const ssize_t got = records.empty() ? 0 : ::pread(fd, records.data(), records.size() * sizeof records[0], 0);
   const size_t whole = got > 0 ? static_cast<size_t>(got) / sizeof records[0] : 0;
   // A record cut short by a process that ended mid-write is left out, as is
-  // any advance no glyph of this size could have.
-  for (size_t i = 0; i < whole; ++i)
-    if (records[i].c <= 0x10FFFF && records[i].advance >= 0 && records[i].advance <= 4 * em + 64)
-      out.emplace(static_cast<char32_t>(records[i].c), records[i].advance);
+  // any advance or metric no face of this size could have. Metrics count
+  // only when all of them are there.
+  const int32_t most = 4 * em + 64;
+  face_metrics m;
+  int metrics_seen = 0;
+  for (size_t i = 0; i < whole; ++i) {
+    const stored_advance& r = records[i];
+    if (r.advance < 0 || r.advance > most) continue;
+    if (r.c <= 0x10FFFF) {
+      out.emplace(static_cast<char32_t>(r.c), r.advance);
+    } else if (int* slot = r.c >= kMetricBase ? metric_slot(m, r.c - kMetricBase) : nullptr) {
+      if (!(metrics_seen & (1 << (r.c - kMetricBase)))) *slot = r.advance;
+      metrics_seen |= 1 << (r.c - kMetricBase);
+    }
+  }
+  found = metrics_seen == (1 << kMetricCount) - 1 && m.ave_width > 0 && m.max_width > 0 && m.underline_thickness > 0;
+  if (found) metrics = m;
   return fd;
 }
 
@@ -73,6 +98,14 @@ void keep_advance(int store, char32_t c, int advance) {
   const stored_advance record{static_cast<uint32_t>(c), advance};
   // One small append is written whole, so processes adding at once never mix records.
   (void)!::write(store, &record, sizeof record);
+}
+
+void keep_metrics(int store, const face_metrics& metrics) {
+  if (store < 0) return;
+  face_metrics m = metrics;
+  stored_advance records[kMetricCount];
+  for (uint32_t i = 0; i < kMetricCount; ++i) records[i] = {kMetricBase + i, *metric_slot(m, i)};
+  (void)!::write(store, records, sizeof records);
 }
 
 }  // namespace hb::gdi

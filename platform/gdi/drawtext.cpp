@@ -132,6 +132,104 @@ std::u32string path_ellipsis(const std::u32string& s, sized_face& f, int w) {
   return kept + kEllipsis + tail;
 }
 
+// The width of s[from, to).
+int width_of_range(sized_face& f, const std::u32string& s, size_t from, size_t to) {
+  int w = 0;
+  for (size_t i = from; i < to; ++i) w += f.advance(s[i]);
+  return w;
+}
+
+// The lines wrap() makes of the paragraph s[from, to), counted with the
+// widest of them, without making them.
+void measure_wrapped(sized_face& f, const std::u32string& text, size_t from, size_t to, int max_w,
+                     bool break_words, int& lines, int& widest) {
+  const size_t n = to - from;
+  auto at = [&](size_t i) { return text[from + i]; };
+  size_t start = 0;
+  while (true) {
+    if (start >= n) {
+      if (start == 0) ++lines;
+      break;
+    }
+    int w = 0;
+    size_t i = start, last_space = std::u32string::npos;
+    while (i < n) {
+      int a = f.advance(at(i));
+      if (at(i) != U' ' && w + a > max_w && i > start) break;
+      if (at(i) == U' ') last_space = i;
+      w += a;
+      ++i;
+    }
+    size_t end = i, next = i;
+    if (i < n) {
+      if (last_space != std::u32string::npos && last_space > start) {
+        end = last_space;
+        next = last_space + 1;
+      } else if (!break_words) {
+        while (end < n && at(end) != U' ') ++end;
+        next = end < n ? end + 1 : end;
+      }
+    }
+    size_t trimmed = end;
+    while (trimmed > start && at(trimmed - 1) == U' ' && next < n) --trimmed;
+    ++lines;
+    widest = std::max(widest, width_of_range(f, text, from + start, from + trimmed));
+    while (next < n && at(next) == U' ' && next > end) ++next;
+    if (next >= n) break;
+    start = next;
+  }
+}
+
+// DT_CALCRECT without ellipses or tabs: the lines the drawing below would
+// lay out, counted with the widest, over one buffer of the text's
+// characters rather than a copy per paragraph and line. Dialogs measure
+// every control's text this way when their module loads.
+void measure_lines(sized_face& f, const char* str, int cch, UINT fmt, int width, int& lines, int& widest) {
+  thread_local std::u32string buffer;
+  std::u32string& text = buffer;  // found once, not at every character
+  decode_utf8_into(str, cch, text);
+  if (!(fmt & DT_NOPREFIX) && text.find(U'&') != std::u32string::npos) {
+    // As strip_prefixes: "&&" is one '&', any other '&' goes.
+    size_t out = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == U'&') {
+        if (i + 1 < text.size() && text[i + 1] == U'&') {
+          text[out++] = U'&';
+          ++i;
+        }
+        continue;
+      }
+      text[out++] = text[i];
+    }
+    text.resize(out);
+  }
+  lines = widest = 0;
+  if (text.empty()) return;
+  const bool single = (fmt & DT_SINGLELINE) != 0;
+  const bool wrapping = (fmt & DT_WORDBREAK) && !single;
+  if (single) {
+    // Line breaks are dropped and take no room.
+    int w = 0;
+    for (char32_t c : text)
+      if (c != U'\n' && c != U'\r') w += f.advance(c);
+    lines = 1;
+    widest = w;
+    return;
+  }
+  size_t from = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != U'\n' && text[i] != U'\r') continue;
+    if (wrapping) {
+      measure_wrapped(f, text, from, i, width, (fmt & DT_EDITCONTROL) != 0, lines, widest);
+    } else {
+      ++lines;
+      widest = std::max(widest, width_of_range(f, text, from, i));
+    }
+    if (i + 1 < text.size() && text[i] == U'\r' && text[i + 1] == U'\n') ++i;
+    from = i + 1;
+  }
+}
+
 }  // namespace
 
 WINBASEAPI int WINAPI DrawTextA(HDC hdc, LPCSTR str, int cch, LPRECT rc, UINT fmt) {
@@ -141,6 +239,13 @@ WINBASEAPI int WINAPI DrawTextA(HDC hdc, LPCSTR str, int cch, LPRECT rc, UINT fm
   if (cch < 0) cch = static_cast<int>(std::strlen(str));
   sized_face& f = dc_face(d);
   int line_h = f.height + ((fmt & DT_EXTERNALLEADING) ? f.external_leading : 0);
+  if ((fmt & DT_CALCRECT) && !(fmt & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS | DT_EXPANDTABS))) {
+    int lines = 0, widest = 0;
+    measure_lines(f, str, cch, fmt, rc->right - rc->left, lines, widest);
+    rc->right = rc->left + widest;
+    rc->bottom = rc->top + lines * line_h;
+    return lines * line_h;
+  }
   std::u32string text = decode_utf8(str, cch);
   std::vector<size_t> marks;
   if (!(fmt & DT_NOPREFIX) && text.find(U'&') != std::u32string::npos) text = strip_prefixes(text, marks);

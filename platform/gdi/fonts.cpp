@@ -117,9 +117,16 @@ font_bytes map_font_file(const std::string& path) {
   return out;
 }
 
+// A font file's cell proportions, which the em size of a cell height needs.
+struct cell_facts {
+  int upem = 2048, win_ascent = 1901, win_descent = 483;
+};
+
 struct face_cache {
   FT_Library lib = nullptr;
+  bool lib_tried = false;
   std::map<std::string, font_bytes> files;
+  std::map<std::string, cell_facts> cells;
   std::map<std::string, std::unique_ptr<sized_face>> faces;
   int file_loads = 0;
   int sized_loads = 0;
@@ -127,18 +134,25 @@ struct face_cache {
 };
 
 face_cache& cache() {
-  static face_cache* c = [] {
-    auto* c = new face_cache;
-    FT_Init_FreeType(&c->lib);
+  static face_cache* c = new face_cache;
+  return *c;
+}
+
+// FreeType, started when the first face is loaded: text measured with
+// advances and metrics learnt before needs none.
+FT_Library library() {
+  face_cache& c = cache();
+  if (!c.lib_tried) {
+    c.lib_tried = true;
+    if (FT_Init_FreeType(&c.lib) != 0) c.lib = nullptr;
     // The fonts' own hinting instructions in both directions, as the
     // platform's renderer applies them: stems land on whole pixels, so glyphs
     // at dialog sizes keep clear gaps instead of grey edges that run into
     // their neighbours ("00" joined by a smear).
     FT_UInt classic = TT_INTERPRETER_VERSION_35;
-    FT_Property_Set(c->lib, "truetype", "interpreter-version", &classic);
-    return c;
-  }();
-  return *c;
+    if (c.lib) FT_Property_Set(c.lib, "truetype", "interpreter-version", &classic);
+  }
+  return c.lib;
 }
 
 const font_bytes* font_file(const std::string& path) {
@@ -149,6 +163,36 @@ const font_bytes* font_file(const std::string& path) {
   auto& slot = c.files[path];
   slot = map_font_file(path);
   return slot.data ? &slot : nullptr;
+}
+
+// A new FreeType face of the font file; null when it cannot be read.
+FT_Face new_face(const std::string& path) {
+  const font_bytes* bytes = font_file(path);
+  FT_Library lib = bytes ? library() : nullptr;
+  FT_Face face = nullptr;
+  if (!lib || FT_New_Memory_Face(lib, bytes->data, static_cast<FT_Long>(bytes->size), 0, &face) != 0) return nullptr;
+  return face;
+}
+
+void read_cell_facts(FT_Face face, cell_facts& out) {
+  out.upem = face->units_per_EM;
+  if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2))) {
+    out.win_ascent = os2->usWinAscent;
+    out.win_descent = os2->usWinDescent;
+  }
+}
+
+// The cell proportions of a font file, read once from a face of its own.
+const cell_facts& cell_facts_of(const std::string& path) {
+  face_cache& c = cache();
+  auto it = c.cells.find(path);
+  if (it != c.cells.end()) return it->second;
+  cell_facts facts;
+  if (FT_Face probe = new_face(path)) {
+    read_cell_facts(probe, facts);
+    FT_Done_Face(probe);
+  }
+  return c.cells.emplace(path, facts).first->second;
 }
 
 int scale(int units, int em, int upem) { return static_cast<int>(std::lround(static_cast<double>(units) * em / upem)); }
@@ -175,8 +219,8 @@ int sized_face::measured_advance(char32_t c) {
   // Measuring alone (dialogs laid out at a module's load) hints the outline
   // as drawing does, which gives the same advance, and renders nothing.
   int a = 0;
-  auto ft = static_cast<FT_Face>(face);
-  if (ft && takes_room(c)) {
+  auto ft = takes_room(c) ? static_cast<FT_Face>(ft_face()) : nullptr;
+  if (ft) {
     const FT_Int32 flags = mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL;
     ++cache().advances_hinted;
     if (FT_Load_Char(ft, c, flags) == 0 || FT_Load_Char(ft, U'?', flags) == 0)
@@ -191,8 +235,8 @@ const glyph_image& sized_face::glyph(char32_t c) {
   auto it = glyphs.find(c);
   if (it != glyphs.end()) return it->second;
   glyph_image g;
-  auto ft = static_cast<FT_Face>(face);
-  if (ft && takes_room(c)) {
+  auto ft = takes_room(c) ? static_cast<FT_Face>(ft_face()) : nullptr;
+  if (ft) {
     FT_Int32 flags = FT_LOAD_RENDER | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
     if (FT_Load_Char(ft, c, flags) == 0 || FT_Load_Char(ft, U'?', flags) == 0) {
       FT_GlyphSlot s = ft->glyph;
@@ -221,7 +265,76 @@ int sized_face::width_of(const std::u32string& s) {
   return w;
 }
 
+void* sized_face::ft_face() {
+  if (face_tried_) return face_;
+  face_tried_ = true;
+  if (FT_Face ft = new_face(file)) {
+    ++cache().sized_loads;
+    FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(em));
+    face_ = ft;
+  }
+  return face_;
+}
+
 namespace {
+
+// The metrics of the face at its em size, read from the face itself.
+face_metrics metrics_of(FT_Face ft, int em) {
+  cell_facts cell;
+  read_cell_facts(ft, cell);
+  const int upem = cell.upem;
+  face_metrics m;
+  m.ascent = scale(cell.win_ascent, em, upem);
+  m.descent = scale(cell.win_descent, em, upem);
+  m.ave_width = em / 2;
+  m.strikeout_pos = 3;
+  if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2))) {
+    m.ave_width = std::max(1, scale(os2->xAvgCharWidth, em, upem));
+    m.strikeout_pos = std::max(1, scale(os2->yStrikeoutPosition, em, upem));
+  }
+  m.max_width = std::max(1, scale(static_cast<int>(ft->max_advance_width), em, upem));
+  m.underline_pos = std::max(1, scale(-ft->underline_position, em, upem));
+  m.underline_thickness = std::max(1, scale(ft->underline_thickness, em, upem));
+  return m;
+}
+
+// A new sized face: its metrics and advances as earlier processes of the
+// root learnt them, else from the face, loaded now.
+std::unique_ptr<sized_face> make_face(font_family fam, const std::string& path, int em, bool mono) {
+  auto f = std::make_unique<sized_face>();
+  f->family = family_name(fam);
+  f->file = path;
+  f->em = em;
+  f->mono = mono;
+  f->fixed_pitch = fam == font_family::Mono;
+  face_metrics m;
+  bool stored = false;
+  f->advance_store = open_advance_store(path, em, mono, f->advances, m, stored);
+  if (!stored) {
+    if (auto ft = static_cast<FT_Face>(f->ft_face())) {
+      m = metrics_of(ft, em);
+      keep_metrics(f->advance_store, m);
+      stored = true;
+    }
+  }
+  if (stored) {
+    f->ascent = m.ascent;
+    f->descent = m.descent;
+    f->ave_width = m.ave_width;
+    f->max_width = m.max_width;
+    f->strikeout_pos = m.strikeout_pos;
+    f->underline_pos = m.underline_pos;
+    f->underline_thickness = m.underline_thickness;
+  } else {
+    // No font file: a box font keeps measuring and layout working.
+    f->ascent = em * 4 / 5 + 1;
+    f->descent = em / 5 + 1;
+    f->ave_width = f->max_width = std::max(1, em / 2);
+  }
+  f->height = f->ascent + f->descent;
+  f->internal_leading = std::max(0, f->height - em);
+  return f;
+}
 
 sized_face& find_face(const LOGFONTA& lf) {
   face_cache& c = cache();
@@ -230,71 +343,21 @@ sized_face& find_face(const LOGFONTA& lf) {
   bool italic = lf.lfItalic != 0;
   bool mono = lf.lfQuality == NONANTIALIASED_QUALITY;
   std::string path = file_for(fam, bold, italic);
-  const font_bytes* bytes = font_file(path);
-  // Heights: negative = character (em) height, positive = cell height.
-  FT_Face ft = nullptr;
-  int upem = 2048, win_ascent = 1901, win_descent = 483;
-  // The em size depends on the font's own cell proportions.
-  std::string probe_key = path + "#probe";
-  auto probe = c.faces.find(probe_key);
-  if (probe == c.faces.end() && bytes) {
-    auto p = std::make_unique<sized_face>();
-    FT_Face pf = nullptr;
-    if (FT_New_Memory_Face(c.lib, bytes->data, static_cast<FT_Long>(bytes->size), 0, &pf) == 0) p->face = pf;
-    probe = c.faces.emplace(probe_key, std::move(p)).first;
-  }
-  if (probe != c.faces.end() && probe->second->face) {
-    auto pf = static_cast<FT_Face>(probe->second->face);
-    upem = pf->units_per_EM;
-    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(pf, FT_SFNT_OS2))) {
-      win_ascent = os2->usWinAscent;
-      win_descent = os2->usWinDescent;
-    }
-  }
+  // Heights: negative = character (em) height, positive = cell height, whose
+  // em size depends on the font's own cell proportions.
   int em;
-  if (lf.lfHeight < 0)
+  if (lf.lfHeight < 0) {
     em = -lf.lfHeight;
-  else if (lf.lfHeight > 0)
-    em = std::max(1, scale(lf.lfHeight, upem, win_ascent + win_descent));
-  else
+  } else if (lf.lfHeight > 0) {
+    const cell_facts& cell = cell_facts_of(path);
+    em = std::max(1, scale(lf.lfHeight, cell.upem, cell.win_ascent + cell.win_descent));
+  } else {
     em = 13;
+  }
   std::string key = path + "#" + std::to_string(em) + (mono ? "m" : "a");
   auto it = c.faces.find(key);
-  sized_face* sf;
-  if (it == c.faces.end()) {
-    auto f = std::make_unique<sized_face>();
-    f->family = family_name(fam);
-    f->em = em;
-    f->mono = mono;
-    f->fixed_pitch = fam == font_family::Mono;
-    if (bytes && FT_New_Memory_Face(c.lib, bytes->data, static_cast<FT_Long>(bytes->size), 0, &ft) == 0) {
-      ++c.sized_loads;
-      FT_Set_Pixel_Sizes(ft, 0, static_cast<FT_UInt>(em));
-      f->face = ft;
-      f->advance_store = open_advance_store(path, em, mono, f->advances);
-      f->ascent = scale(win_ascent, em, upem);
-      f->descent = scale(win_descent, em, upem);
-      f->ave_width = em / 2;
-      if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2))) {
-        f->ave_width = std::max(1, scale(os2->xAvgCharWidth, em, upem));
-        f->strikeout_pos = std::max(1, scale(os2->yStrikeoutPosition, em, upem));
-      }
-      f->max_width = std::max(1, scale(static_cast<int>(ft->max_advance_width), em, upem));
-      f->underline_pos = std::max(1, scale(-ft->underline_position, em, upem));
-      f->underline_thickness = std::max(1, scale(ft->underline_thickness, em, upem));
-    } else {
-      // No font file: a box font keeps measuring and layout working.
-      f->ascent = em * 4 / 5 + 1;
-      f->descent = em / 5 + 1;
-      f->ave_width = f->max_width = std::max(1, em / 2);
-    }
-    f->height = f->ascent + f->descent;
-    f->internal_leading = std::max(0, f->height - em);
-    sf = c.faces.emplace(key, std::move(f)).first->second.get();
-  } else {
-    sf = it->second.get();
-  }
-  return *sf;
+  if (it == c.faces.end()) it = c.faces.emplace(key, make_face(fam, path, em, mono)).first;
+  return *it->second;
 }
 
 }  // namespace
@@ -357,15 +420,16 @@ void fill_textmetric(sized_face& f, TEXTMETRICA& tm) {
   tm.tmCharSet = ANSI_CHARSET;
 }
 
-std::u32string decode_utf8(const char* s, int n, std::vector<int>* starts) {
-  std::u32string out;
-  if (n > 0) out.reserve(static_cast<size_t>(n));
+void decode_utf8_into(const char* s, int n, std::u32string& out, std::vector<int>* starts) {
+  // At most one character a byte: written in place, then cut to length.
+  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  char32_t* o = out.data();
   const auto* p = reinterpret_cast<const unsigned char*>(s);
   int i = 0;
   while (i < n) {
     if (starts) starts->push_back(i);
     if (p[i] < 0x80) {  // most text is ASCII
-      out.push_back(p[i++]);
+      *o++ = p[i++];
       continue;
     }
     char32_t cp = 0;
@@ -374,9 +438,15 @@ std::u32string decode_utf8(const char* s, int n, std::vector<int>* starts) {
       cp = p[i];
       len = 1;
     }
-    out.push_back(cp);
+    *o++ = cp;
     i += static_cast<int>(len);
   }
+  out.resize(static_cast<size_t>(o - out.data()));
+}
+
+std::u32string decode_utf8(const char* s, int n, std::vector<int>* starts) {
+  std::u32string out;
+  decode_utf8_into(s, n, out, starts);
   return out;
 }
 

@@ -1,6 +1,7 @@
 // Fonts through FreeType with the DejaVu fonts: a fixed table maps the face
 // names the system asks for to DejaVu files; font files and sized faces are
-// loaded once per process and kept, with their rendered glyphs.
+// loaded once per process, when first needed, and kept, with their rendered
+// glyphs.
 #pragma once
 
 #include <array>
@@ -31,7 +32,7 @@ struct sized_face {
   bool italic = false, underline = false, strikeout = false, fixed_pitch = false;
   int underline_pos = 1, underline_thickness = 1;  // below the baseline
   int strikeout_pos = 3;                           // above the baseline
-  void* face = nullptr;                            // FT_Face
+  std::string file;                                // the font file
   bool mono = false;
   std::unordered_map<char32_t, glyph_image> glyphs;
   // Advances of glyphs measured and not drawn yet.
@@ -45,8 +46,13 @@ struct sized_face {
   // A glyph's advance in pixels, as glyph(c).advance, without rendering it.
   int advance(char32_t c);
   int width_of(const std::u32string& s);
+  // The FreeType face (FT_Face), loaded at its first use; null when the
+  // font file cannot be read.
+  void* ft_face();
 
  private:
+  void* face_ = nullptr;
+  bool face_tried_ = false;
   int measured_advance(char32_t c);
   static std::array<int, 128> filled(int v) {
     std::array<int, 128> a;
@@ -65,6 +71,8 @@ bool face_known(const char* name);
 
 // The "ANSI" text of the layer is UTF-8; invalid bytes stand for themselves.
 std::u32string decode_utf8(const char* s, int n, std::vector<int>* byte_starts = nullptr);
+// The same into a buffer the caller keeps.
+void decode_utf8_into(const char* s, int n, std::u32string& out, std::vector<int>* byte_starts = nullptr);
 std::string encode_utf8(const std::u32string& s);
 
 void fill_textmetric(sized_face& f, TEXTMETRICA& tm);

@@ -1,6 +1,7 @@
 // Points unixODBC at the machine root and registers our Access driver there,
 // so data sources are written into the root without root rights.
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -17,9 +18,12 @@ namespace {
 
 // The driver library sits in the output folder beside libplatform.so.
 std::string output_dir() {
-  Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&output_dir), &info) || !info.dli_fname) return {};
-  std::string path = info.dli_fname;
+  // The object's own entry, not dladdr's search of its symbols.
+  dl_find_object found{};
+  if (_dl_find_object(reinterpret_cast<void*>(&output_dir), &found) != 0 || !found.dlfo_link_map ||
+      !found.dlfo_link_map->l_name)
+    return {};
+  std::string path = found.dlfo_link_map->l_name;
   auto slash = path.rfind('/');
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }

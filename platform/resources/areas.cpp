@@ -2,6 +2,7 @@
 #include "resources/areas.h"
 
 #include <link.h>
+#include <sys/mman.h>
 
 #include <map>
 #include <mutex>
@@ -16,9 +17,14 @@ namespace hb::res {
 
 namespace {
 
+struct registered_area {
+  resource_area area;
+  bool ready = false;  // its data entries count from the module base
+};
+
 struct area_registry {
   std::shared_mutex lock;
-  std::map<uintptr_t, resource_area> by_base;
+  std::map<uintptr_t, registered_area> by_base;
 };
 
 area_registry& registry() {
@@ -50,6 +56,17 @@ void relocate(uint8_t* area, DWORD size, DWORD rva) {
   root->TimeDateStamp = 0;
 }
 
+// An area is written once it is used (its data entries at once, the whole
+// of it when the module translates its resources at start-up): its pages
+// become the module's own writable copies in one go. A page of the file read
+// first and written later takes a second fault and a flush of the address
+// translations, which costs far more than the copy.
+void own_pages(uint8_t* area, DWORD size) {
+  const auto start = reinterpret_cast<uintptr_t>(area) & ~uintptr_t{0xFFF};
+  const auto end = (reinterpret_cast<uintptr_t>(area) + size + 0xFFF) & ~uintptr_t{0xFFF};
+  if (size) (void)::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+}
+
 int first_object(struct dl_phdr_info* info, size_t, void* out) {
   uintptr_t lowest = UINTPTR_MAX;
   for (int i = 0; i < info->dlpi_phnum; ++i)
@@ -76,23 +93,55 @@ uintptr_t module_base(HMODULE module) {
   return module ? reinterpret_cast<uintptr_t>(module) : program_base();
 }
 
-std::optional<resource_area> area_of(HMODULE module) {
+namespace {
+
+// Readies an area at its first use, not when its module is mapped: a module
+// mapped and never asked for a resource leaves its pages untouched.
+const resource_area& ready(registered_area& r) {
+  if (!r.ready) {
+    own_pages(r.area.data, r.area.size);
+    relocate(r.area.data, r.area.size, static_cast<DWORD>(reinterpret_cast<uintptr_t>(r.area.data) - r.area.base));
+    r.ready = true;
+  }
+  return r.area;
+}
+
+// The registered area that `pick` chooses, readied under the exclusive lock
+// when it is not yet.
+template <class Pick>
+std::optional<resource_area> ready_area(Pick pick) {
   area_registry& r = registry();
-  std::shared_lock g(r.lock);
-  auto it = r.by_base.find(module_base(module));
-  if (it == r.by_base.end()) return std::nullopt;
-  return it->second;
+  {
+    std::shared_lock g(r.lock);
+    registered_area* found = pick(r.by_base);
+    if (!found) return std::nullopt;
+    if (found->ready) return found->area;
+  }
+  std::unique_lock g(r.lock);
+  registered_area* found = pick(r.by_base);
+  if (!found) return std::nullopt;
+  return ready(*found);
+}
+
+}  // namespace
+
+std::optional<resource_area> area_of(HMODULE module) {
+  const uintptr_t base = module_base(module);
+  return ready_area([base](std::map<uintptr_t, registered_area>& areas) -> registered_area* {
+    auto it = areas.find(base);
+    return it == areas.end() ? nullptr : &it->second;
+  });
 }
 
 std::optional<resource_area> area_containing(const void* p) {
-  auto a = reinterpret_cast<uintptr_t>(p);
-  area_registry& r = registry();
-  std::shared_lock g(r.lock);
-  for (const auto& [base, area] : r.by_base) {
-    auto d = reinterpret_cast<uintptr_t>(area.data);
-    if (a >= d && a < d + area.size) return area;
-  }
-  return std::nullopt;
+  const auto a = reinterpret_cast<uintptr_t>(p);
+  return ready_area([a](std::map<uintptr_t, registered_area>& areas) -> registered_area* {
+    for (auto& [base, r] : areas) {
+      const auto d = reinterpret_cast<uintptr_t>(r.area.data);
+      if (a >= d && a < d + r.area.size) return &r;
+    }
+    return nullptr;
+  });
 }
 
 }  // namespace hb::res
@@ -101,11 +150,9 @@ using namespace hb::res;
 
 void HbRegisterResourceArea(HMODULE module, LPVOID area, DWORD size) {
   uintptr_t base = module_base(module);
-  auto* data = static_cast<uint8_t*>(area);
-  relocate(data, size, static_cast<DWORD>(reinterpret_cast<uintptr_t>(data) - base));
   area_registry& r = registry();
   std::unique_lock g(r.lock);
-  r.by_base[base] = resource_area{base, data, size};
+  r.by_base[base] = registered_area{resource_area{base, static_cast<uint8_t*>(area), size}};
 }
 
 void HbUnregisterResourceArea(HMODULE module) {

@@ -9,7 +9,8 @@
 namespace hb::res {
 
 // The root directory's time stamp while data entries are still relative to
-// the area (as the resource compiler writes them); registration clears it.
+// the area (as the resource compiler writes them); the area's first use
+// clears it.
 constexpr DWORD kAreaRelativeStamp = 0x63726268;  // "hbrc"
 
 struct resource_area {
@@ -21,7 +22,8 @@ struct resource_area {
 // The program's load base (what a NULL instance stands for).
 uintptr_t program_base();
 uintptr_t module_base(HMODULE module);
-// The area of a module instance (NULL: the program); nothing when it has none.
+// The area of a module instance (NULL: the program), ready for use; nothing
+// when it has none.
 std::optional<resource_area> area_of(HMODULE module);
 // The area whose bytes hold the pointer (a data entry handed out as HRSRC).
 std::optional<resource_area> area_containing(const void* p);

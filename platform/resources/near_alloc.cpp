@@ -29,7 +29,8 @@ std::map<uintptr_t, size_t>& blocks() {
 void* map_near(uintptr_t base, size_t size) {
   uintptr_t limit = base + kReach;  // the block must end within 4 GiB of the base
   uintptr_t candidate = (base + kPage - 1) & ~(kPage - 1);
-  for (const hb::proc_mapping& m : hb::proc_mappings(candidate)) {
+  hb::proc_maps_reader maps(candidate);
+  for (hb::proc_mapping m; maps.next(m);) {
     const uintptr_t lo = m.lo, hi = m.hi;
     if (hi <= candidate) continue;
     if (lo >= candidate + size) break;  // the gap before this mapping is big enough

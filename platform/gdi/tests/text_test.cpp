@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "hb_pictures.h"
 #include "surface_fixture.h"
@@ -103,6 +106,25 @@ TEST(GdiText, WordBreakMakesLinesThatFit) {
   EXPECT_EQ(t.calc("one\r\ntwo", DT_SINGLELINE).bottom, h);
 }
 
+// Measuring alone lays a text out as drawing does: tabs expanded in a text
+// without tabs change nothing, so both ways must agree on every rectangle.
+TEST(GdiText, MeasuringAloneLaysOutAsDrawingDoes) {
+  TextDc t;
+  const char* texts[] = {"",          "&",           "&&",          "a&",           "&File && Edit",
+                         "one\r\ntwo\nthree", "\n",          "\r\n\r",      "trailing  \n  lead",
+                         "The rule set could not be saved because the disk is full",
+                         "Supercalifragilistic expialidocious", "  spaced   words  ", "Gr\xc3\xbc\xc3\x9f \xe2\x82\xac 5 \xff"};
+  const UINT formats[] = {0, DT_SINGLELINE, DT_WORDBREAK, DT_WORDBREAK | DT_EDITCONTROL, DT_WORDBREAK | DT_NOPREFIX,
+                          DT_WORDBREAK | DT_SINGLELINE, DT_EXTERNALLEADING | DT_WORDBREAK};
+  for (const char* text : texts)
+    for (UINT format : formats)
+      for (int width : {0, 30, 75, 1000}) {
+        const RECT alone = t.calc(text, format, width), laid_out = t.calc(text, format | DT_EXPANDTABS, width);
+        EXPECT_EQ(alone.right, laid_out.right) << text << " " << format << " " << width;
+        EXPECT_EQ(alone.bottom, laid_out.bottom) << text << " " << format << " " << width;
+      }
+}
+
 TEST(GdiText, PrefixesAreRemovedUnlessNoPrefix) {
   TextDc t;
   EXPECT_EQ(t.calc("&File", 0).right, t.extent("File").cx);
@@ -188,35 +210,91 @@ TEST(GdiText, DrawingPlacesTextInItsRectangle) {
   for (int x = 5; x < 60; ++x) EXPECT_EQ(t.rgb(x, 3), kWhite);
 }
 
-// Another process measuring a size first leaves its advances behind: this
-// one then measures the same widths without hinting a glyph.
-TEST(GdiText, AdvancesLearntByAnotherProcessAreReadBackTheSame) {
-  const char* text = "Stored advances: 0123 WAVY?";
+// What a process measured in one size: a text's width and the font's metrics.
+struct measured {
+  LONG cx = -1, hinted = 0, height = 0, ascent = 0, ave = 0, max = 0, sized_loads = 0;
+};
+
+constexpr char kStoredText[] = "Stored advances: 0123 WAVY?";
+
+measured measure_in(int height) {
+  measured m;
+  const int hinted = HbGdiAdvancesHinted(), loads = HbGdiSizedFaceLoads();
+  TextDc t("MS Shell Dlg", height);
+  m.cx = t.extent(kStoredText).cx;
+  const TEXTMETRICA tm = t.tm();
+  m.height = tm.tmHeight;
+  m.ascent = tm.tmAscent;
+  m.ave = tm.tmAveCharWidth;
+  m.max = tm.tmMaxCharWidth;
+  m.hinted = HbGdiAdvancesHinted() > hinted ? 1 : 0;
+  m.sized_loads = HbGdiSizedFaceLoads() - loads;
+  return m;
+}
+
+// What a child process measures first in one size.
+measured measure_in_child(int height) {
   int pipe_ends[2];
-  ASSERT_EQ(::pipe(pipe_ends), 0);
+  measured got;
+  if (::pipe(pipe_ends) != 0) return got;
   const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
   if (child == 0) {
-    const int before = HbGdiAdvancesHinted();
-    TextDc t("MS Shell Dlg", -23);
-    const LONG cx = t.extent(text).cx;
-    const bool hinted = HbGdiAdvancesHinted() > before;
-    const LONG sent[2] = {cx, hinted ? 1 : 0};
-    (void)!::write(pipe_ends[1], sent, sizeof sent);
+    const measured m = measure_in(height);
+    (void)!::write(pipe_ends[1], &m, sizeof m);
     ::_exit(0);
   }
   ::close(pipe_ends[1]);
-  LONG got[2] = {-1, 0};
-  ASSERT_EQ(::read(pipe_ends[0], got, sizeof got), static_cast<ssize_t>(sizeof got));
+  if (child > 0 && ::read(pipe_ends[0], &got, sizeof got) != static_cast<ssize_t>(sizeof got)) got = measured{};
   ::close(pipe_ends[0]);
   int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_EQ(got[1], 1);  // the first process of this size hinted its glyphs
-  const int hinted = HbGdiAdvancesHinted();
-  TextDc t("MS Shell Dlg", -23);
-  EXPECT_EQ(t.extent(text).cx, got[0]);
-  EXPECT_GT(got[0], 0);
-  EXPECT_EQ(HbGdiAdvancesHinted(), hinted);
+  if (child > 0) ::waitpid(child, &status, 0);
+  return got;
+}
+
+// Another process measuring a size first leaves its advances and the font's
+// metrics behind: this one then measures the same without hinting a glyph
+// or loading the font.
+TEST(GdiText, AdvancesLearntByAnotherProcessAreReadBackTheSame) {
+  const measured first = measure_in_child(-23);
+  EXPECT_EQ(first.hinted, 1);  // the first process of this size hinted its glyphs
+  EXPECT_EQ(first.sized_loads, 1);
+  EXPECT_GT(first.cx, 0);
+  const measured again = measure_in(-23);
+  EXPECT_EQ(again.cx, first.cx);
+  EXPECT_EQ(again.height, first.height);
+  EXPECT_EQ(again.ascent, first.ascent);
+  EXPECT_EQ(again.ave, first.ave);
+  EXPECT_EQ(again.max, first.max);
+  EXPECT_EQ(again.hinted, 0);
+  EXPECT_EQ(again.sized_loads, 0);
+}
+
+// Stored records that no font of the size could have are not believed: the
+// font is loaded and measures as it did.
+TEST(GdiText, StoredRecordsOutOfRangeAreIgnored) {
+  const measured first = measure_in_child(-25);
+  ASSERT_GT(first.cx, 0);
+  const std::string runtime = HbRuntimePath();
+  int rewritten = 0;
+  for (const auto& e : std::filesystem::directory_iterator(runtime)) {
+    if (e.path().filename().string().rfind("advances-", 0) != 0) continue;
+    std::vector<int32_t> records;
+    for (uint32_t metric = 0xFFFFFF00u; metric < 0xFFFFFF07u; ++metric) records.insert(records.end(), {int32_t(metric), 100000});
+    for (const char* c = kStoredText; *c; ++c) records.insert(records.end(), {*c, *c % 2 ? -3 : 100000});
+    std::FILE* f = std::fopen(e.path().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(records.data(), sizeof(int32_t), records.size(), f);
+    std::fclose(f);
+    ++rewritten;
+  }
+  ASSERT_GT(rewritten, 0);
+  const measured again = measure_in(-25);
+  EXPECT_EQ(again.cx, first.cx);
+  EXPECT_EQ(again.height, first.height);
+  EXPECT_EQ(again.ascent, first.ascent);
+  EXPECT_EQ(again.ave, first.ave);
+  EXPECT_EQ(again.max, first.max);
+  EXPECT_EQ(again.sized_loads, 1);
 }
 
 TEST(GdiText, FontsAreLoadedOncePerFileAndSize) {

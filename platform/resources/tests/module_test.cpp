@@ -93,6 +93,9 @@ TEST(ModuleArea, DirectoryEntryIsAWritablePageAlignedSection) {
   ASSERT_TRUE(HbGetResourceDirectoryEntry(m.instance(), &rva, &size));
   EXPECT_EQ(rva % 4096, 0u);
   EXPECT_GT(size, 16u);
+  // The area runs to the end of its last page: translations that grow a
+  // little stay in the module.
+  EXPECT_EQ(size % 4096, 0u);
   auto* area = reinterpret_cast<uint8_t*>(m.instance()) + rva;
   // The area's pages can be made writable (the base library rewrites it).
   size_t pages = (size + 4095) & ~size_t{4095};
