@@ -100,11 +100,15 @@ HANDLE load_bitmap_file(LPCSTR path, UINT flags) {
   const std::streamsize size = in.tellg();
   if (size < static_cast<std::streamsize>(kFileHeader) || size > kLargest)
     return hb::fail(ERROR_INVALID_DATA, nullptr);
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  // The file header is read apart, so that the structures after it lie
+  // aligned in memory as a resource's do (14 bytes would misalign them).
+  char file_header[kFileHeader];
+  std::vector<uint8_t> dib(static_cast<size_t>(size) - kFileHeader);
   in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size) || bytes[0] != 'B' || bytes[1] != 'M')
+  if (!in.read(file_header, kFileHeader) || file_header[0] != 'B' || file_header[1] != 'M' ||
+      !in.read(reinterpret_cast<char*>(dib.data()), static_cast<std::streamsize>(dib.size())))
     return hb::fail(ERROR_INVALID_DATA, nullptr);
-  return bitmap_from_dib(bytes.data() + kFileHeader, bytes.size() - kFileHeader, flags);
+  return bitmap_from_dib(dib.data(), dib.size(), flags);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <windows.h>
 #include <hb_testing.h>
+#include "hb_sanitizers.h"
 #include "hb_test.h"
 
 namespace {
@@ -152,7 +153,11 @@ TEST(Modules, ANormalEndDetachesTheModulesStillLoaded) {
       {"free-c", 0, "C:0;A:0!;"},
       {"abort", 128 + SIGABRT, ""},
       {"signal", 128 + SIGTERM, ""},
+#if !defined(HB_SANITIZED)
+      // A deliberate fault: under the sanitizers they report it and end the
+      // process themselves.
       {"crash", 128 + SIGSEGV, ""},
+#endif
   };
   std::vector<std::string> environment = hbtest::this_environment();
   environment.push_back("HB_DEBUG_OUTPUT=1");

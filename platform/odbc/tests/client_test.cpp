@@ -439,6 +439,16 @@ TEST_F(Client, GetFunctionsNamesExactlyTheExports) {
   using functions_fn = SQLRETURN (*)(SQLHDBC, SQLUSMALLINT, SQLUSMALLINT*);
   auto own = reinterpret_cast<functions_fn>(dlsym(lib, "SQLGetFunctions"));
   ASSERT_NE(own, nullptr);
+  // A look-up through the handle also searches the libraries the driver
+  // depends on (a build may link the driver manager in): count only what
+  // the driver itself defines.
+  Dl_info driver{};
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(own), &driver), 0);
+  const auto defined_here = [&](const char* name) {
+    Dl_info at{};
+    void* p = dlsym(lib, name);
+    return p && dladdr(p, &at) && at.dli_fbase == driver.dli_fbase;
+  };
   using alloc_fn = SQLRETURN (*)(SQLSMALLINT, SQLHANDLE, SQLHANDLE*);
   auto alloc = reinterpret_cast<alloc_fn>(dlsym(lib, "SQLAllocHandle"));
   auto release = reinterpret_cast<SQLRETURN (*)(SQLSMALLINT, SQLHANDLE)>(dlsym(lib, "SQLFreeHandle"));
@@ -449,7 +459,7 @@ TEST_F(Client, GetFunctionsNamesExactlyTheExports) {
   ASSERT_EQ(own(own_dbc, SQL_API_ODBC3_ALL_FUNCTIONS, all), SQL_SUCCESS);
   int exported = 0;
   for (const auto& [name, id] : functions) {
-    const bool present = dlsym(lib, name) != nullptr;
+    const bool present = defined_here(name);
     exported += present;
     SQLUSMALLINT one = 99;
     ASSERT_EQ(own(own_dbc, id, &one), SQL_SUCCESS);

@@ -320,7 +320,9 @@ TEST_F(Reads, RestrictedStatementsBuildNoValueOrResultBeyondTheirBounds) {
   const long before = peak_kb();
   ASSERT_GT(before, 0);
   for (const Case& c : cases) {
-    SQLHSTMT s = record_set(SQL_CONCUR_READ_ONLY, true, 2);
+    // The time limit has its own test: here it is far off, so that a slow
+    // machine meets each bound before it.
+    SQLHSTMT s = record_set(SQL_CONCUR_READ_ONLY, true, 30);
     Watchdog watchdog(s);
     EXPECT_EQ(SQLExecDirect(s, (SQLCHAR*)c.sql.c_str(), SQL_NTS), SQL_ERROR) << c.sql.substr(0, 80);
     watchdog.dismiss();

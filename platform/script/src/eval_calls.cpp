@@ -17,8 +17,9 @@ struct depth_guard {
   runtime& rt;
   explicit depth_guard(runtime& r) : rt(r) {
     if (rt.depth >= kMaxCallDepth) raise(kOutOfStack);
-    char probe = 0;
-    if (reinterpret_cast<uintptr_t>(&probe) < rt.stack_floor) raise(kOutOfStack);
+    // The frame's own address: a local's may lie elsewhere (a checked
+    // build can keep locals whose address is taken off the thread's stack).
+    if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < rt.stack_floor) raise(kOutOfStack);
     ++rt.depth;
   }
   ~depth_guard() { --rt.depth; }
