@@ -134,10 +134,11 @@ endfunction()
 #   DllMain that starts its application object (platform/mfc/README.md).
 #   A module is unloaded whole at its last FreeLibrary, so a later load maps
 #   the file then on disk with fresh statics: its code is built without GNU
-#   unique symbols, which would keep it in the process.
+#   unique symbols, which would keep it in the process (GCC makes them;
+#   clang makes none).
 function(hb_mfc_module target)
   target_link_libraries(${target} PRIVATE hbmfc hbmfc_module)
-  target_compile_options(${target} PRIVATE -fno-gnu-unique)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
 endfunction()
 
 # hb_mfc_program(<target>)
