@@ -42,6 +42,12 @@ TEST(HbHdlrInHost, ABarSeesThePluginsAndSwitchesWebFiltering) {
 
   bars.send_u32(bar, tm_ac_blocking, 0);
   EXPECT_TRUE(wait_heard(bar, "9=0"));
+  // Left on as found, so that a repeat in the same machine root finds it so;
+  // switched once the push (ending with the reload) is over.
+  EXPECT_TRUE(wait_heard(bar, "17 w0"));
+  heard.clear();
+  bars.send_u32(bar, tm_ac_blocking, 1);
+  EXPECT_TRUE(wait_heard(bar, "9=1"));
   bars.send_u32(bar, tm_disconnect, 0);
   EXPECT_EQ(h.stop(), 0) << h.host.output();
 }
@@ -67,7 +73,11 @@ TEST(HbHdlrInHost, WebFilteringSwitchedOffAndOnReachesTheOtherBar) {
       if (line == "9=0" || line == "9=1") stored = line == "9=1" ? 1 : 0;
     return stored != 2;
   }));
-  ASSERT_TRUE(wait_heard(x, "9=" + std::to_string(stored)));
+  // Should the first bar miss it, what both bars heard and the host's
+  // journal tell where the push went.
+  ASSERT_TRUE(wait_heard(x, "9=" + std::to_string(stored)))
+      << "first bar:" << hdlrtest::heard_lines(x) << "\nsecond bar:" << hdlrtest::heard_lines(y) << "\n"
+      << hbtest::read_file(h.folder + "hb_hdlr.log");
   for (uint32_t on : {1 - stored, stored, 1 - stored, stored}) {
     heard.clear();
     bars.send_u32(x, tm_ac_blocking, on);

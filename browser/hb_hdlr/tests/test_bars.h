@@ -32,7 +32,14 @@ inline LRESULT CALLBACK bar_proc(HWND window, UINT message, WPARAM wparam, LPARA
   if (message > WM_USER && message <= transfer_last_message) {
     transfer_snapshot record;
     uint32_t value = 0;
-    if (lparam && take_transfer_record(*bar_section, lparam, &record) && snapshot_u32(record, &value))
+    if (lparam && !take_transfer_record(*bar_section, lparam, &record)) {
+      // Another writer's record stands in the section (this process wrote a
+      // request after the host wrote its own): answered 0, as a bar does, so
+      // that the host writes it and sends it again.
+      heard[window].push_back(std::to_string(message - WM_USER) + " refused");
+      return 0;
+    }
+    if (lparam && snapshot_u32(record, &value))
       heard[window].push_back(std::to_string(message - WM_USER) + "=" + std::to_string(value));
     else
       heard[window].push_back(std::to_string(message - WM_USER) + " w" + std::to_string(wparam));
@@ -40,6 +47,13 @@ inline LRESULT CALLBACK bar_proc(HWND window, UINT message, WPARAM wparam, LPARA
     return 1;
   }
   return DefWindowProcA(window, message, wparam, lparam);
+}
+
+// What a bar heard, as one line for a failure's message.
+inline std::string heard_lines(HWND bar) {
+  std::string out;
+  for (const std::string& line : heard[bar]) out += " [" + line + "]";
+  return out;
 }
 
 inline LRESULT CALLBACK plain_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
