@@ -73,6 +73,10 @@ const resource_image& module_image() {
     const std::vector<uint8_t> area = hb::rc::compile_text(kResources, "fuzz.rc", {}).area;
     resource_image r = image.place(area.data(), area.size());
     HbRegisterResourceArea(reinterpret_cast<HMODULE>(r.base), r.area(), r.area_size);
+    // The layer readies a module's area at its first use, as a module's own
+    // start-up asks for it; the set then reads it in place.
+    DWORD rva = 0, size = 0;
+    HbGetResourceDirectoryEntry(reinterpret_cast<HMODULE>(r.base), &rva, &size);
     return r;
   }();
   return placed;

@@ -66,10 +66,14 @@ class transfer_wnd : public win_impl {
 
  private:
   bool read_record(LPARAM lparam, transfer_snapshot* out);
+  // Each answers whether it took the record its message announced: a sender
+  // writes a record that was not taken again.
   LRESULT on_connect(LPARAM lparam);
-  void on_state(UINT message, int index, LPARAM lparam);
-  void on_request(UINT message, LPARAM lparam);
-  void on_disconnect(LPARAM lparam);
+  LRESULT on_state(UINT message, int index, LPARAM lparam);
+  LRESULT on_request(UINT message, LPARAM lparam);
+  LRESULT on_active_host(LPARAM lparam);
+  LRESULT on_disconnect(LPARAM lparam);
+  LRESULT on_update_other_clients(LPARAM lparam);
   void on_data_change();
   // A send to one bar; a bar that is no longer a window is dropped with
   // its record.

@@ -32,8 +32,9 @@ bool transfer_wnd::read_record(LPARAM lparam, transfer_snapshot* out) {
 
 LRESULT transfer_wnd::on_connect(LPARAM lparam) {
   transfer_snapshot record;
+  const bool taken = read_record(lparam, &record);
   // Only a bar's pane dialog connects; any other window is not listened to.
-  if (read_record(lparam, &record) && is_bar_dialog(window_of(record.sender)) &&
+  if (taken && is_bar_dialog(window_of(record.sender)) &&
       !clients_.is_client(window_of(record.sender))) {
     const HWND sender = window_of(record.sender);
     trace_.trace("Client connected\n\r", nullptr, true);
@@ -55,19 +56,18 @@ LRESULT transfer_wnd::on_connect(LPARAM lparam) {
     }
   }
   send_plugin_presence(true);
-  return 0;
+  return taken;
 }
 
-void transfer_wnd::on_state(UINT message, int index, LPARAM lparam) {
+LRESULT transfer_wnd::on_state(UINT message, int index, LPARAM lparam) {
   transfer_snapshot record;
   uint32_t value = 0;
-  if (!manager_ || !read_record(lparam, &record) || !clients_.is_client(window_of(record.sender)) ||
-      !snapshot_u32(record, &value))
-    return;
+  if (!manager_ || !read_record(lparam, &record)) return 0;
+  if (!clients_.is_client(window_of(record.sender)) || !snapshot_u32(record, &value)) return 1;
   // Set once the record is taken, so that a refused record changes nothing.
   if (index != 0) set_changed_index(index);
   const HWND sender = window_of(record.sender);
-  if (!manager_->block_changed(sender, value, index)) return;
+  if (!manager_->block_changed(sender, value, index)) return 1;
   const char* word = transfer_states[index].trace_word;
   if (index < 4) {
     block_.data[index] = value;
@@ -79,16 +79,18 @@ void transfer_wnd::on_state(UINT message, int index, LPARAM lparam) {
   }
   if (block_.pushing()) block_.note_missed();
   manager_->sink().set_data(block_.data);
+  return 1;
 }
 
-void transfer_wnd::on_request(UINT message, LPARAM lparam) {
+LRESULT transfer_wnd::on_request(UINT message, LPARAM lparam) {
   transfer_snapshot record;
-  if (!manager_ || !read_record(lparam, &record) || !clients_.is_client(window_of(record.sender))) return;
+  if (!manager_ || !read_record(lparam, &record)) return 0;
+  if (!clients_.is_client(window_of(record.sender))) return 1;
   const request_row* row = nullptr;
   for (const request_row& r : requests)
     if (r.message == message) row = &r;
   const char* host = nullptr;
-  if (row->takes_host && (!snapshot_text(record, &host) || !is_valid_host(host))) return;
+  if (row->takes_host && (!snapshot_text(record, &host) || !is_valid_host(host))) return 1;
   trace_.trace(row->trace_word, host, true);
   if (message != tm_add_to_except && IsWindow(window_of(record.sender)))
     set_dialog_parent(window_of(record.sender));
@@ -102,25 +104,51 @@ void transfer_wnd::on_request(UINT message, LPARAM lparam) {
     case tm_site_props: sink.show_site_props(host); break;
     case tm_ac_manage_excepts: sink.manage_ac_excepts(); break;
   }
+  return 1;
 }
 
-void transfer_wnd::on_disconnect(LPARAM lparam) {
+LRESULT transfer_wnd::on_active_host(LPARAM lparam) {
   transfer_snapshot record;
-  if (read_record(lparam, &record) && clients_.is_client(window_of(record.sender))) {
+  const char* host = nullptr;
+  if (!manager_ || !read_record(lparam, &record)) return 0;
+  if (!clients_.is_client(window_of(record.sender)) || !snapshot_text(record, &host) ||
+      !is_valid_host(host))
+    return 1;
+  stop_update_loop();
+  trace_.trace("Set active host", host, true);
+  manager_->set_active_host(window_of(record.sender), host);
+  start_update_loop();
+  return 1;
+}
+
+LRESULT transfer_wnd::on_disconnect(LPARAM lparam) {
+  transfer_snapshot record;
+  const bool taken = read_record(lparam, &record);
+  if (taken && clients_.is_client(window_of(record.sender))) {
     trace_.trace("Client disconnected\n\r", nullptr, true);
     clients_.remove_client(window_of(record.sender));
     if (manager_) manager_->set_active_host(window_of(record.sender), nullptr);
   }
   if (!clients_.has_clients()) stop_update_loop();
+  return taken;
+}
+
+LRESULT transfer_wnd::on_update_other_clients(LPARAM lparam) {
+  transfer_snapshot record;
+  if (!manager_ || !read_record(lparam, &record)) return 0;
+  if (clients_.is_client(window_of(record.sender))) {
+    trace_.trace("Update other clients", nullptr, true);
+    manager_->update_all = true;
+    block_.on_data_change();
+    manager_->update_all = false;
+  }
+  return 1;
 }
 
 LRESULT transfer_wnd::process_message(UINT message, WPARAM wparam, LPARAM lparam) {
   log_context::operation op(trace_, "message handler");
   const int index = transfer_state_index(message);
-  if (index >= 0) {
-    on_state(message, index, lparam);
-    return 0;
-  }
+  if (index >= 0) return on_state(message, index, lparam);
   switch (message) {
     case tm_connect: return on_connect(lparam);
     case tm_add_to_except:
@@ -129,31 +157,11 @@ LRESULT transfer_wnd::process_message(UINT message, WPARAM wparam, LPARAM lparam
     case tm_ad_manage_excepts:
     case tm_ac_default_props:
     case tm_site_props:
-    case tm_ac_manage_excepts: on_request(message, lparam); return 0;
-    case tm_active_host: {
-      transfer_snapshot record;
-      const char* host = nullptr;
-      if (!manager_ || !read_record(lparam, &record) || !clients_.is_client(window_of(record.sender)) ||
-          !snapshot_text(record, &host) || !is_valid_host(host))
-        return 0;
-      stop_update_loop();
-      trace_.trace("Set active host", host, true);
-      manager_->set_active_host(window_of(record.sender), host);
-      start_update_loop();
-      return 0;
-    }
-    case tm_disconnect: on_disconnect(lparam); return 0;
+    case tm_ac_manage_excepts: return on_request(message, lparam);
+    case tm_active_host: return on_active_host(lparam);
+    case tm_disconnect: return on_disconnect(lparam);
+    case tm_update_other_clients: return on_update_other_clients(lparam);
     case window_info_request: info_client_.on_request(lparam); break;
-    case tm_update_other_clients: {
-      transfer_snapshot record;
-      if (manager_ && read_record(lparam, &record) && clients_.is_client(window_of(record.sender))) {
-        trace_.trace("Update other clients", nullptr, true);
-        manager_->update_all = true;
-        block_.on_data_change();
-        manager_->update_all = false;
-      }
-      return 0;
-    }
   }
   return win_impl::process_message(message, wparam, lparam);
 }

@@ -70,7 +70,8 @@ class pane_bar_wnd : public dlg_impl, public data_owner, public idle_handler {
   void on_destroy_window();
   // A message of the channel; false for any other.
   bool channel_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
-  void on_state_message(int index, LPARAM lparam);
+  // Answers whether the record was taken; the host writes one that was not again.
+  bool on_state_message(int index, LPARAM lparam);
   void on_check_item(int command, int index);
   void on_presence(long* flag, WPARAM wparam, const char* text);
   // The item that shows state entry index; false for a hidden option.

@@ -104,16 +104,17 @@ void pane_bar_wnd::on_check_item(int command, int index) {
   transfer_->send_server_msg(transfer_states[index].message, &value, sizeof value);
 }
 
-void pane_bar_wnd::on_state_message(int index, LPARAM lparam) {
+bool pane_bar_wnd::on_state_message(int index, LPARAM lparam) {
   transfer_snapshot record;
   uint32_t value = 0;
   // Taken only when the record is the one this message announced.
-  if (!transfer_->connection().take(lparam, &record) || !snapshot_u32(record, &value)) return;
-  if ((value != 0) == (data[index] != 0)) return;
+  if (!transfer_->connection().take(lparam, &record)) return false;
+  if (!snapshot_u32(record, &value) || (value != 0) == (data[index] != 0)) return true;
   data[index] = value;
   trace_.trace(value ? "[+]" : "[-]", transfer_states[index].trace_word, true);
   int pane = 0, item = 0;
   if (item_of_entry(index, &pane, &item)) set_item_checked(side_bar_, pane, item, value != 0);
+  return true;
 }
 
 void pane_bar_wnd::on_presence(long* flag, WPARAM wparam, const char* text) {
@@ -156,6 +157,6 @@ bool pane_bar_wnd::channel_message(UINT message, WPARAM wparam, LPARAM lparam, L
   }
   const int index = transfer_state_index(message);
   if (index < 0) return false;
-  on_state_message(index, lparam);
+  *result = on_state_message(index, lparam) ? 1 : 0;
   return true;
 }

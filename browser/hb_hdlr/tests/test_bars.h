@@ -84,17 +84,23 @@ class bars {
     windows_.push_back(bar);
     return bar;
   }
-  // A bar's request: the record, then the message with its tag.
-  void send(HWND bar, UINT message, const void* payload, DWORD length) {
+  // A bar's request: the record, then the message with its tag (or another
+  // tag, as when a second writer replaced the record). The server's answer.
+  LRESULT send(HWND bar, UINT message, const void* payload, DWORD length, bool stale = false) {
     const uint32_t tag = process_tagger().next(message);
-    ASSERT_TRUE(put_transfer_record(section_, tag, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(bar)),
-                                    payload, length));
+    const bool written = put_transfer_record(
+        section_, tag, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(bar)), payload, length);
+    EXPECT_TRUE(written);
+    if (!written) return 0;
     bool answered = false;
-    send_transfer_message(server_, message, tag, 0, &answered);
+    return send_transfer_message(server_, message, stale ? process_tagger().next(message) : tag, 0,
+                                 &answered);
   }
-  void send_u32(HWND bar, UINT message, uint32_t value) { send(bar, message, &value, sizeof value); }
-  void send_text(HWND bar, UINT message, const std::string& text) {
-    send(bar, message, text.c_str(), static_cast<DWORD>(text.size() + 1));
+  LRESULT send_u32(HWND bar, UINT message, uint32_t value, bool stale = false) {
+    return send(bar, message, &value, sizeof value, stale);
+  }
+  LRESULT send_text(HWND bar, UINT message, const std::string& text, bool stale = false) {
+    return send(bar, message, text.c_str(), static_cast<DWORD>(text.size() + 1), stale);
   }
 
  private:

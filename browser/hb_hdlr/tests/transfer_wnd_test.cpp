@@ -100,6 +100,35 @@ TEST_F(TransferWnd, OnlyBarsConnectAndOnlyClientsAreHeard) {
   EXPECT_EQ(manager_.calls, std::vector<std::string>{"refresh off"}) << "the bad host was not taken";
 }
 
+// A bar writes its record again while the server answers 0, so the server
+// answers 1 for every record it took, heeded or not, and 0 only for one it
+// could not take; otherwise every request, a dialog's too, came three times.
+TEST_F(TransferWnd, ARecordTakenIsAnsweredSoTheBarSendsItOnce) {
+  HWND bar = make_bar(), stranger = make_bar(false);
+  EXPECT_EQ(bars_.send_u32(bar, tm_connect, 0, true), 0) << "a replaced record is not taken";
+  EXPECT_FALSE(server_->clients().has_clients());
+  EXPECT_EQ(bars_.send_u32(bar, tm_connect, 0), 1);
+  EXPECT_EQ(bars_.send_u32(stranger, tm_connect, 0), 1) << "taken, though not heeded";
+  EXPECT_EQ(bars_.send_u32(bar, tm_ad_block, 1, true), 0);
+  EXPECT_EQ(bars_.send_u32(bar, tm_ad_block, 1), 1);
+  EXPECT_EQ(bars_.send_u32(stranger, tm_ad_block, 1), 1);
+  EXPECT_EQ(bars_.send_text(bar, tm_active_host, "www.example.com"), 1);
+  EXPECT_EQ(bars_.send_text(bar, tm_add_to_except, "bad host/with slash"), 1);
+  EXPECT_EQ(bars_.send_u32(bar, tm_update_other_clients, 0), 1);
+  manager_.sink_.calls.clear();
+  // The bar's own sending: again while the answer is 0.
+  for (bool stale : {true, false}) {
+    LRESULT answer = 0;
+    for (int attempt = 0; attempt < transfer_send_attempts && !answer; ++attempt)
+      answer = bars_.send(bar, tm_ad_string_props, nullptr, 0, stale && attempt == 0);
+    EXPECT_EQ(answer, 1);
+  }
+  EXPECT_EQ(manager_.sink_.calls, (std::vector<std::string>{"ad string props", "ad string props"}))
+      << "one dialog for each request, also for one whose first record was replaced";
+  EXPECT_EQ(bars_.send_u32(bar, tm_disconnect, 0), 1);
+  EXPECT_FALSE(server_->clients().has_clients());
+}
+
 TEST_F(TransferWnd, AChangeReachesTheManagerAndItsPushEveryBar) {
   HWND a = make_bar(), b = make_bar();
   send_u32(a, tm_connect, 0);

@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "bar_fixture.h"
+#include "interfaces/browser_transfer.h"
+#include "transfer_channel.h"
+#include "transfer_record_io.h"
+#include "transfer_section.h"
 
 namespace {
 
@@ -107,6 +111,32 @@ TEST_F(BarFixture, ItemsFollowTheHostsPluginsStatesAndThePagesHost) {
   EXPECT_EQ(enabled(ads), "0000000");
   EXPECT_EQ(enabled(ac), "0000000");
   EXPECT_FALSE(IsWindowEnabled(trash_window));
+  EXPECT_EQ(session_.close(), S_OK);
+}
+
+// The host writes a state again while the bar answers 0, so the bar answers
+// 1 for every record it took, changed or not, and 0 for one replaced before
+// it could read it.
+TEST_F(BarFixture, AStateRecordTakenIsAnsweredSoTheHostSendsItOnce) {
+  hbtest::transfer_double server;
+  ASSERT_TRUE(server.start());
+  open(&server);
+  shared_section section;
+  ASSERT_TRUE(open_transfer_section(section, transfer_section_name));
+  auto push = [&](uint32_t value, bool replaced) {
+    const uint32_t tag = process_tagger().next(tm_ad_block);
+    EXPECT_TRUE(put_transfer_record(section, tag, 0, &value, sizeof value));
+    const uint32_t announced = replaced ? process_tagger().next(tm_ad_block) : tag;
+    return SendMessageA(session_.band_window(), tm_ad_block, 0, static_cast<LPARAM>(announced));
+  };
+  EXPECT_EQ(push(2, true), 0);
+  update();
+  EXPECT_EQ(checked(ads), "0000000");
+  EXPECT_EQ(push(2, false), 1);
+  update();
+  EXPECT_EQ(checked(ads), "1000000");
+  EXPECT_EQ(push(2, false), 1) << "taken, though nothing changes";
+  section.close();
   EXPECT_EQ(session_.close(), S_OK);
 }
 
