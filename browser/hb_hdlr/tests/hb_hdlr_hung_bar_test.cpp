@@ -167,13 +167,16 @@ TEST(HbHdlrInHost, ABarThatStopsPumpingIsSkippedAtOnceAndServedAgainOnceItPumps)
   const size_t before = stopping.lines().size();
   ASSERT_TRUE(stopping.go_on());
   // Nothing of that push was left waiting for it: every send was refused.
-  EXPECT_EQ(stopping.lines().size(), before) << "a push sent while it was hung reached it late";
+  // (A send of the connect's own push that was under way when the bar
+  // stopped, before it counted as hung, may still arrive now.)
+  EXPECT_FALSE(stopping.has(flipped, before)) << "a push sent while it was hung reached it late";
+  const size_t after = stopping.lines().size();
 
   heard.clear();
   bars.send_u32(pumping, tm_ac_blocking, stored);
-  EXPECT_TRUE(pump_until([&] { return stopping.has("17 w0", before); }));
-  EXPECT_TRUE(stopping.has(back, before)) << "served again";
-  EXPECT_FALSE(stopping.has(flipped, before));
+  EXPECT_TRUE(pump_until([&] { return stopping.has("17 w0", after); }));
+  EXPECT_TRUE(stopping.has(back, after)) << "served again";
+  EXPECT_FALSE(stopping.has(flipped, after));
   EXPECT_TRUE(wait_heard(pumping, back));
 
   bars.send_u32(pumping, tm_disconnect, 0);
