@@ -39,9 +39,6 @@ const privilege kPrivileges[] = {
     {"SeChangeNotifyPrivilege", 23},  {"SeRemoteShutdownPrivilege", 24}, {"SeImpersonatePrivilege", 29},
 };
 
-// ERROR_NOT_ALL_ASSIGNED: a success that left a privilege out.
-constexpr DWORD kNotAllAssigned = 1300;
-
 // What the user may do, as a test set it.
 struct user_rights {
   std::mutex m;
@@ -119,7 +116,7 @@ BOOL WINAPI AdjustTokenPrivileges(HANDLE TokenHandle, BOOL DisableAllPrivileges,
   if (ReturnLength) *ReturnLength = PreviousState ? sizeof(DWORD) : 0;
   // Success says through the last error whether every privilege was
   // assigned; one the user does not hold stays disabled.
-  set_last_error(DisableAllPrivileges || all_held(*NewState) ? ERROR_SUCCESS : kNotAllAssigned);
+  set_last_error(DisableAllPrivileges || all_held(*NewState) ? ERROR_SUCCESS : ERROR_NOT_ALL_ASSIGNED);
   return TRUE;
 }
 

@@ -47,7 +47,7 @@ TEST(Tokens, AUserWithoutTheRightsIsRefusedAsWindowsRefusesIt) {
   ASSERT_TRUE(HbSetPrivilegeHeld(SE_SHUTDOWN_NAME, FALSE));
   ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token));
   EXPECT_TRUE(AdjustTokenPrivileges(token, FALSE, &tp, 0, nullptr, nullptr));
-  EXPECT_EQ(GetLastError(), 1300u) << "ERROR_NOT_ALL_ASSIGNED";
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_ALL_ASSIGNED));
   ASSERT_TRUE(HbSetPrivilegeHeld(SE_SHUTDOWN_NAME, TRUE));
   EXPECT_TRUE(AdjustTokenPrivileges(token, FALSE, &tp, 0, nullptr, nullptr));
   EXPECT_EQ(GetLastError(), 0u);
