@@ -11,6 +11,7 @@
 #include <hb_testing.h>
 
 #include "hb_test.h"
+#include "live_allocations.h"
 #include "interfaces/harbelt_data.h"
 #include "interfaces/harbelt_plugin.h"
 
@@ -125,6 +126,35 @@ TEST_F(EngineModule, CreateHarbeltDataRegistersAndHandsOutTheEngine) {
             ERROR_SUCCESS);
   EXPECT_EQ(std::string(value), folder + "hb_data.ini");
   RegCloseKey(key);
+}
+
+// A program may load and unload the engine as often as it likes: an unload
+// frees what the load and the engine's use made.
+TEST_F(EngineModule, AnUnloadFreesWhatTheLoadAndItsUseMade) {
+  const auto load_use_and_unload = [&] {
+    if (!module) module = LoadLibraryA(path.c_str());
+    ASSERT_NE(module, nullptr);
+    harbelt_data2* engine = entry<create_harbelt_data_fn>("create_harbelt_data")();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(engine->connect(connect_mode::open), 0);
+    harbelt_log2* q = nullptr;
+    ASSERT_EQ(engine->open_query("select * from t", 0, &q), 0);
+    EXPECT_EQ(q->move_first(), 0);
+    q->Release();
+    EXPECT_EQ(engine->Release(), 0u);
+    ASSERT_TRUE(FreeLibrary(module));
+    module = nullptr;
+  };
+  harbelt_data2* first = entry<create_harbelt_data_fn>("create_harbelt_data")();
+  ASSERT_NE(first, nullptr);
+  write_and_read(first);
+  first->Release();
+  load_use_and_unload();
+  // What the platform keeps for a module once seen is made by now.
+  load_use_and_unload();
+  const long before = live_allocations();
+  for (int i = 0; i < 3; ++i) load_use_and_unload();
+  EXPECT_EQ(live_allocations(), before);
 }
 
 TEST_F(EngineModule, PluginFaceHandsOutTheEngine) {

@@ -32,11 +32,22 @@ struct entry_cache {
     installer.clear();
   }
 };
-// Never destroyed: the module's detach at the end of the process empties it
-// after the statics' destructors may already have run.
+// Made at the first lookup and deleted when the module is unloaded. Not a
+// static object: the module's detach at the end of the process empties it
+// after the statics' destructors may already have run, so there it stays.
+std::atomic<entry_cache*> made_cache{nullptr};
+
 entry_cache& cache() {
-  static auto* c = new entry_cache;
+  entry_cache* c = made_cache.load(std::memory_order_acquire);
+  if (c) return *c;
+  auto* fresh = new entry_cache;
+  if (made_cache.compare_exchange_strong(c, fresh, std::memory_order_acq_rel)) return *fresh;
+  delete fresh;  // another thread made it first
   return *c;
+}
+
+void clear_cache() {
+  if (entry_cache* c = made_cache.load(std::memory_order_acquire)) c->clear();
 }
 
 FARPROC cached_entry(std::unordered_map<std::string, FARPROC>& map, HMODULE module, const char* name) {
@@ -65,17 +76,22 @@ HMODULE load_from_system_folder(const char* name) {
 uint32_t current_loading() { return loading.load(std::memory_order_acquire); }
 
 void free() {
-  cache().clear();
+  clear_cache();
   next_loading();
   if (HMODULE m = installer_module.exchange(nullptr)) FreeLibrary(m);
   if (HMODULE m = manager_module.exchange(nullptr)) FreeLibrary(m);
+}
+
+void unload() {
+  free();
+  delete made_cache.exchange(nullptr, std::memory_order_acq_rel);
 }
 
 bool load() {
   free();
   installer_module = load_from_system_folder("odbccp32.dll");
   manager_module = load_from_system_folder("odbc32.dll");
-  cache().clear();
+  clear_cache();
   next_loading();
   return installer_module && manager_module;
 }

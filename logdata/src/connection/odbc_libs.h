@@ -21,6 +21,9 @@ namespace odbc_libs {
 // folder; false when either is missing.
 bool load();
 void free();
+// Frees both and the entries found, as the module is unloaded while the
+// process goes on.
+void unload();
 bool manager_loaded();
 
 FARPROC manager_entry(const char* name);

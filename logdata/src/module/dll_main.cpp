@@ -39,7 +39,10 @@ HB_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
   } else if (reason == DLL_PROCESS_DETACH) {
     // The engine's window on the dialogs' thread goes with the code it runs.
     release_window_thread();
-    odbc_libs::free();
+    if (reserved == nullptr)
+      odbc_libs::unload();
+    else
+      odbc_libs::free();
     if (engine_com_module) {
       engine_com_module->term();
       engine_com_module.reset();
