@@ -42,14 +42,22 @@ UINT text_of_error(int error) {
   return IDS_WSA_UNKNOWN;
 }
 
-// The look-up threads not yet known to have ended. The list outlives the
-// module's statics: the process may end while a look-up runs.
+// The look-up threads not yet known to have ended. The list is made at the
+// first look-up and goes once they are joined as the module is detached:
+// not a static object, which the end of the process may destroy while a
+// look-up runs.
 struct lookup_threads {
   std::mutex mutex;
   std::vector<HANDLE> running;
 };
+std::atomic<lookup_threads*> made_list{nullptr};
+
 lookup_threads& threads() {
-  static auto* list = new lookup_threads;
+  lookup_threads* list = made_list.load(std::memory_order_acquire);
+  if (list) return *list;
+  auto* fresh = new lookup_threads;
+  if (made_list.compare_exchange_strong(list, fresh, std::memory_order_acq_rel)) return *fresh;
+  delete fresh;  // another thread made it first
   return *list;
 }
 
@@ -111,11 +119,12 @@ void start_lookup(std::shared_ptr<lookup_state> state) {
 }  // namespace
 
 void join_lookup_threads() {
+  std::unique_ptr<lookup_threads> list(made_list.exchange(nullptr, std::memory_order_acq_rel));
+  if (!list) return;
   std::vector<HANDLE> running;
   {
-    lookup_threads& list = threads();
-    std::lock_guard<std::mutex> lock(list.mutex);
-    running.swap(list.running);
+    std::lock_guard<std::mutex> lock(list->mutex);
+    running.swap(list->running);
   }
   // A look-up still running ends within its resolver's and its send's
   // time-outs; its dialog is gone, so it sends nothing.

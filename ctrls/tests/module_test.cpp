@@ -2,6 +2,7 @@
 // machine's language, and the answers of the choosers that are to come.
 #include <string>
 
+#include "allocation_counter.h"
 #include "ctrls_fixture.h"
 
 namespace ctrlstest {
@@ -46,6 +47,21 @@ TEST_F(CtrlsStartup, TakesOnlyAPlainLanguageCode) {
     LoadStringA(module, 481, text, sizeof text);
     EXPECT_STREQ(text, c.fallback_text);
   }
+}
+
+// A host may load and unload the module as often as it likes: an unload
+// frees what the load made.
+TEST_F(CtrlsStartup, AnUnloadFreesWhatTheLoadMade) {
+  install_shipped();
+  const auto reload = [&] {
+    ASSERT_TRUE(FreeLibrary(module));
+    module = LoadLibraryA((folder + "hb_ctrls.dll").c_str());
+    ASSERT_NE(module, nullptr);
+  };
+  reload();  // what the platform keeps for a module once seen is made by now
+  const long before = live_blocks_of_this_thread();
+  for (int i = 0; i < 3; ++i) reload();
+  EXPECT_EQ(live_blocks_of_this_thread(), before);
 }
 
 TEST_F(CtrlsStartup, ChoosersRefuseNoBlock) {
