@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr WORD kRtCursor = 1, kRtBitmap = 2, kRtIcon = 3, kRtGroupCursor = 12, kRtGroupIcon = 14;
+constexpr WORD kRtCursor = 1, kRtIcon = 3, kRtGroupCursor = 12, kRtGroupIcon = 14;
 
 int screen_depth() {
   HDC dc = GetDC(nullptr);

@@ -11,7 +11,6 @@
 namespace hb::win {
 namespace {
 
-constexpr UINT kWmKeyF1 = 0x004D;
 constexpr uintptr_t kCursorBase = 0x7FFF0000u;
 
 struct input_state {
