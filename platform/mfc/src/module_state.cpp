@@ -32,10 +32,13 @@ std::atomic<AFX_MODULE_STATE*> g_program_state{nullptr};
 
 AFX_MODULE_STATE& process_state() {
   if (AFX_MODULE_STATE* program = g_program_state.load(std::memory_order_acquire)) return *program;
+  // The state only points at the program's name: an application's own name
+  // replaces it there, and the application's end clears it.
+  static const char* const program_name = default_app_name(GetModuleHandleA(nullptr));
   static AFX_MODULE_STATE* state = [] {
     auto* s = new AFX_MODULE_STATE(FALSE);
     s->m_hCurrentInstanceHandle = s->m_hCurrentResourceHandle = GetModuleHandleA(nullptr);
-    s->m_lpszCurrentAppName = default_app_name(s->m_hCurrentInstanceHandle);
+    s->m_lpszCurrentAppName = program_name;
     return s;
   }();
   return *state;
