@@ -60,7 +60,8 @@ TEST(HarbeltPyodbc, APythonScriptReadsAndWritesTheHostsLog) {
   env.push_back("ODBCSYSINI=" + root + "/odbc");
   env.push_back("ODBCINI=" + root + "/odbc.ini");
   env.push_back("PYTHONIOENCODING=utf-8");
-  const hbtest::program_result run = hbtest::run_program({"/usr/bin/python3", script}, env);
+  // python3 as the path finds it: the sanitized build puts its wrapper first.
+  const hbtest::program_result run = hbtest::run_program({"/usr/bin/env", "python3", script}, env);
   ASSERT_EQ(run.code, 0) << run.output;
   EXPECT_EQ(run.output,
             "tables context_reason dns_entries hb_connections process\n"
