@@ -6,17 +6,23 @@
 namespace {
 
 // Conversation handle to its object; every use is on the thread that owns
-// the conversations (DDEML calls back on it).
-std::map<HCONV, dde_client*>& dde_client_map() {
-  static auto* map = new std::map<HCONV, dde_client*>;
-  return *map;
+// the conversations (DDEML calls back on it). Made with the first
+// conversation and freed with the last, so that an unloaded module leaves
+// nothing behind: not a static object, which the end of the process may
+// destroy before a client that still disconnects.
+using client_map = std::map<HCONV, dde_client*>;
+client_map* clients = nullptr;
+
+dde_client* client_of(HCONV conversation) {
+  if (!clients) return nullptr;
+  auto found = clients->find(conversation);
+  return found == clients->end() ? nullptr : found->second;
 }
 
 HDDEDATA CALLBACK dde_callback(UINT type, UINT, HCONV conversation, HSZ first, HSZ second, HDDEDATA data,
                                ULONG_PTR, ULONG_PTR) {
   if (type == XTYP_CONNECT) return reinterpret_cast<HDDEDATA>(1);
-  auto found = dde_client_map().find(conversation);
-  dde_client* client = found == dde_client_map().end() ? nullptr : found->second;
+  dde_client* client = client_of(conversation);
   if (!client) return nullptr;
   switch (type) {
     case XTYP_ADVDATA: client->on_advise_data(first, second, data); break;
@@ -62,7 +68,8 @@ bool dde_client::connect(const char* service, const char* topic) {
   if (topic_name) DdeFreeStringHandle(instance_, topic_name);
   if (!conversation) return false;
   conversation_ = conversation;
-  dde_client_map()[conversation] = this;
+  if (!clients) clients = new client_map;
+  (*clients)[conversation] = this;
   return true;
 }
 
@@ -76,7 +83,13 @@ void dde_client::request(const char* item) {
 
 void dde_client::disconnect() {
   if (!conversation_) return;
-  dde_client_map().erase(conversation_);
+  if (clients) {
+    clients->erase(conversation_);
+    if (clients->empty()) {
+      delete clients;
+      clients = nullptr;
+    }
+  }
   DdeDisconnect(conversation_);
   conversation_ = nullptr;
 }

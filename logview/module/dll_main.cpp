@@ -52,7 +52,9 @@ HB_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     load_special_process_icons(instance);
   } else if (reason == DLL_PROCESS_DETACH) {
     free_special_process_icons();
-    clear_lookup_caches();
+    // The caches are made at their first use, after the module's start: at
+    // the end of the process they are destroyed before this detach.
+    if (reserved == nullptr) clear_lookup_caches();
     if (g_com_module) g_com_module->term();
     g_com_module.reset();
     free_hb_ctrls();

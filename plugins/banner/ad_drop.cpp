@@ -22,6 +22,7 @@ bool is_blank(char c) {
 }  // namespace
 
 bool prepare_ad_drop(const char* text, size_t size, ad_drop& out) {
+  if (size == 0) return false;  // an empty buffer may come without memory
   size_t length = strnlen(text, size);
   if (const auto* at = static_cast<const char*>(std::memchr(text, '@', length))) {
     length -= static_cast<size_t>(at + 1 - text);

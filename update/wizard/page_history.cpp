@@ -11,9 +11,11 @@ struct history {
   std::vector<uint32_t> ids;
 };
 
+// The engine's own: it goes when the engine is unloaded, and nothing uses
+// it at the end of the process.
 history& the_history() {
-  static auto* h = new history;
-  return *h;
+  static history h;
+  return h;
 }
 
 }  // namespace
