@@ -63,10 +63,11 @@ if(HB_SANITIZE OR HB_FUZZ)
     "export UBSAN_OPTIONS='${HB_UBSAN_OPTIONS}'\n")
 
   # Programs of the system that are not built here but load its modules
-  # (unixODBC's isql and python3's pyodbc load the driver) need the
-  # sanitizer's run-time first among their libraries: each runs through a
-  # wrapper of the same name that preloads it. Their own leaks are not ours
-  # to report.
+  # (unixODBC's isql loads the driver) need the sanitizer's run-time first
+  # among their libraries: each runs through a wrapper of the same name
+  # that preloads it. Their own leaks are not ours to report. A test that
+  # starts such a program by its path (python3 with pyodbc) preloads what
+  # HB_SANITIZER_RUNTIME names.
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
     OUTPUT_VARIABLE hb_asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -74,8 +75,9 @@ if(HB_SANITIZE OR HB_FUZZ)
       OUTPUT_VARIABLE hb_asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
   endif()
   get_filename_component(hb_asan_runtime ${hb_asan_runtime} REALPATH)
+  list(APPEND HB_TEST_ENVIRONMENT "HB_SANITIZER_RUNTIME=${hb_asan_runtime}")
   set(HB_PRELOAD_DIR ${CMAKE_BINARY_DIR}/preload)
-  foreach(program isql python3)
+  foreach(program isql)
     find_program(hb_outside_${program} ${program})
     if(hb_outside_${program})
       file(WRITE ${HB_PRELOAD_DIR}/${program}

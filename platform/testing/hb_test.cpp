@@ -171,6 +171,24 @@ std::vector<std::string> this_environment() {
   return env;
 }
 
+bool pyodbc_missing() {
+  return std::system("/usr/bin/python3 -c 'import pyodbc' > /dev/null 2>&1") != 0;
+}
+
+program_result run_pyodbc_script(const std::string& script, const std::string& machine_root) {
+  std::vector<std::string> env = this_environment();
+  env.push_back("ODBCSYSINI=" + machine_root + "/odbc");
+  env.push_back("ODBCINI=" + machine_root + "/odbc.ini");
+  env.push_back("PYTHONIOENCODING=utf-8");
+  if (const char* runtime = std::getenv("HB_SANITIZER_RUNTIME")) {
+    env.push_back(std::string("LD_PRELOAD=") + runtime);
+    // python3's own leaks are not ours to report.
+    for (std::string& variable : env)
+      if (variable.starts_with("ASAN_OPTIONS=")) variable += ":detect_leaks=0";
+  }
+  return run_program({"/usr/bin/python3", script}, env);
+}
+
 program_result run_program(const std::vector<std::string>& args, const std::vector<std::string>& env) {
   running_program program;
   program_result result;

@@ -38,6 +38,13 @@ program_result run_program(const std::vector<std::string>& args, const std::vect
 // This process's own environment, to hand on to a program it starts.
 std::vector<std::string> this_environment();
 
+// A python3 script reaching the data sources of the machine root through
+// pyodbc, as a user's own script would: whether the machine lacks pyodbc,
+// and the script's run. Under the sanitizers python3 preloads their
+// run-time, which our driver needs in a program not built with it.
+bool pyodbc_missing();
+program_result run_pyodbc_script(const std::string& script, const std::string& machine_root);
+
 // A program running beside the test, its standard output and error on one
 // pipe that the test reads as it goes.
 class running_program {

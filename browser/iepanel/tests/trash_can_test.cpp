@@ -83,18 +83,15 @@ class TrashCan : public ::testing::Test {
     metrics.disabled_text_colour = RGB(141, 141, 141);
     metrics.background_colour = RGB(214, 223, 247);
     RECT area{0, 0, 200, 76};
-    ASSERT_TRUE(trash_.create(WS_CHILD, area, nullptr, parent(), nullptr));
+    parent_ = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 200, 76, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(trash_.create(WS_CHILD, area, nullptr, parent_, nullptr));
     note_ = CreateEventA(nullptr, FALSE, FALSE, "trash_receiver_note");
   }
   void TearDown() override {
     DestroyWindow(trash_.window);
+    DestroyWindow(parent_);
     HbSetMessageBoxHandler(nullptr, nullptr);
     CloseHandle(note_);
-  }
-  static HWND parent() {
-    static HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 200, 76, nullptr, nullptr,
-                                         nullptr, nullptr);
-    return window;
   }
   bool start_receiver() {
     receiver_ = std::make_unique<hbtest::running_program>();
@@ -108,6 +105,7 @@ class TrashCan : public ::testing::Test {
   }
 
   HMODULE module_ = nullptr;
+  HWND parent_ = nullptr;
   trash_can_impl trash_;
   HANDLE note_ = nullptr;
   std::unique_ptr<hbtest::running_program> receiver_;
@@ -206,7 +204,7 @@ TEST_F(TrashCan, ASectionOfAnotherProcessIsLeftAsItIs) {
 }
 
 TEST_F(TrashCan, PaintsItsIconAndTextGreyedWhileDisabled) {
-  ShowWindow(parent(), SW_SHOW);
+  ShowWindow(parent_, SW_SHOW);
   ShowWindow(trash_.window, SW_SHOW);
   EXPECT_FALSE(IsWindowEnabled(trash_.window)) << "disabled from its creation";
   hbtest::repaint(trash_.window);

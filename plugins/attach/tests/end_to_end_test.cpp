@@ -182,19 +182,14 @@ TEST(AttachguardInHost, AMailsAttachmentIsRenamedReportedAndLogged) {
                            sizeof report_title, (folder + "harbelt.ini").c_str());
   EXPECT_STREQ(report_title, "E-mail Attachment Quarantine Report");
 
-  if (::system("/usr/bin/python3 -c 'import pyodbc' > /dev/null 2>&1") != 0)
-    GTEST_SKIP() << "python3-pyodbc is not installed (scripts/setup installs it)";
+  if (hbtest::pyodbc_missing()) GTEST_SKIP() << "python3-pyodbc is not installed (scripts/setup installs it)";
   const std::string script = folder + "email_log.py";
   ASSERT_TRUE(hbtest::write_file(script,
                                  "import pyodbc\n"
                                  "cur = pyodbc.connect('DSN=Harbelt Database', autocommit=True).cursor()\n"
                                  "for row in cur.execute('select * from email_log'):\n"
                                  "    print(' | '.join(str(v) for v in row[2:7]))\n"));
-  const std::string root = HbRootPath();
-  std::vector<std::string> env = hbtest::this_environment();
-  env.push_back("ODBCSYSINI=" + root + "/odbc");
-  env.push_back("ODBCINI=" + root + "/odbc.ini");
-  const hbtest::program_result run = hbtest::run_program({"/usr/bin/python3", script}, env);
+  const hbtest::program_result run = hbtest::run_pyodbc_script(script, HbRootPath());
   ASSERT_EQ(run.code, 0) << run.output;
   EXPECT_EQ(run.output, "Ann Lee | ann@example.org | Report.PDF.exe | .exe | 3\n");
 }

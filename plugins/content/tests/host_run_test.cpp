@@ -156,8 +156,7 @@ TEST(ContentguardInHost, WebEventsAreLoggedAndAQuestionIsAnsweredFromTheFeed) {
   GetPrivateProfileStringA("host_list", "js.example", "", line, sizeof line, (folder + "harbelt.ini").c_str());
   EXPECT_STREQ(line, "0000000010000");
 
-  if (::system("/usr/bin/python3 -c 'import pyodbc' > /dev/null 2>&1") != 0)
-    GTEST_SKIP() << "python3-pyodbc is not installed (scripts/setup installs it)";
+  if (hbtest::pyodbc_missing()) GTEST_SKIP() << "python3-pyodbc is not installed (scripts/setup installs it)";
   const std::string script = folder + "web_log.py";
   ASSERT_TRUE(hbtest::write_file(script,
                                  "import pyodbc\n"
@@ -165,11 +164,7 @@ TEST(ContentguardInHost, WebEventsAreLoggedAndAQuestionIsAnsweredFromTheFeed) {
                                  "for row in cur.execute('select fld_25002_7, fld_25003_9, fld_25004_9 from web_log "
                                  "order by fld_25001_1'):\n"
                                  "    print(row[0], row[1], row[2])\n"));
-  const std::string root = HbRootPath();
-  std::vector<std::string> env = hbtest::this_environment();
-  env.push_back("ODBCSYSINI=" + root + "/odbc");
-  env.push_back("ODBCINI=" + root + "/odbc.ini");
-  const hbtest::program_result run = hbtest::run_program({"/usr/bin/python3", script}, env);
+  const hbtest::program_result run = hbtest::run_pyodbc_script(script, HbRootPath());
   ASSERT_EQ(run.code, 0) << run.output;
   EXPECT_EQ(run.output, "8 www.site.example script.js\n12 pop.example window\n");
 }

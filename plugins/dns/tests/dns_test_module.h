@@ -60,7 +60,8 @@ inline new_record make_record(uint32_t id, const std::string& host, std::vector<
     r.parsed.resize(sizeof fixed + dns_parsed_name_tail + 4 * addresses.size());
     const char* name = r.host.c_str();
     std::memcpy(r.parsed.data() + sizeof fixed, &name, sizeof name);
-    std::memcpy(r.parsed.data() + sizeof fixed + dns_parsed_name_tail, addresses.data(), 4 * addresses.size());
+    if (!addresses.empty())
+      std::memcpy(r.parsed.data() + sizeof fixed + dns_parsed_name_tail, addresses.data(), 4 * addresses.size());
   }
   r.header.counter = 5;
   r.message.type = dns_message_type::new_record;
@@ -101,10 +102,11 @@ class module_fixture : public ::testing::Test {
   }
   int send(int code, void* data, int kind = 0) { return plugin->command(plugin_command_set, code, data, kind); }
   int add(new_record& r) {
+    // The message's pointers, and the name form's host name pointer, follow
+    // the record wherever it was moved to.
+    r.message.header = &r.header;
     r.message.data = r.data.data();
     r.message.parsed = reinterpret_cast<const dns_parsed_record*>(r.parsed.data());
-    // The name form's host name pointer follows the record wherever it was
-    // moved to.
     if (!r.message.address_form) {
       const char* name = r.host.c_str();
       std::memcpy(r.parsed.data() + sizeof(dns_parsed_record), &name, sizeof name);

@@ -146,19 +146,14 @@ TEST(DnsstoreInHost, EventsAreListedAndLoggedAndMalformedRequestsReported) {
   GetPrivateProfileStringA("DNS", "NotifyInvalidDns", "", notify, sizeof notify, (folder + "harbelt.ini").c_str());
   EXPECT_STREQ(notify, "no");
 
-  if (::system("/usr/bin/python3 -c 'import pyodbc' > /dev/null 2>&1") != 0)
-    GTEST_SKIP() << "python3-pyodbc is not installed (scripts/setup installs it)";
+  if (hbtest::pyodbc_missing()) GTEST_SKIP() << "python3-pyodbc is not installed (scripts/setup installs it)";
   const std::string script = folder + "dns_log.py";
   ASSERT_TRUE(hbtest::write_file(script,
                                  "import pyodbc\n"
                                  "cur = pyodbc.connect('DSN=Harbelt Database', autocommit=True).cursor()\n"
                                  "for row in cur.execute('select * from dns_log'):\n"
                                  "    print(' | '.join(str(v) for v in row[1:4]))\n"));
-  const std::string root = HbRootPath();
-  std::vector<std::string> env = hbtest::this_environment();
-  env.push_back("ODBCSYSINI=" + root + "/odbc");
-  env.push_back("ODBCINI=" + root + "/odbc.ini");
-  const hbtest::program_result run = hbtest::run_program({"/usr/bin/python3", script}, env);
+  const hbtest::program_result run = hbtest::run_pyodbc_script(script, HbRootPath());
   ASSERT_EQ(run.code, 0) << run.output;
   EXPECT_EQ(run.output, "0 | 1.2.3.4, 5.6.7.8 | a.example\n"
                         "0 | 10.0.0.3 | x.example, y.example\n"

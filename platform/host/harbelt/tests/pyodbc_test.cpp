@@ -38,8 +38,7 @@ print("found", found[0])
 )PY";
 
 TEST(HarbeltPyodbc, APythonScriptReadsAndWritesTheHostsLog) {
-  if (::system("/usr/bin/python3 -c 'import pyodbc' > /dev/null 2>&1") != 0)
-    GTEST_SKIP() << "python3-pyodbc is not installed (scripts/setup installs it)";
+  if (hbtest::pyodbc_missing()) GTEST_SKIP() << "python3-pyodbc is not installed (scripts/setup installs it)";
   namespace fs = std::filesystem;
   const std::string folder = hbtest::make_temp_dir("pyodbc") + "/";
   for (const char* name : {"harbelt", "engine.dll", "hb_data.dll", "hb_data.en", "hb_data.de", "libplatform.so",
@@ -55,13 +54,7 @@ TEST(HarbeltPyodbc, APythonScriptReadsAndWritesTheHostsLog) {
 
   const std::string script = folder + "client.py";
   ASSERT_TRUE(hbtest::write_file(script, kScript));
-  const std::string root = HbRootPath();
-  std::vector<std::string> env = hbtest::this_environment();
-  env.push_back("ODBCSYSINI=" + root + "/odbc");
-  env.push_back("ODBCINI=" + root + "/odbc.ini");
-  env.push_back("PYTHONIOENCODING=utf-8");
-  // python3 as the path finds it: the sanitized build puts its wrapper first.
-  const hbtest::program_result run = hbtest::run_program({"/usr/bin/env", "python3", script}, env);
+  const hbtest::program_result run = hbtest::run_pyodbc_script(script, HbRootPath());
   ASSERT_EQ(run.code, 0) << run.output;
   EXPECT_EQ(run.output,
             "tables context_reason dns_entries hb_connections process\n"
