@@ -49,7 +49,11 @@ if(HB_SANITIZE OR HB_FUZZ)
   endif()
 
   set(hb_leaks ${PROJECT_SOURCE_DIR}/cmake/sanitizer_leaks.supp)
-  set(HB_ASAN_OPTIONS "detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1")
+  # The run-time's tracking of dynamic thread-local blocks makes the leak
+  # check's own tracer fault at the end of a process that has unloaded
+  # modules with thread-local data (a host that loaded and freed the log
+  # view's or the bar's modules): the blocks go unwatched.
+  set(HB_ASAN_OPTIONS "detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0")
   set(HB_LSAN_OPTIONS "suppressions=${hb_leaks}:print_suppressions=0")
   set(HB_UBSAN_OPTIONS "print_stacktrace=1:halt_on_error=1")
   list(APPEND HB_TEST_ENVIRONMENT

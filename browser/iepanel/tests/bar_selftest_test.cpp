@@ -51,8 +51,10 @@ TEST_F(BarSelfTest, AllFourteenCasesPass) {
   for (unit_test_position at = test->get_first(); at; at = test->get_next(at)) {
     const unit_test_name* name = nullptr;
     ASSERT_TRUE(test->get_name(at, &name));
-    const uint32_t length = name->length;  // packed: read by value
-    titles.emplace_back(name->text, length);
+    // Packed: each field is read by value.
+    const char* text = name->text;
+    const uint32_t length = name->length;
+    titles.emplace_back(text, length);
     const unit_test_result* result = nullptr;
     ASSERT_EQ(test->get_result(at, &result), 1);
     EXPECT_EQ(result->passed, 1) << titles.back();
