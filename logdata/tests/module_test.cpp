@@ -152,9 +152,13 @@ TEST_F(EngineModule, AnUnloadFreesWhatTheLoadAndItsUseMade) {
   load_use_and_unload();
   // What the platform keeps for a module once seen is made by now.
   load_use_and_unload();
+  // The count is the whole process's: other threads may still hold a block
+  // or two of their last messages when it is read. What an unload leaves
+  // behind grows with the loads; that does not.
+  constexpr long kLoads = 6;
   const long before = live_allocations();
-  for (int i = 0; i < 3; ++i) load_use_and_unload();
-  EXPECT_EQ(live_allocations(), before);
+  for (long i = 0; i < kLoads; ++i) load_use_and_unload();
+  EXPECT_LT(live_allocations() - before, kLoads);
 }
 
 TEST_F(EngineModule, PluginFaceHandsOutTheEngine) {
