@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -108,11 +109,13 @@ uint32_t u32_at(const uint8_t* at) {
 void put_u32(uint8_t* at, uint32_t v) { std::memcpy(at, &v, sizeof v); }
 
 // A listener window on a thread of its own, which may hang (leave its
-// queue alone) until released. It counts the change notices it handles and
-// whether the engine's listener lock was free while each was sent.
+// queue alone) until released. It keeps the keys of the change notices it
+// handles and whether the engine's listener lock was free while each was
+// sent.
 class listener_thread {
  public:
   explicit listener_thread(bool hung) {
+    change_.open(channel_names::change, change_layout::size, false);
     release_ = CreateEventA(nullptr, TRUE, hung ? FALSE : TRUE, nullptr);
     HANDLE made = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     thread_ = std::thread([this, made] {
@@ -141,6 +144,10 @@ class listener_thread {
   void release() { SetEvent(release_); }
   HWND window() const { return window_; }
   int notices() const { return notices_; }
+  std::vector<uint32_t> keys() const {
+    std::lock_guard<std::mutex> hold(keys_lock_);
+    return keys_;
+  }
   bool lock_was_free() const { return lock_free_; }
 
  private:
@@ -148,9 +155,14 @@ class listener_thread {
   static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     auto* self = reinterpret_cast<listener_thread*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     if (self && msg == msg_record_changed) {
-      ++self->notices_;
       if (TryEnterCriticalSection(listener_lock())) LeaveCriticalSection(listener_lock());
       else self->lock_free_ = false;
+      if (self->change_.lock(100)) {
+        std::lock_guard<std::mutex> hold(self->keys_lock_);
+        self->keys_.push_back(u32_at(self->change_.data() + change_layout::key));
+        self->change_.unlock();
+      }
+      ++self->notices_;
       return 0;
     }
     return DefWindowProcA(hwnd, msg, wp, lp);
@@ -160,6 +172,9 @@ class listener_thread {
   HWND window_ = nullptr;
   std::atomic<int> notices_{0};
   std::atomic<bool> lock_free_{true};
+  channel_section change_;
+  mutable std::mutex keys_lock_;
+  std::vector<uint32_t> keys_;
 };
 
 // The test process as a viewer of its own engine: it writes the sections
@@ -274,25 +289,52 @@ TEST_F(LocalChannel, TheListenerLockIsFreeWhileTheNoticeIsSent) {
   EXPECT_TRUE(listener.lock_was_free());
 }
 
-TEST_F(LocalChannel, AHungListenerRestsFiveSecondsAndIsToldAgainOnceItAnswers) {
+TEST_F(LocalChannel, AListenerThatDoesNotAnswerRestsAndIsToldWhatItMissedOnceItAnswers) {
   HbClockSetVirtual(TRUE);
   listener_thread listener(true);
   enter(listener.window(), "conn", listener_flag::log_grid, true);
   access()->notify_table_change("conn", 1, change_kind::added);  // times out: the listener rests
-  access()->notify_table_change("conn", 2, change_kind::added);  // passed over
-  EXPECT_FALSE(access()->watches_table("conn"));  // writers need not read keys for it meanwhile
+  access()->notify_table_change("conn", 2, change_kind::added);  // kept for it
+  EXPECT_TRUE(access()->watches_table("conn"));                  // writers read keys for it meanwhile
   HbClockAdvance(4999);
   access()->notify_table_change("conn", 3, change_kind::added);  // still resting
   HbClockAdvance(1);
-  access()->notify_table_change("conn", 4, change_kind::added);  // tried again, times out again
+  access()->notify_table_change("conn", 4, change_kind::added);  // 1 is tried again and times out again
   listener.release();
-  access()->notify_table_change("conn", 5, change_kind::added);  // resting: a viewer that hung misses notices
+  access()->notify_table_change("conn", 5, change_kind::added);  // resting
+  // No record follows: the rest's end alone brings what it missed, in order.
   HbClockAdvance(5000);
-  access()->notify_table_change("conn", 6, change_kind::added);  // answered
-  access()->notify_table_change("conn", 7, change_kind::added);  // answered: no rest
-  // The two that timed out were handled late, after the listener woke.
-  EXPECT_EQ(listener.notices(), 4);
-  EXPECT_TRUE(access()->watches_table("conn"));
+  EXPECT_TRUE(pump_until([&] { return listener.notices() >= 7; }));
+  access()->notify_table_change("conn", 6, change_kind::added);  // answered at once
+  access()->notify_table_change("conn", 7, change_kind::added);
+  // The two sends that timed out were handled late and read what the
+  // section held then.
+  EXPECT_EQ(listener.keys(), (std::vector<uint32_t>{1, 1, 1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST(MissedNotices, OneNoticePerRecordWithTheKindTheViewerNeedsAndTheOldestGoBeyondTheBound) {
+  struct step {
+    int first, then, kept;
+  };
+  for (const step& c : {step{change_kind::added, change_kind::changed, change_kind::added},
+                        step{change_kind::changed, change_kind::added, change_kind::added},
+                        step{change_kind::changed, change_kind::deleted, change_kind::deleted},
+                        step{change_kind::added, change_kind::deleted, change_kind::deleted}}) {
+    missed_notices missed;
+    missed.add(9, c.first);
+    missed.add(9, c.then);
+    EXPECT_EQ(missed.size(), 1u);
+    EXPECT_EQ(missed.first().kind, c.kept) << c.first << " then " << c.then;
+  }
+  missed_notices missed;
+  missed.add(5, change_kind::changed);
+  const missed_notices::notice sent = missed.first();
+  missed.add(5, change_kind::deleted);  // changed again while the notice was on its way
+  missed.told(sent);
+  EXPECT_EQ(missed.first().kind, change_kind::deleted);
+  for (uint32_t key = 1; key <= max_missed_notices + 1; ++key) missed.add(key, change_kind::added);
+  EXPECT_EQ(missed.size(), max_missed_notices);
+  EXPECT_EQ(missed.first().key, 2u);
 }
 
 TEST_F(LocalChannel, RequestsFromNoWindowAreDroppedAndARecordTooLargeIsReportedAsSuch) {

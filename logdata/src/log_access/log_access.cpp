@@ -159,6 +159,10 @@ void log_access::process() {
     if (wait == 0) wait = 1;
     const bool signalled = WaitForSingleObject(request_event, wait) == WAIT_OBJECT_0;
     if (!running) break;
+    if (notices_missed) {
+      std::lock_guard<std::mutex> turn(notice_turn);
+      tell_missed();
+    }
     server_task task;
     {
       __enter_cc__ hold(request_queue_lock());
@@ -276,12 +280,9 @@ bool log_access::answer_busy(const server_task& task) {
 
 bool log_access::watches_table(const char* table) {
   if (!table) return false;
-  const DWORD now = GetTickCount();
   __enter_cc__ hold(listener_lock());
   for (const auto& [window, entry] : listeners) {
-    // A resting listener is told nothing, so the writer need not read the
-    // record's key for it.
-    if (entry.resting && static_cast<int32_t>(now - entry.rest_until) < 0) continue;
+    // A resting listener counts too: what it misses is told later.
     if ((entry.flags & listener_flag::record_changes) && strcasecmp(entry.table.c_str(), table) == 0) return true;
   }
   return false;
@@ -290,48 +291,118 @@ bool log_access::watches_table(const char* table) {
 void log_access::notify_table_change(const char* table, uint32_t key, int kind) {
   PROFILE_SCOPE("ipc::notify_table_change");
   if (!table) return;
-  std::vector<HWND> targets;
-  const DWORD now = GetTickCount();
+  bool rested = false;
   {
-    __enter_cc__ hold(listener_lock());
-    for (auto it = listeners.begin(); it != listeners.end();) {
-      if (!IsWindow(it->first)) {
-        it = listeners.erase(it);
-        continue;
-      }
-      listener& entry = it->second;
-      if (entry.resting && static_cast<int32_t>(now - entry.rest_until) < 0) {
-        ++it;
-        continue;
-      }
-      entry.resting = false;
-      if (!entry.table.empty() && strcasecmp(entry.table.c_str(), table) == 0) targets.push_back(it->first);
-      ++it;
-    }
-  }
-  // Sent without the listener lock. A listener that does not answer within
-  // the send's time-out rests for a while: the writer would otherwise wait
-  // the time-out for every record, for as long as the viewer hangs.
-  const size_t length = std::min<size_t>(std::strlen(table), channel_capacity::name - 1);
-  for (HWND window : targets) {
-    if (!change_section.lock(100)) continue;
-    uint8_t* at = change_section.data();
-    write_u32(at + change_layout::key, key);
-    write_u32(at + change_layout::kind, static_cast<uint32_t>(kind));
-    write_u32(at + change_layout::name_length, static_cast<uint32_t>(length));
-    std::memcpy(at + change_layout::name, table, length);
-    at[change_layout::name + length] = 0;
-    change_section.unlock();
-    bool answered;
+    std::lock_guard<std::mutex> turn(notice_turn);
+    std::vector<HWND> targets;
+    bool catching_up = false;
+    const DWORD now = GetTickCount();
     {
-      PROFILE_SCOPE("ipc::notify_table_change::SendMessageTimeout");
-      answered = send_bounded(window, msg_record_changed);
+      __enter_cc__ hold(listener_lock());
+      for (auto it = listeners.begin(); it != listeners.end();) {
+        const HWND window = it->first;
+        listener& entry = it->second;
+        if (!IsWindow(window)) {
+          it = listeners.erase(it);
+          continue;
+        }
+        ++it;
+        if (entry.table.empty() || strcasecmp(entry.table.c_str(), table) != 0) continue;
+        if (entry.resting && static_cast<int32_t>(now - entry.rest_until) >= 0) entry.resting = false;
+        // Behind a listener's missed notices, this one waits its turn too.
+        if (entry.resting || !entry.missed.empty()) {
+          entry.missed.add(key, kind);
+          catching_up = catching_up || !entry.resting;
+        } else {
+          targets.push_back(window);
+        }
+      }
     }
-    if (answered) continue;
-    __enter_cc__ hold(listener_lock());
-    auto found = listeners.find(window);
-    if (found == listeners.end()) continue;
-    found->second.resting = true;
-    found->second.rest_until = GetTickCount() + listener_rest_ms;
+    // Sent without the listener lock. A listener that does not answer
+    // within the send's time-out rests for a while: the writer would
+    // otherwise wait the time-out for every record, for as long as the
+    // viewer hangs.
+    for (HWND window : targets) {
+      if (send_change(window, table, key, kind) != notice_sent::unanswered) continue;
+      // A late answer may read the section after it was written again.
+      rested = start_resting(window, missed_notices::notice{key, kind}) || rested;
+    }
+    if (catching_up) rested = tell_missed() || rested;
+  }
+  if (rested) ensure_server();
+}
+
+log_access::notice_sent log_access::send_change(HWND window, const char* table, uint32_t key, int kind) {
+  if (!change_section.lock(100)) return notice_sent::not_written;
+  const size_t length = std::min<size_t>(std::strlen(table), channel_capacity::name - 1);
+  uint8_t* at = change_section.data();
+  write_u32(at + change_layout::key, key);
+  write_u32(at + change_layout::kind, static_cast<uint32_t>(kind));
+  write_u32(at + change_layout::name_length, static_cast<uint32_t>(length));
+  std::memcpy(at + change_layout::name, table, length);
+  at[change_layout::name + length] = 0;
+  change_section.unlock();
+  PROFILE_SCOPE("ipc::notify_table_change::SendMessageTimeout");
+  return send_bounded(window, msg_record_changed) ? notice_sent::answered : notice_sent::unanswered;
+}
+
+bool log_access::start_resting(HWND window, const missed_notices::notice& unanswered) {
+  __enter_cc__ hold(listener_lock());
+  auto found = listeners.find(window);
+  if (found == listeners.end()) return false;
+  found->second.missed.add(unanswered.key, unanswered.kind);
+  found->second.resting = true;
+  found->second.rest_until = GetTickCount() + listener_rest_ms;
+  notices_missed = true;
+  return true;
+}
+
+void log_access::ensure_server() {
+  __enter_cc__ hold(request_queue_lock());
+  if (!running) start_server();
+}
+
+bool log_access::tell_missed() {
+  bool rested = false;
+  for (;;) {
+    HWND window = nullptr;
+    std::string table;
+    missed_notices::notice next;
+    {
+      __enter_cc__ hold(listener_lock());
+      const DWORD now = GetTickCount();
+      bool any = false;
+      for (auto it = listeners.begin(); it != listeners.end() && !window;) {
+        listener& entry = it->second;
+        if (!IsWindow(it->first)) {
+          it = listeners.erase(it);
+          continue;
+        }
+        if (!entry.missed.empty()) {
+          any = true;
+          if (entry.resting && static_cast<int32_t>(now - entry.rest_until) >= 0) entry.resting = false;
+          if (!entry.resting) {
+            window = it->first;
+            table = entry.table;
+            next = entry.missed.first();
+          }
+        }
+        ++it;
+      }
+      notices_missed = any;
+      if (!window) return rested;
+    }
+    switch (send_change(window, table.c_str(), next.key, next.kind)) {
+      case notice_sent::answered: {
+        __enter_cc__ hold(listener_lock());
+        if (auto found = listeners.find(window); found != listeners.end()) found->second.missed.told(next);
+        break;
+      }
+      case notice_sent::unanswered:
+        rested = start_resting(window, next) || rested;
+        break;
+      case notice_sent::not_written:
+        return rested;  // a reader holds the section: the server tries again soon
+    }
   }
 }

@@ -21,6 +21,7 @@
 #include "connection/database_parts.h"
 #include "interfaces/log_access_protocol.h"
 #include "log_access/channel_section.h"
+#include "log_access/missed_notices.h"
 #include "log_access/request_sections.h"
 
 class database;
@@ -55,9 +56,11 @@ class log_access : public log_access_link {
   struct listener {
     std::string table;
     uint32_t flags = 0;
-    // Passed over until rest_until (a tick count) after a send timed out.
+    // Passed over until rest_until (a tick count) after a send timed out;
+    // what it misses meanwhile is told once it answers again.
     bool resting = false;
     DWORD rest_until = 0;
+    missed_notices missed;
   };
   struct server_task {
     HWND window = nullptr;
@@ -70,6 +73,18 @@ class log_access : public log_access_link {
   // Writes a reply without fields and tells the window; false when the
   // reply section's turn did not come in time.
   bool answer_busy(const server_task& task);
+  enum class notice_sent { answered, unanswered, not_written };
+  // Writes the change section and sends the notice. Called with the notice
+  // turn held.
+  notice_sent send_change(HWND window, const char* table, uint32_t key, int kind);
+  // Passes a listener over for a while and keeps the notice it did not
+  // answer; false when it is no longer registered.
+  bool start_resting(HWND window, const missed_notices::notice& unanswered);
+  // Tells listeners whose rest is over what they missed, in key order;
+  // true when one rested again. Called with the notice turn held.
+  bool tell_missed();
+  // The server's loop watches for the end of a rest.
+  void ensure_server();
 
   database* owner;
   uint32_t listener_number = 0xFFFFFFFF;
@@ -90,4 +105,11 @@ class log_access : public log_access_link {
   // Held from writing a reply until its window was told, so that the server
   // and a busy answer never write over a reply a client is still to read.
   std::timed_mutex reply_turn;
+  // Held from writing a change notice until its window answered, so that
+  // a writer and the server's catching up never write over a notice not
+  // yet read.
+  std::mutex notice_turn;
+  // Some listener has missed notices: the server looks for the end of its
+  // rest.
+  std::atomic<bool> notices_missed{false};
 };
