@@ -159,9 +159,10 @@ void log_access::process() {
     if (wait == 0) wait = 1;
     const bool signalled = WaitForSingleObject(request_event, wait) == WAIT_OBJECT_0;
     if (!running) break;
+    // A writer holding the turn is not waited for: the next round looks again.
     if (notices_missed) {
-      std::lock_guard<std::mutex> turn(notice_turn);
-      tell_missed();
+      std::unique_lock<std::mutex> turn(notice_turn, std::try_to_lock);
+      if (turn.owns_lock()) tell_missed();
     }
     server_task task;
     {
