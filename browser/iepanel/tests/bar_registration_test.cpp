@@ -84,6 +84,9 @@ std::string registered_state() {
 class BarRegistration : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(hb::host::install_browser()); }
+  // The cases share the process's root when run in one program: each takes
+  // its registration away again.
+  void TearDown() override { registration(true); }
 };
 
 TEST_F(BarRegistration, RegisteringTwiceGivesTheSameEntriesTheBrowserFinds) {

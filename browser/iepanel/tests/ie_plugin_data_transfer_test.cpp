@@ -51,12 +51,22 @@ HWND make_window(const char* class_name, const char* title, WNDPROC proc) {
                          nullptr);
 }
 
-void use_test_names() {
-  transfer_names& names = client_transfer_names();
-  std::strcpy(names.window_class, test_transfer_window_class);
-  std::strcpy(names.window_title, test_transfer_window_title);
-  std::strcpy(names.section, test_transfer_section_name);
-}
+// The client looks for the test server's names while a case runs; the
+// process's names are given back after it, for the cases that follow.
+class TransferClient : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = client_transfer_names();
+    transfer_names& names = client_transfer_names();
+    std::strcpy(names.window_class, test_transfer_window_class);
+    std::strcpy(names.window_title, test_transfer_window_title);
+    std::strcpy(names.section, test_transfer_section_name);
+  }
+  void TearDown() override { client_transfer_names() = saved_; }
+
+ private:
+  transfer_names saved_;
+};
 
 // Runs this thread's messages until the server has count messages.
 void pump_until(size_t count) {
@@ -76,8 +86,7 @@ uint32_t u32_of(const std::string& bytes) {
 
 }  // namespace
 
-TEST(TransferClient, WithoutServerNothingIsSentAndTheIdleTickAsksTheDialogToSearch) {
-  use_test_names();
+TEST_F(TransferClient, WithoutServerNothingIsSentAndTheIdleTickAsksTheDialogToSearch) {
   received.clear();
   idle_thread idle(50, "client_no_server");
   HWND bar = make_window("client_bar", "", bar_proc);
@@ -105,8 +114,7 @@ TEST(TransferClient, WithoutServerNothingIsSentAndTheIdleTickAsksTheDialogToSear
   DestroyWindow(bar);
 }
 
-TEST(TransferClient, DialogRequestsLeaveTheCallerAndArriveInOrder) {
-  use_test_names();
+TEST_F(TransferClient, DialogRequestsLeaveTheCallerAndArriveInOrder) {
   received.clear();
   transfer_server_ops ops;
   server_ops = &ops;
@@ -131,8 +139,7 @@ TEST(TransferClient, DialogRequestsLeaveTheCallerAndArriveInOrder) {
   DestroyWindow(server);
 }
 
-TEST(TransferClient, HostsUpTo259CharactersGoAndLongerOnesAreRefused) {
-  use_test_names();
+TEST_F(TransferClient, HostsUpTo259CharactersGoAndLongerOnesAreRefused) {
   received.clear();
   transfer_server_ops ops;
   server_ops = &ops;
