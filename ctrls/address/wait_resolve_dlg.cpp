@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "address/address_dlg.h"
+#include "base/made_at_first_use.h"
 #include "module/ctrls_module.h"
 #include "res/resource_ids.h"
 
@@ -42,24 +43,15 @@ UINT text_of_error(int error) {
   return IDS_WSA_UNKNOWN;
 }
 
-// The look-up threads not yet known to have ended. The list is made at the
-// first look-up and goes once they are joined as the module is detached:
-// not a static object, which the end of the process may destroy while a
-// look-up runs.
+// The look-up threads not yet known to have ended; the list goes once
+// they are joined as the module is detached.
 struct lookup_threads {
   std::mutex mutex;
   std::vector<HANDLE> running;
 };
-std::atomic<lookup_threads*> made_list{nullptr};
+made_at_first_use<lookup_threads> lookup_list;
 
-lookup_threads& threads() {
-  lookup_threads* list = made_list.load(std::memory_order_acquire);
-  if (list) return *list;
-  auto* fresh = new lookup_threads;
-  if (made_list.compare_exchange_strong(list, fresh, std::memory_order_acq_rel)) return *fresh;
-  delete fresh;  // another thread made it first
-  return *list;
-}
+lookup_threads& threads() { return lookup_list.get(); }
 
 // Runs on the thread: everything found is in the shared state before the
 // dialog hears of it, so the dialog never reads the look-up's own record.
@@ -119,7 +111,7 @@ void start_lookup(std::shared_ptr<lookup_state> state) {
 }  // namespace
 
 void join_lookup_threads() {
-  std::unique_ptr<lookup_threads> list(made_list.exchange(nullptr, std::memory_order_acq_rel));
+  std::unique_ptr<lookup_threads> list = lookup_list.take();
   if (!list) return;
   std::vector<HANDLE> running;
   {

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/made_at_first_use.h"
 #include "base/string.h"
 
 namespace odbc_libs {
@@ -32,22 +33,14 @@ struct entry_cache {
     installer.clear();
   }
 };
-// Made at the first lookup and deleted when the module is unloaded. Not a
-// static object: the module's detach at the end of the process empties it
-// after the statics' destructors may already have run, so there it stays.
-std::atomic<entry_cache*> made_cache{nullptr};
+// Deleted when the module is unloaded; at the end of the process the
+// module's detach still empties it.
+made_at_first_use<entry_cache> made_cache;
 
-entry_cache& cache() {
-  entry_cache* c = made_cache.load(std::memory_order_acquire);
-  if (c) return *c;
-  auto* fresh = new entry_cache;
-  if (made_cache.compare_exchange_strong(c, fresh, std::memory_order_acq_rel)) return *fresh;
-  delete fresh;  // another thread made it first
-  return *c;
-}
+entry_cache& cache() { return made_cache.get(); }
 
 void clear_cache() {
-  if (entry_cache* c = made_cache.load(std::memory_order_acquire)) c->clear();
+  if (entry_cache* c = made_cache.made()) c->clear();
 }
 
 FARPROC cached_entry(std::unordered_map<std::string, FARPROC>& map, HMODULE module, const char* name) {
@@ -84,7 +77,7 @@ void free() {
 
 void unload() {
   free();
-  delete made_cache.exchange(nullptr, std::memory_order_acq_rel);
+  made_cache.take();
 }
 
 bool load() {

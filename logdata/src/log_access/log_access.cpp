@@ -309,11 +309,11 @@ void log_access::notify_table_change(const char* table, uint32_t key, int kind) 
         }
         ++it;
         if (entry.table.empty() || strcasecmp(entry.table.c_str(), table) != 0) continue;
-        if (entry.resting && static_cast<int32_t>(now - entry.rest_until) >= 0) entry.resting = false;
         // Behind a listener's missed notices, this one waits its turn too.
-        if (entry.resting || !entry.missed.empty()) {
+        const bool resting = entry.rests_at(now);
+        if (resting || !entry.missed.empty()) {
           entry.missed.add(key, kind);
-          catching_up = catching_up || !entry.resting;
+          catching_up = catching_up || !resting;
         } else {
           targets.push_back(window);
         }
@@ -381,8 +381,7 @@ bool log_access::tell_missed() {
         }
         if (!entry.missed.empty()) {
           any = true;
-          if (entry.resting && static_cast<int32_t>(now - entry.rest_until) >= 0) entry.resting = false;
-          if (!entry.resting) {
+          if (!entry.rests_at(now)) {
             window = it->first;
             table = entry.table;
             next = entry.missed.first();

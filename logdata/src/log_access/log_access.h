@@ -61,6 +61,11 @@ class log_access : public log_access_link {
     bool resting = false;
     DWORD rest_until = 0;
     missed_notices missed;
+    // Ends the rest once its time is over; true while it lasts.
+    bool rests_at(DWORD now) {
+      if (resting && static_cast<int32_t>(now - rest_until) >= 0) resting = false;
+      return resting;
+    }
   };
   struct server_task {
     HWND window = nullptr;
