@@ -106,7 +106,7 @@ void ie_plugin_data_transfer::queue_request(UINT message, const char* host) {
   CloseHandle(thread);
 }
 
-DWORD WINAPI ie_plugin_data_transfer::show_thread(LPVOID param) {
+void ie_plugin_data_transfer::send_pending(LPVOID param) {
   std::unique_ptr<show_context> context(static_cast<show_context*>(param));
   for (;;) {
     show_queue::request request;
@@ -114,7 +114,7 @@ DWORD WINAPI ie_plugin_data_transfer::show_thread(LPVOID param) {
       std::lock_guard<std::mutex> hold(context->queue->lock);
       if (context->queue->pending.empty()) {
         context->queue->thread_running = false;
-        break;
+        return;
       }
       request = std::move(context->queue->pending.front());
       context->queue->pending.pop_front();
@@ -126,8 +126,17 @@ DWORD WINAPI ie_plugin_data_transfer::show_thread(LPVOID param) {
     HWND site = context->connection->site_window();
     if (site && IsWindow(site)) SetFocus(site);
   }
-  context.reset();
+}
+
+DWORD WINAPI ie_plugin_data_transfer::show_thread(LPVOID param) {
+  // Once the count is down the module may answer that it can be unloaded:
+  // the thread holds it until it has left its code.
+  HMODULE self = nullptr;
+  const bool held = GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                       reinterpret_cast<LPCSTR>(&show_thread), &self) != FALSE;
+  send_pending(param);
   show_threads_.fetch_sub(1);
+  if (held) FreeLibraryAndExitThread(self, 0);
   return 0;
 }
 

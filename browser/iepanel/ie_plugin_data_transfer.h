@@ -64,6 +64,7 @@ class ie_plugin_data_transfer : public plugin_data_transfer, public idle_handler
  private:
   void queue_request(UINT message, const char* host);
   static DWORD WINAPI show_thread(LPVOID context);
+  static void send_pending(LPVOID context);
 
   std::shared_ptr<transfer_connection> connection_;
   std::shared_ptr<show_queue> queue_;

@@ -11,6 +11,9 @@
 
 #include <array>
 #include <atomic>
+#include <utility>
+
+#include <hb_testing.h>
 
 namespace hb {
 namespace {
@@ -18,16 +21,68 @@ namespace {
 thread_local DWORD t_last_error = 0;
 thread_local std::shared_ptr<thread_object> t_self;  // set for CreateThread threads
 
+// The module FreeLibraryAndExitThread lets go of, once the thread's unwind
+// has passed every frame of its code.
+struct module_release {
+  HMODULE module = nullptr;
+  void run() {
+    if (HMODULE m = std::exchange(module, nullptr)) FreeLibrary(m);
+  }
+  ~module_release() { run(); }  // threads the layer did not start
+};
+thread_local module_release t_release;
+
+// The tests' hold on the ends of one module's threads.
+struct end_hold {
+  std::mutex lock;
+  std::condition_variable changed;
+  uintptr_t module = 0;
+  HANDLE held_event = nullptr;
+  int held = 0;  // threads waiting, or ending after their release
+  uint64_t generation = 0;
+};
+end_hold& the_end_hold() {
+  static auto* h = new end_hold;
+  return *h;
+}
+
+// Whether the thread was held.
+bool wait_while_end_held(LPTHREAD_START_ROUTINE start) {
+  end_hold& h = the_end_hold();
+  std::unique_lock<std::mutex> g(h.lock);
+  if (!h.module) return false;
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          reinterpret_cast<LPCSTR>(start), &module) ||
+      reinterpret_cast<uintptr_t>(module) != h.module)
+    return false;
+  ++h.held;
+  if (h.held_event) SetEvent(h.held_event);
+  const uint64_t generation = h.generation;
+  h.changed.wait(g, [&] { return h.generation != generation; });
+  return true;
+}
+
+void end_of_held_thread() {
+  end_hold& h = the_end_hold();
+  std::lock_guard<std::mutex> g(h.lock);
+  if (--h.held == 0) h.changed.notify_all();
+}
+
 // Marks the thread ended when its start routine returns or ExitThread
 // unwinds it.
 struct thread_end_guard {
   std::shared_ptr<thread_object> self;
   ~thread_end_guard() {
+    const bool held = wait_while_end_held(self->start);
+    // Before the thread counts as ended: a waiter finds the module gone.
+    t_release.run();
     {
       std::lock_guard<std::mutex> g(self->lock);
       if (self->exit_code == STILL_ACTIVE) self->exit_code = 0;
     }
     signal_ended(*self);
+    if (held) end_of_held_thread();
   }
 };
 
@@ -111,6 +166,29 @@ void WINAPI ExitThread(DWORD dwExitCode) {
     self->exit_code = dwExitCode;
   }
   pthread_exit(nullptr);
+}
+
+void WINAPI FreeLibraryAndExitThread(HMODULE hLibModule, DWORD dwExitCode) {
+  // Freed at the thread's end: the unwind still runs the module's cleanups.
+  t_release.module = hLibModule;
+  ExitThread(dwExitCode);
+}
+
+void HbHoldThreadEnds(HMODULE module, HANDLE held) {
+  end_hold& h = the_end_hold();
+  std::lock_guard<std::mutex> g(h.lock);
+  h.module = reinterpret_cast<uintptr_t>(module);
+  h.held_event = held;
+}
+
+void HbReleaseThreadEnds(void) {
+  end_hold& h = the_end_hold();
+  std::unique_lock<std::mutex> g(h.lock);
+  h.module = 0;
+  h.held_event = nullptr;
+  ++h.generation;
+  h.changed.notify_all();
+  h.changed.wait(g, [&] { return h.held == 0; });
 }
 
 static std::shared_ptr<thread_object> thread_of(HANDLE h) {

@@ -45,6 +45,13 @@ WINBASEAPI void HbSetSystemTime(const SYSTEMTIME* utc);
 // given) as it starts to wait, so a test knows it is held.
 WINBASEAPI void HbHoldNameLookups(HANDLE held);
 WINBASEAPI void HbReleaseNameLookups(void);
+// Holds the end of every thread started by CreateThread whose start routine
+// lies in the module: as it ends, before it lets go of the module that
+// FreeLibraryAndExitThread named and before it counts as ended, it sets the
+// event held (when given) and waits. HbReleaseThreadEnds lets the held
+// threads end and returns once they have.
+WINBASEAPI void HbHoldThreadEnds(HMODULE module, HANDLE held);
+WINBASEAPI void HbReleaseThreadEnds(void);
 // How many calls of Windows Sockets sleep now (a receive, a send, a connect
 // or a select waiting on its sockets), so that a test knows one waits
 // before it advances the virtual clock that measures its time-out.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <exdisp.h>
+#include <hb_testing.h>
 #include <exdispid.h>
 #include <shlobj.h>
 #include <windows.h>
@@ -115,6 +116,46 @@ TEST_F(BarSession, AHungServerDoesNotHangTheBrowser) {
   session.navigate("http://after.example/");
   ASSERT_TRUE(server.wait_for("host after.example"));
   EXPECT_EQ(session.close(), S_OK);
+  EXPECT_TRUE(server.close());
+  CloseHandle(release);
+}
+
+// A bar closed while its show thread waits on the host: once the thread's
+// request is through, the module says it can go, yet stays mapped until the
+// thread has ended; the thread's end then unloads it.
+TEST_F(BarSession, AShowThreadKeepsTheModuleUntilItHasEnded) {
+  HANDLE release = CreateEventA(nullptr, FALSE, FALSE, "transfer_double_release");
+  hbtest::transfer_double server;
+  ASSERT_TRUE(server.start());
+  band_session session;
+  ASSERT_EQ(session.open(browser_bar_clsid), S_OK);
+  ASSERT_TRUE(server.wait_for(sender_of(session.band_window())));
+  ASSERT_TRUE(server.post(WM_APP + 3, 0, 0));
+  ASSERT_TRUE(server.wait_for("hanging"));
+  SendMessageA(session.band_window(), WM_COMMAND, 1002, 0);  // the content-keyword settings
+  const HMODULE module = GetModuleHandleA("iepanel.dll");
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(session.close(), S_OK);
+  ASSERT_EQ(GetModuleHandleA("iepanel.dll"), module) << "the show thread still waits";
+
+  HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HbHoldThreadEnds(module, held);
+  SetEvent(release);
+  ASSERT_TRUE(server.wait_for("request 1030"));
+  ASSERT_EQ(WaitForSingleObject(held, 20000), WAIT_OBJECT_0);
+  auto can_unload = reinterpret_cast<HRESULT (*)()>(
+      reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow")));
+  ASSERT_NE(can_unload, nullptr);
+  EXPECT_EQ(can_unload(), S_OK);
+  bool stayed = true;
+  for (int i = 0; i < 20 && stayed; ++i) {
+    CoFreeUnusedLibraries();
+    stayed = GetModuleHandleA("iepanel.dll") == module;
+  }
+  HbReleaseThreadEnds();
+  EXPECT_TRUE(stayed) << "unloaded under its show thread";
+  EXPECT_EQ(GetModuleHandleA("iepanel.dll"), nullptr) << "the thread's end lets it go";
+  CloseHandle(held);
   EXPECT_TRUE(server.close());
   CloseHandle(release);
 }

@@ -138,6 +138,34 @@ TEST(Modules, ProgramAndBadInput) {
   EXPECT_EQ(GetProcAddress(self, nullptr), nullptr);
 }
 
+// A thread that holds the last reference ends through the module's
+// frames first; the module is detached and unmapped after that, before the
+// thread counts as ended.
+TEST(Modules, FreeLibraryAndExitThreadUnmapsAfterTheThreadLeftTheModule) {
+  HbTestReset(HB_RESET_DEBUG_OUTPUT);
+  HMODULE a = LoadLibraryA((module_dir() + "/loader_a.dll").c_str());
+  ASSERT_NE(a, nullptr);
+  auto routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(
+      reinterpret_cast<void*>(GetProcAddress(a, "thread_freeing_module")));
+  ASSERT_NE(routine, nullptr);
+  HANDLE events[2] = {CreateEventA(nullptr, TRUE, FALSE, nullptr), CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+  HANDLE thread = CreateThread(nullptr, 0, routine, events, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  // The thread holds the module; this reference goes now.
+  ASSERT_EQ(WaitForSingleObject(events[0], 10000), WAIT_OBJECT_0);
+  ASSERT_TRUE(FreeLibrary(a));
+  EXPECT_EQ(GetModuleHandleA("loader_a.dll"), a);
+  SetEvent(events[1]);
+  ASSERT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  ASSERT_TRUE(GetExitCodeThread(thread, &code));
+  EXPECT_EQ(code, 7u);
+  EXPECT_STREQ(HbDebugOutput(), "A:1;A:unwound;A:0;");
+  EXPECT_EQ(GetModuleHandleA("loader_a.dll"), nullptr);
+  CloseHandle(thread);
+  for (HANDLE e : events) CloseHandle(e);
+}
+
 // A normal end of the process detaches each module still loaded, the last
 // attached first, once, with the reserved argument set; a crash or a
 // signal's default end detaches none.

@@ -20,3 +20,28 @@ HB_EXPORT HMODULE load_from_module(const char* name) {
   HMODULE volatile m = LoadLibraryA(name);
   return m;
 }
+
+namespace {
+
+// Writes its line when the thread's unwind passes its frame.
+struct unwind_note {
+  ~unwind_note() { OutputDebugStringA(MODULE_TAG ":unwound;"); }
+};
+
+}  // namespace
+
+// A thread routine that holds the module for itself, sets the first of the
+// two events param points to and waits for the second, and ends by letting
+// go of the module: the unwind passes this frame, whose cleanup is the
+// module's code.
+HB_EXPORT DWORD WINAPI thread_freeing_module(LPVOID param) {
+  HANDLE* events = static_cast<HANDLE*>(param);
+  HMODULE self = nullptr;
+  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                          reinterpret_cast<LPCSTR>(&thread_freeing_module), &self))
+    return 1;
+  unwind_note note;
+  SetEvent(events[0]);
+  WaitForSingleObject(events[1], INFINITE);
+  FreeLibraryAndExitThread(self, 7);
+}
