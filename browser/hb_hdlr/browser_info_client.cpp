@@ -6,6 +6,7 @@
 
 #include "transfer_channel.h"
 #include "transfer_section.h"
+#include "transfer_server.h"
 
 namespace {
 
@@ -23,12 +24,14 @@ browser_info_client::~browser_info_client() {
   section_.close();
 }
 
-void browser_info_client::on_request(LPARAM lparam) {
+bool browser_info_client::on_request(LPARAM lparam) {
   transfer_snapshot record;
   const char* service = nullptr;
-  if (!take_transfer_record(section_, lparam, &record) || !snapshot_text(record, &service)) return;
+  if (!take_transfer_record(section_, lparam, &record)) return false;
+  if (!snapshot_text(record, &service)) return true;
   requester_ = reinterpret_cast<HWND>(static_cast<uintptr_t>(record.sender));
   if (connect(service, window_info_topic)) request(window_info_item);
+  return true;
 }
 
 void bare_first_field(char* text) {
@@ -53,6 +56,8 @@ void browser_info_client::on_transaction_complete(HSZ topic, HSZ, HDDEDATA data)
   const DWORD length = static_cast<DWORD>(std::strlen(text)) + 1;
   if (length > transfer_payload_size) return;
   if (!requester_ || !IsWindow(requester_)) return;
-  if (!put_transfer_record(section_, process_tagger().next(window_info_answer), 0, text, length)) return;
-  SendMessageA(requester_, window_info_answer, 0, 0);
+  // Tagged as every record of the channel; a hung requester does not hold
+  // the host's window thread for good.
+  send_transfer_record(section_, requester_, window_info_answer, 0, text, length,
+                       transfer_server_ops::server_send_timeout);
 }

@@ -22,8 +22,9 @@ class browser_info_client : public dde_client {
   ~browser_info_client() override;
 
   // Message 1056: the record names the service; lParam the record's tag
-  // (0 for an untagged requester).
-  void on_request(LPARAM lparam);
+  // (0 for an untagged requester). False when the record is another
+  // writer's: the requester writes and sends again.
+  bool on_request(LPARAM lparam);
   void on_transaction_complete(HSZ topic, HSZ item, HDDEDATA data) override;
 
  private:

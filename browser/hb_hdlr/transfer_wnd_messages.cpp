@@ -161,7 +161,7 @@ LRESULT transfer_wnd::process_message(UINT message, WPARAM wparam, LPARAM lparam
     case tm_active_host: return on_active_host(lparam);
     case tm_disconnect: return on_disconnect(lparam);
     case tm_update_other_clients: return on_update_other_clients(lparam);
-    case window_info_request: info_client_.on_request(lparam); break;
+    case window_info_request: return info_client_.on_request(lparam) ? 1 : 0;
   }
   return win_impl::process_message(message, wparam, lparam);
 }

@@ -26,6 +26,17 @@ LRESULT send_transfer_message(HWND window, UINT message, uint32_t tag, DWORD tim
   return done ? static_cast<LRESULT>(result) : 0;
 }
 
+bool send_transfer_record(shared_section& section, HWND window, UINT message, uint32_t sender,
+                          const void* payload, DWORD length, DWORD timeout) {
+  for (int attempt = 0; attempt < transfer_send_attempts; ++attempt) {
+    const uint32_t tag = process_tagger().next(message);
+    if (!put_transfer_record(section, tag, sender, payload, length)) return false;
+    bool answered = false;
+    if (send_transfer_message(window, message, tag, timeout, &answered) || !answered) break;
+  }
+  return true;
+}
+
 bool take_transfer_record(shared_section& section, LPARAM lparam, transfer_snapshot* out) {
   auto* record = static_cast<const transfer_record*>(section.lock(transfer_lock_wait));
   if (!record) return false;

@@ -24,6 +24,14 @@ bool put_transfer_record(shared_section& section, uint32_t tag, uint32_t sender,
 LRESULT send_transfer_message(HWND window, UINT message, uint32_t tag, DWORD timeout,
                               bool* answered);
 
+// Writes the record and sends its message until the receiver takes it: a
+// live receiver that answers 0 read another writer's record, so the record
+// is written again under a new tag and sent again, at most
+// transfer_send_attempts times. False when the record could not be
+// written.
+bool send_transfer_record(shared_section& section, HWND window, UINT message, uint32_t sender,
+                          const void* payload, DWORD length, DWORD timeout);
+
 // The receiver's read of the record its message announced: under the
 // mutex, only when field 0 is the message's tag (lParam 0: untagged, taken
 // as is). False on time-out or for another writer's record.

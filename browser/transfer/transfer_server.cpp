@@ -39,13 +39,7 @@ bool transfer_server_ops::open_section(const char* name) {
 
 bool transfer_server_ops::_send_client_msg(HWND window, UINT message, const void* payload,
                                            DWORD length) {
-  for (int attempt = 0; attempt < transfer_send_attempts; ++attempt) {
-    const uint32_t tag = process_tagger().next(message);
-    if (!put_transfer_record(section_, tag, 0, payload, length)) return true;
-    bool answered = false;
-    if (send_transfer_message(window, message, tag, server_send_timeout, &answered) || !answered)
-      break;
-  }
+  send_transfer_record(section_, window, message, 0, payload, length, server_send_timeout);
   return true;
 }
 

@@ -5,9 +5,12 @@
 #include <ddeml.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <hb_testing.h>
+
+#include "hb_test.h"
 
 #include "band_session.h"
 #include "browser_info_client.h"
@@ -18,15 +21,38 @@ namespace {
 
 constexpr const char* kInfoSection = "hb_hdlr_test_nsp_shared_mem";
 
-// A browser's DDE server whose answer the test sets.
-std::string g_answer;
-DWORD g_server = 0;
+// Browsers' DDE servers whose answers the test sets.
+struct browser_double {
+  DWORD instance = 0;
+  std::string answer;
+};
+browser_double g_browsers[2];
+std::string& g_answer = g_browsers[0].answer;
+DWORD& g_server = g_browsers[0].instance;
 
-HDDEDATA CALLBACK browser_proc(UINT type, UINT, HCONV, HSZ first, HSZ second, HDDEDATA, ULONG_PTR, ULONG_PTR) {
+template <int N>
+HDDEDATA CALLBACK browser_proc(UINT type, UINT, HCONV, HSZ, HSZ second, HDDEDATA, ULONG_PTR, ULONG_PTR) {
   if (type == XTYP_CONNECT) return reinterpret_cast<HDDEDATA>(1);
   if (type != XTYP_REQUEST) return nullptr;
-  return DdeCreateDataHandle(g_server, reinterpret_cast<LPBYTE>(g_answer.data()),
-                             static_cast<DWORD>(g_answer.size() + 1), 0, second, CF_TEXT, 0);
+  browser_double& b = g_browsers[N];
+  return DdeCreateDataHandle(b.instance, reinterpret_cast<LPBYTE>(b.answer.data()),
+                             static_cast<DWORD>(b.answer.size() + 1), 0, second, CF_TEXT, 0);
+}
+
+// Starts browser N under the service name.
+template <int N>
+bool start_browser(const char* service) {
+  if (DdeInitializeA(&g_browsers[N].instance, browser_proc<N>, APPCLASS_STANDARD, 0) != DMLERR_NO_ERROR)
+    return false;
+  HSZ name = DdeCreateStringHandleA(g_browsers[N].instance, service, CP_WINANSI);
+  const bool registered = DdeNameService(g_browsers[N].instance, name, nullptr, DNS_REGISTER) != nullptr;
+  DdeFreeStringHandle(g_browsers[N].instance, name);
+  return registered;
+}
+
+void stop_browser(browser_double& b) {
+  DdeUninitialize(b.instance);
+  b.instance = 0;  // a nonzero instance would ask the next DdeInitializeA to reinitialise
 }
 
 // The requester: records each answer it is told of.
@@ -37,10 +63,9 @@ LRESULT CALLBACK requester_proc(HWND window, UINT message, WPARAM wparam, LPARAM
   if (message == window_info_answer) {
     transfer_snapshot record;
     const char* text = nullptr;
-    if (take_transfer_record(*g_requester_section, 0, &record) && snapshot_text(record, &text) &&
-        record.sender == 0)
-      g_answers.push_back(text);
-    return 0;
+    if (!take_transfer_record(*g_requester_section, lparam, &record)) return 0;
+    if (snapshot_text(record, &text) && record.sender == 0) g_answers.push_back(text);
+    return 1;
   }
   return DefWindowProcA(window, message, wparam, lparam);
 }
@@ -57,15 +82,11 @@ class BrowserInfoClient : public ::testing::Test {
     wc.lpszClassName = "info_requester";
     RegisterClassA(&wc);
     requester_ = CreateWindowExA(0, "info_requester", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_EQ(DdeInitializeA(&g_server, browser_proc, APPCLASS_STANDARD, 0), UINT(DMLERR_NO_ERROR));
-    HSZ name = DdeCreateStringHandleA(g_server, "TESTBROWSER", CP_WINANSI);
-    ASSERT_NE(DdeNameService(g_server, name, nullptr, DNS_REGISTER), nullptr);
-    DdeFreeStringHandle(g_server, name);
+    ASSERT_TRUE(start_browser<0>("TESTBROWSER"));
   }
   void TearDown() override {
     client_.reset();
-    DdeUninitialize(g_server);
-    g_server = 0;  // a nonzero instance would ask the next DdeInitializeA to reinitialise
+    stop_browser(g_browsers[0]);
     DestroyWindow(requester_);
     section_.close();
   }
@@ -130,6 +151,79 @@ TEST_F(BrowserInfoClient, TheBrowserStandInsAddress) {
   ask("BANDHOST");
   settle();
   EXPECT_EQ(g_answers, std::vector<std::string>{"http://www.example.com/page.html"});
+}
+
+// The transfer window's part of the channel on a thread of its own, with
+// two browsers, for requesters in other processes.
+class info_server_thread {
+ public:
+  static constexpr const char* section = "hb_hdlr_test_nsp_two";
+
+  info_server_thread() {
+    ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    thread_ = std::thread([this] { run(); });
+    WaitForSingleObject(ready_, INFINITE);
+  }
+  ~info_server_thread() {
+    PostThreadMessageA(thread_id_, WM_QUIT, 0, 0);
+    thread_.join();
+    CloseHandle(ready_);
+  }
+  HWND window() const { return window_; }
+
+ private:
+  static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == window_info_request) return client_->on_request(lparam) ? 1 : 0;
+    return DefWindowProcA(window, message, wparam, lparam);
+  }
+  void run() {
+    thread_id_ = GetCurrentThreadId();
+    g_browsers[0].answer = "\"http://a.example/\",\"A\"";
+    g_browsers[1].answer = "\"http://b.example/\",\"B\"";
+    const bool browsers = start_browser<0>("BROWSERA") && start_browser<1>("BROWSERB");
+    browser_info_client client(section);
+    client_ = &client;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = "info_server_thread";
+    RegisterClassA(&wc);
+    window_ = browsers ? CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 10, 10, nullptr, nullptr,
+                                         nullptr, nullptr)
+                       : nullptr;
+    SetEvent(ready_);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+    if (window_) DestroyWindow(window_);
+    client_ = nullptr;
+    for (browser_double& b : g_browsers) stop_browser(b);
+  }
+
+  static inline browser_info_client* client_ = nullptr;
+  std::thread thread_;
+  HANDLE ready_ = nullptr;
+  DWORD thread_id_ = 0;
+  HWND window_ = nullptr;
+};
+
+// The second requester writes its request while the first one's answer is
+// on its way, and sends it once the first has read: each reads its own.
+TEST(BrowserInfoRequesters, TwoProcessesAskingBackToBackEachReadTheirOwnAnswer) {
+  info_server_thread server;
+  ASSERT_NE(server.window(), nullptr);
+  HANDLE events[3];
+  const char* names[3] = {"info_answer_arrived", "info_request_written", "info_request_go"};
+  for (int i = 0; i < 3; ++i) events[i] = CreateEventA(nullptr, TRUE, FALSE, names[i]);
+  const std::string helper = hbtest::test_dir() + "/info_requester";
+  const std::string window = std::to_string(reinterpret_cast<uintptr_t>(server.window()));
+  hbtest::running_program first, second;
+  ASSERT_TRUE(second.start({helper, window, info_server_thread::section, "BROWSERB", "--early"}));
+  ASSERT_TRUE(first.start({helper, window, info_server_thread::section, "BROWSERA", "--hold"}));
+  EXPECT_EQ(first.wait(), 0);
+  SetEvent(events[2]);
+  EXPECT_EQ(second.wait(), 0);
+  EXPECT_EQ(first.output(), "answer http://a.example/\n");
+  EXPECT_EQ(second.output(), "answer http://b.example/\n");
+  for (HANDLE e : events) CloseHandle(e);
 }
 
 TEST(BareFirstField, CutsAQuotedFieldBeforeAComma) {

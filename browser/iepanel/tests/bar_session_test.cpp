@@ -7,8 +7,8 @@
 #include <vector>
 
 #include <exdisp.h>
-#include <hb_testing.h>
 #include <exdispid.h>
+#include <hb_testing.h>
 #include <shlobj.h>
 #include <windows.h>
 
