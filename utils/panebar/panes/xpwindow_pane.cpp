@@ -25,15 +25,23 @@ void xpwindow_pane::set_rect(const RECT& r, int scroll) {
   const int y = r.top + c - scroll;
   const int h = r.bottom - r.top, w = r.right - r.left;
   if (hosted) {
+    RECT was{};
+    GetWindowRect(hosted, &was);
+    // Placed without redrawing, a hosted window that changed its size would
+    // show its new part unpainted: it is painted whole at the next paint.
+    const bool resized = was.right - was.left != w || was.bottom - was.top != body;
     if (h == H) {
       UINT flags = SWP_SHOWWINDOW;
       if (keep_visible) flags |= SWP_NOCOPYBITS | SWP_NOREDRAW;
       SetWindowPos(hosted, HWND_TOP, r.left, y, w, body, flags);
+      if (keep_visible && resized) InvalidateRect(hosted, nullptr, TRUE);
     } else if (c < h && h < H) {
-      if (keep_visible)
+      if (keep_visible) {
         SetWindowPos(hosted, HWND_BOTTOM, r.left, y, w, body, SWP_SHOWWINDOW | SWP_NOREDRAW);
-      else
+        if (resized) InvalidateRect(hosted, nullptr, TRUE);
+      } else {
         ShowWindow(hosted, SW_HIDE);
+      }
       hidden_for_animation = 1;
     } else {
       SetWindowPos(hosted, HWND_BOTTOM, r.left, y, w, 0,

@@ -166,6 +166,17 @@ LRESULT CALLBACK hosted_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
   return DefWindowProcA(hwnd, message, wparam, lparam);
 }
 
+// A child of the bar for a window pane.
+HWND make_hosted(HWND bar) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = hosted_proc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "panebar_test_hosted";
+  RegisterClassA(&wc);
+  return CreateWindowExA(0, wc.lpszClassName, "", WS_CHILD, 0, 0, 10, 10, bar, nullptr,
+                         wc.hInstance, nullptr);
+}
+
 TEST_F(bar_test, PictureOfABarLikeTheBrowserBar) {
   make_bar(200, 400);
   const WPARAM active = insert(1, "Active content", 0);
@@ -173,17 +184,49 @@ TEST_F(bar_test, PictureOfABarLikeTheBrowserBar) {
   add_button(active, 2, "Block pop-up windows");
   const WPARAM tools = insert(1, "Tools", 0);
   add_button(tools, 3, "Options");
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = hosted_proc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = "panebar_test_hosted";
-  RegisterClassA(&wc);
-  HWND hosted = CreateWindowExA(0, wc.lpszClassName, "", WS_CHILD, 0, 0, 10, 10, bar, nullptr,
-                                wc.hInstance, nullptr);
+  HWND hosted = make_hosted(bar);
   const WPARAM window_pane = insert(3, "Statistics", 0, 76);
   send(PANEBAR_SET_PANE_WINDOW, window_pane, reinterpret_cast<LPARAM>(hosted));
   run_animation();
   EXPECT_TRUE(hbtest::matches_reference(parent, "browser_like_bar"));
+}
+
+// The browser bar's three panes in a bar that fits them only once the first
+// collapses, above a hosted window that stays visible while it slides: the
+// column widens as the scroll bar goes, and every part shows what it paints,
+// during the slide and after it.
+TEST_F(bar_test, ACollapsingPaneLeavesNothingUnpainted) {
+  make_bar(200, 240);
+  const WPARAM ads = insert(1, "Ads", 0, 150);
+  for (int id = 1; id <= 4; ++id) add_button(ads, id, "Block ads");
+  HWND hosted = make_hosted(bar);
+  const WPARAM trash = insert(3, "Trashcan", 0, 76);
+  send(PANEBAR_SET_PANE_WINDOW, trash, reinterpret_cast<LPARAM>(hosted));
+  send(PANEBAR_SET_PANE_WINDOW_OPTION, trash, 1);
+  const WPARAM active = insert(1, "Active Content", 0, 150);
+  add_button(active, 5, "Block scripts");
+  run_animation();
+  hbtest::repaint(parent);
+
+  panebar_pane_info collapse{};
+  collapse.mask = PANE_INFO_TYPE | PANE_INFO_STATE;
+  collapse.type = 1;
+  collapse.state = 2;
+  send_ptr(PANEBAR_SET_PANE_INFO, ads, &collapse);
+  HbPumpMessages();
+  // The column fits after five steps: the scroll bar goes and the panes
+  // widen while the first one still slides.
+  for (int tick = 0; cont()->animating && tick < 500; ++tick) {
+    HbClockAdvance(10);
+    HbPumpMessages();
+    if (tick == 7) {
+      ASSERT_EQ(cont()->scroll_max, 0);
+      ASSERT_EQ(cont()->animating, 1);
+      EXPECT_TRUE(hbtest::picture_matches_reference(hbtest::picture_of(parent), "collapsing_bar"));
+    }
+  }
+  EXPECT_EQ(cont()->animating, 0);
+  EXPECT_TRUE(hbtest::picture_matches_reference(hbtest::picture_of(parent), "collapsed_bar"));
 }
 
 }  // namespace
