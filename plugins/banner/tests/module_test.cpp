@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include "hb_pictures.h"
 #include "hb_test.h"
 #include "interfaces/event_description.h"
 #include "interfaces/harbelt_core.h"
@@ -77,6 +78,53 @@ TEST_F(BannerguardModule, HandsOutItsFacetsAndNothingForItsOwnIdentifier) {
   int object = 0;
   provider->set_config(&object);
   EXPECT_EQ(provider->get_config(), &object);
+}
+
+// The texts of a page's static controls that their controls cut off.
+std::vector<std::string> cut_texts(HWND page) {
+  std::vector<std::string> cut;
+  for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    char class_name[16] = {}, text[512] = {};
+    GetClassNameA(child, class_name, sizeof class_name);
+    GetWindowTextA(child, text, sizeof text);
+    if (_stricmp(class_name, "static") != 0 || !text[0]) continue;
+    RECT client{}, needed{};
+    GetClientRect(child, &client);
+    needed.right = client.right;
+    HDC dc = GetDC(child);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(child, WM_GETFONT, 0, 0)));
+    DrawTextA(dc, text, -1, &needed, DT_CALCRECT | DT_WORDBREAK);
+    SelectObject(dc, old);
+    ReleaseDC(child, dc);
+    if (needed.bottom > client.bottom) cut.push_back(text);
+  }
+  return cut;
+}
+
+// The sheet as a person first sees it, on a new root without keywords, and
+// every page's texts whole.
+TEST_F(BannerguardModule, TheSheetShowsTheWholeTextsOfItsPages) {
+  quiet_host host;
+  ASSERT_EQ(send(plugin_command::attach, static_cast<harbelt_core*>(&host)), 1);
+  hbtest::picture seen;
+  std::vector<std::string> cut;
+  dialog_answers person([&](HWND window, const std::string& title) {
+    if (title != "Ads Properties") return false;
+    hbtest::repaint(window);
+    seen = hbtest::picture_of(window);
+    for (int page = 0; page < 4; ++page) {
+      SendMessageA(window, PSM_SETCURSEL, page, 0);
+      const auto shown = reinterpret_cast<HWND>(SendMessageA(window, PSM_GETCURRENTPAGEHWND, 0, 0));
+      for (const std::string& text : cut_texts(shown)) cut.push_back(text);
+    }
+    return false;
+  });
+  int parent = 0;
+  EXPECT_EQ(send(plugin_command::open_properties, &parent), 1);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_TRUE(hbtest::picture_matches_reference(seen, "ads_properties"));
+  EXPECT_TRUE(cut.empty()) << cut.front();
+  send(plugin_command::detach);
 }
 
 TEST_F(BannerguardModule, TheNodeMenuChecksTheSwitchesAndTogglesThemWhenAllowed) {
