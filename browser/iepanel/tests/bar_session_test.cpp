@@ -35,6 +35,15 @@ class BarSession : public ::testing::Test {
   static std::string sender_of(HWND dialog) {
     return "connect sender " + std::to_string(reinterpret_cast<uintptr_t>(dialog));
   }
+  // A bar connected to the server, which then hangs until the event
+  // "transfer_double_release" is set.
+  static void open_against_hung_server(hbtest::transfer_double& server, band_session& session) {
+    ASSERT_TRUE(server.start());
+    ASSERT_EQ(session.open(browser_bar_clsid), S_OK);
+    ASSERT_TRUE(server.wait_for(sender_of(session.band_window())));
+    ASSERT_TRUE(server.post(WM_APP + 3, 0, 0));
+    ASSERT_TRUE(server.wait_for("hanging"));
+  }
   template <class I>
   static I* part(band_session& session, REFIID iid) {
     I* p = nullptr;
@@ -103,12 +112,8 @@ TEST_F(BarSession, ReachesTheServerReportsEachPagesHostAndReconnectsAfterARestar
 TEST_F(BarSession, AHungServerDoesNotHangTheBrowser) {
   HANDLE release = CreateEventA(nullptr, FALSE, FALSE, "transfer_double_release");
   hbtest::transfer_double server;
-  ASSERT_TRUE(server.start());
   band_session session;
-  ASSERT_EQ(session.open(browser_bar_clsid), S_OK);
-  ASSERT_TRUE(server.wait_for(sender_of(session.band_window())));
-  ASSERT_TRUE(server.post(WM_APP + 3, 0, 0));
-  ASSERT_TRUE(server.wait_for("hanging"));
+  ASSERT_NO_FATAL_FAILURE(open_against_hung_server(server, session));
   session.navigate("http://while-hung.example/");
   EXPECT_EQ(session.location(), "http://while-hung.example/") << "the navigation went on";
   SetEvent(release);
@@ -126,12 +131,8 @@ TEST_F(BarSession, AHungServerDoesNotHangTheBrowser) {
 TEST_F(BarSession, AShowThreadKeepsTheModuleUntilItHasEnded) {
   HANDLE release = CreateEventA(nullptr, FALSE, FALSE, "transfer_double_release");
   hbtest::transfer_double server;
-  ASSERT_TRUE(server.start());
   band_session session;
-  ASSERT_EQ(session.open(browser_bar_clsid), S_OK);
-  ASSERT_TRUE(server.wait_for(sender_of(session.band_window())));
-  ASSERT_TRUE(server.post(WM_APP + 3, 0, 0));
-  ASSERT_TRUE(server.wait_for("hanging"));
+  ASSERT_NO_FATAL_FAILURE(open_against_hung_server(server, session));
   SendMessageA(session.band_window(), WM_COMMAND, 1002, 0);  // the content-keyword settings
   const HMODULE module = GetModuleHandleA("iepanel.dll");
   ASSERT_NE(module, nullptr);
