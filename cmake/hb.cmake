@@ -1,7 +1,7 @@
 # Build helpers shared by every folder.
 #
 # HB_OUT_DIR stands for the installation folder: every deliverable, the
-# platform library and the host stand-ins land there under the names the
+# platform library and the stand-ins land there under the names the
 # system loads them by.
 set(HB_OUT_DIR ${CMAKE_BINARY_DIR}/out)
 set(HB_TEST_DIR ${CMAKE_BINARY_DIR}/tests)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Makes the test certificates of the Internet functions' tests: a test CA,
+# Makes the test certificates of the update server stand-in's tests (the
+# platform's Internet functions' and the update engine's): a test CA,
 # a server certificate for "updates.test" it signed, one it signed that has
 # expired, and one for the same name from a foreign CA. Run once; the output
 # is committed.
