@@ -36,21 +36,26 @@ bool hb_log_impl::open() {
   return true;
 }
 
-bool hb_log_impl::open_table() {
+table_descriptor* hb_log_impl::make_table(harbelt_data2* service) {
   int connected = 0;
-  if (log_service->is_open(&connected) != 0 || connected != 1) return false;
+  if (!service || service->is_open(&connected) != 0 || connected != 1) return nullptr;
   table_descriptor* table = nullptr;
   column_descriptor* fields = nullptr;
   unsigned count = 0;
   get_log_descriptors(&table, nullptr);
   get_log_columns(&fields, &count, nullptr, nullptr);
-  if (!table || !table->name || !fields || count == 0) return false;
+  if (!table || !table->name || !fields || count == 0) return nullptr;
   table->column_count = count;
   table->columns = fields;
-  const int32_t made = log_service->table_exists(table->name) == 0
-                           ? log_service->update_table(table, nullptr, kUpdateColumns)
-                           : log_service->create_table(table, nullptr);
-  if (made != 0) return false;
+  const int32_t made = service->table_exists(table->name) == 0
+                           ? service->update_table(table, nullptr, kUpdateColumns)
+                           : service->create_table(table, nullptr);
+  return made == 0 ? table : nullptr;
+}
+
+bool hb_log_impl::open_table() {
+  table_descriptor* table = make_table(log_service);
+  if (!table) return false;
   char select[kSelectSize] = {};
   if (log_service->build_select(table->name, select, sizeof select) != 0) return false;
   harbelt_log2* opened = nullptr;

@@ -95,6 +95,9 @@ class hb_log_impl {
 
  private:
   bool open_table();
+  // Creates the table, or brings it up to date; the table's descriptor, or
+  // null when the engine is not open or refused.
+  table_descriptor* make_table(harbelt_data2* service);
   // The host's "General"/"LogLiveUpdate" as this object first saw it,
   // written back in the spelling the file holds.
   bool read_live_update();

@@ -144,6 +144,9 @@ bool hb_log_impl::register_in_viewer() {
       }
     write_field_line(&columns[i], type_code, ini);
   }
+  // The table exists from here on, so the viewer shows a log without events
+  // as empty rather than as a statement it cannot prepare.
+  if (!records) make_table(get_log_service());
   if (!node) return true;
   write_parent(ini);
   if (!node->section) return false;

@@ -258,7 +258,11 @@ TEST_F(LogWriter, RegistrationWritesTheNodeAndTheFieldLinesOnce) {
   hbtest::write_file(ini, "[Main]\r\nChilds=Plugins2\r\n[Plugins]\r\nChilds=MailTestOld\r\n");
   WritePrivateProfileStringA("General", "LogLiveUpdate", "TRUE", host_ini);
   test_log log(engine, ini);
+  ASSERT_EQ(engine->table_exists(kTable), 1);
   ASSERT_TRUE(log.register_in_viewer());
+  // The viewer opens the node before the first event: its table is there, empty.
+  EXPECT_EQ(engine->table_exists(kTable), 0);
+  EXPECT_EQ(log.record_set(), nullptr);
   EXPECT_EQ(section_lines(ini, "Main"), (std::vector<std::string>{"Childs=Plugins2, Plugins"}));
   EXPECT_EQ(section_lines(ini, "Plugins"),
             (std::vector<std::string>{"Childs=MailTestOld, MailTest", "Icon=hbst_ui.dll, 32",

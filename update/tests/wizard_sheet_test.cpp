@@ -106,11 +106,11 @@ TEST_F(WizardSheet, ThePageLiesTheSpacingFromTheClientCornerAndTheButtonsCloseUp
     EXPECT_EQ(p.back.left - none.back.left, s) << s;
     EXPECT_EQ(p.frame.cx - none.frame.cx, 2 * s) << s;
     EXPECT_EQ(p.frame.cy - none.frame.cy, 2 * s) << s;
-    // The settings button: on Back's row, at the page's old left, 20
-    // pixels wider than Back.
+    // The settings button: on Back's row, lined up with the page at the
+    // margin, 20 pixels wider than Back.
     EXPECT_EQ(p.settings.top, p.back.top) << s;
     EXPECT_EQ(p.settings.bottom - p.settings.top, p.back.bottom - p.back.top) << s;
-    EXPECT_EQ(p.settings.left, p.page.left - s) << s;
+    EXPECT_EQ(p.settings.left, p.page.left) << s;
     EXPECT_EQ(p.settings.right - p.settings.left, p.back.right - p.back.left + 20) << s;
     EXPECT_TRUE(p.settings_visible) << s;
   }

@@ -53,7 +53,7 @@ class CWizard : public CHelpPropertySheet {
 
  private:
   void compact_layout();
-  void make_settings_button(const RECT& old_page, const RECT& back);
+  void make_settings_button(const RECT& page, const RECT& back);
   void show_title();
   void delete_script_host();
 

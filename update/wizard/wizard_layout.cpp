@@ -50,16 +50,18 @@ void CWizard::compact_layout() {
                frame.bottom - frame.top - 2 * shift_y, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   page_area_ = old_page;
   ::OffsetRect(&page_area_, -shift_x, -shift_y);
+  // The button lines up with the page at the margin: the page's place before
+  // the shift can be the client's very edge when the sheet has no tab frame.
   if (HWND back = ::GetDlgItem(m_hWnd, IDD_PROPSHEET_BACK))
-    make_settings_button(old_page, rect_in_parent(m_hWnd, back));
+    make_settings_button(page_area_, rect_in_parent(m_hWnd, back));
 }
 
-void CWizard::make_settings_button(const RECT& old_page, const RECT& back) {
+void CWizard::make_settings_button(const RECT& page, const RECT& back) {
   CString text;
   text.LoadString(IDS_SETTINGS_BUTTON);
   DWORD style = WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON | (settings_hidden_ ? 0 : WS_VISIBLE);
   settings_button_ =
-      ::CreateWindowExA(0, "BUTTON", text, style, old_page.left, back.top,
+      ::CreateWindowExA(0, "BUTTON", text, style, page.left, back.top,
                         back.right - back.left + 20, back.bottom - back.top, m_hWnd,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_SETTINGS_BUTTON)),
                         AfxGetInstanceHandle(), nullptr);

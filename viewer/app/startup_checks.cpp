@@ -42,8 +42,14 @@ bool check_database_access() {
   }
   if (!(attributes & FILE_ATTRIBUTE_READONLY) && opened) return true;
   trace_log::write("hb_viewer.log", "[-]Wrong '%s' attributes: %08x. ", path.c_str(), attributes);
-  MessageBoxA(nullptr, load_string(IDS_DATABASE_READ_ONLY, 4096).c_str(),
-              load_string(IDS_DATABASE_CAPTION, 4096).c_str(), MB_ICONWARNING);
+  // A missing file is refused too, but told as missing: it is no permission problem.
+  std::string text = load_string(IDS_DATABASE_READ_ONLY, 4096);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    text = load_string(IDS_DATABASE_MISSING, 4096);
+    if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, "\"" + path + "\"");
+  }
+  MessageBoxA(nullptr, text.c_str(), load_string(IDS_DATABASE_CAPTION, 4096).c_str(),
+              MB_ICONWARNING);
   return false;
 }
 

@@ -136,6 +136,11 @@ TEST_F(ViewerRun, MissingDatabaseRefusesTheStartAndCreatesNothing) {
   hbtest::program_result result = run();
   EXPECT_EQ(result.code, 255) << result.output;
   EXPECT_NE(result.output.find("' attributes: ffffffff. "), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("[dialog] Harbelt Firewall Log Viewer: The log database \"" +
+                               database() + "\" does not exist."),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.output.find("read only"), std::string::npos) << result.output;
   EXPECT_FALSE(std::filesystem::exists(database()));
 }
 
