@@ -119,8 +119,11 @@ struct dbc_handle : handle_base {
 
   // Second connections of the same file for read-only statements (their own
   // WAL snapshot, so a long read never holds up db), opened at first use.
+  // A reader whose cursor is open keeps the snapshot of when it began, so a
+  // statement starting then takes another reader, which sees every change
+  // committed before it.
   std::mutex readers_lock;
-  sqlite3* reader = nullptr;
+  std::vector<sqlite3*> readers;
   sqlite3* restricted = nullptr;
   table_name_set readable_tables;  // for the restricted connection's authorizer
 };
@@ -404,8 +407,9 @@ SQLRETURN set_autocommit(dbc_handle* dbc, bool on);
 enum class route_kind { main, reader, restricted };
 route_kind route_of(stmt_handle* s);
 // The reader or restricted connection, opened at first use; null with the
-// error in d when it cannot be opened.
-sqlite3* read_connection(dbc_handle* dbc, route_kind route, diag_list& d);
+// error in d when it cannot be opened. A reader is one that no open cursor
+// holds (preferred when it is free), so it reads the latest changes.
+sqlite3* read_connection(dbc_handle* dbc, route_kind route, diag_list& d, sqlite3* preferred = nullptr);
 // Renews the restricted connection's list of readable tables.
 void refresh_readable_tables(dbc_handle* dbc);
 void close_read_connections(dbc_handle* dbc);

@@ -262,7 +262,7 @@ namespace {
 sqlite3* connection_for(stmt_handle* s, route_kind route) {
   commit_held_back(s->dbc, route != route_kind::main);
   if (route == route_kind::main) return s->dbc->db;
-  sqlite3* conn = read_connection(s->dbc, route, s->diag);
+  sqlite3* conn = read_connection(s->dbc, route, s->diag, s->cached_conn);
   if (!conn) return nullptr;
   if (route == route_kind::restricted) refresh_readable_tables(s->dbc);
   return conn;
