@@ -221,8 +221,9 @@ SQLRETURN fetch(stmt_handle* s, SQLSMALLINT orientation, SQLLEN offset) {
   arm_statement(s);
   if (s->cursor == cursor_kind::forward) {
     if (orientation != SQL_FETCH_NEXT) return s->diag.add("HY106", 0, "Fetch type out of range");
-    int step;
-    {
+    int step = s->stepped_ahead;
+    s->stepped_ahead = 0;
+    if (!step) {
       step_scope stepping(s, true);
       s->executing = true;
       step = sqlite3_step(s->live);

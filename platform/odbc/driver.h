@@ -224,6 +224,7 @@ struct stmt_handle : handle_base {
   cursor_kind executed_kind = cursor_kind::none;  // the kind the cursor really has
   std::vector<column_info> columns;
   sqlite3_stmt* live = nullptr;                  // forward-only stepping
+  int stepped_ahead = 0;  // the first step's result, taken at execution, for the first fetch
   std::vector<value_row> rows;                   // static
   std::vector<sqlite3_int64> keys;               // keyset, in result order
   std::vector<char> deleted;                     // keyset rows deleted through us

@@ -81,6 +81,30 @@ access_type access_type_of(const std::string& declared, bool pk) {
   return access_type::text;
 }
 
+void set_declared_type(column_info& c, const std::string& declared, bool pk) {
+  c.type = access_type_of(declared, pk);
+  c.size = 0;
+  if (c.type != access_type::text) return;
+  const size_t open = declared.find('(');
+  if (open == std::string::npos) return;
+  const long n = std::strtol(declared.c_str() + open + 1, nullptr, 10);
+  if (n > 0 && n <= 255) c.size = n;
+}
+
+access_type computed_type(const cell_value& v) {
+  switch (v.type) {
+    case SQLITE_INTEGER: return v.i >= INT32_MIN && v.i <= INT32_MAX ? access_type::integer : access_type::bigint;
+    case SQLITE_FLOAT: return access_type::double_;
+    case SQLITE_TEXT: return access_type::text;
+    case SQLITE_BLOB: return access_type::longbinary;
+    default: return access_type::expression;
+  }
+}
+
+long column_size_of(const column_info& c) { return c.size > 0 ? c.size : column_size_of(c.type); }
+long octet_length_of(const column_info& c) { return c.size > 0 ? c.size : octet_length_of(c.type); }
+long display_size_of(const column_info& c) { return c.size > 0 ? c.size : display_size_of(c.type); }
+
 const char* access_type_name(access_type t) {
   switch (t) {
     case access_type::counter: return "COUNTER";
@@ -96,6 +120,7 @@ const char* access_type_name(access_type t) {
     case access_type::currency: return "CURRENCY";
     case access_type::bit: return "BIT";
     case access_type::text: return "VARCHAR";
+    case access_type::bigint: return "BIGINT";
     case access_type::expression: return "VARCHAR";
   }
   return "VARCHAR";
@@ -115,6 +140,7 @@ short sql_type_of(access_type t) {
     case access_type::single_: return SQL_REAL;
     case access_type::currency: return SQL_NUMERIC;
     case access_type::bit: return SQL_BIT;
+    case access_type::bigint: return SQL_BIGINT;
     default: return SQL_VARCHAR;
   }
 }
@@ -129,6 +155,7 @@ long octet_length_of(access_type t) {
     case access_type::single_: return 4;
     case access_type::datetime:
     case access_type::double_:
+    case access_type::bigint:
     case access_type::currency: return 8;
     case access_type::guid: return 16;
     case access_type::text:
@@ -146,7 +173,8 @@ long column_size_of(access_type t) {
     case access_type::datetime: return 19;  // yyyy-mm-dd hh:mm:ss
     case access_type::double_: return 15;
     case access_type::single_: return 7;
-    case access_type::currency: return 19;
+    case access_type::currency:
+    case access_type::bigint: return 19;
     case access_type::bit: return 1;
     case access_type::guid: return 36;
     default: return octet_length_of(t);
@@ -163,6 +191,7 @@ long display_size_of(access_type t) {
     case access_type::double_: return 24;  // -d.dddddddddddddddde-ddd
     case access_type::single_: return 14;
     case access_type::currency: return 21;  // a sign, 15 digits, a point and four
+    case access_type::bigint: return 20;
     case access_type::bit: return 1;
     case access_type::guid: return 38;     // in braces
     default: return octet_length_of(t);
@@ -211,6 +240,7 @@ std::string raw_bytes(access_type t, const cell_value& v) {
     case access_type::single_: return le_bytes(static_cast<float>(double_of(v)));
     case access_type::currency: return le_bytes(static_cast<int64_t>(std::llround(double_of(v) * 10000)));
     case access_type::bit: return le_bytes(static_cast<uint8_t>(int_of(v) != 0));
+    case access_type::bigint: return le_bytes(static_cast<int64_t>(int_of(v)));
     case access_type::guid: {
       if (v.type == SQLITE_BLOB && v.bytes.size() == 16) return v.bytes;
       if (auto b = guid_bytes_from_text(v.bytes)) return *b;
@@ -284,6 +314,14 @@ std::optional<cell_value> value_from_raw(access_type t, const void* data, size_t
       v.type = SQLITE_INTEGER;
       v.i = b[0] != 0;
       return v;
+    case access_type::bigint: {
+      if (!need(8)) return std::nullopt;
+      int64_t x;
+      std::memcpy(&x, b, 8);
+      v.type = SQLITE_INTEGER;
+      v.i = x;
+      return v;
+    }
     case access_type::guid:
       if (!need(16)) return std::nullopt;
       v.type = SQLITE_TEXT;

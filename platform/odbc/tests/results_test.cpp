@@ -81,3 +81,65 @@ TEST_F(Results, OwnChangesShowWhileAnotherCursorIsOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each computed column is typed by the value SQLite gives it; a column
+// keeps its declared type and size.
+TEST_F(Results, ComputedColumnsAreTypedByTheirValues) {
+  ASSERT_EQ(exec("create table t( k counter primary key, m text(50), n integer, x double )"), SQL_SUCCESS);
+  for (int i = 0; i < 50; ++i) ASSERT_EQ(exec("insert into t (m, n, x) values ('abc', 7, 0.5)"), SQL_SUCCESS);
+  struct Case {
+    const char* expression;
+    SQLSMALLINT type;
+    SQLULEN size;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"count(*)", SQL_INTEGER, 10, "50"},
+      {"sum(n)", SQL_INTEGER, 10, "350"},
+      {"max(n)", SQL_INTEGER, 10, "7"},
+      {"min(m)", SQL_VARCHAR, 50, "abc"},
+      {"1 + 1", SQL_INTEGER, 10, "2"},
+      {"1.5 * 2", SQL_DOUBLE, 15, "3"},
+      {"len(m)", SQL_INTEGER, 10, "3"},
+      {"sum(x)", SQL_DOUBLE, 15, "25"},
+      {"count(*) * 100000000", SQL_BIGINT, 19, "5000000000"},
+      {"m || 'd'", SQL_VARCHAR, 255, "abcd"},
+      {"m", SQL_VARCHAR, 50, "abc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    const std::string sql = std::string("select ") + c.expression + " from t";
+    // Described once prepared, and again once run.
+    for (bool run : {false, true}) {
+      SQLHSTMT h = stmt();
+      ASSERT_EQ(SQLPrepare(h, (SQLCHAR*)sql.c_str(), SQL_NTS), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, h);
+      if (run) {
+        ASSERT_EQ(SQLExecute(h), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, h);
+      }
+      SQLSMALLINT type = 0, digits = 0, nullable = 0;
+      SQLULEN size = 0;
+      ASSERT_EQ(SQLDescribeCol(h, 1, nullptr, 0, nullptr, &type, &size, &digits, &nullable), SQL_SUCCESS);
+      EXPECT_EQ(type, c.type);
+      EXPECT_EQ(size, c.size);
+      if (run) {
+        char buf[64] = {0};
+        SQLLEN ind = 0;
+        ASSERT_EQ(SQLFetch(h), SQL_SUCCESS);
+        ASSERT_EQ(SQLGetData(h, 1, SQL_C_CHAR, buf, sizeof buf, &ind), SQL_SUCCESS);
+        EXPECT_STREQ(buf, c.shown);
+      }
+    }
+  }
+  // The catalogue gives a text column its declared size.
+  SQLHSTMT h = stmt();
+  ASSERT_EQ(SQLColumns(h, nullptr, 0, nullptr, 0, (SQLCHAR*)"t", SQL_NTS, (SQLCHAR*)"m", SQL_NTS), SQL_SUCCESS);
+  ASSERT_EQ(SQLFetch(h), SQL_SUCCESS);
+  SQLINTEGER size = 0;
+  SQLLEN ind = 0;
+  ASSERT_EQ(SQLGetData(h, 7, SQL_C_SLONG, &size, 0, &ind), SQL_SUCCESS);
+  EXPECT_EQ(size, 50);
+}
+
+}  // namespace
