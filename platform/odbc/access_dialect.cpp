@@ -623,7 +623,9 @@ std::optional<min_max_shape> min_max_columns(const std::string& sql) {
     if (sig.empty() || t[sig.back()].text == "*") return std::nullopt;  // a star hides the columns
     // min ( [table .] column ) [[as] label]
     std::string column;
-    if (sig.size() >= 4 && (is_word(t[sig[0]], "min") || is_word(t[sig[0]], "max")) && t[sig[1]].text == "(") {
+    const bool aggregate = is_word(t[sig[0]], "min") || is_word(t[sig[0]], "max") || is_word(t[sig[0]], "sum") ||
+                           is_word(t[sig[0]], "avg");
+    if (sig.size() >= 4 && aggregate && t[sig[1]].text == "(") {
       size_t k = 2;
       if (sig.size() >= 6 && t[sig[3]].text == ".") k = 4;
       if (k + 1 < sig.size() && t[sig[k + 1]].text == ")" && t[sig[k]].kind != token_kind::number &&
@@ -635,6 +637,7 @@ std::optional<min_max_shape> min_max_columns(const std::string& sql) {
       }
     }
     out.columns.push_back(column);
+    out.functions.push_back(column.empty() ? std::string() : lower(t[sig[0]].text));
   }
   // The tables named by the FROM clause, before its first condition.
   static const char* stop[] = {"where", "group", "having", "order", "limit", "union", "intersect", "except"};

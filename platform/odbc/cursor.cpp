@@ -1,5 +1,6 @@
 // Moving the cursor, reading values and bookmarks, statement attributes.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "driver.h"
@@ -122,8 +123,18 @@ SQLRETURN put_value(stmt_handle* s, int col, SQLSMALLINT type, SQLPOINTER target
   if (!s->has_current || s->current_deleted) return s->diag.add("24000", 0, "Invalid cursor state");
   if (col < 0 || static_cast<size_t>(col) > s->current.size())
     return s->diag.add("07009", 0, "Invalid descriptor index");
-  const cell_value& v = s->current[col - 1];
   const access_type t = s->columns[col - 1].type;
+  const cell_value& stored = s->current[col - 1];
+  // Numbers read from a currency column are amounts, not ten-thousandths.
+  cell_value amount;
+  const bool currency = t == access_type::currency && stored.type != SQLITE_NULL;
+  if (currency) {
+    amount.type = SQLITE_FLOAT;
+    amount.d = static_cast<double>(currency_scaled(stored)) / 10000;
+  }
+  const bool as_amount = currency && type != SQL_C_CHAR && type != SQL_C_WCHAR && type != SQL_C_BINARY &&
+                         type != SQL_C_DEFAULT;
+  const cell_value& v = as_amount ? amount : stored;
   if (v.type == SQLITE_NULL) {
     if (!ind) return s->diag.add("22002", 0, "Indicator variable required but not supplied");
     *ind = SQL_NULL_DATA;
@@ -162,6 +173,13 @@ SQLRETURN put_value(stmt_handle* s, int col, SQLSMALLINT type, SQLPOINTER target
     case SQL_C_DOUBLE: return put_fixed(double_of(v), target, ind);
     case SQL_C_FLOAT: return put_fixed(static_cast<float>(double_of(v)), target, ind);
     case SQL_C_BIT: return put_fixed(static_cast<unsigned char>(int_of(v) != 0), target, ind);
+    case SQL_C_NUMERIC: {
+      SQL_NUMERIC_STRUCT n;
+      if (currency) numeric_from_scaled(currency_scaled(stored), 4, &n);
+      else if (v.type == SQLITE_INTEGER) numeric_from_scaled(v.i, 0, &n);
+      else numeric_from_scaled(static_cast<int64_t>(std::llround(double_of(v) * 10000)), 4, &n);
+      return put_fixed(n, target, ind);
+    }
     default: return s->diag.add("HY003", 0, "Program type out of range");
   }
 }

@@ -257,6 +257,7 @@ struct stmt_handle : handle_base {
   SQLUSMALLINT* param_operation = nullptr;
   data_at_exec dae;
   std::vector<std::string> param_scratch;
+  std::vector<char> currency_markers;  // by marker: its value goes into or is compared with a currency column
 
   // The prepared statement kept from one execution to the next while its
   // text and connection stay, with the columns it describes.
@@ -335,6 +336,11 @@ int marker_count(stmt_handle* s);
 // param_describe.cpp: the type of the column a marker (from 1) is put in
 // or compared with, when the statement says.
 std::optional<access_type> described_param(stmt_handle* s, int number);
+// Which markers stand for a currency column, and the statement with each
+// number literal put into or compared with a currency column written in
+// ten-thousandths, as that column keeps it.
+void mark_currency_markers(stmt_handle* s);
+std::string scale_currency_literals(dbc_handle* dbc, const std::string& sql);
 // Ends the cached statement.
 void drop_cached(stmt_handle* s);
 // Runs the prepared statement (statement.cpp), its values all known.

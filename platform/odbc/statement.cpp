@@ -22,14 +22,22 @@ std::string first_word(const std::string& sql) {
   return w;
 }
 
-// A column that is the min() or max() of a column has that column's type.
+// A column that is the min() or max() of a column has that column's type,
+// and so has a sum or average of a currency column.
 void aggregate_type(sqlite3* db, const min_max_shape& m, size_t i, column_info& c) {
   if (i >= m.columns.size() || m.columns[i].empty()) return;
   for (const auto& table : m.tables) {
     const char* decl = nullptr;
     if (sqlite3_table_column_metadata(db, nullptr, table.c_str(), m.columns[i].c_str(), &decl, nullptr,
                                       nullptr, nullptr, nullptr) == SQLITE_OK) {
-      set_declared_type(c, decl ? decl : "", false);
+      column_info declared;
+      set_declared_type(declared, decl ? decl : "", false);
+      // A sum or average keeps only a currency column's type.
+      const bool summed = m.functions[i] == "sum" || m.functions[i] == "avg";
+      if (!summed || declared.type == access_type::currency) {
+        c.type = declared.type;
+        c.size = declared.size;
+      }
       return;
     }
   }
@@ -394,6 +402,13 @@ void type_prepared(stmt_handle* s, sqlite3_stmt* st) {
   sqlite3_reset(st);
 }
 
+// The statement in SQLite's words, its currency amounts as the file keeps them.
+bool rewrite_statement(stmt_handle* s, const std::string& text, std::string& error) {
+  if (!rewrite_access_sql(text, s->sql, error)) return false;
+  if (s->sql.size() == 1 && s->dbc->db) s->sql[0] = scale_currency_literals(s->dbc, s->sql[0]);
+  return true;
+}
+
 }  // namespace
 
 SQLRETURN prepare_text(stmt_handle* s, const std::string& text) {
@@ -405,7 +420,7 @@ SQLRETURN prepare_text(stmt_handle* s, const std::string& text) {
     return s->diag.add("42000", -1, "Statement is longer than " +
                                         std::to_string(kMaxStatementBytes) + " bytes");
   std::string error;
-  if (!rewrite_access_sql(text, s->sql, error)) return s->diag.add("42000", -3500, error);
+  if (!rewrite_statement(s, text, error)) return s->diag.add("42000", -3500, error);
   s->prepared_columns.clear();
   if (s->sql.size() == 1) {
     sqlite3* db = connection_for(s, s->restricted ? route_kind::restricted : route_kind::main);
@@ -437,6 +452,7 @@ SQLRETURN execute_prepared(stmt_handle* s) {
   const int markers = sqlite3_bind_parameter_count(st);
   s->markers = markers;
   if (markers > 0) {
+    mark_currency_markers(s);
     if (SQLRETURN r = check_params_bound(s, markers); r != SQL_SUCCESS) {
       done_with(s, st);
       return r;
@@ -535,7 +551,7 @@ SQLRETURN SQL_API SQLExecDirect(SQLHSTMT h, SQLCHAR* text, SQLINTEGER len) {
                                         std::to_string(kMaxStatementBytes) + " bytes");
   std::string error;
   s->prepared_columns.clear();
-  if (!rewrite_access_sql(sql, s->sql, error)) {
+  if (!rewrite_statement(s, sql, error)) {
     s->prepared = false;
     return s->diag.add("42000", -3500, error);
   }
@@ -581,7 +597,7 @@ SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT h, SQLUSMALLINT col, SQLCHAR* name, SQ
   const column_info& c = cols[col - 1];
   if (type) *type = sql_type_of(c.type);
   if (column_size) *column_size = static_cast<SQLULEN>(column_size_of(c));
-  if (digits) *digits = 0;
+  if (digits) *digits = c.type == access_type::currency ? 4 : 0;
   if (nullable) *nullable = c.type == access_type::counter ? SQL_NO_NULLS : SQL_NULLABLE;
   return put_string(s->diag, c.name, name, size, name_len);
 }
@@ -628,13 +644,13 @@ SQLRETURN SQL_API SQLColAttribute(SQLHSTMT h, SQLUSMALLINT col, SQLUSMALLINT fie
     case SQL_DESC_OCTET_LENGTH:
     case SQL_DESC_LENGTH:
     case SQL_COLUMN_LENGTH:
-    case SQL_DESC_PRECISION: return num(octet_length_of(*c));
+    case SQL_DESC_PRECISION: return num(c->type == access_type::currency ? 19 : octet_length_of(*c));
     case SQL_COLUMN_PRECISION: return num(column_size_of(*c));
     case SQL_DESC_DISPLAY_SIZE: return num(display_size_of(*c));
     case SQL_DESC_TYPE:
     case SQL_DESC_CONCISE_TYPE: return num(sql_type_of(c->type));
     case SQL_DESC_SCALE:
-    case SQL_COLUMN_SCALE: return num(0);
+    case SQL_COLUMN_SCALE: return num(c->type == access_type::currency ? 4 : 0);
     case SQL_DESC_NULLABLE:
     case SQL_COLUMN_NULLABLE:
       return num(col == 0 || c->type == access_type::counter ? SQL_NO_NULLS : SQL_NULLABLE);

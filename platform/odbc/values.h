@@ -103,6 +103,19 @@ std::string text_of(access_type t, const cell_value& v);
 double double_of(const cell_value& v);
 sqlite3_int64 int_of(const cell_value& v);
 
+// Currency is kept as a whole number of ten-thousandths, as Access keeps it.
+// A value from a file written before that (a floating amount) reads as the
+// amount it holds.
+int64_t currency_scaled(const cell_value& v);
+// An amount in plain decimal form ("-12.5", "0.0001") in ten-thousandths,
+// rounded half away from zero; nullopt for no number or one out of range.
+std::optional<int64_t> currency_from_text(const std::string& text);
+std::string currency_text(int64_t scaled);
+// ODBC's exact numeric structure (SQL_C_NUMERIC) as a decimal text, and a
+// whole number of 10^-scale units as the structure.
+std::string numeric_text(const void* numeric_struct);
+void numeric_from_scaled(int64_t units, int scale, void* numeric_struct);
+
 // GUID text "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" and its 16 bytes in the
 // Windows layout (first three groups little-endian).
 std::optional<std::string> guid_bytes_from_text(const std::string& text);
