@@ -80,8 +80,14 @@ std::string arg_string(const SQLCHAR* s, SQLINTEGER len) {
   return std::string(reinterpret_cast<const char*>(s), static_cast<size_t>(len));
 }
 
+thread_local std::optional<std::string>* text_sink = nullptr;
+
 SQLRETURN put_string(diag_list& d, const std::string& v, SQLCHAR* out, SQLSMALLINT size,
                      SQLSMALLINT* len) {
+  if (text_sink) {
+    *text_sink = v;
+    return SQL_SUCCESS;
+  }
   if (len) *len = static_cast<SQLSMALLINT>(v.size());
   if (!out) return SQL_SUCCESS;  // the caller asks for the length only
   const size_t room = size > 0 ? static_cast<size_t>(size - 1) : 0;

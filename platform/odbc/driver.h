@@ -373,6 +373,9 @@ inline cell_value number_cell(sqlite3_int64 v) {
 SQLRETURN put_string(diag_list& d, const std::string& v, SQLCHAR* out, SQLSMALLINT size,
                      SQLSMALLINT* len);
 std::string arg_string(const SQLCHAR* s, SQLINTEGER len);
+// While set on a thread, put_string hands its whole text here instead of
+// writing it out: the wide entry points convert it themselves.
+extern thread_local std::optional<std::string>* text_sink;
 
 int open_database(const std::string& path, const open_options& opt, sqlite3** out,
                   std::string* error);

@@ -243,3 +243,96 @@ TEST_F(Results, CurrencyIsExact) {
 }
 
 }  // namespace
+
+namespace {
+
+std::u16string u16(const SQLWCHAR* p) {
+  std::u16string s;
+  while (*p) s += static_cast<char16_t>(*p++);
+  return s;
+}
+
+std::vector<SQLWCHAR> wide(const std::u16string& s) {
+  std::vector<SQLWCHAR> w(s.begin(), s.end());
+  w.push_back(0);
+  return w;
+}
+
+// A Unicode client's texts reach the driver whole through each wide call:
+// statements, prepared ones, catalogue patterns, names and messages.
+TEST_F(Results, WideCallsKeepUnicodeTexts) {
+  // Connected as a Unicode client connects.
+  SQLHDBC wdbc = nullptr;
+  ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_DBC, env, &wdbc), SQL_SUCCESS);
+  others.push_back(wdbc);
+  SQLWCHAR completed[512] = {0};
+  SQLSMALLINT completed_len = 0;
+  ASSERT_EQ(SQLDriverConnectW(wdbc, nullptr, wide(u"DSN=Harbelt Database;").data(), SQL_NTS, completed, 512,
+                              &completed_len, SQL_DRIVER_NOPROMPT),
+            SQL_SUCCESS)
+      << diag(SQL_HANDLE_DBC, wdbc);
+  EXPECT_NE(u16(completed).find(u"DBQ="), std::u16string::npos);
+  EXPECT_EQ(static_cast<size_t>(completed_len), u16(completed).size());
+  SQLHSTMT h = nullptr;
+  ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_STMT, wdbc, &h), SQL_SUCCESS);
+  handles.push_back(h);
+  auto run = [&](const std::u16string& sql) {
+    SQLFreeStmt(h, SQL_CLOSE);
+    return SQLExecDirectW(h, wide(sql).data(), SQL_NTS);
+  };
+  ASSERT_EQ(run(u"create table größe( k counter primary key, m text(50) )"), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, h);
+  ASSERT_EQ(run(u"insert into größe (m) values ('Grüße 日本語')"), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, h);
+  ASSERT_EQ(run(u"insert into größe (m) values ('Ω日本 ä')"), SQL_SUCCESS);
+  SQLHSTMT p = nullptr;
+  ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_STMT, wdbc, &p), SQL_SUCCESS);
+  handles.push_back(p);
+  ASSERT_EQ(SQLPrepareW(p, wide(u"insert into größe (m) values (?)").data(), SQL_NTS), SQL_SUCCESS);
+  const std::u16string given = u"𝄞 clef";
+  auto given_w = wide(given);
+  SQLLEN nts = SQL_NTS;
+  ASSERT_EQ(SQLBindParameter(p, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 50, 0, given_w.data(), 0, &nts),
+            SQL_SUCCESS);
+  ASSERT_EQ(SQLExecute(p), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, p);
+
+  ASSERT_EQ(run(u"select m as wört, len(m) from größe where m <> 'x' order by k"), SQL_SUCCESS);
+  SQLWCHAR name[32] = {0};
+  SQLSMALLINT name_len = 0;
+  ASSERT_EQ(SQLDescribeColW(h, 1, name, 32, &name_len, nullptr, nullptr, nullptr, nullptr), SQL_SUCCESS);
+  EXPECT_EQ(u16(name), u"wört");
+  EXPECT_EQ(name_len, 4);
+  SQLSMALLINT bytes = 0;
+  ASSERT_EQ(SQLColAttributeW(h, 1, SQL_DESC_LABEL, name, sizeof name, &bytes, nullptr), SQL_SUCCESS);
+  EXPECT_EQ(u16(name), u"wört");
+  EXPECT_EQ(bytes, 8);
+  const std::u16string expected[] = {u"Grüße 日本語", u"Ω日本 ä", given};
+  const int lengths[] = {9, 5, 6};
+  for (int row = 0; row < 3; ++row) {
+    ASSERT_EQ(SQLFetch(h), SQL_SUCCESS);
+    SQLWCHAR text[64] = {0};
+    SQLLEN ind = 0;
+    SQLINTEGER length = 0;
+    ASSERT_EQ(SQLGetData(h, 1, SQL_C_WCHAR, text, sizeof text, &ind), SQL_SUCCESS);
+    EXPECT_EQ(u16(text), expected[row]);
+    ASSERT_EQ(SQLGetData(h, 2, SQL_C_SLONG, &length, 0, &ind), SQL_SUCCESS);
+    EXPECT_EQ(length, lengths[row]) << row;
+  }
+  SQLFreeStmt(h, SQL_CLOSE);
+
+  ASSERT_EQ(SQLColumnsW(h, nullptr, 0, nullptr, 0, wide(u"größe").data(), SQL_NTS, nullptr, 0), SQL_SUCCESS);
+  int columns = 0;
+  while (SQLFetch(h) == SQL_SUCCESS) ++columns;
+  EXPECT_EQ(columns, 2);
+  SQLFreeStmt(h, SQL_CLOSE);
+
+  // A message naming the statement's text comes back whole.
+  ASSERT_EQ(run(u"select * from tabelle_ä"), SQL_ERROR);
+  SQLWCHAR state[6] = {0}, message[256] = {0};
+  SQLINTEGER native = 0;
+  SQLSMALLINT message_len = 0;
+  ASSERT_EQ(SQLGetDiagRecW(SQL_HANDLE_STMT, h, 1, state, &native, message, 256, &message_len), SQL_SUCCESS);
+  EXPECT_EQ(u16(state), u"42S02");
+  EXPECT_NE(u16(message).find(u"tabelle_ä"), std::u16string::npos);
+  EXPECT_EQ(static_cast<size_t>(message_len), u16(message).size());
+}
+
+}  // namespace
