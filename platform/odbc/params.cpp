@@ -482,8 +482,9 @@ SQLRETURN SQL_API SQLDescribeParam(SQLHSTMT h, SQLUSMALLINT number, SQLSMALLINT*
   if (number < 1 || number > s->markers) return s->diag.add("07009", 0, "Invalid descriptor index");
   const std::optional<access_type> t = described_param(s, number);
   if (type) *type = t ? sql_type_of(*t) : SQL_VARCHAR;
-  if (size) *size = static_cast<SQLULEN>(t ? column_size_of(*t) : 255);
-  if (digits) *digits = t == access_type::currency ? 4 : 0;
+  // A date goes in to the millisecond.
+  if (size) *size = static_cast<SQLULEN>(t == access_type::datetime ? 23 : t ? column_size_of(*t) : 255);
+  if (digits) *digits = t == access_type::currency ? 4 : t == access_type::datetime ? 3 : 0;
   if (nullable) *nullable = !t ? SQL_NULLABLE_UNKNOWN : t == access_type::counter ? SQL_NO_NULLS : SQL_NULLABLE;
   return SQL_SUCCESS;
 }

@@ -338,15 +338,27 @@ std::optional<cell_value> value_from_raw(access_type t, const void* data, size_t
   }
 }
 
+namespace {
+// A date's text, with its milliseconds when it has any.
+std::string date_text(double days) {
+  const auto t = parts_from_days(days);
+  if (!t || t->fraction == 0) return format_access_date(days);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03u", t->year, t->month, t->day, t->hour, t->minute,
+                t->second, t->fraction / 1000000u);
+  return buf;
+}
+}  // namespace
+
 std::string text_of(access_type t, const cell_value& v) {
   if (t == access_type::currency && v.type != SQLITE_NULL && v.type != SQLITE_BLOB) return currency_text(currency_scaled(v));
   switch (v.type) {
     case SQLITE_NULL: return {};
     case SQLITE_INTEGER:
-      if (t == access_type::datetime) return format_access_date(static_cast<double>(v.i));
+      if (t == access_type::datetime) return date_text(static_cast<double>(v.i));
       return std::to_string(v.i);
     case SQLITE_FLOAT: {
-      if (t == access_type::datetime) return format_access_date(v.d);
+      if (t == access_type::datetime) return date_text(v.d);
       char buf[64];
       auto r = std::to_chars(buf, buf + sizeof buf, v.d);
       return std::string(buf, r.ptr);

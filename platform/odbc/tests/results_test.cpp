@@ -336,3 +336,44 @@ TEST_F(Results, WideCallsKeepUnicodeTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A date keeps its milliseconds, which the stored day number holds; the
+// type catalogue and the marker's description say so, for clients that
+// cut a date's fraction to the digits they are told.
+TEST_F(Results, DatesKeepTheirMilliseconds) {
+  ASSERT_EQ(exec("create table d( k counter primary key, at datetime )"), SQL_SUCCESS);
+  SQLHSTMT p = stmt();
+  ASSERT_EQ(SQLPrepare(p, (SQLCHAR*)"insert into d (at) values (?)", SQL_NTS), SQL_SUCCESS);
+  SQLSMALLINT type = 0, digits = 0;
+  SQLULEN size = 0;
+  ASSERT_EQ(SQLDescribeParam(p, 1, &type, &size, &digits, nullptr), SQL_SUCCESS);
+  EXPECT_EQ(type, SQL_TYPE_TIMESTAMP);
+  EXPECT_EQ(size, 23u);
+  EXPECT_EQ(digits, 3);
+  SQL_TIMESTAMP_STRUCT in{2021, 1, 2, 7, 8, 9, 123000000};
+  ASSERT_EQ(SQLBindParameter(p, 1, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3, &in, 0, nullptr),
+            SQL_SUCCESS);
+  ASSERT_EQ(SQLExecute(p), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, p);
+  SQLHSTMT h = stmt();
+  EXPECT_EQ(column(h, "select at from d"), strings{"2021-01-02 07:08:09.123"});
+  ASSERT_EQ(SQLExecDirect(h, (SQLCHAR*)"select at from d", SQL_NTS), SQL_SUCCESS);
+  ASSERT_EQ(SQLFetch(h), SQL_SUCCESS);
+  SQL_TIMESTAMP_STRUCT out{};
+  SQLLEN ind = 0;
+  ASSERT_EQ(SQLGetData(h, 1, SQL_C_TYPE_TIMESTAMP, &out, sizeof out, &ind), SQL_SUCCESS);
+  EXPECT_EQ(out.second, 9);
+  EXPECT_EQ(out.fraction, 123000000u);
+  SQLFreeStmt(h, SQL_CLOSE);
+  ASSERT_EQ(SQLGetTypeInfo(h, SQL_TYPE_TIMESTAMP), SQL_SUCCESS);
+  ASSERT_EQ(SQLFetch(h), SQL_SUCCESS);
+  SQLINTEGER column_size = 0;
+  SQLSMALLINT most_digits = 0;
+  SQLGetData(h, 3, SQL_C_SLONG, &column_size, 0, &ind);
+  SQLGetData(h, 15, SQL_C_SSHORT, &most_digits, 0, &ind);
+  EXPECT_EQ(column_size, 23);
+  EXPECT_EQ(most_digits, 3);
+}
+
+}  // namespace
