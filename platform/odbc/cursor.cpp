@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "driver.h"
 
@@ -77,6 +78,20 @@ SQLRETURN put_piece(stmt_handle* s, const std::string& bytes, size_t nul, SQLPOI
   if (offset) *offset = start + (n < remaining ? n : remaining);
   if (n < remaining) return s->diag.add("01004", 0, "String data, right truncated", SQL_SUCCESS_WITH_INFO);
   return SQL_SUCCESS;
+}
+
+// A whole number into a C integer of at most 32 bits that must hold it
+// (22003 when it cannot).
+template <typename T>
+SQLRETURN put_whole(stmt_handle* s, const cell_value& v, SQLPOINTER target, SQLLEN* ind) {
+  static_assert(sizeof(T) <= 4);
+  const double d = double_of(v);
+  const bool fits = v.type == SQLITE_INTEGER
+                        ? v.i >= std::numeric_limits<T>::min() && v.i <= std::numeric_limits<T>::max()
+                        : d > static_cast<double>(std::numeric_limits<T>::min()) - 1 &&
+                              d < static_cast<double>(std::numeric_limits<T>::max()) + 1;
+  if (!fits) return s->diag.add("22003", 0, "Numeric value out of range");
+  return put_fixed(static_cast<T>(v.type == SQLITE_INTEGER ? v.i : static_cast<sqlite3_int64>(d)), target, ind);
 }
 
 SQLRETURN put_fixed_bytes(const std::string& bytes, size_t n, SQLPOINTER target, SQLLEN* ind) {
@@ -160,14 +175,14 @@ SQLRETURN put_value(stmt_handle* s, int col, SQLSMALLINT type, SQLPOINTER target
     case SQL_C_TYPE_TIME:
     case SQL_C_TIME: return put_date(s, type, double_of(v), target, ind);
     case SQL_C_LONG:
-    case SQL_C_SLONG: return put_fixed(static_cast<int32_t>(int_of(v)), target, ind);
-    case SQL_C_ULONG: return put_fixed(static_cast<uint32_t>(int_of(v)), target, ind);
+    case SQL_C_SLONG: return put_whole<int32_t>(s, v, target, ind);
+    case SQL_C_ULONG: return put_whole<uint32_t>(s, v, target, ind);
     case SQL_C_SHORT:
-    case SQL_C_SSHORT: return put_fixed(static_cast<int16_t>(int_of(v)), target, ind);
-    case SQL_C_USHORT: return put_fixed(static_cast<uint16_t>(int_of(v)), target, ind);
+    case SQL_C_SSHORT: return put_whole<int16_t>(s, v, target, ind);
+    case SQL_C_USHORT: return put_whole<uint16_t>(s, v, target, ind);
     case SQL_C_TINYINT:
-    case SQL_C_STINYINT: return put_fixed(static_cast<int8_t>(int_of(v)), target, ind);
-    case SQL_C_UTINYINT: return put_fixed(static_cast<uint8_t>(int_of(v)), target, ind);
+    case SQL_C_STINYINT: return put_whole<int8_t>(s, v, target, ind);
+    case SQL_C_UTINYINT: return put_whole<uint8_t>(s, v, target, ind);
     case SQL_C_SBIGINT: return put_fixed(static_cast<int64_t>(int_of(v)), target, ind);
     case SQL_C_UBIGINT: return put_fixed(static_cast<uint64_t>(int_of(v)), target, ind);
     case SQL_C_DOUBLE: return put_fixed(double_of(v), target, ind);

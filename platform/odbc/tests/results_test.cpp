@@ -377,3 +377,128 @@ TEST_F(Results, DatesKeepTheirMilliseconds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text longer than its column and a number beyond its column's type are
+// refused as Access refuses them, whether written as literals or
+// parameters; a value read into a C integer too small for it is refused too.
+TEST_F(Results, SizesAndRangesAreEnforced) {
+  ASSERT_EQ(exec("create table r( k counter primary key, s text(5), b byte, h short, n integer )"), SQL_SUCCESS)
+      << last_message;
+  struct Case {
+    const char* assignment;
+    const char* state;  // "" when taken
+  };
+  const Case literals[] = {
+      {"s = '1234567890'", "22001"}, {"s = '12345'", ""},     {"s = 'Grüße'", ""},
+      {"b = 300", "22003"},          {"b = -1", "22003"},     {"b = 255", ""},
+      {"h = 70000", "22003"},        {"h = -32768", ""},      {"n = 3000000000", "22003"},
+      {"n = -2147483648", ""},
+  };
+  for (const Case& c : literals) {
+    SCOPED_TRACE(c.assignment);
+    const std::string a = c.assignment;
+    const std::string column = a.substr(0, 1), value = a.substr(4);
+    const SQLRETURN insert = exec("insert into r (" + column + ") values (" + value + ")");
+    EXPECT_EQ(insert, *c.state ? SQL_ERROR : SQL_SUCCESS) << last_message;
+    EXPECT_EQ(last_state, c.state);
+    ASSERT_EQ(exec("insert into r (n) values (1)"), SQL_SUCCESS);
+    const SQLRETURN update = exec("update r set " + a + " where n = 1");
+    EXPECT_EQ(update, *c.state ? SQL_ERROR : SQL_SUCCESS) << last_message;
+    EXPECT_EQ(last_state, c.state);
+    ASSERT_EQ(exec("delete from r"), SQL_SUCCESS);
+  }
+  // Parameters, text and binary.
+  SQLHSTMT p = stmt();
+  ASSERT_EQ(SQLPrepare(p, (SQLCHAR*)"insert into r (s, b, h) values (?, ?, ?)", SQL_NTS), SQL_SUCCESS);
+  char text[16] = "123456";
+  SQLINTEGER byte_value = 300;
+  SQLSMALLINT short_value = 7;
+  SQLLEN nts = SQL_NTS;
+  SQLBindParameter(p, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 5, 0, text, sizeof text, &nts);
+  SQLBindParameter(p, 2, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_TINYINT, 0, 0, &byte_value, 0, nullptr);
+  SQLBindParameter(p, 3, SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0, &short_value, 0, nullptr);
+  std::string state;
+  EXPECT_EQ(SQLExecute(p), SQL_ERROR);
+  diag(SQL_HANDLE_STMT, p, nullptr, &state);
+  EXPECT_EQ(state, "22001");
+  std::strcpy(text, "12345");
+  EXPECT_EQ(SQLExecute(p), SQL_ERROR);
+  diag(SQL_HANDLE_STMT, p, nullptr, &state);
+  EXPECT_EQ(state, "22003");
+  byte_value = 200;
+  EXPECT_EQ(SQLExecute(p), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, p);
+
+  // Read into C integers: each must hold the value.
+  ASSERT_EQ(exec("update r set n = 70000"), SQL_SUCCESS);
+  SQLHSTMT h = stmt();
+  ASSERT_EQ(SQLExecDirect(h, (SQLCHAR*)"select b, n, h from r", SQL_NTS), SQL_SUCCESS);
+  ASSERT_EQ(SQLFetch(h), SQL_SUCCESS);
+  int8_t tiny = 0;
+  uint8_t unsigned_tiny = 0;
+  int16_t small = 0;
+  SQLLEN ind = 0;
+  EXPECT_EQ(SQLGetData(h, 1, SQL_C_STINYINT, &tiny, 1, &ind), SQL_ERROR);
+  diag(SQL_HANDLE_STMT, h, nullptr, &state);
+  EXPECT_EQ(state, "22003");
+  EXPECT_EQ(SQLGetData(h, 1, SQL_C_UTINYINT, &unsigned_tiny, 1, &ind), SQL_SUCCESS);
+  EXPECT_EQ(unsigned_tiny, 200);
+  EXPECT_EQ(SQLGetData(h, 2, SQL_C_SSHORT, &small, 2, &ind), SQL_ERROR);
+  diag(SQL_HANDLE_STMT, h, nullptr, &state);
+  EXPECT_EQ(state, "22003");
+  EXPECT_EQ(SQLGetData(h, 3, SQL_C_SSHORT, &small, 2, &ind), SQL_SUCCESS);
+  EXPECT_EQ(small, 7);
+}
+
+// The engine's tables, made with its column types and written as the engine
+// writes (raw bytes through SQL_ADD), take the largest value of each field
+// and a path far longer than any the system meets.
+TEST_F(Results, EngineColumnsTakeTheLongestValuesItWrites) {
+  ASSERT_EQ(exec("create table fld( fld_1_1 autoincrement not null, fld_2_2 byte, fld_3_3 byte, fld_4_4 smallint, "
+                 "fld_5_5 smallint, fld_6_6 integer, fld_7_7 integer, fld_8_8 integer, fld_9_9 memo, "
+                 "fld_10_10 longbinary, fld_11_11 timestamp, fld_12_12 guid, fld_0_13 integer , "
+                 "primary key (fld_1_1 ) )"),
+            SQL_SUCCESS)
+      << last_message;
+  SQLHSTMT s = stmt();
+  SQLSetStmtAttr(s, SQL_ATTR_CURSOR_TYPE, (SQLPOINTER)SQL_CURSOR_KEYSET_DRIVEN, SQL_IS_INTEGER);
+  SQLSetStmtAttr(s, SQL_ATTR_CONCURRENCY, (SQLPOINTER)SQL_CONCUR_LOCK, SQL_IS_INTEGER);
+  SQLSetStmtAttr(s, SQL_ATTR_USE_BOOKMARKS, (SQLPOINTER)SQL_UB_ON, SQL_IS_INTEGER);
+  ASSERT_EQ(SQLExecDirect(s, (SQLCHAR*)"select * from fld", SQL_NTS), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, s);
+  auto raw = [](auto v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); };
+  std::string path = "C:\\";
+  while (path.size() < 40000) path += "Ordner mit langem Namen äöü 日本\\";
+  const double latest = 2958465.999988;  // 31 December 9999 23:59:59
+  std::vector<std::pair<int, std::string>> values = {
+      {2, raw(uint8_t{255})},      {3, raw(int8_t{-128})},      {4, raw(uint16_t{65535})},
+      {5, raw(int16_t{-32768})},   {6, raw(uint32_t{0xFFFFFFFF})}, {7, raw(int32_t{INT32_MIN})},
+      {8, raw(uint32_t{0xFFFFFFFF})}, {9, path},                 {10, std::string(70000, '\xff')},
+      {11, raw(latest)},           {12, std::string(16, '\xff')}, {13, raw(int32_t{INT32_MAX})},
+  };
+  std::vector<SQLLEN> ind(values.size());
+  for (size_t i = 0; i < values.size(); ++i) {
+    ind[i] = static_cast<SQLLEN>(values[i].second.size());
+    SQLBindCol(s, static_cast<SQLUSMALLINT>(values[i].first), SQL_C_BINARY, values[i].second.data(), ind[i], &ind[i]);
+  }
+  uint32_t bookmark = 0;
+  SQLLEN bookmark_ind = 0;
+  SQLBindCol(s, 0, SQL_C_BOOKMARK, &bookmark, 4, &bookmark_ind);
+  ASSERT_EQ(SQLBulkOperations(s, SQL_ADD), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, s);
+  SQLFreeStmt(s, SQL_UNBIND);
+  // Every value reads back as the engine wrote it.
+  SQLHSTMT h = stmt();
+  ASSERT_EQ(SQLExecDirect(h, (SQLCHAR*)"select * from fld", SQL_NTS), SQL_SUCCESS);
+  ASSERT_EQ(SQLFetch(h), SQL_SUCCESS);
+  for (const auto& [col, bytes] : values) {
+    SCOPED_TRACE(col);
+    std::string back(bytes.size() + 1, '\0');
+    SQLLEN length = 0;
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLGetData(h, static_cast<SQLUSMALLINT>(col), SQL_C_BINARY, back.data(),
+                                         static_cast<SQLLEN>(back.size()), &length)));
+    back.resize(static_cast<size_t>(length));
+    EXPECT_EQ(back, bytes);
+  }
+}
+
+}  // namespace
