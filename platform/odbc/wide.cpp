@@ -10,6 +10,50 @@ using namespace hb::odbc;
 
 namespace {
 
+// A unit that is a byte from 0x80 up widened with its sign, as unixODBC's
+// iusql widens each byte of its UTF-8 input.
+bool widened_byte(SQLWCHAR c) { return c >= 0xFF80; }
+
+// The length of the UTF-8 sequence that starts with lead, 0 for none.
+size_t utf8_length(unsigned char lead) {
+  return lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+}
+
+// UTF-8 whose bytes each came as one widened unit: a run of such units
+// that is whole UTF-8 sequences is taken as those bytes. Characters of the
+// halfwidth forms (U+FF80 up) in that shape would be read so too; no text
+// the system keeps has them.
+std::string narrow_units(const SQLWCHAR* p, size_t n) {
+  std::string out;
+  size_t plain = 0;  // start of the units not yet converted
+  auto flush = [&](size_t end) {
+    out += utf8_from_utf16(reinterpret_cast<const char16_t*>(p + plain), end - plain);
+  };
+  for (size_t i = 0; i < n;) {
+    size_t run = i;
+    while (run < n && widened_byte(p[run])) ++run;
+    if (run == i) {
+      ++i;
+      continue;
+    }
+    bool utf8 = true;
+    for (size_t k = i; k < run && utf8;) {
+      const size_t len = utf8_length(static_cast<unsigned char>(p[k] & 0xFF));
+      utf8 = len > 0 && k + len <= run;
+      for (size_t c = 1; utf8 && c < len; ++c) utf8 = (p[k + c] & 0xC0) == 0x80;
+      k += len;
+    }
+    if (utf8) {
+      flush(i);
+      for (size_t k = i; k < run; ++k) out += static_cast<char>(p[k] & 0xFF);
+      plain = run;
+    }
+    i = run;
+  }
+  flush(n);
+  return out;
+}
+
 // A wide argument (units, or SQL_NTS) as UTF-8.
 std::string narrow(const SQLWCHAR* p, SQLINTEGER units) {
   if (!p) return {};
@@ -19,7 +63,7 @@ std::string narrow(const SQLWCHAR* p, SQLINTEGER units) {
   } else if (units > 0) {
     n = static_cast<size_t>(units);
   }
-  return utf8_from_utf16(reinterpret_cast<const char16_t*>(p), n);
+  return narrow_units(p, n);
 }
 
 // A wide argument that may be null (a catalogue pattern), kept for the call.

@@ -81,4 +81,82 @@ TEST_F(ClientScripts, PyodbcGetsWhatTheDriverPromises) {
             "date 2021-01-02 07:08:09.123000\n");
 }
 
+// isql (8-bit) and iusql (UTF-16, each byte of its input widened on its
+// own): computed columns shown as numbers, currency exact, a too long text
+// and a too large byte refused, a Unicode literal stored as its characters.
+TEST_F(ClientScripts, IsqlAndIusqlGetWhatTheDriverPromises) {
+  if (!installed("command -v isql") || !installed("command -v iusql"))
+    GTEST_SKIP() << "isql or iusql (package unixodbc) is not installed";
+  ASSERT_EQ(exec("create table iq( k counter primary key, m text(5), c currency, b byte )"), SQL_SUCCESS);
+  ASSERT_EQ(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT), SQL_SUCCESS);  // isql is another process
+  const std::string dir = hbtest::make_temp_dir("isql");
+  auto run = [&](const char* tool, const std::string& statement, int* status) {
+    const std::string input = dir + "/input.sql";
+    hbtest::write_file(input, statement + "\n");
+    return shell(std::string(tool) + " -b -v \"" + kDsn + "\" < '" + input + "'", status);
+  };
+  int status = -1;
+  run("isql", "insert into iq (m, c, b) values ('abc', -922337203685477.5808, 255)", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(run("isql", "select count(*), 1.5 * 2, c from iq", &status),
+            "+------------+-------------------------+----------------------+\n"
+            "| count(*)   | 1.5 * 2                 | c                    |\n"
+            "+------------+-------------------------+----------------------+\n"
+            "| 1          | 3                       | -922337203685477.5808|\n"
+            "+------------+-------------------------+----------------------+\n"
+            "SQLRowCount returns -1\n"
+            "1 rows fetched\n");
+  EXPECT_NE(run("isql", "insert into iq (m) values ('abcdef')", &status).find("[22001]"), std::string::npos);
+  EXPECT_NE(run("isql", "insert into iq (b) values (300)", &status).find("[22003]"), std::string::npos);
+  run("iusql", "insert into iq (m) values ('Ω日本 ä')", &status);
+  EXPECT_EQ(status, 0);
+  SQLHSTMT h = new_stmt();
+  ASSERT_EQ(SQLExecDirect(h, (SQLCHAR*)"select m, len(m) from iq where k = 2", SQL_NTS), SQL_SUCCESS)
+      << diag(SQL_HANDLE_STMT, h);
+  ASSERT_EQ(SQLFetch(h), SQL_SUCCESS);
+  char text[32] = {0};
+  SQLINTEGER length = 0;
+  SQLLEN ind = 0;
+  SQLGetData(h, 1, SQL_C_CHAR, text, sizeof text, &ind);
+  SQLGetData(h, 2, SQL_C_SLONG, &length, 0, &ind);
+  EXPECT_STREQ(text, "Ω日本 ä");
+  EXPECT_EQ(length, 5);
+  SQLFreeHandle(SQL_HANDLE_STMT, h);
+}
+
+// A Perl DBI program keeps a select open while it writes, as such programs
+// do: its later reads see each change, and the limits hold.
+const char* kPerlScript = R"PL(use strict; use warnings; use DBI;
+my $dbh = DBI->connect("dbi:ODBC:DSN=Harbelt Database", "", "", { RaiseError => 1, PrintError => 0, AutoCommit => 1 });
+$dbh->do("create table p( k counter primary key, n integer, m text(20), c currency )");
+$dbh->do("insert into p (n) values (1)");
+my $open = $dbh->prepare("select n from p");
+$open->execute;
+my @first = $open->fetchrow_array;
+my $insert = $dbh->prepare("insert into p (n, m, c) values (?, ?, ?)");
+$insert->execute(2, "Gr\x{fc}\x{df}e", "12.3456");
+my $rows = $dbh->selectall_arrayref("select n, len(m), c from p order by n");
+print join(";", map { join(",", map { defined $_ ? $_ : "null" } @$_) } @$rows), "\n";
+$dbh->do("create table q( x integer )");
+print "new table ", $dbh->selectrow_array("select count(*) from q"), "\n";
+print "count ", $dbh->selectrow_array("select count(*) from p") + 0, "\n";
+eval { $dbh->do("insert into p (m) values ('" . ("x" x 21) . "')") };
+print "too long ", $dbh->state, "\n";
+$open->finish;
+)PL";
+
+TEST_F(ClientScripts, PerlDbiWritesWhileASelectIsOpen) {
+  if (!installed("perl -MDBD::ODBC -e 1")) GTEST_SKIP() << "DBD::ODBC (package libdbd-odbc-perl) is not installed";
+  const std::string script = hbtest::make_temp_dir("perl") + "/client.pl";
+  ASSERT_TRUE(hbtest::write_file(script, kPerlScript));
+  int status = -1;
+  const std::string out = shell("perl '" + script + "'", &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out,
+            "1,null,null;2,5,12.3456\n"
+            "new table 0\n"
+            "count 2\n"
+            "too long 22001\n");
+}
+
 }  // namespace
