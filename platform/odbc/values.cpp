@@ -260,6 +260,20 @@ std::string raw_bytes(access_type t, const cell_value& v) {
   }
 }
 
+namespace {
+// A little-endian whole number of type T at b.
+template <typename T>
+std::optional<cell_value> whole_from_raw(const unsigned char* b, size_t len) {
+  if (len < sizeof(T)) return std::nullopt;
+  T x;
+  std::memcpy(&x, b, sizeof x);
+  cell_value v;
+  v.type = SQLITE_INTEGER;
+  v.i = x;
+  return v;
+}
+}  // namespace
+
 std::optional<cell_value> value_from_raw(access_type t, const void* data, size_t len) {
   const auto* b = static_cast<const unsigned char*>(data);
   cell_value v;
@@ -270,23 +284,9 @@ std::optional<cell_value> value_from_raw(access_type t, const void* data, size_t
       v.type = SQLITE_INTEGER;
       v.i = b[0];
       return v;
-    case access_type::smallint: {
-      if (!need(2)) return std::nullopt;
-      int16_t x;
-      std::memcpy(&x, b, 2);
-      v.type = SQLITE_INTEGER;
-      v.i = x;
-      return v;
-    }
+    case access_type::smallint: return whole_from_raw<int16_t>(b, len);
     case access_type::counter:
-    case access_type::integer: {
-      if (!need(4)) return std::nullopt;
-      int32_t x;
-      std::memcpy(&x, b, 4);
-      v.type = SQLITE_INTEGER;
-      v.i = x;
-      return v;
-    }
+    case access_type::integer: return whole_from_raw<int32_t>(b, len);
     case access_type::datetime:
     case access_type::double_: {
       if (!need(8)) return std::nullopt;
@@ -302,25 +302,13 @@ std::optional<cell_value> value_from_raw(access_type t, const void* data, size_t
       v.d = f;
       return v;
     }
-    case access_type::currency: {
-      if (!need(8)) return std::nullopt;
-      std::memcpy(&v.i, b, 8);
-      v.type = SQLITE_INTEGER;
-      return v;
-    }
+    case access_type::currency:  // ten-thousandths, as the file keeps them
+    case access_type::bigint: return whole_from_raw<int64_t>(b, len);
     case access_type::bit:
       if (!need(1)) return std::nullopt;
       v.type = SQLITE_INTEGER;
       v.i = b[0] != 0;
       return v;
-    case access_type::bigint: {
-      if (!need(8)) return std::nullopt;
-      int64_t x;
-      std::memcpy(&x, b, 8);
-      v.type = SQLITE_INTEGER;
-      v.i = x;
-      return v;
-    }
     case access_type::guid:
       if (!need(16)) return std::nullopt;
       v.type = SQLITE_TEXT;

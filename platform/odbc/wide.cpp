@@ -113,6 +113,17 @@ SQLRETURN give_text(SQLRETURN rc, diag_list* d, const std::optional<std::string>
   return rc == SQL_SUCCESS ? put : rc;
 }
 
+// A diagnostic record read by an 8-bit call: its state and message in UTF-16.
+template <typename Call>
+SQLRETURN record_wide(SQLWCHAR* state, SQLWCHAR* message, SQLSMALLINT size, SQLSMALLINT* length, Call call) {
+  SQLCHAR narrow_state[6] = {0};
+  std::optional<std::string> text;
+  const SQLRETURN rc = capture(text, [&] { return call(narrow_state); });
+  if (SQL_SUCCEEDED(rc) && state)
+    for (int i = 0; i < 6; ++i) state[i] = narrow_state[i];
+  return give_text(rc, nullptr, text, message, size, length, false);
+}
+
 }  // namespace
 
 SQLRETURN SQL_API SQLConnectW(SQLHDBC h, SQLWCHAR* dsn, SQLSMALLINT dsn_len, SQLWCHAR* uid, SQLSMALLINT uid_len,
@@ -212,14 +223,9 @@ SQLRETURN SQL_API SQLColAttributeW(SQLHSTMT h, SQLUSMALLINT col, SQLUSMALLINT fi
 
 SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT type, SQLHANDLE h, SQLSMALLINT rec, SQLWCHAR* state,
                                  SQLINTEGER* native, SQLWCHAR* message, SQLSMALLINT size, SQLSMALLINT* length) {
-  SQLCHAR narrow_state[6] = {0};
-  std::optional<std::string> text;
-  const SQLRETURN rc = capture(text, [&] {
+  return record_wide(state, message, size, length, [&](SQLCHAR* narrow_state) {
     return SQLGetDiagRec(type, h, rec, narrow_state, native, nullptr, 0, nullptr);
   });
-  if (SQL_SUCCEEDED(rc) && state)
-    for (int i = 0; i < 6; ++i) state[i] = narrow_state[i];
-  return give_text(rc, nullptr, text, message, size, length, false);
 }
 
 SQLRETURN SQL_API SQLGetDiagFieldW(SQLSMALLINT type, SQLHANDLE h, SQLSMALLINT rec, SQLSMALLINT field,
@@ -231,14 +237,9 @@ SQLRETURN SQL_API SQLGetDiagFieldW(SQLSMALLINT type, SQLHANDLE h, SQLSMALLINT re
 
 SQLRETURN SQL_API SQLErrorW(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLWCHAR* state, SQLINTEGER* native,
                             SQLWCHAR* message, SQLSMALLINT size, SQLSMALLINT* length) {
-  SQLCHAR narrow_state[6] = {0};
-  std::optional<std::string> text;
-  const SQLRETURN rc = capture(text, [&] {
+  return record_wide(state, message, size, length, [&](SQLCHAR* narrow_state) {
     return SQLError(env, dbc, stmt, narrow_state, native, nullptr, 0, nullptr);
   });
-  if (SQL_SUCCEEDED(rc) && state)
-    for (int i = 0; i < 6; ++i) state[i] = narrow_state[i];
-  return give_text(rc, nullptr, text, message, size, length, false);
 }
 
 SQLRETURN SQL_API SQLGetInfoW(SQLHDBC h, SQLUSMALLINT type, SQLPOINTER out, SQLSMALLINT size, SQLSMALLINT* len) {
