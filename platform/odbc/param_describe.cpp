@@ -182,7 +182,7 @@ std::optional<access_type> described_param(stmt_handle* s, int number) {
 
 void mark_currency_markers(stmt_handle* s) {
   s->currency_markers.clear();
-  if (s->sql.size() != 1 || !s->dbc->db) return;
+  if (s->sql.size() != 1 || !s->dbc->db || s->sql[0].find('?') == std::string::npos) return;
   const std::vector<word> w = words_of(s->sql[0]);
   const std::string table = table_of(w, s->sql[0]);
   if (table.empty()) return;

@@ -406,6 +406,8 @@ void type_prepared(stmt_handle* s, sqlite3_stmt* st) {
 bool rewrite_statement(stmt_handle* s, const std::string& text, std::string& error) {
   if (!rewrite_access_sql(text, s->sql, error)) return false;
   if (s->sql.size() == 1 && s->dbc->db) s->sql[0] = scale_currency_literals(s->dbc, s->sql[0]);
+  // Once for the text, not for each execution.
+  mark_currency_markers(s);
   return true;
 }
 
@@ -452,7 +454,6 @@ SQLRETURN execute_prepared(stmt_handle* s) {
   const int markers = sqlite3_bind_parameter_count(st);
   s->markers = markers;
   if (markers > 0) {
-    mark_currency_markers(s);
     if (SQLRETURN r = check_params_bound(s, markers); r != SQL_SUCCESS) {
       done_with(s, st);
       return r;
