@@ -294,6 +294,13 @@ TEST_F(Results, WideCallsKeepUnicodeTexts) {
             SQL_SUCCESS);
   ASSERT_EQ(SQLExecute(p), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, p);
 
+  // As iusql hands its UTF-8 input: each byte widened with its sign.
+  std::vector<SQLWCHAR> widened;
+  for (char c : std::string("insert into größe (m) values ('Ω日本 ä')"))
+    widened.push_back(static_cast<SQLWCHAR>(static_cast<short>(static_cast<signed char>(c))));
+  widened.push_back(0);
+  ASSERT_EQ(SQLExecDirectW(h, widened.data(), SQL_NTS), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, h);
+
   ASSERT_EQ(run(u"select m as wört, len(m) from größe where m <> 'x' order by k"), SQL_SUCCESS);
   SQLWCHAR name[32] = {0};
   SQLSMALLINT name_len = 0;
@@ -304,9 +311,9 @@ TEST_F(Results, WideCallsKeepUnicodeTexts) {
   ASSERT_EQ(SQLColAttributeW(h, 1, SQL_DESC_LABEL, name, sizeof name, &bytes, nullptr), SQL_SUCCESS);
   EXPECT_EQ(u16(name), u"wört");
   EXPECT_EQ(bytes, 8);
-  const std::u16string expected[] = {u"Grüße 日本語", u"Ω日本 ä", given};
-  const int lengths[] = {9, 5, 6};
-  for (int row = 0; row < 3; ++row) {
+  const std::u16string expected[] = {u"Grüße 日本語", u"Ω日本 ä", given, u"Ω日本 ä"};
+  const int lengths[] = {9, 5, 6, 5};
+  for (int row = 0; row < 4; ++row) {
     ASSERT_EQ(SQLFetch(h), SQL_SUCCESS);
     SQLWCHAR text[64] = {0};
     SQLLEN ind = 0;
