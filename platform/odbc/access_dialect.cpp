@@ -307,6 +307,29 @@ std::string sqlite_type(const std::string& access_type, const std::string& size)
   return f == types.end() ? access_type : f->second;
 }
 
+// Access refuses a text longer than its column and a number beyond its
+// type's range, where SQLite would keep either: a check does it, named with
+// the state the driver reports (see diagnostics.cpp) and the column.
+std::string column_check(const token& column, const std::string& type) {
+  std::string bound;
+  if (type.rfind("VARCHAR(", 0) == 0) {
+    const std::string n = type.substr(8, type.size() - 9);
+    if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos) return {};
+    bound = "22001 length(" + column.text + ") <= " + n;
+  } else if (type == "TINYINT") {
+    bound = "22003 " + column.text + " BETWEEN 0 AND 255";
+  } else if (type == "SMALLINT") {
+    bound = "22003 " + column.text + " BETWEEN -32768 AND 32767";
+  } else if (type == "INTEGER") {
+    bound = "22003 " + column.text + " BETWEEN -2147483648 AND 2147483647";
+  } else {
+    return {};
+  }
+  std::string name;
+  for (char c : bound.substr(0, 6) + unquote(column)) name += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return " CONSTRAINT \"" + name + "\" CHECK (" + bound.substr(6) + ")";
+}
+
 bool is_counter_type(const token& t) {
   return is_word(t, "autoincrement") || is_word(t, "counter");
 }
@@ -362,7 +385,13 @@ bool column_definition(const std::vector<token>& t, size_t from, size_t to, bool
     error = "Syntax error in field definition";
     return false;
   }
-  return rewrite_expression(t, rest, to, out, error);
+  if (!rewrite_expression(t, rest, to, out, error)) return false;
+  const std::string check = column_check(t[name], sqlite_type(t[type].text, size));
+  if (!check.empty()) {
+    while (!out.empty() && std::isspace(static_cast<unsigned char>(out.back()))) out.pop_back();
+    out += check;
+  }
+  return true;
 }
 
 // CREATE TABLE name ( items ): types mapped; the counter column becomes the
@@ -623,7 +652,9 @@ std::optional<min_max_shape> min_max_columns(const std::string& sql) {
     if (sig.empty() || t[sig.back()].text == "*") return std::nullopt;  // a star hides the columns
     // min ( [table .] column ) [[as] label]
     std::string column;
-    if (sig.size() >= 4 && (is_word(t[sig[0]], "min") || is_word(t[sig[0]], "max")) && t[sig[1]].text == "(") {
+    const bool aggregate = is_word(t[sig[0]], "min") || is_word(t[sig[0]], "max") || is_word(t[sig[0]], "sum") ||
+                           is_word(t[sig[0]], "avg");
+    if (sig.size() >= 4 && aggregate && t[sig[1]].text == "(") {
       size_t k = 2;
       if (sig.size() >= 6 && t[sig[3]].text == ".") k = 4;
       if (k + 1 < sig.size() && t[sig[k + 1]].text == ")" && t[sig[k]].kind != token_kind::number &&
@@ -635,6 +666,7 @@ std::optional<min_max_shape> min_max_columns(const std::string& sql) {
       }
     }
     out.columns.push_back(column);
+    out.functions.push_back(column.empty() ? std::string() : lower(t[sig[0]].text));
   }
   // The tables named by the FROM clause, before its first condition.
   static const char* stop[] = {"where", "group", "having", "order", "limit", "union", "intersect", "except"};

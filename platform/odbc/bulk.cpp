@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "driver.h"
+#include "params.h"
 
 using namespace hb::odbc;
 
@@ -36,6 +37,14 @@ bool bind_input(stmt_handle* s, sqlite3_stmt* st, int index, const column_bindin
     s->diag.add("HY090", 0, "Invalid string or buffer length");
     return false;
   };
+  if (t == access_type::currency && b.c_type != SQL_C_DEFAULT && b.c_type != SQL_C_BINARY) {
+    const auto scaled = currency_from_c(b.c_type, static_cast<const char*>(p), len);
+    if (!scaled) {
+      s->diag.add("22003", 0, "Numeric value out of range");
+      return false;
+    }
+    return sqlite3_bind_int64(st, index, *scaled), true;
+  }
   switch (b.c_type) {
     case SQL_C_DEFAULT:
     case SQL_C_BINARY: {
@@ -54,7 +63,7 @@ bool bind_input(stmt_handle* s, sqlite3_stmt* st, int index, const column_bindin
         case access_type::bit:
           return n < 1 ? bad_length() : (sqlite3_bind_int(st, index, read_as<uint8_t>(p) != 0), true);
         case access_type::currency:
-          return n < 8 ? bad_length() : (sqlite3_bind_double(st, index, static_cast<double>(read_as<int64_t>(p)) / 10000), true);
+          return n < 8 ? bad_length() : (sqlite3_bind_int64(st, index, read_as<int64_t>(p)), true);
         case access_type::datetime:
         case access_type::double_:
           return n < 8 ? bad_length() : (sqlite3_bind_double(st, index, read_as<double>(p)), true);

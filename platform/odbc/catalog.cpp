@@ -178,13 +178,16 @@ SQLRETURN SQL_API SQLColumns(SQLHSTMT h, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMA
           int autoinc = 0;
           sqlite3_table_column_metadata(s->dbc->db, nullptr, name.c_str(), col.c_str(), nullptr,
                                         nullptr, nullptr, nullptr, &autoinc);
-          const access_type t = access_type_of(col_text(st, 1), autoinc != 0);
+          column_info info;
+          set_declared_type(info, col_text(st, 1), autoinc != 0);
+          const access_type t = info.type;
           const bool not_null = sqlite3_column_int(st, 3) != 0 || t == access_type::counter;
           const short sql_type = sql_type_of(t);
           const bool is_text = t == access_type::text || t == access_type::longchar;
           s->rows.push_back(
               {null(), null(), text(name), text(col), number(sql_type), text(access_type_name(t)),
-               number(octet_length_of(t)), number(octet_length_of(t)), null(),
+               number(t == access_type::currency ? 19 : octet_length_of(info)), number(octet_length_of(info)),
+               t == access_type::currency ? number(4) : null(),
                t == access_type::double_ || is_text || t == access_type::guid ||
                        t == access_type::longbinary || t == access_type::datetime
                    ? null()
@@ -193,7 +196,7 @@ SQLRETURN SQL_API SQLColumns(SQLHSTMT h, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMA
                sqlite3_column_type(st, 4) == SQLITE_NULL ? null() : text(col_text(st, 4)),
                number(sql_type == SQL_TYPE_TIMESTAMP ? SQL_DATETIME : sql_type),
                sql_type == SQL_TYPE_TIMESTAMP ? number(SQL_CODE_TIMESTAMP) : null(),
-               is_text ? number(octet_length_of(t)) : null(), number(sqlite3_column_int(st, 5) + 1),
+               is_text ? number(octet_length_of(info)) : null(), number(sqlite3_column_int(st, 5) + 1),
                text(not_null ? "NO" : "YES")});
         });
     if (rc != SQL_SUCCESS) return rc;

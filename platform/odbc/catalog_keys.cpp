@@ -58,7 +58,7 @@ const type_row kTypes[] = {
     {"LONGBINARY", SQL_LONGVARBINARY, 1073741823, "0x", nullptr, false, false, false},
     {"LONGCHAR", SQL_LONGVARCHAR, 1073741823, "'", nullptr, false, false, false},
     {"MEMO", SQL_LONGVARCHAR, 1073741823, "'", nullptr, false, false, false},
-    {"CURRENCY", SQL_NUMERIC, 19, nullptr, nullptr, false, false, true},
+    {"CURRENCY", SQL_DECIMAL, 19, nullptr, nullptr, false, false, true},
     {"INTEGER", SQL_INTEGER, 10, nullptr, nullptr, false, false, true},
     {"LONG", SQL_INTEGER, 10, nullptr, nullptr, false, false, true},
     {"COUNTER", SQL_INTEGER, 10, nullptr, nullptr, false, true, true},
@@ -67,12 +67,13 @@ const type_row kTypes[] = {
     {"DOUBLE", SQL_DOUBLE, 15, nullptr, nullptr, false, false, true},
     {"VARCHAR", SQL_VARCHAR, 255, "'", "max length", false, false, true},
     {"TEXT", SQL_VARCHAR, 255, "'", "max length", false, false, true},
-    {"DATETIME", SQL_TYPE_TIMESTAMP, 19, "#", nullptr, false, false, true},
+    // To the millisecond, which the stored day number keeps.
+    {"DATETIME", SQL_TYPE_TIMESTAMP, 23, "#", nullptr, false, false, true},
 };
 
 bool numeric(SQLSMALLINT t) {
   return t == SQL_TINYINT || t == SQL_INTEGER || t == SQL_SMALLINT || t == SQL_DOUBLE || t == SQL_REAL ||
-         t == SQL_NUMERIC;
+         t == SQL_DECIMAL;
 }
 
 }  // namespace
@@ -99,8 +100,8 @@ SQLRETURN SQL_API SQLGetTypeInfo(SQLHSTMT h, SQLSMALLINT type) {
                        number_cell(t.searchable ? SQL_SEARCHABLE : SQL_PRED_CHAR),
                        numeric(t.type) ? number_cell(t.is_unsigned) : nothing(), number_cell(SQL_FALSE),
                        numeric(t.type) ? number_cell(t.auto_unique) : nothing(), text_cell(t.name),
-                       t.type == SQL_NUMERIC ? number_cell(4) : nothing(),
-                       t.type == SQL_NUMERIC ? number_cell(4) : nothing(),
+                       t.type == SQL_DECIMAL ? number_cell(4) : is_date ? number_cell(0) : nothing(),
+                       t.type == SQL_DECIMAL ? number_cell(4) : is_date ? number_cell(3) : nothing(),
                        number_cell(is_date ? SQL_DATETIME : t.type), is_date ? number_cell(SQL_CODE_TIMESTAMP) : nothing(),
                        numeric(t.type) ? number_cell(t.type == SQL_DOUBLE || t.type == SQL_REAL ? 2 : 10) : nothing(),
                        nothing()});

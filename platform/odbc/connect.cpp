@@ -1,4 +1,5 @@
 // Connecting by data source: the data source's keys become SQLite settings.
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -27,12 +28,14 @@ int exec(sqlite3* db, const std::string& sql) {
 // Statements through ODBC stay within what Access offers: no attaching or
 // writing other files (ATTACH, VACUUM INTO) and no changing the settings the
 // data source chose (PRAGMA).
-int authorize_dialect(void*, int action, const char*, const char*, const char*, const char*) {
+int authorize_dialect(void*, int action, const char* a, const char*, const char*, const char*) {
   if (driver_query) return SQLITE_OK;
   switch (action) {
     case SQLITE_ATTACH:
-    case SQLITE_DETACH:
-    case SQLITE_PRAGMA: return SQLITE_DENY;
+    case SQLITE_DETACH: return SQLITE_DENY;
+    // Adding a column with a size or range check reads the rows through
+    // quick_check, which changes nothing.
+    case SQLITE_PRAGMA: return a && strcasecmp(a, "quick_check") == 0 ? SQLITE_OK : SQLITE_DENY;
     default: return SQLITE_OK;
   }
 }

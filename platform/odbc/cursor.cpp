@@ -1,6 +1,8 @@
 // Moving the cursor, reading values and bookmarks, statement attributes.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "driver.h"
 
@@ -78,6 +80,20 @@ SQLRETURN put_piece(stmt_handle* s, const std::string& bytes, size_t nul, SQLPOI
   return SQL_SUCCESS;
 }
 
+// A whole number into a C integer of at most 32 bits that must hold it
+// (22003 when it cannot).
+template <typename T>
+SQLRETURN put_whole(stmt_handle* s, const cell_value& v, SQLPOINTER target, SQLLEN* ind) {
+  static_assert(sizeof(T) <= 4);
+  const double d = double_of(v);
+  const bool fits = v.type == SQLITE_INTEGER
+                        ? v.i >= std::numeric_limits<T>::min() && v.i <= std::numeric_limits<T>::max()
+                        : d > static_cast<double>(std::numeric_limits<T>::min()) - 1 &&
+                              d < static_cast<double>(std::numeric_limits<T>::max()) + 1;
+  if (!fits) return s->diag.add("22003", 0, "Numeric value out of range");
+  return put_fixed(static_cast<T>(v.type == SQLITE_INTEGER ? v.i : static_cast<sqlite3_int64>(d)), target, ind);
+}
+
 SQLRETURN put_fixed_bytes(const std::string& bytes, size_t n, SQLPOINTER target, SQLLEN* ind) {
   if (target) {
     std::memset(target, 0, n);
@@ -122,8 +138,18 @@ SQLRETURN put_value(stmt_handle* s, int col, SQLSMALLINT type, SQLPOINTER target
   if (!s->has_current || s->current_deleted) return s->diag.add("24000", 0, "Invalid cursor state");
   if (col < 0 || static_cast<size_t>(col) > s->current.size())
     return s->diag.add("07009", 0, "Invalid descriptor index");
-  const cell_value& v = s->current[col - 1];
   const access_type t = s->columns[col - 1].type;
+  const cell_value& stored = s->current[col - 1];
+  // Numbers read from a currency column are amounts, not ten-thousandths.
+  cell_value amount;
+  const bool currency = t == access_type::currency && stored.type != SQLITE_NULL;
+  if (currency) {
+    amount.type = SQLITE_FLOAT;
+    amount.d = static_cast<double>(currency_scaled(stored)) / 10000;
+  }
+  const bool as_amount = currency && type != SQL_C_CHAR && type != SQL_C_WCHAR && type != SQL_C_BINARY &&
+                         type != SQL_C_DEFAULT;
+  const cell_value& v = as_amount ? amount : stored;
   if (v.type == SQLITE_NULL) {
     if (!ind) return s->diag.add("22002", 0, "Indicator variable required but not supplied");
     *ind = SQL_NULL_DATA;
@@ -149,19 +175,26 @@ SQLRETURN put_value(stmt_handle* s, int col, SQLSMALLINT type, SQLPOINTER target
     case SQL_C_TYPE_TIME:
     case SQL_C_TIME: return put_date(s, type, double_of(v), target, ind);
     case SQL_C_LONG:
-    case SQL_C_SLONG: return put_fixed(static_cast<int32_t>(int_of(v)), target, ind);
-    case SQL_C_ULONG: return put_fixed(static_cast<uint32_t>(int_of(v)), target, ind);
+    case SQL_C_SLONG: return put_whole<int32_t>(s, v, target, ind);
+    case SQL_C_ULONG: return put_whole<uint32_t>(s, v, target, ind);
     case SQL_C_SHORT:
-    case SQL_C_SSHORT: return put_fixed(static_cast<int16_t>(int_of(v)), target, ind);
-    case SQL_C_USHORT: return put_fixed(static_cast<uint16_t>(int_of(v)), target, ind);
+    case SQL_C_SSHORT: return put_whole<int16_t>(s, v, target, ind);
+    case SQL_C_USHORT: return put_whole<uint16_t>(s, v, target, ind);
     case SQL_C_TINYINT:
-    case SQL_C_STINYINT: return put_fixed(static_cast<int8_t>(int_of(v)), target, ind);
-    case SQL_C_UTINYINT: return put_fixed(static_cast<uint8_t>(int_of(v)), target, ind);
+    case SQL_C_STINYINT: return put_whole<int8_t>(s, v, target, ind);
+    case SQL_C_UTINYINT: return put_whole<uint8_t>(s, v, target, ind);
     case SQL_C_SBIGINT: return put_fixed(static_cast<int64_t>(int_of(v)), target, ind);
     case SQL_C_UBIGINT: return put_fixed(static_cast<uint64_t>(int_of(v)), target, ind);
     case SQL_C_DOUBLE: return put_fixed(double_of(v), target, ind);
     case SQL_C_FLOAT: return put_fixed(static_cast<float>(double_of(v)), target, ind);
     case SQL_C_BIT: return put_fixed(static_cast<unsigned char>(int_of(v) != 0), target, ind);
+    case SQL_C_NUMERIC: {
+      SQL_NUMERIC_STRUCT n;
+      if (currency) numeric_from_scaled(currency_scaled(stored), 4, &n);
+      else if (v.type == SQLITE_INTEGER) numeric_from_scaled(v.i, 0, &n);
+      else numeric_from_scaled(static_cast<int64_t>(std::llround(double_of(v) * 10000)), 4, &n);
+      return put_fixed(n, target, ind);
+    }
     default: return s->diag.add("HY003", 0, "Program type out of range");
   }
 }
@@ -221,8 +254,9 @@ SQLRETURN fetch(stmt_handle* s, SQLSMALLINT orientation, SQLLEN offset) {
   arm_statement(s);
   if (s->cursor == cursor_kind::forward) {
     if (orientation != SQL_FETCH_NEXT) return s->diag.add("HY106", 0, "Fetch type out of range");
-    int step;
-    {
+    int step = s->stepped_ahead;
+    s->stepped_ahead = 0;
+    if (!step) {
       step_scope stepping(s, true);
       s->executing = true;
       step = sqlite3_step(s->live);

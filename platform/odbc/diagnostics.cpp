@@ -10,6 +10,7 @@
 //   SQLITE_INTERRUPT                 0      HY008          0      HY008
 //   SQLITE_BUSY, SQLITE_LOCKED       -1     HYT00          -1     HYT00
 //   SQLITE_CONSTRAINT                -1     23000          -1     23000
+//     (a column's size or range)                           -1     22001, 22003
 //   SQLITE_AUTH (refused statement)                        -1     42000
 //   any other error                  -(primary code)       42000 for SQL text
 //                                                          errors, else HY000
@@ -46,7 +47,11 @@ mapped_state map_sqlite(int rc, const std::string& text, bool at_connect) {
     case SQLITE_INTERRUPT: return {"HY008", 0};
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return {"HYT00", -1};
-    case SQLITE_CONSTRAINT: return {"23000", -1};
+    case SQLITE_CONSTRAINT:
+      // A column's size or range check names the state it stands for.
+      if (text.rfind("CHECK constraint failed: 22001 ", 0) == 0) return {"22001", -1};
+      if (text.rfind("CHECK constraint failed: 22003 ", 0) == 0) return {"22003", -1};
+      return {"23000", -1};
     case SQLITE_AUTH: return {"42000", -1};
     case SQLITE_ERROR:
       if (text.rfind("no such table", 0) == 0) return {"42S02", -1};
@@ -65,6 +70,9 @@ SQLRETURN sqlite_error_text(diag_list& d, int rc, const std::string& text, bool 
   if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
     message = "Unrecognized database format or damaged file (" + text + ")";
   if ((rc & 0xff) == SQLITE_INTERRUPT) message = "Operation canceled";
+  const std::string column = text.size() > 31 ? text.substr(31) : std::string();
+  if (std::strcmp(m.state, "22001") == 0) message = "String data, right truncated (" + column + ")";
+  if (std::strcmp(m.state, "22003") == 0) message = "Numeric value out of range (" + column + ")";
   return d.add(m.state, m.native, message);
 }
 
@@ -80,8 +88,14 @@ std::string arg_string(const SQLCHAR* s, SQLINTEGER len) {
   return std::string(reinterpret_cast<const char*>(s), static_cast<size_t>(len));
 }
 
+thread_local std::optional<std::string>* text_sink = nullptr;
+
 SQLRETURN put_string(diag_list& d, const std::string& v, SQLCHAR* out, SQLSMALLINT size,
                      SQLSMALLINT* len) {
+  if (text_sink) {
+    *text_sink = v;
+    return SQL_SUCCESS;
+  }
   if (len) *len = static_cast<SQLSMALLINT>(v.size());
   if (!out) return SQL_SUCCESS;  // the caller asks for the length only
   const size_t room = size > 0 ? static_cast<size_t>(size - 1) : 0;

@@ -119,8 +119,11 @@ struct dbc_handle : handle_base {
 
   // Second connections of the same file for read-only statements (their own
   // WAL snapshot, so a long read never holds up db), opened at first use.
+  // A reader whose cursor is open keeps the snapshot of when it began, so a
+  // statement starting then takes another reader, which sees every change
+  // committed before it.
   std::mutex readers_lock;
-  sqlite3* reader = nullptr;
+  std::vector<sqlite3*> readers;
   sqlite3* restricted = nullptr;
   table_name_set readable_tables;  // for the restricted connection's authorizer
 };
@@ -221,6 +224,7 @@ struct stmt_handle : handle_base {
   cursor_kind executed_kind = cursor_kind::none;  // the kind the cursor really has
   std::vector<column_info> columns;
   sqlite3_stmt* live = nullptr;                  // forward-only stepping
+  int stepped_ahead = 0;  // the first step's result, taken at execution, for the first fetch
   std::vector<value_row> rows;                   // static
   std::vector<sqlite3_int64> keys;               // keyset, in result order
   std::vector<char> deleted;                     // keyset rows deleted through us
@@ -253,6 +257,7 @@ struct stmt_handle : handle_base {
   SQLUSMALLINT* param_operation = nullptr;
   data_at_exec dae;
   std::vector<std::string> param_scratch;
+  std::vector<char> currency_markers;  // by marker: its value goes into or is compared with a currency column
 
   // The prepared statement kept from one execution to the next while its
   // text and connection stay, with the columns it describes.
@@ -331,6 +336,11 @@ int marker_count(stmt_handle* s);
 // param_describe.cpp: the type of the column a marker (from 1) is put in
 // or compared with, when the statement says.
 std::optional<access_type> described_param(stmt_handle* s, int number);
+// Which markers stand for a currency column, and the statement with each
+// number literal put into or compared with a currency column written in
+// ten-thousandths, as that column keeps it.
+void mark_currency_markers(stmt_handle* s);
+std::string scale_currency_literals(dbc_handle* dbc, const std::string& sql);
 // Ends the cached statement.
 void drop_cached(stmt_handle* s);
 // Runs the prepared statement (statement.cpp), its values all known.
@@ -363,6 +373,9 @@ inline cell_value number_cell(sqlite3_int64 v) {
 SQLRETURN put_string(diag_list& d, const std::string& v, SQLCHAR* out, SQLSMALLINT size,
                      SQLSMALLINT* len);
 std::string arg_string(const SQLCHAR* s, SQLINTEGER len);
+// While set on a thread, put_string hands its whole text here instead of
+// writing it out: the wide entry points convert it themselves.
+extern thread_local std::optional<std::string>* text_sink;
 
 int open_database(const std::string& path, const open_options& opt, sqlite3** out,
                   std::string* error);
@@ -404,8 +417,9 @@ SQLRETURN set_autocommit(dbc_handle* dbc, bool on);
 enum class route_kind { main, reader, restricted };
 route_kind route_of(stmt_handle* s);
 // The reader or restricted connection, opened at first use; null with the
-// error in d when it cannot be opened.
-sqlite3* read_connection(dbc_handle* dbc, route_kind route, diag_list& d);
+// error in d when it cannot be opened. A reader is one that no open cursor
+// holds (preferred when it is free), so it reads the latest changes.
+sqlite3* read_connection(dbc_handle* dbc, route_kind route, diag_list& d, sqlite3* preferred = nullptr);
 // Renews the restricted connection's list of readable tables.
 void refresh_readable_tables(dbc_handle* dbc);
 void close_read_connections(dbc_handle* dbc);

@@ -2,6 +2,7 @@
 // (an insert's value list) or compared with (name = ?, ? < name, set name = ?).
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -12,13 +13,21 @@ namespace hb::odbc {
 namespace {
 
 struct word {
-  std::string text;  // a name unquoted, an operator, or "?"
+  std::string text;  // a name unquoted, an operator, "?" or a number
   bool name = false;
+  bool number = false;
+  size_t at = 0, length = 0;  // where it lies in the statement
 };
 
-// The statement's words outside its literals; quoted names are names.
+bool operand(const word& w) { return w.name || w.number || w.text == ")" || w.text == "?"; }
+
+// The statement's words outside its literals; quoted names are names. A
+// number takes the minus sign before it when that sign follows no operand.
 std::vector<word> words_of(const std::string& sql) {
   std::vector<word> out;
+  auto add = [&](std::string text, bool name, size_t at, size_t end) {
+    out.push_back({std::move(text), name, false, at, end - at});
+  };
   for (size_t i = 0; i < sql.size();) {
     const char c = sql[i];
     if (std::isspace(static_cast<unsigned char>(c))) {
@@ -26,24 +35,44 @@ std::vector<word> words_of(const std::string& sql) {
     } else if (c == '\'') {
       size_t j = i + 1;
       while (j < sql.size() && !(sql[j] == '\'' && (j + 1 >= sql.size() || sql[j + 1] != '\''))) j += sql[j] == '\'' ? 2 : 1;
-      out.push_back({"'", false});
+      add("'", false, i, std::min(j + 1, sql.size()));
       i = j + 1;
     } else if (c == '"' || c == '`' || c == '[') {
       const char close = c == '[' ? ']' : c;
       const size_t j = sql.find(close, i + 1);
       if (j == std::string::npos) break;
-      out.push_back({sql.substr(i + 1, j - i - 1), true});
+      add(sql.substr(i + 1, j - i - 1), true, i, j + 1);
       i = j + 1;
+    } else if (std::isdigit(static_cast<unsigned char>(c)) ||
+               (c == '.' && i + 1 < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i + 1])))) {
+      size_t j = i;
+      while (j < sql.size() && (std::isdigit(static_cast<unsigned char>(sql[j])) || sql[j] == '.')) ++j;
+      if (j < sql.size() && (sql[j] == 'e' || sql[j] == 'E')) {
+        size_t k = j + 1;
+        if (k < sql.size() && (sql[k] == '+' || sql[k] == '-')) ++k;
+        if (k < sql.size() && std::isdigit(static_cast<unsigned char>(sql[k]))) {
+          j = k;
+          while (j < sql.size() && std::isdigit(static_cast<unsigned char>(sql[j]))) ++j;
+        }
+      }
+      size_t at = i;
+      if (!out.empty() && out.back().text == "-" && (out.size() < 2 || !operand(out[out.size() - 2]))) {
+        at = out.back().at;
+        out.pop_back();
+      }
+      add(sql.substr(at, j - at), false, at, j);
+      out.back().number = true;
+      i = j;
     } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
       size_t j = i;
       while (j < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_')) ++j;
-      out.push_back({sql.substr(i, j - i), true});
+      add(sql.substr(i, j - i), true, i, j);
       i = j;
     } else if ((c == '<' || c == '>' || c == '!') && i + 1 < sql.size() && (sql[i + 1] == '=' || sql[i + 1] == '>')) {
-      out.push_back({sql.substr(i, 2), false});
+      add(sql.substr(i, 2), false, i, i + 2);
       i += 2;
     } else {
-      out.push_back({std::string(1, c), false});
+      add(std::string(1, c), false, i, i + 1);
       ++i;
     }
   }
@@ -76,10 +105,14 @@ std::string table_of(const std::vector<word>& w, const std::string& sql) {
   return {};
 }
 
-// The column each marker stands for, by marker order ("" when unknown).
-std::vector<std::string> marker_columns(const std::vector<word>& w) {
-  std::vector<std::string> columns;
-  // insert into t (a, b, ...) values (x, y, ...): the markers by position.
+bool value_word(const word& w) { return w.text == "?" || w.number; }
+
+// The column each value (marker or number) stands for, by word index
+// ("" when unknown): the column an insert puts it in, the one it is
+// compared with or set to, or the one a BETWEEN bounds.
+std::vector<std::pair<size_t, std::string>> value_columns(const std::vector<word>& w) {
+  std::vector<std::pair<size_t, std::string>> columns;
+  // insert into t (a, b, ...) values (x, y, ...): the values by position.
   std::vector<std::string> insert_names;
   size_t values_at = 0;
   if (w.size() > 3 && is(w[0], "insert") && w[3].text == "(") {
@@ -88,6 +121,7 @@ std::vector<std::string> marker_columns(const std::vector<word>& w) {
       if (w[i].name) insert_names.push_back(w[i].text);
     if (i + 2 < w.size() && is(w[i + 1], "values") && w[i + 2].text == "(") values_at = i + 3;
   }
+  auto column_name = [&](size_t i) { return w[i].name && !keyword(w[i]); };
   size_t position = 0;
   int depth = 0;  // inside a value's own parentheses
   for (size_t i = 0; i < w.size(); ++i) {
@@ -96,18 +130,42 @@ std::vector<std::string> marker_columns(const std::vector<word>& w) {
       if (w[i].text == ")") --depth;
       if (w[i].text == "," && depth == 0) ++position;
     }
-    if (w[i].text != "?") continue;
+    if (!value_word(w[i])) continue;
     std::string column;
     if (values_at && i >= values_at && position < insert_names.size()) {
       column = insert_names[position];
-    } else if (i >= 2 && comparison(w[i - 1]) && w[i - 2].name && !keyword(w[i - 2])) {
+    } else if (i >= 2 && comparison(w[i - 1]) && column_name(i - 2)) {
       column = w[i - 2].text;
-    } else if (i + 2 < w.size() && comparison(w[i + 1]) && w[i + 2].name && !keyword(w[i + 2])) {
+    } else if (i + 2 < w.size() && comparison(w[i + 1]) && column_name(i + 2)) {
       column = w[i + 2].text;
+    } else if (i >= 2 && is(w[i - 1], "between") && column_name(i - 2)) {
+      column = w[i - 2].text;
+    } else if (i >= 4 && is(w[i - 1], "and") && value_word(w[i - 2]) && is(w[i - 3], "between") && column_name(i - 4)) {
+      column = w[i - 4].text;
     }
-    columns.push_back(column);
+    columns.push_back({i, column});
   }
   return columns;
+}
+
+// The declared type of a table's column, when it has one.
+std::optional<access_type> column_type(dbc_handle* dbc, const std::string& table, const std::string& column) {
+  const char* decl = nullptr;
+  int autoinc = 0;
+  driver_query = true;
+  const int rc = sqlite3_table_column_metadata(dbc->db, nullptr, table.c_str(), column.c_str(), &decl, nullptr,
+                                               nullptr, nullptr, &autoinc);
+  driver_query = false;
+  if (rc != SQLITE_OK) return std::nullopt;
+  return access_type_of(decl ? decl : "", autoinc != 0);
+}
+
+// The markers' columns, by marker order.
+std::vector<std::string> marker_columns(const std::vector<word>& w) {
+  std::vector<std::string> out;
+  for (auto& [i, column] : value_columns(w))
+    if (w[i].text == "?") out.push_back(column);
+  return out;
 }
 
 }  // namespace
@@ -119,14 +177,34 @@ std::optional<access_type> described_param(stmt_handle* s, int number) {
   if (table.empty()) return std::nullopt;
   const std::vector<std::string> columns = marker_columns(w);
   if (number < 1 || static_cast<size_t>(number) > columns.size() || columns[number - 1].empty()) return std::nullopt;
-  const char* decl = nullptr;
-  int autoinc = 0;
-  driver_query = true;
-  const int rc = sqlite3_table_column_metadata(s->dbc->db, nullptr, table.c_str(), columns[number - 1].c_str(), &decl,
-                                               nullptr, nullptr, nullptr, &autoinc);
-  driver_query = false;
-  if (rc != SQLITE_OK) return std::nullopt;
-  return access_type_of(decl ? decl : "", autoinc != 0);
+  return column_type(s->dbc, table, columns[number - 1]);
+}
+
+void mark_currency_markers(stmt_handle* s) {
+  s->currency_markers.clear();
+  if (s->sql.size() != 1 || !s->dbc->db || s->sql[0].find('?') == std::string::npos) return;
+  const std::vector<word> w = words_of(s->sql[0]);
+  const std::string table = table_of(w, s->sql[0]);
+  if (table.empty()) return;
+  for (const std::string& column : marker_columns(w))
+    s->currency_markers.push_back(!column.empty() && column_type(s->dbc, table, column) == access_type::currency);
+}
+
+std::string scale_currency_literals(dbc_handle* dbc, const std::string& sql) {
+  if (sql.find_first_of("0123456789") == std::string::npos) return sql;
+  const std::vector<word> w = words_of(sql);
+  const std::string table = table_of(w, sql);
+  if (table.empty()) return sql;
+  std::string out = sql;
+  const auto values = value_columns(w);
+  // From the last, so the earlier ones stay where they were.
+  for (auto v = values.rbegin(); v != values.rend(); ++v) {
+    const word& number = w[v->first];
+    if (!number.number || v->second.empty() || column_type(dbc, table, v->second) != access_type::currency) continue;
+    if (auto scaled = currency_from_text(number.text))
+      out.replace(number.at, number.length, std::to_string(*scaled));
+  }
+  return out;
 }
 
 }  // namespace hb::odbc

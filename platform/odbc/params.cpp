@@ -63,6 +63,7 @@ size_t fixed_size(SQLSMALLINT c_type) {
     case SQL_C_TYPE_TIME:
     case SQL_C_TIME: return sizeof(SQL_TIME_STRUCT);
     case SQL_C_GUID: return 16;
+    case SQL_C_NUMERIC: return sizeof(SQL_NUMERIC_STRUCT);
     default: return 0;
   }
 }
@@ -249,13 +250,24 @@ SQLRETURN bind_date(stmt_handle* s, sqlite3_stmt* st, int index, const timestamp
 }
 
 // Binds one value: p points at it, len is its length as the indicator (or
-// the value given at execution) says.
+// the value given at execution) says. A value for a currency column is
+// bound as its ten-thousandths.
 SQLRETURN bind_one(stmt_handle* s, sqlite3_stmt* st, int index, const param_binding& b, const char* p, SQLLEN len,
-                   std::string& scratch, bool copy) {
+                   std::string& scratch, bool copy, bool currency) {
   const SQLSMALLINT c_type = b.c_type == SQL_C_DEFAULT ? default_c_type(b.sql_type) : b.c_type;
   auto bad_length = [&] { return s->diag.add("HY090", 0, "Invalid string or buffer length"); };
   if (!p) return s->diag.add("HY009", 0, "Invalid use of null pointer");
+  if (currency) {
+    if (len < 0 && len != SQL_NTS) return bad_length();
+    const auto scaled = currency_from_c(c_type, p, len);
+    if (!scaled) return s->diag.add("22003", 0, "Numeric value out of range");
+    return sqlite3_bind_int64(st, index, *scaled), SQL_SUCCESS;
+  }
   switch (c_type) {
+    case SQL_C_NUMERIC: {
+      const std::string text = numeric_text(p);
+      return bind_text(s, st, index, text.data(), text.size(), b.sql_type, scratch, true);
+    }
     case SQL_C_CHAR: {
       if (len == SQL_NTS) len = static_cast<SQLLEN>(std::strlen(p));
       if (len < 0) return bad_length();
@@ -328,6 +340,26 @@ SQLRETURN bind_one(stmt_handle* s, sqlite3_stmt* st, int index, const param_bind
   }
 }
 
+// The text of a C text value (SQL_NTS or n bytes, UTF-16 for SQL_C_WCHAR).
+std::string text_value(SQLSMALLINT c_type, const char* p, SQLLEN len) {
+  if (c_type == SQL_C_CHAR) return std::string(p, len == SQL_NTS ? std::strlen(p) : static_cast<size_t>(len));
+  size_t units = 0;
+  if (len == SQL_NTS) {
+    while (read_as<char16_t>(p + units * 2) != 0) ++units;
+  } else {
+    units = static_cast<size_t>(len) / 2;
+  }
+  std::u16string wide(units, u'\0');
+  if (units) std::memcpy(wide.data(), p, units * 2);
+  return utf8_from_utf16(wide.data(), units);
+}
+
+std::optional<int64_t> whole_amount(long double v) {
+  const long double scaled = std::roundl(v * 10000);
+  if (!(scaled >= -9223372036854775808.0L && scaled < 9223372036854775808.0L)) return std::nullopt;
+  return static_cast<int64_t>(scaled);
+}
+
 const data_at_exec::wanted_value* given_value(const stmt_handle* s, size_t row, int param) {
   for (const auto& v : s->dae.values)
     if (v.row == row && v.param == param) return &v;
@@ -335,6 +367,33 @@ const data_at_exec::wanted_value* given_value(const stmt_handle* s, size_t row, 
 }
 
 }  // namespace
+
+std::optional<int64_t> currency_from_c(SQLSMALLINT c_type, const char* p, SQLLEN len) {
+  switch (c_type) {
+    case SQL_C_CHAR:
+    case SQL_C_WCHAR: return currency_from_text(text_value(c_type, p, len));
+    case SQL_C_NUMERIC: return currency_from_text(numeric_text(p));
+    case SQL_C_BINARY:
+    case SQL_C_DEFAULT:
+      if (len < 8) return std::nullopt;
+      return read_as<int64_t>(p);  // Access's own form
+    case SQL_C_BIT: return whole_amount(read_as<unsigned char>(p) != 0);
+    case SQL_C_TINYINT:
+    case SQL_C_STINYINT: return whole_amount(read_as<int8_t>(p));
+    case SQL_C_UTINYINT: return whole_amount(read_as<uint8_t>(p));
+    case SQL_C_SHORT:
+    case SQL_C_SSHORT: return whole_amount(read_as<int16_t>(p));
+    case SQL_C_USHORT: return whole_amount(read_as<uint16_t>(p));
+    case SQL_C_LONG:
+    case SQL_C_SLONG: return whole_amount(read_as<int32_t>(p));
+    case SQL_C_ULONG: return whole_amount(read_as<uint32_t>(p));
+    case SQL_C_SBIGINT: return whole_amount(static_cast<long double>(read_as<int64_t>(p)));
+    case SQL_C_UBIGINT: return whole_amount(static_cast<long double>(read_as<uint64_t>(p)));
+    case SQL_C_FLOAT: return whole_amount(read_as<float>(p));
+    case SQL_C_DOUBLE: return whole_amount(read_as<double>(p));
+    default: return std::nullopt;
+  }
+}
 
 bool param_row_wanted(const stmt_handle* s, size_t row) {
   return !s->param_operation || s->param_operation[row] != SQL_PARAM_IGNORE;
@@ -351,6 +410,9 @@ SQLRETURN bind_params(stmt_handle* s, sqlite3_stmt* st, size_t row, bool copy) {
   const int markers = sqlite3_bind_parameter_count(st);
   if (SQLRETURN r = check_params_bound(s, markers); r != SQL_SUCCESS) return r;
   if (s->param_scratch.size() < static_cast<size_t>(markers)) s->param_scratch.resize(static_cast<size_t>(markers));
+  auto currency = [&](int i) {
+    return static_cast<size_t>(i) < s->currency_markers.size() && s->currency_markers[static_cast<size_t>(i)];
+  };
   for (int i = 0; i < markers; ++i) {
     const param_binding& b = s->params[static_cast<size_t>(i)];
     std::string& scratch = s->param_scratch[static_cast<size_t>(i)];
@@ -369,11 +431,11 @@ SQLRETURN bind_params(stmt_handle* s, sqlite3_stmt* st, size_t row, bool copy) {
         // The pieces are kept apart from the scratch text the conversion may fill.
         const std::string bytes = given->bytes;
         const std::string terminated = bytes + std::string(2, '\0');
-        r = bind_one(s, st, i + 1, b, terminated.data(), static_cast<SQLLEN>(bytes.size()), scratch, true);
+        r = bind_one(s, st, i + 1, b, terminated.data(), static_cast<SQLLEN>(bytes.size()), scratch, true, currency(i));
       }
     } else {
       // Fixed-length values take no length.
-      r = bind_one(s, st, i + 1, b, a.value, len, scratch, copy);
+      r = bind_one(s, st, i + 1, b, a.value, len, scratch, copy, currency(i));
     }
     if (r != SQL_SUCCESS) return r;
   }
@@ -420,8 +482,9 @@ SQLRETURN SQL_API SQLDescribeParam(SQLHSTMT h, SQLUSMALLINT number, SQLSMALLINT*
   if (number < 1 || number > s->markers) return s->diag.add("07009", 0, "Invalid descriptor index");
   const std::optional<access_type> t = described_param(s, number);
   if (type) *type = t ? sql_type_of(*t) : SQL_VARCHAR;
-  if (size) *size = static_cast<SQLULEN>(t ? column_size_of(*t) : 255);
-  if (digits) *digits = t == access_type::currency ? 4 : 0;
+  // A date goes in to the millisecond.
+  if (size) *size = static_cast<SQLULEN>(t == access_type::datetime ? 23 : t ? column_size_of(*t) : 255);
+  if (digits) *digits = t == access_type::currency ? 4 : t == access_type::datetime ? 3 : 0;
   if (nullable) *nullable = !t ? SQL_NULLABLE_UNKNOWN : t == access_type::counter ? SQL_NO_NULLS : SQL_NULLABLE;
   return SQL_SUCCESS;
 }

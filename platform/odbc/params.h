@@ -16,6 +16,9 @@ struct row_address {
   SQLLEN* indicator = nullptr;
 };
 row_address address_of(const stmt_handle* s, const param_binding& p, size_t row);
+// A value of the C type as an amount of currency in ten-thousandths;
+// nullopt when it is no number or out of range.
+std::optional<int64_t> currency_from_c(SQLSMALLINT c_type, const char* p, SQLLEN len);
 // A length that asks for the value at execution.
 bool data_at_exec_length(SQLLEN len);
 

@@ -130,16 +130,34 @@ route_kind route_of(stmt_handle* s) {
   return route_kind::reader;
 }
 
-sqlite3* read_connection(dbc_handle* dbc, route_kind route, diag_list& d) {
+namespace {
+
+// A connection whose read transaction is open still reads the file as it was
+// when that began.
+bool free_reader(sqlite3* db) { return sqlite3_txn_state(db, nullptr) == SQLITE_TXN_NONE; }
+
+}  // namespace
+
+sqlite3* read_connection(dbc_handle* dbc, route_kind route, diag_list& d, sqlite3* preferred) {
   std::lock_guard<std::mutex> guard(dbc->readers_lock);
-  sqlite3*& slot = route == route_kind::restricted ? dbc->restricted : dbc->reader;
-  if (slot) return slot;
+  const bool restricted = route == route_kind::restricted;
+  if (restricted && dbc->restricted) return dbc->restricted;
+  if (!restricted) {
+    auto& all = dbc->readers;
+    if (preferred && std::find(all.begin(), all.end(), preferred) != all.end() && free_reader(preferred))
+      return preferred;
+    for (sqlite3* db : all)
+      if (free_reader(db)) return db;
+  }
+  sqlite3* db = nullptr;
   std::string error;
-  if (int rc = open_second(dbc, route == route_kind::restricted, &slot, error); rc != SQLITE_OK) {
+  if (int rc = open_second(dbc, restricted, &db, error); rc != SQLITE_OK) {
     sqlite_error_text(d, rc, error);
     return nullptr;
   }
-  return slot;
+  if (restricted) dbc->restricted = db;
+  else dbc->readers.push_back(db);
+  return db;
 }
 
 void refresh_readable_tables(dbc_handle* dbc) {
@@ -165,9 +183,10 @@ void refresh_readable_tables(dbc_handle* dbc) {
 
 void close_read_connections(dbc_handle* dbc) {
   std::lock_guard<std::mutex> guard(dbc->readers_lock);
-  sqlite3_close_v2(dbc->reader);
+  for (sqlite3* db : dbc->readers) sqlite3_close_v2(db);
   sqlite3_close_v2(dbc->restricted);
-  dbc->reader = dbc->restricted = nullptr;
+  dbc->readers.clear();
+  dbc->restricted = nullptr;
 }
 
 }  // namespace hb::odbc

@@ -22,18 +22,35 @@ std::string first_word(const std::string& sql) {
   return w;
 }
 
-// The type of a column that is the min() or max() of a column: a date stays a date.
-access_type aggregate_type(sqlite3* db, const min_max_shape& m, size_t i) {
-  if (i >= m.columns.size() || m.columns[i].empty()) return access_type::expression;
+// A column that is the min() or max() of a column has that column's type,
+// and so has a sum or average of a currency column.
+void aggregate_type(sqlite3* db, const min_max_shape& m, size_t i, column_info& c) {
+  if (i >= m.columns.size() || m.columns[i].empty()) return;
   for (const auto& table : m.tables) {
     const char* decl = nullptr;
     if (sqlite3_table_column_metadata(db, nullptr, table.c_str(), m.columns[i].c_str(), &decl, nullptr,
                                       nullptr, nullptr, nullptr) == SQLITE_OK) {
-      const access_type t = access_type_of(decl ? decl : "", false);
-      return t == access_type::datetime ? t : access_type::expression;
+      column_info declared;
+      set_declared_type(declared, decl ? decl : "", false);
+      // A sum or average keeps only a currency column's type.
+      const bool summed = m.functions[i] == "sum" || m.functions[i] == "avg";
+      if (!summed || declared.type == access_type::currency) {
+        c.type = declared.type;
+        c.size = declared.size;
+      }
+      return;
     }
   }
-  return access_type::expression;
+}
+
+// The computed columns not typed yet take the type of the row's values.
+void type_computed(std::vector<column_info>& cols, sqlite3_stmt* st) {
+  for (size_t i = 0; i < cols.size(); ++i)
+    if (cols[i].type == access_type::expression) cols[i].type = computed_type(column_value(st, static_cast<int>(i)));
+}
+
+bool has_computed(const std::vector<column_info>& cols) {
+  return std::any_of(cols.begin(), cols.end(), [](const column_info& c) { return c.type == access_type::expression; });
 }
 
 std::vector<column_info> describe(sqlite3* db, sqlite3_stmt* st, const std::string& sql) {
@@ -53,14 +70,14 @@ std::vector<column_info> describe(sqlite3* db, sqlite3_stmt* st, const std::stri
       int autoinc = 0;
       sqlite3_table_column_metadata(db, sqlite3_column_database_name(st, i), table, origin, &decl,
                                     nullptr, nullptr, nullptr, &autoinc);
-      c.type = access_type_of(decl ? decl : "", autoinc != 0);
+      set_declared_type(c, decl ? decl : "", autoinc != 0);
     } else {
       if (!aggregates_read) {
         aggregates = min_max_columns(sql);
         aggregates_read = true;
       }
       if (aggregates && aggregates->columns.size() == static_cast<size_t>(n))
-        c.type = aggregate_type(db, *aggregates, static_cast<size_t>(i));
+        aggregate_type(db, *aggregates, static_cast<size_t>(i), c);
     }
     cols.push_back(c);
   }
@@ -231,6 +248,7 @@ void close_cursor(stmt_handle* s) {
   s->table.clear();
   s->columns.clear();
   s->cursor = s->executed_kind = cursor_kind::none;
+  s->stepped_ahead = 0;
   s->position = -1;
   s->current.clear();
   s->has_current = s->current_deleted = false;
@@ -262,7 +280,7 @@ namespace {
 sqlite3* connection_for(stmt_handle* s, route_kind route) {
   commit_held_back(s->dbc, route != route_kind::main);
   if (route == route_kind::main) return s->dbc->db;
-  sqlite3* conn = read_connection(s->dbc, route, s->diag);
+  sqlite3* conn = read_connection(s->dbc, route, s->diag, s->cached_conn);
   if (!conn) return nullptr;
   if (route == route_kind::restricted) refresh_readable_tables(s->dbc);
   return conn;
@@ -342,8 +360,55 @@ SQLRETURN read_snapshot(stmt_handle* s, sqlite3_stmt* st) {
     return r;
   }
   done_with(s, st);
+  for (size_t i = 0; !s->rows.empty() && i < s->columns.size(); ++i)
+    if (s->columns[i].type == access_type::expression) s->columns[i].type = computed_type(s->rows[0][i]);
   s->cursor = s->executed_kind = cursor_kind::static_rows;
   return SQL_SUCCESS;
+}
+
+// A forward cursor with computed columns reads its first row now, so they
+// are typed by their values before the client describes them; the fetch
+// hands that row out.
+SQLRETURN step_ahead(stmt_handle* s) {
+  int rc;
+  {
+    step_scope stepping(s, true);
+    s->executing = true;
+    rc = sqlite3_step(s->live);
+    s->executing = false;
+  }
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    SQLRETURN r = step_error(s, s->conn, rc);
+    close_cursor(s);
+    return r;
+  }
+  if (rc == SQLITE_ROW) type_computed(s->columns, s->live);
+  s->stepped_ahead = rc;
+  return SQL_SUCCESS;
+}
+
+// A prepared select describes its computed columns by the first row it
+// would give (markers not bound yet read as NULL).
+void type_prepared(stmt_handle* s, sqlite3_stmt* st) {
+  if (!has_computed(s->prepared_columns) || !sqlite3_stmt_readonly(st)) return;
+  int rc;
+  {
+    step_scope stepping(s, true);
+    s->executing = true;
+    rc = sqlite3_step(st);
+    s->executing = false;
+  }
+  if (rc == SQLITE_ROW) type_computed(s->prepared_columns, st);
+  sqlite3_reset(st);
+}
+
+// The statement in SQLite's words, its currency amounts as the file keeps them.
+bool rewrite_statement(stmt_handle* s, const std::string& text, std::string& error) {
+  if (!rewrite_access_sql(text, s->sql, error)) return false;
+  if (s->sql.size() == 1 && s->dbc->db) s->sql[0] = scale_currency_literals(s->dbc, s->sql[0]);
+  // Once for the text, not for each execution.
+  mark_currency_markers(s);
+  return true;
 }
 
 }  // namespace
@@ -357,7 +422,7 @@ SQLRETURN prepare_text(stmt_handle* s, const std::string& text) {
     return s->diag.add("42000", -1, "Statement is longer than " +
                                         std::to_string(kMaxStatementBytes) + " bytes");
   std::string error;
-  if (!rewrite_access_sql(text, s->sql, error)) return s->diag.add("42000", -3500, error);
+  if (!rewrite_statement(s, text, error)) return s->diag.add("42000", -3500, error);
   s->prepared_columns.clear();
   if (s->sql.size() == 1) {
     sqlite3* db = connection_for(s, s->restricted ? route_kind::restricted : route_kind::main);
@@ -371,6 +436,7 @@ SQLRETURN prepare_text(stmt_handle* s, const std::string& text) {
     if (!st) return s->diag.add("42000", -3500, "Invalid SQL statement");
     s->prepared_columns = describe(db, st, s->sql[0]);
     s->markers = sqlite3_bind_parameter_count(st);
+    type_prepared(s, st);
     sqlite3_finalize(st);
   }
   s->prepared = true;
@@ -440,7 +506,7 @@ SQLRETURN execute_prepared(stmt_handle* s) {
   if (s->cursor_type == SQL_CURSOR_FORWARD_ONLY) {
     s->live = st;
     s->cursor = s->executed_kind = cursor_kind::forward;
-    return SQL_SUCCESS;
+    return has_computed(s->columns) ? step_ahead(s) : SQL_SUCCESS;
   }
   return read_snapshot(s, st);
 }
@@ -486,7 +552,7 @@ SQLRETURN SQL_API SQLExecDirect(SQLHSTMT h, SQLCHAR* text, SQLINTEGER len) {
                                         std::to_string(kMaxStatementBytes) + " bytes");
   std::string error;
   s->prepared_columns.clear();
-  if (!rewrite_access_sql(sql, s->sql, error)) {
+  if (!rewrite_statement(s, sql, error)) {
     s->prepared = false;
     return s->diag.add("42000", -3500, error);
   }
@@ -531,8 +597,8 @@ SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT h, SQLUSMALLINT col, SQLCHAR* name, SQ
   if (col > cols.size()) return s->diag.add("07009", 0, "Invalid descriptor index");
   const column_info& c = cols[col - 1];
   if (type) *type = sql_type_of(c.type);
-  if (column_size) *column_size = static_cast<SQLULEN>(column_size_of(c.type));
-  if (digits) *digits = 0;
+  if (column_size) *column_size = static_cast<SQLULEN>(column_size_of(c));
+  if (digits) *digits = c.type == access_type::currency ? 4 : 0;
   if (nullable) *nullable = c.type == access_type::counter ? SQL_NO_NULLS : SQL_NULLABLE;
   return put_string(s->diag, c.name, name, size, name_len);
 }
@@ -579,13 +645,13 @@ SQLRETURN SQL_API SQLColAttribute(SQLHSTMT h, SQLUSMALLINT col, SQLUSMALLINT fie
     case SQL_DESC_OCTET_LENGTH:
     case SQL_DESC_LENGTH:
     case SQL_COLUMN_LENGTH:
-    case SQL_DESC_PRECISION: return num(octet_length_of(c->type));
-    case SQL_COLUMN_PRECISION: return num(column_size_of(c->type));
-    case SQL_DESC_DISPLAY_SIZE: return num(display_size_of(c->type));
+    case SQL_DESC_PRECISION: return num(c->type == access_type::currency ? 19 : octet_length_of(*c));
+    case SQL_COLUMN_PRECISION: return num(column_size_of(*c));
+    case SQL_DESC_DISPLAY_SIZE: return num(display_size_of(*c));
     case SQL_DESC_TYPE:
     case SQL_DESC_CONCISE_TYPE: return num(sql_type_of(c->type));
     case SQL_DESC_SCALE:
-    case SQL_COLUMN_SCALE: return num(0);
+    case SQL_COLUMN_SCALE: return num(c->type == access_type::currency ? 4 : 0);
     case SQL_DESC_NULLABLE:
     case SQL_COLUMN_NULLABLE:
       return num(col == 0 || c->type == access_type::counter ? SQL_NO_NULLS : SQL_NULLABLE);

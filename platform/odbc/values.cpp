@@ -1,6 +1,7 @@
 // Column types and values: from SQLite, to SQLite, and to the C types asked for.
 #include "values.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -81,6 +82,30 @@ access_type access_type_of(const std::string& declared, bool pk) {
   return access_type::text;
 }
 
+void set_declared_type(column_info& c, const std::string& declared, bool pk) {
+  c.type = access_type_of(declared, pk);
+  c.size = 0;
+  if (c.type != access_type::text) return;
+  const size_t open = declared.find('(');
+  if (open == std::string::npos) return;
+  const long n = std::strtol(declared.c_str() + open + 1, nullptr, 10);
+  if (n > 0 && n <= 255) c.size = n;
+}
+
+access_type computed_type(const cell_value& v) {
+  switch (v.type) {
+    case SQLITE_INTEGER: return v.i >= INT32_MIN && v.i <= INT32_MAX ? access_type::integer : access_type::bigint;
+    case SQLITE_FLOAT: return access_type::double_;
+    case SQLITE_TEXT: return access_type::text;
+    case SQLITE_BLOB: return access_type::longbinary;
+    default: return access_type::expression;
+  }
+}
+
+long column_size_of(const column_info& c) { return c.size > 0 ? c.size : column_size_of(c.type); }
+long octet_length_of(const column_info& c) { return c.size > 0 ? c.size : octet_length_of(c.type); }
+long display_size_of(const column_info& c) { return c.size > 0 ? c.size : display_size_of(c.type); }
+
 const char* access_type_name(access_type t) {
   switch (t) {
     case access_type::counter: return "COUNTER";
@@ -96,6 +121,7 @@ const char* access_type_name(access_type t) {
     case access_type::currency: return "CURRENCY";
     case access_type::bit: return "BIT";
     case access_type::text: return "VARCHAR";
+    case access_type::bigint: return "BIGINT";
     case access_type::expression: return "VARCHAR";
   }
   return "VARCHAR";
@@ -113,8 +139,9 @@ short sql_type_of(access_type t) {
     case access_type::longbinary: return SQL_LONGVARBINARY;
     case access_type::double_: return SQL_DOUBLE;
     case access_type::single_: return SQL_REAL;
-    case access_type::currency: return SQL_NUMERIC;
+    case access_type::currency: return SQL_DECIMAL;
     case access_type::bit: return SQL_BIT;
+    case access_type::bigint: return SQL_BIGINT;
     default: return SQL_VARCHAR;
   }
 }
@@ -129,6 +156,7 @@ long octet_length_of(access_type t) {
     case access_type::single_: return 4;
     case access_type::datetime:
     case access_type::double_:
+    case access_type::bigint:
     case access_type::currency: return 8;
     case access_type::guid: return 16;
     case access_type::text:
@@ -146,7 +174,8 @@ long column_size_of(access_type t) {
     case access_type::datetime: return 19;  // yyyy-mm-dd hh:mm:ss
     case access_type::double_: return 15;
     case access_type::single_: return 7;
-    case access_type::currency: return 19;
+    case access_type::currency:
+    case access_type::bigint: return 19;
     case access_type::bit: return 1;
     case access_type::guid: return 36;
     default: return octet_length_of(t);
@@ -163,6 +192,7 @@ long display_size_of(access_type t) {
     case access_type::double_: return 24;  // -d.dddddddddddddddde-ddd
     case access_type::single_: return 14;
     case access_type::currency: return 21;  // a sign, 15 digits, a point and four
+    case access_type::bigint: return 20;
     case access_type::bit: return 1;
     case access_type::guid: return 38;     // in braces
     default: return octet_length_of(t);
@@ -209,8 +239,9 @@ std::string raw_bytes(access_type t, const cell_value& v) {
     case access_type::datetime:
     case access_type::double_: return le_bytes(double_of(v));
     case access_type::single_: return le_bytes(static_cast<float>(double_of(v)));
-    case access_type::currency: return le_bytes(static_cast<int64_t>(std::llround(double_of(v) * 10000)));
+    case access_type::currency: return le_bytes(currency_scaled(v));
     case access_type::bit: return le_bytes(static_cast<uint8_t>(int_of(v) != 0));
+    case access_type::bigint: return le_bytes(static_cast<int64_t>(int_of(v)));
     case access_type::guid: {
       if (v.type == SQLITE_BLOB && v.bytes.size() == 16) return v.bytes;
       if (auto b = guid_bytes_from_text(v.bytes)) return *b;
@@ -229,6 +260,20 @@ std::string raw_bytes(access_type t, const cell_value& v) {
   }
 }
 
+namespace {
+// A little-endian whole number of type T at b.
+template <typename T>
+std::optional<cell_value> whole_from_raw(const unsigned char* b, size_t len) {
+  if (len < sizeof(T)) return std::nullopt;
+  T x;
+  std::memcpy(&x, b, sizeof x);
+  cell_value v;
+  v.type = SQLITE_INTEGER;
+  v.i = x;
+  return v;
+}
+}  // namespace
+
 std::optional<cell_value> value_from_raw(access_type t, const void* data, size_t len) {
   const auto* b = static_cast<const unsigned char*>(data);
   cell_value v;
@@ -239,23 +284,9 @@ std::optional<cell_value> value_from_raw(access_type t, const void* data, size_t
       v.type = SQLITE_INTEGER;
       v.i = b[0];
       return v;
-    case access_type::smallint: {
-      if (!need(2)) return std::nullopt;
-      int16_t x;
-      std::memcpy(&x, b, 2);
-      v.type = SQLITE_INTEGER;
-      v.i = x;
-      return v;
-    }
+    case access_type::smallint: return whole_from_raw<int16_t>(b, len);
     case access_type::counter:
-    case access_type::integer: {
-      if (!need(4)) return std::nullopt;
-      int32_t x;
-      std::memcpy(&x, b, 4);
-      v.type = SQLITE_INTEGER;
-      v.i = x;
-      return v;
-    }
+    case access_type::integer: return whole_from_raw<int32_t>(b, len);
     case access_type::datetime:
     case access_type::double_: {
       if (!need(8)) return std::nullopt;
@@ -271,14 +302,8 @@ std::optional<cell_value> value_from_raw(access_type t, const void* data, size_t
       v.d = f;
       return v;
     }
-    case access_type::currency: {
-      if (!need(8)) return std::nullopt;
-      int64_t cy;
-      std::memcpy(&cy, b, 8);
-      v.type = SQLITE_FLOAT;
-      v.d = static_cast<double>(cy) / 10000;
-      return v;
-    }
+    case access_type::currency:  // ten-thousandths, as the file keeps them
+    case access_type::bigint: return whole_from_raw<int64_t>(b, len);
     case access_type::bit:
       if (!need(1)) return std::nullopt;
       v.type = SQLITE_INTEGER;
@@ -301,14 +326,27 @@ std::optional<cell_value> value_from_raw(access_type t, const void* data, size_t
   }
 }
 
+namespace {
+// A date's text, with its milliseconds when it has any.
+std::string date_text(double days) {
+  const auto t = parts_from_days(days);
+  if (!t || t->fraction == 0) return format_access_date(days);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03u", t->year, t->month, t->day, t->hour, t->minute,
+                t->second, t->fraction / 1000000u);
+  return buf;
+}
+}  // namespace
+
 std::string text_of(access_type t, const cell_value& v) {
+  if (t == access_type::currency && v.type != SQLITE_NULL && v.type != SQLITE_BLOB) return currency_text(currency_scaled(v));
   switch (v.type) {
     case SQLITE_NULL: return {};
     case SQLITE_INTEGER:
-      if (t == access_type::datetime) return format_access_date(static_cast<double>(v.i));
+      if (t == access_type::datetime) return date_text(static_cast<double>(v.i));
       return std::to_string(v.i);
     case SQLITE_FLOAT: {
-      if (t == access_type::datetime) return format_access_date(v.d);
+      if (t == access_type::datetime) return date_text(v.d);
       char buf[64];
       auto r = std::to_chars(buf, buf + sizeof buf, v.d);
       return std::string(buf, r.ptr);
@@ -324,6 +362,107 @@ std::string text_of(access_type t, const cell_value& v) {
     }
     default: return v.bytes;
   }
+}
+
+int64_t currency_scaled(const cell_value& v) {
+  switch (v.type) {
+    case SQLITE_INTEGER: return v.i;
+    case SQLITE_FLOAT: {
+      const double scaled = std::round(v.d * 10000);
+      if (!(std::fabs(scaled) < 9.2233720368547758e18)) return scaled < 0 ? INT64_MIN : INT64_MAX;
+      return static_cast<int64_t>(scaled);
+    }
+    case SQLITE_TEXT: return currency_from_text(v.bytes).value_or(0);
+    default: return 0;
+  }
+}
+
+std::optional<int64_t> currency_from_text(const std::string& text) {
+  size_t i = text.find_first_not_of(" \t");
+  const size_t end = text.find_last_not_of(" \t");
+  if (i == std::string::npos) return std::nullopt;
+  const bool negative = text[i] == '-';
+  if (text[i] == '-' || text[i] == '+') ++i;
+  // The magnitude in ten-thousandths, one more digit kept for the rounding.
+  unsigned __int128 units = 0;
+  int fraction = -1;  // fraction digits read, -1 before the point
+  bool digits = false, round_up = false;
+  for (; i <= end; ++i) {
+    const char c = text[i];
+    if (c == '.' && fraction < 0) {
+      fraction = 0;
+    } else if (c >= '0' && c <= '9') {
+      digits = true;
+      if (fraction < 4) {
+        units = units * 10 + static_cast<unsigned>(c - '0');
+        if (fraction >= 0) ++fraction;
+        if (units > (unsigned __int128)1 << 64) return std::nullopt;
+      } else if (fraction == 4) {
+        round_up = c >= '5';
+        fraction = 5;
+      }
+    } else if ((c == 'e' || c == 'E') && digits) {
+      // An exponent: the floating value, rounded to ten-thousandths.
+      char* stop = nullptr;
+      const double d = std::strtod(text.c_str() + text.find_first_not_of(" \t"), &stop);
+      if (static_cast<size_t>(stop - text.c_str()) != end + 1 || !std::isfinite(d) || std::fabs(d) >= 922337203685477.0)
+        return std::nullopt;
+      return static_cast<int64_t>(std::llround(d * 10000));
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!digits) return std::nullopt;
+  for (int f = std::max(fraction, 0); f < 4; ++f) units *= 10;
+  if (round_up) ++units;
+  const unsigned __int128 limit = negative ? (unsigned __int128)1 << 63 : ((unsigned __int128)1 << 63) - 1;
+  if (units > limit) return std::nullopt;
+  return negative ? static_cast<int64_t>(-units) : static_cast<int64_t>(units);
+}
+
+std::string currency_text(int64_t scaled) {
+  const bool negative = scaled < 0;
+  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
+  std::string s = std::to_string(magnitude / 10000);
+  const unsigned fraction = static_cast<unsigned>(magnitude % 10000);
+  if (fraction) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, ".%04u", fraction);
+    s += digits;
+    while (s.back() == '0') s.pop_back();
+  }
+  return negative ? "-" + s : s;
+}
+
+std::string numeric_text(const void* numeric_struct) {
+  SQL_NUMERIC_STRUCT n;
+  std::memcpy(&n, numeric_struct, sizeof n);
+  // The magnitude is a little-endian 128-bit number.
+  unsigned __int128 v = 0;
+  for (int i = SQL_MAX_NUMERIC_LEN - 1; i >= 0; --i) v = (v << 8) | n.val[i];
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+    v /= 10;
+  } while (v);
+  const int scale = n.scale;
+  if (scale > 0) {
+    if (digits.size() <= static_cast<size_t>(scale)) digits.insert(0, static_cast<size_t>(scale) + 1 - digits.size(), '0');
+    digits.insert(digits.size() - static_cast<size_t>(scale), ".");
+  } else if (scale < 0) {
+    digits.append(static_cast<size_t>(-scale), '0');
+  }
+  return (n.sign == 0 ? "-" : "") + digits;
+}
+
+void numeric_from_scaled(int64_t units, int scale, void* numeric_struct) {
+  SQL_NUMERIC_STRUCT n{};
+  n.precision = 19;
+  n.scale = static_cast<SQLSCHAR>(scale);
+  n.sign = units < 0 ? 0 : 1;
+  uint64_t magnitude = units < 0 ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
+  for (int i = 0; i < 8; ++i, magnitude >>= 8) n.val[i] = static_cast<SQLCHAR>(magnitude & 0xFF);
+  std::memcpy(numeric_struct, &n, sizeof n);
 }
 
 std::optional<std::string> guid_bytes_from_text(const std::string& text) {

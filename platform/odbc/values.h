@@ -26,6 +26,7 @@ enum class access_type {
   currency,  // CURRENCY: kept as a number, raw as the platform's 8-byte CY
   bit,       // BIT: yes or no
   text,
+  bigint,    // a computed whole number beyond 32 bits
   expression
 };
 
@@ -46,7 +47,14 @@ struct column_info {
   std::string table;        // base table, empty for expressions
   std::string base_column;  // base column, empty for expressions
   access_type type = access_type::expression;
+  long size = 0;  // the characters a TEXT(n) column holds; 0: the type's own
 };
+
+// The type and size a declared SQLite type gives the column.
+void set_declared_type(column_info& c, const std::string& declared, bool pk);
+// A computed column typed by the value SQLite gives it: a whole number, a
+// 64-bit one beyond 32 bits, a double, a text or a binary; unknown for NULL.
+access_type computed_type(const cell_value& v);
 
 // Declared SQLite type (as our dialect writes it) to the Access type; pk
 // marks the rowid alias, which Access shows as COUNTER.
@@ -58,6 +66,10 @@ long octet_length_of(access_type t);
 // of a value may take.
 long column_size_of(access_type t);
 long display_size_of(access_type t);
+// The same for a column, whose declared size a TEXT(n) column has.
+long column_size_of(const column_info& c);
+long octet_length_of(const column_info& c);
+long display_size_of(const column_info& c);
 
 // A text column holds text: a value handed to one ends at its first NUL, as
 // callers may pass the terminator with the text.
@@ -90,6 +102,19 @@ std::optional<cell_value> value_from_raw(access_type t, const void* data, size_t
 std::string text_of(access_type t, const cell_value& v);
 double double_of(const cell_value& v);
 sqlite3_int64 int_of(const cell_value& v);
+
+// Currency is kept as a whole number of ten-thousandths, as Access keeps it.
+// A value from a file written before that (a floating amount) reads as the
+// amount it holds.
+int64_t currency_scaled(const cell_value& v);
+// An amount in plain decimal form ("-12.5", "0.0001") in ten-thousandths,
+// rounded half away from zero; nullopt for no number or one out of range.
+std::optional<int64_t> currency_from_text(const std::string& text);
+std::string currency_text(int64_t scaled);
+// ODBC's exact numeric structure (SQL_C_NUMERIC) as a decimal text, and a
+// whole number of 10^-scale units as the structure.
+std::string numeric_text(const void* numeric_struct);
+void numeric_from_scaled(int64_t units, int scale, void* numeric_struct);
 
 // GUID text "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" and its 16 bytes in the
 // Windows layout (first three groups little-endian).

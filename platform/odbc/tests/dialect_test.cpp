@@ -18,14 +18,19 @@ struct Pair {
 const Pair kPairs[] = {
     {"create table t1( fld_1_1 autoincrement not null,fld_2_6 integer,fld_0_13 integer , "
      "primary key (fld_1_1 ) )",
-     {"CREATE TABLE t1 (fld_1_1 INTEGER PRIMARY KEY AUTOINCREMENT not null, fld_2_6 INTEGER, "
-      "fld_0_13 INTEGER)"}},
+     {"CREATE TABLE t1 (fld_1_1 INTEGER PRIMARY KEY AUTOINCREMENT not null, fld_2_6 INTEGER "
+      "CONSTRAINT \"22003 fld_2_6\" CHECK (fld_2_6 BETWEEN -2147483648 AND 2147483647), fld_0_13 INTEGER "
+      "CONSTRAINT \"22003 fld_0_13\" CHECK (fld_0_13 BETWEEN -2147483648 AND 2147483647))"}},
     {"create table t( a byte,b smallint,c integer,d memo,e longbinary,f timestamp,g guid,"
      "h datetime )",
-     {"CREATE TABLE t (a TINYINT, b SMALLINT, c INTEGER, d TEXT, e BLOB, f DATETIME, g GUID, "
-      "h DATETIME)"}},
+     // A byte, short and long column refuse a number beyond their range.
+     {"CREATE TABLE t (a TINYINT CONSTRAINT \"22003 a\" CHECK (a BETWEEN 0 AND 255), b SMALLINT CONSTRAINT "
+      "\"22003 b\" CHECK (b BETWEEN -32768 AND 32767), c INTEGER CONSTRAINT \"22003 c\" CHECK (c BETWEEN "
+      "-2147483648 AND 2147483647), d TEXT, e BLOB, f DATETIME, g GUID, h DATETIME)"}},
     {"create table t( a integer,b text(50) , primary key (a ) )",
-     {"CREATE TABLE t (a INTEGER, b VARCHAR(50), primary key (a ))"}},
+     // A text column refuses a longer text.
+     {"CREATE TABLE t (a INTEGER CONSTRAINT \"22003 a\" CHECK (a BETWEEN -2147483648 AND 2147483647), "
+      "b VARCHAR(50) CONSTRAINT \"22001 b\" CHECK (length(b) <= 50), primary key (a ))"}},
     {"alter table t1 add fld_3_9 memo,fld_4_11 timestamp",
      {"ALTER TABLE t1 ADD COLUMN fld_3_9 TEXT", "ALTER TABLE t1 ADD COLUMN fld_4_11 DATETIME"}},
     {"alter table t1 drop fld_3_9,fld_4_11",
@@ -71,9 +76,11 @@ const Pair kPairs[] = {
      {"delete from t where fld_2_11 IS NOT NULL and hb_cdate(fld_2_11) <= hb_cdate(38000.500000)"}},
     // A counter declared the key is the one key.
     {"create table t9 (id counter primary key, a text)",
-     {"CREATE TABLE t9 (id INTEGER PRIMARY KEY AUTOINCREMENT, a VARCHAR(255))"}},
+     {"CREATE TABLE t9 (id INTEGER PRIMARY KEY AUTOINCREMENT, a VARCHAR(255) CONSTRAINT \"22001 a\" CHECK "
+      "(length(a) <= 255))"}},
     {"create table t9 (id autoincrement constraint pk primary key not null, a text)",
-     {"CREATE TABLE t9 (id INTEGER PRIMARY KEY AUTOINCREMENT not null, a VARCHAR(255))"}},
+     {"CREATE TABLE t9 (id INTEGER PRIMARY KEY AUTOINCREMENT not null, a VARCHAR(255) CONSTRAINT \"22001 a\" "
+      "CHECK (length(a) <= 255))"}},
     // TOP n and TOP n PERCENT, also in a subquery.
     {"select top 3 a from t order by a desc", {"select a from t order by a desc LIMIT 3"}},
     {"SELECT DISTINCT TOP 2 a FROM t", {"SELECT DISTINCT a FROM t LIMIT 2"}},
