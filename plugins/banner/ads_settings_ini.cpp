@@ -15,6 +15,7 @@
 #include "ads_settings.h"
 #include "base/ini.h"
 #include "base/trace_log.h"
+#include "interfaces/host_event_record.h"
 
 namespace {
 
@@ -197,6 +198,8 @@ void load_sizes(ads_settings& settings, const char* path, section_reader& reader
 
 bool trusted_server_fits(const char* name) {
   if (!name || !name[0] || name[0] == '[' || name[0] == ';') return false;
+  // A rule's pattern holds the name with its NUL.
+  if (strnlen(name, host_rule::max_pattern) >= host_rule::max_pattern) return false;
   for (const char* p = name; *p; ++p) {
     const auto c = static_cast<unsigned char>(*p);
     if (c <= 0x20 || c == 0x7F) return false;
