@@ -4,6 +4,8 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include <windows.h>
 
@@ -35,18 +37,6 @@ bool next_line(std::FILE* file, size_t limit, std::string& line) {
 
 bool skipped(const std::string& line) {
   return line.empty() || line[0] == '+' || line[0] == ';' || line[0] == '\\';
-}
-
-bool listed(const string_list_ex& list, const std::string& text) {
-  for (auto* n = list.first; n; n = n->next)
-    if (text == n->data) return true;
-  return false;
-}
-
-bool listed(const unsigned_list& list, uint32_t value) {
-  for (auto* n = list.first; n; n = n->next)
-    if (n->data == value) return true;
-  return false;
 }
 
 bool parse_size(const std::string& line, uint32_t& size) {
@@ -84,11 +74,19 @@ int import_ads_list(std::FILE* file, string_list_ex& keywords, unsigned_list& si
       new_sizes.insert(size);
     }
   }
+  // What the lists hold, hashed: a list of any length is walked once.
+  // The views stay valid, the list's strings are neither moved nor freed here.
+  std::unordered_set<std::string_view> held_keywords;
+  held_keywords.reserve(static_cast<size_t>(keywords.count));
+  for (auto* n = keywords.first; n; n = n->next) held_keywords.insert(n->data);
+  std::unordered_set<uint32_t> held_sizes;
+  held_sizes.reserve(static_cast<size_t>(sizes.count));
+  for (auto* n = sizes.first; n; n = n->next) held_sizes.insert(n->data);
   int added = 0;
   for (const std::string& k : new_keywords)
-    if (!listed(keywords, k) && keywords.append(k.c_str())) ++added;
+    if (!held_keywords.contains(k) && keywords.append(k.c_str())) ++added;
   for (uint32_t s : new_sizes)
-    if (!listed(sizes, s)) {
+    if (!held_sizes.contains(s)) {
       sizes.add(s);
       ++added;
     }
