@@ -49,9 +49,28 @@ bool parse_size(const std::string& line, uint32_t& size) {
   return true;
 }
 
-bool put(std::FILE* file, const char* text) {
-  return std::fputs(text, file) >= 0 && std::fputs("\r\n", file) >= 0;
-}
+// Lines gathered and written in blocks through the platform's file API,
+// whose failing write sets the error the user is shown.
+class line_writer {
+ public:
+  explicit line_writer(HANDLE file) : file(file) {}
+  bool put(const char* text) {
+    pending += text;
+    pending += "\r\n";
+    return pending.size() < kBlock || flush();
+  }
+  bool flush() {
+    DWORD done = 0;
+    if (!WriteFile(file, pending.data(), static_cast<DWORD>(pending.size()), &done, nullptr)) return false;
+    pending.clear();
+    return true;
+  }
+
+ private:
+  static constexpr size_t kBlock = 1 << 16;
+  HANDLE file;
+  std::string pending;
+};
 
 }  // namespace
 
@@ -93,19 +112,21 @@ int import_ads_list(std::FILE* file, string_list_ex& keywords, unsigned_list& si
   return added;
 }
 
-int export_ads_list(std::FILE* file, const string_list_ex& keywords, const unsigned_list& sizes,
-                    int* written) {
+int export_ads_list(HANDLE file, const string_list_ex& keywords, const unsigned_list& sizes, int* written) {
   *written = 0;
-  if (!put(file, kWordsHeader)) return 2;
+  line_writer out(file);
+  if (!out.put(kWordsHeader)) return 2;
   for (auto* n = keywords.first; n; n = n->next, ++*written)
-    if (!put(file, n->data)) return 3;
-  if (!put(file, "") || !put(file, kSizesHeader)) return 4;
+    if (!out.put(n->data)) return 3;
+  if (!out.put("") || !out.put(kSizesHeader)) return 4;
   for (auto* n = sizes.first; n; n = n->next, ++*written) {
     char text[32];
     std::snprintf(text, sizeof text, "%dx%d", static_cast<int>(n->data >> 16),
                   static_cast<int>(n->data & 0xFFFF));
-    if (!put(file, text)) return 5;
+    if (!out.put(text)) return 5;
   }
+  // What is left fails as the last step whose lines it holds.
+  if (!out.flush()) return sizes.first ? 5 : 4;
   return 0;
 }
 
