@@ -25,7 +25,8 @@ constexpr double kGoal = 3.0;
 std::string keyword(int i) {
   char text[40];
   // Spread over the alphabet, so the file is not in the order the import sorts.
-  std::snprintf(text, sizeof text, "ad%c%c-banner-%06d", 'a' + (i * 7) % 26, 'a' + (i * 13) % 26, i);
+  std::snprintf(text, sizeof text, "ad%c%c-banner-%06d", 'a' + (i * 7) % 26, 'a' + (i * 13) % 26,
+                i);
   return text;
 }
 
@@ -63,16 +64,19 @@ void BM_ImportKeywords(benchmark::State& state) {
   size_t baseline_count = 0;
   std::array<double, 2> best{};
   for (auto _ : state) {
-    best = benchblocks::best_of<2>(
-        kRounds, {[&] {
-                    keywords.assign(&f.listed);
-                    std::rewind(f.file);
-                    return benchblocks::seconds_of([&] { import_ads_list(f.file, keywords, sizes); });
-                  },
-                  [&] {
-                    std::rewind(f.file);
-                    return benchblocks::seconds_of([&] { baseline_count = baseline_import(f.listed, f.file); });
-                  }});
+    best = benchblocks::best_of<2>(kRounds, {[&] {
+                                               keywords.assign(&f.listed);
+                                               std::rewind(f.file);
+                                               return benchblocks::seconds_of([&] {
+                                                 import_ads_list(f.file, keywords, sizes);
+                                               });
+                                             },
+                                             [&] {
+                                               std::rewind(f.file);
+                                               return benchblocks::seconds_of([&] {
+                                                 baseline_count = baseline_import(f.listed, f.file);
+                                               });
+                                             }});
     state.SetIterationTime(best[0]);
   }
   if (keywords.count != kKeywords || baseline_count != static_cast<size_t>(kKeywords))

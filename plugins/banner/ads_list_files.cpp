@@ -61,7 +61,8 @@ class line_writer {
   }
   bool flush() {
     DWORD done = 0;
-    if (!WriteFile(file, pending.data(), static_cast<DWORD>(pending.size()), &done, nullptr)) return false;
+    if (!WriteFile(file, pending.data(), static_cast<DWORD>(pending.size()), &done, nullptr))
+      return false;
     pending.clear();
     return true;
   }
@@ -112,7 +113,8 @@ int import_ads_list(std::FILE* file, string_list_ex& keywords, unsigned_list& si
   return added;
 }
 
-int export_ads_list(HANDLE file, const string_list_ex& keywords, const unsigned_list& sizes, int* written) {
+int export_ads_list(HANDLE file, const string_list_ex& keywords, const unsigned_list& sizes,
+                    int* written) {
   *written = 0;
   line_writer out(file);
   if (!out.put(kWordsHeader)) return 2;

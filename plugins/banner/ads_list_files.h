@@ -18,7 +18,8 @@ int import_ads_list(std::FILE* file, string_list_ex& keywords, unsigned_list& si
 // 2 the keyword header, 3 a keyword, 4 the size header, 5 a size; the
 // failed write's own error is then the last error. written counts the
 // keywords and sizes written.
-int export_ads_list(HANDLE file, const string_list_ex& keywords, const unsigned_list& sizes, int* written);
+int export_ads_list(HANDLE file, const string_list_ex& keywords, const unsigned_list& sizes,
+                    int* written);
 
 // Replaces keywords by the lines of a plain keyword list, each of at most
 // 99 bytes: the rest of a longer line is dropped.

@@ -16,13 +16,15 @@ enum class key_use { read, change, create };
 // HKEY_CURRENT_USER "Software\<key>\<profile>\<section>", opened for the
 // use or created; null when it cannot be.
 HKEY section_key(LPCTSTR registry_key, LPCTSTR profile, LPCTSTR section, key_use use) {
-  const std::string path = std::string("Software\\") + registry_key + "\\" + profile + "\\" + section;
+  const std::string path =
+      std::string("Software\\") + registry_key + "\\" + profile + "\\" + section;
   HKEY key = nullptr;
   const LSTATUS status =
       use == key_use::create
-          ? RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr)
-          : RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, use == key_use::read ? KEY_READ : KEY_ALL_ACCESS,
-                          &key);
+          ? RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr)
+          : RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0,
+                          use == key_use::read ? KEY_READ : KEY_ALL_ACCESS, &key);
   return status == ERROR_SUCCESS ? key : nullptr;
 }
 
@@ -51,7 +53,8 @@ CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTST
     LSTATUS status = RegQueryValueExA(key, lpszEntry, nullptr, &type, nullptr, &size);
     if (status == ERROR_SUCCESS && type == REG_SZ) {
       value.assign(size, '\0');
-      status = RegQueryValueExA(key, lpszEntry, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size);
+      status = RegQueryValueExA(key, lpszEntry, nullptr, &type,
+                                reinterpret_cast<BYTE*>(value.data()), &size);
     }
     RegCloseKey(key);
     if (status != ERROR_SUCCESS || type != REG_SZ) return CString(lpszDefault);
@@ -90,19 +93,21 @@ BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR
     // No entry removes the section, no value the entry.
     if (!lpszEntry) {
       HKEY parent = nullptr;
-      if (RegOpenKeyExA(HKEY_CURRENT_USER, profile_path(m_pszRegistryKey, m_pszProfileName).c_str(), 0,
-                        KEY_ALL_ACCESS, &parent) != ERROR_SUCCESS)
+      if (RegOpenKeyExA(HKEY_CURRENT_USER, profile_path(m_pszRegistryKey, m_pszProfileName).c_str(),
+                        0, KEY_ALL_ACCESS, &parent) != ERROR_SUCCESS)
         return FALSE;
       const LSTATUS status = RegDeleteKeyA(parent, lpszSection);
       RegCloseKey(parent);
       return status == ERROR_SUCCESS;
     }
-    HKEY key = section_key(m_pszRegistryKey, m_pszProfileName, lpszSection, lpszValue ? key_use::create : key_use::change);
+    HKEY key = section_key(m_pszRegistryKey, m_pszProfileName, lpszSection,
+                           lpszValue ? key_use::create : key_use::change);
     if (!key) return FALSE;
     const LSTATUS status =
-        lpszValue ? RegSetValueExA(key, lpszEntry, 0, REG_SZ, reinterpret_cast<const BYTE*>(lpszValue),
-                                   static_cast<DWORD>(std::strlen(lpszValue) + 1))
-                  : RegDeleteValueA(key, lpszEntry);
+        lpszValue
+            ? RegSetValueExA(key, lpszEntry, 0, REG_SZ, reinterpret_cast<const BYTE*>(lpszValue),
+                             static_cast<DWORD>(std::strlen(lpszValue) + 1))
+            : RegDeleteValueA(key, lpszEntry);
     RegCloseKey(key);
     return status == ERROR_SUCCESS;
   }
@@ -115,8 +120,8 @@ BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue
     HKEY key = section_key(m_pszRegistryKey, m_pszProfileName, lpszSection, key_use::create);
     if (!key) return FALSE;
     const DWORD value = static_cast<DWORD>(nValue);
-    const LSTATUS status =
-        RegSetValueExA(key, lpszEntry, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    const LSTATUS status = RegSetValueExA(key, lpszEntry, 0, REG_DWORD,
+                                          reinterpret_cast<const BYTE*>(&value), sizeof value);
     RegCloseKey(key);
     return status == ERROR_SUCCESS;
   }

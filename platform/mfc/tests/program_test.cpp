@@ -105,11 +105,13 @@ TEST(Programs, ProfileFunctionsUseTheRegistryOnceAKeyIsSet) {
   EXPECT_EQ(static_cast<int>(app.GetProfileInt("Download", "Port", 80)), -21);
   char server[64] = {};
   HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Quellor Test\\Profile Test App\\Download", 0, KEY_READ,
-                          &key),
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Quellor Test\\Profile Test App\\Download",
+                          0, KEY_READ, &key),
             ERROR_SUCCESS);
   DWORD type = 0, length = sizeof server;
-  EXPECT_EQ(RegQueryValueExA(key, "Server", nullptr, &type, reinterpret_cast<BYTE*>(server), &length), ERROR_SUCCESS);
+  EXPECT_EQ(
+      RegQueryValueExA(key, "Server", nullptr, &type, reinterpret_cast<BYTE*>(server), &length),
+      ERROR_SUCCESS);
   RegCloseKey(key);
   EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
   EXPECT_STREQ(server, "files.example");
