@@ -75,7 +75,7 @@ struct dns_cache_message {
   uint32_t type = 0;
   const dns_message_header* header = nullptr;
   const unsigned char* data = nullptr;
-  uint32_t length = 0;  // of the data
+  uint32_t length = 0;  // of the data of a new record (type 5); unset for the others
   const dns_parsed_record* parsed = nullptr;
   uint32_t address_form = 0;  // nonzero: the parsed record is in the address form
 };

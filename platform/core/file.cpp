@@ -282,7 +282,9 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     if (!existed) ::unlink(path.c_str());
     return fail(ERROR_SHARING_VIOLATION, INVALID_HANDLE_VALUE);
   }
-  bool truncate = existed && (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING);
+  // A device has no length to cut: it opens as the platform's NUL does.
+  bool truncate = existed && S_ISREG(st.st_mode) &&
+                  (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING);
   if (truncate && ::ftruncate(fd, 0) != 0) return fail_errno(INVALID_HANDLE_VALUE, path);
   if (!existed || dwCreationDisposition == CREATE_ALWAYS) {
     DWORD stored = dwFlagsAndAttributes & kStoredAttrs;

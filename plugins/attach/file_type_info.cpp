@@ -28,7 +28,9 @@ bool read_default(const std::string& key, char* value, DWORD size) {
   const LSTATUS status = RegQueryValueExA(opened, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &length);
   RegCloseKey(opened);
   if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return false;
-  value[length < size ? length : size - 1] = '\0';
+  // A value stored with its own NUL is ended there, not one byte later.
+  if (length > 0 && value[length - 1] == '\0') --length;
+  value[length] = '\0';
   return true;
 }
 
@@ -71,7 +73,10 @@ void get_file_type_info(HINSTANCE strings, const char* ext, char* description, H
   char file_class[kValueSize] = {};
   if (is_plain_extension(ext) && read_default(std::string(".") + ext, file_class, sizeof file_class) &&
       file_class[0]) {
-    described = read_default(file_class, description, kFileTypeDescriptionSize);
+    // Read whole, kept as far as a rule's description field holds.
+    char found[kValueSize] = {};
+    described = read_default(file_class, found, sizeof found);
+    if (described) safe_mbsnbcpy(description, found, kDescriptionLimit);
     char icon_value[kIconValueSize] = {};
     if ((large || small) && read_default(std::string(file_class) + "\\DefaultIcon", icon_value, sizeof icon_value))
       extract_icons(icon_value, large, small);

@@ -7,8 +7,9 @@
 
 inline constexpr int kFileTypeDescriptionSize = 256;
 
-// ext: a file type without its dot. description: kFileTypeDescriptionSize
-// bytes, the registered description or else "'<ext>' file". large and small
+// ext: a file type without its dot. description: at least a rule's
+// description field (250 bytes); it receives at most 249 characters of the
+// registered description or else of "'<ext>' file". large and small
 // may each be null; each icon given is the caller's to destroy. strings: the
 // module with the plain file icon (165) and the description's format (362).
 // A type that is not a plain extension is never looked up.

@@ -129,19 +129,18 @@ void import_page::export_file() {
   take_pages();
   user_identity identity(host);
   if (!choose_file(true)) return;
-  HANDLE probe = CreateFileA(file_name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  std::FILE* file = probe != INVALID_HANDLE_VALUE ? std::fopen(file_name, "wb") : nullptr;
-  DWORD error = GetLastError();
-  if (probe != INVALID_HANDLE_VALUE) CloseHandle(probe);
-  if (!file) {
-    show_error("export", 1, error);
+  HANDLE file = CreateFileA(file_name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    show_error("export", 1, GetLastError());
     return;
   }
   int written = 0;
-  int code = export_ads_list(file, values.keywords, values.sizes, &written);
-  if (std::fclose(file) != 0 && code == 0) code = 5;
+  const int code = export_ads_list(file, values.keywords, values.sizes, &written);
+  // The write's own error, before closing sets another.
+  const DWORD error = GetLastError();
+  CloseHandle(file);
   if (code != 0) {
-    show_error("export", code, ERROR_WRITE_FAULT);
+    show_error("export", code, error);
     return;
   }
   inform(window, with_count(IDS_EXPORTED, written), MB_ICONINFORMATION);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include <windows.h>
 
@@ -37,18 +39,6 @@ bool skipped(const std::string& line) {
   return line.empty() || line[0] == '+' || line[0] == ';' || line[0] == '\\';
 }
 
-bool listed(const string_list_ex& list, const std::string& text) {
-  for (auto* n = list.first; n; n = n->next)
-    if (text == n->data) return true;
-  return false;
-}
-
-bool listed(const unsigned_list& list, uint32_t value) {
-  for (auto* n = list.first; n; n = n->next)
-    if (n->data == value) return true;
-  return false;
-}
-
 bool parse_size(const std::string& line, uint32_t& size) {
   int width = -1, height = -1;
   if (std::sscanf(line.c_str(), "%dx%d", &width, &height) != 2) return false;
@@ -59,9 +49,29 @@ bool parse_size(const std::string& line, uint32_t& size) {
   return true;
 }
 
-bool put(std::FILE* file, const char* text) {
-  return std::fputs(text, file) >= 0 && std::fputs("\r\n", file) >= 0;
-}
+// Lines gathered and written in blocks through the platform's file API,
+// whose failing write sets the error the user is shown.
+class line_writer {
+ public:
+  explicit line_writer(HANDLE file) : file(file) {}
+  bool put(const char* text) {
+    pending += text;
+    pending += "\r\n";
+    return pending.size() < kBlock || flush();
+  }
+  bool flush() {
+    DWORD done = 0;
+    if (!WriteFile(file, pending.data(), static_cast<DWORD>(pending.size()), &done, nullptr))
+      return false;
+    pending.clear();
+    return true;
+  }
+
+ private:
+  static constexpr size_t kBlock = 1 << 16;
+  HANDLE file;
+  std::string pending;
+};
 
 }  // namespace
 
@@ -84,30 +94,41 @@ int import_ads_list(std::FILE* file, string_list_ex& keywords, unsigned_list& si
       new_sizes.insert(size);
     }
   }
+  // What the lists hold, hashed: a list of any length is walked once.
+  // The views stay valid, the list's strings are neither moved nor freed here.
+  std::unordered_set<std::string_view> held_keywords;
+  held_keywords.reserve(static_cast<size_t>(keywords.count));
+  for (auto* n = keywords.first; n; n = n->next) held_keywords.insert(n->data);
+  std::unordered_set<uint32_t> held_sizes;
+  held_sizes.reserve(static_cast<size_t>(sizes.count));
+  for (auto* n = sizes.first; n; n = n->next) held_sizes.insert(n->data);
   int added = 0;
   for (const std::string& k : new_keywords)
-    if (!listed(keywords, k) && keywords.append(k.c_str())) ++added;
+    if (!held_keywords.contains(k) && keywords.append(k.c_str())) ++added;
   for (uint32_t s : new_sizes)
-    if (!listed(sizes, s)) {
+    if (!held_sizes.contains(s)) {
       sizes.add(s);
       ++added;
     }
   return added;
 }
 
-int export_ads_list(std::FILE* file, const string_list_ex& keywords, const unsigned_list& sizes,
+int export_ads_list(HANDLE file, const string_list_ex& keywords, const unsigned_list& sizes,
                     int* written) {
   *written = 0;
-  if (!put(file, kWordsHeader)) return 2;
+  line_writer out(file);
+  if (!out.put(kWordsHeader)) return 2;
   for (auto* n = keywords.first; n; n = n->next, ++*written)
-    if (!put(file, n->data)) return 3;
-  if (!put(file, "") || !put(file, kSizesHeader)) return 4;
+    if (!out.put(n->data)) return 3;
+  if (!out.put("") || !out.put(kSizesHeader)) return 4;
   for (auto* n = sizes.first; n; n = n->next, ++*written) {
     char text[32];
     std::snprintf(text, sizeof text, "%dx%d", static_cast<int>(n->data >> 16),
                   static_cast<int>(n->data & 0xFFFF));
-    if (!put(file, text)) return 5;
+    if (!out.put(text)) return 5;
   }
+  // What is left fails as the last step whose lines it holds.
+  if (!out.flush()) return sizes.first ? 5 : 4;
   return 0;
 }
 

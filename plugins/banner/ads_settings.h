@@ -55,10 +55,12 @@ int load_ads_ini(ads_settings& settings, const char* path);
 int store_ads_ini(const ads_settings& settings, const char* path);
 
 // A trusted server that can stand as a line of the settings file and read
-// back the same: not empty, no blank or control byte, not beginning with
-// "[" or ";". Only such servers enter the list.
+// back the same, and as a rule's pattern: not empty, no blank or control
+// byte, not beginning with "[" or ";", under 1016 bytes. Only such servers
+// enter the list, from every source.
 bool trusted_server_fits(const char* name);
-// A keyword of 1-999 bytes, the lengths the settings file reads back.
+// A keyword of 1-999 bytes, the lengths the settings file reads back; only
+// such keywords enter the list, from every source.
 bool keyword_fits(const char* keyword);
 constexpr uint32_t kMaxSizeSide = 0xFFFF;
 

@@ -15,6 +15,7 @@
 #include "ads_settings.h"
 #include "base/ini.h"
 #include "base/trace_log.h"
+#include "interfaces/host_event_record.h"
 
 namespace {
 
@@ -114,11 +115,35 @@ std::vector<std::string> listed_sections(const char* text) {
   return names;
 }
 
+// The value whole: "HtmlSections" names as many sections as the keywords
+// took, and a name left unread would lose its keywords.
 std::string read_string(const char* section, const char* key, const char* def, const char* path) {
-  char buffer[10000];
-  buffer[0] = '\0';
-  GetPrivateProfileStringA(section, key, def, buffer, sizeof buffer, path);
-  return buffer;
+  std::string buffer(10000, '\0');
+  for (;;) {
+    const DWORD got = GetPrivateProfileStringA(section, key, def, buffer.data(),
+                                               static_cast<DWORD>(buffer.size()), path);
+    if (got + 1 < buffer.size()) {
+      buffer.resize(got);
+      return buffer;
+    }
+    buffer.assign(buffer.size() * 2, '\0');
+  }
+}
+
+// Every section of the file that is one of the plug-in's keyword sections,
+// named in "HtmlSections" or not: one no longer named is an orphan.
+std::vector<std::string> own_sections_in_file(const char* path) {
+  std::string names(32767, '\0');
+  DWORD got = 0;
+  for (;;) {
+    got = GetPrivateProfileSectionNamesA(names.data(), static_cast<DWORD>(names.size()), path);
+    if (got + 2 < names.size()) break;
+    names.assign(names.size() * 2, '\0');
+  }
+  std::vector<std::string> own;
+  for (const char* p = names.data(); p < names.data() + got && *p; p += std::strlen(p) + 1)
+    if (own_keyword_section(p)) own.emplace_back(p);
+  return own;
 }
 
 // The escape at in, a "%" followed by room bytes of its token: "%%" and "%"
@@ -173,6 +198,8 @@ void load_sizes(ads_settings& settings, const char* path, section_reader& reader
 
 bool trusted_server_fits(const char* name) {
   if (!name || !name[0] || name[0] == '[' || name[0] == ';') return false;
+  // A rule's pattern holds the name with its NUL.
+  if (strnlen(name, host_rule::max_pattern) >= host_rule::max_pattern) return false;
   for (const char* p = name; *p; ++p) {
     const auto c = static_cast<unsigned char>(*p);
     if (c <= 0x20 || c == 0x7F) return false;
@@ -329,6 +356,7 @@ int store_ads_ini(const ads_settings& settings, const char* path) {
   for (const std::string& section :
        listed_sections(read_string(kAds, kHtmlSections, "", path).c_str()))
     delete_section(section.c_str(), path);
+  for (const std::string& section : own_sections_in_file(path)) delete_section(section.c_str(), path);
   for (const char* section : {kOldKeywordSection, kOldSizeSection, kSizeSection})
     delete_section(section, path);
   keyword_sections sections(path);

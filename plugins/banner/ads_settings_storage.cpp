@@ -28,6 +28,21 @@ const scalar kScalars[] = {
     {"CheckAdObjects", [](ads_settings& s) -> void* { return &s.CheckAdObjects; }, 1},
 };
 
+// The host's storage is outside input: a list loaded from it keeps only
+// the entries every other way in would let in.
+void load_checked(string_list_ex& list, bool (*fits)(const char*), rule_storage* storage,
+                  rule_storage::section section) {
+  string_list_ex loaded(list.value_name.data);
+  loaded.load(storage, section);
+  for (auto* n = loaded.first; n; n = n->next) {
+    if (fits(n->data))
+      list.append(n->data);
+    else
+      trace_log::write(nullptr, "[ads_view] %s entry of %u bytes refused", list.value_name.data,
+                       static_cast<unsigned>(std::strlen(n->data)));
+  }
+}
+
 void trace_store_error(int code) {
   trace_log::write(nullptr, "[ads_view::store] error:%d/%08d", code,
                    static_cast<int>(GetLastError()));
@@ -95,8 +110,8 @@ bool ads_settings_storage::load(rule_storage* storage, rule_storage::section par
       std::memcpy(s.field(settings), value, s.size);
   }
   settings.sizes.load(storage, ads);
-  settings.keywords.load(storage, ads);
-  settings.trusted_servers.load(storage, ads);
+  load_checked(settings.keywords, keyword_fits, storage, ads);
+  load_checked(settings.trusted_servers, trusted_server_fits, storage, ads);
   storage->close_section(ads);
   return true;
 }

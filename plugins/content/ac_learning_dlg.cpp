@@ -67,7 +67,8 @@ bool ac_learning_dlg::pre_invoke() {
   int state;
   {
     const auto held = plugin.settings.hold();
-    const host_config* entry = plugin.settings.sites.find(site.c_str());
+    // The request's text is the requested address: "http://" is the usual case.
+    const host_config* entry = plugin.settings.sites.find(without_scheme(site.c_str()));
     state = entry ? entry->get_state(item) : item_state::use_default;
     if (state == item_state::use_default) state = plugin.settings.web.get_state(item);
     if (state == item_state::permit || state == item_state::block) {
@@ -155,7 +156,7 @@ bool ac_learning_dlg::post_invoke() {
     site_settings& settings = plugin.settings;
     host_config* config = &settings.web;
     if (for_site) {
-      config = settings.sites.find(site.c_str());
+      config = settings.sites.find(without_scheme(site.c_str()));
       if (!config) config = settings.sites.add_site(site.c_str());
     }
     if (!config) {

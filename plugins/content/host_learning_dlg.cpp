@@ -39,7 +39,8 @@ bool host_learning_dlg::take_event(const host_event_record* event) {
 bool host_learning_dlg::pre_invoke() {
   trace_log::write(kTrace, "[host_learnig] %08X pre_invoke", static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)));
   const auto held = plugin.settings.hold();
-  if (!plugin.settings.sites.find(site.c_str())) return true;
+  // The request's text is the requested address: "http://" is the usual case.
+  if (!plugin.settings.sites.find(without_scheme(site.c_str()))) return true;
   plugin.answer_request(request_id, 0, true);
   return false;
 }
@@ -100,7 +101,7 @@ bool host_learning_dlg::post_invoke() {
   trace_log::write(kTrace, "[host_learnig] %08X post_invoke", static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)));
   const int state = allow ? item_state::permit : item_state::block;
   const auto held = plugin.settings.hold();
-  host_config* entry = plugin.settings.sites.find(site.c_str());
+  host_config* entry = plugin.settings.sites.find(without_scheme(site.c_str()));
   if (!entry) entry = plugin.settings.sites.add_site(site.c_str());
   if (entry) {
     const char* name = entry->get_name() ? entry->get_name() : "";

@@ -70,7 +70,8 @@ void dns_record_cache::on_dns_message(const dns_cache_message* message) {
 }
 
 void dns_record_cache::on_cannot_cache(const dns_cache_message& message) {
-  if (!message.data || message.length < dns_cannot_cache_data::size) return;
+  // The length field belongs to new records: a host leaves it unset here.
+  if (!message.data) return;
   uint32_t address = read_u32(message.data + dns_cannot_cache_data::address);
   if (address_excluded(__builtin_bswap32(address))) return;
   char ip[16];

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr char kProductName[] = "Quellor Harbelt Firewall";
+constexpr char kCompanyKey[] = "Quellor";
 
 class CDnsstoreApp : public CWinApp {
  public:
@@ -44,6 +45,7 @@ BOOL CDnsstoreApp::InitInstance() {
     free(const_cast<char*>(m_pszAppName));
     m_pszAppName = strdup(kProductName);
   }
+  SetRegistryKey(kCompanyKey);
   return CWinApp::InitInstance();
 }
 

@@ -165,7 +165,7 @@ void dns_driver_double::cannot(uint32_t address) {
   message.type = dns_message_type::cannot_cache;
   message.header = &header;
   message.data = data;
-  message.length = sizeof data;
+  // The length field is a new record's only: left unset, as the driver does.
   deliver(message);
 }
 

@@ -69,6 +69,18 @@ INSTANTIATE_TEST_SUITE_P(
                       DispositionCase{"bad disposition", true, 9, false, ERROR_INVALID_PARAMETER, ""}),
     [](const auto& info) { return hbtest::case_name(info.param.label); });
 
+// A device opens for CREATE_ALWAYS, and a write the device refuses gives
+// its own error.
+TEST(Files, ADeviceOpensWholeAndAFullOneRefusesWrites) {
+  HANDLE h = open("/dev/full", GENERIC_WRITE, 0, CREATE_ALWAYS);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+  DWORD written = 7;
+  EXPECT_FALSE(WriteFile(h, "x", 1, &written, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+  EXPECT_EQ(written, 0u);
+  CloseHandle(h);
+}
+
 struct ShareCase {
   DWORD first_access, first_share, second_access, second_share;
   bool second_ok;

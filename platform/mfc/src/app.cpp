@@ -41,7 +41,8 @@ CWinApp::CWinApp(LPCTSTR lpszAppName, AFX_MODULE_STATE* pModuleState)
       m_hInstance(nullptr),
       m_lpCmdLine(const_cast<LPTSTR>("")),
       m_nCmdShow(SW_SHOWDEFAULT),
-      m_pszProfileName(nullptr) {
+      m_pszProfileName(nullptr),
+      m_pszRegistryKey(nullptr) {
   m_pModuleState = pModuleState;
   pModuleState->m_pCurrentWinApp = this;
 }
@@ -56,6 +57,8 @@ CWinApp::~CWinApp() {
   m_pszAppName = nullptr;
   std::free(const_cast<char*>(m_pszProfileName));
   m_pszProfileName = nullptr;
+  std::free(const_cast<char*>(m_pszRegistryKey));
+  m_pszRegistryKey = nullptr;
 }
 
 BOOL CWinApp::InitInstance() {

@@ -88,4 +88,39 @@ TEST(Programs, ProfileFunctionsReadAndWriteTheSettingsFile) {
   EXPECT_STREQ(app.GetProfileString("Download", "Server", "gone"), "gone");
 }
 
+// After SetRegistryKey the settings live in the user's registry under the
+// key and the application's name, strings as text and numbers as DWORDs.
+TEST(Programs, ProfileFunctionsUseTheRegistryOnceAKeyIsSet) {
+  CProfileApp app;
+  app.m_pszAppName = strdup("Profile Test App");  // the application frees it
+  app.SetRegistryKey("Quellor Test");
+  ASSERT_NE(app.m_pszRegistryKey, nullptr);
+  EXPECT_STREQ(app.m_pszRegistryKey, "Quellor Test");
+  EXPECT_STREQ(app.m_pszProfileName, "Profile Test App");
+  EXPECT_STREQ(app.GetProfileString("Download", "Server", "none"), "none");
+  EXPECT_EQ(app.GetProfileInt("Download", "Port", 80), 80u);
+  EXPECT_TRUE(app.WriteProfileString("Download", "Server", "files.example"));
+  EXPECT_TRUE(app.WriteProfileInt("Download", "Port", -21));
+  EXPECT_STREQ(app.GetProfileString("Download", "Server"), "files.example");
+  EXPECT_EQ(static_cast<int>(app.GetProfileInt("Download", "Port", 80)), -21);
+  char server[64] = {};
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Quellor Test\\Profile Test App\\Download",
+                          0, KEY_READ, &key),
+            ERROR_SUCCESS);
+  DWORD type = 0, length = sizeof server;
+  EXPECT_EQ(
+      RegQueryValueExA(key, "Server", nullptr, &type, reinterpret_cast<BYTE*>(server), &length),
+      ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+  EXPECT_STREQ(server, "files.example");
+  EXPECT_TRUE(app.WriteProfileString("Download", "Server", nullptr));  // deletes the entry
+  EXPECT_STREQ(app.GetProfileString("Download", "Server", "gone"), "gone");
+  EXPECT_TRUE(app.WriteProfileString("Download", nullptr, nullptr));  // deletes the section
+  EXPECT_EQ(app.GetProfileInt("Download", "Port", 80), 80u);
+  RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Quellor Test\\Profile Test App");
+  RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Quellor Test");
+}
+
 }  // namespace

@@ -4,13 +4,16 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "file_protect.h"
 #include "file_type_info.h"
 #include "hb_test.h"
+#include "rule_file.h"
 
 namespace {
 
@@ -35,21 +38,37 @@ std::string bits_of(HICON icon) {
   return bits;
 }
 
-TEST(AttachguardFileTypes, DescriptionsAndIconsComeFromTheRegistryOrTheModule) {
-  const std::string folder = hbtest::make_temp_dir("types") + "/";
-  for (const char* name : {"attachguard.hfp", "libhbmfc.so"})
-    fs::copy_file(fs::path(hbtest::out_dir()) / name, folder + name);
+// The plug-in module loaded from a folder of its own, for its strings and
+// its plain icon.
+class AttachguardFileTypes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = hbtest::make_temp_dir("types") + "/";
+    for (const char* name : {"attachguard.hfp", "libhbmfc.so"})
+      fs::copy_file(fs::path(hbtest::out_dir()) / name, folder + name);
+    module = LoadLibraryA((folder + "attachguard.hfp").c_str());
+    ASSERT_NE(module, nullptr);
+    using entry_fn = harbelt_plugin* (*)();
+    auto entry =
+        reinterpret_cast<entry_fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, "get_harbelt_plugin")));
+    ASSERT_NE(entry, nullptr);
+    plugin = entry();
+    strings = static_cast<CFileProtect*>(plugin)->get_resource_instance();
+  }
+  void TearDown() override {
+    if (plugin) plugin->release();
+    if (module) FreeLibrary(module);
+  }
+  std::string folder;
+  HMODULE module = nullptr;
+  harbelt_plugin* plugin = nullptr;
+  HINSTANCE strings = nullptr;
+};
+
+TEST_F(AttachguardFileTypes, DescriptionsAndIconsComeFromTheRegistryOrTheModule) {
   // The registered icon is the module's own envelope, not the plain page.
   const std::string icon = folder + "envelope.ico";
   fs::copy_file(fs::path(HB_REFERENCE_DIR) / ".." / ".." / "res" / "attachguard.ico", icon);
-  HMODULE module = LoadLibraryA((folder + "attachguard.hfp").c_str());
-  ASSERT_NE(module, nullptr);
-  using entry_fn = harbelt_plugin* (*)();
-  auto entry = reinterpret_cast<entry_fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, "get_harbelt_plugin")));
-  ASSERT_NE(entry, nullptr);
-  harbelt_plugin* plugin = entry();
-  const HINSTANCE strings = static_cast<CFileProtect*>(plugin)->get_resource_instance();
-
   set_default(".tst", "TstFile");
   set_default("TstFile", "Test Document");
   set_default("TstFile\\DefaultIcon", icon + ",0");
@@ -98,9 +117,28 @@ TEST(AttachguardFileTypes, DescriptionsAndIconsComeFromTheRegistryOrTheModule) {
   char description[kFileTypeDescriptionSize];
   get_file_type_info(strings, std::string(300, 'q').c_str(), description, nullptr, nullptr);
   EXPECT_EQ(std::strlen(description), 249u);
+}
 
-  plugin->release();
-  FreeLibrary(module);
+// A rule's description field (250 bytes) takes the look-up directly: a
+// registered description of any length fills at most that field, ended
+// within it; one the look-up cannot read whole gives the formatted text.
+TEST_F(AttachguardFileTypes, ALongDescriptionStaysWithinARulesField) {
+  set_default(".zzq", "ZzqFile");
+  for (size_t length = 248; length <= 256; ++length) {
+    SCOPED_TRACE(length);
+    set_default("ZzqFile", std::string(length, 'A'));
+    // The field, then bytes the look-up must leave alone.
+    constexpr size_t kGuard = 16;
+    auto field = std::make_unique<char[]>(rule_file::file_descr_size + kGuard);
+    std::memset(field.get(), 'x', rule_file::file_descr_size + kGuard);
+    HICON small = nullptr;
+    get_file_type_info(strings, "zzq", field.get(), nullptr, &small);
+    DestroyIcon(small);
+    const std::string expected = length <= 254 ? std::string(std::min<size_t>(length, 249), 'A') : "'zzq' file";
+    EXPECT_EQ(std::string(field.get(), strnlen(field.get(), rule_file::file_descr_size)), expected);
+    EXPECT_LT(strnlen(field.get(), rule_file::file_descr_size), size_t{rule_file::file_descr_size});
+    EXPECT_EQ(std::string(field.get() + rule_file::file_descr_size, kGuard), std::string(kGuard, 'x'));
+  }
 }
 
 }  // namespace

@@ -85,19 +85,19 @@ TEST(ads_list_export, writes_both_sections_with_cr_lf) {
       {{}, {}, "[AdsWords]\r\n\r\n[AdsSizes]\r\n"},
       {{"b", "a"}, {468u << 16 | 60}, "[AdsWords]\r\nb\r\na\r\n\r\n[AdsSizes]\r\n468x60\r\n"},
   };
+  const std::string path = hbtest::make_temp_dir("export") + "/out.ad";
   for (const auto& c : cases) {
     string_list_ex keywords;
     for (const char* k : c.keywords) keywords.append(k);
     unsigned_list sizes;
     for (uint32_t s : c.sizes) sizes.add(s);
-    std::FILE* file = std::tmpfile();
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
     int written = -1;
     EXPECT_EQ(export_ads_list(file, keywords, sizes, &written), 0);
+    CloseHandle(file);
     EXPECT_EQ(written, static_cast<int>(c.keywords.size() + c.sizes.size()));
-    std::rewind(file);
-    std::string text(4096, '\0');
-    text.resize(std::fread(text.data(), 1, text.size(), file));
-    std::fclose(file);
+    const std::string text = hbtest::read_file(path);
     EXPECT_EQ(text, c.text);
     // What was written reads back.
     string_list_ex back_keywords;

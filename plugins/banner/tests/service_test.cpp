@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -300,6 +301,40 @@ TEST_F(BannerguardService, ListFilesAreWrittenAndMergedAsTheUser) {
   EXPECT_EQ(impersonating, (std::vector<bool>{true, true}));
   EXPECT_FALSE(HbThreadImpersonates());
   EXPECT_EQ(ads->add_size(3, 4), 3);
+}
+
+// A write that fails shows the user that write's own error.
+TEST_F(BannerguardService, AFailedExportShowsTheWritesOwnError) {
+  ads->add_keyword("banner");
+  // A list file every write to which fails: the device behind it is full.
+  const std::string full = hbtest::make_temp_dir("full") + "/full.ad";
+  std::filesystem::create_symlink("/dev/full", full);
+  const int boxes_before = HbMessageBoxCount();
+  dialog_answers person([&](HWND window, const std::string& title) {
+    // The boxes: replacing the file that is there, then the error.
+    if (GetDlgItem(window, IDYES) || (title != "Save As" && title != "Ads Properties")) {
+      PostMessageA(window, WM_COMMAND, GetDlgItem(window, IDYES) ? IDYES : IDOK, 0);
+      return true;
+    }
+    if (title == "Save As") {
+      SetDlgItemTextA(window, HB_FILEDLG_NAME, full.c_str());
+      PostMessageA(window, WM_COMMAND, IDOK, 0);
+      return true;
+    }
+    SendMessageA(window, PSM_SETCURSEL, 3, 0);
+    click(page_of(window), 1013);
+    PostMessageA(window, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    return true;
+  });
+  ads->open_dialog(nullptr);
+  char disk_full[200] = {};
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_DISK_FULL, 0, disk_full,
+                 sizeof disk_full, nullptr);
+  ASSERT_GT(HbMessageBoxCount(), boxes_before);
+  HB_MSGBOX_RECORD box{};
+  ASSERT_TRUE(HbMessageBoxGet(HbMessageBoxCount() - 1, &box));
+  EXPECT_STREQ(box.text, disk_full);
+  EXPECT_EQ(box.type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
 }
 
 TEST_F(BannerguardService, AKeywordListReplacesTheWorkingKeywords) {

@@ -144,6 +144,43 @@ TEST_F(ads_ini, five_hundred_long_keywords_fill_two_sections_whole) {
   EXPECT_TRUE(lines("AdBannerHtmlStrings0").empty());
 }
 
+// Many keywords take many sections, and "HtmlSections" grows past any
+// fixed buffer: every named section is read, and a store leaves none of the
+// plug-in's keyword sections behind that it does not name.
+TEST_F(ads_ini, every_named_section_is_read_and_none_is_left_unnamed) {
+  std::string names = "AdBannerHtmlStrings";
+  std::string text = "[AdBannerHtmlStrings]\nfirst\n";
+  std::vector<std::string> expected{"first"};
+  for (int i = 0; i < 600; ++i) {
+    const std::string section = "AdBannerHtmlStrings" + std::to_string(i);
+    names += ", " + section;
+    text += "[" + section + "]\nk" + std::to_string(i) + "\n";
+    expected.push_back("k" + std::to_string(i));
+  }
+  ASSERT_GT(names.size(), 10000u);
+  // An orphan an earlier store left unnamed.
+  text += "[AdBannerHtmlStrings900]\norphan\n[Ads]\nHtmlSections=" + names + "\n";
+  ASSERT_TRUE(hbtest::write_file(file, text));
+  ads_settings s;
+  load_ads_ini(s, file.c_str());
+  EXPECT_EQ(texts(s.keywords), expected);
+  store_ads_ini(s, file.c_str());
+  ads_settings back;
+  load_ads_ini(back, file.c_str());
+  EXPECT_EQ(texts(back.keywords), expected);
+  // Fewer keywords: only the one section stays.
+  s.keywords.reset();
+  s.keywords.append("one");
+  store_ads_ini(s, file.c_str());
+  EXPECT_EQ(get("Ads", "HtmlSections"), "AdBannerHtmlStrings");
+  char all[1 << 16] = {};
+  const DWORD got = GetPrivateProfileSectionNamesA(all, sizeof all, file.c_str());
+  std::vector<std::string> keyword_sections;
+  for (const char* p = all; p < all + got && *p; p += std::strlen(p) + 1)
+    if (std::strncmp(p, "AdBannerHtmlStrings", 19) == 0) keyword_sections.emplace_back(p);
+  EXPECT_EQ(keyword_sections, std::vector<std::string>{"AdBannerHtmlStrings"});
+}
+
 TEST_F(ads_ini, switches_are_written_in_the_spelling_found) {
   const struct {
     const char* found;

@@ -2,6 +2,9 @@
 // rules.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "ads_settings.h"
 #include "plugin_fw/storage/rule_storage_mem.h"
 
@@ -71,6 +74,49 @@ TEST(ads_storage, scalars_and_lists_each_make_it_differ_and_reset_keeps_switches
   fill(a);
   EXPECT_TRUE(sb.assign(&sa));
   EXPECT_EQ(sb.differs(&sa), 0);
+}
+
+// The host's storage is outside input: its keywords and trusted servers
+// pass the checks of every other way into the lists.
+TEST(ads_storage, stored_entries_the_lists_cannot_hold_are_refused) {
+  const std::string longest_keyword(999, 'k'), longest_server(1015, 's');
+  const struct {
+    const char* name;
+    std::string value;
+    bool kept;
+  } cases[] = {
+      {"AdBannerHtmlStrings", "banner", true},
+      {"AdBannerHtmlStrings", "ad server", true},
+      {"AdBannerHtmlStrings", longest_keyword, true},
+      {"AdBannerHtmlStrings", longest_keyword + "k", false},
+      {"AdTrustedServers", "good.example", true},
+      {"AdTrustedServers", "has blank", false},
+      {"AdTrustedServers", "tab\tbed", false},
+      {"AdTrustedServers", "line\r\nbreak", false},
+      {"AdTrustedServers", "del\x7f", false},
+      {"AdTrustedServers", "[section]", false},
+      {"AdTrustedServers", ";comment", false},
+      {"AdTrustedServers", longest_server, true},
+      {"AdTrustedServers", longest_server + "s", false},
+  };
+  rule_storage_mem storage;
+  rule_storage::section ads = nullptr;
+  ASSERT_TRUE(storage.open_section("Ads", nullptr, &ads, storage_flag::open_for_writing, nullptr));
+  std::vector<std::string> keywords, servers;
+  for (const auto& c : cases) {
+    storage.set_value(c.name, ads, c.value.c_str(), static_cast<unsigned>(c.value.size() + 1),
+                      storage_flag::write | storage_flag::multiple);
+    if (c.kept) (c.name[2] == 'B' ? keywords : servers).push_back(c.value);
+  }
+  storage.close_section(ads);
+  ads_settings s;
+  ads_settings_storage facet(s);
+  ASSERT_TRUE(facet.load(&storage, nullptr));
+  std::vector<std::string> loaded_keywords, loaded_servers;
+  for (auto* n = s.keywords.first; n; n = n->next) loaded_keywords.emplace_back(n->data);
+  for (auto* n = s.trusted_servers.first; n; n = n->next) loaded_servers.emplace_back(n->data);
+  EXPECT_EQ(loaded_keywords, keywords);
+  EXPECT_EQ(loaded_servers, servers);
 }
 
 TEST(ads_storage, absent_or_short_scalars_keep_their_values) {

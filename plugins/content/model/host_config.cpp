@@ -3,16 +3,11 @@
 
 #include <cstring>
 
-namespace {
-
-constexpr char kPrefix[] = "http://";
-constexpr size_t kPrefixLength = sizeof kPrefix - 1;
-
-const char* without_prefix(const char* name) {
-  return _strnicmp(name, kPrefix, kPrefixLength) == 0 ? name + kPrefixLength : name;
+const char* without_scheme(const char* site) {
+  constexpr char kScheme[] = "http://";
+  constexpr size_t kSchemeLength = sizeof kScheme - 1;
+  return site && _strnicmp(site, kScheme, kSchemeLength) == 0 ? site + kSchemeLength : site;
 }
-
-}  // namespace
 
 host_config::host_config(const host_config& other) : name(other.name), global(other.global) {
   std::memcpy(states, other.states, sizeof states);
@@ -45,7 +40,7 @@ int host_config::differs(const serializable_object* other) const {
 
 void host_config::set_host(const char* host, bool is_global) {
   reset();
-  if (host) name.assign(without_prefix(host));
+  if (host) name.assign(without_scheme(host));
   global = is_global ? 1 : 0;
   reset_states_to_defaults();
 }
@@ -80,7 +75,7 @@ const code_map& code_map_of(bool global) {
 }  // namespace
 
 host_config::host_config(const char* site, const char* state_code) {
-  if (site) name.assign(without_prefix(site));
+  if (site) name.assign(without_scheme(site));
   parse_state_code(state_code);
 }
 
@@ -119,7 +114,7 @@ void host_config::free(host_config* config) {
 
 bool is_acceptable_site_name(const char* name) {
   if (!name) return false;
-  name = without_prefix(name);
+  name = without_scheme(name);
   const size_t length = std::strlen(name);
   if (length == 0 || length > 1016) return false;
   if (name[0] == '_' || name[0] == ';' || name[0] == '[') return false;

@@ -72,6 +72,11 @@ class host_config : public serializable_object {
   uint8_t global = 0;
 };
 
+// A site text without a leading "http://" (any case): the form in which
+// site entries are kept, so every look-up of a requested address takes it.
+// Null stays null.
+const char* without_scheme(const char* site);
+
 // Site names that an .ini key and a rule record can hold: after an optional
 // "http://" (any case), 1 to 1016 bytes, none below 0x21 nor 0x7F nor '=',
 // not beginning with '_', ';' or '['. Other names are outside input that

@@ -116,8 +116,7 @@ void convert_older_layout(site_settings& settings, const char* path) {
 host_config* legacy_config(site_settings& settings, const std::string& name) {
   if (name == "*") return &settings.web;
   if (cmp_string_nocase(name.c_str(), "@mail") == 0) return &settings.mail;
-  const char* site = name.c_str();
-  if (_strnicmp(site, "http://", 7) == 0) site += 7;
+  const char* site = without_scheme(name.c_str());
   if (host_config* found = settings.sites.find(site)) return found;
   return settings.sites.add_site(name.c_str());
 }

@@ -10,17 +10,10 @@
 
 namespace {
 
-constexpr char kPrefix[] = "http://";
-constexpr size_t kPrefixLength = sizeof kPrefix - 1;
-
 // The older coding: its items in order, and its values 0-2 as states.
 constexpr int kLegacyItems[6] = {content_item::activex,     content_item::cookies,   content_item::javascript,
                                  content_item::java_applets, content_item::referrers, content_item::popups};
 constexpr int kLegacyStates[3] = {item_state::block, item_state::permit, item_state::prompt};
-
-const char* without_prefix(const char* name) {
-  return _strnicmp(name, kPrefix, kPrefixLength) == 0 ? name + kPrefixLength : name;
-}
 
 }  // namespace
 
@@ -131,7 +124,7 @@ void* active_content_service::find_or_create_host_config(const char* host, bool 
   if (!host || !is_acceptable_site_name(host)) return nullptr;
   // Looked up without the prefix too: a new entry would otherwise replace
   // the one already listed under the bare name.
-  const char* name = without_prefix(host);
+  const char* name = without_scheme(host);
   const auto held = plugin.settings.hold();
   host_config* entry = plugin.settings.sites.find(name);
   if (!entry && create) {

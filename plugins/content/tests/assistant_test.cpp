@@ -125,6 +125,7 @@ class ContentguardAssistants : public cgtest::ContentguardHost {
   }
 
   void each_path_answers_once_and_keeps_what_was_chosen();
+  void a_requested_address_finds_the_listed_site();
   void the_placement_is_kept_and_brought_inside_the_desktop();
   void stopping_the_queue_ends_the_dialog_from_another_thread_without_an_answer();
 
@@ -211,6 +212,47 @@ void ContentguardAssistants::each_path_answers_once_and_keeps_what_was_chosen() 
   }
 }
 
+// The request's text is the requested address, with or without "http://"
+// in any case: a listed site is found under each and keeps its states.
+void ContentguardAssistants::a_requested_address_finds_the_listed_site() {
+  load_settings(
+      "listed.example=3000000000000\n_default=2311111121111\n_mailnews=1111111111111\n"
+      "_new_site_flag=no\n_enable_www_filtering=yes\n_enable_mail_filtering=yes\n");
+  const struct {
+    const char* what;
+    uint8_t code;  // 21 Cookies (flag 0), 24 the host
+    bool listed;
+    std::vector<action> actions;  // taken only when a dialog comes
+    bool allow;
+    const char* line;  // the site's line afterwards
+  } kinds[] = {
+      {"item, listed: answered by the site's block", 21, true, {{action::click, IDOK}}, false, "3000000000000"},
+      {"item, not listed: allowed for the site", 21, false, {{action::click, IDOK}}, true, "1000000000000"},
+      {"host, listed: allowed at once", 24, true, {{action::click, 1019}, {action::click, IDOK}}, true,
+       "3000000000000"},
+      {"host, not listed: blocked whole", 24, false, {{action::click, 1019}, {action::click, IDOK}}, true,
+       "3333333333333"},
+  };
+  size_t seen = 0;
+  journal_since(seen, "");
+  uint32_t request = 0x200;
+  int fresh = 0;
+  for (const char* scheme : {"", "http://", "HTTP://"}) {
+    for (const auto& k : kinds) {
+      const std::string name = k.listed ? "listed.example" : "n" + std::to_string(++fresh) + ".example";
+      SCOPED_TRACE(std::string(k.what) + " as " + scheme + name);
+      ASSERT_TRUE(ask(k.code, ++request, (scheme + name).c_str(), k.actions));
+      EXPECT_EQ(someone.next, k.listed ? 0u : k.actions.size());
+      size_t at = seen;
+      EXPECT_EQ(journal_since(at, "engine_service answer"),
+                std::vector<std::string>{answer_line(request, 0, k.allow)});
+      EXPECT_EQ(stored(name.c_str()), k.line);
+      EXPECT_EQ(stored(("http://" + name).c_str()), "");
+      journal_since(seen, "");
+    }
+  }
+}
+
 void ContentguardAssistants::the_placement_is_kept_and_brought_inside_the_desktop() {
   ASSERT_TRUE(ask(21, 1, "p.example", {{action::click, IDOK}}));
   const std::string kept = ini_value(host_ini, "Windows", "ActiveContentLearning");
@@ -291,6 +333,10 @@ TEST_F(ContentguardAssistants, AnswerOnceKeepTheirPlaceAndEndAtStop) {
   {
     SCOPED_TRACE("each path");
     each_path_answers_once_and_keeps_what_was_chosen();
+  }
+  {
+    SCOPED_TRACE("requested addresses");
+    a_requested_address_finds_the_listed_site();
   }
   {
     SCOPED_TRACE("placement");

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr char kPrefix[] = "http://";
-constexpr size_t kPrefixLength = sizeof kPrefix - 1;
 constexpr int kMaxName = 199;
 // The legend's words in the colours the tree gives own and default settings.
 constexpr COLORREF kOwnColour = 0x00FF0000;
@@ -306,7 +304,7 @@ void add_host_dlg::complete() {
 void add_host_dlg::on_ok() {
   char text[kMaxName + 1] = {};
   GetWindowTextA(field(), text, sizeof text);
-  const char* bare = _strnicmp(text, kPrefix, kPrefixLength) == 0 ? text + kPrefixLength : text;
+  const char* bare = without_scheme(text);
   // A name the settings file or a rule record cannot hold is refused too.
   if (!*bare || !is_acceptable_site_name(bare)) {
     ui_message(window, IDS_NO_HOST_NAME, MB_OK | MB_ICONWARNING);

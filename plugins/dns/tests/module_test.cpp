@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include <afxwin.h>
+
 #include "dns_test_module.h"
 #include "hb_dialog_steps.h"
 #include "interfaces/dnsstore_plugin_ids.h"
@@ -154,6 +156,31 @@ TEST_F(DnsstoreModule, TheMenuSwitchStoresAndPushesWhenTheHostAllows) {
   send(plugin_command::menu_command, &toggle);
   EXPECT_EQ(ini_value("DNS", "Enabled"), "yes");
   EXPECT_EQ(switch_state(), "&Properties... on");
+}
+
+// The module's application, as its own code sees it while the host is
+// asked for permission from the menu switch's handler.
+struct application_probe : host_services {
+  using host_services::host_services;
+  int32_t query(int code, const void* input, uint32_t input_size, void* output, uint32_t output_size) override {
+    if (CWinApp* app = AfxGetApp()) {
+      app_name = app->m_pszAppName ? app->m_pszAppName : "";
+      registry_key = app->m_pszRegistryKey ? app->m_pszRegistryKey : "";
+      profile = app->m_pszProfileName ? app->m_pszProfileName : "";
+    }
+    return host_services::query(code, input, input_size, output, output_size);
+  }
+  std::string app_name, registry_key, profile;
+};
+
+TEST_F(DnsstoreModule, TheApplicationKeepsItsSettingsUnderTheCompanysKey) {
+  application_probe host(hbtest::make_temp_dir("config"));
+  start(&host);
+  uint32_t toggle = 4200;
+  send(plugin_command::menu_command, &toggle);
+  EXPECT_EQ(host.app_name, "Quellor Harbelt Firewall");
+  EXPECT_EQ(host.registry_key, "Quellor");
+  EXPECT_EQ(host.profile, "Quellor Harbelt Firewall");
 }
 
 // A host event of the driver: category 1, code 3, the two ends, the

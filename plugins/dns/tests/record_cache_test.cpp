@@ -59,6 +59,24 @@ TEST(DnsRecordCache, TheHostsAddressTestSilencesCannotCache) {
   EXPECT_EQ(t.cache.events, (std::vector<std::string>{"3|---|10.9.9.8"}));
 }
 
+// The length field is the new record's: a record that could not be cached
+// is logged whatever that field holds.
+TEST(DnsRecordCache, CannotCacheIsLoggedWhateverTheLengthField) {
+  dns_message_header header;
+  header.counter = 5;
+  unsigned char data[8] = {};
+  const uint32_t address = addr("192.168.1.9");
+  std::memcpy(data + 4, &address, 4);
+  for (uint32_t length : {0u, 7u, 8u, 100u}) {
+    SCOPED_TRACE(length);
+    test_record_cache cache;
+    dns_cache_message message{3, &header, data, length, nullptr, 0};
+    cache.on_dns_message(&message);
+    EXPECT_EQ(cache.events, std::vector<std::string>{"3|---|192.168.1.9"});
+    EXPECT_EQ(cache.counters[5], 1);
+  }
+}
+
 TEST(DnsRecordCache, AHitMovesTheFirstMatchARemovalTakesEveryMatch) {
   test_record_cache cache;
   // Entries of the same id, as a driver may report twice.
@@ -241,7 +259,6 @@ TEST(DnsRecordCache, MessagesThatDoNotHoldWhatTheyName) {
       {"parsed count too large", {5, &header, data, 20, many, 0}, true, 1, {}, 0},
       {"parsed name too long", {4, &header, data, 20, long_parsed, 0}, true, 1, {}, 0},
       {"parsed name missing", {6, &header, data, 20, null_host, 0}, true, 1, {}, 0},
-      {"cannot cache without its address", {3, &header, data, 7, nullptr, 0}, true, 1, {}, 0},
       {"cannot cache without data", {3, &header, nullptr, 8, nullptr, 0}, true, 1, {}, 0},
       {"unknown type", {9, &header, data, 20, parsed, 0}, true, 1, {}, 0},
   };

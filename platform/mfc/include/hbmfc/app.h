@@ -33,7 +33,7 @@ class AFX_CLASS_EXPORT CWinApp : public CWinThread {
   DECLARE_DYNAMIC(CWinApp)
  public:
   explicit CWinApp(LPCTSTR lpszAppName = nullptr) : CWinApp(lpszAppName, AfxGetStaticModuleState()) {}
-  // Frees m_pszAppName and m_pszProfileName with free().
+  // Frees m_pszAppName, m_pszProfileName and m_pszRegistryKey with free().
   ~CWinApp() override;
 
   // The application's name (message-box titles). A replacement must come
@@ -48,9 +48,18 @@ class AFX_CLASS_EXPORT CWinApp : public CWinThread {
   // from the C heap, which the application frees. NULL (the default): the
   // profile functions answer their defaults and write nothing.
   LPCTSTR m_pszProfileName;
+  // Set by SetRegistryKey (from the C heap, freed by the application):
+  // the profile functions then keep their settings under HKEY_CURRENT_USER
+  // "Software\<key>\<m_pszProfileName>\<section>". NULL by default.
+  LPCTSTR m_pszRegistryKey;
 
   BOOL InitInstance() override;
   int ExitInstance() override;
+
+  // Moves the application's settings into the registry under the key (the
+  // company's name, as a rule): m_pszProfileName becomes the application's
+  // name.
+  void SetRegistryKey(LPCTSTR lpszRegistryKey);
 
   // Settings in m_pszProfileName's sections.
   CString GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault = nullptr);
