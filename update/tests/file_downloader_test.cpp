@@ -428,9 +428,13 @@ TEST_F(FileDownloader, StopThreadEndsABlockedRead) {
   ASSERT_TRUE(d.add_task("a.zip", nullptr, 100, nullptr));
   d.window_to_notify = window_;
   ASSERT_TRUE(d.start_thread());
+  // Past the answer (report 4) the one call left to wait is the read of the
+  // body, which waits until the stop: it cannot be over before it is seen.
+  // A worker that ends first fails the test instead of leaving it waiting.
   MSG msg;
-  while (!HbInternetWaitingCalls()) {
+  while (!count_status(4) || !HbInternetWaitingCalls()) {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    ASSERT_EQ(WaitForSingleObject(d.thread, 0), WAIT_TIMEOUT) << "the worker ended unstopped";
     SwitchToThread();
   }
   // The worker sends its last reports while this thread waits in the stop:
@@ -438,6 +442,10 @@ TEST_F(FileDownloader, StopThreadEndsABlockedRead) {
   d.stop_thread();
   EXPECT_EQ(d.thread, nullptr);
   EXPECT_FALSE(traced("Terminate http thread"));
+  bool read_ended = false;
+  for (const error_entry& e : error_entries())
+    read_ended = read_ended || e.text.rfind("[DOWNLOAD_ERR] error_read_file", 0) == 0;
+  EXPECT_TRUE(read_ended) << "the stop ended the read";
 }
 
 }  // namespace
