@@ -255,12 +255,38 @@ TEST_P(CutTransfer, ResumesAfterThePauseOrFailsWithOneAttempt) {
     return;
   }
   EXPECT_TRUE(got == body) << got.size();
+  // The retry asks for the rest at once, never for the whole file again.
   const std::vector<std::string> log = server_.requests();
-  ASSERT_GE(log.size(), 2u);
-  EXPECT_NE(log.back().find("\r\nRange: bytes=25000-\r\n"), std::string::npos) << log.back();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].find("Range:"), std::string::npos) << log[0];
+  EXPECT_NE(log[1].find("\r\nRange: bytes=25000-\r\n"), std::string::npos) << log[1];
 }
 
 INSTANTIATE_TEST_SUITE_P(RetryCounts, CutTransfer, ::testing::Values(1, 2));
+
+// A part left by an earlier run: its rest is asked for in one request; a
+// server that answers with the whole file (false) has it written anew.
+class PartAtHand : public transfer_test, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PartAtHand, IsResumedByTheFirstRequest) {
+  const std::string body = pattern(30000);
+  hbtest::write_file(served("a.zip"), body);
+  hbtest::write_file(local("a.zip"), body.substr(0, 10000));
+  updserver::options o;
+  if (!GetParam()) o.faults["/update/a.zip"] = {updserver::fault::no_range, 0, ""};
+  start(o);
+  file_downloader d;
+  ASSERT_TRUE(d.add_task("a.zip", nullptr, 30000, nullptr));
+  run(d);
+  const std::string got = hbtest::read_file(local("a.zip"));
+  EXPECT_TRUE(got == body) << got.size();
+  EXPECT_EQ(d.downloaded, 30000u);
+  const std::vector<std::string> log = server_.requests();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("\r\nRange: bytes=10000-\r\n"), std::string::npos) << log[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(RangedOrWhole, PartAtHand, ::testing::Bool());
 
 TEST_F(FileDownloader, ADescriptionOver16MiBIsRefusedAndDeleted) {
   hbtest::write_file(served("update.qus"),

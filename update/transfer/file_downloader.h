@@ -58,6 +58,8 @@ class file_downloader : public https_base {
   bool open_remote(download_task& task);
   bool open_http_request(const download_task& task);
   bool learn_size(download_task& task);
+  // A resumed request answered whole (200, not 206) takes the file from 0.
+  bool whole_answer_restarts(download_task& task);
   bool read_into_file(download_task& task);
   bool pause();
   bool stopping() const;
