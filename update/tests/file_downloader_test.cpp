@@ -3,6 +3,11 @@
 #include <hb_test.h>
 #include <hb_testing.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <set>
 
@@ -156,6 +161,33 @@ TEST_F(FileDownloader, ALocalFileOfTheRightSizeIsKept) {
   EXPECT_FALSE(d.add_task(std::string(300, 'n').c_str(), nullptr, 100, nullptr));
   ASSERT_TRUE(d.add_task("../../x/b.zip", nullptr, 100, nullptr));
   EXPECT_STREQ(d.tasks.front().local_path, local("b.zip").c_str());
+}
+
+TEST_F(FileDownloader, AServerNotReachedIsNamedWithWhereItIsSet) {
+  // A port bound and not listening refuses every connection.
+  const int refusing = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(refusing, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(refusing, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::getsockname(refusing, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  HbInternetConnectTo("updates.test:80",
+                      ("127.0.0.1:" + std::to_string(ntohs(address.sin_port))).c_str());
+  ASSERT_TRUE(open_internet());
+  file_downloader d;
+  ASSERT_TRUE(d.add_task("a.zip", nullptr, 100, nullptr));
+  run(d);
+  ::close(refusing);
+  EXPECT_TRUE(reported(-3, -2));
+  bool named = false;
+  for (const error_entry& e : error_entries())
+    named = named || (e.critical && e.text == "!Cannot connect to the update server updates.test, "
+                                              "port 80: the server is set by Server in section "
+                                              "[Download] of " +
+                                                  local("update.ini"));
+  EXPECT_TRUE(named);
 }
 
 TEST_F(FileDownloader, InInstallModeAQueuedFileIsACriticalError) {

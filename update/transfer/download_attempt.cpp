@@ -42,6 +42,13 @@ std::string braced_guid() {
   return text;
 }
 
+// Whether the server answered the request at all.
+bool answered(HINTERNET request) {
+  DWORD status = 0, size = sizeof status;
+  return HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+                        nullptr) != FALSE;
+}
+
 // One step of a pause on a timer of the thread, so that it runs on the
 // clock that timers follow; false when stopped meanwhile.
 bool wait_step(HANDLE stop_event) {
@@ -125,6 +132,7 @@ bool file_downloader::open_http_request(const download_task& task) {
                                                      MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES) {
       notify(-3, -2, nullptr);
+      if (!answered(handle)) report_unreachable();
       return false;
     }
     report("[DOWNLOAD_ERR] user reconnect internet");

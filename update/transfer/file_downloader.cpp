@@ -156,13 +156,28 @@ bool file_downloader::download(download_task& task) {
   return false;
 }
 
+INTERNET_PORT file_downloader::server_port() {
+  const engine_settings& s = settings();
+  // https goes to its own port, where the layer checks the certificate.
+  if (s.protocol == protocol_ftp) return static_cast<INTERNET_PORT>(s.port);
+  return s.protocol == protocol_https ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT;
+}
+
+void file_downloader::report_unreachable() {
+  if (stopping()) return;
+  const engine_settings& s = settings();
+  // Says which server was tried and where it is set, so that a wrong or
+  // missing setting can be mended.
+  report_critical("Cannot connect to the update server %s, port %d: the server is set by Server "
+                  "in section [Download] of %s",
+                  s.server.c_str(), static_cast<int>(server_port()),
+                  s.settings_path.empty() ? "update.ini" : s.settings_path.c_str());
+}
+
 bool file_downloader::connect() {
   const engine_settings& s = settings();
   const bool ftp = s.protocol == protocol_ftp;
-  // https goes to its own port, where the layer checks the certificate.
-  const INTERNET_PORT port = ftp ? static_cast<INTERNET_PORT>(s.port)
-                                 : (s.protocol == protocol_https ? INTERNET_DEFAULT_HTTPS_PORT
-                                                                 : INTERNET_DEFAULT_HTTP_PORT);
+  const INTERNET_PORT port = server_port();
   HINTERNET handle = InternetConnectA(
       internet_session(), s.server.c_str(), port, ftp ? s.user_name.c_str() : nullptr,
       ftp ? s.password.c_str() : nullptr, ftp ? INTERNET_SERVICE_FTP : INTERNET_SERVICE_HTTP, 0,
@@ -175,6 +190,7 @@ bool file_downloader::connect() {
   if (!handle || !connection) {
     notify(-1, -2, nullptr);
     report("[DOWNLOAD_ERR] error_connect");
+    report_unreachable();
     return false;
   }
   return true;

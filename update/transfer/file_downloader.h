@@ -52,6 +52,9 @@ class file_downloader : public https_base {
  private:
   bool download(download_task& task);
   bool connect();
+  static INTERNET_PORT server_port();
+  // The critical error of a server that was not reached (none after a stop).
+  void report_unreachable();
   bool open_local_file(download_task& task, uint32_t resume_at);
   // One attempt: 1 done, 0 short (pause and try again), -1 failed.
   int attempt(download_task& task);
