@@ -179,6 +179,36 @@ TEST_F(EngineUpdate, UnseenRunsEndByThemselvesOnTheirLastPage) {
   }
 }
 
+// An archive of the announced size that cannot be read is no update: the
+// run ends on the error page with nothing installed and no build recorded,
+// and the archive goes, so that the next run fetches it again.
+TEST_F(EngineUpdate, AnArchiveThatCannotBeReadEndsOnTheErrorPageAndIsFetchedAgain) {
+  const std::string good = hbtest::read_file(served_ + "first.zip");
+  std::string broken = good;
+  broken[broken.find("data.txt") + 8] ^= 0x5A;  // the entry's first byte
+  ASSERT_TRUE(hbtest::write_file(served_ + "first.zip", broken));
+  publish();
+  fs::create_directories(download_);
+  engine_run run = run_unattended(update_mode_interactive, "/invisible");
+  EXPECT_EQ(run.result, update_done);
+  std::vector<std::string> lines = log_lines("qupdate.log");
+  EXPECT_TRUE(has_line(lines, kErrorPage)) << log_text();
+  EXPECT_FALSE(has_line(lines, kFinalPage));
+  EXPECT_EQ(hbtest::read_file(apps_ + "data.txt"), "old data");
+  EXPECT_EQ(ini_text(program_ini(), "Versions", "first.dll"), "<none>");
+  EXPECT_FALSE(fs::exists(download_ + "first.zip"));
+
+  ASSERT_TRUE(hbtest::write_file(served_ + "first.zip", good));
+  const size_t asked = server_.requests().size();
+  run = run_unattended(update_mode_interactive, "/invisible");
+  EXPECT_EQ(run.result, update_done);
+  EXPECT_GT(server_.requests().size(), asked);
+  lines = lines_after("update mode :0");
+  EXPECT_TRUE(has_line(lines, kFinalPage)) << log_text();
+  EXPECT_EQ(hbtest::read_file(apps_ + "data.txt"), "new data");
+  EXPECT_EQ(ini_text(program_ini(), "Versions", "first.dll"), "700");
+}
+
 // The engine's own script delivers a later engine beside the running one:
 // the run answers 2; the next load resumes in mode 8 with the selection it
 // saved, skips the engine's script and installs the rest.

@@ -20,6 +20,7 @@
 #include "update/settings/scrambler.h"
 #include "update/transfer/internet_session.h"
 #include "update/transfer/proxy_auth_dlg.h"
+#include "zip_fixture.h"
 
 namespace transfertest {
 namespace {
@@ -150,12 +151,21 @@ TEST_F(FileDownloader, FetchesTheDescriptionAndTwoArchivesNewestFirst) {
   EXPECT_TRUE(connected);  // the session's status callback reports too
 }
 
-TEST_F(FileDownloader, ALocalFileOfTheRightSizeIsKept) {
-  hbtest::write_file(local("a.zip"), pattern(100));
+TEST_F(FileDownloader, ALocalArchiveOfTheRightSizeIsKept) {
+  const std::string archive = updtest::zip_bytes({{"data.txt", pattern(2000)}});
+  const auto size = static_cast<uint32_t>(archive.size());
+  hbtest::write_file(local("a.zip"), archive);
   file_downloader d;
-  EXPECT_FALSE(d.add_task("a.zip", nullptr, 100, nullptr));
+  EXPECT_FALSE(d.add_task("a.zip", nullptr, size, nullptr));
   EXPECT_TRUE(traced("Local Vesrion of file " + local("a.zip") + " is up to date"));
   EXPECT_TRUE(d.tasks.empty());
+  // Of the size and unreadable: fetched anew from its start.
+  std::string broken = archive;
+  broken[broken.find("data.txt") + 8] ^= 0x5A;  // the entry's first byte
+  hbtest::write_file(local("a.zip"), broken);
+  EXPECT_TRUE(d.add_task("a.zip", nullptr, size, nullptr));
+  EXPECT_EQ(GetFileAttributesA(local("a.zip").c_str()), INVALID_FILE_ATTRIBUTES);
+  d.tasks.clear();
   // Names that would leave the folder or be cut are not queued.
   EXPECT_FALSE(d.add_task("..", nullptr, 100, nullptr));
   EXPECT_FALSE(d.add_task(std::string(300, 'n').c_str(), nullptr, 100, nullptr));
@@ -284,8 +294,12 @@ TEST_P(CutTransfer, ResumesAfterThePauseOrFailsWithOneAttempt) {
   if (settings().retry_count == 1) {
     EXPECT_TRUE(got == body.substr(0, 25000)) << got.size();
     EXPECT_EQ(server_.requests().size(), 1u);
+    // A file that did not come fails the run; its part stays for the next.
+    ASSERT_TRUE(has_critical_error());
+    EXPECT_EQ(error_entries().back().text, "!File " + local("a.zip") + " was not downloaded");
     return;
   }
+  EXPECT_FALSE(has_critical_error());
   EXPECT_TRUE(got == body) << got.size();
   // The retry asks for the rest at once, never for the whole file again.
   const std::vector<std::string> log = server_.requests();
@@ -319,6 +333,18 @@ TEST_P(PartAtHand, IsResumedByTheFirstRequest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RangedOrWhole, PartAtHand, ::testing::Bool());
+
+// A description that did not come leaves no file behind.
+TEST_F(FileDownloader, AFailedDescriptionLeavesNoFile) {
+  updserver::options o;
+  o.faults["/update/update2.qus"] = {updserver::fault::status, 404, ""};
+  start(o);
+  file_downloader d;
+  ASSERT_TRUE(d.add_task("update2.qus", nullptr, 0, nullptr));
+  run(d);
+  EXPECT_TRUE(has_critical_error());
+  EXPECT_EQ(GetFileAttributesA(local("update2.qus").c_str()), INVALID_FILE_ATTRIBUTES);
+}
 
 TEST_F(FileDownloader, ADescriptionOver16MiBIsRefusedAndDeleted) {
   hbtest::write_file(served("update.qus"),

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include <hb_test.h>
 #include <minizip/zip.h>
 
 namespace updtest {
@@ -31,6 +32,11 @@ bool write_zip(const std::string& path, const std::vector<zip_entry>& entries) {
 std::string file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string zip_bytes(const std::vector<zip_entry>& entries) {
+  const std::string path = hbtest::make_temp_dir("zip") + "/bytes.zip";
+  return write_zip(path, entries) ? file_bytes(path) : std::string();
 }
 
 std::string versioned_module(const char* tag) {

@@ -18,6 +18,8 @@ struct zip_entry {
 bool write_zip(const std::string& path, const std::vector<zip_entry>& entries);
 // The bytes of a file.
 std::string file_bytes(const std::string& path);
+// The bytes of an archive of the entries.
+std::string zip_bytes(const std::vector<zip_entry>& entries);
 // A module with the version resource of the tag ("612", "700", "old").
 std::string versioned_module(const char* tag);
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "update/core/archive_file.h"
 #include "update/core/error_list.h"
 #include "update/core/text_helpers.h"
 #include "update/settings/engine_settings.h"
@@ -65,8 +66,13 @@ bool file_downloader::add_task(const char* remote_name, const char* remote_folde
   if (local_path_out)
     std::memcpy(local_path_out, task.local_path, std::strlen(task.local_path) + 1);
   if (size && file_size(task.local_path) == size) {
-    report("Local Vesrion of file %s is up to date", task.local_path);
-    return false;
+    // A component of the size that cannot be read is fetched anew.
+    if (archive_readable(task.local_path)) {
+      report("Local Vesrion of file %s is up to date", task.local_path);
+      return false;
+    }
+    report("Local file %s cannot be read, it is fetched again", task.local_path);
+    DeleteFileA(task.local_path);
   }
   EnterCriticalSection(&lock);
   tasks.push_front(task);
@@ -104,7 +110,13 @@ void file_downloader::run_transfer() {
     const bool done = download(task);
     close_handles();
     close_local_file();
-    if (!done) break;
+    if (done) continue;
+    // A description that did not come leaves nothing behind; a component's
+    // part stays for the next run to resume.
+    if (!task.sized) DeleteFileA(task.local_path);
+    // The run cannot go on without the file, unless it was stopped anyway.
+    if (!stopping()) report_critical("File %s was not downloaded", task.local_path);
+    break;
   }
   EnterCriticalSection(&lock);
   received_in_run = 0;
