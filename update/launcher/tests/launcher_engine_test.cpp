@@ -124,4 +124,57 @@ TEST(LauncherWithEngine, AnUnseenUpdateReplacesTheEngineAndTheNewBuildResumes) {
   EXPECT_TRUE(has_line(resumed, "[WIZARD_FINISH] CWizard::OnFinish called"));
 }
 
+// On a machine without a screen and without HB_HEADLESS_DIALOGS, an unseen
+// update goes its way: the sheet that drives itself is never answered as a
+// box that waits for a person, and the application's files are installed.
+TEST(LauncherWithEngine, AnUnseenUpdateOnAMachineWithoutAScreenInstalls) {
+  const std::string folder = hbtest::make_temp_dir("screenless") + "/";
+  for (const char* name : {"qupdrun", "qupdrun.en", "qupdate.dll", "qupdate.en"})
+    fs::copy_file(fs::path(hbtest::out_dir()) / name, folder + name);
+  const std::string apps = hbtest::make_temp_dir("apps") + "/";
+  fs::copy_file(std::string(UPDATE_MODULE_DIR) + "/app_612.dll", apps + "first.dll");
+  ASSERT_TRUE(hbtest::write_file(apps + "data.txt", "old data"));
+  set_text("Software\\Quellor\\Harbelt Firewall\\Paths", "first.dll", apps);
+
+  const std::string root = hbtest::make_temp_dir("served"), served = root + "/update/";
+  fs::create_directories(served);
+  updtest::zip_entry script{"install.qis",
+                            "AddToCopyList \"data.txt\", InstallDir, \"first.zip\"\r\n"
+                            "CheckCurrentFiles\r\nCopyFiles\r\n"};
+  updtest::zip_entry data{"data.txt", "new data"};
+  script.year = data.year = 2035;  // newer than the installed file: nothing to ask
+  ASSERT_TRUE(updtest::write_zip(served + "first.zip", {script, data}));
+  ASSERT_TRUE(hbtest::write_file(
+      served + "update2.qus",
+      "[Components]\r\nID=1\r\nFileName=first.zip\r\nDescr=First\r\nSize=" +
+          std::to_string(fs::file_size(served + "first.zip")) +
+          "\r\n\r\n[Apps]\r\nID=1\r\nTitle=\"First\"\r\nScript=1\r\nBuild=700\r\n"
+          "Exec=first.dll\r\nComps=1\r\n"));
+  updserver::server server;
+  updserver::options o;
+  o.folder = root;
+  std::string reason;
+  ASSERT_TRUE(server.start(o, reason)) << reason;
+  ASSERT_TRUE(hbtest::write_file(std::string(HbWindowsPath()) + "/connect.txt",
+                                 "updates.test:80 127.0.0.1:" + std::to_string(server.bound().http) + "\n"));
+  const std::string ini = folder + "update.ini";
+  set_text("Software\\Quellor\\Harbelt Firewall\\Paths", "update.ini", ini);
+  WritePrivateProfileStringA("Download", "DownloadDir", (folder + "dl/").c_str(), ini.c_str());
+  WritePrivateProfileStringA("Download", "Server", "updates.test", ini.c_str());
+
+  std::vector<std::string> env;
+  for (const std::string& e : hbtest::this_environment())
+    if (e.rfind("HB_HEADLESS_DIALOGS=", 0) != 0) env.push_back(e);
+  env.push_back("HB_PRESENT=none");
+  const auto result = hbtest::run_program({"/usr/bin/timeout", "-k", "10", "120", folder + "qupdrun", "/invisible"}, env);
+  set_text("Software\\Quellor\\Harbelt Firewall\\Paths", "first.dll", "");
+  EXPECT_EQ(result.code, 0) << result.output;
+  EXPECT_EQ(hbtest::read_file(apps + "data.txt"), "new data") << hbtest::read_file(folder + "qupdate.log");
+  char build[16] = {};
+  GetPrivateProfileStringA("Versions", "first.dll", "", build, sizeof build, (folder + "qupdrun.ini").c_str());
+  EXPECT_STREQ(build, "700");
+  EXPECT_TRUE(has_line(log_lines(folder + "qupdate.log"), "Instalation successfully complete"));
+  EXPECT_EQ(server.requests().size(), 2u) << "the description and the archive";
+}
+
 }  // namespace
