@@ -119,6 +119,14 @@ class CorporateRun : public ::testing::Test {
   void publish() {
     ASSERT_TRUE(hbtest::write_file(served_ + "/update2.qus", description_ + "[Apps]\r\n" + apps_));
   }
+  // Publishes, serves and runs an update that must fail: its events.
+  Strings failed_run() {
+    publish();
+    serve();
+    events_before_ = qupdate_events().size();
+    EXPECT_EQ(run_corporate(), 3);
+    return new_events();
+  }
   Strings new_events() const {
     Strings all = qupdate_events();
     return Strings(all.begin() + static_cast<long>(events_before_), all.end());
@@ -238,11 +246,7 @@ TEST_F(CorporateRun, AComponentNotOfItsAnnouncedSizeFailsTheRun) {
     const std::string size = "Size=" + std::to_string(comp.size());
     description_.replace(description_.find(size), size.size(),
                          "Size=" + std::to_string(int64_t(comp.size()) + c.announced_change));
-    publish();
-    serve();
-    events_before_ = qupdate_events().size();
-    EXPECT_EQ(run_corporate(), 3);
-    const Strings events = new_events();
+    const Strings events = failed_run();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1].rfind("error 4: Failed to download files list. Error: [QNMP] can't download "
                               "'comp3.zip'",
@@ -284,11 +288,7 @@ TEST_F(CorporateRun, AnArchiveThatCannotBeReadOrAFailedScriptIsResultThree) {
     clear_errors();
     settings().download_dir = hbtest::make_temp_dir("download") + "/";
     offer_update("failapp.exe", 2, c.bytes, 3);
-    publish();
-    serve();
-    events_before_ = qupdate_events().size();
-    EXPECT_EQ(run_corporate(), 3);
-    const Strings events = new_events();
+    const Strings events = failed_run();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0], "success 1: Update started.");
     EXPECT_EQ(events[1].rfind(c.event, 0), 0u) << events[1];
