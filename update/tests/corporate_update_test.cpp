@@ -248,10 +248,11 @@ TEST_F(CorporateRun, AComponentNotOfItsAnnouncedSizeFailsTheRun) {
                          "Size=" + std::to_string(int64_t(comp.size()) + c.announced_change));
     const Strings events = failed_run();
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[1].rfind("error 4: Failed to download files list. Error: [QNMP] can't download "
-                              "'comp3.zip'",
-                              0),
-              0u)
+    EXPECT_EQ(
+        events[1].rfind("error 4: Failed to download files list. Error: [QNMP] can't download "
+                        "'comp3.zip'",
+                        0),
+        0u)
         << events[1];
     EXPECT_NE(events[1].find(c.code), std::string::npos) << events[1];
     if (c.announced_change < 0) {
@@ -275,8 +276,7 @@ TEST_F(CorporateRun, AnArchiveThatCannotBeReadOrAFailedScriptIsResultThree) {
     std::string bytes;
     const char* event;
   } cases[] = {
-      {"unreadable", broken,
-       "error 4: Failed to download files list. Error: Component archive "},
+      {"unreadable", broken, "error 4: Failed to download files list. Error: Component archive "},
       {"failed script", updtest::file_bytes(archive),
        "error 6: Failed to install the update. Error: Application nosuch.exe not found "
        "(CInstHost::GetAppInstallDir)"},

@@ -193,10 +193,11 @@ TEST_F(FileDownloader, AServerNotReachedIsNamedWithWhereItIsSet) {
   EXPECT_TRUE(reported(-3, -2));
   bool named = false;
   for (const error_entry& e : error_entries())
-    named = named || (e.critical && e.text == "!Cannot connect to the update server updates.test, "
-                                              "port 80: the server is set by Server in section "
-                                              "[Download] of " +
-                                                  local("update.ini"));
+    named = named || (e.critical && e.text ==
+                                        "!Cannot connect to the update server updates.test, "
+                                        "port 80: the server is set by Server in section "
+                                        "[Download] of " +
+                                            local("update.ini"));
   EXPECT_TRUE(named);
 }
 

@@ -121,7 +121,8 @@ bool file_downloader::open_http_request(const download_task& task) {
   // the transfer afterwards would have the whole file sent first.
   if (task.received) {
     char range[64];
-    std::snprintf(range, sizeof range, "Range: bytes=%u-\r\n", static_cast<unsigned>(task.received));
+    std::snprintf(range, sizeof range, "Range: bytes=%u-\r\n",
+                  static_cast<unsigned>(task.received));
     HttpAddRequestHeadersA(handle, range, static_cast<DWORD>(-1), HTTP_ADDREQ_FLAG_ADD);
   }
   while (!send_request(handle, context.window)) {
@@ -176,8 +177,9 @@ bool file_downloader::learn_size(download_task& task) {
     task.size = length;
     LeaveCriticalSection(&lock);
   }
-  if (is_ftp() && task.received && InternetSetFilePointer(request, static_cast<LONG>(task.received), nullptr,
-                                              FILE_BEGIN, 0) == INVALID_SET_FILE_POINTER) {
+  if (is_ftp() && task.received &&
+      InternetSetFilePointer(request, static_cast<LONG>(task.received), nullptr, FILE_BEGIN, 0) ==
+          INVALID_SET_FILE_POINTER) {
     notify(-17, -2, nullptr);
     report("[DOWNLOAD_ERR] error_setup_pointer");
     return false;

@@ -180,10 +180,11 @@ void file_downloader::report_unreachable() {
   const engine_settings& s = settings();
   // Says which server was tried and where it is set, so that a wrong or
   // missing setting can be mended.
-  report_critical("Cannot connect to the update server %s, port %d: the server is set by Server "
-                  "in section [Download] of %s",
-                  s.server.c_str(), static_cast<int>(server_port()),
-                  s.settings_path.empty() ? "update.ini" : s.settings_path.c_str());
+  report_critical(
+      "Cannot connect to the update server %s, port %d: the server is set by Server "
+      "in section [Download] of %s",
+      s.server.c_str(), static_cast<int>(server_port()),
+      s.settings_path.empty() ? "update.ini" : s.settings_path.c_str());
 }
 
 bool file_downloader::connect() {

@@ -17,7 +17,10 @@ INT_PTR CALLBACK hidden_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
       position->flags &= ~SWP_SHOWWINDOW;
       return FALSE;
     }
-    case WM_TIMER: KillTimer(dialog, 1); EndDialog(dialog, 7); return TRUE;
+    case WM_TIMER:
+      KillTimer(dialog, 1);
+      EndDialog(dialog, 7);
+      return TRUE;
     case WM_COMMAND: EndDialog(dialog, LOWORD(wparam)); return TRUE;
     default: return FALSE;
   }
@@ -31,8 +34,7 @@ int run_hidden() {
   form.dialog.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME;
   form.dialog.cx = 100;
   form.dialog.cy = 40;
-  return static_cast<int>(
-      DialogBoxIndirectParamA(nullptr, &form.dialog, nullptr, hidden_proc, 0));
+  return static_cast<int>(DialogBoxIndirectParamA(nullptr, &form.dialog, nullptr, hidden_proc, 0));
 }
 
 }  // namespace

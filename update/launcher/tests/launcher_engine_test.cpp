@@ -61,20 +61,23 @@ void publish_one(const std::string& served, const std::string& archive,
   for (updtest::zip_entry& e : entries) e.year = 2035;
   ASSERT_TRUE(updtest::write_zip(served + archive, entries));
   ASSERT_TRUE(hbtest::write_file(
-      served + "update2.qus", "[Components]\r\nID=9\r\nFileName=" + archive + "\r\nDescr=One\r\nSize=" +
-                                  std::to_string(fs::file_size(served + archive)) + "\r\n\r\n[Apps]\r\n" +
-                                  application + "Script=9\r\nComps=9\r\n"));
+      served + "update2.qus",
+      "[Components]\r\nID=9\r\nFileName=" + archive +
+          "\r\nDescr=One\r\nSize=" + std::to_string(fs::file_size(served + archive)) +
+          "\r\n\r\n[Apps]\r\n" + application + "Script=9\r\nComps=9\r\n"));
 }
 
 // Serves root to the launcher beside folder, another process: the
 // machine's connect table sends it to the server its "update.ini" names.
-void serve_to_launcher(updserver::server& server, const std::string& root, const std::string& folder) {
+void serve_to_launcher(updserver::server& server, const std::string& root,
+                       const std::string& folder) {
   updserver::options o;
   o.folder = root;
   std::string reason;
   ASSERT_TRUE(server.start(o, reason)) << reason;
-  ASSERT_TRUE(hbtest::write_file(std::string(HbWindowsPath()) + "/connect.txt",
-                                 "updates.test:80 127.0.0.1:" + std::to_string(server.bound().http) + "\n"));
+  ASSERT_TRUE(hbtest::write_file(
+      std::string(HbWindowsPath()) + "/connect.txt",
+      "updates.test:80 127.0.0.1:" + std::to_string(server.bound().http) + "\n"));
   const std::string ini = folder + "update.ini";
   set_text(kPathsKey, "update.ini", ini);
   WritePrivateProfileStringA("Download", "DownloadDir", (folder + "dl/").c_str(), ini.c_str());
@@ -116,7 +119,8 @@ TEST(LauncherWithEngine, AnUnseenUpdateReplacesTheEngineAndTheNewBuildResumes) {
 
   const std::string root = hbtest::make_temp_dir("served"), served = root + "/update/";
   fs::create_directories(served);
-  publish_one(served, "engine.zip", {{"update.qis", copy_script("qupdate.dll", "engine.zip")}, {"qupdate.dll", later}},
+  publish_one(served, "engine.zip",
+              {{"update.qis", copy_script("qupdate.dll", "engine.zip")}, {"qupdate.dll", later}},
               "ID=0\r\nTitle=\"Engine\"\r\nBuild=493\r\nExec=qupdate.dll\r\n");
   updserver::server server;
   serve_to_launcher(server, root, folder);
@@ -155,7 +159,8 @@ TEST(LauncherWithEngine, AnUnseenUpdateOnAMachineWithoutAScreenInstalls) {
 
   const std::string root = hbtest::make_temp_dir("served"), served = root + "/update/";
   fs::create_directories(served);
-  publish_one(served, "first.zip", {{"install.qis", copy_script("data.txt", "first.zip")}, {"data.txt", "new data"}},
+  publish_one(served, "first.zip",
+              {{"install.qis", copy_script("data.txt", "first.zip")}, {"data.txt", "new data"}},
               "ID=1\r\nTitle=\"First\"\r\nBuild=700\r\nExec=first.dll\r\n");
   updserver::server server;
   serve_to_launcher(server, root, folder);
@@ -164,12 +169,15 @@ TEST(LauncherWithEngine, AnUnseenUpdateOnAMachineWithoutAScreenInstalls) {
   for (const std::string& e : hbtest::this_environment())
     if (e.rfind("HB_HEADLESS_DIALOGS=", 0) != 0) env.push_back(e);
   env.push_back("HB_PRESENT=none");
-  const auto result = hbtest::run_program({"/usr/bin/timeout", "-k", "10", "120", folder + "qupdrun", "/invisible"}, env);
+  const auto result = hbtest::run_program(
+      {"/usr/bin/timeout", "-k", "10", "120", folder + "qupdrun", "/invisible"}, env);
   set_text(kPathsKey, "first.dll", "");
   EXPECT_EQ(result.code, 0) << result.output;
-  EXPECT_EQ(hbtest::read_file(apps + "data.txt"), "new data") << hbtest::read_file(folder + "qupdate.log");
+  EXPECT_EQ(hbtest::read_file(apps + "data.txt"), "new data")
+      << hbtest::read_file(folder + "qupdate.log");
   char build[16] = {};
-  GetPrivateProfileStringA("Versions", "first.dll", "", build, sizeof build, (folder + "qupdrun.ini").c_str());
+  GetPrivateProfileStringA("Versions", "first.dll", "", build, sizeof build,
+                           (folder + "qupdrun.ini").c_str());
   EXPECT_STREQ(build, "700");
   EXPECT_TRUE(has_line(log_lines(folder + "qupdate.log"), "Instalation successfully complete"));
   EXPECT_EQ(server.requests().size(), 2u) << "the description and the archive";
