@@ -189,22 +189,24 @@ TEST_F(EngineUpdate, AnArchiveThatCannotBeReadEndsOnTheErrorPageAndIsFetchedAgai
   ASSERT_TRUE(hbtest::write_file(served_ + "first.zip", broken));
   publish();
   fs::create_directories(download_);
-  engine_run run = run_unattended(update_mode_interactive, "/invisible");
-  EXPECT_EQ(run.result, update_done);
-  std::vector<std::string> lines = log_lines("qupdate.log");
-  EXPECT_TRUE(has_line(lines, kErrorPage)) << log_text();
-  EXPECT_FALSE(has_line(lines, kFinalPage));
-  EXPECT_EQ(hbtest::read_file(apps_ + "data.txt"), "old data");
-  EXPECT_EQ(ini_text(program_ini(), "Versions", "first.dll"), "<none>");
-  EXPECT_FALSE(fs::exists(download_ + "first.zip"));
+  for (const int mode : {update_mode_download, update_mode_interactive}) {
+    SCOPED_TRACE(mode);
+    const engine_run run = run_unattended(mode, "/invisible");
+    EXPECT_EQ(run.result, update_done);
+    const std::vector<std::string> lines = log_lines("qupdate.log");
+    EXPECT_TRUE(has_line(lines, kErrorPage)) << log_text();
+    EXPECT_FALSE(has_line(lines, kFinalPage));
+    EXPECT_EQ(hbtest::read_file(apps_ + "data.txt"), "old data");
+    EXPECT_EQ(ini_text(program_ini(), "Versions", "first.dll"), "<none>");
+    EXPECT_FALSE(fs::exists(download_ + "first.zip"));
+  }
 
   ASSERT_TRUE(hbtest::write_file(served_ + "first.zip", good));
   const size_t asked = server_.requests().size();
-  run = run_unattended(update_mode_interactive, "/invisible");
+  const engine_run run = run_unattended(update_mode_interactive, "/invisible");
   EXPECT_EQ(run.result, update_done);
   EXPECT_GT(server_.requests().size(), asked);
-  lines = lines_after("update mode :0");
-  EXPECT_TRUE(has_line(lines, kFinalPage)) << log_text();
+  EXPECT_TRUE(has_line(lines_after("update mode :0"), kFinalPage)) << log_text();
   EXPECT_EQ(hbtest::read_file(apps_ + "data.txt"), "new data");
   EXPECT_EQ(ini_text(program_ini(), "Versions", "first.dll"), "700");
 }

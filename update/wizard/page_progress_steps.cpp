@@ -50,9 +50,7 @@ LRESULT CPageProgress::OnNextStep(WPARAM, LPARAM) {
   if (mode == 7) {
     record_check();
     end_wizard();
-  } else if (mode == 1) {
-    press_next();
-  } else if (!check_component_archives(global_parser())) {
+  } else if (!check_component_archives(global_parser()) || mode == 1) {
     press_next();
   } else {
     copy_scripts();
