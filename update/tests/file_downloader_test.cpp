@@ -173,7 +173,11 @@ TEST_F(FileDownloader, ALocalArchiveOfTheRightSizeIsKept) {
   EXPECT_STREQ(d.tasks.front().local_path, local("b.zip").c_str());
 }
 
-TEST_F(FileDownloader, AServerNotReachedIsNamedWithWhereItIsSet) {
+// Over HTTP (80) and FTP (21): the server tried and its setting are named.
+class ServerNotReached : public transfer_test, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ServerNotReached, IsNamedWithWhereItIsSet) {
+  const bool ftp = GetParam() == protocol_ftp;
   // A port bound and not listening refuses every connection.
   const int refusing = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(refusing, 0);
@@ -183,23 +187,26 @@ TEST_F(FileDownloader, AServerNotReachedIsNamedWithWhereItIsSet) {
   socklen_t length = sizeof address;
   ASSERT_EQ(::bind(refusing, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ASSERT_EQ(::getsockname(refusing, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  HbInternetConnectTo("updates.test:80",
+  HbInternetConnectTo(ftp ? "updates.test:21" : "updates.test:80",
                       ("127.0.0.1:" + std::to_string(ntohs(address.sin_port))).c_str());
+  settings().protocol = GetParam();
+  settings().port = 21;
   ASSERT_TRUE(open_internet());
   file_downloader d;
   ASSERT_TRUE(d.add_task("a.zip", nullptr, 100, nullptr));
   run(d);
   ::close(refusing);
-  EXPECT_TRUE(reported(-3, -2));
-  bool named = false;
-  for (const error_entry& e : error_entries())
-    named = named || (e.critical && e.text ==
-                                        "!Cannot connect to the update server updates.test, "
-                                        "port 80: the server is set by Server in section "
-                                        "[Download] of " +
-                                            local("update.ini"));
-  EXPECT_TRUE(named);
+  EXPECT_TRUE(reported(ftp ? -15 : -3, -2));
+  const std::string named = std::string("!Cannot connect to the update server updates.test, port ") +
+                            (ftp ? "21" : "80") +
+                            ": the server is set by Server in section [Download] of " +
+                            local("update.ini");
+  bool found = false;
+  for (const error_entry& e : error_entries()) found = found || (e.critical && e.text == named);
+  EXPECT_TRUE(found) << named;
 }
+
+INSTANTIATE_TEST_SUITE_P(Protocols, ServerNotReached, ::testing::Values(protocol_http, protocol_ftp));
 
 TEST_F(FileDownloader, InInstallModeAQueuedFileIsACriticalError) {
   current_run().mode = 2;

@@ -49,6 +49,13 @@ bool answered(HINTERNET request) {
                         nullptr) != FALSE;
 }
 
+// An error of a server that was never reached (the FTP session's first
+// command meets it).
+bool not_reached(DWORD error) {
+  return error == ERROR_INTERNET_NAME_NOT_RESOLVED || error == ERROR_INTERNET_CANNOT_CONNECT ||
+         error == ERROR_INTERNET_TIMEOUT;
+}
+
 // One step of a pause on a timer of the thread, so that it runs on the
 // clock that timers follow; false when stopped meanwhile.
 bool wait_step(HANDLE stop_event) {
@@ -82,8 +89,10 @@ int file_downloader::attempt(download_task& task) {
 bool file_downloader::open_remote(download_task& task) {
   if (!is_ftp()) return open_http_request(task);
   if (!FtpSetCurrentDirectoryA(connection, task.remote_folder)) {
+    const bool unreachable = not_reached(GetLastError());
     notify(-15, -2, nullptr);
     report("[DOWNLOAD_ERR] error_ftp_change_dir");
+    if (unreachable) report_unreachable();
     return false;
   }
   HINTERNET file = FtpOpenFileA(connection, task.remote_name, GENERIC_READ,
