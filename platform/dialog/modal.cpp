@@ -55,7 +55,9 @@ INT_PTR run_modal(HWND dlg, HWND owner) {
       }
       // On a display the person answers; else nobody sees it: it says what
       // it shows once, then the machine's setting answers it (or it waits).
-      if (!handler && !HbPresenting()) {
+      // A dialog that hid itself waits for nobody (a run that drives itself
+      // unseen): the setting's answer is not for it.
+      if (!handler && !HbPresenting() && IsWindowVisible(dlg)) {
         if (!said) say_dialog_opened(dlg);
         said = true;
         const bool box = state_of(dlg) && state_of(dlg)->message_box;

@@ -233,7 +233,8 @@ WINBASEAPI void HbSetDialogHandler(HB_DIALOG_HANDLER handler, void* ctx);
 // HB_HEADLESS_DIALOGS=wait|default|cancel (default when unset): the dialog
 // prints "[dialog] <title>: <text>" to stderr, then waits for input, or is
 // answered as Enter (its default button) or Esc would answer it; one that
-// stays open after the answer is cancelled, then ended as cancelled. The test
+// stays open after the answer is cancelled, then ended as cancelled. A dialog
+// that keeps itself hidden waits for nobody and is never answered. The test
 // kit's main sets HB_HEADLESS_TESTING: nothing printed, message boxes answer
 // their default button, other dialogs wait for the test's handler.
 #define HB_HEADLESS_WAIT 0u

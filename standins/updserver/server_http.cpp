@@ -1,6 +1,7 @@
 // HTTP/1.0 and 1.1 from the folder: Content-Length, Range, HEAD, the faults
 // of each file, and the forward-proxy mode with its Basic credentials.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -135,9 +136,10 @@ bool send_file(server::impl& s, stream& io, const http_request& r, const std::st
   return !cut;  // a cut answer ends the connection
 }
 
-// The faults that answer without the file; true when one answered (ok says
-// whether the connection goes on).
-bool answer_fault(server::impl& s, stream& io, const http_request& r, const fault& f, bool& ok) {
+// The faults that answer without the file (its path, "" when none); true
+// when one answered (ok says whether the connection goes on).
+bool answer_fault(server::impl& s, stream& io, const http_request& r, const fault& f,
+                  const std::string& file, bool& ok) {
   ok = true;
   switch (f.kind) {
     case fault::html:
@@ -158,8 +160,14 @@ bool answer_fault(server::impl& s, stream& io, const http_request& r, const faul
     }
     case fault::stall:
     case fault::endless: {
-      io.write(
-          "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
+      // A stalled file announces its length, so that a client waits in its
+      // read of the body rather than stopping at a missing length.
+      std::string length;
+      struct stat st {};
+      if (f.kind == fault::stall && !file.empty() && ::stat(file.c_str(), &st) == 0)
+        length = "Content-Length: " + std::to_string(st.st_size) + "\r\n";
+      io.write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n" + length +
+               "Connection: close\r\n\r\n");
       std::string block(16 * 1024, 'x');
       // Held until the client leaves or the server stops.
       while (!s.stopping) {
@@ -205,7 +213,7 @@ bool serve_one(server::impl& s, stream& io, const http_request& r, bool proxy) {
                          [&] { return s.stopping.load(); });
     }
     bool ok = true;
-    if (answer_fault(s, io, r, *f, ok)) return ok;
+    if (answer_fault(s, io, r, *f, file, ok)) return ok;
   }
   if (file.empty()) return answer_page(io, r, 404, "Not Found");
   return send_file(s, io, r, file, path);

@@ -24,7 +24,7 @@ struct fault {
     status,    // answers `number` (401, 404, 500) with a short page
     auth,      // 401 until Basic credentials `text` ("user:password") come
     delay,     // the answer waits `number` ms
-    stall,     // headers, then no byte until the client leaves
+    stall,     // headers (with the file's length), then no byte until the client leaves
     endless,   // a body without end
     no_range,  // Range is ignored: the whole file with 200
     paced,     // the body goes out only as far as `server::release` lets it

@@ -124,3 +124,34 @@ bool locate_entry(unzFile archive, const char* name) {
   // 2: names compared without case.
   return archive && name && unzLocateFile(archive, name, 2) == UNZ_OK;
 }
+
+namespace {
+
+// Reads the current entry to its end; false when it does not read whole or
+// its checksum differs.
+bool entry_reads_whole(unzFile archive, char* block, unsigned block_size) {
+  if (unzOpenCurrentFile(archive) != UNZ_OK) return false;
+  int read = 0;
+  while ((read = unzReadCurrentFile(archive, block, block_size)) > 0) {
+  }
+  // Closing checks the checksum of an entry read to its end.
+  return unzCloseCurrentFile(archive) == UNZ_OK && read == 0;
+}
+
+}  // namespace
+
+bool archive_readable(const char* path) {
+  unzFile archive = open_archive(path);
+  if (!archive) return false;
+  auto block = std::make_unique<char[]>(kBufferSize);
+  const int first = unzGoToFirstFile(archive);
+  bool readable = first == UNZ_OK || first == UNZ_END_OF_LIST_OF_FILE;
+  while (readable && first == UNZ_OK) {
+    readable = entry_reads_whole(archive, block.get(), kBufferSize);
+    const int next = unzGoToNextFile(archive);
+    if (next == UNZ_END_OF_LIST_OF_FILE) break;
+    readable = readable && next == UNZ_OK;
+  }
+  unzClose(archive);
+  return readable;
+}

@@ -12,3 +12,7 @@ unzFile open_archive(const char* path);
 // Makes the archive's entry of that name, found ignoring case, the
 // current one; false when it holds none.
 bool locate_entry(unzFile archive, const char* name);
+
+// Whether the file is an archive whose every entry reads whole with its
+// checksum; a component archive that is not cannot be installed.
+bool archive_readable(const char* path);

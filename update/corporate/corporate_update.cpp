@@ -8,6 +8,7 @@
 #include <winsock.h>
 
 #include "base/trace_log.h"
+#include "update/core/error_list.h"
 #include "update/corporate/event_report.h"
 #include "update/files/config_backup.h"
 #include "update/files/file_set.h"
@@ -27,6 +28,14 @@ std::string joined(const std::vector<std::string>& errors) {
   std::string text;
   for (const std::string& e : errors) text += e + "\r\n";
   return text;
+}
+
+// The critical entries of the error list, without their mark.
+std::vector<std::string> critical_texts() {
+  std::vector<std::string> texts;
+  for (const error_entry& e : error_entries())
+    if (e.critical) texts.push_back(e.text.rfind('!', 0) == 0 ? e.text.substr(1) : e.text);
+  return texts;
 }
 
 }  // namespace
@@ -97,6 +106,12 @@ int corporate_update::run_corporate() {
                      text.empty() ? "(null)" : text.c_str());
     return 3;
   }
+  if (!check_component_archives(parser)) {
+    const std::string text = joined(critical_texts());
+    events.report(4, EVENTLOG_ERROR_TYPE, text.c_str());
+    trace_log::write(kLogName, "Dowload files list fail. Error:%s", text.c_str());
+    return 3;
+  }
   trace_log::write(kLogName, "[CU]Download components success");
   return install(host, events);
 }
@@ -149,6 +164,13 @@ int corporate_update::install(CInstHost& host, event_report& events) {
   backup_close();
   host.set_file_queue(nullptr);
   if (host.exit_requested()) return 3;
+  // A script that failed, or an archive it could not take, fails the run.
+  if (has_critical_error()) {
+    const std::string text = joined(critical_texts());
+    events.report(6, EVENTLOG_ERROR_TYPE, text.c_str());
+    trace_log::write(kLogName, "Install scripts fail. Error:%s", text.c_str());
+    return 3;
+  }
   trace_log::write(kLogName, "[CU]Run copy scripts success");
   int updated = 0;
   for (const auto& component : parser.components)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/trace_log.h"
+#include "update/core/archive_file.h"
 #include "update/corporate/update_client.h"
 #include "update/settings/engine_settings.h"
 
@@ -18,6 +19,15 @@ constexpr DWORD kPollMs = 100;
 constexpr DWORD kStopWaitMs = 5000;
 // Bytes a file of unknown size may bring, as over HTTP.
 constexpr uint64_t kUnknownSizeLimit = 16u << 20;
+// The code of a file that ended short of its announced size.
+constexpr int kShortFile = 9;
+
+// The file's size, or -1 when there is none.
+int64_t file_size(const char* path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return -1;
+  return static_cast<int64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+}
 
 // The remote name's last part after "\" or "/"; empty when that part
 // could leave the download folder or names none.
@@ -60,13 +70,18 @@ bool qnmp_download::add(const char* remote_name, uint32_t size, char* local_path
     std::memcpy(local_path, info.local_path.data(), n);
     local_path[n] = '\0';
   }
+  info.size = size;
   if (size != 0) {
+    info.size_limit = size;
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (GetFileAttributesExA(info.local_path.c_str(), GetFileExInfoStandard, &data) &&
         !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
       trace_log::write(kLogName, "[QNMP]skip download file %s, size: %d", info.local_path.c_str(),
                        static_cast<int>(data.nFileSizeLow));
-      if (data.nFileSizeHigh == 0 && data.nFileSizeLow == size) return true;
+      // A component of the size that cannot be read is fetched anew.
+      if (data.nFileSizeHigh == 0 && data.nFileSizeLow == size &&
+          archive_readable(info.local_path.c_str()))
+        return true;
     }
   } else {
     info.size_limit = kUnknownSizeLimit;
@@ -127,8 +142,11 @@ void qnmp_download::work() {
       trace_log::write(kLogName, "[QNMP]downloading '%s' -> '%s' ...", d.remote_name.c_str(),
                        d.local_path.c_str());
       client.size_limit = d.size_limit;
-      const int result = client.download_file(d.remote_name.c_str(), d.local_path.c_str());
+      int result = client.download_file(d.remote_name.c_str(), d.local_path.c_str());
+      if (result == 0 && d.size && file_size(d.local_path.c_str()) != d.size) result = kShortFile;
       if (result != 0) {
+        // A description that did not come leaves nothing behind.
+        if (!d.size) DeleteFileA(d.local_path.c_str());
         record_error(formatted("[QNMP] can't download '%s' -> '%s', Error code: %d",
                                d.remote_name.c_str(), d.local_path.c_str(), result));
         break;

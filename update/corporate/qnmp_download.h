@@ -13,7 +13,9 @@
 struct download_info {
   std::string remote_name;
   std::string local_path;
-  // A file of unknown size (the description) is bounded as over HTTP.
+  // The announced size; 0 for a file of unknown size (the description).
+  uint32_t size = 0;
+  // The announced size, or for a file of unknown size the bound of HTTP.
   uint64_t size_limit = 0;
 };
 
@@ -24,10 +26,11 @@ class qnmp_download {
   qnmp_download(const qnmp_download&) = delete;
   qnmp_download& operator=(const qnmp_download&) = delete;
 
-  // Queues remote_name into the download folder unless a local file of the
-  // given size (not 0) is there; the local path goes to local_path (at most
-  // out_size - 1 characters) when one is given. False for a null name or
-  // one whose last part is empty, "." or "..".
+  // Queues remote_name into the download folder unless a readable archive
+  // of the given size (not 0) is there; the local path goes to local_path
+  // (at most out_size - 1 characters) when one is given. False for a null
+  // name or one whose last part is empty, "." or "..". A file fetched ends
+  // at its announced size: more is a failure (code 8), less too (code 9).
   bool add(const char* remote_name, uint32_t size, char* local_path = nullptr, size_t out_size = 0);
   void clear() { downloads_.clear(); }
   // Starts a worker for the queued downloads; false when none can start.

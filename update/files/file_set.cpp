@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "update/core/archive_file.h"
 #include "update/core/error_list.h"
 #include "update/parser/update_parser.h"
 #include "update/settings/engine_settings.h"
@@ -92,4 +93,20 @@ void clean_download_folder(CUpdateParser& parser,
   if (mode != 0 && mode != 1) return;
   old_files.delete_listed_files();
   new_files.save_file_list(HKEY_LOCAL_MACHINE, current_key);
+}
+
+bool check_component_archives(CUpdateParser& parser) {
+  bool readable = true;
+  for (const auto& application : parser.applications) {
+    if (!application->found || application->up_to_date || !application->to_update) continue;
+    for (update_component* component : application->components) {
+      if (!component || !component->to_download || component->local_path.empty()) continue;
+      const char* path = component->local_path.c_str();
+      if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES || archive_readable(path)) continue;
+      report_critical("Component archive %s cannot be read", path);
+      DeleteFileA(path);
+      readable = false;
+    }
+  }
+  return readable;
 }

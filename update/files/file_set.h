@@ -50,3 +50,9 @@ struct download_list_log {
 void clean_download_folder(CUpdateParser& parser,
                            const std::function<void(update_component&)>& queue_download,
                            const download_list_log* log = nullptr);
+
+// Reads every archive queued for the applications to update; each that
+// cannot be read whole is a critical error and is removed, so that the next
+// run fetches it again. An archive not at hand is left to the download's
+// own error. False when one could not be read.
+bool check_component_archives(CUpdateParser& parser);

@@ -13,7 +13,8 @@
 #include "update/settings/scrambler.h"
 #include "update/settings/settings_steps.h"
 
-const char* const kDefaultUpdateServer = "update.quellor.com";
+// A reserved name: an engine nobody configured reaches no server at all.
+const char* const kDefaultUpdateServer = "update.quellor.example";
 
 namespace {
 

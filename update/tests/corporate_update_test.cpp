@@ -119,6 +119,14 @@ class CorporateRun : public ::testing::Test {
   void publish() {
     ASSERT_TRUE(hbtest::write_file(served_ + "/update2.qus", description_ + "[Apps]\r\n" + apps_));
   }
+  // Publishes, serves and runs an update that must fail: its events.
+  Strings failed_run() {
+    publish();
+    serve();
+    events_before_ = qupdate_events().size();
+    EXPECT_EQ(run_corporate(), 3);
+    return new_events();
+  }
   Strings new_events() const {
     Strings all = qupdate_events();
     return Strings(all.begin() + static_cast<long>(events_before_), all.end());
@@ -131,7 +139,7 @@ class CorporateRun : public ::testing::Test {
 };
 
 TEST_F(CorporateRun, AComponentIsFetchedAndTheRunReportedThroughTheMessageTable) {
-  const std::string comp = "component bytes";
+  const std::string comp = updtest::zip_bytes({{"readme.txt", "component bytes"}});
   offer_update("corpapp.exe", 5, comp);
   apps_ += "[Script]\r\nDebugMessage \"main script ran\"\r\n";
   publish();
@@ -193,23 +201,101 @@ TEST_F(CorporateRun, AnUnreachableServerIsEventTwoAndResultThree) {
 }
 
 TEST_F(CorporateRun, AComponentAtHandWithTheAnnouncedSizeIsNotFetchedAgain) {
+  const std::string served = updtest::zip_bytes({{"a.txt", "newer"}});
+  const std::string kept = updtest::zip_bytes({{"a.txt", "older"}});
+  ASSERT_EQ(kept.size(), served.size());
+  std::string broken = kept;
+  broken[broken.find("a.txt") + 5] ^= 0x5A;  // the entry's first byte
   const struct {
-    const char* at_hand;
-    const char* after;
+    const char* name;
+    std::string at_hand, after;
   } cases[] = {
-      {"local bytes", "local bytes"},  // the served "newer bytes" have the same size
-      {"short", "newer bytes"},
+      {"kept", kept, kept},
+      {"short", "short", served},
+      {"of the size, unreadable", broken, served},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     description_.clear();
     apps_.clear();
     settings().download_dir = hbtest::make_temp_dir("download") + "/";
-    offer_update("keptapp.exe", 6, "newer bytes");
+    offer_update("keptapp.exe", 6, served);
     publish();
     ASSERT_TRUE(hbtest::write_file(settings().download_dir + "comp6.zip", c.at_hand));
     serve();
-    EXPECT_EQ(run_corporate(), 0) << c.at_hand;
-    EXPECT_EQ(hbtest::read_file(settings().download_dir + "comp6.zip"), c.after);
+    EXPECT_EQ(run_corporate(), 0);
+    EXPECT_TRUE(hbtest::read_file(settings().download_dir + "comp6.zip") == c.after);
+    global_parser().clear();
+  }
+}
+
+// The announced size bounds the file: more is a failed download (and the
+// file goes), less too; either ends with 3 and one event that says so.
+TEST_F(CorporateRun, AComponentNotOfItsAnnouncedSizeFailsTheRun) {
+  const struct {
+    int64_t announced_change;
+    const char* code;
+  } cases[] = {{-1, "Error code: 8"}, {+100, "Error code: 9"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    description_.clear();
+    apps_.clear();
+    settings().download_dir = hbtest::make_temp_dir("download") + "/";
+    const std::string comp = updtest::zip_bytes({{"a.txt", std::string(50000, 'a')}});
+    offer_update("sizedapp.exe", 3, comp);
+    const std::string size = "Size=" + std::to_string(comp.size());
+    description_.replace(description_.find(size), size.size(),
+                         "Size=" + std::to_string(int64_t(comp.size()) + c.announced_change));
+    const Strings events = failed_run();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(
+        events[1].rfind("error 4: Failed to download files list. Error: [QNMP] can't download "
+                        "'comp3.zip'",
+                        0),
+        0u)
+        << events[1];
+    EXPECT_NE(events[1].find(c.code), std::string::npos) << events[1];
+    if (c.announced_change < 0) {
+      EXPECT_EQ(GetFileAttributesA((settings().download_dir + "comp3.zip").c_str()),
+                INVALID_FILE_ATTRIBUTES);
+    }
+    global_parser().clear();
+  }
+}
+
+// A component archive that cannot be read, and an install script that
+// fails, each end the run with 3 and one event that says what failed.
+TEST_F(CorporateRun, AnArchiveThatCannotBeReadOrAFailedScriptIsResultThree) {
+  const std::string archive = hbtest::make_temp_dir("archive") + "/comp2.zip";
+  ASSERT_TRUE(updtest::write_zip(archive, {{"install.qis", "d = GetInstallDir(\"nosuch.exe\")\r\n"},
+                                           {"data.txt", std::string(3000, 'd')}}));
+  std::string broken = updtest::file_bytes(archive);
+  broken[broken.find("data.txt") + 8] ^= 0x5A;  // the entry's first byte
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* event;
+  } cases[] = {
+      {"unreadable", broken, "error 4: Failed to download files list. Error: Component archive "},
+      {"failed script", updtest::file_bytes(archive),
+       "error 6: Failed to install the update. Error: Application nosuch.exe not found "
+       "(CInstHost::GetAppInstallDir)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    description_.clear();
+    apps_.clear();
+    clear_errors();
+    settings().download_dir = hbtest::make_temp_dir("download") + "/";
+    offer_update("failapp.exe", 2, c.bytes, 3);
+    const Strings events = failed_run();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], "success 1: Update started.");
+    EXPECT_EQ(events[1].rfind(c.event, 0), 0u) << events[1];
+    // The archive that could not be read is gone: the next run fetches it.
+    EXPECT_EQ(GetFileAttributesA((settings().download_dir + "comp2.zip").c_str()) !=
+                  INVALID_FILE_ATTRIBUTES,
+              c.bytes != broken);
     global_parser().clear();
   }
 }
@@ -218,7 +304,7 @@ TEST_F(CorporateRun, TheEngineReplacingItselfEndsWithTwoAndTheResumeSkipsItsScri
   ASSERT_TRUE(updtest::write_zip(served_ + "/script.zip",
                                  {{"update.qis", "RestartUpdate\r\n"}, {"install.qis", "\r\n"}}));
   description_ = "[Components]\r\nID=9\r\nFileName=script.zip\r\n\r\n";
-  offer_update("qupdate.dll", 0, "engine archive", 9);
+  offer_update("qupdate.dll", 0, updtest::zip_bytes({{"readme.txt", "engine archive"}}), 9);
   publish();
   serve();
   EXPECT_EQ(run_corporate(), 2);

@@ -179,6 +179,38 @@ TEST_F(EngineUpdate, UnseenRunsEndByThemselvesOnTheirLastPage) {
   }
 }
 
+// An archive of the announced size that cannot be read is no update: the
+// run ends on the error page with nothing installed and no build recorded,
+// and the archive goes, so that the next run fetches it again.
+TEST_F(EngineUpdate, AnArchiveThatCannotBeReadEndsOnTheErrorPageAndIsFetchedAgain) {
+  const std::string good = hbtest::read_file(served_ + "first.zip");
+  std::string broken = good;
+  broken[broken.find("data.txt") + 8] ^= 0x5A;  // the entry's first byte
+  ASSERT_TRUE(hbtest::write_file(served_ + "first.zip", broken));
+  publish();
+  fs::create_directories(download_);
+  for (const int mode : {update_mode_download, update_mode_interactive}) {
+    SCOPED_TRACE(mode);
+    const engine_run run = run_unattended(mode, "/invisible");
+    EXPECT_EQ(run.result, update_done);
+    const std::vector<std::string> lines = log_lines("qupdate.log");
+    EXPECT_TRUE(has_line(lines, kErrorPage)) << log_text();
+    EXPECT_FALSE(has_line(lines, kFinalPage));
+    EXPECT_EQ(hbtest::read_file(apps_ + "data.txt"), "old data");
+    EXPECT_EQ(ini_text(program_ini(), "Versions", "first.dll"), "<none>");
+    EXPECT_FALSE(fs::exists(download_ + "first.zip"));
+  }
+
+  ASSERT_TRUE(hbtest::write_file(served_ + "first.zip", good));
+  const size_t asked = server_.requests().size();
+  const engine_run run = run_unattended(update_mode_interactive, "/invisible");
+  EXPECT_EQ(run.result, update_done);
+  EXPECT_GT(server_.requests().size(), asked);
+  EXPECT_TRUE(has_line(lines_after("update mode :0"), kFinalPage)) << log_text();
+  EXPECT_EQ(hbtest::read_file(apps_ + "data.txt"), "new data");
+  EXPECT_EQ(ini_text(program_ini(), "Versions", "first.dll"), "700");
+}
+
 // The engine's own script delivers a later engine beside the running one:
 // the run answers 2; the next load resumes in mode 8 with the selection it
 // saved, skips the engine's script and installs the rest.

@@ -3,6 +3,11 @@
 #include <hb_test.h>
 #include <hb_testing.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <set>
 
@@ -15,6 +20,7 @@
 #include "update/settings/scrambler.h"
 #include "update/transfer/internet_session.h"
 #include "update/transfer/proxy_auth_dlg.h"
+#include "zip_fixture.h"
 
 namespace transfertest {
 namespace {
@@ -145,18 +151,62 @@ TEST_F(FileDownloader, FetchesTheDescriptionAndTwoArchivesNewestFirst) {
   EXPECT_TRUE(connected);  // the session's status callback reports too
 }
 
-TEST_F(FileDownloader, ALocalFileOfTheRightSizeIsKept) {
-  hbtest::write_file(local("a.zip"), pattern(100));
+TEST_F(FileDownloader, ALocalArchiveOfTheRightSizeIsKept) {
+  const std::string archive = updtest::zip_bytes({{"data.txt", pattern(2000)}});
+  const auto size = static_cast<uint32_t>(archive.size());
+  hbtest::write_file(local("a.zip"), archive);
   file_downloader d;
-  EXPECT_FALSE(d.add_task("a.zip", nullptr, 100, nullptr));
+  EXPECT_FALSE(d.add_task("a.zip", nullptr, size, nullptr));
   EXPECT_TRUE(traced("Local Vesrion of file " + local("a.zip") + " is up to date"));
   EXPECT_TRUE(d.tasks.empty());
+  // Of the size and unreadable: fetched anew from its start.
+  std::string broken = archive;
+  broken[broken.find("data.txt") + 8] ^= 0x5A;  // the entry's first byte
+  hbtest::write_file(local("a.zip"), broken);
+  EXPECT_TRUE(d.add_task("a.zip", nullptr, size, nullptr));
+  EXPECT_EQ(GetFileAttributesA(local("a.zip").c_str()), INVALID_FILE_ATTRIBUTES);
+  d.tasks.clear();
   // Names that would leave the folder or be cut are not queued.
   EXPECT_FALSE(d.add_task("..", nullptr, 100, nullptr));
   EXPECT_FALSE(d.add_task(std::string(300, 'n').c_str(), nullptr, 100, nullptr));
   ASSERT_TRUE(d.add_task("../../x/b.zip", nullptr, 100, nullptr));
   EXPECT_STREQ(d.tasks.front().local_path, local("b.zip").c_str());
 }
+
+// Over HTTP (80) and FTP (21): the server tried and its setting are named.
+class ServerNotReached : public transfer_test, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ServerNotReached, IsNamedWithWhereItIsSet) {
+  const bool ftp = GetParam() == protocol_ftp;
+  // A port bound and not listening refuses every connection.
+  const int refusing = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(refusing, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(refusing, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::getsockname(refusing, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  HbInternetConnectTo(ftp ? "updates.test:21" : "updates.test:80",
+                      ("127.0.0.1:" + std::to_string(ntohs(address.sin_port))).c_str());
+  settings().protocol = GetParam();
+  settings().port = 21;
+  ASSERT_TRUE(open_internet());
+  file_downloader d;
+  ASSERT_TRUE(d.add_task("a.zip", nullptr, 100, nullptr));
+  run(d);
+  ::close(refusing);
+  EXPECT_TRUE(reported(ftp ? -15 : -3, -2));
+  const std::string named = std::string("!Cannot connect to the update server updates.test, port ") +
+                            (ftp ? "21" : "80") +
+                            ": the server is set by Server in section [Download] of " +
+                            local("update.ini");
+  bool found = false;
+  for (const error_entry& e : error_entries()) found = found || (e.critical && e.text == named);
+  EXPECT_TRUE(found) << named;
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, ServerNotReached, ::testing::Values(protocol_http, protocol_ftp));
 
 TEST_F(FileDownloader, InInstallModeAQueuedFileIsACriticalError) {
   current_run().mode = 2;
@@ -252,15 +302,57 @@ TEST_P(CutTransfer, ResumesAfterThePauseOrFailsWithOneAttempt) {
   if (settings().retry_count == 1) {
     EXPECT_TRUE(got == body.substr(0, 25000)) << got.size();
     EXPECT_EQ(server_.requests().size(), 1u);
+    // A file that did not come fails the run; its part stays for the next.
+    ASSERT_TRUE(has_critical_error());
+    EXPECT_EQ(error_entries().back().text, "!File " + local("a.zip") + " was not downloaded");
     return;
   }
+  EXPECT_FALSE(has_critical_error());
   EXPECT_TRUE(got == body) << got.size();
+  // The retry asks for the rest at once, never for the whole file again.
   const std::vector<std::string> log = server_.requests();
-  ASSERT_GE(log.size(), 2u);
-  EXPECT_NE(log.back().find("\r\nRange: bytes=25000-\r\n"), std::string::npos) << log.back();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].find("Range:"), std::string::npos) << log[0];
+  EXPECT_NE(log[1].find("\r\nRange: bytes=25000-\r\n"), std::string::npos) << log[1];
 }
 
 INSTANTIATE_TEST_SUITE_P(RetryCounts, CutTransfer, ::testing::Values(1, 2));
+
+// A part left by an earlier run: its rest is asked for in one request; a
+// server that answers with the whole file (false) has it written anew.
+class PartAtHand : public transfer_test, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PartAtHand, IsResumedByTheFirstRequest) {
+  const std::string body = pattern(30000);
+  hbtest::write_file(served("a.zip"), body);
+  hbtest::write_file(local("a.zip"), body.substr(0, 10000));
+  updserver::options o;
+  if (!GetParam()) o.faults["/update/a.zip"] = {updserver::fault::no_range, 0, ""};
+  start(o);
+  file_downloader d;
+  ASSERT_TRUE(d.add_task("a.zip", nullptr, 30000, nullptr));
+  run(d);
+  const std::string got = hbtest::read_file(local("a.zip"));
+  EXPECT_TRUE(got == body) << got.size();
+  EXPECT_EQ(d.downloaded, 30000u);
+  const std::vector<std::string> log = server_.requests();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("\r\nRange: bytes=10000-\r\n"), std::string::npos) << log[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(RangedOrWhole, PartAtHand, ::testing::Bool());
+
+// A description that did not come leaves no file behind.
+TEST_F(FileDownloader, AFailedDescriptionLeavesNoFile) {
+  updserver::options o;
+  o.faults["/update/update2.qus"] = {updserver::fault::status, 404, ""};
+  start(o);
+  file_downloader d;
+  ASSERT_TRUE(d.add_task("update2.qus", nullptr, 0, nullptr));
+  run(d);
+  EXPECT_TRUE(has_critical_error());
+  EXPECT_EQ(GetFileAttributesA(local("update2.qus").c_str()), INVALID_FILE_ATTRIBUTES);
+}
 
 TEST_F(FileDownloader, ADescriptionOver16MiBIsRefusedAndDeleted) {
   hbtest::write_file(served("update.qus"),
@@ -428,9 +520,13 @@ TEST_F(FileDownloader, StopThreadEndsABlockedRead) {
   ASSERT_TRUE(d.add_task("a.zip", nullptr, 100, nullptr));
   d.window_to_notify = window_;
   ASSERT_TRUE(d.start_thread());
+  // Past the answer (report 4) the one call left to wait is the read of the
+  // body, which waits until the stop: it cannot be over before it is seen.
+  // A worker that ends first fails the test instead of leaving it waiting.
   MSG msg;
-  while (!HbInternetWaitingCalls()) {
+  while (!count_status(4) || !HbInternetWaitingCalls()) {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    ASSERT_EQ(WaitForSingleObject(d.thread, 0), WAIT_TIMEOUT) << "the worker ended unstopped";
     SwitchToThread();
   }
   // The worker sends its last reports while this thread waits in the stop:
@@ -438,6 +534,10 @@ TEST_F(FileDownloader, StopThreadEndsABlockedRead) {
   d.stop_thread();
   EXPECT_EQ(d.thread, nullptr);
   EXPECT_FALSE(traced("Terminate http thread"));
+  bool read_ended = false;
+  for (const error_entry& e : error_entries())
+    read_ended = read_ended || e.text.rfind("[DOWNLOAD_ERR] error_read_file", 0) == 0;
+  EXPECT_TRUE(read_ended) << "the stop ended the read";
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST_F(LoadSettings, AFreshRootWritesTheDownloadKeys) {
     const char* key;
     std::string value;
   } written[] = {
-      {"Download", "Server", kDefaultUpdateServer},
+      {"Download", "Server", "update.quellor.example"},  // a reserved name nobody can take
       {"Download", "UserName", "ftp"},
       {"Download", "Password", scramble_text("")},
       {"Download", "ServerDir", "/update"},

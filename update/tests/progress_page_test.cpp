@@ -299,10 +299,9 @@ TEST_F(ProgressPage, ATotalBeyond64MegabytesGetsAThirtyTwoBitRange) {
   // 70 MB of which all but the last bytes are already here: the download
   // resumes and brings only those.
   const uint32_t size = 70u << 20;
-  ASSERT_TRUE(hbtest::write_file(served("big.zip"), ""));
-  ASSERT_TRUE(hbtest::write_file(local("big.zip"), ""));
-  std::filesystem::resize_file(served("big.zip"), size);
-  std::filesystem::resize_file(local("big.zip"), size - 16);
+  const std::string archive = updtest::sized_zip(size, '\0');
+  ASSERT_TRUE(hbtest::write_file(served("big.zip"), archive));
+  ASSERT_TRUE(hbtest::write_file(local("big.zip"), archive.substr(0, size - 16)));
   hbtest::write_file(local("update2.qus"),
                      "[Components]\r\nID=1\r\nFileName=big.zip\r\nDescr=Big\r\nSize=" +
                          std::to_string(size) +
@@ -321,7 +320,7 @@ TEST_F(ProgressPage, ATotalBeyond64MegabytesGetsAThirtyTwoBitRange) {
 // page gets for it, at a time and a count the test knows.
 TEST_F(ProgressPage, ALiveDownloadShowsItsEstimatePastTenThousandBytesAndItsCaptionWhileMinimised) {
   const uint32_t size = 100000;
-  ASSERT_TRUE(hbtest::write_file(served("big.zip"), std::string(size, 'z')));
+  ASSERT_TRUE(hbtest::write_file(served("big.zip"), updtest::sized_zip(size, 'z')));
   hbtest::write_file(
       local("update2.qus"),
       "[Components]\r\nID=1\r\nFileName=big.zip\r\nDescr=Big\r\nSize=" + std::to_string(size) +

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include <hb_test.h>
 #include <minizip/zip.h>
 
 namespace updtest {
@@ -20,7 +21,8 @@ bool write_zip(const std::string& path, const std::vector<zip_entry>& entries) {
     info.tmz_date.tm_hour = static_cast<uInt>(e.hour);
     info.tmz_date.tm_min = static_cast<uInt>(e.minute);
     ok = ok && zipOpenNewFileInZip(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                   Z_DEFLATED, Z_DEFAULT_COMPRESSION) == ZIP_OK;
+                                   e.stored ? 0 : Z_DEFLATED,
+                                   e.stored ? 0 : Z_DEFAULT_COMPRESSION) == ZIP_OK;
     ok = ok &&
          zipWriteInFileInZip(zip, e.bytes.data(), static_cast<unsigned>(e.bytes.size())) == ZIP_OK;
     ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
@@ -31,6 +33,20 @@ bool write_zip(const std::string& path, const std::vector<zip_entry>& entries) {
 std::string file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string zip_bytes(const std::vector<zip_entry>& entries) {
+  const std::string path = hbtest::make_temp_dir("zip") + "/bytes.zip";
+  return write_zip(path, entries) ? file_bytes(path) : std::string();
+}
+
+std::string sized_zip(size_t size, char filler) {
+  zip_entry entry{"filler.bin", std::string(size, filler)};
+  entry.stored = true;
+  // The archive's own records come on top of the entry's bytes.
+  const size_t records = zip_bytes({entry}).size() - size;
+  entry.bytes.resize(size - records);
+  return zip_bytes({entry});
 }
 
 std::string versioned_module(const char* tag) {

@@ -2,6 +2,9 @@
 // learned, its bytes read into the local file, and the pause after a short
 // transfer.
 #include <strings.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -39,6 +42,20 @@ std::string braced_guid() {
   return text;
 }
 
+// Whether the server answered the request at all.
+bool answered(HINTERNET request) {
+  DWORD status = 0, size = sizeof status;
+  return HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+                        nullptr) != FALSE;
+}
+
+// An error of a server that was never reached (the FTP session's first
+// command meets it).
+bool not_reached(DWORD error) {
+  return error == ERROR_INTERNET_NAME_NOT_RESOLVED || error == ERROR_INTERNET_CANNOT_CONNECT ||
+         error == ERROR_INTERNET_TIMEOUT;
+}
+
 // One step of a pause on a timer of the thread, so that it runs on the
 // clock that timers follow; false when stopped meanwhile.
 bool wait_step(HANDLE stop_event) {
@@ -72,8 +89,10 @@ int file_downloader::attempt(download_task& task) {
 bool file_downloader::open_remote(download_task& task) {
   if (!is_ftp()) return open_http_request(task);
   if (!FtpSetCurrentDirectoryA(connection, task.remote_folder)) {
+    const bool unreachable = not_reached(GetLastError());
     notify(-15, -2, nullptr);
     report("[DOWNLOAD_ERR] error_ftp_change_dir");
+    if (unreachable) report_unreachable();
     return false;
   }
   HINTERNET file = FtpOpenFileA(connection, task.remote_name, GENERIC_READ,
@@ -107,6 +126,14 @@ bool file_downloader::open_http_request(const download_task& task) {
                          HTTP_ADDREQ_FLAG_ADD);
   HttpAddRequestHeadersA(handle, "Pragma: no-cache\r\n", static_cast<DWORD>(-1),
                          HTTP_ADDREQ_FLAG_ADD);
+  // A resumed file asks for the rest with its first request: positioning
+  // the transfer afterwards would have the whole file sent first.
+  if (task.received) {
+    char range[64];
+    std::snprintf(range, sizeof range, "Range: bytes=%u-\r\n",
+                  static_cast<unsigned>(task.received));
+    HttpAddRequestHeadersA(handle, range, static_cast<DWORD>(-1), HTTP_ADDREQ_FLAG_ADD);
+  }
   while (!send_request(handle, context.window)) {
     report("[DOWNLOAD_ERR] error_request");
     // A page that stops the worker waits for it and answers nothing.
@@ -115,6 +142,7 @@ bool file_downloader::open_http_request(const download_task& task) {
                                                      MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES) {
       notify(-3, -2, nullptr);
+      if (!answered(handle)) report_unreachable();
       return false;
     }
     report("[DOWNLOAD_ERR] user reconnect internet");
@@ -140,6 +168,9 @@ bool file_downloader::learn_size(download_task& task) {
       report("[DOWNLOAD_ERR] error_getting_information");
       return false;
     }
+    if (!whole_answer_restarts(task)) return false;
+    // The rest's length follows the part at hand.
+    length = static_cast<DWORD>(std::min<uint64_t>(uint64_t{length} + task.received, UINT32_MAX));
   }
   if (!task.size) {
     // A description has no size of its own: a server cannot fill the disk
@@ -155,12 +186,33 @@ bool file_downloader::learn_size(download_task& task) {
     task.size = length;
     LeaveCriticalSection(&lock);
   }
-  if (task.received && InternetSetFilePointer(request, static_cast<LONG>(task.received), nullptr,
-                                              FILE_BEGIN, 0) == INVALID_SET_FILE_POINTER) {
+  if (is_ftp() && task.received &&
+      InternetSetFilePointer(request, static_cast<LONG>(task.received), nullptr, FILE_BEGIN, 0) ==
+          INVALID_SET_FILE_POINTER) {
     notify(-17, -2, nullptr);
     report("[DOWNLOAD_ERR] error_setup_pointer");
     return false;
   }
+  return true;
+}
+
+bool file_downloader::whole_answer_restarts(download_task& task) {
+  if (!task.received) return true;
+  DWORD status = 0, size = sizeof status;
+  HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr);
+  if (status == HTTP_STATUS_PARTIAL_CONTENT) return true;
+  // The server sent the whole file instead of the rest: it starts anew.
+  LONG high = 0;
+  if (SetFilePointer(local_file, 0, &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+      !SetEndOfFile(local_file)) {
+    notify(-17, -2, nullptr);
+    report("[DOWNLOAD_ERR] error_setup_pointer");
+    return false;
+  }
+  EnterCriticalSection(&lock);
+  downloaded -= task.received;
+  task.received = 0;
+  LeaveCriticalSection(&lock);
   return true;
 }
 

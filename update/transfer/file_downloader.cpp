@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "update/core/archive_file.h"
 #include "update/core/error_list.h"
 #include "update/core/text_helpers.h"
 #include "update/settings/engine_settings.h"
@@ -65,8 +66,13 @@ bool file_downloader::add_task(const char* remote_name, const char* remote_folde
   if (local_path_out)
     std::memcpy(local_path_out, task.local_path, std::strlen(task.local_path) + 1);
   if (size && file_size(task.local_path) == size) {
-    report("Local Vesrion of file %s is up to date", task.local_path);
-    return false;
+    // A component of the size that cannot be read is fetched anew.
+    if (archive_readable(task.local_path)) {
+      report("Local Vesrion of file %s is up to date", task.local_path);
+      return false;
+    }
+    report("Local file %s cannot be read, it is fetched again", task.local_path);
+    DeleteFileA(task.local_path);
   }
   EnterCriticalSection(&lock);
   tasks.push_front(task);
@@ -104,7 +110,13 @@ void file_downloader::run_transfer() {
     const bool done = download(task);
     close_handles();
     close_local_file();
-    if (!done) break;
+    if (done) continue;
+    // A description that did not come leaves nothing behind; a component's
+    // part stays for the next run to resume.
+    if (!task.sized) DeleteFileA(task.local_path);
+    // The run cannot go on without the file, unless it was stopped anyway.
+    if (!stopping()) report_critical("File %s was not downloaded", task.local_path);
+    break;
   }
   EnterCriticalSection(&lock);
   received_in_run = 0;
@@ -156,13 +168,29 @@ bool file_downloader::download(download_task& task) {
   return false;
 }
 
+INTERNET_PORT file_downloader::server_port() {
+  const engine_settings& s = settings();
+  // https goes to its own port, where the layer checks the certificate.
+  if (s.protocol == protocol_ftp) return static_cast<INTERNET_PORT>(s.port);
+  return s.protocol == protocol_https ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT;
+}
+
+void file_downloader::report_unreachable() {
+  if (stopping()) return;
+  const engine_settings& s = settings();
+  // Says which server was tried and where it is set, so that a wrong or
+  // missing setting can be mended.
+  report_critical(
+      "Cannot connect to the update server %s, port %d: the server is set by Server "
+      "in section [Download] of %s",
+      s.server.c_str(), static_cast<int>(server_port()),
+      s.settings_path.empty() ? "update.ini" : s.settings_path.c_str());
+}
+
 bool file_downloader::connect() {
   const engine_settings& s = settings();
   const bool ftp = s.protocol == protocol_ftp;
-  // https goes to its own port, where the layer checks the certificate.
-  const INTERNET_PORT port = ftp ? static_cast<INTERNET_PORT>(s.port)
-                                 : (s.protocol == protocol_https ? INTERNET_DEFAULT_HTTPS_PORT
-                                                                 : INTERNET_DEFAULT_HTTP_PORT);
+  const INTERNET_PORT port = server_port();
   HINTERNET handle = InternetConnectA(
       internet_session(), s.server.c_str(), port, ftp ? s.user_name.c_str() : nullptr,
       ftp ? s.password.c_str() : nullptr, ftp ? INTERNET_SERVICE_FTP : INTERNET_SERVICE_HTTP, 0,
@@ -175,6 +203,7 @@ bool file_downloader::connect() {
   if (!handle || !connection) {
     notify(-1, -2, nullptr);
     report("[DOWNLOAD_ERR] error_connect");
+    report_unreachable();
     return false;
   }
   return true;

@@ -52,12 +52,17 @@ class file_downloader : public https_base {
  private:
   bool download(download_task& task);
   bool connect();
+  static INTERNET_PORT server_port();
+  // The critical error of a server that was not reached (none after a stop).
+  void report_unreachable();
   bool open_local_file(download_task& task, uint32_t resume_at);
   // One attempt: 1 done, 0 short (pause and try again), -1 failed.
   int attempt(download_task& task);
   bool open_remote(download_task& task);
   bool open_http_request(const download_task& task);
   bool learn_size(download_task& task);
+  // A resumed request answered whole (200, not 206) takes the file from 0.
+  bool whole_answer_restarts(download_task& task);
   bool read_into_file(download_task& task);
   bool pause();
   bool stopping() const;

@@ -4,6 +4,7 @@
 #include "base/trace_log.h"
 #include "update/core/error_list.h"
 #include "update/files/config_backup.h"
+#include "update/files/file_set.h"
 #include "update/parser/global_parser.h"
 #include "update/script/inst_host.h"
 #include "update/settings/engine_settings.h"
@@ -49,7 +50,7 @@ LRESULT CPageProgress::OnNextStep(WPARAM, LPARAM) {
   if (mode == 7) {
     record_check();
     end_wizard();
-  } else if (mode == 1) {
+  } else if (!check_component_archives(global_parser()) || mode == 1) {
     press_next();
   } else {
     copy_scripts();

@@ -38,6 +38,18 @@ TEST(HeadlessDialogs, TheSettingAnswersAndTheDialogSaysWhatItShows) {
   }
 }
 
+// A dialog that keeps itself hidden drives itself: no setting answers it
+// and it says nothing, since nobody could see it.
+TEST(HeadlessDialogs, AHiddenDialogIsLeftToItself) {
+  for (const char* setting : {"", "default", "cancel"}) {
+    std::vector<std::string> args = helper();
+    args.push_back("hidden");
+    hbtest::program_result run = hbtest::run_program(args, environment(setting));
+    EXPECT_EQ(run.code, 0) << setting;
+    EXPECT_EQ(run.output, "answer 7\n") << setting;
+  }
+}
+
 TEST(HeadlessDialogs, ASignalEndsAProgramThatWaitsInADialog) {
   for (int sig : {SIGTERM, SIGINT}) {
     hbtest::running_program program;

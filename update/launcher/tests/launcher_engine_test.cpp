@@ -19,6 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr char kPathsKey[] = "Software\\Quellor\\Harbelt Firewall\\Paths";
+
 std::vector<std::string> log_lines(const std::string& path) {
   std::vector<std::string> lines;
   std::istringstream in(hbtest::read_file(path));
@@ -43,6 +45,43 @@ void set_text(const char* key, const char* name, const std::string& value) {
   RegSetValueExA(opened, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                  static_cast<DWORD>(value.size() + 1));
   RegCloseKey(opened);
+}
+
+// The install script that copies one file of the archive into the
+// application's folder.
+std::string copy_script(const std::string& file, const std::string& archive) {
+  return "AddToCopyList \"" + file + "\", InstallDir, \"" + archive +
+         "\"\r\nCheckCurrentFiles\r\nCopyFiles\r\n";
+}
+
+// Serves the archive of the entries, dated after the installed files so that
+// nothing is asked, as component 9 and script of the one application.
+void publish_one(const std::string& served, const std::string& archive,
+                 std::vector<updtest::zip_entry> entries, const std::string& application) {
+  for (updtest::zip_entry& e : entries) e.year = 2035;
+  ASSERT_TRUE(updtest::write_zip(served + archive, entries));
+  ASSERT_TRUE(hbtest::write_file(
+      served + "update2.qus",
+      "[Components]\r\nID=9\r\nFileName=" + archive +
+          "\r\nDescr=One\r\nSize=" + std::to_string(fs::file_size(served + archive)) +
+          "\r\n\r\n[Apps]\r\n" + application + "Script=9\r\nComps=9\r\n"));
+}
+
+// Serves root to the launcher beside folder, another process: the
+// machine's connect table sends it to the server its "update.ini" names.
+void serve_to_launcher(updserver::server& server, const std::string& root,
+                       const std::string& folder) {
+  updserver::options o;
+  o.folder = root;
+  std::string reason;
+  ASSERT_TRUE(server.start(o, reason)) << reason;
+  ASSERT_TRUE(hbtest::write_file(
+      std::string(HbWindowsPath()) + "/connect.txt",
+      "updates.test:80 127.0.0.1:" + std::to_string(server.bound().http) + "\n"));
+  const std::string ini = folder + "update.ini";
+  set_text(kPathsKey, "update.ini", ini);
+  WritePrivateProfileStringA("Download", "DownloadDir", (folder + "dl/").c_str(), ini.c_str());
+  WritePrivateProfileStringA("Download", "Server", "updates.test", ini.c_str());
 }
 
 TEST(LauncherWithEngine, RunsTheEngineBesideIt) {
@@ -80,29 +119,11 @@ TEST(LauncherWithEngine, AnUnseenUpdateReplacesTheEngineAndTheNewBuildResumes) {
 
   const std::string root = hbtest::make_temp_dir("served"), served = root + "/update/";
   fs::create_directories(served);
-  updtest::zip_entry script{"update.qis",
-                            "AddToCopyList \"qupdate.dll\", InstallDir, \"engine.zip\"\r\n"
-                            "CheckCurrentFiles\r\nCopyFiles\r\n"};
-  updtest::zip_entry engine{"qupdate.dll", later};
-  script.year = engine.year = 2035;  // newer than the installed engine: nothing to ask
-  ASSERT_TRUE(updtest::write_zip(served + "engine.zip", {script, engine}));
-  ASSERT_TRUE(hbtest::write_file(served + "update2.qus",
-                                 "[Components]\r\nID=2\r\nFileName=engine.zip\r\nDescr=Engine\r\nSize=" +
-                                     std::to_string(fs::file_size(served + "engine.zip")) +
-                                     "\r\n\r\n[Apps]\r\nID=0\r\nTitle=\"Engine\"\r\nScript=2\r\nBuild=493\r\n"
-                                     "Exec=qupdate.dll\r\nComps=2\r\n"));
+  publish_one(served, "engine.zip",
+              {{"update.qis", copy_script("qupdate.dll", "engine.zip")}, {"qupdate.dll", later}},
+              "ID=0\r\nTitle=\"Engine\"\r\nBuild=493\r\nExec=qupdate.dll\r\n");
   updserver::server server;
-  updserver::options o;
-  o.folder = root;
-  std::string reason;
-  ASSERT_TRUE(server.start(o, reason)) << reason;
-  // The launcher is another process: the machine's connect table sends it to the server.
-  ASSERT_TRUE(hbtest::write_file(std::string(HbWindowsPath()) + "/connect.txt",
-                                 "updates.test:80 127.0.0.1:" + std::to_string(server.bound().http) + "\n"));
-  const std::string ini = folder + "update.ini";
-  set_text("Software\\Quellor\\Harbelt Firewall\\Paths", "update.ini", ini);
-  WritePrivateProfileStringA("Download", "DownloadDir", (folder + "dl/").c_str(), ini.c_str());
-  WritePrivateProfileStringA("Download", "Server", "updates.test", ini.c_str());
+  serve_to_launcher(server, root, folder);
 
   std::vector<std::string> env = hbtest::this_environment();
   env.push_back("HB_HEADLESS_DIALOGS=wait");
@@ -122,6 +143,44 @@ TEST(LauncherWithEngine, AnUnseenUpdateReplacesTheEngineAndTheNewBuildResumes) {
   EXPECT_TRUE(has_line(resumed, "update mode :8"));
   EXPECT_TRUE(has_line(resumed, "Instalation successfully complete"));
   EXPECT_TRUE(has_line(resumed, "[WIZARD_FINISH] CWizard::OnFinish called"));
+}
+
+// On a machine without a screen and without HB_HEADLESS_DIALOGS, an unseen
+// update goes its way: the sheet that drives itself is never answered as a
+// box that waits for a person, and the application's files are installed.
+TEST(LauncherWithEngine, AnUnseenUpdateOnAMachineWithoutAScreenInstalls) {
+  const std::string folder = hbtest::make_temp_dir("screenless") + "/";
+  for (const char* name : {"qupdrun", "qupdrun.en", "qupdate.dll", "qupdate.en"})
+    fs::copy_file(fs::path(hbtest::out_dir()) / name, folder + name);
+  const std::string apps = hbtest::make_temp_dir("apps") + "/";
+  fs::copy_file(std::string(UPDATE_MODULE_DIR) + "/app_612.dll", apps + "first.dll");
+  ASSERT_TRUE(hbtest::write_file(apps + "data.txt", "old data"));
+  set_text(kPathsKey, "first.dll", apps);
+
+  const std::string root = hbtest::make_temp_dir("served"), served = root + "/update/";
+  fs::create_directories(served);
+  publish_one(served, "first.zip",
+              {{"install.qis", copy_script("data.txt", "first.zip")}, {"data.txt", "new data"}},
+              "ID=1\r\nTitle=\"First\"\r\nBuild=700\r\nExec=first.dll\r\n");
+  updserver::server server;
+  serve_to_launcher(server, root, folder);
+
+  std::vector<std::string> env;
+  for (const std::string& e : hbtest::this_environment())
+    if (e.rfind("HB_HEADLESS_DIALOGS=", 0) != 0) env.push_back(e);
+  env.push_back("HB_PRESENT=none");
+  const auto result = hbtest::run_program(
+      {"/usr/bin/timeout", "-k", "10", "120", folder + "qupdrun", "/invisible"}, env);
+  set_text(kPathsKey, "first.dll", "");
+  EXPECT_EQ(result.code, 0) << result.output;
+  EXPECT_EQ(hbtest::read_file(apps + "data.txt"), "new data")
+      << hbtest::read_file(folder + "qupdate.log");
+  char build[16] = {};
+  GetPrivateProfileStringA("Versions", "first.dll", "", build, sizeof build,
+                           (folder + "qupdrun.ini").c_str());
+  EXPECT_STREQ(build, "700");
+  EXPECT_TRUE(has_line(log_lines(folder + "qupdate.log"), "Instalation successfully complete"));
+  EXPECT_EQ(server.requests().size(), 2u) << "the description and the archive";
 }
 
 }  // namespace
