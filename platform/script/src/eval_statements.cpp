@@ -34,7 +34,7 @@ flow assign_stmt::exec(frame& f) const {
   if (!appended.empty() && appends_only(f)) {
     if (value* v = variable_of(f, target)) {
       // Every part first: a part that fails leaves the variable as it was.
-      std::u16string tail;
+      text tail;
       value part;
       for (const expr* a : appended) {
         a->eval(f, part);
