@@ -9,6 +9,7 @@ flow run_block(const block& b, frame& f) {
   for (const stmt_ptr& s : b) {
     flow next;
     try {
+      if (f.rt.interrupted.load(std::memory_order_relaxed)) raise(kStopped);
       next = s->exec(f);
     } catch (run_fault& e) {
       if (!e.placed) {

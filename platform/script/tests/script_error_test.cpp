@@ -382,4 +382,37 @@ TEST(ScriptErrors, AnInterruptFromAnotherThreadStopsARunningLoop) {
   }
 }
 
+// A name that stops the script from inside its own call.
+struct stopping_names final : hb::script::resolver {
+  hb::script::engine* engine = nullptr;
+  struct item final : hb::script::host_name {
+    hb::script::engine* engine;
+    explicit item(hb::script::engine* e) : engine(e) {}
+    int call(std::span<hb::script::argument>, hb::script::value*) override {
+      engine->set_interrupt(true);
+      return 0;
+    }
+    int put(const hb::script::value&) override { return 438; }
+  };
+  std::shared_ptr<hb::script::host_name> find(std::u16string_view name) override {
+    return hb::script::equal_text(name, u"halt") ? std::make_shared<item>(engine) : nullptr;
+  }
+};
+
+TEST(ScriptErrors, AnInterruptFromInsideAnEmbeddingsCallEndsTheScriptThere) {
+  stopping_names names;
+  hb::script::engine e(&names);
+  names.engine = &e;
+  hb::script::script_error error;
+  EXPECT_FALSE(e.execute(u"x = 1\nIf x = 1 Then Halt\nx = 2", 0, error));
+  EXPECT_EQ(error.number, 0);
+  EXPECT_EQ(error.line, 1);
+  e.set_interrupt(false);
+  ASSERT_TRUE(e.execute(u"y = x", 0, error));
+  EXPECT_FALSE(e.execute(u"Halt : y = 3", 0, error));
+  e.set_interrupt(false);
+  ASSERT_TRUE(e.execute(u"If x <> 1 Or y <> 1 Then z = 1 / 0", 0, error))
+      << "nothing after the stop ran";
+}
+
 }  // namespace

@@ -51,8 +51,8 @@ class engine {
   size_t memory_in_use() const;
 
   // From any thread: on, the run in progress (and any run until it is off
-  // again) stops at its next loop turn or procedure call with error 0
-  // (Script stopped).
+  // again) stops at its next statement, loop turn or call, or as the
+  // embedding's name that set it returns, with error 0 (Script stopped).
   void set_interrupt(bool on);
 
   // The embedding's names changed (a named item added after code ran): the
