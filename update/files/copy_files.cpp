@@ -8,6 +8,7 @@
 #include "update/core/error_list.h"
 #include "update/core/text_helpers.h"
 #include "update/files/config_backup.h"
+#include "update/files/copy_temporaries.h"
 #include "update/files/file_task_queue.h"
 #include "update/files/files_internal.h"
 #include "update/settings/run_state.h"
@@ -56,27 +57,6 @@ bool same_path(const std::string& a, const std::string& b) {
 
 UINT CALLBACK answer_one(PVOID, UINT, UINT_PTR, UINT_PTR) { return 1; }
 
-// Creates the file new for writing (others may read), making its folder
-// when missing; with replace, an old file of the name is deleted first.
-HANDLE create_new_file(const std::string& path, bool replace) {
-  auto create = [&] {
-    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-  };
-  HANDLE file = create();
-  if (file != INVALID_HANDLE_VALUE) return file;
-  const DWORD error = GetLastError();
-  if (error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND) {
-    const std::string folder = folder_of(path);
-    if (folder.empty() || !create_directory(folder.c_str())) return INVALID_HANDLE_VALUE;
-    return create();
-  }
-  if (replace && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) && DeleteFileA(path.c_str()))
-    return create();
-  SetLastError(error);
-  return INVALID_HANDLE_VALUE;
-}
-
 }  // namespace
 
 bool file_task_queue::copy_files() {
@@ -120,18 +100,12 @@ bool file_task_queue::copy_one(const copy_task& task) {
   // replacement waits beside it for the launcher.
   const std::string engine = engine_library_path();
   const bool engine_target = !engine.empty() && same_path(engine, task.target_path);
-  // A target that does not exist yet is written in place: there is nothing
-  // to keep whole, and a file made new is never a link followed. Else the
-  // entry is written beside the target and renamed over it, so that a
-  // failed extraction leaves the installed file whole; an old file of that
-  // name (or a link) goes first.
-  std::string written = task.target_path;
-  HANDLE file = engine_target ? INVALID_HANDLE_VALUE : create_new_file(written, false);
-  const bool in_place = file != INVALID_HANDLE_VALUE;
-  if (!in_place) {
-    written = (engine_target ? engine : task.target_path) + "~";
-    file = create_new_file(written, true);
-  }
+  // The entry is written to a temporary made fresh beside the target and
+  // renamed over it once whole: a failed extraction or a kill never leaves
+  // a half-written file under a name that is used, and a file made new is
+  // never a link followed.
+  std::string temporary;
+  HANDLE file = create_copy_temporary(task.target_path, temporary);
   if (file == INVALID_HANDLE_VALUE) {
     report_system_error(task);
     return false;
@@ -139,21 +113,26 @@ bool file_task_queue::copy_one(const copy_task& task) {
   const bool extracted = extract_into(task, file);
   CloseHandle(file);
   if (!extracted) {
-    DeleteFileA(written.c_str());
+    DeleteFileA(temporary.c_str());
+    forget_copy_temporary(temporary);
     return false;
   }
-  if (in_place) return true;
-  if (engine_target) {
-    current_run().reload_needed = true;
+  const std::string placed = engine_target ? engine + "~" : task.target_path;
+  if (MoveFileExA(temporary.c_str(), placed.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    forget_copy_temporary(temporary);
+    if (engine_target) current_run().reload_needed = true;
     return true;
   }
-  const std::string& temporary = written;
-  if (MoveFileExA(temporary.c_str(), task.target_path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
   const DWORD error = GetLastError();
-  if (is_in_use_error(error)) return delay_copy(temporary, task.target_path);
+  if (!engine_target && is_in_use_error(error) && delay_copy(temporary, task.target_path)) {
+    // Recorded until the system queue that owns it now is committed.
+    delayed_.push_back(temporary);
+    return true;
+  }
   SetLastError(error);
   report_system_error(task);
   DeleteFileA(temporary.c_str());
+  forget_copy_temporary(temporary);
   return false;
 }
 
@@ -244,5 +223,7 @@ void file_task_queue::commit_system_queue() {
   }
   SetupCloseFileQueue(system_queue_);
   system_queue_ = nullptr;
+  for (const std::string& temporary : delayed_) forget_copy_temporary(temporary);
+  delayed_.clear();
   report("File Queue commited");
 }

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -32,6 +33,7 @@ struct copy_task {
 
 class file_task_queue {
  public:
+  // Removes what copies of an earlier run left when they were cut short.
   file_task_queue();
   ~file_task_queue();
   file_task_queue(const file_task_queue&) = delete;
@@ -86,6 +88,8 @@ class file_task_queue {
   bool checked_ = false;
   bool copy_needed_ = false;
   void* system_queue_ = nullptr;
+  // Temporaries handed to the system queue, recorded until it is committed.
+  std::vector<std::string> delayed_;
   std::unique_ptr<archive_reader> reader_;
 };
 
