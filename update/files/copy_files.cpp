@@ -1,6 +1,7 @@
 // Copying the checked tasks: each installed file backed up, the entry
 // extracted beside it and renamed over it, files in use left for the
 // system queue and the engine's own library for the launcher.
+#include <algorithm>
 #include <vector>
 
 #include <setupapi.h>
@@ -70,6 +71,13 @@ bool file_task_queue::copy_files() {
     return false;
   }
   send(kFileProgressMessage, 1);
+  std::vector<std::string> folders;
+  for (const copy_task& task : tasks_) {
+    const std::string folder = folder_of(task.target_path);
+    if (task.needs_copy && std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(folder);
+  }
+  temporaries_.begin(folders);
   bool ok = true;
   for (const copy_task& task : tasks_) {
     if (!task.needs_copy) {
@@ -80,6 +88,8 @@ bool file_task_queue::copy_files() {
   }
   reader_->close();
   if (system_queue_) commit_system_queue();
+  // Every temporary is in place, or the committed system queue owns it.
+  temporaries_.end();
   send(kFileCopyDoneMessage, 0);
   tasks_.clear();
   return ok;
@@ -100,12 +110,12 @@ bool file_task_queue::copy_one(const copy_task& task) {
   // replacement waits beside it for the launcher.
   const std::string engine = engine_library_path();
   const bool engine_target = !engine.empty() && same_path(engine, task.target_path);
-  // The entry is written to a temporary made fresh beside the target and
-  // renamed over it once whole: a failed extraction or a kill never leaves
-  // a half-written file under a name that is used, and a file made new is
-  // never a link followed.
+  // The entry is written to a temporary made fresh in the run's folder
+  // beside the target and renamed over it once whole: a failed extraction
+  // or a kill never leaves a half-written file under a name that is used,
+  // and a file made new is never a link followed.
   std::string temporary;
-  HANDLE file = create_copy_temporary(task.target_path, temporary);
+  HANDLE file = temporaries_.create(task.target_path, temporary);
   if (file == INVALID_HANDLE_VALUE) {
     report_system_error(task);
     return false;
@@ -114,25 +124,25 @@ bool file_task_queue::copy_one(const copy_task& task) {
   CloseHandle(file);
   if (!extracted) {
     DeleteFileA(temporary.c_str());
-    forget_copy_temporary(temporary);
     return false;
   }
   const std::string placed = engine_target ? engine + "~" : task.target_path;
   if (MoveFileExA(temporary.c_str(), placed.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    forget_copy_temporary(temporary);
     if (engine_target) current_run().reload_needed = true;
     return true;
   }
   const DWORD error = GetLastError();
-  if (!engine_target && is_in_use_error(error) && delay_copy(temporary, task.target_path)) {
-    // Recorded until the system queue that owns it now is committed.
-    delayed_.push_back(temporary);
-    return true;
+  if (!engine_target && is_in_use_error(error)) {
+    // It waits beside its target for the restart, out of the run's folder.
+    const std::string parked = temporaries_.park(temporary, task.target_path);
+    if (!parked.empty()) return delay_copy(parked, task.target_path);
+    DeleteFileA(temporary.c_str());
+    report_system_error(task);
+    return false;
   }
   SetLastError(error);
   report_system_error(task);
   DeleteFileA(temporary.c_str());
-  forget_copy_temporary(temporary);
   return false;
 }
 
@@ -223,7 +233,5 @@ void file_task_queue::commit_system_queue() {
   }
   SetupCloseFileQueue(system_queue_);
   system_queue_ = nullptr;
-  for (const std::string& temporary : delayed_) forget_copy_temporary(temporary);
-  delayed_.clear();
   report("File Queue commited");
 }

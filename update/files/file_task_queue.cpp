@@ -60,8 +60,6 @@ void file_task_queue::init() {
   clear();
   if (system_queue_) SetupCloseFileQueue(system_queue_);
   system_queue_ = nullptr;
-  // Never committed: their record stays for the next run to remove them.
-  delayed_.clear();
 }
 
 void file_task_queue::clear() {

@@ -12,6 +12,8 @@
 
 #include <windows.h>
 
+#include "update/files/copy_temporaries.h"
+
 class CUpdateParser;
 class archive_reader;
 
@@ -88,8 +90,7 @@ class file_task_queue {
   bool checked_ = false;
   bool copy_needed_ = false;
   void* system_queue_ = nullptr;
-  // Temporaries handed to the system queue, recorded until it is committed.
-  std::vector<std::string> delayed_;
+  copy_temporaries temporaries_;
   std::unique_ptr<archive_reader> reader_;
 };
 
