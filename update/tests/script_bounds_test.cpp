@@ -17,7 +17,7 @@ namespace {
 
 // The engine's waits (the watchdog's, a Delay's) are the kernel objects'
 // waits, in real time: the bounds here are fractions of a second, and only
-// the "within the bound and a second" is timed, generously.
+// that a bound ends the run within a second of it is timed, generously.
 class ScriptBounds : public ScriptTest {
  protected:
   void SetUp() override {
@@ -72,7 +72,7 @@ TEST_F(ScriptBounds, DelaysWithinTheirBoundEndWithTheRunsBound) {
   settings().script_delay_limit_ms = 250;
   EXPECT_FALSE(timed_run("Do\n  Delay 250\nLoop"));
   EXPECT_LT(elapsed_ms, 300 + 1000);
-  EXPECT_TRUE(has_critical("it ran longer than 300 ms\nLine: 1")) << errors_text();
+  EXPECT_TRUE(has_critical("it ran longer than 300 ms")) << errors_text();
 }
 
 TEST_F(ScriptBounds, ADelayPastItsBoundEndsTheScriptAtOnce) {

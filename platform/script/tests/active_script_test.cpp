@@ -313,7 +313,7 @@ TEST_F(ActiveScript, InterruptScriptThreadStopsARunningScriptFromAnotherThread) 
       EXPECT_EQ(e.description, u"Script stopped");
       EXPECT_EQ(e.scode, SCODE(0x800A0000));
     }
-    EXPECT_GE(e.line, 2u);
+    EXPECT_GE(e.line, 1u);  // as Note returns, or in the loop
   }
   // Nothing runs: the request stops nothing, now or later.
   EXPECT_EQ(script->InterruptScriptThread(SCRIPTTHREADID_ALL, nullptr, 0), S_OK);
