@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cctype>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -20,23 +21,51 @@ std::string folded(std::string text) {
   return text;
 }
 
-// The parts of an absolute path, "." dropped and case folded; false for a
-// relative path or one with "..".
-bool path_parts(const std::string& path, std::vector<std::string>& parts) {
-  size_t at = 0;
-  if (path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
-      (path[2] == '\\' || path[2] == '/'))
-    at = 2;
-  else if (path.empty() || (path[0] != '/' && path[0] != '\\'))
-    return false;
+// The parts of an absolute path, lower case, "." and ".." resolved, the
+// root first as one part: "x:" for a drive, "\\server\share" for a share,
+// "\" for the machine's own root. The prefixes "\\?\", "\\?\UNC\" and
+// "\\.\" name the same folders without them. False for a relative path, one
+// whose ".." climbs above its root, or a share without its name.
+bool path_parts(std::string path, std::vector<std::string>& parts) {
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  const std::string lower = folded(path);
+  if (lower.rfind("\\\\?\\unc\\", 0) == 0)
+    path = "\\\\" + path.substr(8);
+  else if (lower.rfind("\\\\?\\", 0) == 0 || lower.rfind("\\\\.\\", 0) == 0)
+    path = path.substr(4);
   parts.clear();
+  size_t at = 0, root_parts = 1;
+  if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') {
+    if (path.size() > 2 && path[2] != '\\') return false;  // "c:x" is relative to the drive
+    parts.push_back(folded(path.substr(0, 2)));
+    at = 2;
+  } else if (path.rfind("\\\\", 0) == 0) {
+    parts.push_back("\\\\");
+    at = 2;
+    root_parts = 3;  // the server and the share belong to the root
+  } else if (!path.empty() && path[0] == '\\') {
+    parts.push_back("\\");
+  } else {
+    return false;
+  }
   while (at < path.size()) {
-    size_t end = path.find_first_of("\\/", at);
+    size_t end = path.find('\\', at);
     if (end == std::string::npos) end = path.size();
     const std::string part = path.substr(at, end - at);
-    if (part == "..") return false;
-    if (!part.empty() && part != ".") parts.push_back(folded(part));
     at = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (parts.size() <= root_parts) return false;
+      parts.pop_back();
+      continue;
+    }
+    parts.push_back(folded(part));
+  }
+  if (parts.size() < root_parts) return false;
+  if (root_parts == 3) {
+    parts[0] += parts[1] + "\\" + parts[2];
+    parts.erase(parts.begin() + 1, parts.begin() + 3);
   }
   return true;
 }
@@ -109,12 +138,17 @@ std::string folder_of(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-bool is_removable_folder(const std::string& folder) {
+bool is_removable_folder(const std::string& folder, const std::string& installation) {
   // A line end in a registry value would add lines of its own to the log.
   for (char c : folder)
     if (static_cast<unsigned char>(c) < 0x20) return false;
-  std::vector<std::string> parts;
-  if (!path_parts(folder, parts) || parts.size() < 2) return false;
+  // The values name the folders, and whoever can set them could name any:
+  // only the installation's own folder, which no value gives, bounds them.
+  std::vector<std::string> parts, own;
+  if (!path_parts(installation, own) || !path_parts(folder, parts) || !holds(own, parts))
+    return false;
+  // The root and one level under it hold more than the product.
+  if (parts.size() < 3) return false;
   std::vector<std::string> profiles;
   for (const auto& kept : protected_folders(profiles))
     if (holds(parts, kept)) return false;
@@ -124,20 +158,42 @@ bool is_removable_folder(const std::string& folder) {
 }
 
 std::string with_file_trees(const std::string& content, const std::string& lines) {
-  const size_t at = content.find(kMarker);
+  size_t at = 0;
+  // Only a line that begins with it: the words inside another line are no mark.
+  while ((at = content.find(kMarker, at)) != std::string::npos && at > 0 && content[at - 1] != '\n')
+    ++at;
   if (at == std::string::npos) return content + lines;
   return content.substr(0, at) + lines + content.substr(at);
 }
 
+namespace {
+
+// Creates a file of a name nobody used yet beside path (never through an
+// old file or link of that name); its name in temporary.
+HANDLE create_temporary(const std::string& path, std::string& temporary) {
+  const unsigned stamp = GetTickCount() ^ (GetCurrentProcessId() << 16);
+  for (unsigned i = 0; i < 100; ++i) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%08x.new", stamp + i);
+    temporary = path + suffix;
+    HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
 bool mark_file_trees(const std::string& folder, const std::string& lines) {
   std::string name = find_install_log(folder);
   if (name.empty()) name = kLogName;
-  const std::string log = folder + name, temporary = log + ".new";
+  const std::string log = folder + name;
   std::string content;
   if (!read_file(log, content)) return false;
   const std::string updated = with_file_trees(content, lines);
-  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  std::string temporary;
+  HANDLE file = create_temporary(log, temporary);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
   const bool ok =

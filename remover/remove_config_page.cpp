@@ -19,9 +19,9 @@ LRESULT CRemoveConfigPage::OnWizardNext() {
     for (const std::string* path : {&context_.hbst_ui_path, &context_.qupdate_path}) {
       if (path->empty()) continue;
       const std::string folder = folder_of(*path);
-      // The uninstall program removes the folder whole: only one that is
-      // plainly the product's own is named.
-      if (is_removable_folder(folder))
+      // The uninstall program removes the folder whole: only the
+      // installation's own folder or one inside it is named.
+      if (is_removable_folder(folder, context_.folder))
         lines += "File Tree: " + folder + "\r\n";
       else
         trace_log::write(nullptr, "[-] remover: configuration folder \"%s\" refused",

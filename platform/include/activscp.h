@@ -42,6 +42,14 @@ typedef DWORD SCRIPTTHREADID;
 #define SCRIPTTEXT_ISPERSISTENT 0x00000040
 #define SCRIPTTEXT_HOSTMANAGESSOURCE 0x00000080
 
+#define SCRIPTINTERRUPT_DEBUG 0x00000001
+#define SCRIPTINTERRUPT_RAISEEXCEPTION 0x00000002
+
+// The layer's own engine property (IActiveScriptProperty): the most the
+// strings of the engine's values may hold together, in bytes (VT_I4 or
+// VT_UI4; 0 for no bound).
+#define SCRIPTPROP_HB_VALUEMEMORY 0x48420001
+
 #ifndef SCRIPT_E_REPORTED
 #define SCRIPT_E_REPORTED ((HRESULT)0x80020101L)
 #endif
@@ -102,8 +110,16 @@ struct IActiveScriptParse : public IUnknown {
                                                     DWORD dwFlags, VARIANT* pvarResult, EXCEPINFO* pexcepinfo) = 0;
 };
 
+struct IActiveScriptProperty : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE GetProperty(DWORD dwProperty, VARIANT* pvarIndex,
+                                                VARIANT* pvarValue) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetProperty(DWORD dwProperty, VARIANT* pvarIndex,
+                                                VARIANT* pvarValue) = 0;
+};
+
 WINBASEAPI const IID IID_IActiveScript;             // {BB1A2AE1-A4F9-11CF-8F20-00805F2CD064}
 WINBASEAPI const IID IID_IActiveScriptParse;        // {C7EF7658-E1EE-480E-97EA-D52CB4D76D17}
 WINBASEAPI const IID IID_IActiveScriptSite;         // {DB01A1E3-A42B-11CF-8F20-00805F2CD064}
 WINBASEAPI const IID IID_IActiveScriptSiteWindow;   // {D10F6761-83E9-11CF-8F20-00805F2CD064}
 WINBASEAPI const IID IID_IActiveScriptError;        // {EAE1BA61-A4ED-11CF-8F20-00805F2CD064}
+WINBASEAPI const IID IID_IActiveScriptProperty;     // {4954E0D0-FBC7-11D1-8410-006008C3FBFC}

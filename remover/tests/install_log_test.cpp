@@ -5,6 +5,8 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include <cctype>
+#include <filesystem>
 #include <string>
 
 #include "hb_test.h"
@@ -18,41 +20,78 @@ std::string special(int csidl) {
   return path;
 }
 
-TEST(InstallLog, OnlyAFolderPlainlyTheProductsOwnMayBeRemoved) {
+TEST(InstallLog, OnlyTheInstallationsFolderAndFoldersInsideItMayBeRemoved) {
   char windows[MAX_PATH] = {}, system[MAX_PATH] = {};
   GetWindowsDirectoryA(windows, MAX_PATH);
   GetSystemDirectoryA(system, MAX_PATH);
   const std::string profile = special(CSIDL_PROFILE), profiles = folder_of(profile);
-  const std::string own = hbtest::make_temp_dir("conf") + "/Quellor";
+  const std::string own = hbtest::make_temp_dir("inst") + "/Quellor";
+  std::string upper = own;
+  for (char& c : upper)
+    c = static_cast<char>(c == '/' ? '\\' : std::toupper(static_cast<unsigned char>(c)));
   const struct {
     std::string folder;
     bool removable;
   } cases[] = {
       {own, true},
-      {special(CSIDL_PROGRAM_FILES) + "/Quellor/Harbelt Firewall", true},
-      {special(CSIDL_APPDATA) + "\\Quellor", true},
-      {"C:\\Program Files\\Quellor", true},
-      {"/", false},
-      {"", false},
-      {"relative/folder", false},
-      {"/opt", false},
-      {"C:\\Quellor", false},
-      {own + "/../..", false},
+      {own + "/", true},
+      {own + "/ui", true},
+      {own + "/ui/../update/.", true},
+      {upper + "\\UI", true},
+      {"\\\\?\\" + own + "\\ui", true},
+      {own + "/..", false},
+      {own + "/../Other", false},
+      {own + "/ui/../../Other", false},
+      {own + "Other", false},
       {own + "\r\nFile Tree: /", false},
       {own + "\tx", false},
+      {"", false},
+      {"/", false},
+      {"relative/folder", false},
+      {"ui", false},
+      // Folders a tampered value could name.
+      {std::string(system) + "\\drivers", false},
+      {std::string(windows) + "\\Fonts", false},
       {std::string(windows), false},
-      {std::string(windows) + "/", false},
-      {folder_of(windows), false},  // holds the Windows folder
-      {std::string(system), false},
-      {special(CSIDL_PROGRAMS), false},
-      {special(CSIDL_COMMON_PROGRAMS), false},
-      {special(CSIDL_PROGRAM_FILES), false},
-      {special(CSIDL_DESKTOPDIRECTORY), false},
-      {profile, false},
-      {profiles, false},
-      {profiles + "/Another User", false},
+      {"\\\\?\\C:", false},
+      {"\\\\?\\C:\\Windows", false},
+      {"\\\\server\\share", false},
+      {"\\\\?\\UNC\\server\\share\\Quellor", false},
+      {"C:\\Program Files\\Common Files", false},
+      {"C:\\Documents and Settings\\All Users\\Start Menu", false},
+      {"C:\\Documents and Settings\\All Users\\Application Data", false},
+      {profile + "\\My Documents", false},
+      {profiles + "\\Another User\\Application Data", false},
+      {special(CSIDL_APPDATA) + "\\Quellor", false},
+      {special(CSIDL_PROGRAM_FILES) + "/Quellor/Harbelt Firewall", false},
+      {"/usr/lib", false},
+      {"/etc/ssl", false},
+      {"/home/someone", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(is_removable_folder(c.folder), c.removable) << c.folder;
+  for (const auto& c : cases)
+    EXPECT_EQ(is_removable_folder(c.folder, own + "/"), c.removable) << c.folder;
+}
+
+TEST(InstallLog, AnInstallationOnADriveOrAShareBoundsItsFoldersAlike) {
+  const struct {
+    std::string installation, folder;
+    bool removable;
+  } cases[] = {
+      {"C:\\Program Files\\Quellor\\", "c:/program files/quellor/update", true},
+      {"C:\\Program Files\\Quellor\\", "\\\\?\\C:\\Program Files\\Quellor", true},
+      {"C:\\Program Files\\Quellor\\", "C:\\Program Files\\Quellor\\..\\Common Files", false},
+      {"C:\\Program Files\\Quellor\\", "D:\\Program Files\\Quellor\\ui", false},
+      {"C:\\Program Files\\Quellor\\", "C:\\Program Files", false},
+      {"\\\\server\\share\\Apps\\Quellor\\", "\\\\?\\UNC\\SERVER\\share\\apps\\quellor\\ui", true},
+      {"\\\\server\\share\\Apps\\Quellor\\", "\\\\server\\share", false},
+      {"\\\\server\\share\\Apps\\Quellor\\", "\\\\server\\other\\Apps\\Quellor", false},
+      // An installation in a root's first level leaves nothing to remove.
+      {"C:\\Quellor\\", "C:\\Quellor", false},
+      {"", "/opt/quellor", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(is_removable_folder(c.folder, c.installation), c.removable)
+        << c.installation << " " << c.folder;
 }
 
 TEST(InstallLog, LinesGoBeforeTheFirstUserRightsElseAtTheEnd) {
@@ -61,6 +100,11 @@ TEST(InstallLog, LinesGoBeforeTheFirstUserRightsElseAtTheEnd) {
             "Start\r\nFile Tree: /a/b\r\nUser Rights x\r\nUser Rights y\r\n");
   EXPECT_EQ(with_file_trees("Start\r\n", lines), "Start\r\nFile Tree: /a/b\r\n");
   EXPECT_EQ(with_file_trees("", lines), lines);
+  // Only at a line's start.
+  EXPECT_EQ(with_file_trees("Note: User Rights follow\r\nUser Rights x\r\n", lines),
+            "Note: User Rights follow\r\nFile Tree: /a/b\r\nUser Rights x\r\n");
+  EXPECT_EQ(with_file_trees("User Rights\r\n", lines), lines + "User Rights\r\n");
+  EXPECT_EQ(with_file_trees("a User Rights\r\n", lines), "a User Rights\r\n" + lines);
 }
 
 TEST(InstallLog, TheLogIsFoundAsThePlatformFindsNames) {
@@ -79,6 +123,25 @@ TEST(InstallLog, TheLogIsFoundAsThePlatformFindsNames) {
   const std::string empty = hbtest::make_temp_dir("new") + "/";
   ASSERT_TRUE(mark_file_trees(empty, "File Tree: /x/w\r\n"));
   EXPECT_EQ(hbtest::read_file(empty + "install.log"), "File Tree: /x/w\r\n");
+}
+
+TEST(InstallLog, APlantedTemporaryLinkIsNeitherWrittenThroughNorMadeTheLog) {
+  const std::string folder = hbtest::make_temp_dir("planted") + "/";
+  const std::string outside = hbtest::make_temp_dir("outside") + "/outside.txt";
+  ASSERT_TRUE(hbtest::write_file(outside, "keep"));
+  ASSERT_TRUE(hbtest::write_file(folder + "install.log", "Files\r\n"));
+  std::filesystem::create_symlink(outside, folder + "install.log.new");
+  ASSERT_TRUE(mark_file_trees(folder, "File Tree: /x/y\r\n"));
+  EXPECT_EQ(hbtest::read_file(outside), "keep");
+  EXPECT_FALSE(std::filesystem::is_symlink(folder + "install.log"));
+  EXPECT_EQ(hbtest::read_file(folder + "install.log"), "Files\r\nFile Tree: /x/y\r\n");
+  // Nothing of the write is left beside the log.
+  size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 2u) << "the log and the planted link";
 }
 
 }  // namespace

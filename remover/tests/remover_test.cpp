@@ -39,7 +39,8 @@ class Remover : public ::testing::Test {
   void SetUp() override {
     folder = hbtest::make_temp_dir("inst") + "/";
     fs::create_symlink(fs::path(hbtest::out_dir()) / "UNWISE", folder + "UNWISE");
-    config = hbtest::make_temp_dir("conf");
+    // The installation keeps its modules in folders of its own folder.
+    config = folder + "config";
     set_path("hbst_ui.dll", config + "/ui/hbst_ui.dll");
     set_path("qupdate.dll", config + "/update/qupdate.dll");
     HbSetDesktopOpener((hbtest::test_dir() + "/remover_record_start").c_str());
@@ -222,6 +223,9 @@ TEST_F(Remover, ConfigurationFoldersAreMarkedBeforeUserRightsWhenSafe) {
       {"/hbst_ui.dll", std::string(windows) + "/qupdate.dll", "Files\r\nUser Rights\r\n",
        "Files\r\nUser Rights\r\n"},
       {"hbst_ui.dll", "update/qupdate.dll", "Files\r\n", "Files\r\n"},
+      // Values naming folders outside the installation, as a tamperer would.
+      {folder + "../elsewhere/hbst_ui.dll", hbtest::make_temp_dir("other") + "/qupdate.dll",
+       "Files\r\n", "Files\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hbst_ui + " " + c.qupdate);
@@ -246,7 +250,8 @@ TEST_F(Remover, ConfigurationFoldersAreMarkedBeforeUserRightsWhenSafe) {
   }
   // Each folder refused is traced.
   const std::string traced = HbDebugOutput();
-  for (const std::string& refused : {std::string(""), std::string(windows), std::string("update")})
+  for (const std::string& refused :
+       {std::string(""), std::string(windows), std::string("update"), folder + "../elsewhere"})
     EXPECT_NE(traced.find("configuration folder \"" + refused + "\" refused"), std::string::npos)
         << refused;
 }

@@ -11,6 +11,7 @@
 #include "update/core/error_list.h"
 #include "update/files/backup_internal.h"
 #include "update/files/config_backup.h"
+#include "update/files/copy_temporaries.h"
 
 namespace {
 
@@ -108,6 +109,8 @@ bool restore_file(backup_state& state, const std::string& path) {
 }  // namespace
 
 void restore_all() {
+  // A copy cut short left its temporary beside the file it was to replace.
+  remove_interrupted_copies();
   backup_state& state = the_backup();
   if (!state.open || !state.file || !state.system_queue) return;
   for (;;) {

@@ -1,6 +1,7 @@
 // Copying the checked tasks: each installed file backed up, the entry
 // extracted beside it and renamed over it, files in use left for the
 // system queue and the engine's own library for the launcher.
+#include <algorithm>
 #include <vector>
 
 #include <setupapi.h>
@@ -8,6 +9,7 @@
 #include "update/core/error_list.h"
 #include "update/core/text_helpers.h"
 #include "update/files/config_backup.h"
+#include "update/files/copy_temporaries.h"
 #include "update/files/file_task_queue.h"
 #include "update/files/files_internal.h"
 #include "update/settings/run_state.h"
@@ -56,27 +58,6 @@ bool same_path(const std::string& a, const std::string& b) {
 
 UINT CALLBACK answer_one(PVOID, UINT, UINT_PTR, UINT_PTR) { return 1; }
 
-// Creates the file new for writing (others may read), making its folder
-// when missing; with replace, an old file of the name is deleted first.
-HANDLE create_new_file(const std::string& path, bool replace) {
-  auto create = [&] {
-    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-  };
-  HANDLE file = create();
-  if (file != INVALID_HANDLE_VALUE) return file;
-  const DWORD error = GetLastError();
-  if (error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND) {
-    const std::string folder = folder_of(path);
-    if (folder.empty() || !create_directory(folder.c_str())) return INVALID_HANDLE_VALUE;
-    return create();
-  }
-  if (replace && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) && DeleteFileA(path.c_str()))
-    return create();
-  SetLastError(error);
-  return INVALID_HANDLE_VALUE;
-}
-
 }  // namespace
 
 bool file_task_queue::copy_files() {
@@ -90,6 +71,13 @@ bool file_task_queue::copy_files() {
     return false;
   }
   send(kFileProgressMessage, 1);
+  std::vector<std::string> folders;
+  for (const copy_task& task : tasks_) {
+    const std::string folder = folder_of(task.target_path);
+    if (task.needs_copy && std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(folder);
+  }
+  temporaries_.begin(folders);
   bool ok = true;
   for (const copy_task& task : tasks_) {
     if (!task.needs_copy) {
@@ -100,6 +88,8 @@ bool file_task_queue::copy_files() {
   }
   reader_->close();
   if (system_queue_) commit_system_queue();
+  // Every temporary is in place, or the committed system queue owns it.
+  temporaries_.end();
   send(kFileCopyDoneMessage, 0);
   tasks_.clear();
   return ok;
@@ -120,18 +110,12 @@ bool file_task_queue::copy_one(const copy_task& task) {
   // replacement waits beside it for the launcher.
   const std::string engine = engine_library_path();
   const bool engine_target = !engine.empty() && same_path(engine, task.target_path);
-  // A target that does not exist yet is written in place: there is nothing
-  // to keep whole, and a file made new is never a link followed. Else the
-  // entry is written beside the target and renamed over it, so that a
-  // failed extraction leaves the installed file whole; an old file of that
-  // name (or a link) goes first.
-  std::string written = task.target_path;
-  HANDLE file = engine_target ? INVALID_HANDLE_VALUE : create_new_file(written, false);
-  const bool in_place = file != INVALID_HANDLE_VALUE;
-  if (!in_place) {
-    written = (engine_target ? engine : task.target_path) + "~";
-    file = create_new_file(written, true);
-  }
+  // The entry is written to a temporary made fresh in the run's folder
+  // beside the target and renamed over it once whole: a failed extraction
+  // or a kill never leaves a half-written file under a name that is used,
+  // and a file made new is never a link followed.
+  std::string temporary;
+  HANDLE file = temporaries_.create(task.target_path, temporary);
   if (file == INVALID_HANDLE_VALUE) {
     report_system_error(task);
     return false;
@@ -139,18 +123,23 @@ bool file_task_queue::copy_one(const copy_task& task) {
   const bool extracted = extract_into(task, file);
   CloseHandle(file);
   if (!extracted) {
-    DeleteFileA(written.c_str());
+    DeleteFileA(temporary.c_str());
     return false;
   }
-  if (in_place) return true;
-  if (engine_target) {
-    current_run().reload_needed = true;
+  const std::string placed = engine_target ? engine + "~" : task.target_path;
+  if (MoveFileExA(temporary.c_str(), placed.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    if (engine_target) current_run().reload_needed = true;
     return true;
   }
-  const std::string& temporary = written;
-  if (MoveFileExA(temporary.c_str(), task.target_path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
   const DWORD error = GetLastError();
-  if (is_in_use_error(error)) return delay_copy(temporary, task.target_path);
+  if (!engine_target && is_in_use_error(error)) {
+    // It waits beside its target for the restart, out of the run's folder.
+    const std::string parked = temporaries_.park(temporary, task.target_path);
+    if (!parked.empty()) return delay_copy(parked, task.target_path);
+    DeleteFileA(temporary.c_str());
+    report_system_error(task);
+    return false;
+  }
   SetLastError(error);
   report_system_error(task);
   DeleteFileA(temporary.c_str());

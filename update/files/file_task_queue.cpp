@@ -5,6 +5,7 @@
 #include <setupapi.h>
 
 #include "update/core/error_list.h"
+#include "update/files/copy_temporaries.h"
 #include "update/files/files_internal.h"
 #include "update/parser/update_parser.h"
 #include "update/settings/engine_settings.h"
@@ -47,7 +48,9 @@ bool keep_installed(HWND window, const copy_task& task, const unz_file_info& inf
 
 }  // namespace
 
-file_task_queue::file_task_queue() : reader_(std::make_unique<archive_reader>()) {}
+file_task_queue::file_task_queue() : reader_(std::make_unique<archive_reader>()) {
+  remove_interrupted_copies();
+}
 
 file_task_queue::~file_task_queue() {
   if (system_queue_) SetupCloseFileQueue(system_queue_);

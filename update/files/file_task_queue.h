@@ -8,8 +8,11 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <windows.h>
+
+#include "update/files/copy_temporaries.h"
 
 class CUpdateParser;
 class archive_reader;
@@ -32,6 +35,7 @@ struct copy_task {
 
 class file_task_queue {
  public:
+  // Removes what copies of an earlier run left when they were cut short.
   file_task_queue();
   ~file_task_queue();
   file_task_queue(const file_task_queue&) = delete;
@@ -86,6 +90,7 @@ class file_task_queue {
   bool checked_ = false;
   bool copy_needed_ = false;
   void* system_queue_ = nullptr;
+  copy_temporaries temporaries_;
   std::unique_ptr<archive_reader> reader_;
 };
 

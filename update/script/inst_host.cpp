@@ -10,15 +10,25 @@
 CInstHost::CInstHost() {
   EnableAutomation();
   m_bNT = (GetVersion() & 0x80000000u) == 0;
+  m_hStopped = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 }
 
 CInstHost::~CInstHost() {
   release_script_engine();
+  if (m_hStopped) CloseHandle(m_hStopped);
 }
 
 void CInstHost::set_file_queue(file_task_queue* queue) {
   m_pFileQueue = queue;
 }
+
+namespace {
+
+// The engine's error 7: its values passed their memory bound (or one
+// string its own).
+constexpr uint32_t kOutOfMemoryCode = 0x800A0007u;
+
+}  // namespace
 
 bool CInstHost::init_script_engine() {
   if (m_ptrAS) return true;
@@ -82,6 +92,22 @@ bool CInstHost::execute(const std::u16string& text, const char* name) {
     report_critical("[execute] m_ptrASP not initialized");
     return false;
   }
+  {
+    std::lock_guard<std::mutex> hold(m_stopLock);
+    m_strStoppedBy.clear();
+    m_bStopReported = false;
+  }
+  ResetEvent(m_hStopped);
+  const bool ran = run_bounded(text, name ? name : "");
+  std::lock_guard<std::mutex> hold(m_stopLock);
+  if (m_strStoppedBy.empty()) return ran;
+  // A bound ended the script: its failure, even where the engine had
+  // nothing left to report it for.
+  if (!m_bStopReported) report_critical("%s", m_strStoppedBy.c_str());
+  return false;
+}
+
+bool CInstHost::parse_and_start(const std::u16string& text, const char* name) {
   EXCEPINFO info{};
   HRESULT hr =
       m_ptrASP->ParseScriptText(text.c_str(), nullptr, nullptr, nullptr, 0, 0, 0, nullptr, &info);
@@ -89,7 +115,7 @@ bool CInstHost::execute(const std::u16string& text, const char* name) {
   SysFreeString(info.bstrDescription);
   SysFreeString(info.bstrHelpFile);
   if (FAILED(hr)) {
-    report_critical("Error %08X parsing script %s", static_cast<unsigned>(hr), name ? name : "");
+    report_critical("Error %08X parsing script %s", static_cast<unsigned>(hr), name);
     return false;
   }
   if (FAILED(m_ptrAS->SetScriptState(SCRIPTSTATE_STARTED))) return false;
@@ -178,8 +204,24 @@ HRESULT CInstHost::OnScriptError(IActiveScriptError* pscripterror) {
   SysFreeString(info.bstrDescription);
   SysFreeString(info.bstrHelpFile);
   SysFreeString(line_text);
-  if (!current_run().corporate) report("%s", static_cast<LPCTSTR>(text));
-  show_always(text, true);
+  // A script ended by one of its bounds failed, whoever watches; where
+  // nobody can answer the box, every script error is a line of the list.
+  bool bounded = false;
+  {
+    std::lock_guard<std::mutex> hold(m_stopLock);
+    if (m_strStoppedBy.empty() && static_cast<uint32_t>(info.scode) == kOutOfMemoryCode)
+      m_strStoppedBy = static_cast<LPCTSTR>(text);
+    if (!m_strStoppedBy.empty()) {
+      bounded = true;
+      m_bStopReported = true;
+    }
+  }
+  const bool unseen = current_run().corporate || current_run().invisible;
+  if (unseen || bounded)
+    report_critical("%s", static_cast<LPCTSTR>(text));
+  else
+    report("%s", static_cast<LPCTSTR>(text));
+  if (!unseen) AfxMessageBox(text, MB_OK);
   return S_OK;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 
 class file_task_queue;
@@ -48,6 +49,12 @@ class CInstHost : public CCmdTarget, public IActiveScriptSite, public IActiveScr
   bool exit_requested() const { return m_bExitRequested; }
   void clear_exit_request() { m_bExitRequested = false; }
   bool is_nt() const { return m_bNT; }
+  // Ends the running script with the text as its error, from the script's
+  // thread or another: the first bound that ends a run is the one told.
+  void stop_script(const std::string& text);
+  // Set when a bound stops the running script, and as a run ends: the run's
+  // watchdog and a script's Delay sleep on it.
+  HANDLE stop_event() const { return m_hStopped; }
 
   // IUnknown of the site (the site window's part forwards here).
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
@@ -177,6 +184,12 @@ class CInstHost : public CCmdTarget, public IActiveScriptSite, public IActiveScr
   // A box that must reach the user even in an invisible run; in a corporate
   // run nobody can answer it, so it becomes a log line.
   void show_always(const char* text, bool critical = false);
+  // Parses and starts the text under the bounds of a script run: the
+  // engine's memory bound and a watchdog thread that stops the script when
+  // it runs longer than the wall-time bound.
+  bool run_bounded(const std::u16string& text, const char* name);
+  bool parse_and_start(const std::u16string& text, const char* name);
+
   // The system methods with this host's context as it stands now.
   inst_system system_methods();
 
@@ -190,4 +203,8 @@ class CInstHost : public CCmdTarget, public IActiveScriptSite, public IActiveScr
   std::string m_strCurrentApp;
   std::map<uint32_t, uint32_t> m_invokedComponents;
   bool m_bExitRequested = false;
+  HANDLE m_hStopped = nullptr;
+  std::mutex m_stopLock;
+  std::string m_strStoppedBy;
+  bool m_bStopReported = false;
 };

@@ -46,10 +46,6 @@ void CInstHost::DebugMessage(LPCTSTR text) {
   report("   %s", shown);
 }
 
-void CInstHost::Delay(long milliseconds) {
-  Sleep(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0);
-}
-
 void CInstHost::SysRestartWindows() {
   if (current_run().debug.disable_reboot) {
     report("SysRestartWindows disabled by debug flag");

@@ -52,6 +52,13 @@ struct engine_settings {
   // "View".
   int wizard_spacing = 11;
 
+  // "Scripts": the bounds of the install scripts, which come from the
+  // update server. One script run's wall time, one Delay, and the memory
+  // the script engine's values hold together.
+  uint32_t script_time_limit_ms = 10 * 60 * 1000;
+  uint32_t script_delay_limit_ms = 5 * 60 * 1000;
+  uint32_t script_memory_limit = 256u << 20;
+
   // The host configuration's "Corporate" section.
   bool corporate_version = false;
   // In network byte order.

@@ -195,4 +195,6 @@ void load_settings(CWinApp& application, int mode) {
   const int spacing = registry_int(HKEY_CURRENT_USER, kViewKey, "WizardSpacing", 11);
   s.wizard_spacing = profile_int(application, "View", "WizardSpacing", spacing);
   application.WriteProfileInt("View", "WizardSpacing", s.wizard_spacing);
+
+  load_script_bounds(application);
 }

@@ -14,3 +14,6 @@ std::string settings_file_path(CWinApp& application, int mode);
 // Makes a missing settings file, private to the user, before the first
 // profile write.
 void create_private_file(const std::string& path);
+// The "Scripts" section: TimeLimit and DelayLimit in seconds, MemoryLimit
+// in megabytes; a missing or non-positive value keeps the default.
+void load_script_bounds(CWinApp& application);

@@ -2,6 +2,8 @@
 // entry's last part, kept and replaced installed files, the question about
 // newer files, refused entries, files in use replaced at the restart, the
 // engine's own library, and the debug switch that copies nothing.
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -319,6 +321,47 @@ TEST_F(FileQueue, AFileInUseIsReplacedAtTheRestart) {
   EXPECT_EQ(r.output, "restarted: 1 pending file operation played\n");
   EXPECT_EQ(hbtest::read_file(target("busy.dll")), "new busy");
   EXPECT_FALSE(std::filesystem::exists(target("busy.dll~")));
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(FileQueue, WhatACopyCutShortLeftGoesWithTheNextRunAndWithARestore) {
+  add_archive("comp.zip", {{"a.dll", pattern(3 << 20, 5)}});
+  const struct {
+    bool installed, by_restore;
+  } cases[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.installed ? "over a file, " : "a new file, ") +
+                 (c.by_restore ? "restore" : "next run"));
+    std::filesystem::remove(target("a.dll"));
+    if (c.installed) {
+      ASSERT_TRUE(hbtest::write_file(target("a.dll"), "installed"));
+      ASSERT_TRUE(set_write_time(target("a.dll"), entry_time(zip_entry{"", "", 2001})));
+    }
+    const std::vector<std::string> before = names_in(target_dir_);
+    const hbtest::program_result r = hbtest::run_program(
+        {hbtest::test_dir() + "/update_copy_cut_short", download_dir_ + "comp.zip", "a.dll",
+         target_dir_, std::to_string(1 << 20)},
+        hbtest::this_environment());
+    ASSERT_EQ(r.code, 128 + SIGXFSZ) << r.output;
+    EXPECT_EQ(hbtest::read_file(target("a.dll")), c.installed ? "installed" : "")
+        << "never written half";
+    EXPECT_EQ(names_in(target_dir_).size(), before.size() + 1)
+        << "the copy left what it was writing";
+    if (c.by_restore) {
+      restore_all();
+    } else {
+      file_task_queue next_run;
+    }
+    EXPECT_EQ(names_in(target_dir_), before);
+  }
 }
 
 TEST_F(FileQueue, TheEngineOwnLibraryIsLeftForTheLauncher) {

@@ -134,6 +134,28 @@ TEST_F(LoadSettings, ProtocolNamesIgnoreCaseAndOthersKeepHttp) {
   }
 }
 
+TEST_F(LoadSettings, TheScriptsBoundsAreSettingsWithDefaults) {
+  const struct {
+    const char *time, *delay, *memory;
+    uint32_t time_ms, delay_ms, memory_bytes;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, 600000, 300000, 256u << 20},
+      {"30", "2", "16", 30000, 2000, 16u << 20},
+      {"0", "-5", "many", 600000, 300000, 256u << 20},
+      {"9999999", "1", "4096", UINT32_MAX, 1000, UINT32_MAX},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.time ? c.time : "none");
+    WritePrivateProfileStringA("Scripts", "TimeLimit", c.time, path.c_str());
+    WritePrivateProfileStringA("Scripts", "DelayLimit", c.delay, path.c_str());
+    WritePrivateProfileStringA("Scripts", "MemoryLimit", c.memory, path.c_str());
+    load_settings(app, 0);
+    EXPECT_EQ(settings().script_time_limit_ms, c.time_ms);
+    EXPECT_EQ(settings().script_delay_limit_ms, c.delay_ms);
+    EXPECT_EQ(settings().script_memory_limit, c.memory_bytes);
+  }
+}
+
 TEST_F(LoadSettings, RegistryValuesAreTheDefaults) {
   set_dword(HKEY_CURRENT_USER, "Software\\Quellor\\qupdate\\Proxy", "UseProxy", 1);
   set_text(HKEY_LOCAL_MACHINE, "Software\\Quellor", "UpdateServer", "mirror.example");

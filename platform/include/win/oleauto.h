@@ -130,6 +130,7 @@ struct tagVARIANT {
 #define V_ISBYREF(v) (V_VT(v) & VT_BYREF)
 #define V_I2(v) ((v)->iVal)
 #define V_I4(v) ((v)->lVal)
+#define V_UI4(v) ((v)->ulVal)
 #define V_R8(v) ((v)->dblVal)
 #define V_BOOL(v) ((v)->boolVal)
 #define V_DATE(v) ((v)->date)

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "error_report.h"
 #include "module_count.h"
 
@@ -19,7 +21,10 @@ struct keep_alive {
 
 }  // namespace
 
-script_object::script_object() : engine_(std::make_unique<engine>(&items_)) { object_created(); }
+script_object::script_object()
+    : engine_(std::make_unique<engine>(&items_)), base_thread_(GetCurrentThreadId()) {
+  object_created();
+}
 
 script_object::~script_object() {
   Close();
@@ -32,6 +37,8 @@ HRESULT script_object::QueryInterface(REFIID iid, void** out) {
     *out = static_cast<IActiveScript*>(this);
   } else if (IsEqualIID(iid, IID_IActiveScriptParse)) {
     *out = static_cast<IActiveScriptParse*>(this);
+  } else if (IsEqualIID(iid, IID_IActiveScriptProperty)) {
+    *out = static_cast<IActiveScriptProperty*>(this);
   } else {
     *out = nullptr;
     return E_NOINTERFACE;
@@ -104,9 +111,12 @@ HRESULT script_object::GetScriptState(SCRIPTSTATE* state) {
 
 HRESULT script_object::Close() {
   if (state_ == SCRIPTSTATE_CLOSED) return S_FALSE;
-  if (running_) return E_UNEXPECTED;  // a script may not close the engine under its own feet
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (running_) return E_UNEXPECTED;  // a script may not close the engine under its own feet
+    engine_.reset();                    // the compiled texts and the names they resolved
+  }
   waiting_.clear();
-  engine_.reset();  // the compiled texts and the names they resolved
   items_.clear();
   items_.set_site(nullptr);
   change_state(SCRIPTSTATE_CLOSED);
@@ -149,11 +159,35 @@ HRESULT script_object::GetScriptThreadID(DWORD thread, SCRIPTTHREADID* id) {
 
 HRESULT script_object::GetScriptThreadState(SCRIPTTHREADID, SCRIPTTHREADSTATE* state) {
   if (!state) return E_POINTER;
+  std::lock_guard<std::mutex> hold(lock_);
   *state = running_ ? SCRIPTTHREADSTATE_RUNNING : SCRIPTTHREADSTATE_NOTINSCRIPT;
   return S_OK;
 }
 
-HRESULT script_object::InterruptScriptThread(SCRIPTTHREADID, const EXCEPINFO*, DWORD) { return E_NOTIMPL; }
+// From any thread. A thread that runs no script has nothing to stop: the
+// request does not wait for the next run.
+HRESULT script_object::InterruptScriptThread(SCRIPTTHREADID id, const EXCEPINFO* info,
+                                             DWORD flags) {
+  if (flags & ~DWORD(SCRIPTINTERRUPT_DEBUG | SCRIPTINTERRUPT_RAISEEXCEPTION)) return E_INVALIDARG;
+  std::lock_guard<std::mutex> hold(lock_);
+  if (!engine_) return E_UNEXPECTED;
+  if (!running_) return S_OK;
+  const bool meant =
+      id == SCRIPTTHREADID_ALL || (id == SCRIPTTHREADID_BASE && run_thread_ == base_thread_) ||
+      (id == SCRIPTTHREADID_CURRENT && run_thread_ == GetCurrentThreadId()) || id == run_thread_;
+  if (!meant) return S_OK;
+  // The language has no handler to give it to: with or without
+  // SCRIPTINTERRUPT_RAISEEXCEPTION the script ends, and the site is told.
+  if (!interrupted_ && info) {
+    auto text = [](BSTR b) { return b ? std::u16string(b, SysStringLen(b)) : std::u16string(); };
+    interrupt_source_ = text(info->bstrSource);
+    interrupt_description_ = text(info->bstrDescription);
+    interrupt_code_ = info->scode ? info->scode : info->wCode;
+  }
+  interrupted_ = true;
+  engine_->set_interrupt(true);
+  return S_OK;
+}
 
 HRESULT script_object::Clone(IActiveScript** out) {
   if (out) *out = nullptr;
@@ -194,11 +228,68 @@ HRESULT script_object::ParseScriptText(LPCOLESTR code, LPCOLESTR item, IUnknown*
 HRESULT script_object::run(const std::shared_ptr<const program>& code, DWORDLONG cookie, EXCEPINFO* info) {
   script_error error;
   site_->OnEnterScript();
-  ++running_;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (running_++ == 0) run_thread_ = GetCurrentThreadId();
+  }
   bool ok = engine_->run(code, error);
-  --running_;
+  bool interrupted = false;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    interrupted = interrupted_;
+    if (!ok && interrupted) interrupted_error(error);
+    // The outermost run ends the request; an inner one leaves it to stop
+    // the run around it too.
+    if (--running_ == 0) {
+      run_thread_ = 0;
+      interrupted_ = false;
+      interrupt_source_.clear();
+      interrupt_description_.clear();
+      interrupt_code_ = 0;
+      engine_->set_interrupt(false);
+    }
+  }
   site_->OnLeaveScript();
   return ok ? S_OK : report(error, cookie, info);
+}
+
+void script_object::interrupted_error(script_error& error) {
+  if (interrupt_description_.empty() && interrupt_source_.empty() && !interrupt_code_) return;
+  // A control-facility code carries the language's own number, as a host's
+  // exception does.
+  const uint32_t code = static_cast<uint32_t>(interrupt_code_);
+  error.number = (code >> 16) == 0x800A ? int(code & 0xFFFF) : int(interrupt_code_);
+  error.host_source = interrupt_source_;
+  if (!interrupt_description_.empty()) error.description = interrupt_description_;
+}
+
+HRESULT script_object::GetProperty(DWORD property, VARIANT* index, VARIANT* value) {
+  if (!value) return E_POINTER;
+  VariantInit(value);
+  if (index && V_VT(index) != VT_EMPTY) return E_INVALIDARG;
+  if (property != SCRIPTPROP_HB_VALUEMEMORY) return E_NOTIMPL;
+  std::lock_guard<std::mutex> hold(lock_);
+  if (!engine_) return E_UNEXPECTED;
+  V_VT(value) = VT_UI4;
+  V_UI4(value) = static_cast<ULONG>(std::min<size_t>(engine_->memory_limit(), 0xFFFFFFFFu));
+  return S_OK;
+}
+
+HRESULT script_object::SetProperty(DWORD property, VARIANT* index, VARIANT* value) {
+  if (!value) return E_POINTER;
+  if (index && V_VT(index) != VT_EMPTY) return E_INVALIDARG;
+  if (property != SCRIPTPROP_HB_VALUEMEMORY) return E_NOTIMPL;
+  size_t bytes = 0;
+  if (V_VT(value) == VT_UI4)
+    bytes = V_UI4(value);
+  else if (V_VT(value) == VT_I4 && V_I4(value) >= 0)
+    bytes = size_t(V_I4(value));
+  else
+    return E_INVALIDARG;
+  std::lock_guard<std::mutex> hold(lock_);
+  if (!engine_) return E_UNEXPECTED;
+  engine_->set_memory_limit(bytes);
+  return S_OK;
 }
 
 HRESULT script_object::report(const script_error& error, DWORDLONG cookie, EXCEPINFO* info) {

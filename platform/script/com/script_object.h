@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 
 namespace hb::script::com {
 
-class script_object final : public IActiveScript, public IActiveScriptParse {
+class script_object final : public IActiveScript,
+                            public IActiveScriptParse,
+                            public IActiveScriptProperty {
  public:
   script_object();
   ~script_object();
@@ -50,6 +53,10 @@ class script_object final : public IActiveScript, public IActiveScriptParse {
                                             LPCOLESTR delimiter, DWORDLONG cookie, ULONG line, DWORD flags,
                                             VARIANT* result, EXCEPINFO* info) override;
 
+  // IActiveScriptProperty: only the layer's SCRIPTPROP_HB_VALUEMEMORY.
+  HRESULT STDMETHODCALLTYPE GetProperty(DWORD property, VARIANT* index, VARIANT* value) override;
+  HRESULT STDMETHODCALLTYPE SetProperty(DWORD property, VARIANT* index, VARIANT* value) override;
+
  private:
   struct waiting_text {
     std::shared_ptr<const program> code;
@@ -61,6 +68,9 @@ class script_object final : public IActiveScript, public IActiveScriptParse {
   // Runs one compiled text; a run-time error goes to the site. S_OK, or
   // SCRIPT_E_REPORTED / DISP_E_EXCEPTION (with `info`) when it stopped.
   HRESULT run(const std::shared_ptr<const program>& code, DWORDLONG cookie, EXCEPINFO* info);
+  // The error a run stopped by InterruptScriptThread reports: the caller's
+  // texts and code when it gave them.
+  void interrupted_error(script_error& error);
   // Hands an error to the site: SCRIPT_E_REPORTED when the site took it,
   // else DISP_E_EXCEPTION with `info` filled.
   HRESULT report(const script_error& error, DWORDLONG cookie, EXCEPINFO* info);
@@ -71,7 +81,16 @@ class script_object final : public IActiveScript, public IActiveScriptParse {
   named_items items_;
   std::unique_ptr<engine> engine_;
   std::vector<waiting_text> waiting_;
+  DWORD base_thread_;
+  // What runs, for InterruptScriptThread from other threads: the nesting of
+  // runs, the thread of the outermost, whether it was interrupted, with
+  // what. Guarded by lock_, as is the engine's going away in Close.
+  std::mutex lock_;
   int running_ = 0;
+  DWORD run_thread_ = 0;
+  bool interrupted_ = false;
+  std::u16string interrupt_source_, interrupt_description_;
+  SCODE interrupt_code_ = 0;
 };
 
 }  // namespace hb::script::com

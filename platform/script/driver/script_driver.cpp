@@ -12,12 +12,12 @@ class print_global final : public host_name {
  public:
   explicit print_global(std::vector<std::u16string>& lines) : lines_(lines) {}
   int call(std::span<argument> args, value* result) override {
-    std::u16string line;
+    text line;
     for (size_t i = 0; i < args.size(); ++i) {
       if (i) line += u' ';
       append_text(line, *args[i].v);
     }
-    lines_.push_back(std::move(line));
+    lines_.emplace_back(line.begin(), line.end());
     if (result) *result = value();
     return 0;
   }

@@ -114,7 +114,7 @@ std::u16string number_text(double d) {
   return ascii(buf);
 }
 
-void append_text(std::u16string& out, const value& v) {
+void append_text(text& out, const value& v) {
   switch (v.type) {
     case kind::empty: return;
     case kind::string:
@@ -133,9 +133,9 @@ void append_text(std::u16string& out, const value& v) {
   }
 }
 
-std::u16string to_text(const value& v) {
+text to_text(const value& v) {
   if (v.type == kind::string) return v.s;
-  std::u16string r;
+  text r;
   append_text(r, v);
   return r;
 }

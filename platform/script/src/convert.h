@@ -24,8 +24,8 @@ bool to_bool(const value& v);
 int32_t round_to_long(double d);
 
 std::u16string number_text(double d);
-std::u16string to_text(const value& v);
-void append_text(std::u16string& out, const value& v);
+text to_text(const value& v);
+void append_text(text& out, const value& v);
 // Raises 7 when a string of `size` units may not be built.
 void check_string_size(size_t size);
 

@@ -63,7 +63,10 @@ void install(runtime& rt, const program& p) {
 
 }  // namespace
 
-engine::engine(resolver* names) : rt_(std::make_unique<runtime>()) { rt_->names = names; }
+engine::engine(resolver* names) : rt_(std::make_unique<runtime>()) {
+  rt_->names = names;
+  rt_->meter->limit = kDefaultMemoryLimit;
+}
 
 engine::~engine() = default;
 
@@ -95,6 +98,7 @@ bool engine::run(const std::shared_ptr<const program>& text, script_error& error
     rt.steps = 0;
   }
   frame global{rt, nullptr, nullptr, text->source.get()};
+  metered_scope metered(rt.meter.get());
   try {
     run_block(text->code, global);
     return true;
@@ -102,7 +106,9 @@ bool engine::run(const std::shared_ptr<const program>& text, script_error& error
     error = script_error{};
     error.runtime = true;
     error.number = f.number;
-    error.description = f.host ? f.host_description : described(f.number, f.name);
+    error.description = f.host              ? f.host_description
+                        : !f.detail.empty() ? f.detail
+                                            : described(f.number, f.name);
     error.host_source = f.host_source;
     error.line = f.line;
     error.column = f.column;
@@ -118,6 +124,22 @@ bool engine::execute(std::u16string_view text, int start_line, script_error& err
 }
 
 void engine::set_step_limit(uint64_t steps) { rt_->step_limit = steps; }
+
+void engine::set_memory_limit(size_t bytes) {
+  rt_->meter->limit = bytes;
+}
+
+size_t engine::memory_limit() const {
+  return rt_->meter->limit;
+}
+
+size_t engine::memory_in_use() const {
+  return rt_->meter->used;
+}
+
+void engine::set_interrupt(bool on) {
+  rt_->interrupted = on;
+}
 
 void engine::names_changed() { ++rt_->generation; }
 

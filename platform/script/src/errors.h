@@ -42,6 +42,7 @@ struct compile_fault {
 struct run_fault {
   int number = 0;
   std::u16string name;   // the name the error is about, when there is one
+  std::u16string detail;  // replaces the language's text when set
   bool placed = false;
   int line = 0;
   int column = 0;
@@ -54,5 +55,7 @@ struct run_fault {
 
 [[noreturn]] void raise(int number, std::u16string_view name = {});
 [[noreturn]] void refuse(int line, int column, std::u16string_view construct);
+// A count as decimal digits, for the texts of errors.
+std::u16string ascii_number(size_t n);
 
 }  // namespace hb::script

@@ -60,6 +60,9 @@ void call_host(frame& f, host_name& host, const name_use& u, const std::vector<e
   }
   value out;
   if (int e = host.call(passed, result ? &out : nullptr)) raise(e, u.name);
+  // The embedding may have stopped the script from inside the call: it
+  // ends there, not one statement later.
+  if (f.rt.interrupted.load(std::memory_order_relaxed)) raise(kStopped);
   if (result) *result = std::move(out);
 }
 

@@ -16,6 +16,7 @@ global_cell& runtime::add(const std::u16string& key, const std::u16string& name,
 }
 
 void runtime::count_step() {
+  if (interrupted.load(std::memory_order_relaxed)) raise(kStopped);
   if (step_limit && ++steps > step_limit) raise(kStopped);
 }
 

@@ -9,6 +9,7 @@ flow run_block(const block& b, frame& f) {
   for (const stmt_ptr& s : b) {
     flow next;
     try {
+      if (f.rt.interrupted.load(std::memory_order_relaxed)) raise(kStopped);
       next = s->exec(f);
     } catch (run_fault& e) {
       if (!e.placed) {
@@ -34,7 +35,7 @@ flow assign_stmt::exec(frame& f) const {
   if (!appended.empty() && appends_only(f)) {
     if (value* v = variable_of(f, target)) {
       // Every part first: a part that fails leaves the variable as it was.
-      std::u16string tail;
+      text tail;
       value part;
       for (const expr* a : appended) {
         a->eval(f, part);

@@ -147,7 +147,13 @@ void binary(op o, const value& a, const value& b, value& out) {
     case op::idiv: case op::mod: integer_division(o, a, b, out); return;
     case op::pow: power(a, b, out); return;
     case op::concat: {
-      std::u16string s = to_text(a);
+      // Built once at its length: no copy of the left text that then grows.
+      text s;
+      if (a.type == kind::string && b.type == kind::string) {
+        check_string_size(a.s.size() + b.s.size());
+        s.reserve(a.s.size() + b.s.size());
+      }
+      append_text(s, a);
       append_text(s, b);
       out = value::string(std::move(s));
       return;

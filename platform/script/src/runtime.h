@@ -2,6 +2,7 @@
 // and the evaluator's shared steps. Used by the evaluator and the engine.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "ast.h"
 #include "parser.h"
+#include "value_memory.h"
 
 namespace hb::script {
 
@@ -23,6 +25,8 @@ struct global_cell {
 };
 
 struct runtime {
+  // First, so that it outlives the values below that are charged to it.
+  meter_ref meter;
   resolver* names = nullptr;
   // By the name in lower case; cells are never freed, so uses may keep them.
   std::unordered_map<std::u16string, std::unique_ptr<global_cell>> globals;
@@ -32,6 +36,8 @@ struct runtime {
   int depth = 0;
   uint64_t steps = 0;
   uint64_t step_limit = 0;
+  // Set from any thread: the run stops at its next loop turn or call.
+  std::atomic<bool> interrupted{false};
   uintptr_t stack_floor = 0;   // calls below this address run out of stack
 
   global_cell* find(const std::u16string& key) {

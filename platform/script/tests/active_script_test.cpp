@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include <activscp.h>
 #include <windows.h>
@@ -269,6 +270,85 @@ TEST(ActiveScriptItems, AnItemAddedLaterAnswersNamesTheScriptsUse) {
   EXPECT_EQ(the_site.refs, 1u);
   EXPECT_EQ(object.refs, 1u);
   CoUninitialize();
+}
+
+// Another thread stops a script that loops, as a host's watchdog does, with
+// the texts it gives; a thread that runs nothing has nothing to stop.
+TEST_F(ActiveScript, InterruptScriptThreadStopsARunningScriptFromAnotherThread) {
+  object.noted = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  ASSERT_EQ(script->SetScriptState(SCRIPTSTATE_STARTED), S_OK);
+  const DWORD runner = GetCurrentThreadId();
+  const struct {
+    SCRIPTTHREADID id;
+    bool texts;
+  } cases[] = {{SCRIPTTHREADID_ALL, true}, {SCRIPTTHREADID_BASE, false}, {runner, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    the_site.errors.clear();
+    std::thread watchdog([&] {
+      WaitForSingleObject(object.noted, INFINITE);
+      SCRIPTTHREADSTATE state{};
+      EXPECT_EQ(script->GetScriptThreadState(SCRIPTTHREADID_ALL, &state), S_OK);
+      EXPECT_EQ(state, SCRIPTTHREADSTATE_RUNNING);
+      EXCEPINFO info{};
+      info.bstrSource = SysAllocString(u"Watchdog");
+      info.bstrDescription = SysAllocString(u"The script ran too long");
+      info.scode = E_ABORT;
+      EXPECT_EQ(script->InterruptScriptThread(c.id, c.texts ? &info : nullptr,
+                                              SCRIPTINTERRUPT_RAISEEXCEPTION),
+                S_OK);
+      SysFreeString(info.bstrSource);
+      SysFreeString(info.bstrDescription);
+    });
+    EXPECT_EQ(parse(u"x = 0\nNote \"in\"\nDo\n  x = x + 1\nLoop"), SCRIPT_E_REPORTED);
+    watchdog.join();
+    ASSERT_EQ(the_site.errors.size(), 1u);
+    const auto& e = the_site.errors[0];
+    if (c.texts) {
+      EXPECT_EQ(e.source, u"Watchdog");
+      EXPECT_EQ(e.description, u"The script ran too long");
+      EXPECT_EQ(e.scode, E_ABORT);
+    } else {
+      EXPECT_EQ(e.source, u"Microsoft VBScript runtime error");
+      EXPECT_EQ(e.description, u"Script stopped");
+      EXPECT_EQ(e.scode, SCODE(0x800A0000));
+    }
+    EXPECT_GE(e.line, 1u);  // as Note returns, or in the loop
+  }
+  // Nothing runs: the request stops nothing, now or later.
+  EXPECT_EQ(script->InterruptScriptThread(SCRIPTTHREADID_ALL, nullptr, 0), S_OK);
+  EXPECT_EQ(parse(u"Note \"after\""), S_OK) << last_error();
+  EXPECT_EQ(log().back(), u"after");
+  EXPECT_EQ(script->InterruptScriptThread(SCRIPTTHREADID_ALL, nullptr, 4), E_INVALIDARG);
+  CloseHandle(object.noted);
+  object.noted = nullptr;
+  script->Close();
+  EXPECT_EQ(script->InterruptScriptThread(SCRIPTTHREADID_ALL, nullptr, 0), E_UNEXPECTED);
+}
+
+TEST_F(ActiveScript, TheValuesMemoryBoundIsAPropertyOfTheEngine) {
+  IActiveScriptProperty* property = nullptr;
+  ASSERT_EQ(script->QueryInterface(IID_IActiveScriptProperty, reinterpret_cast<void**>(&property)),
+            S_OK);
+  VARIANT v;
+  VariantInit(&v);
+  EXPECT_EQ(property->GetProperty(SCRIPTPROP_HB_VALUEMEMORY, nullptr, &v), S_OK);
+  EXPECT_EQ(V_VT(&v), VT_UI4);
+  EXPECT_EQ(V_UI4(&v), 256u << 20);
+  V_VT(&v) = VT_I4;
+  V_I4(&v) = 1 << 20;
+  EXPECT_EQ(property->SetProperty(SCRIPTPROP_HB_VALUEMEMORY, nullptr, &v), S_OK);
+  V_I4(&v) = -1;
+  EXPECT_EQ(property->SetProperty(SCRIPTPROP_HB_VALUEMEMORY, nullptr, &v), E_INVALIDARG);
+  EXPECT_EQ(property->SetProperty(0x1000, nullptr, &v), E_NOTIMPL);
+  property->Release();
+  execute(u"x = Space(200000)\nNote Len(x)\ny = x & x\nNote \"not here\"");
+  EXPECT_EQ(log(), (texts{u"200000"}));
+  ASSERT_EQ(the_site.errors.size(), 1u);
+  EXPECT_EQ(the_site.errors[0].scode, SCODE(0x800A0007));
+  EXPECT_EQ(the_site.errors[0].description,
+            u"Out of memory (the script's values would pass their bound of 1048576 bytes)");
+  EXPECT_EQ(the_site.errors[0].line, 2u);
 }
 
 }  // namespace

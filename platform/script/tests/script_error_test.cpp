@@ -5,7 +5,9 @@
 
 #include <pthread.h>
 
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../src/text_util.h"
@@ -294,6 +296,123 @@ TEST(ScriptErrors, EmbeddingErrorsStopTheScript) {
   EXPECT_EQ(e.line, 1);
   e = first_error({"Item = 3"}, 0, &names);
   EXPECT_EQ(e.number, 438);
+}
+
+// Each way a script can hold strings: in globals, in the locals of a
+// recursion, and in temporaries its expressions keep while they call.
+TEST(ScriptErrors, ValuesPastTheMemoryBoundStopTheRunWithError7) {
+  constexpr size_t kBound = 1 << 20;
+  const struct {
+    const char* script;
+    int line;
+  } cases[] = {
+      {"a = Space(50000)\nb = a & a\nc = b & b\nPrint \"after\"", 2},
+      {"Sub f(n)\n  Dim s\n  s = Space(100000)\n  If n > 0 Then f n - 1\nEnd Sub\nf 100", 2},
+      {"Function f(n)\n  If n = 0 Then f = \"\" Else f = Space(100000) & f(n - 1)\nEnd Function\nx "
+       "= f(100)",
+       1},
+      {"Do\n  s = s & Space(1000)\nLoop", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    hb::script::print_names print;
+    hb::script::engine e(&print);
+    e.set_memory_limit(kBound);
+    hb::script::script_error error;
+    ASSERT_FALSE(e.execute(widen(c.script), 0, error));
+    EXPECT_EQ(error.number, 7);
+    EXPECT_EQ(narrow(error.description),
+              "Out of memory (the script's values would pass their bound of 1048576 bytes)");
+    EXPECT_EQ(error.line, c.line);
+    EXPECT_LE(e.memory_in_use(), kBound);
+    EXPECT_TRUE(print.lines.empty());
+  }
+  // What the namespace keeps still counts in the next text; what it lets go
+  // is free again.
+  hb::script::print_names print;
+  hb::script::engine e(&print);
+  e.set_memory_limit(kBound);
+  hb::script::script_error error;
+  ASSERT_TRUE(e.execute(u"a = Space(300000)", 0, error));
+  EXPECT_GE(e.memory_in_use(), 600000u);
+  EXPECT_FALSE(e.execute(u"b = a & \"\"", 0, error));
+  ASSERT_TRUE(e.execute(u"a = Empty\nb = Space(200000)\nPrint Len(b)", 0, error))
+      << narrow(error.description);
+  EXPECT_EQ(print.lines, std::vector<std::u16string>{u"200000"});
+  EXPECT_EQ(hb::script::engine::kDefaultMemoryLimit, size_t(256) << 20);
+}
+
+// A name that tells the test the script runs, then lets it go on.
+struct ready_names final : hb::script::resolver {
+  std::promise<void> ready;
+  struct item final : hb::script::host_name {
+    std::promise<void>& ready;
+    explicit item(std::promise<void>& r) : ready(r) {}
+    int call(std::span<hb::script::argument>, hb::script::value*) override {
+      ready.set_value();
+      return 0;
+    }
+    int put(const hb::script::value&) override { return 438; }
+  };
+  std::shared_ptr<hb::script::host_name> find(std::u16string_view name) override {
+    return hb::script::equal_text(name, u"ready") ? std::make_shared<item>(ready) : nullptr;
+  }
+};
+
+TEST(ScriptErrors, AnInterruptFromAnotherThreadStopsARunningLoop) {
+  const char* const loops[] = {"Ready\nDo\nLoop", "Ready\nWhile True\nWend",
+                               "Sub f()\n  f\nEnd Sub\nReady\nDo\n  x = x + 1\nLoop Until False",
+                               "Ready\nFor i = 1 To 2\n  i = 1\nNext"};
+  for (const char* loop : loops) {
+    SCOPED_TRACE(loop);
+    ready_names names;
+    hb::script::engine e(&names);
+    hb::script::script_error error;
+    std::thread stopper([&, started = names.ready.get_future()]() mutable {
+      started.wait();
+      e.set_interrupt(true);
+    });
+    EXPECT_FALSE(e.execute(widen(loop), 0, error));
+    stopper.join();
+    EXPECT_EQ(error.number, 0);
+    EXPECT_EQ(narrow(error.description), "Script stopped");
+    // Taken back, the next text runs.
+    e.set_interrupt(false);
+    EXPECT_TRUE(e.execute(u"y = 1", 0, error));
+  }
+}
+
+// A name that stops the script from inside its own call.
+struct stopping_names final : hb::script::resolver {
+  hb::script::engine* engine = nullptr;
+  struct item final : hb::script::host_name {
+    hb::script::engine* engine;
+    explicit item(hb::script::engine* e) : engine(e) {}
+    int call(std::span<hb::script::argument>, hb::script::value*) override {
+      engine->set_interrupt(true);
+      return 0;
+    }
+    int put(const hb::script::value&) override { return 438; }
+  };
+  std::shared_ptr<hb::script::host_name> find(std::u16string_view name) override {
+    return hb::script::equal_text(name, u"halt") ? std::make_shared<item>(engine) : nullptr;
+  }
+};
+
+TEST(ScriptErrors, AnInterruptFromInsideAnEmbeddingsCallEndsTheScriptThere) {
+  stopping_names names;
+  hb::script::engine e(&names);
+  names.engine = &e;
+  hb::script::script_error error;
+  EXPECT_FALSE(e.execute(u"x = 1\nIf x = 1 Then Halt\nx = 2", 0, error));
+  EXPECT_EQ(error.number, 0);
+  EXPECT_EQ(error.line, 1);
+  e.set_interrupt(false);
+  ASSERT_TRUE(e.execute(u"y = x", 0, error));
+  EXPECT_FALSE(e.execute(u"Halt : y = 3", 0, error));
+  e.set_interrupt(false);
+  ASSERT_TRUE(e.execute(u"If x <> 1 Or y <> 1 Then z = 1 / 0", 0, error))
+      << "nothing after the stop ran";
 }
 
 }  // namespace

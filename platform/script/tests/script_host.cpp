@@ -97,6 +97,7 @@ HRESULT host_object::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p, 
     case kNote:
       if (!want(1)) return DISP_E_BADPARAMCOUNT;
       log.push_back(text_of(value_arg(p, 0)));
+      if (noted) SetEvent(noted);
       return S_OK;
     case kAdd: {
       if (!want(2)) return DISP_E_BADPARAMCOUNT;

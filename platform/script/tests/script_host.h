@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <activscp.h>
+#include <windows.h>
 
 namespace hbtest_script {
 
@@ -41,6 +42,7 @@ class host_object final : public IDispatch {
   std::vector<WORD> invoke_flags;              // of every Invoke
   std::vector<VARTYPE> arg_kinds;             // of the last Invoke's arguments, in the script's order
   UINT last_named_args = 0;
+  HANDLE noted = nullptr;  // set by every Note when the test gives one
   DISPID last_named_id = 0;
 };
 

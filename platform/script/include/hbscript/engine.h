@@ -3,6 +3,7 @@
 // command-line driver and by the Active Scripting wrapper around it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -39,6 +40,20 @@ class engine {
   // error "stopped" (number 0); 0 for no limit. Lets the fuzz run texts
   // whose loops never end.
   void set_step_limit(uint64_t steps);
+
+  // The most the strings of the namespace and of a run in progress may hold
+  // together, in bytes (0 for no bound); a run that would pass it stops
+  // with error 7. kDefaultMemoryLimit unless set.
+  static constexpr size_t kDefaultMemoryLimit = size_t(256) << 20;
+  void set_memory_limit(size_t bytes);
+  size_t memory_limit() const;
+  // What they hold now.
+  size_t memory_in_use() const;
+
+  // From any thread: on, the run in progress (and any run until it is off
+  // again) stops at its next statement, loop turn or call, or as the
+  // embedding's name that set it returns, with error 0 (Script stopped).
+  void set_interrupt(bool on);
 
   // The embedding's names changed (a named item added after code ran): the
   // names the scripts resolved are looked up again.

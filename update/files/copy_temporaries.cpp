@@ -1,0 +1,185 @@
+// Copy temporaries: their run folders and names, their record in the
+// registry, and the removal of what an interrupted copy left.
+#include "update/files/copy_temporaries.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "update/core/error_list.h"
+#include "update/core/text_helpers.h"
+
+const char* const kCopiesInProgressKey = "Software\\Quellor\\qupdate\\CopiesInProgress";
+
+namespace {
+
+constexpr size_t kSuffixLength = 13;  // "~", 8 hex digits, ".tmp"
+constexpr unsigned kAttempts = 8;
+
+std::string suffix_of(uint32_t stamp) {
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, "~%08x.tmp", stamp);
+  return suffix;
+}
+
+size_t last_slash(const std::string& path) {
+  return path.find_last_of("/\\");
+}
+
+std::string folder_of(const std::string& path) {
+  const size_t slash = last_slash(path);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path) {
+  const size_t slash = last_slash(path);
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Whether a recorded path is a run folder of the form the queue makes. A
+// record of another form removes nothing.
+bool is_run_folder(const std::string& path) {
+  const size_t slash = last_slash(path);
+  if (slash == std::string::npos || path.size() - slash - 1 != kSuffixLength) return false;
+  const std::string name = path.substr(slash + 1);
+  if (name[0] != '~' || name.compare(9, 4, ".tmp") != 0) return false;
+  for (size_t i = 1; i < 9; ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+void set_record(const std::string& path, bool add) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kCopiesInProgressKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                      nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return;
+  const DWORD zero = 0;
+  if (add)
+    RegSetValueExA(key, path.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&zero),
+                   sizeof zero);
+  else
+    RegDeleteValueA(key, path.c_str());
+  RegCloseKey(key);
+}
+
+// Deletes the files the pattern matches (folders stay); false when one
+// stays.
+bool delete_matches(const std::string& pattern) {
+  const std::string folder = folder_of(pattern);
+  WIN32_FIND_DATAA found{};
+  HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return true;
+  bool all = true;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    const std::string path = folder + "\\" + found.cFileName;
+    if (DeleteFileA(path.c_str())) {
+      report("Removed %s, left by an interrupted copy", path.c_str());
+    } else {
+      report("Can't remove %s, left by an interrupted copy", path.c_str());
+      all = false;
+    }
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return all;
+}
+
+// What a run folder left: its files, itself, and the parked temporaries
+// of its stamp beside it. False when something stays.
+bool remove_run(const std::string& run) {
+  bool all = delete_matches(run + "\\*");
+  if (!RemoveDirectoryA(run.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND &&
+      GetLastError() != ERROR_PATH_NOT_FOUND)
+    all = false;
+  return delete_matches(folder_of(run) + "\\*" + name_of(run)) && all;
+}
+
+}  // namespace
+
+void copy_temporaries::begin(const std::vector<std::string>& folders) {
+  folders_ = folders;
+  stamp_and_record();
+}
+
+std::string copy_temporaries::run_folder(const std::string& folder) const {
+  return folder + "\\" + suffix_of(stamp_);
+}
+
+void copy_temporaries::stamp_and_record() {
+  static uint32_t counter = 0;
+  stamp_ = GetTickCount() ^ (GetCurrentProcessId() << 12) ^ (++counter * 0x9E3779B9u);
+  // Recorded before anything is written: a kill leaves a record of what may
+  // not be there, never files without their record.
+  for (const std::string& folder : folders_) {
+    recorded_.push_back(run_folder(folder));
+    set_record(recorded_.back(), true);
+  }
+}
+
+HANDLE copy_temporaries::create(const std::string& target, std::string& temporary) {
+  const std::string folder = folder_of(target);
+  if (folder.empty()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) {
+    folders_.push_back(folder);
+    recorded_.push_back(run_folder(folder));
+    set_record(recorded_.back(), true);
+  }
+  for (unsigned i = 0; i < kAttempts; ++i) {
+    const std::string run = run_folder(folder);
+    if (std::find(made_.begin(), made_.end(), run) == made_.end()) {
+      if (!CreateDirectoryA(run.c_str(), nullptr)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS) {
+          stamp_and_record();  // not ours: another name
+          continue;
+        }
+        if (error != ERROR_PATH_NOT_FOUND || !create_directory(folder.c_str()) ||
+            !CreateDirectoryA(run.c_str(), nullptr))
+          return INVALID_HANDLE_VALUE;
+      }
+      made_.push_back(run);
+    }
+    temporary = run + "\\" + name_of(target);
+    return CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  SetLastError(ERROR_ALREADY_EXISTS);
+  return INVALID_HANDLE_VALUE;
+}
+
+std::string copy_temporaries::park(const std::string& temporary, const std::string& target) {
+  const std::string parked = target + name_of(folder_of(temporary));
+  return MoveFileExA(temporary.c_str(), parked.c_str(), 0) ? parked : std::string();
+}
+
+void copy_temporaries::end() {
+  for (const std::string& run : made_) RemoveDirectoryA(run.c_str());
+  for (const std::string& path : recorded_) set_record(path, false);
+  made_.clear();
+  recorded_.clear();
+  folders_.clear();
+}
+
+void remove_interrupted_copies() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kCopiesInProgressKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return;
+  std::vector<std::string> runs;
+  for (DWORD i = 0;; ++i) {
+    char name[1024];
+    DWORD length = sizeof name;
+    if (RegEnumValueA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+      break;
+    runs.emplace_back(name, length);
+  }
+  RegCloseKey(key);
+  std::vector<std::string> kept;
+  for (const std::string& run : runs)
+    if (is_run_folder(run) && !remove_run(run)) kept.push_back(run);
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, kCopiesInProgressKey);
+  // What could not go now is tried again the next time.
+  for (const std::string& run : kept) set_record(run, true);
+}
