@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include <hb_platform_ext.h>
+
 #include "base/enter_cc.h"
 #include "base/profiler.h"
 #include "connection/database.h"
@@ -121,11 +123,13 @@ void log_access::on_request() {
     task.window = window_of(read.window);
     task.statement = std::move(read.statement);
     task.payload = std::move(read.payload);
-    // One request of a window waits at a time, and the queue is bounded:
-    // one client's flood never holds up the others.
-    if (!waiting.count(task.window) && requests.size() < max_queued_requests) {
-      waiting.insert(task.window);
-      requests.push_back(std::move(task));
+    // One request of a window waits at a time, a process has its share of
+    // the queue and the processes take turns: one client's flood never
+    // holds up the others. The process is the one the platform names as
+    // the message's sender, whatever windows the request names.
+    const HWND window = task.window;
+    if (!waiting.count(window) && requests.push(HbInSendMessageProcessId(), std::move(task))) {
+      waiting.insert(window);
       SetEvent(request_event);
       return;
     }
@@ -167,10 +171,8 @@ void log_access::process() {
     server_task task;
     {
       __enter_cc__ hold(request_queue_lock());
-      if (requests.empty()) continue;
       (void)signalled;
-      task = std::move(requests.front());
-      requests.pop_front();
+      if (!requests.take(task)) continue;
     }
     if (!task.window || !IsWindow(task.window)) {
       __enter_cc__ hold(request_queue_lock());
