@@ -475,6 +475,7 @@ TEST(RequestTurns, ProcessesTakeTurnsEachWithinItsShare) {
       // One that comes while another process is served goes before that
       // process's next.
       {"A1 A2 t B1 t t", "A1 B1 A2"},
+      {"A1 t A2 B1 t t", "A1 B1 A2"},
       {"A1 A2 t B1 C1 t A3 t t t", "A1 B1 C1 A2 A3"},
       // A process beyond its share, and the queue beyond its whole.
       {"A1 A2 A3 -A B1 B2 B3 -B C1 -C t C2 t t t t t t t", "A1 B1 C1 A2 B2 C2 A3 B3"},

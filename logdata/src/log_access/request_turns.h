@@ -21,9 +21,13 @@ class request_turns {
     if (count >= in_all) return false;
     auto& own = queued[process];
     if (own.size() >= per_process) return false;
-    // A process with nothing queued takes its place at the end of the turns;
-    // the last one served takes its own at the next take.
-    if (own.empty() && !(last_waits && last == process)) turns.push_back(process);
+    // A process with nothing queued takes its place at the end of the
+    // turns; the one served last takes its own at the next take, behind
+    // those that came while it was served.
+    if (own.empty()) {
+      if (process == last) last_waits = true;
+      else turns.push_back(process);
+    }
     own.push_back(std::move(task));
     ++count;
     return true;
@@ -31,7 +35,6 @@ class request_turns {
 
   // The next process's oldest request; false when none waits.
   bool take(Task& out) {
-    // The process served last goes behind those that came while it was.
     if (last_waits) turns.push_back(last);
     last_waits = false;
     if (turns.empty()) return false;
@@ -41,12 +44,9 @@ class request_turns {
     out = std::move(own->second.front());
     own->second.pop_front();
     --count;
-    if (own->second.empty()) {
-      queued.erase(own);
-    } else {
-      last = process;
-      last_waits = true;
-    }
+    last = process;
+    last_waits = !own->second.empty();
+    if (!last_waits) queued.erase(own);
     return true;
   }
 
@@ -55,6 +55,7 @@ class request_turns {
     queued.clear();
     turns.clear();
     last_waits = false;
+    last = no_process;
     count = 0;
   }
 
@@ -62,7 +63,9 @@ class request_turns {
   size_t per_process, in_all;
   std::map<uint32_t, std::deque<Task>> queued;
   std::deque<uint32_t> turns;  // processes with requests, next first
-  uint32_t last = 0;
+  // The process served last, and whether it has requests waiting.
+  static constexpr uint32_t no_process = 0xFFFFFFFF;
+  uint32_t last = no_process;
   bool last_waits = false;
   size_t count = 0;
 };
