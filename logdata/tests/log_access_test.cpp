@@ -290,6 +290,26 @@ TEST_F(LocalChannel, TheListenerLockIsFreeWhileTheNoticeIsSent) {
   EXPECT_TRUE(listener.lock_was_free());
 }
 
+TEST_F(LocalChannel, EachRecordAddedIsToldWithItsOwnKey) {
+  listener_thread listener(false);
+  enter(listener.window(), "conn", listener_flag::log_grid, true);
+  harbelt_log2* q = nullptr;
+  ASSERT_EQ(db->open_query("select * from conn", 0, &q), 0);
+  q->set_notify(1);
+  for (uint32_t port : {80u, 443u, 8080u}) {
+    ASSERT_EQ(q->add_new(), 0);
+    q->set_field(6, &port, 4);
+    ASSERT_EQ(q->update(nullptr), 0);
+  }
+  // The cursor stays on the record it stood on (the first, once the empty
+  // set got one).
+  uint32_t port = 0, size = sizeof port;
+  EXPECT_EQ(q->get_field(6, &port, &size), 0);
+  EXPECT_EQ(port, 80u);
+  q->Release();
+  EXPECT_EQ(listener.keys(), (std::vector<uint32_t>{1, 2, 3}));
+}
+
 TEST_F(LocalChannel, AListenerThatDoesNotAnswerRestsAndIsToldWhatItMissedOnceItAnswers) {
   HbClockSetVirtual(TRUE);
   listener_thread listener(true);

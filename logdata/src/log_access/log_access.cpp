@@ -164,7 +164,8 @@ void log_access::process() {
     const bool signalled = WaitForSingleObject(request_event, wait) == WAIT_OBJECT_0;
     if (!running) break;
     // A writer holding the turn is not waited for: the next round looks again.
-    if (notices_missed) {
+    // Until the first rest ends there is nothing to tell.
+    if (notices_missed && static_cast<int32_t>(GetTickCount() - next_tell) >= 0) {
       std::unique_lock<std::mutex> turn(notice_turn, std::try_to_lock);
       if (turn.owns_lock()) tell_missed();
     }
@@ -291,9 +292,27 @@ bool log_access::watches_table(const char* table) {
   return false;
 }
 
+bool log_access::keep_for_resting(const char* table, uint32_t key, int kind) {
+  __enter_cc__ hold(listener_lock());
+  const DWORD now = GetTickCount();
+  bool all_rest = true;
+  for (auto& [window, entry] : listeners) {
+    if (!entry.rests_at(now)) {
+      all_rest = false;
+      continue;
+    }
+    if (!entry.table.empty() && strcasecmp(entry.table.c_str(), table) == 0) entry.missed.add(key, kind);
+  }
+  return all_rest;
+}
+
 void log_access::notify_table_change(const char* table, uint32_t key, int kind) {
   PROFILE_SCOPE("ipc::notify_table_change");
   if (!table) return;
+  // While every listener rests (a viewer that hangs), the record costs the
+  // writer its notice kept and nothing more: no send, no wait for the
+  // notice turn, no look at the windows (done when their rest ends).
+  if (keep_for_resting(table, key, kind)) return;
   bool rested = false;
   {
     std::lock_guard<std::mutex> turn(notice_turn);
@@ -356,6 +375,8 @@ bool log_access::start_resting(HWND window, const missed_notices::notice& unansw
   found->second.missed.add(unanswered.key, unanswered.kind);
   found->second.resting = true;
   found->second.rest_until = GetTickCount() + listener_rest_ms;
+  if (!notices_missed || static_cast<int32_t>(found->second.rest_until - next_tell) < 0)
+    next_tell = found->second.rest_until;
   notices_missed = true;
   return true;
 }
@@ -374,7 +395,8 @@ bool log_access::tell_missed() {
     {
       __enter_cc__ hold(listener_lock());
       const DWORD now = GetTickCount();
-      bool any = false;
+      bool any = false, any_resting = false;
+      DWORD first_end = now;
       for (auto it = listeners.begin(); it != listeners.end() && !window;) {
         listener& entry = it->second;
         if (!IsWindow(it->first)) {
@@ -387,12 +409,18 @@ bool log_access::tell_missed() {
             window = it->first;
             table = entry.table;
             next = entry.missed.first();
+          } else if (!any_resting || static_cast<int32_t>(entry.rest_until - first_end) < 0) {
+            first_end = entry.rest_until;
+            any_resting = true;
           }
         }
         ++it;
       }
       notices_missed = any;
-      if (!window) return rested;
+      if (!window) {
+        next_tell = first_end;  // every listener with notices rests: the first to end is told first
+        return rested;
+      }
     }
     switch (send_change(window, table.c_str(), next.key, next.kind)) {
       case notice_sent::answered: {

@@ -81,6 +81,9 @@ class log_access : public log_access_link {
   // Writes a reply without fields and tells the window; false when the
   // reply section's turn did not come in time.
   bool answer_busy(const server_task& task);
+  // Keeps the notice for each resting listener of the table; true when
+  // every listener rests, so that nothing is left to do.
+  bool keep_for_resting(const char* table, uint32_t key, int kind);
   enum class notice_sent { answered, unanswered, not_written };
   // Writes the change section and sends the notice. Called with the notice
   // turn held.
@@ -120,4 +123,6 @@ class log_access : public log_access_link {
   // Some listener has missed notices: the server looks for the end of its
   // rest.
   std::atomic<bool> notices_missed{false};
+  // The tick count when the first of those rests ends.
+  std::atomic<DWORD> next_tell{0};
 };
