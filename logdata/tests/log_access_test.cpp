@@ -553,17 +553,6 @@ LRESULT CALLBACK other_viewer_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return 0;
 }
 
-// Pumps this thread's messages until the handle is signalled; false after 60 s.
-bool pump_until_signalled(HANDLE handle) {
-  const DWORD started = GetTickCount();
-  while (GetTickCount() - started < 60000) {
-    if (MsgWaitForMultipleObjects(1, &handle, FALSE, 50, QS_ALLINPUT) == WAIT_OBJECT_0) return true;
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-  }
-  return false;
-}
-
 TEST_F(LogAccessTest, AProcessFloodingFromManyWindowsHoldsUpAnotherProcessForOneRequestAtMost) {
   ASSERT_EQ(db->execute_sql("insert into conn (fld_6_6) select x from (with recursive c(x) as (select 1 union all "
                             "select x + 1 from c where x < 3000) select x from c)"),
