@@ -126,7 +126,8 @@ void log_access::on_request() {
     // One request of a window waits at a time, a process has its share of
     // the queue and the processes take turns: one client's flood never
     // holds up the others. The process is the one the platform names as
-    // the message's sender, whatever windows the request names.
+    // the message's sender, whatever windows the request names (requests
+    // it names no sender of, posted or called here, share one turn).
     const HWND window = task.window;
     if (!waiting.count(window) && requests.push(HbInSendMessageProcessId(), std::move(task))) {
       waiting.insert(window);
