@@ -110,16 +110,7 @@ void pump() {
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
 }
 
-// Pumps the host window until handle is signalled; false after 60 s.
-bool pump_until_signalled(HANDLE handle) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    const DWORD rc = MsgWaitForMultipleObjects(1, &handle, FALSE, 1000, QS_ALLINPUT);
-    if (rc == WAIT_OBJECT_0) return true;
-    pump();
-    if (GetTickCount() - start >= 60000) return false;
-  }
-}
+using enginetest::pump_until_signalled;
 
 struct engine_host {
   enginetest::fake_host host;

@@ -3,8 +3,15 @@
 // sends requests (a good one and malformed ones) and writes what it read,
 // one line each, to the results file.
 //   log_access_client <table> <ready event> <results file>
+// or, as a viewer that floods the engine with requests from many windows,
+// each asking again as soon as the engine served it (told busy, a window
+// waits), until it is killed:
+//   log_access_client --flood <windows> <ready event> <statement>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -14,7 +21,55 @@
 using enginetest::log_access_viewer;
 using enginetest::viewer_request;
 
+namespace {
+
+log_access_viewer* flooding = nullptr;
+viewer_request flood_request;
+constexpr UINT ask_again = WM_APP + 1;
+
+LRESULT CALLBACK flood_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == msg_reply_ready) {
+    // Asked again outside the engine's send: the reply section is read
+    // only to tell a busy answer from a served one.
+    if (flooding->read_reply().status != reply_status::busy) PostMessageA(hwnd, ask_again, 0, 0);
+    return 0;
+  }
+  if (message == ask_again) {
+    flooding->send_request(flood_request, 200, hwnd);
+    return 0;
+  }
+  return DefWindowProcA(hwnd, message, wparam, lparam);
+}
+
+int flood(int windows, const char* ready_event, const char* statement) {
+  log_access_viewer viewer;
+  if (!viewer.open()) return 4;
+  flooding = &viewer;
+  flood_request.statement = statement;
+  flood_request.payload = "flood";
+  flood_request.payload_length = 5;
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = flood_proc;
+  wc.lpszClassName = "log_access_flood";
+  RegisterClassA(&wc);
+  std::vector<HWND> own;
+  for (int i = 0; i < windows; ++i)
+    own.push_back(CreateWindowExA(0, wc.lpszClassName, "flood", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
+  for (HWND w : own) viewer.send_request(flood_request, 200, w);
+  HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, ready_event);
+  SetEvent(ready);
+  // Killed by the test when it is done.
+  for (;;) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 5 && std::strcmp(argv[1], "--flood") == 0) return flood(std::atoi(argv[2]), argv[3], argv[4]);
   if (argc < 4) return 2;
   const std::string table = argv[1];
   FILE* out = std::fopen(argv[3], "w");

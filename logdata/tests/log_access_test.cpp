@@ -20,6 +20,7 @@
 #include "interfaces/log_access_protocol.h"
 #include "log_access/channel_section.h"
 #include "log_access/log_access.h"
+#include "log_access/request_turns.h"
 #include "module/engine_locks.h"
 
 // The protocol is what log viewers of other builds read and write: its
@@ -289,6 +290,26 @@ TEST_F(LocalChannel, TheListenerLockIsFreeWhileTheNoticeIsSent) {
   EXPECT_TRUE(listener.lock_was_free());
 }
 
+TEST_F(LocalChannel, EachRecordAddedIsToldWithItsOwnKey) {
+  listener_thread listener(false);
+  enter(listener.window(), "conn", listener_flag::log_grid, true);
+  harbelt_log2* q = nullptr;
+  ASSERT_EQ(db->open_query("select * from conn", 0, &q), 0);
+  q->set_notify(1);
+  for (uint32_t port : {80u, 443u, 8080u}) {
+    ASSERT_EQ(q->add_new(), 0);
+    q->set_field(6, &port, 4);
+    ASSERT_EQ(q->update(nullptr), 0);
+  }
+  // The cursor stays on the record it stood on (the first, once the empty
+  // set got one).
+  uint32_t port = 0, size = sizeof port;
+  EXPECT_EQ(q->get_field(6, &port, &size), 0);
+  EXPECT_EQ(port, 80u);
+  q->Release();
+  EXPECT_EQ(listener.keys(), (std::vector<uint32_t>{1, 2, 3}));
+}
+
 TEST_F(LocalChannel, AListenerThatDoesNotAnswerRestsAndIsToldWhatItMissedOnceItAnswers) {
   HbClockSetVirtual(TRUE);
   listener_thread listener(true);
@@ -439,14 +460,14 @@ TEST_F(LocalChannel, AFloodFromOneWindowIsAnsweredBusyAtOnceAndAnotherWindowIsSe
   EXPECT_EQ(next_reply().status, reply_status::no_record);
 }
 
-TEST_F(LocalChannel, TheQueueIsBoundedAndAnsweredBusyBeyondItsBound) {
+TEST_F(LocalChannel, TheShareOfOneProcessIsBoundedAndAnsweredBusyBeyondIt) {
   const std::string endless =
       "select (with recursive c(x) as (select 1 union all select x+1 from c) select count(*) from c)";
   ask(window(), endless, "slow");
-  // While the slow one runs (or waits to), a window more than the queue
-  // holds is answered at once.
+  // While the slow one runs (or waits to), a window more than the process's
+  // share of the queue holds is answered at once.
   std::vector<HWND> many;
-  for (size_t i = 0; i <= max_queued_requests; ++i) many.push_back(window());
+  for (size_t i = 0; i <= max_queued_per_process; ++i) many.push_back(window());
   for (HWND w : many) ask(w, "select fld_6_6 from conn", "many");
   ASSERT_GE(received.size(), 1u);
   ASSERT_LE(received.size(), 2u);  // the slow one may still be queued
@@ -461,6 +482,138 @@ TEST_F(LocalChannel, TheQueueIsBoundedAndAnsweredBusyBeyondItsBound) {
   EXPECT_EQ(busy, at_once);
   EXPECT_EQ(stopped, 1u);
   EXPECT_EQ(served, many.size() - busy);
+}
+
+TEST(RequestTurns, ProcessesTakeTurnsEachWithinItsShare) {
+  // Each step: a request of a process ("A1" pushes A's first, "-A" is one
+  // refused) or a take ("t", what it gives is listed in order).
+  struct row {
+    const char* steps;
+    const char* taken;
+  } rows[] = {
+      {"A1 A2 A3 B1 t t t t", "A1 B1 A2 A3"},
+      // One that comes while another process is served goes before that
+      // process's next.
+      {"A1 A2 t B1 t t", "A1 B1 A2"},
+      {"A1 t A2 B1 t t", "A1 B1 A2"},
+      {"A1 A2 t B1 C1 t A3 t t t", "A1 B1 C1 A2 A3"},
+      // A process beyond its share, and the queue beyond its whole.
+      {"A1 A2 A3 -A B1 B2 B3 -B C1 -C t C2 t t t t t t t", "A1 B1 C1 A2 B2 C2 A3 B3"},
+      {"t A1 t t", "A1"},
+  };
+  for (const row& r : rows) {
+    request_turns<std::string> turns(3, 7);
+    std::string taken;
+    std::istringstream steps(r.steps);
+    for (std::string step; steps >> step;) {
+      if (step == "t") {
+        std::string task;
+        if (turns.take(task)) taken += (taken.empty() ? "" : " ") + task;
+      } else if (step[0] == '-') {
+        EXPECT_FALSE(turns.push(static_cast<uint32_t>(step[1]), "refused")) << r.steps << ": " << step;
+      } else {
+        EXPECT_TRUE(turns.push(static_cast<uint32_t>(step[0]), std::string(step))) << r.steps << ": " << step;
+      }
+    }
+    EXPECT_EQ(taken, r.taken) << r.steps;
+    EXPECT_TRUE(turns.empty()) << r.steps;
+  }
+}
+
+// How many requests the server stopped at their time limit so far, as its
+// log says.
+size_t stopped_requests(const std::string& log_path) {
+  const std::string log = hbtest::read_file(log_path);
+  size_t n = 0;
+  for (size_t at = log.find("stopped at its time limit"); at != std::string::npos;
+       at = log.find("stopped at its time limit", at + 1))
+    ++n;
+  return n;
+}
+
+// What a viewer of another process than a flooding one saw of its request.
+struct other_viewer {
+  std::string log_path;
+  size_t stopped_when_asked = 0, stopped_when_answered = 0;
+  uint32_t status = 0;
+  bool answered = false;
+};
+other_viewer* other_seen = nullptr;
+
+LRESULT CALLBACK other_viewer_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg != msg_reply_ready || !other_seen) return DefWindowProcA(hwnd, msg, wp, lp);
+  // Read while the server waits for this message: nothing else is served.
+  other_seen->stopped_when_answered = stopped_requests(other_seen->log_path);
+  channel_section reply;
+  if (reply.open(channel_names::reply, reply_layout::size, false) && reply.lock(200)) {
+    other_seen->status = u32_at(reply.data() + reply_layout::status);
+    reply.unlock();
+  }
+  other_seen->answered = true;
+  return 0;
+}
+
+TEST_F(LogAccessTest, AProcessFloodingFromManyWindowsHoldsUpAnotherProcessForOneRequestAtMost) {
+  ASSERT_EQ(db->execute_sql("insert into conn (fld_6_6) select x from (with recursive c(x) as (select 1 union all "
+                            "select x + 1 from c where x < 3000) select x from c)"),
+            0);
+  // Each of its requests runs to the time limit.
+  const std::string heavy = "select count(*) from conn a, conn b, conn c, conn d";
+  HANDLE asked = CreateEventA(nullptr, FALSE, FALSE, "log_access_test_flooding");
+  std::string line = hbtest::test_dir() + "/log_access_client --flood 20 log_access_test_flooding \"" + heavy + "\"";
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION flood{};
+  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &flood));
+  const bool flooding = pump_until_signalled(asked);
+
+  // This process asks once, on a thread of its own, while this thread
+  // serves the host's window. What the server had stopped is counted when
+  // the request was queued and when its reply came.
+  other_viewer seen;
+  seen.log_path = log_path();
+  other_seen = &seen;
+  HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  const HWND host_window = window->handle();
+  std::thread viewer([&] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = other_viewer_proc;
+    wc.lpszClassName = "log_access_test_other_process";
+    RegisterClassA(&wc);
+    HWND own = CreateWindowExA(0, wc.lpszClassName, "other", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    channel_section request;
+    if (request.open(channel_names::request, request_layout::size, false) && request.lock(100)) {
+      const std::string count = "select count(*) from conn";
+      std::memset(request.data(), 0, request_layout::size);
+      put_u32(request.data() + request_layout::window, HbHwndToU32(own));
+      std::memcpy(request.data() + request_layout::statement, count.c_str(), count.size() + 1);
+      request.unlock();
+    }
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(host_window, static_cast<UINT>(read_message_number(channel_names::request_number)), 0, 0,
+                        SMTO_NORMAL, 200, &result);
+    seen.stopped_when_asked = stopped_requests(seen.log_path);
+    pump_until([&] { return seen.answered; });
+    DestroyWindow(own);
+    SetEvent(done);
+  });
+  EXPECT_TRUE(pump_until_signalled(done));
+  viewer.join();
+  TerminateProcess(flood.hProcess, 0);
+  WaitForSingleObject(flood.hProcess, INFINITE);
+  CloseHandle(flood.hProcess);
+  CloseHandle(flood.hThread);
+  CloseHandle(asked);
+  CloseHandle(done);
+  other_seen = nullptr;
+  ASSERT_TRUE(flooding);
+  ASSERT_TRUE(seen.answered);
+  // Served, not told busy: the flood holds no more than its share of the
+  // queue. Its request being served when this one came was the only one
+  // before it.
+  EXPECT_EQ(seen.status, reply_status::record);
+  EXPECT_LE(seen.stopped_when_answered - seen.stopped_when_asked, 1u);
+  EXPECT_GE(stopped_requests(log_path()), 1u);
 }
 
 TEST_F(LogAccessTest, AClientProcessGetsChangesAndReplies) {

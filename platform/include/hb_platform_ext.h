@@ -56,6 +56,14 @@ typedef LONG(WINAPI* HB_EXCEPTION_FILTER)(EXCEPTION_POINTERS* exception);
 WINBASEAPI BOOL HbGuardedCall(HB_GUARDED_FUNCTION function, LPVOID argument, HB_EXCEPTION_FILTER filter,
                               LPDWORD result);
 
+// The process that sent the message this thread's window procedure handles
+// now (the innermost, as InSendMessageEx names it), or 0 when it handles no
+// sent message. Stands for the sending thread the platform keeps with each
+// sent message: for another process's message it is the process the kernel
+// names as the peer of the connection the message came on, never a value
+// the message carries.
+WINBASEAPI DWORD HbInSendMessageProcessId(void);
+
 // The dialog whose modal loop runs innermost on this thread, or 0. Stands
 // for the modal loop's own message filter: the class library lets its
 // windows pre-translate input that the platform's dialog loop reads.

@@ -197,6 +197,23 @@ SQLRETURN step(stmt_handle* s, sqlite3_stmt* st, bool add, sqlite3_int64& result
   return r;
 }
 
+// A counter bound to be left out of an add (SQL_COLUMN_IGNORE) receives the
+// value the new record got, so that the caller learns the record's key
+// without fetching it. The counter is the rowid.
+void give_counter(stmt_handle* s, sqlite3_int64 id) {
+  s->bindings.each([&](int col, const column_binding& b) {
+    if (col == 0 || !b.target || !b.indicator || *b.indicator != SQL_COLUMN_IGNORE) return true;
+    if (static_cast<size_t>(col) > s->columns.size() || s->columns[col - 1].type != access_type::counter) return true;
+    const bool four_bytes = b.c_type == SQL_C_SLONG || b.c_type == SQL_C_LONG || b.c_type == SQL_C_ULONG ||
+                            ((b.c_type == SQL_C_BINARY || b.c_type == SQL_C_DEFAULT) && b.length >= 4);
+    if (four_bytes) {
+      const int32_t value = static_cast<int32_t>(id);
+      std::memcpy(b.target, &value, sizeof value);
+    }
+    return true;
+  });
+}
+
 SQLRETURN add_row(stmt_handle* s) {
   if (!bound_columns(s)) return SQL_ERROR;
   sqlite3_stmt* st = bulk_statement(s, 'A');
@@ -209,6 +226,7 @@ SQLRETURN add_row(stmt_handle* s) {
   s->deleted.push_back(0);
   if (!s->key_index.empty()) s->key_index.emplace(id, s->keys.size() - 1);
   s->row_count = 1;
+  give_counter(s, id);
   if (const column_binding* b = s->bindings.find(0)) {
     const uint32_t bm = static_cast<uint32_t>(id);
     std::memcpy(b->target, &bm, 4);

@@ -198,6 +198,9 @@ struct sent_message {
   WPARAM wparam = 0;
   LPARAM lparam = 0;
   bool notify_only = false;  // SendNotifyMessage: no reply awaited
+  // The process that sent it, as this process knows it: its own for a
+  // thread of its own, the kernel's word on the socket's peer for another.
+  int32_t sender_pid = 0;
   std::shared_ptr<message_queue> sender;  // in-process sender, woken on reply
   std::function<void(LRESULT, bool)> remote_reply;  // cross-process reply
   // Set under the sender queue's mutex, read without it by a spinning sender.

@@ -121,10 +121,12 @@ bool fill_address(int32_t pid, sockaddr_un* addr, socklen_t* len) {
   return true;
 }
 
-bool same_user(int fd) {
+// The peer's process is what the kernel recorded when it connected.
+bool same_user(int fd, int32_t* peer_pid = nullptr) {
   ucred cred{};
   socklen_t len = sizeof cred;
   if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+  if (peer_pid) *peer_pid = cred.pid;
   return cred.uid == ::geteuid();
 }
 
@@ -214,6 +216,7 @@ void handle_request(const conn_ptr& c, const frame& f) {
       sm->wparam = static_cast<WPARAM>(f.wparam);
       sm->lparam = static_cast<LPARAM>(f.lparam);
       sm->notify_only = f.kind == kNotify;
+      sm->sender_pid = c->peer_pid;
       uint64_t seq = f.seq;
       sm->remote_reply = [c, seq](LRESULT r, bool failed) { reply(c, seq, failed ? kNoWindow : kOk, r); };
       if (!deliver_sent(q, sm) && f.kind == kSend) reply(c, f.seq, kNoWindow, 0);
@@ -364,12 +367,14 @@ void on_readable(int fd) {
     for (;;) {
       int cfd = ::accept4(e.listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (cfd < 0) return;
-      if (!same_user(cfd)) {  // only the same user may send
+      int32_t peer = 0;
+      if (!same_user(cfd, &peer)) {  // only the same user may send
         ::close(cfd);
         continue;
       }
       auto c = std::make_shared<connection>();
       c->fd = cfd;
+      c->peer_pid = peer;
       watch(c);
     }
   }

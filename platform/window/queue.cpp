@@ -10,6 +10,8 @@
 #include <climits>
 #include <unordered_map>
 
+#include <hb_platform_ext.h>
+
 #include "core/clock.h"
 #include "window/internal.h"
 #include "window/other_process.h"
@@ -630,6 +632,11 @@ DWORD InSendMessageEx(LPVOID) {
   DWORD r = sm->notify_only ? ISMEX_NOTIFY : ISMEX_SEND;
   if (sm->replied) r |= ISMEX_REPLIED;
   return r;
+}
+
+DWORD HbInSendMessageProcessId(void) {
+  auto& q = current_queue();
+  return q->handling.empty() ? 0 : static_cast<DWORD>(q->handling.back()->sender_pid);
 }
 
 BOOL ReplyMessage(LRESULT result) {

@@ -43,6 +43,7 @@ bool send_one(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags, UIN
     sm->wparam = wparam;
     sm->lparam = lparam;
     sm->sender = current_queue();
+    sm->sender_pid = this_pid();
     if (!deliver_sent(q, sm)) return fail(ERROR_INVALID_WINDOW_HANDLE, false);
     if (!wait_for_reply(sm, flags, timeout_ms)) return false;
     if (sm->failed) return fail(ERROR_INVALID_WINDOW_HANDLE, false);
@@ -196,6 +197,7 @@ BOOL SendNotifyMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       sm->wparam = wparam;
       sm->lparam = lparam;
       sm->notify_only = true;
+      sm->sender_pid = this_pid();
       if (!deliver_sent(w->queue, sm)) ok = FALSE;
       continue;
     }

@@ -75,6 +75,7 @@ constexpr SQLSMALLINT SQL_UPDATE_BY_BOOKMARK = 5;
 constexpr SQLSMALLINT SQL_DELETE_BY_BOOKMARK = 6;
 constexpr SQLUSMALLINT SQL_UNBIND = 2;
 constexpr SQLLEN SQL_NULL_DATA = -1;
+constexpr SQLLEN SQL_COLUMN_IGNORE = -6;
 
 constexpr SQLSMALLINT SQL_C_CHAR = 1;
 // 4-byte bookmarks (the unsigned long C type).

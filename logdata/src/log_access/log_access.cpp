@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include <hb_platform_ext.h>
+
 #include "base/enter_cc.h"
 #include "base/profiler.h"
 #include "connection/database.h"
@@ -121,11 +123,14 @@ void log_access::on_request() {
     task.window = window_of(read.window);
     task.statement = std::move(read.statement);
     task.payload = std::move(read.payload);
-    // One request of a window waits at a time, and the queue is bounded:
-    // one client's flood never holds up the others.
-    if (!waiting.count(task.window) && requests.size() < max_queued_requests) {
-      waiting.insert(task.window);
-      requests.push_back(std::move(task));
+    // One request of a window waits at a time, a process has its share of
+    // the queue and the processes take turns: one client's flood never
+    // holds up the others. The process is the one the platform names as
+    // the message's sender, whatever windows the request names (requests
+    // it names no sender of, posted or called here, share one turn).
+    const HWND window = task.window;
+    if (!waiting.count(window) && requests.push(HbInSendMessageProcessId(), std::move(task))) {
+      waiting.insert(window);
       SetEvent(request_event);
       return;
     }
@@ -160,17 +165,16 @@ void log_access::process() {
     const bool signalled = WaitForSingleObject(request_event, wait) == WAIT_OBJECT_0;
     if (!running) break;
     // A writer holding the turn is not waited for: the next round looks again.
-    if (notices_missed) {
+    // Until the first rest ends there is nothing to tell.
+    if (notices_missed && static_cast<int32_t>(GetTickCount() - next_tell) >= 0) {
       std::unique_lock<std::mutex> turn(notice_turn, std::try_to_lock);
       if (turn.owns_lock()) tell_missed();
     }
     server_task task;
     {
       __enter_cc__ hold(request_queue_lock());
-      if (requests.empty()) continue;
       (void)signalled;
-      task = std::move(requests.front());
-      requests.pop_front();
+      if (!requests.take(task)) continue;
     }
     if (!task.window || !IsWindow(task.window)) {
       __enter_cc__ hold(request_queue_lock());
@@ -289,9 +293,27 @@ bool log_access::watches_table(const char* table) {
   return false;
 }
 
+bool log_access::keep_for_resting(const char* table, uint32_t key, int kind) {
+  __enter_cc__ hold(listener_lock());
+  const DWORD now = GetTickCount();
+  bool all_rest = true;
+  for (auto& [window, entry] : listeners) {
+    if (!entry.rests_at(now)) {
+      all_rest = false;
+      continue;
+    }
+    if (!entry.table.empty() && strcasecmp(entry.table.c_str(), table) == 0) entry.missed.add(key, kind);
+  }
+  return all_rest;
+}
+
 void log_access::notify_table_change(const char* table, uint32_t key, int kind) {
   PROFILE_SCOPE("ipc::notify_table_change");
   if (!table) return;
+  // While every listener rests (a viewer that hangs), the record costs the
+  // writer its notice kept and nothing more: no send, no wait for the
+  // notice turn, no look at the windows (done when their rest ends).
+  if (keep_for_resting(table, key, kind)) return;
   bool rested = false;
   {
     std::lock_guard<std::mutex> turn(notice_turn);
@@ -354,6 +376,8 @@ bool log_access::start_resting(HWND window, const missed_notices::notice& unansw
   found->second.missed.add(unanswered.key, unanswered.kind);
   found->second.resting = true;
   found->second.rest_until = GetTickCount() + listener_rest_ms;
+  if (!notices_missed || static_cast<int32_t>(found->second.rest_until - next_tell) < 0)
+    next_tell = found->second.rest_until;
   notices_missed = true;
   return true;
 }
@@ -372,7 +396,8 @@ bool log_access::tell_missed() {
     {
       __enter_cc__ hold(listener_lock());
       const DWORD now = GetTickCount();
-      bool any = false;
+      bool any = false, any_resting = false;
+      DWORD first_end = now;
       for (auto it = listeners.begin(); it != listeners.end() && !window;) {
         listener& entry = it->second;
         if (!IsWindow(it->first)) {
@@ -385,12 +410,18 @@ bool log_access::tell_missed() {
             window = it->first;
             table = entry.table;
             next = entry.missed.first();
+          } else if (!any_resting || static_cast<int32_t>(entry.rest_until - first_end) < 0) {
+            first_end = entry.rest_until;
+            any_resting = true;
           }
         }
         ++it;
       }
       notices_missed = any;
-      if (!window) return rested;
+      if (!window) {
+        next_tell = first_end;  // every listener with notices rests: the first to end is told first
+        return rested;
+      }
     }
     switch (send_change(window, table.c_str(), next.key, next.kind)) {
       case notice_sent::answered: {

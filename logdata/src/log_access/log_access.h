@@ -23,15 +23,18 @@
 #include "log_access/channel_section.h"
 #include "log_access/missed_notices.h"
 #include "log_access/request_sections.h"
+#include "log_access/request_turns.h"
 
 class database;
 
 // How long a request's statement may run before it is stopped and answered
 // with status 0.
 constexpr uint32_t request_time_limit_seconds = 2;
-// Requests waiting for the server at most; beyond, and for a window whose
-// earlier request still waits, a request is answered busy at once.
+// Requests waiting for the server at most, in all and of one process (as
+// the platform names the sender); beyond, and for a window whose earlier
+// request still waits, a request is answered busy at once.
 constexpr size_t max_queued_requests = 16;
+constexpr size_t max_queued_per_process = 4;
 // How long a listener that did not answer a change notice is passed over.
 constexpr DWORD listener_rest_ms = 5000;
 
@@ -78,6 +81,9 @@ class log_access : public log_access_link {
   // Writes a reply without fields and tells the window; false when the
   // reply section's turn did not come in time.
   bool answer_busy(const server_task& task);
+  // Keeps the notice for each resting listener of the table; true when
+  // every listener rests, so that nothing is left to do.
+  bool keep_for_resting(const char* table, uint32_t key, int kind);
   enum class notice_sent { answered, unanswered, not_written };
   // Writes the change section and sends the notice. Called with the notice
   // turn held.
@@ -104,7 +110,7 @@ class log_access : public log_access_link {
   HANDLE request_event = nullptr;
   HANDLE instance_mutex = nullptr;
   std::map<HWND, listener> listeners;
-  std::deque<server_task> requests;
+  request_turns<server_task> requests{max_queued_per_process, max_queued_requests};
   // Windows with a request queued or being served (under the queue lock).
   std::set<HWND> waiting;
   // Held from writing a reply until its window was told, so that the server
@@ -117,4 +123,6 @@ class log_access : public log_access_link {
   // Some listener has missed notices: the server looks for the end of its
   // rest.
   std::atomic<bool> notices_missed{false};
+  // The tick count when the first of those rests ends.
+  std::atomic<DWORD> next_tell{0};
 };

@@ -118,6 +118,17 @@ int32_t query::update_append(uint32_t* bookmark_out) {
     release_bindings();
     return 1;
   }
+  query_field* key = watched_key_field();
+  uint32_t given_key = 0;  // written by the driver during the add
+  SQLLEN given_indicator = SQL_COLUMN_IGNORE;
+  if (key && !key->modified) {
+    // A watching viewer is told the new record's own key: the driver gives
+    // the counter it was bound to leave out, so the writer need not read
+    // the record back (a driver that does not leaves 0, and it is read).
+    if (auto bind = ODBC_ENTRY(SQLBindCol))
+      bind(stmt, static_cast<SQLUSMALLINT>(key->column), SQL_C_BINARY, &given_key,
+           sizeof given_key, &given_indicator);
+  }
   auto bulk = ODBC_ENTRY(SQLBulkOperations);
   SQLRETURN rc = bulk ? bulk(stmt, SQL_ADD) : SQL_ERROR;
   const bool added = sql_succeeded(rc);
@@ -125,14 +136,12 @@ int32_t query::update_append(uint32_t* bookmark_out) {
   release_bindings();
   if (bookmark_out) *bookmark_out = bookmark;
   if (!added) return 1;
-  query_field* key = watched_key_field();
   if (empty) {
     go_to_bookmark(bookmark);
     empty = false;
     if (key) notify_change(key, key_of_current(key), change_kind::added);
   } else if (key) {
-    // A watching viewer is told the new record's own key.
-    notify_change(key, key_at_bookmark(key, bookmark), change_kind::added);
+    notify_change(key, given_key != 0 ? given_key : key_at_bookmark(key, bookmark), change_kind::added);
   }
   if (db) db->get_cleaner()->on_records_added(this, size);
   return 0;

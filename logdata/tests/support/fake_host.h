@@ -103,6 +103,10 @@ class fake_host : public harbelt_core {
   uint32_t next_message = 0xC100;
 };
 
+// Pumps the calling thread's messages (the host window's, when it is on
+// this thread) until handle is signalled; false after 60 s.
+bool pump_until_signalled(HANDLE handle);
+
 // The host's notify window for a fake host, on the calling thread: the
 // registered messages that other processes send it go to the host as its
 // window thread would hand them on. One at a time per process.

@@ -52,6 +52,16 @@ shown_alert read_alert(const alert_record& record) {
   return out;
 }
 
+bool pump_until_signalled(HANDLE handle) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (MsgWaitForMultipleObjects(1, &handle, FALSE, 1000, QS_ALLINPUT) == WAIT_OBJECT_0) return true;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    if (GetTickCount() - start >= 60000) return false;
+  }
+}
+
 fake_host_window::fake_host_window(fake_host& host) {
   window_host = &host;
   WNDCLASSA wc{};

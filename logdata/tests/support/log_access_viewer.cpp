@@ -105,11 +105,11 @@ bool log_access_viewer::pump_until(const std::function<bool()>& done) {
   return true;
 }
 
-void log_access_viewer::send_request(const viewer_request& request, DWORD send_timeout) {
+void log_access_viewer::send_request(const viewer_request& request, DWORD send_timeout, HWND from) {
   if (requests_.lock(100)) {
     uint8_t* q = requests_.data();
     std::memset(q, 0, request_layout::size);
-    put(q + request_layout::window, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(self_)));
+    put(q + request_layout::window, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(from ? from : self_)));
     if (request.unterminated) {
       std::memset(q + request_layout::statement, 'x', channel_capacity::statement);
     } else {

@@ -68,8 +68,9 @@ class log_access_viewer {
   // for the notice to be handled.
   const std::vector<uint32_t>& change_keys() const { return change_keys_; }
   // Writes the request and sends it (after expect); the reply is awaited
-  // with wait_for.
-  void send_request(const viewer_request& request, DWORD send_timeout);
+  // with wait_for. A request for another window of the process (from) is
+  // answered to that window.
+  void send_request(const viewer_request& request, DWORD send_timeout, HWND from = nullptr);
   // Fills the head of the reply section, so that an earlier reply never
   // passes for the next one.
   void spoil_reply();

@@ -116,6 +116,28 @@ TEST_F(Cursor, RawValuesInTheAccessForms) {
   SQLFreeHandle(SQL_HANDLE_STMT, q);
 }
 
+TEST_F(Cursor, ACounterBoundToBeLeftOutOfAnAddReceivesTheNewRecordsValue) {
+  ASSERT_EQ(open(kAll), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, s);
+  for (int round = 0; round < 2; ++round) {
+    int32_t counter = 0;
+    SQLLEN counter_ind = SQL_COLUMN_IGNORE;
+    ASSERT_EQ(SQLBindCol(s, 1, SQL_C_BINARY, &counter, 4, &counter_ind), SQL_SUCCESS);
+    int32_t value = 7 + round;
+    SQLLEN value_ind = 4;
+    ASSERT_EQ(SQLBindCol(s, 4, SQL_C_BINARY, &value, 4, &value_ind), SQL_SUCCESS);
+    uint32_t bm = 0;
+    SQLLEN bm_ind = 0;
+    ASSERT_EQ(SQLBindCol(s, 0, SQL_C_BOOKMARK, &bm, 4, &bm_ind), SQL_SUCCESS);
+    ASSERT_EQ(SQLBulkOperations(s, SQL_ADD), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, s);
+    SQLFreeStmt(s, SQL_UNBIND);
+    EXPECT_EQ(counter_ind, SQL_COLUMN_IGNORE);  // still left out of the next add
+    SQLSetStmtAttr(s, SQL_ATTR_FETCH_BOOKMARK_PTR, &bm, 0);
+    ASSERT_EQ(SQLFetchScroll(s, SQL_FETCH_BOOKMARK, 0), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, s);
+    EXPECT_EQ(counter, key()) << round;
+    EXPECT_EQ(raw(4), bytes<int32_t>(7 + round));
+  }
+}
+
 TEST_F(Cursor, ShortBufferGivesFullLengthThenPieces) {
   ASSERT_EQ(open(kAll), SQL_SUCCESS);
   add({{7, "0123456789"}});

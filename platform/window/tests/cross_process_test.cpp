@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -165,6 +166,39 @@ TEST_F(CrossProcess, SenderServesCallsBackWhileItWaits) {
     return true;
   });
   EXPECT_EQ(SendMessageA(h.hwnd(), WM_USER + 2, reinterpret_cast<WPARAM>(mine), 0), 116);
+  DestroyWindow(mine);
+}
+
+TEST_F(CrossProcess, AWindowProcedureLearnsWhichProcessSentItsMessage) {
+  HWND mine = make_window(WS_POPUP, nullptr, 0, "mine");
+  helper h("sender");
+  EXPECT_EQ(SendMessageA(h.hwnd(), WM_USER + 7, 0, 0), static_cast<LRESULT>(::getpid()));
+  DWORD seen = 99;
+  recording().answer(WM_USER + 3, [&seen](HWND, UINT, WPARAM, LPARAM, LRESULT* r) {
+    seen = HbInSendMessageProcessId();
+    *r = 0;
+    return true;
+  });
+  SendMessageA(h.hwnd(), WM_USER + 2, reinterpret_cast<WPARAM>(mine), 0);  // the helper sends back
+  EXPECT_EQ(seen, static_cast<DWORD>(h.pid()));
+  // Another thread of this process: this process.
+  seen = 99;
+  std::atomic<bool> sent{false};
+  std::thread other([&] {
+    SendMessageA(mine, WM_USER + 3, 0, 0);
+    sent = true;
+  });
+  while (!sent) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  }
+  other.join();
+  EXPECT_EQ(seen, static_cast<DWORD>(::getpid()));
+  // A call on the window's own thread is no sent message, nor is no message.
+  SendMessageA(mine, WM_USER + 3, 0, 0);
+  EXPECT_EQ(seen, 0u);
+  EXPECT_EQ(HbInSendMessageProcessId(), 0u);
   DestroyWindow(mine);
 }
 

@@ -6,6 +6,7 @@
 //   WM_USER+4  prints "hanging" and never returns (a hung receiver)
 //   WM_USER+5  (posted) prints "posted <wparam>"; as a thread message "thread <wparam>"
 //   WM_USER+6  ends the loop
+//   WM_USER+7  returns the process that sent it, as the platform names it
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,6 +34,8 @@ LRESULT CALLBACK helper_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
     case WM_USER + 6:
       PostQuitMessage(0);
       return 0;
+    case WM_USER + 7:
+      return static_cast<LRESULT>(HbInSendMessageProcessId());
   }
   return DefWindowProcA(hwnd, msg, wparam, lparam);
 }
