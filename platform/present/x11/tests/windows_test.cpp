@@ -336,10 +336,10 @@ bool comes_to_focus(Display* dpy, Window x, int within_ms) {
 // asks what the display can show on a connection's first cursor) and so
 // read those events off the connection.
 TEST_F(windows_shown, every_start_shows_its_window_painted_without_input) {
-  for (int start = 0; start < 16; ++start) {
+  for (int start = 0; start < 60; ++start) {
     HbPresentStop();
     ASSERT_TRUE(HbPresentStart(display_->name().c_str()));
-    HWND top = make_window(WS_OVERLAPPEDWINDOW, nullptr, 0, "shown", 40 + start * 10, 60, 320, 200);
+    HWND top = make_window(WS_OVERLAPPEDWINDOW, nullptr, 0, "shown", 40 + start % 40 * 10, 60, 320, 200);
     ShowWindow(top, SW_SHOW);
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
     HbPumpMessages();
