@@ -112,12 +112,8 @@ class Presented : public FrameTest {
   }
   // Where an X window lies on the screen.
   RECT x_place(Window w) {
-    XWindowAttributes a{};
-    XGetWindowAttributes(dpy, w, &a);
-    int x = 0, y = 0;
-    Window child;
-    XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
-    return RECT{x, y, x + a.width, y + a.height};
+    const hbtest::screen_place p = hbtest::place_on_screen(dpy, w);
+    return RECT{p.left, p.top, p.right, p.bottom};
   }
   // A window manager's part: the frame it draws round a window.
   void set_frame_extents(Window w, const RECT& f) {
