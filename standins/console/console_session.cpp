@@ -17,6 +17,8 @@ namespace {
 constexpr int kTreeWidth = 180;
 // The status bar's parts: the snap-in's texts, separated by "|" in its status text.
 constexpr size_t kStatusParts = 3;
+// How long a selected view that has set no status text yet is waited for.
+constexpr DWORD kQuietViewMs = 5000;
 constexpr char kFrameClass[] = "HbConsoleFrame";
 
 std::string narrow_text(LPCOLESTR text) {
@@ -333,6 +335,7 @@ bool console_session::wait_until_ready(DWORD bound_ms) {
       if (part.size() >= 3 && part.compare(part.size() - 3, 3, "...") == 0) return true;
     return false;
   };
+  auto quiet = [this] { return status_.find_first_not_of('|') == std::string::npos; };
   const DWORD start = GetTickCount();
   for (;;) {
     MSG msg;
@@ -344,10 +347,14 @@ bool console_session::wait_until_ready(DWORD bound_ms) {
       TranslateMessage(&msg);
       DispatchMessageA(&msg);
     }
-    if (!busy()) return true;
     const DWORD waited = GetTickCount() - start;
+    // A view opens its content from its timers, which may not have run yet:
+    // a status with no text yet is given a moment, in case the snap-in sets none.
+    const bool says_nothing = quiet();
+    if (says_nothing ? waited >= std::min(bound_ms, kQuietViewMs) : !busy()) return true;
     if (waited >= bound_ms) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, bound_ms - waited, QS_ALLINPUT);
+    const DWORD left = (says_nothing ? std::min(bound_ms, kQuietViewMs) : bound_ms) - waited;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, left, QS_ALLINPUT);
   }
 }
 

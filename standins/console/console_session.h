@@ -73,8 +73,9 @@ class console_session {
   // the snap-in separates them with "|".
   std::vector<std::string> status_parts() const;
   // Runs the queue until the view in the result pane is ready: nothing
-  // waits in the queue and no part of the status tells of work going on
-  // ("Opening..."). False when it is not ready within the bound.
+  // waits in the queue and the status tells of no work going on
+  // ("Opening..."); a view that sets no status at all is ready after a few
+  // seconds. False when it is not ready within the bound.
   bool wait_until_ready(DWORD bound_ms);
   // Sizes the console's frame; the panes and the hosted control follow.
   void resize(int width, int height);
