@@ -16,13 +16,6 @@ std::atomic<bool> g_headless_told{false};
 
 const present_events* events() { return g_events.load(std::memory_order_acquire); }
 
-// The part of the insets that the frame and caption take (edges and menu
-// bar left out): what a presented frame replaces.
-RECT frame_part_locked(const window& w) {
-  if (w.has_presented_frame) return w.presented_frame;
-  return nonclient_insets(w.style, w.ex_style & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE), false);
-}
-
 }  // namespace
 
 void install_present_events(const present_events* e) { g_events.store(e, std::memory_order_release); }
@@ -87,19 +80,11 @@ void set_presented_frame(HWND hwnd, const RECT& frame) {
     if (w->has_presented_frame && f.left == frame.left && f.top == frame.top && f.right == frame.right &&
         f.bottom == frame.bottom)
       return;
-    // The area inside the old frame keeps its place; the new frame goes
-    // round it.
-    RECT old = frame_part_locked(*w);
-    place = {w->rect.left + old.left - frame.left, w->rect.top + old.top - frame.top,
-             w->rect.right - old.right + frame.right, w->rect.bottom - old.bottom + frame.bottom};
-    if (w->style & WS_MINIMIZE) {
-      // A minimized window keeps its stand-in place; where it goes back to
-      // takes the new frame.
-      RECT& n = w->normal_rect;
-      n = {n.left + old.left - frame.left, n.top + old.top - frame.top, n.right - old.right + frame.right,
-           n.bottom - old.bottom + frame.bottom};
-      place = w->rect;
-    }
+    // The window rectangle keeps its place, the one the program asked for
+    // and saves: the new frame takes its room inside it, and the content
+    // moves within. A window shown again at a saved place thus stays there,
+    // with a display's frame or without one.
+    place = w->rect;
     w->has_presented_frame = true;
     w->presented_frame = frame;
   }

@@ -45,4 +45,19 @@ std::string quoted(const char* text) {
   return text ? "\"" + std::string(text) + "\"" : "null";
 }
 
+bool start_program(const char* program, const char* arguments) {
+  if (!program) return false;
+  std::string line = quoted(program);
+  if (arguments && *arguments) line += std::string(" ") + arguments;
+  // CreateProcessA may write into the command line.
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessA(program, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+    return false;
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
+  return true;
+}
+
 }  // namespace hb::host

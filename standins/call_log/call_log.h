@@ -17,5 +17,10 @@ void log_callf(const char* file_name, const char* format, ...)
 std::string quoted(const char* text);
 // The full path of a file in the machine root.
 std::string root_file(const char* file_name);
+// Starts a program as the firewall's services do for a caller that names the
+// program and gives its arguments alone: the started program's line begins
+// with the program's quoted path, as every program's own line does. False
+// when it cannot be started.
+bool start_program(const char* program, const char* arguments);
 
 }  // namespace hb::host

@@ -2,6 +2,8 @@
 // console's image lists.
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "console_session.h"
 
 namespace hb::host {
@@ -86,6 +88,7 @@ console_image_list::~console_image_list() {
   if (small_) ImageList_Destroy(small_);
   for (HBITMAP image : statics_)
     if (image) DeleteObject(image);
+  if (default_image_) DeleteObject(default_image_);
 }
 
 // The strips are the snap-in's bitmaps (passed as integers): the list keeps
@@ -94,12 +97,11 @@ HRESULT console_image_list::ImageListSetStrip(LONG_PTR* small_strip, LONG_PTR*, 
   if (!small_strip || start < 0) return E_INVALIDARG;
   if (!small_) small_ = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 8, 8);
   if (!small_) return E_OUTOFMEMORY;
-  // The static images go first and come back after the strip.
-  while (static_index_ >= 0 && ImageList_GetImageCount(small_) > static_index_)
-    ImageList_Remove(small_, ImageList_GetImageCount(small_) - 1);
+  // The console's own images go first and come back after the strip.
+  drop_own_images();
   while (ImageList_GetImageCount(small_) > start) ImageList_Remove(small_, ImageList_GetImageCount(small_) - 1);
   HRESULT hr = ImageList_AddMasked(small_, reinterpret_cast<HBITMAP>(small_strip), mask) < 0 ? E_FAIL : S_OK;
-  if (static_index_ >= 0) append_static_images();
+  append_own_images();
   return hr;
 }
 
@@ -114,19 +116,92 @@ bool console_image_list::set_static_images(HBITMAP closed, HBITMAP open, COLORRE
   if (!statics_[0] || !statics_[1]) return false;
   if (!small_) small_ = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 8, 8);
   if (!small_) return false;
-  append_static_images();
+  drop_own_images();
+  append_own_images();
   return true;
 }
 
-void console_image_list::append_static_images() {
-  int at = ImageList_GetImageCount(small_);
-  for (HBITMAP image : statics_) {
-    auto copy = static_cast<HBITMAP>(CopyImage(image, IMAGE_BITMAP, 0, 0, 0));
-    ImageList_AddMasked(small_, copy, static_mask_);
+namespace {
+
+// The transparent colour round the default image.
+constexpr COLORREF kDefaultMask = RGB(255, 0, 255);
+
+// The console's image for an item without one of the snap-in's: a page
+// with its corner turned.
+HBITMAP make_default_image() {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP image = CreateCompatibleBitmap(screen, 16, 16);
+  ReleaseDC(nullptr, screen);
+  if (!dc || !image) {
+    if (dc) DeleteDC(dc);
+    if (image) DeleteObject(image);
+    return nullptr;
+  }
+  HGDIOBJ old = SelectObject(dc, image);
+  HBRUSH mask = CreateSolidBrush(kDefaultMask), page = CreateSolidBrush(RGB(255, 255, 255));
+  HPEN edge = CreatePen(PS_SOLID, 1, RGB(96, 96, 96)), line = CreatePen(PS_SOLID, 1, RGB(64, 96, 160));
+  RECT all{0, 0, 16, 16}, sheet{2, 1, 14, 15};
+  FillRect(dc, &all, mask);
+  FillRect(dc, &sheet, page);
+  HGDIOBJ old_pen = SelectObject(dc, edge);
+  const POINT outline[] = {{2, 1}, {10, 1}, {13, 4}, {13, 14}, {2, 14}, {2, 1}};
+  Polyline(dc, outline, 6);
+  const POINT corner[] = {{10, 1}, {10, 4}, {13, 4}};
+  Polyline(dc, corner, 3);
+  SelectObject(dc, line);
+  for (int y = 6; y <= 12; y += 2) {
+    MoveToEx(dc, 4, y, nullptr);
+    LineTo(dc, 12, y);
+  }
+  SelectObject(dc, old_pen);
+  SelectObject(dc, old);
+  DeleteObject(mask);
+  DeleteObject(page);
+  DeleteObject(edge);
+  DeleteObject(line);
+  DeleteDC(dc);
+  return image;
+}
+
+}  // namespace
+
+int console_image_list::default_index() {
+  if (default_index_ >= 0) return default_index_;
+  if (!small_) small_ = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 8, 8);
+  default_image_ = small_ ? make_default_image() : nullptr;
+  if (!default_image_) return -1;
+  drop_own_images();
+  append_own_images();
+  return default_index_;
+}
+
+void console_image_list::drop_own_images() {
+  int own = ImageList_GetImageCount(small_);
+  for (int index : {static_index_, default_index_})
+    if (index >= 0) own = std::min(own, index);
+  while (ImageList_GetImageCount(small_) > own) ImageList_Remove(small_, ImageList_GetImageCount(small_) - 1);
+}
+
+// The static images, then the default one, after the snap-in's strips.
+void console_image_list::append_own_images() {
+  const int old_static = static_index_, old_default = default_index_;
+  if (statics_[0] && statics_[1]) {
+    static_index_ = ImageList_GetImageCount(small_);
+    for (HBITMAP image : statics_) {
+      auto copy = static_cast<HBITMAP>(CopyImage(image, IMAGE_BITMAP, 0, 0, 0));
+      ImageList_AddMasked(small_, copy, static_mask_);
+      DeleteObject(copy);
+    }
+  }
+  if (default_image_) {
+    // Adding may change the bitmap: a copy goes.
+    auto copy = static_cast<HBITMAP>(CopyImage(default_image_, IMAGE_BITMAP, 0, 0, 0));
+    default_index_ = ImageList_AddMasked(small_, copy, kDefaultMask);
     DeleteObject(copy);
   }
-  bool moved = static_index_ >= 0 && static_index_ != at;
-  static_index_ = at;
+  const bool moved =
+      (old_static >= 0 && old_static != static_index_) || (old_default >= 0 && old_default != default_index_);
   if (moved && on_static_moved) on_static_moved();
 }
 

@@ -2,6 +2,7 @@
 // its tree view, and the windows of the console.
 #include "console_session.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <commctrl.h>
@@ -14,6 +15,10 @@ namespace hb::host {
 
 namespace {
 constexpr int kTreeWidth = 180;
+// The status bar's parts: the snap-in's texts, separated by "|" in its status text.
+constexpr size_t kStatusParts = 3;
+// How long a selected view that has set no status text yet is waited for.
+constexpr DWORD kQuietViewMs = 5000;
 constexpr char kFrameClass[] = "HbConsoleFrame";
 
 std::string narrow_text(LPCOLESTR text) {
@@ -30,6 +35,7 @@ std::string narrow_text(LPCOLESTR text) {
 
 console_session::console_session() {
   scope_images_ = new console_image_list;
+  scope_images_->on_static_moved = [this] { show_static_images(); };
   result_images_ = new console_image_list;
   console_ = new console_object(this, scope_images_, result_images_);
   create_windows();
@@ -100,6 +106,7 @@ void console_session::layout() {
   GetWindowRect(status_bar_, &bar);
   int bottom = client.bottom - (bar.bottom - bar.top);
   MoveWindow(status_bar_, 0, bottom, client.right, bar.bottom - bar.top, TRUE);
+  layout_status_parts();
   MoveWindow(tree_, 0, 0, kTreeWidth, bottom, TRUE);
   MoveWindow(pane_, kTreeWidth, 0, client.right - kTreeWidth, bottom, TRUE);
   if (host_) host_->resize();
@@ -144,20 +151,25 @@ void console_session::take_static_images(REFCLSID snapin) {
   if (!about || !about->small_image) return;
   HBITMAP open = about->small_open ? about->small_open : about->small_image;
   static_images_ = scope_images_->set_static_images(about->small_image, open, about->mask);
-  scope_images_->on_static_moved = [this] { show_static_images(); };
 }
 
 void console_session::show_static_images() {
-  auto root = items_.find(root_);
-  if (!static_images_ || root == items_.end()) return;
-  root->second.image = scope_images_->static_index();
-  root->second.open_image = scope_images_->static_index() + 1;
-  TVITEMA tv{};
-  tv.mask = TVIF_HANDLE | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-  tv.hItem = root->second.tree_item;
-  tv.iImage = root->second.image;
-  tv.iSelectedImage = root->second.open_image;
-  if (tv.hItem) (void)TreeView_SetItem(tree_, &tv);
+  for (auto& [id, item] : items_) {
+    if (id == root_ && static_images_) {
+      item.image = scope_images_->static_index();
+      item.open_image = item.image + 1;
+    } else if (item.default_image) {
+      item.image = item.open_image = scope_images_->default_index();
+    } else {
+      continue;
+    }
+    TVITEMA tv{};
+    tv.mask = TVIF_HANDLE | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    tv.hItem = item.tree_item;
+    tv.iImage = item.image;
+    tv.iSelectedImage = item.open_image;
+    if (tv.hItem) (void)TreeView_SetItem(tree_, &tv);
+  }
 }
 
 void console_session::close() {
@@ -203,6 +215,7 @@ void console_session::ask_display(scope_item& item) {
   } else {
     item.image = asked.nImage;
     item.open_image = asked.nOpenImage >= 0 ? asked.nOpenImage : asked.nImage;
+    take_default_images(item);
   }
 }
 
@@ -239,6 +252,7 @@ HRESULT console_session::insert_item(SCOPEDATAITEM* given) {
     ask_display(kept);
   else if (given->mask & SDI_STR)
     kept.text = narrow_text(given->displayname);
+  take_default_images(kept);
   add_to_tree(kept);
   given->ID = kept.id;
   log_callf("hbconsole.log", "InsertItem %ld under %ld \"%s\"", long(kept.id), long(kept.parent), kept.text.c_str());
@@ -276,12 +290,16 @@ HRESULT console_session::set_item(SCOPEDATAITEM* given) {
   auto it = items_.find(given->ID);
   if (it == items_.end()) return E_INVALIDARG;
   scope_item& item = it->second;
-  if (given->mask & SDI_IMAGE) item.image = given->nImage;
+  if (given->mask & SDI_IMAGE) {
+    item.image = given->nImage;
+    item.default_image = false;
+  }
   if (given->mask & SDI_OPENIMAGE) item.open_image = given->nOpenImage;
   if ((given->mask & SDI_STR) && given->displayname == MMC_CALLBACK)
     ask_display(item);
   else if (given->mask & SDI_STR)
     item.text = narrow_text(given->displayname);
+  take_default_images(item);
   TVITEMA tv{};
   tv.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
   tv.hItem = item.tree_item;
@@ -294,8 +312,70 @@ HRESULT console_session::set_item(SCOPEDATAITEM* given) {
 
 HRESULT console_session::set_status_text(LPOLESTR text) {
   status_ = narrow_text(text);
-  SendMessageA(status_bar_, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(status_.c_str()));
+  const std::vector<std::string> parts = status_parts();
+  for (int part = 0; part < static_cast<int>(kStatusParts); ++part) {
+    const char* shown = static_cast<size_t>(part) < parts.size() ? parts[static_cast<size_t>(part)].c_str() : "";
+    SendMessageA(status_bar_, SB_SETTEXTA, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(shown));
+  }
   return S_OK;
+}
+
+std::vector<std::string> console_session::status_parts() const {
+  std::vector<std::string> parts(1);
+  for (char c : status_) {
+    if (c == '|' && parts.size() < kStatusParts) parts.emplace_back();
+    else parts.back() += c;
+  }
+  return parts;
+}
+
+bool console_session::wait_until_ready(DWORD bound_ms) {
+  auto busy = [this] {
+    for (const std::string& part : status_parts())
+      if (part.size() >= 3 && part.compare(part.size() - 3, 3, "...") == 0) return true;
+    return false;
+  };
+  auto quiet = [this] { return status_.find_first_not_of('|') == std::string::npos; };
+  const DWORD start = GetTickCount();
+  for (;;) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));  // the caller's to take
+        return false;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    const DWORD waited = GetTickCount() - start;
+    // A view opens its content from its timers, which may not have run yet:
+    // a status with no text yet is given a moment, in case the snap-in sets none.
+    const bool says_nothing = quiet();
+    if (says_nothing ? waited >= std::min(bound_ms, kQuietViewMs) : !busy()) return true;
+    if (waited >= bound_ms) return false;
+    const DWORD left = (says_nothing ? std::min(bound_ms, kQuietViewMs) : bound_ms) - waited;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, left, QS_ALLINPUT);
+  }
+}
+
+void console_session::layout_status_parts() {
+  RECT bar{};
+  GetClientRect(status_bar_, &bar);
+  // The snap-in's first part takes what the other two leave.
+  const int right = bar.right;
+  int edges[kStatusParts] = {std::max(0, right - 320), std::max(0, right - 120), -1};
+  SendMessageA(status_bar_, SB_SETPARTS, kStatusParts, reinterpret_cast<LPARAM>(edges));
+}
+
+void console_session::take_default_images(scope_item& item) {
+  if (item.image >= 0) {
+    // Its own, or the console's it already wears.
+  } else if (const int index = scope_images_->default_index(); index >= 0) {
+    item.image = index;
+    item.default_image = true;
+    (void)TreeView_SetImageList(tree_, scope_images_->small_images(), TVSIL_NORMAL);
+  }
+  if (item.open_image < 0) item.open_image = item.image;
 }
 
 }  // namespace hb::host

@@ -27,6 +27,7 @@ struct scope_item {
   std::string text;
   int image = 0;
   int open_image = 0;
+  bool default_image = false;  // the snap-in gave it none: it wears the console's
   // What the snap-in said of its children: -1 unknown (the item shows a
   // button until it opens), 0 none, else some.
   int children_hint = -1;
@@ -68,6 +69,14 @@ class console_session {
   // The window texts of the result pane's windows, depth first.
   std::vector<std::string> pane_texts() const;
   const std::string& status_text() const { return status_; }
+  // The status text as its parts show, each in its own part of the bar:
+  // the snap-in separates them with "|".
+  std::vector<std::string> status_parts() const;
+  // Runs the queue until the view in the result pane is ready: nothing
+  // waits in the queue and the status tells of no work going on
+  // ("Opening..."); a view that sets no status at all is ready after a few
+  // seconds. False when it is not ready within the bound.
+  bool wait_until_ready(DWORD bound_ms);
   // Sizes the console's frame; the panes and the hosted control follow.
   void resize(int width, int height);
   HWND frame() const { return frame_; }
@@ -91,6 +100,9 @@ class console_session {
   HRESULT open_item(HSCOPEITEM id);
   void take_static_images(REFCLSID snapin);
   void show_static_images();
+  // Images of items the snap-in gave none: the console's own.
+  void take_default_images(scope_item& item);
+  void layout_status_parts();
   std::vector<std::string> path_parts(const std::string& path) const;
   HRESULT scope_data_object(const scope_item& item, IDataObject** out);
   HRESULT result_data_object(const scope_item& item, IDataObject** out);
@@ -180,16 +192,22 @@ class console_image_list final : public IImageList {
   bool set_static_images(HBITMAP closed, HBITMAP open, COLORREF mask);
   // The place of the first of them; -1 when there are none.
   int static_index() const { return static_index_; }
-  // Called when a strip of the snap-in moved them.
+  // The console's own image for items the snap-in gives none, kept after
+  // the static ones; its place, -1 when it cannot be made.
+  int default_index();
+  // Called when a strip of the snap-in moved them (or the default image).
   std::function<void()> on_static_moved;
 
  private:
   ~console_image_list();
-  void append_static_images();
+  void drop_own_images();
+  void append_own_images();
   HIMAGELIST small_ = nullptr;
   HBITMAP statics_[2] = {};
   COLORREF static_mask_ = 0;
   int static_index_ = -1;
+  HBITMAP default_image_ = nullptr;
+  int default_index_ = -1;
   ULONG refs_ = 1;
 };
 

@@ -36,9 +36,12 @@ const char kUsage[] =
     "                  the root, \"/A/B\" goes by the items' texts and may begin\n"
     "                  with the root's own (\"/Firewall Logs/Connections\")\n"
     "  select <path>   opens the way to an item and selects it: its view\n"
-    "                  appears in the result pane\n"
+    "                  appears in the result pane, and the script goes on\n"
+    "                  once it is ready (its status tells of no work going\n"
+    "                  on, \"Opening...\"; at most a minute, else it fails)\n"
     "  pane            the window texts of the result pane\n"
-    "  status          the status text\n"
+    "  status          the status text, its parts (\"|\" in the snap-in's\n"
+    "                  text) separated by \" | \"\n"
     "  about           the about object's texts and images (with their sizes)\n"
     "  about-box       shows them in the About box (modal; headless, the\n"
     "                  machine's HB_HEADLESS_DIALOGS setting answers it)\n"
@@ -49,6 +52,9 @@ const char kUsage[] =
     "\n"
     "Exit codes: 0 done, 1 no such snap-in or a command failed, 2 a wrong\n"
     "argument.\n";
+
+// How long a selected item's view may take to be ready.
+constexpr DWORD kReadyBound = 60000;
 
 // The system menu's command that opens the About box.
 constexpr UINT kAboutCommand = 0x0010;
@@ -73,14 +79,23 @@ bool run_command(console_session& session, const hb::host::snapin_entry& snapin,
       std::fprintf(stderr, "hbconsole: no scope item %s\n", path.c_str());
       return false;
     }
-    return SUCCEEDED(command == "expand" ? session.expand(id) : session.select(id));
+    if (command == "expand") return SUCCEEDED(session.expand(id));
+    if (FAILED(session.select(id))) return false;
+    // The view opens its content as the queue runs: the next commands see it ready.
+    if (session.wait_until_ready(kReadyBound)) return true;
+    std::fprintf(stderr, "hbconsole: the view of %s is not ready after %u s\n", path.c_str(),
+                 static_cast<unsigned>(kReadyBound / 1000));
+    return false;
   }
   if (command == "pane") {
     for (const auto& text : session.pane_texts()) print("pane: " + text);
     return true;
   }
   if (command == "status") {
-    print("status: " + session.status_text());
+    std::string shown;
+    for (const std::string& part : session.status_parts())
+      if (!part.empty()) shown += (shown.empty() ? "" : " | ") + part;
+    print("status: " + shown);
     return true;
   }
   if (command == "about" || command == "about-box" || command == "about-picture") {

@@ -1,7 +1,6 @@
 // engine.dll's exports: the runtime object, starting programs, and the host's binding of its
 // services.
 #include <string>
-#include <vector>
 
 #include <windows.h>
 
@@ -27,19 +26,7 @@ HB_EXPORT int RunProcess(const process_start_record* record) {
     hb::host::record("RunProcess null -> 0");
     return 0;
   }
-  // CreateProcessA may write into the command line.
-  std::string line = record->command_line ? record->command_line : "";
-  std::vector<char> command_line(line.begin(), line.end());
-  command_line.push_back('\0');
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION started{};
-  const BOOL ok = CreateProcessA(record->program, command_line.data(), nullptr, nullptr, FALSE, 0,
-                                 nullptr, nullptr, &startup, &started);
-  if (ok) {
-    CloseHandle(started.hThread);
-    CloseHandle(started.hProcess);
-  }
+  const bool ok = hb::host::start_program(record->program, record->command_line);
   hb::host::record("RunProcess " + hb::host::quoted(record->program) + " " +
                    hb::host::quoted(record->command_line) + " -> " + (ok ? "1" : "0"));
   return ok ? 1 : 0;

@@ -14,6 +14,7 @@
 #include "host_feed_dns.h"
 #include "host_feed_sizes.h"
 #include "host_record.h"
+#include "main_window.h"
 #include "plugin_announce.h"
 
 namespace {
@@ -120,8 +121,12 @@ void host_feed::run(const std::string& line) {
     return;
   }
   if (run_plugin_feed_line(host, plugins, verb, first)) return;
-  hosted_plugin* hosted = (verb == "menu" || verb == "props") ? find(first) : nullptr;
-  if (verb == "menu" && hosted && !second.empty()) {
+  hosted_plugin* hosted = (verb == "menu" || verb == "props" || verb == "click") ? find(first) : nullptr;
+  if (verb == "click" && hosted && host.main_window && !second.empty()) {
+    const int id = std::atoi(second.c_str());
+    const auto index = static_cast<WPARAM>(hosted - plugins.data());
+    if (id > 0 && SendMessageA(host.main_window, main_window_click_in_view, index, id)) return;
+  } else if (verb == "menu" && hosted && !second.empty()) {
     char* end = nullptr;
     const unsigned long id = std::strtoul(second.c_str(), &end, 10);
     if (*end == '\0' && id <= 0xFFFF) {

@@ -143,17 +143,7 @@ int32_t host_services::open_or_start(const void* input, uint32_t input_size) {
     hb::host::record_call("query 20 open address: " + opened_addresses.back());
     return 0;
   }
-  // CreateProcessA may write into the command line.
-  std::string line = start->command_line ? start->command_line : "";
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION started{};
-  const BOOL ok =
-      CreateProcessA(start->program, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started);
-  if (ok) {
-    CloseHandle(started.hThread);
-    CloseHandle(started.hProcess);
-  }
+  const bool ok = hb::host::start_program(start->program, start->command_line);
   hb::host::record_call("query 20 start " + hb::host::quoted(start->program) + " " +
                         hb::host::quoted(start->command_line) + " -> " + (ok ? "started" : "failed"));
   return ok ? 0 : -1;

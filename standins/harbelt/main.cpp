@@ -85,6 +85,8 @@ const char kHelp[] =
     "  --user-token   answer query 33 with a token of the logged-on user\n"
     "  --feed FILE  run FILE's lines, one per turn of the message loop, as a\n"
     "              person would: \"menu PLUGIN ID\", \"props PLUGIN\",\n"
+    "              \"click PLUGIN ID\" (the control ID of the plug-in's view in\n"
+    "              the main window, \"Show Detailed Log\" is 1003),\n"
     "              \"deny-changes on|off\" (a plug-in by its file or short name),\n"
     "              \"web REQUEST CODE TEXT [FIRST [SECOND]]\", \"conn-end ID CODE\",\n"
     "              \"mail CONN header NAME: VALUE|start|end [NAME]\"\n"

@@ -177,6 +177,29 @@ void main_window::show_context_menu(int x, int y) {
   if (chosen) on_command(chosen, 0);
 }
 
+namespace {
+
+HWND find_control(HWND parent, int id) {
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (GetDlgCtrlID(child) == id) return child;
+    if (HWND found = find_control(child, id)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+LRESULT main_window::click_in_view(int index, int control_id) {
+  if (index != selected) {
+    SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    select(index);
+  }
+  HWND control = view ? find_control(view, control_id) : nullptr;
+  if (!control || !IsWindowVisible(control) || !IsWindowEnabled(control)) return 0;
+  SendMessageA(control, BM_CLICK, 0, 0);
+  return 1;
+}
+
 LRESULT main_window::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_COMMAND: on_command(LOWORD(wparam), HIWORD(wparam)); return 0;
@@ -186,6 +209,7 @@ LRESULT main_window::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
         select(-1);
       }
       return 0;
+    case main_window_click_in_view: return click_in_view(static_cast<int>(wparam), static_cast<int>(lparam));
     case WM_CONTEXTMENU:
       show_context_menu(static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam)));
       return 0;

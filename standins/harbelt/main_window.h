@@ -22,6 +22,10 @@ constexpr UINT refresh_statistics = 0x7F02;  // code 33, then its counters print
 // Sent to the main window before the plug-in at wParam (its index) unloads
 // while the host runs: its view, shown or not, goes first.
 constexpr UINT main_window_plugin_going = WM_APP + 7;
+// Sent to the main window to click, as a person would, the control whose id
+// is lParam in the node view of the plug-in at wParam (its index), which
+// the window shows first: 1 when it was clicked, 0 when it is not there.
+constexpr UINT main_window_click_in_view = WM_APP + 8;
 
 // Width of the plug-in list at the left of the client area.
 constexpr int plugin_list_width = 160;
@@ -51,6 +55,7 @@ class main_window {
   void build_menu(HMENU plugin_menu, const char* title);
   void drop_menu();
   void print_counters(hosted_plugin& hosted);
+  LRESULT click_in_view(int index, int control_id);
   RECT view_rect() const;
 
   host_services& host;

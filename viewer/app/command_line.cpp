@@ -23,5 +23,9 @@ std::string parse_entry(const std::string& text) {
   size_t close = text.find('"', open + 1);
   // An opening quote without its closing one names no node.
   if (close == std::string::npos) return {};
+  // The line of a program started from a shell is rebuilt from its
+  // arguments, the quotes of an argument escaped: /entry:\"key\" names the
+  // key as /entry:"key" does.
+  if (text[open - 1] == '\\' && close > open + 1 && text[close - 1] == '\\') --close;
   return text.substr(open + 1, close - open - 1);
 }

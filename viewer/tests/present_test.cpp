@@ -101,6 +101,28 @@ class Presented : public FrameTest {
     XDestroyImage(image);
     return pixels;
   }
+  // Opens the frame at the place its settings saved, as the program does.
+  void open_saved_frame() {
+    frame = std::make_unique<main_frame>();
+    frame->state().read();
+    ASSERT_TRUE(frame->create(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, frame->state().rect(),
+                              "Viewer", nullptr, nullptr, frame_class_name));
+    ShowWindow(frame->window, SW_SHOWNORMAL);
+    settle();
+  }
+  // Where an X window lies on the screen.
+  RECT x_place(Window w) {
+    const hbtest::screen_place p = hbtest::place_on_screen(dpy, w);
+    return RECT{p.left, p.top, p.right, p.bottom};
+  }
+  // A window manager's part: the frame it draws round a window.
+  void set_frame_extents(Window w, const RECT& f) {
+    long v[4] = {f.left, f.right, f.top, f.bottom};
+    XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(v), 4);
+    settle();
+  }
+
   std::vector<unsigned long> menu_bar_drawn(Window shown) {
     RedrawWindow(frame->window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     settle();
@@ -159,6 +181,63 @@ TEST_F(Presented, AViewsMergedMenuShowsOnTheDisplayAtOnce) {
   EXPECT_FALSE(merged == base);
   EXPECT_TRUE(merged == menu_bar_drawn(shown));
 }
+
+struct placement_case {
+  const char* name;
+  bool framed;   // a window manager draws a frame round the window
+  RECT extents;  // that frame
+};
+
+class SavedPlace : public Presented, public ::testing::WithParamInterface<placement_case> {};
+
+std::string rect_text(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
+         std::to_string(r.bottom - r.top);
+}
+
+// Every start shows the frame at the window rectangle the last one saved:
+// moved and sized once by the display, it stays there start after start.
+TEST_P(SavedPlace, EveryStartShowsTheFrameWhereTheLastOneSavedIt) {
+  const placement_case& c = GetParam();
+  use_recording();
+  const std::string ini = folder + "hb_viewer.ini";
+  WritePrivateProfileStringA("State", "Position", "20, 20, 700, 500, 0", ini.c_str());
+  RECT saved{20, 20, 720, 520};
+  for (int start = 0; start < 6; ++start) {
+    open_saved_frame();
+    Window shown = x_window(frame->window);
+    ASSERT_NE(shown, 0u);
+    if (c.framed) set_frame_extents(shown, c.extents);
+    const RECT inner{saved.left + c.extents.left, saved.top + c.extents.top, saved.right - c.extents.right,
+                     saved.bottom - c.extents.bottom};
+    RECT outer{};
+    GetWindowRect(frame->window, &outer);
+    EXPECT_EQ(rect_text(outer), rect_text(saved)) << "start " << start;
+    EXPECT_EQ(rect_text(x_place(shown)), rect_text(inner)) << "start " << start;
+    if (start == 0) {
+      // The person moves and sizes it on the display.
+      XMoveResizeWindow(dpy, shown, inner.left + 30, inner.top + 40, 640, 420);
+      settle();
+      saved = RECT{saved.left + 30, saved.top + 40, saved.left + 30 + 640 + c.extents.left + c.extents.right,
+                   saved.top + 40 + 420 + c.extents.top + c.extents.bottom};
+      GetWindowRect(frame->window, &outer);
+      EXPECT_EQ(rect_text(outer), rect_text(saved));
+    }
+    destroy_frame();
+    settle();
+    char position[100] = {};
+    GetPrivateProfileStringA("State", "Position", "", position, sizeof position, ini.c_str());
+    EXPECT_EQ(std::string(position), std::to_string(saved.left) + ", " + std::to_string(saved.top) + ", " +
+                                         std::to_string(saved.right - saved.left) + ", " +
+                                         std::to_string(saved.bottom - saved.top) + ", 0")
+        << "start " << start;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(display, SavedPlace,
+                         ::testing::Values(placement_case{"without_window_manager", false, {0, 0, 0, 0}},
+                                           placement_case{"with_window_manager", true, {3, 24, 3, 3}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace viewertest

@@ -108,6 +108,11 @@ TEST(CommandLine, EntryKeyIsTheFirstQuotedText) {
       // An opening quote without a closing one names nothing.
       {"/entry:\"Connections /newfilter", ""},
       {"", ""},
+      // A line rebuilt from a shell's argument /entry:"Dns" escapes its quotes.
+      {"/x/hb_viewer \"/entry:\\\"Dns\\\"\"", "Dns"},
+      {"hb_viewer \"/entry:\\\"A B\\\" /newfilter\"", "A B"},
+      // Only an escaped opening quote makes the closing one escaped.
+      {"/entry:\"C:\\\"", "C:\\"},
   };
   for (const row& r : rows) EXPECT_EQ(parse_entry(r.text), r.key) << r.text;
 }

@@ -40,10 +40,12 @@ TEST_F(SnapIn, TheConsoleShowsTheTreeAndEachNodesView) {
   // Display names come back by callback; images are places in the strips,
   // which begin with the filter's two and hold every icon the file names
   // (the root's two, then the log's two, then the folder's); the root
-  // wears the about object's folder images, which follow them.
+  // wears the about object's folder images, which follow them, and a node
+  // without an image of its own the console's, after those; a node
+  // without an open image keeps its closed one.
   EXPECT_EQ(std::vector<std::string>(out.begin(), out.begin() + 5),
             (std::vector<std::string>{"Firewall Logs [7,8]", "Firewall Logs [7,8]", "  Connections [4,5]",
-                                      "  More logs [5,-1]", "    Connections again [-1,-1]"}))
+                                      "  More logs [5,5]", "    Connections again [9,9]"}))
       << ::testing::PrintToString(out);
   // The log shows its grid, the folder its start page.
   auto first_folder = std::find(out.begin(), out.end(), "pane: hb_log_inet_view");
@@ -63,9 +65,13 @@ TEST_F(SnapIn, RegisteredByTheInstallationTheLogIsReachedByItsPath) {
       {hbtest::out_dir() + "/hbreg", "register", folder + "hb_log.dll"}, hbtest::this_environment());
   ASSERT_EQ(registered.code, 0) << registered.output;
   int code = -1;
-  const std::vector<std::string> out = run_console({"select", "/Firewall Logs/Connections", "pane"}, &code);
+  const std::vector<std::string> out =
+      run_console({"select", "/Firewall Logs/Connections", "pane", "status"}, &code);
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(has(out, "pane: hb_log_data_grid")) << ::testing::PrintToString(out);
+  // The script goes on once the log is open: its status says so.
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.back().rfind("status: Open successful | Record ", 0), 0u) << out.back();
 }
 
 namespace {

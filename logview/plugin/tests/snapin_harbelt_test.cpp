@@ -105,7 +105,7 @@ TEST_F(SnapInHarbelt, FilterNodesComeAndGoAsScopeItems) {
     logtest::filter_editor_script script("Remote Address");
     EXPECT_EQ(site->execute(site->find_id("log_filter_add")), 1);
   }
-  EXPECT_EQ(session->tree_lines(), (std::vector<std::string>{"Firewall Logs [7,8]", "  Connections [-1,-1]",
+  EXPECT_EQ(session->tree_lines(), (std::vector<std::string>{"Firewall Logs [7,8]", "  Connections [9,9]",
                                                              "    Connections #0 [0,1]"}));
   EXPECT_EQ(selected_text(), "Connections #0");
   EXPECT_NE(session->find("/Connections/Connections #0"), 0);
@@ -124,7 +124,7 @@ TEST_F(SnapInHarbelt, FilterNodesComeAndGoAsScopeItems) {
 
   HbSetMessageBoxHandler(answer_yes, nullptr);
   EXPECT_EQ(site->execute(site->find_id("log_filter_delete")), 1);
-  EXPECT_EQ(session->tree_lines(), (std::vector<std::string>{"Firewall Logs [7,8]", "  Connections [-1,-1]"}));
+  EXPECT_EQ(session->tree_lines(), (std::vector<std::string>{"Firewall Logs [7,8]", "  Connections [9,9]"}));
 }
 
 }  // namespace

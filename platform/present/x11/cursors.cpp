@@ -111,8 +111,10 @@ Cursor x_cursor(presenter& p, HCURSOR cursor) {
     auto it = p.cursors.find(cursor);
     if (it != p.cursors.end()) return it->second;
   }
-  // Made outside the lock: reading a module's cursor calls the layer.
+  // Made outside the lock: reading a module's cursor calls the layer. The
+  // cursor library asks the display what it can show.
   Cursor made = make_cursor(p, cursor);
+  wake_reader_for_read_events();
   std::lock_guard<std::mutex> g(p.m);
   auto [it, fresh] = p.cursors.emplace(cursor, made);
   if (!fresh) XFreeCursor(p.display, made);

@@ -348,6 +348,15 @@ void wake_reader() {
   if (p.wake[1] >= 0) (void)!::write(p.wake[1], &c, 1);
 }
 
+void wake_reader_for_read_events() {
+  presenter& p = the_presenter();
+  if (!p.running) return;
+  XLockDisplay(p.display);
+  const int queued = XEventsQueued(p.display, QueuedAfterReading);
+  XUnlockDisplay(p.display);
+  if (queued > 0) wake_reader();
+}
+
 void start_reader() { the_presenter().reader = std::thread(read_events); }
 
 void stop_reader() {

@@ -275,6 +275,8 @@ void toplevel_changed(HWND hwnd, UINT swp_flags) {
     if (!(swp_flags & SWP_NOZORDER) && !v.minimized) restack(p, hwnd, *w);
     XFlush(p.display);
   }
+  // Restacking below a window and naming atoms wait for the display's answer.
+  wake_reader_for_read_events();
   // Until the display tells its frame, it draws none the layer knows of:
   // the window rectangle is the content's.
   if (frame_wanted) {
@@ -374,7 +376,7 @@ void window_activated(HWND hwnd) {
 void window_destroyed(HWND hwnd) {
   presenter& p = the_presenter();
   if (!p.running) return;
-  std::lock_guard<std::mutex> g(p.m);
+  std::unique_lock<std::mutex> g(p.m);
   auto it = p.by_hwnd.find(hwnd);
   if (it == p.by_hwnd.end()) return;
   shown_ptr w = it->second;
@@ -392,6 +394,9 @@ void window_destroyed(HWND hwnd) {
     free_image(w->image);
   }
   XFlush(p.display);
+  g.unlock();
+  // Taking an input context away may wait for the input method's answer.
+  wake_reader_for_read_events();
 }
 
 }  // namespace hb::present::x11

@@ -147,6 +147,12 @@ presenter& the_presenter();
 
 // Wakes the reader: events may wait in the connection's queue.
 void wake_reader();
+// After a call on the window connection that waits for the display's
+// answer, from a thread other than the reader (lock not held): the events
+// that came before the answer were read with it, into the connection's
+// queue, where the reader waiting on the connection does not hear of them.
+// Wakes it when any wait there.
+void wake_reader_for_read_events();
 // Tells the layer the screen's size and work area (not under the lock).
 void take_screen_size(presenter& p);
 

@@ -3,6 +3,8 @@
 // text, and the snap-in's About box driven as a modal dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <sstream>
 #include <cstring>
@@ -196,6 +198,27 @@ TEST_F(Console, ScriptModeSavesAPaintedPicture) {
   EXPECT_TRUE(hbtest::picture_matches_reference(hbtest::picture::load(file), "console"));
 }
 
+// A view that opens as the queue runs: the script goes on once it is
+// ready, the status shows the snap-in's parts, and an item the snap-in
+// gives no images wears the console's own; the picture shows the parts in
+// their places of the bar.
+TEST_F(Console, SelectGoesOnOnceTheViewIsReady) {
+  const std::string file = hbtest::make_temp_dir("pictures") + "/console_parts.png";
+  int code = -1;
+  const std::string out =
+      run("\"Test Snap-in\" size 480 300 select /Beta/Gamma status tree picture " + file, &code);
+  EXPECT_EQ(code, 0) << out;
+  const std::vector<std::string> lines = lines_of(out);
+  ASSERT_FALSE(lines.empty()) << out;
+  EXPECT_EQ(lines.front(), "status: Gamma | Open | Record 1 of 2");
+  const std::vector<std::string> log = snapin_log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "view of Gamma open"), log.end());
+  // Gamma's images are the console's own, after the snap-in's four and the
+  // root's two.
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "    Gamma [6,6]"), lines.end()) << out;
+  EXPECT_TRUE(hbtest::picture_matches_reference(hbtest::picture::load(file), "console_parts"));
+}
+
 namespace {
 RECT label_rect(HWND tree, HTREEITEM item) {
   RECT r{};
@@ -238,7 +261,7 @@ TEST_F(Console, MouseAndKeysOpenAndSelectItems) {
     ASSERT_NE(alpha, nullptr);
     HTREEITEM beta = tree_item(tree, alpha, TVGN_NEXT);
     EXPECT_TRUE(shows_button(tree, alpha));
-    EXPECT_FALSE(shows_button(tree, beta));  // the snap-in said it has no children
+    EXPECT_TRUE(shows_button(tree, beta));  // the snap-in said it has one
     struct step {
       const char* what;
       UINT key;
@@ -262,6 +285,9 @@ TEST_F(Console, MouseAndKeysOpenAndSelectItems) {
       SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
       EXPECT_EQ((item.state & TVIS_EXPANDED) != 0, s.alpha_open) << s.what;
     }
+    HTREEITEM alpha_one = tree_item(tree, alpha, TVGN_CHILD);
+    ASSERT_NE(alpha_one, nullptr);
+    EXPECT_FALSE(shows_button(tree, alpha_one));  // the snap-in said it has no children
     session.close();
   }
   OleUninitialize();

@@ -28,11 +28,13 @@ struct node {
   bool expanded = false;
 };
 
-// Root, its children Alpha (with Alpha One) and Beta.
+// Root, its children Alpha (with Alpha One) and Beta (with Gamma, which has
+// no images of its own and whose view opens a moment after it shows).
 struct tree {
   node alpha_one{"Alpha One", 2, 3, {}, {}};
   node alpha{"Alpha", 0, 1, {&alpha_one}, {}};
-  node beta{"Beta", 2, 3, {}, {}};
+  node gamma{"Gamma", -1, -1, {}, {}};
+  node beta{"Beta", 2, 3, {&gamma}, {}};
   node root{"Test Root", 0, 1, {&alpha, &beta}, {}};
 };
 tree the_tree;
@@ -118,6 +120,33 @@ HRESULT compare(LPDATAOBJECT a, LPDATAOBJECT b) {
   return na && na == node_of(b) ? S_OK : S_FALSE;
 }
 
+void set_status(IConsole2* console, const std::string& text) {
+  std::u16string wide(text.begin(), text.end());
+  console->SetStatusText(wide.data());
+}
+
+// The window whose posted message finishes opening Gamma's view: the
+// console in lParam, with a reference held for it.
+LRESULT CALLBACK opener_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != WM_APP) return DefWindowProcA(hwnd, message, wparam, lparam);
+  auto* console = reinterpret_cast<IConsole2*>(lparam);
+  note("view of Gamma open");
+  set_status(console, "Gamma|Open|Record 1 of 2");
+  console->Release();
+  return 0;
+}
+
+HWND opener_window() {
+  static HWND window = [] {
+    WNDCLASSA window_class{};
+    window_class.lpfnWndProc = opener_proc;
+    window_class.lpszClassName = "TestSnapinOpener";
+    RegisterClassA(&window_class);
+    return CreateWindowExA(0, "TestSnapinOpener", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  }();
+  return window;
+}
+
 class component final : public object<IComponent> {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
@@ -191,10 +220,11 @@ HRESULT component::Notify(LPDATAOBJECT object, MMC_NOTIFY_TYPE event, LPARAM arg
     IConsole2* console2 = nullptr;
     if (arg && console_ &&
         SUCCEEDED(console_->QueryInterface(IID_IConsole2, reinterpret_cast<void**>(&console2)))) {
-      std::string text = "Showing " + name;
-      std::u16string wide(text.begin(), text.end());
-      console2->SetStatusText(wide.data());
-      console2->Release();
+      // Gamma's view opens later, as the console's queue runs, and tells so.
+      const bool later = name == "Gamma";
+      set_status(console2, later ? "Gamma|Opening...|" : "Showing " + name);
+      if (later) PostMessageA(opener_window(), WM_APP, 0, reinterpret_cast<LPARAM>(console2));
+      else console2->Release();
     }
     return S_OK;
   }

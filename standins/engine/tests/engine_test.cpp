@@ -193,13 +193,13 @@ TEST_F(EngineLibrary, RunProcessStartsTheProgramWithItsCommandLine) {
   HANDLE started = CreateEventA(nullptr, TRUE, FALSE, "engine_test_started");
   const std::string program = hbtest::test_dir() + "/engine_started_helper";
   const std::string written = hbtest::make_temp_dir() + "/line.txt";
-  const std::string line =
-      "engine_started_helper engine_test_started " + written + " /entry:\"Node\"";
+  // The caller gives the arguments alone; the program's path leads its line.
+  const std::string line = "engine_test_started " + written + " /entry:\"Node\"";
   const process_start_record record{program.c_str(), line.c_str(), 0};
   ASSERT_EQ(run_process(&record), 1);
   ASSERT_EQ(WaitForSingleObject(started, 60000), WAIT_OBJECT_0);
   CloseHandle(started);
-  EXPECT_EQ(hbtest::read_file(written), "engine_test_started " + written + " /entry:Node");
+  EXPECT_EQ(hbtest::read_file(written), program + " engine_test_started " + written + " /entry:Node");
   EXPECT_EQ(new_calls(),
             std::vector<std::string>{"RunProcess \"" + program + "\" \"" + line + "\" -> 1"});
 

@@ -1,5 +1,6 @@
 // A program that RunProcess starts in the tests: it sets the event its first
-// argument names, then writes its command line into the file the second names.
+// argument names, then writes its arguments, the program's own first, into
+// the file the second names.
 #include <cstdio>
 #include <string>
 
@@ -8,7 +9,7 @@
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
   std::string line;
-  for (int i = 1; i < argc; ++i) line += std::string(i > 1 ? " " : "") + argv[i];
+  for (int i = 0; i < argc; ++i) line += std::string(i > 0 ? " " : "") + argv[i];
   if (FILE* f = std::fopen(argv[2], "wb")) {
     std::fputs(line.c_str(), f);
     std::fclose(f);

@@ -84,13 +84,13 @@ TEST_F(HostServices, QueryTwentyWithAProgramStartsIt) {
   HANDLE started = CreateEventA(nullptr, TRUE, FALSE, "harbelt_test_started");
   const std::string program = hbtest::test_dir() + "/engine_started_helper";
   const std::string written = hbtest::make_temp_dir() + "/line.txt";
-  const std::string line =
-      "hb_viewer.exe harbelt_test_started " + written + " /entry:\"Attachments\"";
+  // The plug-in gives the arguments alone; the program's path leads its line.
+  const std::string line = "harbelt_test_started " + written + " /entry:\"Attachments\"";
   const process_start_record record{program.c_str(), line.c_str(), 0};
   ASSERT_EQ(host.query(host_query::start_program, &record, sizeof record, nullptr, 0), 0);
   ASSERT_EQ(WaitForSingleObject(started, 60000), WAIT_OBJECT_0);
   CloseHandle(started);
-  EXPECT_EQ(hbtest::read_file(written), "harbelt_test_started " + written + " /entry:Attachments");
+  EXPECT_EQ(hbtest::read_file(written), program + " harbelt_test_started " + written + " /entry:Attachments");
   EXPECT_EQ(new_calls(), std::vector<std::string>{"query 20 start \"" + program + "\" \"" + line +
                                                   "\" -> started"});
   EXPECT_TRUE(host.opened_addresses.empty());

@@ -59,4 +59,13 @@ private_display::~private_display() {
   ::waitpid(pid_, &status, 0);
 }
 
+screen_place place_on_screen(Display* dpy, Window w) {
+  XWindowAttributes a{};
+  XGetWindowAttributes(dpy, w, &a);
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+  return screen_place{x, y, x + a.width, y + a.height};
+}
+
 }  // namespace hbtest

@@ -29,4 +29,10 @@ class private_display {
   std::string name_, why_;
 };
 
+// Where an X window lies on the screen: left, top, right, bottom.
+struct screen_place {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+screen_place place_on_screen(Display* dpy, Window w);
+
 }  // namespace hbtest

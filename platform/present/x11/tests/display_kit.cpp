@@ -87,12 +87,8 @@ Window presented::x_window(HWND hwnd) {
 }
 
 RECT presented::x_place(Window w) {
-  XWindowAttributes a{};
-  XGetWindowAttributes(dpy_, w, &a);
-  int x = 0, y = 0;
-  Window child;
-  XTranslateCoordinates(dpy_, w, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child);
-  return RECT{x, y, x + a.width, y + a.height};
+  const screen_place p = place_on_screen(dpy_, w);
+  return RECT{p.left, p.top, p.right, p.bottom};
 }
 
 bool presented::viewable(Window w) {

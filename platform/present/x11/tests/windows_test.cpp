@@ -1,6 +1,8 @@
 // Windows on the display: what shows, pixel for pixel; titles and what a
 // window manager reads; moves and sizes from either side; closing; hiding,
 // minimizing and maximizing.
+#include <poll.h>
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -303,6 +305,53 @@ TEST_F(windows_shown, a_dialog_shown_where_a_tip_just_went_shows_its_own_pixels)
   EXPECT_EQ(differing_pixels(x_picture(x), picture_of(dialog), 0), 0);
   DestroyWindow(dialog);
   DestroyWindow(owner);
+}
+
+// Whether an X window has, or within the time given comes to have, the
+// display's focus: waits on the test's connection for it, no longer.
+bool comes_to_focus(Display* dpy, Window x, int within_ms) {
+  XSelectInput(dpy, x, FocusChangeMask);
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(dpy, &focus, &revert);
+  if (focus == x) return true;
+  const DWORD deadline = GetTickCount() + static_cast<DWORD>(within_ms);
+  for (;;) {
+    while (XPending(dpy) > 0) {
+      XEvent e;
+      XNextEvent(dpy, &e);
+      if (e.type == FocusIn && e.xfocus.window == x) return true;
+    }
+    const DWORD now = GetTickCount();
+    if (static_cast<int>(deadline - now) <= 0) return false;
+    pollfd fd{ConnectionNumber(dpy), POLLIN, 0};
+    ::poll(&fd, 1, static_cast<int>(deadline - now));
+  }
+}
+
+// Start after start, the window shown comes to the focus and shows its
+// pixels with nobody asking the presenter to take the display's events: its
+// reader hears of the showing by itself, also when the thread that showed
+// the window then waited for an answer of the display (the cursor library
+// asks what the display can show on a connection's first cursor) and so
+// read those events off the connection.
+TEST_F(windows_shown, every_start_shows_its_window_painted_without_input) {
+  for (int start = 0; start < 60; ++start) {
+    HbPresentStop();
+    ASSERT_TRUE(HbPresentStart(display_->name().c_str()));
+    HWND top = make_window(WS_OVERLAPPEDWINDOW, nullptr, 0, "shown", 40 + start % 40 * 10, 60, 320, 200);
+    ShowWindow(top, SW_SHOW);
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    HbPumpMessages();
+    Window shown = x_window(top);
+    ASSERT_NE(shown, 0u);
+    ASSERT_TRUE(comes_to_focus(x(), shown, 20000)) << "start " << start;
+    // Its showing was heard: what the reader still holds may be handed on.
+    settle();
+    EXPECT_EQ(differing_pixels(x_picture(shown), picture_of(top), 0), 0) << "start " << start;
+    DestroyWindow(top);
+    settle();
+  }
 }
 
 // The window manager frames the window as a person's would.
