@@ -94,7 +94,9 @@ const char kHelp[] =
     "              WIDTH HEIGHT ADDRESS\", \"unload PLUGIN\", \"load PLUGIN\"; the\n"
     "              host ends only once every line has run and no question waits\n"
     "  --default-config FILE  the host's default configuration, a file of the\n"
-    "              form of harbelt_config0.dat\n"
+    "              form of harbelt_config0.dat (default: harbelt_default.dat\n"
+    "              beside the host, when there); a root without a saved\n"
+    "              configuration starts from it\n"
     "  --corporate VERSION,ADDRESS,PORT  the corporate update server in\n"
     "              machine.conf beside engine.dll (written when missing or\n"
     "              given; default 0,127.0.0.1,802)\n"
@@ -110,6 +112,8 @@ const char kHelp[] =
 
 // The named mutex that makes one harbelt the host of a machine root.
 const char kInstanceMutex[] = "Harbelt Host Stand-in";
+// The default configuration an installation ships beside the host.
+const char kInstalledDefaults[] = "harbelt_default.dat";
 // The data source the engine registers for its database.
 const char kDataSource[] = "Harbelt Database";
 
@@ -580,6 +584,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "harbelt: --default-config: cannot read a configuration from %s\n",
                  opts.default_config.c_str());
     return 2;
+  }
+  // Without --default-config the installation's own, when it ships one.
+  if (opts.default_config.empty()) {
+    const std::string installed = executable_folder() + kInstalledDefaults;
+    if (GetFileAttributesA(installed.c_str()) != INVALID_FILE_ATTRIBUTES && !host.config.load_default(installed))
+      say("the default configuration %s is damaged; the host offers none", installed.c_str());
   }
   std::vector<hosted_plugin> plugins;
   host_feed feed(host, plugins);

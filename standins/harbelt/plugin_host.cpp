@@ -85,7 +85,9 @@ bool load_plugin(const std::string& file, host_services& host, hosted_plugin& ou
     host.add_plugin(out.id, out.plugin);
   read_info(out);
   send(out, plugin_command::start, nullptr, 0);
-  if (host.config.has_saved(0)) {
+  if (host.config.has_saved(0) || host.config.starts_from_default()) {
+    // A fresh root starts from the default configuration, which the host
+    // copied into kind 0.
     send(out, plugin_command::load_settings, nullptr, 0, " kind 0");
   } else {
     // The first run has no configuration yet: the settings file beside the
