@@ -8,6 +8,7 @@
 //   harbelt [--count N] [--rate R] [--forever] [--hold] [--change-every N]
 //           [--cycle-logs] [--time "YYYY-MM-DD HH:MM:SS"] [--wait-signal]
 //           [--plugin FILE.hfp]... [--no-settings] [--user-token] [--feed FILE]
+//           [--verbose]
 //           [--default-config FILE] [--corporate VERSION,ADDRESS,PORT]
 //           [--excluded ADDRESS[,ADDRESS...]]
 //   harbelt --watch [--count N]
@@ -39,6 +40,7 @@
 #include "engine_binding.h"
 #include "event_list.h"
 #include "host_feed.h"
+#include "host_record.h"
 #include "host_services.h"
 #include "main_window.h"
 #include "plugin_announce.h"
@@ -104,6 +106,9 @@ const char kHelp[] =
     "              address test answers as excluded\n"
     "  /service    run as the firewall service: headless until stopped,\n"
     "              tracing each change of hb_gina_event in harbelt.log\n"
+    "  --verbose   print the journal's lines too: each command sent to a\n"
+    "              plug-in and each call it made (always in harbelt.log in the\n"
+    "              machine root)\n"
     "  -h, --help  this text\n"
     "\n"
     "The machine root is HARBELT_ROOT (else ~/.local/share/harbelt-root); one\n"
@@ -126,6 +131,7 @@ struct options {
   bool help = false;
   bool no_settings = false;
   bool user_token = false;
+  bool verbose = false;
   uint32_t change_every = 0;
   bool hold = false;
   bool cycle_logs = false;
@@ -249,6 +255,8 @@ bool parse(int argc, char** argv, options& out, std::string& error) {
       out.no_settings = true;
     } else if (arg == "--user-token") {
       out.user_token = true;
+    } else if (arg == "--verbose") {
+      out.verbose = true;
     } else if (arg == "--help" || arg == "-h") {
       out.help = true;
     } else {
@@ -577,6 +585,7 @@ int main(int argc, char** argv) {
   if (opts.watch) return run_log_watch(opts.count_given ? opts.count : 0);
   if (!first_on_this_root()) return 1;
 
+  hb::host::set_verbose(opts.verbose);
   host_services host;
   host.settings_allowed = !opts.no_settings;
   host.user_token = opts.user_token;
@@ -619,6 +628,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   say_database();
+  if (!opts.verbose) say("the plug-ins' calls go to %s/harbelt.log (--verbose prints them here)", HbRootPath());
 
   write_connection_preset(executable_folder());
   client_record client;

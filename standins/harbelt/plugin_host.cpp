@@ -17,8 +17,10 @@ int send_command(hosted_plugin& hosted, int code, void* data, int kind, const st
   const int result = hosted.plugin->command(plugin_command_set, code, data, kind);
   const std::string line = hosted.file + ": command " + std::to_string(code) + note + " -> " + std::to_string(result);
   hb::host::log_call(hb::host::harbelt_call_log, line);
-  std::printf("[harbelt] %s\n", line.c_str());
-  std::fflush(stdout);
+  if (hb::host::verbose()) {
+    std::printf("[harbelt] %s\n", line.c_str());
+    std::fflush(stdout);
+  }
   return result;
 }
 
