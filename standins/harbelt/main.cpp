@@ -473,6 +473,10 @@ class engine_library {
                                      GetProcAddress(module, engine_set_excluded_addresses_export)))
                                : nullptr;
     if (set_excluded) set_excluded(excluded.data(), excluded.size());
+    auto set_verbose = module ? reinterpret_cast<engine_set_verbose_fn>(reinterpret_cast<void (*)()>(
+                                    GetProcAddress(module, engine_set_verbose_export)))
+                              : nullptr;
+    if (set_verbose) set_verbose(hb::host::verbose() ? 1 : 0);
   }
   ~engine_library() {
     bind_event_list(module, nullptr);
