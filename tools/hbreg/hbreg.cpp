@@ -276,10 +276,8 @@ int register_module(const std::string& file, bool add) {
   HRESULT hr = entry ? entry() : E_FAIL;
   FreeLibrary(module);
   if (!entry) {
-    std::fprintf(stderr,
-                 "hbreg: %s exports no %s: it has no classes to register; a module such as the logon\n"
-                 "  handler is installed by the registry values its host reads (README.md tells which)\n",
-                 file.c_str(), entry_name);
+    std::fprintf(stderr, "hbreg: %s exports no %s: it registers nothing itself%s\n", file.c_str(), entry_name,
+                 add ? " (the logon handler is installed by registry values: README.md tells which)" : "");
     return failure;
   }
   if (FAILED(hr)) {
