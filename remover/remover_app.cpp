@@ -2,7 +2,10 @@
 #include <afxwin.h>
 #include <commctrl.h>
 
+#include <cstdio>
 #include <cstring>
+#include <sstream>
+#include <string>
 
 #include "base/module.h"
 #include "base/module_path.h"
@@ -28,9 +31,32 @@ void localise(HINSTANCE instance) {
   resources.clear();
 }
 
+const char kUsage[] =
+    "usage: remover\n"
+    "The uninstall wizard: it takes no arguments. It reads the installation\n"
+    "beside it (the product's registry keys and the installer's log) and, once\n"
+    "confirmed, hands over to the installer's uninstall program UNWISE.\n";
+
+// The wizard takes no arguments: a request of help is answered with the
+// usage (0), any other argument refused (2), before the wizard starts; -1
+// when it runs.
+int answer_arguments(const char* line) {
+  std::istringstream words(line ? line : "");
+  std::string word;
+  if (!(words >> word)) return -1;
+  if (word == "--help" || word == "-h" || word == "/?") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  std::fprintf(stderr, "remover: takes no arguments, not '%s' (remover --help)\n", word.c_str());
+  return 2;
+}
+
 class CRemoverWApp : public CWinApp {
  public:
   BOOL InitInstance() override {
+    exit_code_ = answer_arguments(m_lpCmdLine);
+    if (exit_code_ >= 0) return FALSE;
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), 0x4FF};
     InitCommonControlsEx(&controls);
     keep_executable_name();
@@ -39,6 +65,13 @@ class CRemoverWApp : public CWinApp {
     // The wizard was all: the program ends.
     return FALSE;
   }
+  int ExitInstance() override {
+    const int code = CWinApp::ExitInstance();
+    return exit_code_ > 0 ? exit_code_ : code;
+  }
+
+ private:
+  int exit_code_ = -1;
 };
 
 CRemoverWApp theApp;

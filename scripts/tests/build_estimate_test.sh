@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A first build of globbed sources gets its estimate, counting every step;
-# a small one gets none.
+# a later one counts the steps left; a small one gets none.
 #   build_estimate_test.sh BUILD_ESTIMATE
 set -euo pipefail
 estimate=$1
@@ -45,3 +45,11 @@ expect "large, many jobs" "build: 100 steps to do with 8 jobs, roughly 1 minute"
   "$("$estimate" "$place/large/build" 8 estimated)"
 project "$place/small" 10 10
 expect small "" "$("$estimate" "$place/small/build" 2)"
+
+# The program built, its tests not: 61 tests' compiles and their link are
+# left, 190 s on 2 jobs.
+project "$place/partly" 98 60
+ninja -C "$place/partly/build" estimated >/dev/null
+expect "partly built" "build: 62 steps to do with 2 jobs, roughly 4 minutes" \
+  "$("$estimate" "$place/partly/build" 2)"
+expect "partly built, the built target" "" "$("$estimate" "$place/partly/build" 2 estimated)"

@@ -5,7 +5,10 @@
 // bar module's registration.
 #include <hb_testing.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -44,7 +47,13 @@ const char kMoreUsage[] =
 
 int registration(const std::string& option, const char* module) {
   if (option == "--install") return install_browser() ? 0 : 1;
-  HRESULT hr = register_module(module, option == "--unregister");
+  // A path from the working folder, as harbelt --plugin takes one.
+  char full[PATH_MAX];
+  if (!::realpath(module, full)) {
+    std::fprintf(stderr, "bandhost: %s %s: %s\n", option.c_str(), module, std::strerror(errno));
+    return 1;
+  }
+  HRESULT hr = register_module(full, option == "--unregister");
   if (FAILED(hr)) std::fprintf(stderr, "bandhost: %s %s failed (0x%08x)\n", option.c_str(), module, unsigned(hr));
   return SUCCEEDED(hr) ? 0 : 1;
 }
@@ -79,6 +88,15 @@ int main(int argc, char** argv) {
     bool needs_module = args[0] != "--install";
     if (args.size() != (needs_module ? 2u : 1u)) return std::fputs(kUsage, stderr), 2;
     return registration(args[0], needs_module ? args[1].c_str() : nullptr);
+  }
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--script" && i == 0) {
+      ++i;
+    } else if (args[i].rfind("--", 0) == 0) {
+      std::fprintf(stderr, "bandhost: unknown option '%s' (bandhost --help lists the options and steps)\n",
+                   args[i].c_str());
+      return 2;
+    }
   }
   std::vector<script_step> steps;
   size_t first = 0;

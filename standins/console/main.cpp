@@ -155,8 +155,12 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (argc < 2 || argv[1][0] == '-') {
+  if (argc < 2) {
     std::fputs(kUsage, stderr);
+    return 2;
+  }
+  if (argv[1][0] == '-') {
+    std::fprintf(stderr, "hbconsole: unknown option '%s' (hbconsole --help says how to run it)\n", argv[1]);
     return 2;
   }
   auto snapin = hb::host::find_snapin(argv[1]);

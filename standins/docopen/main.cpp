@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "call_log.h"
+#include "usage.h"
 #include "help_address.h"
 #include "help_objects.h"
 #include "help_window.h"
@@ -35,7 +36,15 @@ void tell_tests_ready() {
 
 }  // namespace
 
-int main() {
+const char kUsage[] =
+    "usage: docopen [ADDRESS /show_help]\n"
+    "The help program: shows ADDRESS (a help file and topic, \"FILE.chm::/TOPIC.htm\"),\n"
+    "then serves the plug-ins' help requests until its window closes; one runs on\n"
+    "a machine root. Each address is recorded in docopen.log in the machine root.\n";
+
+int main(int argc, char** argv) {
+  const int answered = hb::host::answer_wrong_use("docopen", kUsage, argc, argv);
+  if (answered >= 0) return answered;
   std::optional<std::string> address = hb::host::help_address_of(GetCommandLineA());
   hb::host::help_objects objects;
   if (!objects.take_alive_mutex()) {

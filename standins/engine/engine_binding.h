@@ -26,3 +26,7 @@ inline constexpr char engine_bind_event_list_export[] = "engine_bind_event_list"
 // earlier one.
 using engine_set_excluded_addresses_fn = void (*)(const uint32_t* addresses, size_t count);
 inline constexpr char engine_set_excluded_addresses_export[] = "engine_set_excluded_addresses";
+// "engine_set_verbose": whether each recorded call is printed as well as
+// written to engine.log (the host's --verbose); off at load.
+using engine_set_verbose_fn = void (*)(int on);
+inline constexpr char engine_set_verbose_export[] = "engine_set_verbose";

@@ -43,3 +43,7 @@ HB_EXPORT void engine_bind_event_list(engine_event_list_fn list, void* context) 
 HB_EXPORT void engine_set_excluded_addresses(const uint32_t* addresses, size_t count) {
   runtime().set_excluded(addresses, count);
 }
+
+HB_EXPORT void engine_set_verbose(int on) {
+  hb::host::set_engine_verbose(on != 0);
+}

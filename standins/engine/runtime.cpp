@@ -1,6 +1,7 @@
 // The engine library's runtime object: recorded calls, forwarded to the bound host services.
 #include "runtime.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -12,8 +13,15 @@
 
 namespace hb::host {
 
+namespace {
+std::atomic<bool> printing{false};
+}  // namespace
+
+void set_engine_verbose(bool on) { printing = on; }
+
 void record(const std::string& line) {
   log_call(engine_call_log, line);
+  if (!printing) return;
   std::printf("[engine] %s\n", line.c_str());
   std::fflush(stdout);
 }

@@ -61,6 +61,8 @@ class host_runtime final : public engine_runtime {
 
 // One line to the call log and the standard output.
 void record(const std::string& line);
+// Whether record prints the line as well (the host's --verbose).
+void set_engine_verbose(bool on);
 // A GUID as {xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}.
 std::string guid_text(const GUID& id);
 

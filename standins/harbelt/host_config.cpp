@@ -155,7 +155,19 @@ host_config::~host_config() {
 bool host_config::load_default(const std::string& path) {
   if (default_kind) default_kind->release();
   default_kind = new config_storage;
-  if (default_kind->load(path)) return true;
+  if (default_kind->load(path)) {
+    if (!has_saved(0)) {
+      auto* fresh = new config_storage;
+      if (fresh->load(path)) {
+        kinds[0]->release();
+        kinds[0] = fresh;
+        from_default = true;
+      } else {
+        fresh->release();
+      }
+    }
+    return true;
+  }
   default_kind->release();
   default_kind = nullptr;
   return false;

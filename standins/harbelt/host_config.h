@@ -39,11 +39,16 @@ class host_config : public host_config_service {
   // Whether the kind's file exists (a run before this one saved it).
   bool has_saved(int kind) const;
   // Reads the default configuration from a file of the same form; false
-  // (and none) when it is missing or damaged.
+  // (and none) when it is missing or damaged. A root without a saved
+  // configuration starts from it.
   bool load_default(const std::string& path);
+  // Whether the configuration of kind 0 is the default's copy: no run saved
+  // one on this root.
+  bool starts_from_default() const { return from_default; }
 
  private:
   std::string folder;
   config_storage* kinds[2] = {};  // each holds the host's reference
   config_storage* default_kind = nullptr;
+  bool from_default = false;
 };

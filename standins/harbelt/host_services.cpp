@@ -1,6 +1,7 @@
 // The host's services to its plug-ins: harbelt_core, the plug-in registry, alerts, callbacks.
 #include "host_services.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -31,8 +32,16 @@ std::string folder_or_root(const std::string& folder) { return folder.empty() ? 
 
 namespace hb::host {
 
+namespace {
+std::atomic<bool> printing_journal{false};
+}  // namespace
+
+void set_verbose(bool on) { printing_journal = on; }
+bool verbose() { return printing_journal; }
+
 void record_call(const std::string& line) {
   log_call(harbelt_call_log, line);
+  if (!verbose()) return;
   std::printf("[harbelt] %s\n", line.c_str());
   std::fflush(stdout);
 }

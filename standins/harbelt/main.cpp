@@ -8,6 +8,7 @@
 //   harbelt [--count N] [--rate R] [--forever] [--hold] [--change-every N]
 //           [--cycle-logs] [--time "YYYY-MM-DD HH:MM:SS"] [--wait-signal]
 //           [--plugin FILE.hfp]... [--no-settings] [--user-token] [--feed FILE]
+//           [--verbose]
 //           [--default-config FILE] [--corporate VERSION,ADDRESS,PORT]
 //           [--excluded ADDRESS[,ADDRESS...]]
 //   harbelt --watch [--count N]
@@ -39,6 +40,7 @@
 #include "engine_binding.h"
 #include "event_list.h"
 #include "host_feed.h"
+#include "host_record.h"
 #include "host_services.h"
 #include "main_window.h"
 #include "plugin_announce.h"
@@ -96,7 +98,9 @@ const char kHelp[] =
     "              WIDTH HEIGHT ADDRESS\", \"unload PLUGIN\", \"load PLUGIN\"; the\n"
     "              host ends only once every line has run and no question waits\n"
     "  --default-config FILE  the host's default configuration, a file of the\n"
-    "              form of harbelt_config0.dat\n"
+    "              form of harbelt_config0.dat (default: harbelt_default.dat\n"
+    "              beside the host, when there); a root without a saved\n"
+    "              configuration starts from it\n"
     "  --corporate VERSION,ADDRESS,PORT  the corporate update server in\n"
     "              machine.conf beside engine.dll (written when missing or\n"
     "              given; default 0,127.0.0.1,802)\n"
@@ -104,6 +108,9 @@ const char kHelp[] =
     "              address test answers as excluded\n"
     "  /service    run as the firewall service: headless until stopped,\n"
     "              tracing each change of hb_gina_event in harbelt.log\n"
+    "  --verbose   print the journal's lines too: each command sent to a\n"
+    "              plug-in and each call it made (always in harbelt.log in the\n"
+    "              machine root)\n"
     "  -h, --help  this text\n"
     "\n"
     "The machine root is HARBELT_ROOT (else ~/.local/share/harbelt-root); one\n"
@@ -112,6 +119,8 @@ const char kHelp[] =
 
 // The named mutex that makes one harbelt the host of a machine root.
 const char kInstanceMutex[] = "Harbelt Host Stand-in";
+// The default configuration an installation ships beside the host.
+const char kInstalledDefaults[] = "harbelt_default.dat";
 // The data source the engine registers for its database.
 const char kDataSource[] = "Harbelt Database";
 
@@ -124,6 +133,7 @@ struct options {
   bool help = false;
   bool no_settings = false;
   bool user_token = false;
+  bool verbose = false;
   uint32_t change_every = 0;
   bool hold = false;
   bool cycle_logs = false;
@@ -247,6 +257,8 @@ bool parse(int argc, char** argv, options& out, std::string& error) {
       out.no_settings = true;
     } else if (arg == "--user-token") {
       out.user_token = true;
+    } else if (arg == "--verbose") {
+      out.verbose = true;
     } else if (arg == "--help" || arg == "-h") {
       out.help = true;
     } else {
@@ -463,6 +475,10 @@ class engine_library {
                                      GetProcAddress(module, engine_set_excluded_addresses_export)))
                                : nullptr;
     if (set_excluded) set_excluded(excluded.data(), excluded.size());
+    auto set_verbose = module ? reinterpret_cast<engine_set_verbose_fn>(reinterpret_cast<void (*)()>(
+                                    GetProcAddress(module, engine_set_verbose_export)))
+                              : nullptr;
+    if (set_verbose) set_verbose(hb::host::verbose() ? 1 : 0);
   }
   ~engine_library() {
     bind_event_list(module, nullptr);
@@ -575,6 +591,7 @@ int main(int argc, char** argv) {
   if (opts.watch) return run_log_watch(opts.count_given ? opts.count : 0);
   if (!first_on_this_root()) return 1;
 
+  hb::host::set_verbose(opts.verbose);
   host_services host;
   host.settings_allowed = !opts.no_settings;
   host.user_token = opts.user_token;
@@ -582,6 +599,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "harbelt: --default-config: cannot read a configuration from %s\n",
                  opts.default_config.c_str());
     return 2;
+  }
+  // Without --default-config the installation's own, when it ships one.
+  if (opts.default_config.empty()) {
+    const std::string installed = executable_folder() + kInstalledDefaults;
+    if (GetFileAttributesA(installed.c_str()) != INVALID_FILE_ATTRIBUTES && !host.config.load_default(installed))
+      say("the default configuration %s is damaged; the host offers none", installed.c_str());
   }
   std::vector<hosted_plugin> plugins;
   host_feed feed(host, plugins);
@@ -611,6 +634,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   say_database();
+  if (!opts.verbose) say("the plug-ins' calls go to %s/harbelt.log (--verbose prints them here)", HbRootPath());
 
   write_connection_preset(executable_folder());
   client_record client;

@@ -17,8 +17,10 @@ int send_command(hosted_plugin& hosted, int code, void* data, int kind, const st
   const int result = hosted.plugin->command(plugin_command_set, code, data, kind);
   const std::string line = hosted.file + ": command " + std::to_string(code) + note + " -> " + std::to_string(result);
   hb::host::log_call(hb::host::harbelt_call_log, line);
-  std::printf("[harbelt] %s\n", line.c_str());
-  std::fflush(stdout);
+  if (hb::host::verbose()) {
+    std::printf("[harbelt] %s\n", line.c_str());
+    std::fflush(stdout);
+  }
   return result;
 }
 
@@ -85,7 +87,9 @@ bool load_plugin(const std::string& file, host_services& host, hosted_plugin& ou
     host.add_plugin(out.id, out.plugin);
   read_info(out);
   send(out, plugin_command::start, nullptr, 0);
-  if (host.config.has_saved(0)) {
+  if (host.config.has_saved(0) || host.config.starts_from_default()) {
+    // A fresh root starts from the default configuration, which the host
+    // copied into kind 0.
     send(out, plugin_command::load_settings, nullptr, 0, " kind 0");
   } else {
     // The first run has no configuration yet: the settings file beside the

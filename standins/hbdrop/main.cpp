@@ -18,8 +18,15 @@ namespace {
 
 constexpr UINT kAdStringMessage = 2258;
 
+const char kUsage[] =
+    "usage: hbdrop <text> | --bare <text> | --size N\n"
+    "Hands a dropped link to the banner blocker's receiver (the window\n"
+    "\"trashmessagetarget\" of a harbelt running bannerguard.hfp), as the browser\n"
+    "bar's trash can does. Exit codes: 0 sent, 1 no receiver window, 2 usage,\n"
+    "3 no section.\n";
+
 int usage() {
-  std::fputs("usage: hbdrop <text> | --bare <text> | --size N\n", stderr);
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -27,6 +34,14 @@ int usage() {
 
 int main(int argc, char** argv) {
   std::string block;
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc >= 2 && argv[1][0] == '-' && std::strcmp(argv[1], "--bare") != 0 && std::strcmp(argv[1], "--size") != 0) {
+    std::fprintf(stderr, "hbdrop: unknown option '%s' (hbdrop --help says how to run it)\n", argv[1]);
+    return 2;
+  }
   if (argc == 2 && argv[1][0] != '-') {
     block.assign(argv[1], std::strlen(argv[1]) + 1);
   } else if (argc == 3 && std::strcmp(argv[1], "--bare") == 0) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "call_log.h"
+#include "usage.h"
 
 namespace {
 
@@ -55,7 +56,15 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: UNWISE [LOG]\n"
+    "The installer's uninstall program as the uninstaller hands over to it: it\n"
+    "removes nothing, and records its command line, its working folder and the\n"
+    "\"File Tree: \" lines of LOG in UNWISE.log in the machine root.\n";
+
 int main(int argc, char** argv) {
+  const int answered = hb::host::answer_wrong_use("UNWISE", kUsage, argc, argv);
+  if (answered >= 0) return answered;
   const int code = run(argc, argv);
   say_done();
   return code;

@@ -2,8 +2,10 @@
 // HTTP (and HTTPS, a forward proxy and FTP when asked) on loopback until
 // SIGINT or SIGTERM; prints the ports it took and writes them to a file.
 #include <hb_testing.h>
+#include <sys/stat.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +23,7 @@ const char kUsage[] =
     "                 [--fault PATH=KIND]... [--log FILE] [--ports-file FILE] [--connect-name "
     "HOST]\n"
     "                 [--corporate-port N [--corporate-fault FAULT]]\n"
+    "  Serves DIR on 127.0.0.1 until SIGINT or SIGTERM and prints the ports it took.\n"
     "  A port of 0 takes any free one; --http-port -1 serves no plain HTTP.\n"
     "  KIND: html, cut:N, status:N, auth:USER:PASSWORD, delay:MS, stall, endless, no-range.\n"
     "  FAULT (every corporate connection): short-greeting, silence, refuse, cut-reply,\n"
@@ -40,8 +43,14 @@ bool parse(int argc, char** argv, updserver::options& o, std::string& ports_file
            std::string& connect_name) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    static const char* const kOptions[] = {"--folder",     "--http-port",      "--https-port",      "--proxy-port",
+                                           "--ftp-port",   "--corporate-port", "--corporate-fault", "--cert",
+                                           "--key",        "--proxy-auth",     "--ftp-auth",        "--log",
+                                           "--ports-file", "--connect-name",   "--fault"};
+    if (std::find(std::begin(kOptions), std::end(kOptions), a) == std::end(kOptions))
+      return std::cerr << "updserver: unknown option '" << a << "' (updserver --help lists the options)\n", false;
     if (i + 1 >= argc)
-      return std::cerr << "updserver: " << a << " needs a value\n" << kUsage, false;
+      return std::cerr << "updserver: " << a << " needs a value (updserver --help lists the options)\n", false;
     const char* v = argv[++i];
     bool ok = true;
     if (a == "--folder")
@@ -77,13 +86,15 @@ bool parse(int argc, char** argv, updserver::options& o, std::string& ports_file
       updserver::fault f;
       ok = eq && updserver::parse_fault(eq + 1, f);
       if (ok) o.faults[std::string(v, eq)] = f;
-    } else {
-      return std::cerr << "updserver: unknown option " << a << "\n" << kUsage, false;
     }
     if (!ok)
-      return std::cerr << "updserver: bad value for " << a << ": " << v << "\n" << kUsage, false;
+      return std::cerr << "updserver: bad value for " << a << ": " << v << " (updserver --help lists the options)\n",
+             false;
   }
-  if (o.folder.empty()) return std::cerr << kUsage, false;
+  if (o.folder.empty()) return std::cerr << "updserver: --folder DIR is needed (updserver --help)\n", false;
+  struct stat st {};
+  if (::stat(o.folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return std::cerr << "updserver: --folder " << o.folder << ": no such folder\n", false;
   return true;
 }
 
@@ -101,6 +112,12 @@ bool write_connect_table(const std::string& name, const updserver::ports& p) {
 int main(int argc, char** argv) {
   updserver::options o;
   std::string ports_file, connect_name;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::cout << kUsage;
+      return 0;
+    }
+  }
   if (!parse(argc, argv, o, ports_file, connect_name)) return 2;
   // The signals are taken by sigwait, not by the serving threads.
   sigset_t ending;

@@ -20,6 +20,14 @@ namespace {
 
 constexpr char kNotifyKey[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\Notify\\";
 
+const char kUsage[] =
+    "usage: winlogon <package> logon|logoff|shutdown [--hold]\n"
+    "Loads the DllName of HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\Notify\\<package>\n"
+    "and calls the exports its values name: logon StartShell; logoff IsLogoffOk, then\n"
+    "Logoff; shutdown IsLogoffOk, then Shutdown. --hold keeps the package loaded until\n"
+    "the process is stopped. Exit codes: 0 done, 2 usage, 3 no such package, 4 the\n"
+    "library does not load.\n";
+
 std::string text_value(HKEY key, const char* name) {
   char value[MAX_PATH] = "";
   DWORD size = sizeof value - 1, type = 0;
@@ -60,21 +68,37 @@ void notify(HMODULE library, HKEY package, const char* event) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: winlogon <package> logon|logoff|shutdown [--hold]\n");
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-' && !(i == 3 && std::strcmp(argv[i], "--hold") == 0)) {
+      std::fprintf(stderr, "winlogon: unknown option '%s' (winlogon --help says how to run it)\n", argv[i]);
+      return 2;
+    }
+  }
+  if (argc < 3 || argc > 4) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const std::string session = argv[2];
-  const bool hold = argc > 3 && std::strcmp(argv[3], "--hold") == 0;
+  const bool hold = argc > 3;
   std::vector<const char*> events;
   if (session == "logon") events = {"StartShell"};
   else if (session == "logoff") events = {"IsLogoffOk", "Logoff"};
   else if (session == "shutdown") events = {"IsLogoffOk", "Shutdown"};
-  else return 2;
+  else {
+    std::fprintf(stderr, "winlogon: '%s' is no session event (logon, logoff or shutdown)\n", argv[2]);
+    return 2;
+  }
   HKEY package = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (kNotifyKey + std::string(argv[1])).c_str(), 0, KEY_QUERY_VALUE, &package) !=
       ERROR_SUCCESS) {
-    std::fprintf(stderr, "winlogon: no package %s\n", argv[1]);
+    std::fprintf(stderr,
+                 "winlogon: no package %s: an installer registers one under HKLM\\%s%s with the values DllName "
+                 "(the library's path) and StartShell, IsLogoffOk, Logoff, Shutdown (its exports)\n",
+                 argv[1], kNotifyKey, argv[1]);
     return 3;
   }
   const std::string dll = text_value(package, "DllName");

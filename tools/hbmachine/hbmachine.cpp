@@ -103,5 +103,9 @@ int main(int argc, char** argv) {
     if (!use_root(argv[2])) return usage_error;
     first = 3;
   }
+  if (first < argc && argv[first][0] == '-') {
+    std::fprintf(stderr, "hbmachine: unknown option '%s' (hbmachine --help lists the commands)\n", argv[first]);
+    return usage_error;
+  }
   return run(argc - first, argv + first);
 }

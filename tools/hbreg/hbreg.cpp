@@ -276,7 +276,8 @@ int register_module(const std::string& file, bool add) {
   HRESULT hr = entry ? entry() : E_FAIL;
   FreeLibrary(module);
   if (!entry) {
-    std::fprintf(stderr, "hbreg: %s exports no %s\n", file.c_str(), entry_name);
+    std::fprintf(stderr, "hbreg: %s exports no %s: it registers nothing itself%s\n", file.c_str(), entry_name,
+                 add ? " (the logon handler is installed by registry values: README.md tells which)" : "");
     return failure;
   }
   if (FAILED(hr)) {
@@ -406,6 +407,10 @@ int main(int argc, char** argv) {
     if (argc < 3) return usage();
     if (!use_root(argv[2])) return usage_error;
     first = 3;
+  }
+  if (first < argc && argv[first][0] == '-') {
+    std::fprintf(stderr, "hbreg: unknown option '%s' (hbreg --help lists the commands)\n", argv[first]);
+    return usage_error;
   }
   return run(argc - first, argv + first);
 }

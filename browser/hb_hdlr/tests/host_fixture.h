@@ -45,7 +45,7 @@ struct held_host {
       const fs::path from = fs::path(hbtest::out_dir()) / name;
       if (fs::exists(from)) fs::copy_file(from, fs::path(folder) / name);
     }
-    std::vector<std::string> args = {folder + "harbelt", "--count", "1", "--hold", "--plugin",
+    std::vector<std::string> args = {folder + "harbelt", "--verbose", "--count", "1", "--hold", "--plugin",
                                      folder + "contentguard.hfp", "--plugin", folder + "hb_hdlr.dll"};
     if (!feed.empty()) {
       hbtest::write_file(folder + "feed.txt", feed);

@@ -43,7 +43,7 @@ TEST(AttachguardInHost, StoresItsSettingsAndLoadsThemInTheNextRun) {
   } const runs[] = {{": command 16 -> 1\n"}, {": command 96 kind 0 -> 1\n"}};
   for (const run_case& r : runs) {
     hbtest::running_program host;
-    ASSERT_TRUE(host.start({folder + "harbelt", "--count", "1", "--plugin", plugin}, environment));
+    ASSERT_TRUE(host.start({folder + "harbelt", "--verbose", "--count", "1", "--plugin", plugin}, environment));
     ASSERT_EQ(host.wait(), 0) << host.output();
     const std::string& out = host.output();
     EXPECT_NE(out.find("\"Attachment Quarantine\" (RIVORUZU) state 1"), std::string::npos) << out;
@@ -136,7 +136,7 @@ TEST(AttachguardInHost, AMailsAttachmentIsRenamedReportedAndLogged) {
   // configuration an earlier host saved in the machine root.
   for (const char* saved : {"/harbelt_config0.dat", "/harbelt_config1.dat"}) fs::remove(hbtest::root_dir() + saved);
   hbtest::running_program host;
-  ASSERT_TRUE(host.start({folder + "harbelt", "--count", "1", "--plugin", folder + "attachguard.hfp", "--feed",
+  ASSERT_TRUE(host.start({folder + "harbelt", "--verbose", "--count", "1", "--plugin", folder + "attachguard.hfp", "--feed",
                           folder + "feed.txt"},
                          hbtest::this_environment()));
   ASSERT_EQ(host.wait(), 0) << host.output();

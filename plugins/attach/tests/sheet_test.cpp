@@ -23,6 +23,7 @@
 #include "hb_testing.h"
 #include "host_services.h"
 #include "interfaces/harbelt_plugin.h"
+#include "plugin_host.h"
 
 namespace {
 
@@ -225,6 +226,43 @@ TEST_F(AttachguardSheet, DefaultWithoutAConfigurationGivesEveryRuleBothActions) 
   EXPECT_EQ(rows, (std::vector<std::string>{"EXE", "VBS"}));
   EXPECT_EQ(stored_rules(),
             (std::vector<std::string>{"\"exe\", \"'exe' file\", 0, 3", "\"vbs\", \"'vbs' file\", 0, 3"}));
+}
+
+// The installation's default configuration: a fresh root starts from it,
+// so the host hands attachguard its rules, and Default brings them back
+// after the user removed one.
+TEST_F(AttachguardSheet, AFreshRootStartsFromTheInstalledDefaultsAndDefaultRestoresThem) {
+  const std::vector<std::string> kDefaults = {"EXE", "COM", "BAT", "CMD", "PIF", "SCR", "VBS", "VBE", "JS",
+                                              "JSE", "WSF", "WSH", "HTA", "LNK", "REG", "SHS", "CPL", "MSI"};
+  host_services host(hbtest::make_temp_dir("config"));
+  ASSERT_TRUE(host.config.load_default(hbtest::out_dir() + "/harbelt_default.dat"));
+  EXPECT_TRUE(host.config.starts_from_default());
+  folder = hbtest::make_temp_dir("sheet") + "/";
+  for (const char* name : {"attachguard.hfp", "libhbmfc.so"})
+    fs::copy_file(fs::path(hbtest::out_dir()) / name, folder + name);
+  hosted_plugin hosted;
+  std::string why;
+  ASSERT_TRUE(load_plugin(folder + "attachguard.hfp", host, hosted, why)) << why;
+  module = hosted.module;
+  plugin = hosted.plugin;
+  box_answers boxes({IDYES});
+  std::vector<std::string> first, removed, restored;
+  dialog_steps steps({{"E-mail", [&](HWND sheet) {
+                         HWND page = page_of(sheet);
+                         HWND list = GetDlgItem(page, 1009);
+                         first = rows_of(list);
+                         select(list, 0);
+                         click(page, 1013);
+                         removed = rows_of(list);
+                         click(page, 1015);
+                         restored = rows_of(list);
+                         PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+                       }}});
+  EXPECT_EQ(properties(), 1);
+  EXPECT_TRUE(steps.all_done());
+  EXPECT_EQ(first, kDefaults);
+  EXPECT_EQ(removed, std::vector<std::string>(kDefaults.begin() + 1, kDefaults.end()));
+  EXPECT_EQ(restored, kDefaults);
 }
 
 }  // namespace

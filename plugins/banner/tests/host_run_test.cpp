@@ -138,7 +138,7 @@ TEST(BannerguardInHost, SettingsRulesTogglesAndBlocksAsJournaled) {
     std::filesystem::remove(hbtest::root_dir() + "/harbelt.log");
     hbtest::running_program host;
     ASSERT_TRUE(host.start(
-        {folder + "harbelt", "--count", "1", "--plugin", "bannerguard.hfp", "--feed", "feed.txt"},
+        {folder + "harbelt", "--verbose", "--count", "1", "--plugin", "bannerguard.hfp", "--feed", "feed.txt"},
         environment));
     ASSERT_EQ(host.wait(), 0) << host.output();
     const std::string& out = host.output();
@@ -184,7 +184,7 @@ TEST(BannerguardInHost, TheServiceChangesReachTheHostAtCommit) {
   std::filesystem::remove(hbtest::root_dir() + "/harbelt.log");
   hbtest::running_program host;
   ASSERT_TRUE(host.start(
-      {folder + "harbelt", "--count", "1", "--plugin", "bannerguard.hfp", "--feed", "feed.txt"},
+      {folder + "harbelt", "--verbose", "--count", "1", "--plugin", "bannerguard.hfp", "--feed", "feed.txt"},
       environment_now()));
   ASSERT_EQ(host.wait(), 0) << host.output();
   fs::current_path(before);
@@ -222,7 +222,7 @@ class held_host {
     before = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     std::filesystem::remove(hbtest::root_dir() + "/harbelt.log");
-    started = host.start({folder + "harbelt", "--count", "1", "--hold", "--plugin",
+    started = host.start({folder + "harbelt", "--verbose", "--count", "1", "--hold", "--plugin",
                           "bannerguard.hfp", "--feed", "feed.txt"},
                          environment_now()) &&
               host.read_until("feed " + last_line);

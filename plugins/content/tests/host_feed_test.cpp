@@ -102,7 +102,7 @@ TEST(ContentguardInHost, TheFeedsAcLinesRunTheServiceInterface) {
   fs::current_path(folder);
   std::filesystem::remove(hbtest::root_dir() + "/harbelt.log");
   hbtest::running_program host;
-  ASSERT_TRUE(host.start({folder + "harbelt", "--count", "1", "--plugin", "contentguard.hfp", "--feed", "feed.txt"},
+  ASSERT_TRUE(host.start({folder + "harbelt", "--verbose", "--count", "1", "--plugin", "contentguard.hfp", "--feed", "feed.txt"},
                          environment));
   ASSERT_EQ(host.wait(), 0) << host.output();
   std::vector<std::string> lines = journal_lines();

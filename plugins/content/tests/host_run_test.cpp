@@ -94,7 +94,7 @@ TEST(ContentguardInHost, StartsLoadsTogglesAndStopsAsJournaled) {
   for (int run = 1; run <= 2; ++run) {
     std::filesystem::remove(hbtest::root_dir() + "/harbelt.log");
     hbtest::running_program host;
-    ASSERT_TRUE(host.start({folder + "harbelt", "--count", "1", "--plugin", "contentguard.hfp", "--feed", "feed.txt"},
+    ASSERT_TRUE(host.start({folder + "harbelt", "--verbose", "--count", "1", "--plugin", "contentguard.hfp", "--feed", "feed.txt"},
                            environment));
     ASSERT_EQ(host.wait(), 0) << host.output();
     const std::string& out = host.output();
@@ -135,7 +135,7 @@ TEST(ContentguardInHost, WebEventsAreLoggedAndAQuestionIsAnsweredFromTheFeed) {
   const fs::path before = fs::current_path();
   fs::current_path(folder);
   hbtest::running_program host;
-  ASSERT_TRUE(host.start({folder + "harbelt", "--count", "1", "--plugin", "contentguard.hfp", "--feed", "feed.txt"},
+  ASSERT_TRUE(host.start({folder + "harbelt", "--verbose", "--count", "1", "--plugin", "contentguard.hfp", "--feed", "feed.txt"},
                          hbtest::this_environment()));
   ASSERT_EQ(host.wait(), 0) << host.output();
   fs::current_path(before);

@@ -33,7 +33,7 @@ std::string install_host(const char* hint) {
 // Runs the host with the plug-in and the feed's lines; its output.
 std::string run_host(const std::string& folder, const std::string& feed, const std::vector<std::string>& more = {}) {
   std::ofstream(folder + "feed.txt") << feed;
-  std::vector<std::string> args = {folder + "harbelt", "--count", "1", "--plugin", folder + "dnsstore.hfp",
+  std::vector<std::string> args = {folder + "harbelt", "--verbose", "--count", "1", "--plugin", folder + "dnsstore.hfp",
                                    "--feed", folder + "feed.txt"};
   args.insert(args.end(), more.begin(), more.end());
   hbtest::running_program host;

@@ -45,7 +45,7 @@ TEST(DnsstoreInHost, RegistersItsLogAndReportsAndKeepsItsSettings) {
                                            "[DnsExclusion]\r\nads.example\r\n";
   for (const char* saved : {"/harbelt_config0.dat", "/harbelt_config1.dat"}) fs::remove(hbtest::root_dir() + saved);
   hbtest::running_program host;
-  ASSERT_TRUE(host.start({folder + "harbelt", "--count", "1", "--plugin", folder + "dnsstore.hfp"},
+  ASSERT_TRUE(host.start({folder + "harbelt", "--verbose", "--count", "1", "--plugin", folder + "dnsstore.hfp"},
                          hbtest::this_environment()));
   ASSERT_EQ(host.wait(), 0) << host.output();
   const std::string& out = host.output();
@@ -80,7 +80,7 @@ TEST(DnsstoreInHost, RegistersItsLogAndReportsAndKeepsItsSettings) {
   // writes them to the settings file in the spellings found.
   std::ofstream(folder + "harbelt.ini") << "[DNS]\r\nEnabled=1\r\n";
   hbtest::running_program second;
-  ASSERT_TRUE(second.start({folder + "harbelt", "--count", "1", "--plugin", folder + "dnsstore.hfp"},
+  ASSERT_TRUE(second.start({folder + "harbelt", "--verbose", "--count", "1", "--plugin", folder + "dnsstore.hfp"},
                            hbtest::this_environment()));
   ASSERT_EQ(second.wait(), 0) << second.output();
   EXPECT_NE(second.output().find(": command 96 kind 0 -> 1\n"), std::string::npos) << second.output();
@@ -117,7 +117,7 @@ TEST(DnsstoreInHost, EventsAreListedAndLoggedAndMalformedRequestsReported) {
   // The journal is the machine root's: only what this run adds counts.
   const size_t earlier = hbtest::read_file(hbtest::root_dir() + "/harbelt.log").size();
   hbtest::running_program host;
-  ASSERT_TRUE(host.start({folder + "harbelt", "--count", "1", "--plugin", folder + "dnsstore.hfp", "--feed",
+  ASSERT_TRUE(host.start({folder + "harbelt", "--verbose", "--count", "1", "--plugin", folder + "dnsstore.hfp", "--feed",
                           folder + "feed.txt"},
                          hbtest::this_environment()));
   ASSERT_EQ(host.wait(), 0) << host.output();

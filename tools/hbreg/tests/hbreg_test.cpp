@@ -173,7 +173,9 @@ TEST(Hbreg, RegistersAModuleAsAnInstallerDoes) {
       {{"register", "no_such.dll"}, 1, "hbreg: no_such.dll: No such file or directory\n", false},
       {{"register", notes}, 3, "hbreg: " + notes + ": not a module that loads here\n", false},
       {{"register", hbtest::out_dir() + "/libplatform.so"}, 3,
-       "hbreg: " + hbtest::out_dir() + "/libplatform.so exports no DllRegisterServer\n", false},
+       "hbreg: " + hbtest::out_dir() + "/libplatform.so exports no DllRegisterServer: it registers nothing itself (the logon "
+       "handler is installed by registry values: README.md tells which)\n",
+       false},
   };
   for (const row& r : rows) {
     std::vector<std::string> args = {hbtest::out_dir() + "/hbreg"};
