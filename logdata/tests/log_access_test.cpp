@@ -310,6 +310,26 @@ TEST_F(LocalChannel, EachRecordAddedIsToldWithItsOwnKey) {
   EXPECT_EQ(listener.keys(), (std::vector<uint32_t>{1, 2, 3}));
 }
 
+TEST_F(LocalChannel, AWriterLearnsOfListenersThatCameOrWentAfterItsFirstRecord) {
+  listener_thread listener(false);
+  harbelt_log2* q = nullptr;
+  ASSERT_EQ(db->open_query("select * from conn", 0, &q), 0);
+  q->set_notify(1);
+  auto add = [&] {
+    uint32_t port = 80;
+    ASSERT_EQ(q->add_new(), 0);
+    q->set_field(6, &port, 4);
+    ASSERT_EQ(q->update(nullptr), 0);
+  };
+  add();  // nobody watches yet
+  enter(listener.window(), "conn", listener_flag::log_grid, true);
+  add();
+  enter(listener.window(), "", 0, false);
+  add();
+  q->Release();
+  EXPECT_EQ(listener.keys(), (std::vector<uint32_t>{2}));
+}
+
 TEST_F(LocalChannel, AListenerThatDoesNotAnswerRestsAndIsToldWhatItMissedOnceItAnswers) {
   HbClockSetVirtual(TRUE);
   listener_thread listener(true);

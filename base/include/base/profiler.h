@@ -8,6 +8,29 @@
 #include <cstdint>
 #include <string>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
+
+// The stamps a scope takes at its ends: the processor's time-stamp counter
+// where it runs at one rate on every core (a third of the cost of a clock
+// read, on paths that run per record), else the steady clock's ticks.
+namespace profile_stamps {
+bool invariant_tsc();
+inline bool use_tsc() {
+  static const bool tsc = invariant_tsc();
+  return tsc;
+}
+inline uint64_t now() {
+#if defined(__x86_64__) || defined(__i386__)
+  if (use_tsc()) return __rdtsc();
+#endif
+  return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+// Stamps as steady-clock time.
+std::chrono::steady_clock::duration to_duration(uint64_t stamps);
+}  // namespace profile_stamps
+
 class profile_counter {
  public:
   using clock = std::chrono::steady_clock;
@@ -22,29 +45,35 @@ class profile_counter {
   void add_time(clock::duration d) {
     total_.fetch_add(static_cast<uint64_t>(d.count()), std::memory_order_relaxed);
   }
+  void add_stamps(uint64_t stamps) { stamps_.fetch_add(stamps, std::memory_order_relaxed); }
   uint32_t calls() const { return calls_.load(); }
   int64_t total_ms() const;
 
  private:
   std::string name_;
   std::atomic<uint32_t> calls_{0};
-  std::atomic<uint64_t> total_{0};  // clock ticks
+  std::atomic<uint64_t> total_{0};   // clock ticks
+  std::atomic<uint64_t> stamps_{0};  // profile stamps of the scopes
 };
 
 // Counts a call and adds the time spent in the scope, on every path out.
 // Each call keeps its own start.
 class profile_scope {
  public:
-  explicit profile_scope(profile_counter& counter) : counter_(counter), start_(profile_counter::clock::now()) {
+  explicit profile_scope(profile_counter& counter) : counter_(counter), start_(profile_stamps::now()) {
     counter_.add_call();
   }
-  ~profile_scope() { counter_.add_time(profile_counter::clock::now() - start_); }
+  ~profile_scope() {
+    const uint64_t end = profile_stamps::now();
+    // A scope that moved to a core whose counter lags adds nothing.
+    if (end > start_) counter_.add_stamps(end - start_);
+  }
   profile_scope(const profile_scope&) = delete;
   profile_scope& operator=(const profile_scope&) = delete;
 
  private:
   profile_counter& counter_;
-  profile_counter::clock::time_point start_;
+  uint64_t start_;
 };
 
 #define HB_PROFILE_CONCAT2(a, b) a##b

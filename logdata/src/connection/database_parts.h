@@ -37,6 +37,9 @@ class log_access_link {
   virtual void stop_server() {}
   // Whether a viewer in another process watches the table.
   virtual bool watches_table(const char* table) { return false; }
+  // Changes whenever a listener comes or goes, so that a writer asks
+  // watches_table again only then; 0: ask every time.
+  virtual uint32_t listeners_version() const { return 0; }
   // kind: a change_kind of the log-access protocol.
   virtual void notify_table_change(const char* table, uint32_t key, int kind) {}
 };

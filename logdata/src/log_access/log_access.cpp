@@ -94,6 +94,12 @@ void log_access::stop() {
   instance_mutex = nullptr;
   __enter_cc__ hold(listener_lock());
   listeners.clear();
+  listeners_moved();
+}
+
+void log_access::listeners_moved() {
+  const uint32_t next = version.load(std::memory_order_relaxed) + 1;
+  version.store(next == 0 ? 1 : next, std::memory_order_release);
 }
 
 void log_access::on_registration() {
@@ -110,6 +116,7 @@ void log_access::on_registration() {
   } else {
     listeners.erase(window);
   }
+  listeners_moved();
 }
 
 void log_access::on_request() {
@@ -327,6 +334,7 @@ void log_access::notify_table_change(const char* table, uint32_t key, int kind) 
         listener& entry = it->second;
         if (!IsWindow(window)) {
           it = listeners.erase(it);
+          listeners_moved();
           continue;
         }
         ++it;
@@ -402,6 +410,7 @@ bool log_access::tell_missed() {
         listener& entry = it->second;
         if (!IsWindow(it->first)) {
           it = listeners.erase(it);
+          listeners_moved();
           continue;
         }
         if (!entry.missed.empty()) {

@@ -47,6 +47,7 @@ class log_access : public log_access_link {
   void stop() override;
   void stop_server() override;
   bool watches_table(const char* table) override;
+  uint32_t listeners_version() const override { return version.load(std::memory_order_acquire); }
   void notify_table_change(const char* table, uint32_t key, int kind) override;
 
   // Host callbacks: a registration or a request was written.
@@ -96,6 +97,8 @@ class log_access : public log_access_link {
   bool tell_missed();
   // The server's loop watches for the end of a rest.
   void ensure_server();
+  // A listener came or went. Called with the listener lock held.
+  void listeners_moved();
 
   database* owner;
   uint32_t listener_number = 0xFFFFFFFF;
@@ -110,6 +113,7 @@ class log_access : public log_access_link {
   HANDLE request_event = nullptr;
   HANDLE instance_mutex = nullptr;
   std::map<HWND, listener> listeners;
+  std::atomic<uint32_t> version{1};  // never 0
   request_turns<server_task> requests{max_queued_per_process, max_queued_requests};
   // Windows with a request queued or being served (under the queue lock).
   std::set<HWND> waiting;

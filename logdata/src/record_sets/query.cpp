@@ -89,6 +89,7 @@ void query::reset_state() {
   bookmark = 0xFFFFFFFF;
   bookmark_indicator = 0;
   record_size_field = nullptr;
+  watch = {};
   empty = false;
   timed_out = false;
   refused = false;

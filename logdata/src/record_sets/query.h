@@ -147,6 +147,13 @@ class query : public com_unknown, public harbelt_log2, public open_query_view {
   uint32_t bookmark = 0xFFFFFFFF;
   SQLLEN bookmark_indicator = 0;
   bool bindings_left = false;  // columns may still be bound on stmt
+  // Whether a viewer watched the key field's table, as of a version of the
+  // channel's listeners.
+  struct watch_answer {
+    const query_field* key = nullptr;
+    uint32_t version = 0;
+    bool watched = false;
+  } watch;
   uint32_t serial = 0;
   uint32_t outside_limit = 0;
   bool timed_out = false;

@@ -223,7 +223,15 @@ query_field* query::watched_key_field() {
     if (n->data->type_code == field_type::key) key = n->data;
   if (!key) return nullptr;
   log_access_link* channel = db->log_access();
-  return channel && channel->watches_table(key->table) ? key : nullptr;
+  if (!channel) return nullptr;
+  // Listeners come and go seldom: the answer is asked again only then.
+  const uint32_t version = channel->listeners_version();
+  if (version == 0 || version != watch.version || key != watch.key) {
+    watch.watched = channel->watches_table(key->table);
+    watch.version = version;
+    watch.key = key;
+  }
+  return watch.watched ? key : nullptr;
 }
 
 uint32_t query::key_of_current(query_field* key) {
