@@ -32,12 +32,14 @@ std::optional<std::string> help_address_of(const std::string& command_line) {
   std::string line = trimmed(command_line);
   if (!ends_with_nocase(line, help_show_switch)) return std::nullopt;
   std::string address = trimmed(line.substr(0, line.size() - (sizeof help_show_switch - 1)));
-  size_t blank = address.find(' ');
-  std::string first = address.substr(0, blank);
+  // The program's own name may lead, quoted when its path is.
+  const bool quoted = !address.empty() && address[0] == '"';
+  const size_t end = quoted ? address.find('"', 1) : address.find(' ');
+  std::string first = quoted ? address.substr(1, end == std::string::npos ? end : end - 1) : address.substr(0, end);
   size_t slash = first.find_last_of("/\\");
   std::string name = first.substr(slash == std::string::npos ? 0 : slash + 1);
-  if (blank != std::string::npos && (name == "docopen" || name == "docopen.exe"))
-    address = trimmed(address.substr(blank));
+  if (end != std::string::npos && (name == "docopen" || name == "docopen.exe"))
+    address = trimmed(address.substr(end + (quoted ? 1 : 0)));
   if (address.empty()) return std::nullopt;
   return address;
 }

@@ -72,6 +72,7 @@ class HarbeltCommands : public logtest::LogModule {
   }
   void start(std::vector<std::string> args) {
     args.insert(args.begin(), folder + "harbelt");
+    args.push_back("--verbose");  // the commands the host sends are read from its output
     harbelt = std::make_unique<hbtest::running_program>();
     ASSERT_TRUE(harbelt->start(args));
     ASSERT_TRUE(harbelt->read_until("notify window up")) << harbelt->output();
