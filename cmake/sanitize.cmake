@@ -67,11 +67,13 @@ if(HB_SANITIZE OR HB_FUZZ)
     "export UBSAN_OPTIONS='${HB_UBSAN_OPTIONS}'\n")
 
   # Programs of the system that are not built here but load its modules
-  # (unixODBC's isql loads the driver) need the sanitizer's run-time first
-  # among their libraries: each runs through a wrapper of the same name
-  # that preloads it. Their own leaks are not ours to report. A test that
-  # starts such a program by its path (python3 with pyodbc) preloads what
-  # HB_SANITIZER_RUNTIME names.
+  # (unixODBC's isql and iusql, and perl with DBD::ODBC, load the driver)
+  # need the sanitizer's run-time first among their libraries: each runs
+  # through a wrapper of the same name that preloads it. Their own leaks
+  # are not ours to report, nor the faults of their own code that
+  # cmake/sanitizer_outside.supp lists. A test that starts such a program
+  # by its path (python3 with pyodbc) preloads what HB_SANITIZER_RUNTIME
+  # names.
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
     OUTPUT_VARIABLE hb_asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -81,14 +83,14 @@ if(HB_SANITIZE OR HB_FUZZ)
   get_filename_component(hb_asan_runtime ${hb_asan_runtime} REALPATH)
   list(APPEND HB_TEST_ENVIRONMENT "HB_SANITIZER_RUNTIME=${hb_asan_runtime}")
   set(HB_PRELOAD_DIR ${CMAKE_BINARY_DIR}/preload)
-  foreach(program isql)
+  foreach(program isql iusql perl)
     find_program(hb_outside_${program} ${program})
     if(hb_outside_${program})
       file(WRITE ${HB_PRELOAD_DIR}/${program}
 "#!/bin/sh
 # ${program} under the sanitizers: their run-time comes first.
 LD_PRELOAD=\"${hb_asan_runtime}\${LD_PRELOAD:+:\$LD_PRELOAD}\" \\
-ASAN_OPTIONS=\"${HB_ASAN_OPTIONS}:detect_leaks=0\" \\
+ASAN_OPTIONS=\"${HB_ASAN_OPTIONS}:detect_leaks=0:suppressions=${PROJECT_SOURCE_DIR}/cmake/sanitizer_outside.supp\" \\
 exec \"${hb_outside_${program}}\" \"\$@\"
 ")
       file(CHMOD ${HB_PRELOAD_DIR}/${program}

@@ -99,12 +99,14 @@ const std::pair<const char*, const char*> kAliases[] = {
 };
 
 // The program's file, read once: it is the same for the life of the process.
+// Never destroyed: a thread still running while the process exits (one
+// that frees its module on the way out) reads it after the exit handlers.
 const std::string& program_path() {
-  static const std::string path = [] {
+  static const std::string& path = *new std::string([] {
     char buf[4096];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
     return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
-  }();
+  }());
   return path;
 }
 

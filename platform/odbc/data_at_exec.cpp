@@ -24,7 +24,7 @@ bool collect_data_at_exec(stmt_handle* s, int markers) {
     if (!param_row_wanted(s, row)) continue;
     for (int i = 0; i < markers; ++i) {
       const row_address a = address_of(s, s->params[static_cast<size_t>(i)], row);
-      if (a.indicator && data_at_exec_length(*a.indicator)) s->dae.values.push_back({row, i, false, false, {}});
+      if (a.length && data_at_exec_length(*a.length)) s->dae.values.push_back({row, i, false, false, {}});
     }
   }
   s->dae.current = -1;

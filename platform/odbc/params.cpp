@@ -73,14 +73,20 @@ size_t fixed_size(SQLSMALLINT c_type) {
 row_address address_of(const stmt_handle* s, const param_binding& p, size_t row) {
   const SQLLEN offset = s->param_bind_offset ? static_cast<SQLLEN>(*s->param_bind_offset) : 0;
   row_address a;
+  const char* indicator = nullptr;
   if (s->param_bind_type == SQL_PARAM_BIND_BY_COLUMN) {
     const size_t element = fixed_size(p.c_type) ? fixed_size(p.c_type) : static_cast<size_t>(std::max<SQLLEN>(p.buffer_length, 0));
     if (p.value) a.value = static_cast<const char*>(p.value) + offset + row * element;
-    if (p.indicator) a.indicator = reinterpret_cast<SQLLEN*>(reinterpret_cast<char*>(p.indicator) + offset) + row;
+    if (p.indicator) indicator = reinterpret_cast<const char*>(p.indicator) + offset + row * sizeof(SQLLEN);
   } else {
     const size_t stride = s->param_bind_type * row;
     if (p.value) a.value = static_cast<const char*>(p.value) + offset + stride;
-    if (p.indicator) a.indicator = reinterpret_cast<SQLLEN*>(reinterpret_cast<char*>(p.indicator) + offset + stride);
+    if (p.indicator) indicator = reinterpret_cast<const char*>(p.indicator) + offset + stride;
+  }
+  if (indicator) {
+    SQLLEN length;
+    std::memcpy(&length, indicator, sizeof length);
+    a.length = length;
   }
   return a;
 }
@@ -417,7 +423,7 @@ SQLRETURN bind_params(stmt_handle* s, sqlite3_stmt* st, size_t row, bool copy) {
     const param_binding& b = s->params[static_cast<size_t>(i)];
     std::string& scratch = s->param_scratch[static_cast<size_t>(i)];
     const row_address a = address_of(s, b, row);
-    SQLLEN len = a.indicator ? *a.indicator : (b.c_type == SQL_C_BINARY ? b.buffer_length : SQL_NTS);
+    SQLLEN len = a.length ? *a.length : (b.c_type == SQL_C_BINARY ? b.buffer_length : SQL_NTS);
     SQLRETURN r;
     if (len == SQL_NULL_DATA) {
       sqlite3_bind_null(st, i + 1);

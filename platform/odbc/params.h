@@ -10,10 +10,12 @@ namespace hb::odbc {
 SQLSMALLINT default_c_type(SQLSMALLINT sql_type);
 // Bytes of a value of a fixed-length C type; 0 for texts and binaries.
 size_t fixed_size(SQLSMALLINT c_type);
-// Where a row's value and its length lie.
+// Where a row's value lies, and its length as the indicator gives it. The
+// length is read by value: a row-wise structure the application packs (as
+// pyodbc's arrays of parameters are) may leave it unaligned.
 struct row_address {
   const char* value = nullptr;
-  SQLLEN* indicator = nullptr;
+  std::optional<SQLLEN> length;
 };
 row_address address_of(const stmt_handle* s, const param_binding& p, size_t row);
 // A value of the C type as an amount of currency in ten-thousandths;

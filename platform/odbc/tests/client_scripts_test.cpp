@@ -108,8 +108,8 @@ TEST_F(ClientScripts, IsqlAndIusqlGetWhatTheDriverPromises) {
             "1 rows fetched\n");
   EXPECT_NE(run("isql", "insert into iq (m) values ('abcdef')", &status).find("[22001]"), std::string::npos);
   EXPECT_NE(run("isql", "insert into iq (b) values (300)", &status).find("[22003]"), std::string::npos);
-  run("iusql", "insert into iq (m) values ('Ω日本 ä')", &status);
-  EXPECT_EQ(status, 0);
+  const std::string wide = run("iusql", "insert into iq (m) values ('Ω日本 ä')", &status);
+  EXPECT_EQ(status, 0) << wide;
   SQLHSTMT h = new_stmt();
   ASSERT_EQ(SQLExecDirect(h, (SQLCHAR*)"select m, len(m) from iq where k = 2", SQL_NTS), SQL_SUCCESS)
       << diag(SQL_HANDLE_STMT, h);

@@ -3,6 +3,7 @@
 // texts, dates, and the type, key and function catalogues.
 #include <dlfcn.h>
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -227,6 +228,31 @@ TEST_F(Client, ParameterArraysRunOnceWithTheirStatus) {
 }
 
 // Long values in pieces at execution; markers with nothing bound; the
+// Rows the client packs, as pyodbc's arrays of parameters are: the lengths
+// lie unaligned and are read where they lie.
+TEST_F(Client, PackedRowsGiveTheirLengthsUnaligned) {
+#pragma pack(push, 1)
+  struct row {
+    char name[3];
+    SQLLEN name_ind;
+    SQLINTEGER n;
+    SQLLEN n_ind;
+  } table[2] = {{"p1", SQL_NTS, 7, 0}, {"p2", 2, 8, SQL_NULL_DATA}};
+#pragma pack(pop)
+  char* base = reinterpret_cast<char*>(table);
+  fresh();
+  ASSERT_EQ(SQLPrepare(s, (SQLCHAR*)"insert into t (name, n) values (?, ?)", SQL_NTS), SQL_SUCCESS);
+  SQLSetStmtAttr(s, SQL_ATTR_PARAM_BIND_TYPE, (SQLPOINTER)sizeof(row), 0);
+  SQLSetStmtAttr(s, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)2, 0);
+  SQLBindParameter(s, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 2, 0, base + offsetof(row, name), 3,
+                   reinterpret_cast<SQLLEN*>(base + offsetof(row, name_ind)));
+  SQLBindParameter(s, 2, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, base + offsetof(row, n), 0,
+                   reinterpret_cast<SQLLEN*>(base + offsetof(row, n_ind)));
+  EXPECT_EQ(SQLExecute(s), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, s);
+  EXPECT_EQ(query("select name from t order by k"), (std::vector<std::string>{"p1", "p2"}));
+  EXPECT_EQ(query("select n from t order by k"), (std::vector<std::string>{"7", "<null>"}));
+}
+
 // markers counted and described before execution.
 TEST_F(Client, DataAtExecutionAndUnboundMarkers) {
   fresh();
