@@ -135,12 +135,15 @@ TEST(HbHdlrInHost, DialogsOpenOverTheRequestingBarAndSitePropertiesMakeTheEntry)
 std::vector<std::string> g_answers;
 shared_section* g_requester_section = nullptr;
 
+// A requester takes only the record its answer is tagged with, and says so.
 LRESULT CALLBACK requester_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  transfer_snapshot record;
-  const char* text = nullptr;
-  if (message == window_info_answer && take_transfer_record(*g_requester_section, 0, &record) &&
-      snapshot_text(record, &text))
-    g_answers.push_back(text);
+  if (message == window_info_answer) {
+    transfer_snapshot record;
+    const char* text = nullptr;
+    if (!take_transfer_record(*g_requester_section, lparam, &record)) return 0;
+    if (snapshot_text(record, &text)) g_answers.push_back(text);
+    return 1;
+  }
   return DefWindowProcA(window, message, wparam, lparam);
 }
 
