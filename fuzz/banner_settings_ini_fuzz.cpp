@@ -1,0 +1,42 @@
+// Fuzz target: the banner blocker's settings in an .ini file of any content,
+// loaded, stored and loaded again: the second load gives the settings the
+// first one read, and every listed entry can stand in the file.
+#include <windows.h>
+
+#include <string>
+
+#include "ads_settings.h"
+#include "base/trace_log.h"
+#include "fuzz_support.h"
+
+namespace {
+
+void check(const ads_settings& s) {
+  for (auto* n = s.keywords.first; n; n = n->next) HB_FUZZ_CHECK(keyword_fits(n->data));
+  for (auto* n = s.trusted_servers.first; n; n = n->next) HB_FUZZ_CHECK(trusted_server_fits(n->data));
+  for (auto* n = s.sizes.first; n; n = n->next)
+    HB_FUZZ_CHECK((n->data >> 16) <= kMaxSizeSide && (n->data & 0xFFFF) <= kMaxSizeSide);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  hbfuzz::use_private_root();
+  trace_log::set_flags(0);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string path = hbfuzz::root_folder() + "harbelt.ini";
+  hbfuzz::write_file(path, std::string_view(reinterpret_cast<const char*>(data), size));
+  ads_settings first;
+  HB_FUZZ_CHECK(load_ads_ini(first, path.c_str()) == 1);
+  check(first);
+  HB_FUZZ_CHECK(store_ads_ini(first, path.c_str()) == 1);
+  ads_settings second;
+  HB_FUZZ_CHECK(load_ads_ini(second, path.c_str()) == 1);
+  check(second);
+  ads_settings_storage a(first), b(second);
+  HB_FUZZ_CHECK(a.differs(&b) == 0);
+  return 0;
+}
