@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "error_report.h"
 #include "module_count.h"
 
@@ -19,7 +21,13 @@ struct keep_alive {
 
 }  // namespace
 
-script_object::script_object() : engine_(std::make_unique<engine>(&items_)) { object_created(); }
+script_object::script_object() : engine_(std::make_unique<engine>(&items_)) {
+  // A bound on the steps of each run, for programs that run texts of any
+  // content (the fuzz targets): a script that reaches it stops with an error.
+  if (const char* steps = std::getenv("HB_SCRIPT_STEP_LIMIT"))
+    engine_->set_step_limit(std::strtoull(steps, nullptr, 10));
+  object_created();
+}
 
 script_object::~script_object() {
   Close();
