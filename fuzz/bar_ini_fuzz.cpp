@@ -1,0 +1,79 @@
+// Fuzz target: the browser bar's .ini file of any content: the pane flags
+// and the active-content options' choice (visible, and the places in the
+// pane), restored, stored and restored again. The places are always an
+// order of all the options, and what was stored restores the same.
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bar_settings.h"
+#include "base/trace_log.h"
+#include "fuzz_support.h"
+#include "plugin_options_holder.h"
+
+namespace {
+
+// The options' captions as the bar's strings give them.
+constexpr const char* kCaptions[] = {"Cookies", "External active content", "Pop-up windows", "Referrers",
+                                     "ActiveX", "Java Applets", "Flash", "Hidden Frames",
+                                     "Animated GIF", "JavaScript", "VBScript", "Scripts"};
+constexpr int kCount = sizeof kCaptions / sizeof kCaptions[0];
+
+struct choice {
+  std::vector<int> ids;  // in place order
+  std::vector<int> visible;
+  bool operator==(const choice&) const = default;
+};
+
+choice restore(plugin_options_holder& options) {
+  for (int i = 0; i < kCount; ++i) {
+    auto* record = new COLUMN_INFO{};
+    record->size = sizeof(COLUMN_INFO);
+    record->caption = strdup(kCaptions[i]);
+    record->column_id = 100 + i;
+    record->visible = i < 4;
+    record->position = i;
+    options.append(record);
+  }
+  options.restore_configuration();
+  choice c;
+  std::vector<bool> seen(kCount, false);
+  HB_FUZZ_CHECK(options.get_count() == kCount);
+  for (int i = 0; i < kCount; ++i) {
+    const int id = options.id_at(i) - 100;
+    HB_FUZZ_CHECK(id >= 0 && id < kCount && !seen[id]);
+    seen[id] = true;
+    c.ids.push_back(id);
+    c.visible.push_back(options.is_visible(i));
+  }
+  return c;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  hbfuzz::use_private_root();
+  trace_log::set_flags(0);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string ini = hbfuzz::root_folder() + "iepanel.ini";
+  hbfuzz::write_file(ini, std::string_view(reinterpret_cast<const char*>(data), size));
+  bool panes[3];
+  for (int pane = 1; pane <= 3; ++pane) panes[pane - 1] = read_pane_flag(pane, ini.c_str());
+  choice first;
+  {
+    // Stored when it ends.
+    plugin_options_holder options(nullptr, ini);
+    first = restore(options);
+  }
+  for (int pane = 1; pane <= 3; ++pane) write_pane_flag(pane, !panes[pane - 1], ini.c_str());
+  plugin_options_holder again(nullptr, ini);
+  HB_FUZZ_CHECK(restore(again) == first);
+  for (int pane = 1; pane <= 3; ++pane) HB_FUZZ_CHECK(read_pane_flag(pane, ini.c_str()) == !panes[pane - 1]);
+  return 0;
+}
