@@ -1,6 +1,8 @@
 // Fuzz target: the banner blocker's settings in an .ini file of any content,
-// loaded, stored and loaded again: the second load gives the settings the
-// first one read, and every listed entry can stand in the file.
+// loaded; every listed entry can stand in the file. One input in 16 (by its
+// length) is also stored and loaded again, which gives the settings the
+// first load read: each section stored rewrites the file, which would take
+// most of the time if every input did it.
 #include <windows.h>
 
 #include <string>
@@ -32,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ads_settings first;
   HB_FUZZ_CHECK(load_ads_ini(first, path.c_str()) == 1);
   check(first);
+  if (size % 16 != 0) return 0;
   HB_FUZZ_CHECK(store_ads_ini(first, path.c_str()) == 1);
   ads_settings second;
   HB_FUZZ_CHECK(load_ads_ini(second, path.c_str()) == 1);

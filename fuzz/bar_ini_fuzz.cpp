@@ -1,7 +1,10 @@
 // Fuzz target: the browser bar's .ini file of any content: the pane flags
 // and the active-content options' choice (visible, and the places in the
-// pane), restored, stored and restored again. The places are always an
-// order of all the options, and what was stored restores the same.
+// pane), restored; one input in 16 (by its length) also stores the choice
+// and the flags and restores them again. The places are always an order of
+// all the options, and what was stored restores the same. Each write of the
+// file rewrites it: the options are taken away before the holder ends, so
+// that it stores nothing on its own.
 #include <windows.h>
 
 #include <cstdlib>
@@ -27,6 +30,18 @@ struct choice {
   std::vector<int> visible;
   bool operator==(const choice&) const = default;
 };
+
+// The records this target made, handed back before the holder ends.
+void take_back(plugin_options_holder& options) {
+  std::vector<COLUMN_INFO*> records;
+  COLS_POSITION at = options.get_first();
+  while (COLUMN_INFO* record = options.get_next(at)) records.push_back(record);
+  options.clear();
+  for (COLUMN_INFO* record : records) {
+    std::free(const_cast<char*>(record->caption));
+    delete record;
+  }
+}
 
 choice restore(plugin_options_holder& options) {
   for (int i = 0; i < kCount; ++i) {
@@ -65,15 +80,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   hbfuzz::write_file(ini, std::string_view(reinterpret_cast<const char*>(data), size));
   bool panes[3];
   for (int pane = 1; pane <= 3; ++pane) panes[pane - 1] = read_pane_flag(pane, ini.c_str());
-  choice first;
-  {
-    // Stored when it ends.
-    plugin_options_holder options(nullptr, ini);
-    first = restore(options);
+  plugin_options_holder options(nullptr, ini);
+  const choice first = restore(options);
+  if (size % 16 == 0) {
+    options.store_configuration();
+    for (int pane = 1; pane <= 3; ++pane) write_pane_flag(pane, !panes[pane - 1], ini.c_str());
+    plugin_options_holder again(nullptr, ini);
+    HB_FUZZ_CHECK(restore(again) == first);
+    take_back(again);
+    for (int pane = 1; pane <= 3; ++pane) HB_FUZZ_CHECK(read_pane_flag(pane, ini.c_str()) == !panes[pane - 1]);
   }
-  for (int pane = 1; pane <= 3; ++pane) write_pane_flag(pane, !panes[pane - 1], ini.c_str());
-  plugin_options_holder again(nullptr, ini);
-  HB_FUZZ_CHECK(restore(again) == first);
-  for (int pane = 1; pane <= 3; ++pane) HB_FUZZ_CHECK(read_pane_flag(pane, ini.c_str()) == !panes[pane - 1]);
+  take_back(options);
   return 0;
 }

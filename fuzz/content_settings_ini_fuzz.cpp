@@ -3,7 +3,9 @@
 // and "Web\Sites" sections, which are converted. Loaded, stored and loaded
 // again, the settings are the ones the first load read (a converted file
 // may name states no site keeps, such as a prompt: those go at the first
-// store, and from then on the file stays); and every line of
+// store, and from then on the file stays). Every site stored rewrites the
+// file: one input in 16 (by its length) takes that round, the others are
+// only loaded. And every line of
 // the input, as an older per-site line, is taken or refused with a fault
 // the reader names.
 #include <windows.h>
@@ -15,6 +17,32 @@
 #include "settings_ini.h"
 #include "settings_storage.h"
 
+namespace {
+
+const std::string& ini_path() {
+  static const std::string path = hbfuzz::root_folder() + "harbelt.ini";
+  return path;
+}
+
+// Stores what the first load gave, loads it, stores and loads once more.
+void store_and_load(site_settings& first, bool first_converted) {
+  const char* path = ini_path().c_str();
+  HB_FUZZ_CHECK(store_settings_ini(first, path) == 1);
+  bool converted = false;
+  site_settings second;
+  load_settings_ini(second, path, converted);
+  HB_FUZZ_CHECK(!converted);
+  settings_storage a(first), b(second);
+  if (!first_converted) HB_FUZZ_CHECK(a.differs(&b) == 0);
+  HB_FUZZ_CHECK(store_settings_ini(second, path) == 1);
+  site_settings third;
+  load_settings_ini(third, path, converted);
+  settings_storage c(third);
+  HB_FUZZ_CHECK(b.differs(&c) == 0);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   hbfuzz::use_private_root();
   trace_log::set_flags(0);
@@ -22,24 +50,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = hbfuzz::root_folder() + "harbelt.ini";
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  hbfuzz::write_file(path, text);
+  const std::string& path = ini_path();
+  hbfuzz::write_file(path, std::string_view(reinterpret_cast<const char*>(data), size));
   site_settings first;
   bool converted = false;
   load_settings_ini(first, path.c_str(), converted);
-  HB_FUZZ_CHECK(store_settings_ini(first, path.c_str()) == 1);
-  const bool first_converted = converted;
-  site_settings second;
-  load_settings_ini(second, path.c_str(), converted);
-  HB_FUZZ_CHECK(!converted);
-  settings_storage a(first), b(second);
-  if (!first_converted) HB_FUZZ_CHECK(a.differs(&b) == 0);
-  HB_FUZZ_CHECK(store_settings_ini(second, path.c_str()) == 1);
-  site_settings third;
-  load_settings_ini(third, path.c_str(), converted);
-  settings_storage c(third);
-  HB_FUZZ_CHECK(b.differs(&c) == 0);
+  if (size % 16 == 0) store_and_load(first, converted);
 
   site_settings lines;
   hbfuzz::input in(data, size);
