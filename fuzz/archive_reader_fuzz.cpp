@@ -56,8 +56,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = hbfuzz::root_folder() + "core.zip";
-  hbfuzz::write_file(path, std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string path = hbfuzz::input_file("core.zip", data, size);
   archive_reader reader;
   if (!reader.open(path)) return 0;
   // The names the directory lists, read apart from the reader's index.

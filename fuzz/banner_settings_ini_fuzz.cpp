@@ -29,8 +29,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = hbfuzz::root_folder() + "harbelt.ini";
-  hbfuzz::write_file(path, std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string path = hbfuzz::input_file("harbelt.ini", data, size);
   ads_settings first;
   HB_FUZZ_CHECK(load_ads_ini(first, path.c_str()) == 1);
   check(first);

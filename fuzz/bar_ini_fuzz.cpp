@@ -76,8 +76,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string ini = hbfuzz::root_folder() + "iepanel.ini";
-  hbfuzz::write_file(ini, std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string ini = hbfuzz::input_file("iepanel.ini", data, size);
   bool panes[3];
   for (int pane = 1; pane <= 3; ++pane) panes[pane - 1] = read_pane_flag(pane, ini.c_str());
   plugin_options_holder options(nullptr, ini);

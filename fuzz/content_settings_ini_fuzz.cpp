@@ -19,14 +19,8 @@
 
 namespace {
 
-const std::string& ini_path() {
-  static const std::string path = hbfuzz::root_folder() + "harbelt.ini";
-  return path;
-}
-
 // Stores what the first load gave, loads it, stores and loads once more.
-void store_and_load(site_settings& first, bool first_converted) {
-  const char* path = ini_path().c_str();
+void store_and_load(site_settings& first, bool first_converted, const char* path) {
   HB_FUZZ_CHECK(store_settings_ini(first, path) == 1);
   bool converted = false;
   site_settings second;
@@ -50,12 +44,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& path = ini_path();
-  hbfuzz::write_file(path, std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string path = hbfuzz::input_file("harbelt.ini", data, size);
   site_settings first;
   bool converted = false;
   load_settings_ini(first, path.c_str(), converted);
-  if (size % 16 == 0) store_and_load(first, converted);
+  if (size % 16 == 0) store_and_load(first, converted, path.c_str());
 
   site_settings lines;
   hbfuzz::input in(data, size);

@@ -53,6 +53,12 @@ void write_file(const std::string& path, std::string_view bytes) {
   std::fclose(f);
 }
 
+std::string input_file(const char* name, const uint8_t* data, size_t size) {
+  std::string path = root_folder() + name;
+  write_file(path, std::string_view(reinterpret_cast<const char*>(data), size));
+  return path;
+}
+
 namespace {
 
 // The mount points of the namespace, in the order they were mounted.

@@ -65,6 +65,8 @@ void confine_writes_or_stop(const char* program);
 void write_file(const std::string& path, std::string_view bytes);
 // The private root's path, with a separator at its end.
 const std::string& root_folder();
+// The input written as the named file of the private root; its path.
+std::string input_file(const char* name, const uint8_t* data, size_t size);
 
 }  // namespace hbfuzz
 
