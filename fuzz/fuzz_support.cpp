@@ -61,6 +61,20 @@ std::string input_file(const char* name, const uint8_t* data, size_t size) {
 
 namespace {
 
+// A mount point as mountinfo writes it: blanks and the like as "\ooo".
+std::string unescaped(const std::string& field) {
+  std::string out;
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size() && field.find_first_not_of("01234567", i + 1) >= i + 4) {
+      out.push_back(static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8)));
+      i += 3;
+    } else {
+      out.push_back(field[i]);
+    }
+  }
+  return out;
+}
+
 // The mount points of the namespace, in the order they were mounted.
 std::vector<std::string> mount_points() {
   std::vector<std::string> points;
@@ -70,8 +84,7 @@ std::vector<std::string> mount_points() {
     std::istringstream fields(line);
     std::string id, parent, device, source, point;
     fields >> id >> parent >> device >> source >> point;
-    // Blanks and the like come as octal escapes; such points are left alone.
-    if (!point.empty() && point.find('\\') == std::string::npos) points.push_back(point);
+    if (!point.empty()) points.push_back(unescaped(point));
   }
   return points;
 }
