@@ -1,7 +1,8 @@
 // Fuzz target: any bytes as the DNS cache file, read back at the driver's
 // start with the driver double re-creating what it can parse. The limits
 // stay in their ranges, a record is never sent longer than 512 bytes, and
-// the cache saved from the result and read again gives the same list;
+// (for one input in 16) the cache saved from the result and read again
+// gives the same list;
 // once the caches are gone the heap is back where the input found it.
 #include <windows.h>
 
@@ -51,6 +52,9 @@ void run(const uint8_t* data, size_t size) {
     HB_FUZZ_CHECK(t.cache.live.ExpireDays >= 0 && t.cache.live.ExpireDays <= dns_cache_limits::max_expire_days);
     for (POSITION p = t.cache.GetHeadPosition(); p;)
       HB_FUZZ_CHECK(t.cache.GetNext(p)->raw.size() <= dns_request::max_restored_record);
+    // Saving writes the file anew: one input in 16 (by its length) takes
+    // that round, the others end with the reading.
+    if (size % 16 != 0) return;
     // Saved without the age limit, so that the second reading does not
     // depend on the clock.
     t.cache.live.CheckExpire = 0;

@@ -1,8 +1,9 @@
 // Fuzz target: the DNS cache's settings in an .ini file of any content,
-// loaded, stored and loaded again. The limits stay in their ranges, every
-// exclusion can stand as a line, storing keeps every setting and every
-// exclusion, and a cycle over the stored file leaves the heap where it
-// started.
+// loaded; one input in 16 (by its length) is also stored and loaded again,
+// since each setting stored rewrites the file. The limits stay in their
+// ranges, every exclusion can stand as a line, storing keeps every setting
+// and every exclusion, and a cycle over the stored file leaves the heap
+// where it started.
 #include <malloc.h>
 #include <windows.h>
 
@@ -55,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fwrite(data, 1, size, f);
   std::fclose(f);
   const auto first = load();
+  if (size % 16 != 0) return 0;
   HB_FUZZ_CHECK(first->store_ini(ini_path().c_str()));
   const auto second = load();
   HB_FUZZ_CHECK(second->differs(first.get()) == 0);

@@ -60,9 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   model.fill_menu(menu);
   std::set<std::string> ids;
   walk(model, *model.root(), 0, ids);
-  // Each key saved rewrites the file: a small tree writes every kind of
-  // item, and a large one would spend the input's time on the disk.
-  if (ids.size() <= 16) {
+  // Each key saved rewrites the file: one input in 16 (by its length) with
+  // a small tree saves and erases it, which writes every kind of item; the
+  // others would spend their time on the file system.
+  if (size % 16 == 0 && ids.size() <= 16) {
     model.save(true);
     model.erase();
   }

@@ -49,6 +49,25 @@ class input {
 // unless the environment names a root already.
 void use_private_root();
 
+// For targets whose code writes or deletes where its input says (restored
+// backups, install scripts): the rest of the process runs in a mount
+// namespace of its own in which every file system is read-only except the
+// private root and the build folder the program lies in (where libFuzzer
+// keeps its corpus and findings). False when that cannot be had (not root,
+// or threads already running); a fuzzing run must not go on then.
+bool confine_writes(const char* program);
+// confine_writes, a must for a fuzzing run; the corpus replay (which runs
+// only the committed inputs, and not as root on every machine) goes on
+// without it.
+void confine_writes_or_stop(const char* program);
+
+// The bytes written into a file, made anew.
+void write_file(const std::string& path, std::string_view bytes);
+// The private root's path, with a separator at its end.
+const std::string& root_folder();
+// The input written as the named file of the private root; its path.
+std::string input_file(const char* name, const uint8_t* data, size_t size);
+
 }  // namespace hbfuzz
 
 #define HB_FUZZ_CHECK(condition) \

@@ -1,8 +1,8 @@
 // Fuzz target: the tokenizers of hb_ctrls over list files and port lists
 // the user writes. hb_ctrls is loaded once from a folder of the process's
 // own; each input is a flags byte, then NUL-separated: the list file's
-// text (written as "service.lst" and "protocls.lst") and the port list
-// parsed. Every entry read is in range, every range is ordered and within
+// text (written as the one file the tokenizer reads: "service.lst" for
+// services, "protocls.lst" for protocols) and the port list parsed. Every entry read is in range, every range is ordered and within
 // the ports, and the error's position lies in the text.
 #include <hb_testing.h>
 #include <windows.h>
@@ -87,9 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t flags = in.byte();
   const std::string_view list = in.part();
   const std::string text(in.part());
-  write_file(m.folder + "service.lst", list);
-  write_file(m.folder + "protocls.lst", list);
   const int type = 1 + (flags >> 3) % 3;
+  write_file(m.folder + (type == 3 ? "protocls.lst" : "service.lst"), list);
   ITokenizer* t = m.open(type, flags & 1);
   HB_FUZZ_CHECK(t != nullptr);
   check_entries(t);

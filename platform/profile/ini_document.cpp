@@ -16,6 +16,18 @@ bool same_name(std::string_view a, std::string_view b) {
   return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
+namespace {
+
+// A name as same_name compares it: ASCII letters in one case.
+std::string folded(std::string_view name) {
+  std::string key(name);
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return key;
+}
+
+}  // namespace
+
 std::string unquote(std::string_view v) {
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
     return std::string(v.substr(1, v.size() - 2));
@@ -63,6 +75,7 @@ document document::parse(std::string_view text) {
     d.lines_.push_back(parse_line(raw));
     pos = end + 1;
   }
+  d.reindex();
   return d;
 }
 
@@ -76,9 +89,14 @@ std::string document::text() const {
 }
 
 size_t document::find_section(std::string_view section) const {
+  const auto found = sections_.find(folded(section));
+  return found == sections_.end() ? std::string::npos : found->second;
+}
+
+void document::reindex() {
+  sections_.clear();
   for (size_t i = 0; i < lines_.size(); ++i)
-    if (lines_[i].kind == line_kind::section && same_name(lines_[i].name, section)) return i;
-  return std::string::npos;
+    if (lines_[i].kind == line_kind::section) sections_.emplace(folded(lines_[i].name), i);
 }
 
 size_t document::section_end(size_t header) const {
@@ -89,12 +107,9 @@ size_t document::section_end(size_t header) const {
 
 std::vector<std::string> document::section_names() const {
   std::vector<std::string> names;
-  for (const line& l : lines_) {
-    if (l.kind != line_kind::section) continue;
-    bool seen = false;
-    for (const std::string& n : names) seen = seen || same_name(n, l.name);
-    if (!seen) names.push_back(l.name);
-  }
+  // A name's first header is the one the index holds.
+  for (size_t i = 0; i < lines_.size(); ++i)
+    if (lines_[i].kind == line_kind::section && find_section(lines_[i].name) == i) names.push_back(lines_[i].name);
   return names;
 }
 
@@ -142,6 +157,7 @@ bool document::set(std::string_view section, std::string_view key, std::string_v
   if (h == std::string::npos) {
     append_section(section);
     lines_.push_back(parse_line(std::string(key) + "=" + std::string(value)));
+    reindex();
     return true;
   }
   size_t end = section_end(h);
@@ -152,6 +168,8 @@ bool document::set(std::string_view section, std::string_view key, std::string_v
       std::string raw = l.name + "=" + std::string(value);  // the key keeps its spelling
       if (raw == l.raw) return false;
       l = parse_line(raw);
+      // A key that begins with "[" turns its line into a header.
+      reindex();
       return true;
     }
     if (l.kind != line_kind::blank) last_content = i;
@@ -160,6 +178,7 @@ bool document::set(std::string_view section, std::string_view key, std::string_v
   // set off the next section.
   lines_.insert(lines_.begin() + std::ptrdiff_t(last_content + 1),
                 parse_line(std::string(key) + "=" + std::string(value)));
+  reindex();
   return true;
 }
 
@@ -177,6 +196,7 @@ bool document::erase_key(std::string_view section, std::string_view key) {
       ++i;
     }
   }
+  if (changed) reindex();
   return changed;
 }
 
@@ -184,6 +204,7 @@ bool document::erase_section(std::string_view section) {
   bool changed = false;
   for (size_t h = find_section(section); h != std::string::npos; h = find_section(section)) {
     lines_.erase(lines_.begin() + std::ptrdiff_t(h), lines_.begin() + std::ptrdiff_t(section_end(h)));
+    reindex();
     changed = true;
   }
   return changed;
@@ -196,11 +217,13 @@ bool document::replace_section(std::string_view section, const std::vector<std::
   if (h == std::string::npos) {
     append_section(section);
     lines_.insert(lines_.end(), parsed.begin(), parsed.end());
+    reindex();
     return true;
   }
   size_t end = section_end(h);
   lines_.erase(lines_.begin() + std::ptrdiff_t(h + 1), lines_.begin() + std::ptrdiff_t(end));
   lines_.insert(lines_.begin() + std::ptrdiff_t(h + 1), parsed.begin(), parsed.end());
+  reindex();
   return true;
 }
 

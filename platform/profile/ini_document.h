@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace hb::ini {
@@ -43,11 +44,15 @@ class document {
  private:
   // Index of the section's header line, or npos.
   size_t find_section(std::string_view section) const;
+  // Notes every section's first header line by its name without case; after
+  // every change of the lines, so that a read finds its section at once.
+  void reindex();
   // One past the section's last line (the next header or the end).
   size_t section_end(size_t header) const;
   void append_section(std::string_view section);
 
   std::vector<line> lines_;
+  std::unordered_map<std::string, size_t> sections_;
   std::string eol_ = "\n";
   bool byte_order_mark_ = false;  // a UTF-8 mark before the first line, kept on write
 };

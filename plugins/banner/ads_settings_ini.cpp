@@ -74,7 +74,11 @@ class section_reader {
       size *= 2;
       buffer.reset(new char[size]);
     }
-    for (char* p = buffer.get(); p < buffer.get() + got && *p; p += std::strlen(p) + 1) take(p);
+    // The next line is found before take may write a NUL into this one.
+    for (char *p = buffer.get(), *next = nullptr; p < buffer.get() + got && *p; p = next) {
+      next = p + std::strlen(p) + 1;
+      take(p);
+    }
   }
 
  private:
@@ -177,7 +181,10 @@ void load_keyword_line(char* line, string_list_ex::refill& keywords) {
     char* out = token;
     for (uint8_t c; (c = kLineClass[static_cast<uint8_t>(*in)]) < kSeparator;)
       *out++ = c == kText ? *in++ : take_escape(in, SIZE_MAX);
-    keywords.append(token, std::min(static_cast<size_t>(out - token), kMaxKeyword));
+    // A keyword is text: an escaped NUL ends it, and one that ends before
+    // it begins would match every page.
+    const size_t length = strnlen(token, std::min(static_cast<size_t>(out - token), kMaxKeyword));
+    if (length > 0) keywords.append(token, length);
   }
 }
 

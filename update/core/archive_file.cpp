@@ -56,6 +56,9 @@ uLong ZCALLBACK read_file(voidpf, voidpf stream, void* out, uLong size) {
   uLong done = 0;
   while (done < size) {
     const uint64_t at = s.position;
+    // Nothing lies past the end: a broken directory that asks for bytes
+    // there byte by byte must not cost a read of the file each.
+    if (at >= s.size) break;
     if (at >= s.buffer_start && at < s.buffer_start + s.buffered) {
       const size_t offset = static_cast<size_t>(at - s.buffer_start);
       const size_t take = std::min<size_t>(size - done, s.buffered - offset);

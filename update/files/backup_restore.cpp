@@ -17,6 +17,7 @@ namespace {
 
 // The most a restore unpacks for one file.
 constexpr uint32_t kRestoreSizeMax = 256u << 20;
+constexpr uint64_t kMostDeflateRatio = 1032;
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
@@ -67,12 +68,16 @@ bool restore_file(backup_state& state, const std::string& path) {
     report_critical("Error uncompressing file %s", name);
     return false;
   }
-  std::vector<unsigned char> content(size);
+  std::vector<unsigned char> content;
   if (size > 0) {
-    if (!read_u32(state.file, &packed) || packed > bytes_left(state.file)) {
+    // The size is only believed as far as the packed bytes there can hold
+    // it: no deflate stream unpacks to more than 1032 times its length.
+    if (!read_u32(state.file, &packed) || packed > bytes_left(state.file) ||
+        size > uint64_t{packed} * kMostDeflateRatio) {
       report_critical("Error uncompressing file %s", name);
       return false;
     }
+    content.resize(size);
     std::vector<unsigned char> data(packed);
     uLongf unpacked = size;
     if (!read_bytes(state.file, data.data(), packed) ||

@@ -3,6 +3,7 @@
 // continued after the engine's reload, and records that do not hold
 // together.
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,29 @@ TEST_F(Backups, RecordsThatDoNotHoldTogetherEndTheRestore) {
     EXPECT_EQ(hbtest::read_file(path), "installed") << r.what;
     EXPECT_EQ(backup_time(), 1234u) << r.what;
   }
+}
+
+// The peak of the process's resident memory since it was last reset, in KiB.
+long peak_kib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+TEST_F(Backups, ASizeTheFewPackedBytesCannotHoldIsRefusedUnallocated) {
+  const std::string path = target("a.cfg");
+  const std::string five = packed("12345");
+  ASSERT_TRUE(hbtest::write_file(backup(1), u32(1234) + u32(1) + u32(path.size() + 1) + with_nul(path) + u32(1) +
+                                                u32(200u << 20) + u32(five.size()) + five + u32(0)));
+  // "5" resets the peak to what is resident now.
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const long before = peak_kib();
+  ASSERT_GT(before, 0);
+  restore(1);
+  EXPECT_LT(peak_kib() - before, 64 * 1024) << "a 200 MiB buffer was filled for " << five.size() << " packed bytes";
+  EXPECT_NE(errors().find("Error uncompressing file"), std::string::npos);
 }
 
 TEST_F(Backups, ARestoreLeavesTheBackupAsItWasAndACancelAlsoTheCounter) {

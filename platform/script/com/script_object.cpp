@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "error_report.h"
 #include "module_count.h"
@@ -23,6 +24,10 @@ struct keep_alive {
 
 script_object::script_object()
     : engine_(std::make_unique<engine>(&items_)), base_thread_(GetCurrentThreadId()) {
+  // A bound on the steps of each run, for programs that run texts of any
+  // content (the fuzz targets): a script that reaches it stops with an error.
+  if (const char* steps = std::getenv("HB_SCRIPT_STEP_LIMIT"))
+    engine_->set_step_limit(std::strtoull(steps, nullptr, 10));
   object_created();
 }
 

@@ -117,6 +117,14 @@ TEST_F(ads_ini, older_files_split_at_blanks_and_commas_and_skip_comments) {
             (std::vector<std::string>{"ad, server, banner, pop%3dup, %%zz"}));
 }
 
+TEST_F(ads_ini, an_escaped_nul_ends_a_keyword_and_neither_an_empty_one_nor_its_rest_is_taken) {
+  put("Ads", "HtmlSections", "AdBannerHtmlStrings");
+  put_lines("AdBannerHtmlStrings", {"ad%00server, %00banner, %00, ok"});
+  ads_settings s;
+  load_ads_ini(s, file.c_str());
+  EXPECT_EQ(texts(s.keywords), (std::vector<std::string>{"ad", "ok"}));
+}
+
 TEST_F(ads_ini, five_hundred_long_keywords_fill_two_sections_whole) {
   ads_settings s;
   for (int i = 0; i < 500; ++i) {
