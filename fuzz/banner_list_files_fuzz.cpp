@@ -48,19 +48,21 @@ void ad_file(const uint8_t* data, size_t size) {
   const std::set<std::string> words = texts(keywords, 253);
   const std::set<uint32_t> sides = values(sizes);
 
-  char* text = nullptr;
-  size_t length = 0;
-  std::FILE* out = open_memstream(&text, &length);
+  // The export writes through the platform's file handle: into one file of
+  // the private root, read back from there.
+  const std::string exported = hbfuzz::root_folder() + "exported.ad";
+  HANDLE out = CreateFileA(exported.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HB_FUZZ_CHECK(out != INVALID_HANDLE_VALUE);
   int written = 0;
   HB_FUZZ_CHECK(export_ads_list(out, keywords, sizes, &written) == 0);
-  std::fclose(out);
+  CloseHandle(out);
   HB_FUZZ_CHECK(static_cast<size_t>(written) == words.size() + sides.size());
   string_list_ex keywords_again;
   unsigned_list sizes_again;
-  in = reading(reinterpret_cast<const uint8_t*>(text), length);
+  in = std::fopen(exported.c_str(), "rb");
+  HB_FUZZ_CHECK(in != nullptr);
   import_ads_list(in, keywords_again, sizes_again);
   std::fclose(in);
-  std::free(text);
   HB_FUZZ_CHECK(texts(keywords_again, 253) == words);
   HB_FUZZ_CHECK(values(sizes_again) == sides);
 }
@@ -68,6 +70,7 @@ void ad_file(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  hbfuzz::use_private_root();
   trace_log::set_flags(0);
   return 0;
 }

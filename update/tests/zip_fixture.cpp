@@ -1,10 +1,14 @@
 // Writing test archives and reading the versioned modules.
 #include "zip_fixture.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include <hb_test.h>
 #include <minizip/zip.h>
 
 namespace updtest {
@@ -36,8 +40,15 @@ std::string file_bytes(const std::string& path) {
 }
 
 std::string zip_bytes(const std::vector<zip_entry>& entries) {
-  const std::string path = hbtest::make_temp_dir("zip") + "/bytes.zip";
-  return write_zip(path, entries) ? file_bytes(path) : std::string();
+  // A file of its own for minizip to write, gone once read: the fuzz targets
+  // that share this file have no test root.
+  std::string path = (std::filesystem::temp_directory_path() / "zip_bytes_XXXXXX").string();
+  const int fd = mkstemp(path.data());
+  if (fd < 0) return {};
+  close(fd);
+  std::string bytes = write_zip(path, entries) ? file_bytes(path) : std::string();
+  std::remove(path.c_str());
+  return bytes;
 }
 
 std::string sized_zip(size_t size, char filler) {
