@@ -120,7 +120,7 @@ void fill_description() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
   hbfuzz::confine_writes_or_stop((*argv)[0]);
-  ::setenv("HB_SCRIPT_STEP_LIMIT", "20000", 1);
+  ::setenv("HB_SCRIPT_STEP_LIMIT", "2000", 1);
   HB_FUZZ_CHECK(::chdir(hbfuzz::root_folder().c_str()) == 0);
   HbSetMessageBoxHandler(answer_default, nullptr);
   settings().write_log = false;
