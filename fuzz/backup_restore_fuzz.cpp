@@ -20,6 +20,18 @@ namespace {
 
 std::string backup_path() { return settings().download_dir + "backup1.bin"; }
 
+// The restored files of the input before, gone: a cancelled restore leaves
+// its temporaries, and a folder that grows with every input makes each
+// look-up of a name (without regard to case) read longer listings.
+void clear_drives() {
+  std::error_code e;
+  for (const auto& entry : std::filesystem::directory_iterator(hbfuzz::root_folder(), e)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() == 2 && name[1] == ':') std::filesystem::remove_all(entry.path(), e);
+  }
+  std::filesystem::create_directories(hbfuzz::root_folder() + "C:/target", e);
+}
+
 void open_as(int mode) {
   current_run().mode = mode;
   settings().counter = 1;
@@ -33,7 +45,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
   settings().download_dir = hbfuzz::root_folder() + "download/";
   settings().settings_path = settings().download_dir + "update.ini";
   std::filesystem::create_directories(settings().download_dir);
-  std::filesystem::create_directories(hbfuzz::root_folder() + "C:/target");
+  clear_drives();
   HB_FUZZ_CHECK(::chdir(hbfuzz::root_folder().c_str()) == 0);
   return 0;
 }
@@ -53,5 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HB_FUZZ_CHECK(std::filesystem::file_size(backup_path()) <= (size < 4 ? 4 : size));
   clear_errors();
   current_run() = run_state{};
+  clear_drives();
   return 0;
 }
