@@ -269,17 +269,23 @@ struct writer {
     }
     return true;
   }
-  // Records for the given time; the rate, or -1.
-  double rate_for(std::chrono::duration<double> span) {
+  // Records written and time spent, over any number of spans.
+  struct tally {
     uint64_t written = 0;
+    double seconds = 0;
+    double rate() const { return seconds > 0 ? static_cast<double>(written) / seconds : -1; }
+  };
+  // Writes for the given time; false when a record failed.
+  bool write_for(std::chrono::duration<double> span, tally& into) {
     const auto start = std::chrono::steady_clock::now();
     auto now = start;
     while (now - start < span) {
-      if (!write(64)) return -1;
-      written += 64;
+      if (!write(64)) return false;
+      into.written += 64;
       now = std::chrono::steady_clock::now();
     }
-    return static_cast<double>(written) / std::chrono::duration<double>(now - start).count();
+    into.seconds += std::chrono::duration<double>(now - start).count();
+    return true;
   }
 };
 
@@ -370,15 +376,20 @@ void BM_HungListener(benchmark::State& state) {
   if (!start_viewers(viewers, 0, 1)) return state.SkipWithError("the viewer did not register");
   writer heard(table_name), quiet(quiet_table);
   if (!heard.q || !quiet.q) return state.SkipWithError("no record set");
-  // Two whole periods of a 200 ms time-out and 5 s of rest.
+  // Two whole periods of a 200 ms time-out and 5 s of rest written to the
+  // watched table, in short turns with the table nobody watches, so that
+  // both rates see the same load of the machine.
   const std::chrono::duration<double> periods(2 * (0.2 + listener_rest_ms / 1000.0));
+  const std::chrono::milliseconds turn(50);
   double hung_rate = 0, none_rate = 0;
   for (auto _ : state) {
-    const double before = quiet.rate_for(periods / 2);
-    hung_rate = heard.rate_for(periods);
-    const double after = quiet.rate_for(periods / 2);
-    none_rate = (before + after) / 2;
-    state.SetIterationTime(periods.count());
+    writer::tally hung, none;
+    while (hung.seconds < periods.count()) {
+      if (!heard.write_for(turn, hung) || !quiet.write_for(turn, none)) break;
+    }
+    hung_rate = hung.rate();
+    none_rate = none.rate();
+    state.SetIterationTime(hung.seconds + none.seconds);
   }
   if (hung_rate <= 0 || none_rate <= 0) return state.SkipWithError("a record was not written");
   state.counters["records_per_s"] = hung_rate;

@@ -333,21 +333,26 @@ TEST_F(LocalChannel, AWriterLearnsOfListenersThatCameOrWentAfterItsFirstRecord) 
 TEST_F(LocalChannel, AListenerThatDoesNotAnswerRestsAndIsToldWhatItMissedOnceItAnswers) {
   HbClockSetVirtual(TRUE);
   listener_thread listener(true);
-  enter(listener.window(), "conn", listener_flag::log_grid, true);
+  const HWND w = listener.window();
+  enter(w, "conn", listener_flag::log_grid, true);
   access()->notify_table_change("conn", 1, change_kind::added);  // times out: the listener rests
+  EXPECT_TRUE(access()->listener_rests(w));
   access()->notify_table_change("conn", 2, change_kind::added);  // kept for it
   EXPECT_TRUE(access()->watches_table("conn"));                  // writers read keys for it meanwhile
   HbClockAdvance(4999);
   access()->notify_table_change("conn", 3, change_kind::added);  // still resting
+  // The rest ends: the server, not a writer, tries 1 again; it times out again.
   HbClockAdvance(1);
-  access()->notify_table_change("conn", 4, change_kind::added);  // 1 is tried again and times out again
+  EXPECT_TRUE(pump_until([&] { return access()->listener_rests(w); }));
+  access()->notify_table_change("conn", 4, change_kind::added);  // resting
   listener.release();
   access()->notify_table_change("conn", 5, change_kind::added);  // resting
   // No record follows: the rest's end alone brings what it missed, in order.
   HbClockAdvance(5000);
   EXPECT_TRUE(pump_until([&] { return listener.notices() >= 7; }));
-  access()->notify_table_change("conn", 6, change_kind::added);  // answered at once
+  access()->notify_table_change("conn", 6, change_kind::added);  // after the ones it missed
   access()->notify_table_change("conn", 7, change_kind::added);
+  EXPECT_TRUE(pump_until([&] { return listener.notices() >= 9; }));
   // The two sends that timed out were handled late and read what the
   // section held then.
   EXPECT_EQ(listener.keys(), (std::vector<uint32_t>{1, 1, 1, 2, 3, 4, 5, 6, 7}));

@@ -300,55 +300,43 @@ bool log_access::watches_table(const char* table) {
   return false;
 }
 
-bool log_access::keep_for_resting(const char* table, uint32_t key, int kind) {
+std::vector<HWND> log_access::keep_or_target(const char* table, uint32_t key, int kind) {
+  std::vector<HWND> targets;
   __enter_cc__ hold(listener_lock());
   const DWORD now = GetTickCount();
-  bool all_rest = true;
-  for (auto& [window, entry] : listeners) {
-    if (!entry.rests_at(now)) {
-      all_rest = false;
+  for (auto it = listeners.begin(); it != listeners.end();) {
+    const HWND window = it->first;
+    listener& entry = it->second;
+    const bool matches = !entry.table.empty() && strcasecmp(entry.table.c_str(), table) == 0;
+    // A listener that rests, or that the server is still telling what it
+    // missed, gets the notice kept: it comes after the ones it missed. The
+    // server drops such a listener once its window is gone.
+    if (entry.rests_at(now) || !entry.missed.empty()) {
+      if (matches) entry.missed.add(key, kind);
+      ++it;
       continue;
     }
-    if (!entry.table.empty() && strcasecmp(entry.table.c_str(), table) == 0) entry.missed.add(key, kind);
+    if (!IsWindow(window)) {
+      it = listeners.erase(it);
+      listeners_moved();
+      continue;
+    }
+    ++it;
+    if (matches) targets.push_back(window);
   }
-  return all_rest;
+  return targets;
 }
 
 void log_access::notify_table_change(const char* table, uint32_t key, int kind) {
   PROFILE_SCOPE("ipc::notify_table_change");
   if (!table) return;
-  // While every listener rests (a viewer that hangs), the record costs the
-  // writer its notice kept and nothing more: no send, no wait for the
-  // notice turn, no look at the windows (done when their rest ends).
-  if (keep_for_resting(table, key, kind)) return;
+  // A hung viewer costs the writer its notice kept and nothing more: the
+  // server tries it again when its rest ends and tells it what it missed.
+  const std::vector<HWND> targets = keep_or_target(table, key, kind);
+  if (targets.empty()) return;
   bool rested = false;
   {
     std::lock_guard<std::mutex> turn(notice_turn);
-    std::vector<HWND> targets;
-    bool catching_up = false;
-    const DWORD now = GetTickCount();
-    {
-      __enter_cc__ hold(listener_lock());
-      for (auto it = listeners.begin(); it != listeners.end();) {
-        const HWND window = it->first;
-        listener& entry = it->second;
-        if (!IsWindow(window)) {
-          it = listeners.erase(it);
-          listeners_moved();
-          continue;
-        }
-        ++it;
-        if (entry.table.empty() || strcasecmp(entry.table.c_str(), table) != 0) continue;
-        // Behind a listener's missed notices, this one waits its turn too.
-        const bool resting = entry.rests_at(now);
-        if (resting || !entry.missed.empty()) {
-          entry.missed.add(key, kind);
-          catching_up = catching_up || !resting;
-        } else {
-          targets.push_back(window);
-        }
-      }
-    }
     // Sent without the listener lock. A listener that does not answer
     // within the send's time-out rests for a while: the writer would
     // otherwise wait the time-out for every record, for as long as the
@@ -358,9 +346,14 @@ void log_access::notify_table_change(const char* table, uint32_t key, int kind) 
       // A late answer may read the section after it was written again.
       rested = start_resting(window, missed_notices::notice{key, kind}) || rested;
     }
-    if (catching_up) rested = tell_missed() || rested;
   }
   if (rested) ensure_server();
+}
+
+bool log_access::listener_rests(HWND window) {
+  __enter_cc__ hold(listener_lock());
+  auto found = listeners.find(window);
+  return found != listeners.end() && found->second.rests_at(GetTickCount());
 }
 
 log_access::notice_sent log_access::send_change(HWND window, const char* table, uint32_t key, int kind) {

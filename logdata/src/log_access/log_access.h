@@ -54,6 +54,8 @@ class log_access : public log_access_link {
   void on_registration();
   void on_request();
   uint32_t listener_message() const { return listener_number; }
+  // Whether the listener is passed over now, after a notice it did not answer.
+  bool listener_rests(HWND window);
   uint32_t request_message() const { return request_number; }
 
  private:
@@ -82,9 +84,10 @@ class log_access : public log_access_link {
   // Writes a reply without fields and tells the window; false when the
   // reply section's turn did not come in time.
   bool answer_busy(const server_task& task);
-  // Keeps the notice for each resting listener of the table; true when
-  // every listener rests, so that nothing is left to do.
-  bool keep_for_resting(const char* table, uint32_t key, int kind);
+  // Keeps the notice for each listener of the table that rests or is being
+  // told what it missed, drops listeners whose window is gone and returns
+  // the windows to send the notice to now.
+  std::vector<HWND> keep_or_target(const char* table, uint32_t key, int kind);
   enum class notice_sent { answered, unanswered, not_written };
   // Writes the change section and sends the notice. Called with the notice
   // turn held.
@@ -93,7 +96,8 @@ class log_access : public log_access_link {
   // answer; false when it is no longer registered.
   bool start_resting(HWND window, const missed_notices::notice& unanswered);
   // Tells listeners whose rest is over what they missed, in key order;
-  // true when one rested again. Called with the notice turn held.
+  // true when one rested again. The server calls it with the notice turn
+  // held.
   bool tell_missed();
   // The server's loop watches for the end of a rest.
   void ensure_server();
