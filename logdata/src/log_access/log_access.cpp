@@ -303,15 +303,16 @@ bool log_access::watches_table(const char* table) {
 std::vector<HWND> log_access::keep_or_target(const char* table, uint32_t key, int kind) {
   std::vector<HWND> targets;
   __enter_cc__ hold(listener_lock());
-  const DWORD now = GetTickCount();
   for (auto it = listeners.begin(); it != listeners.end();) {
     const HWND window = it->first;
     listener& entry = it->second;
     const bool matches = !entry.table.empty() && strcasecmp(entry.table.c_str(), table) == 0;
     // A listener that rests, or that the server is still telling what it
-    // missed, gets the notice kept: it comes after the ones it missed. The
-    // server drops such a listener once its window is gone.
-    if (entry.rests_at(now) || !entry.missed.empty()) {
+    // missed, gets the notice kept: it comes after the ones it missed. A
+    // resting listener always has a notice kept (the one it did not answer),
+    // so the writer need not read the clock. The server drops such a
+    // listener once its window is gone.
+    if (!entry.missed.empty()) {
       if (matches) entry.missed.add(key, kind);
       ++it;
       continue;
