@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/compare.h"
+#include "base/profiler.h"
 #include "base/string.h"
 #include "base/trace_log.h"
 #include "base/tree.h"
@@ -40,6 +41,17 @@ void BM_TraceFileLine(benchmark::State& state) {
   if (state.thread_index() == 0) std::filesystem::remove(path);
 }
 BENCHMARK(BM_TraceFileLine)->Threads(1)->Threads(8)->UseRealTime();
+
+// A profile point passed by several threads at once, as the log's writer and
+// its server thread do: each thread counts into its own tally.
+void BM_ProfileScope(benchmark::State& state) {
+  static profile_counter counter("bench profile scope");
+  for (auto _ : state) {
+    profile_scope scope(counter);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ProfileScope)->Threads(1)->Threads(4)->UseRealTime();
 
 constexpr LONG key_count = 1000000;
 

@@ -2,6 +2,8 @@
 // the process ends.
 #include "base/profiler.h"
 
+#include <pthread.h>
+
 #include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -57,8 +59,66 @@ std::chrono::steady_clock::duration to_duration(uint64_t stamps) {
 
 }  // namespace profile_stamps
 
+namespace {
+
+std::atomic<uint64_t> g_next_counter_id{1};
+
+// Each thread remembers the tally it took at the counters it passed last,
+// so a profile point costs one look-up here, not a search of the tallies.
+// Plain data: a thread's cache holds nothing to free when it or the
+// module ends.
+struct cached_tally {
+  const profile_counter* counter = nullptr;
+  uint64_t id = 0;
+  profile_counter::tally* tally = nullptr;
+};
+constexpr size_t tally_cache_size = 16;
+thread_local cached_tally t_tallies[tally_cache_size];
+
+size_t cache_slot(const profile_counter* counter) {
+  return (reinterpret_cast<uintptr_t>(counter) / alignof(profile_counter::tally)) % tally_cache_size;
+}
+
+uint64_t this_thread_tag() { return static_cast<uint64_t>(pthread_self()); }
+
+}  // namespace
+
+profile_counter::profile_counter(const char* name)
+    : name_(name ? name : ""), id_(g_next_counter_id.fetch_add(1, std::memory_order_relaxed)) {
+  shared_.shared = true;
+}
+
+profile_counter::tally& profile_counter::own_tally() {
+  cached_tally& cached = t_tallies[cache_slot(this)];
+  if (cached.counter == this && cached.id == id_) return *cached.tally;
+  tally& mine = claim_tally();
+  cached = {this, id_, &mine};
+  return mine;
+}
+
+profile_counter::tally& profile_counter::claim_tally() {
+  const uint64_t self = this_thread_tag();
+  // A thread that ended leaves its tally to whichever thread gets its id:
+  // still one writer at a time.
+  for (tally& t : tallies_)
+    if (t.owner.load(std::memory_order_relaxed) == self) return t;
+  for (tally& t : tallies_) {
+    uint64_t free = 0;
+    if (t.owner.compare_exchange_strong(free, self, std::memory_order_relaxed)) return t;
+  }
+  return shared_;
+}
+
+uint32_t profile_counter::calls() const {
+  uint64_t sum = shared_.calls.load(std::memory_order_relaxed);
+  for (const tally& t : tallies_) sum += t.calls.load(std::memory_order_relaxed);
+  return static_cast<uint32_t>(sum);
+}
+
 int64_t profile_counter::total_ms() const {
-  auto total = clock::duration(static_cast<clock::rep>(total_.load())) + profile_stamps::to_duration(stamps_.load());
+  uint64_t stamps = shared_.stamps.load(std::memory_order_relaxed);
+  for (const tally& t : tallies_) stamps += t.stamps.load(std::memory_order_relaxed);
+  auto total = clock::duration(static_cast<clock::rep>(total_.load())) + profile_stamps::to_duration(stamps);
   return std::chrono::duration_cast<std::chrono::milliseconds>(total).count();
 }
 

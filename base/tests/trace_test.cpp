@@ -268,8 +268,10 @@ TEST(Profiler, ConcurrentCallsAddUp) {
   trace_log::set_flags(0);
   profile_counter counter("concurrent");
   profile_counter timed("concurrent times");
+  // More threads than a counter has tallies of its own: the rest share one.
+  constexpr int threads = 12;
   std::vector<std::thread> pool;
-  for (int t = 0; t < 8; ++t)
+  for (int t = 0; t < threads; ++t)
     pool.emplace_back([&] {
       for (int i = 0; i < 1000; ++i) {
         profile_scope scope(counter);
@@ -277,8 +279,8 @@ TEST(Profiler, ConcurrentCallsAddUp) {
       }
     });
   for (auto& th : pool) th.join();
-  EXPECT_EQ(counter.calls(), 8000u);
-  EXPECT_EQ(timed.total_ms(), 8000);
+  EXPECT_EQ(counter.calls(), threads * 1000u);
+  EXPECT_EQ(timed.total_ms(), threads * 1000);
 }
 
 TEST(Profiler, NestedCallsKeepTheirOwnStart) {
