@@ -67,6 +67,22 @@ class HarbeltGrid : public logtest::LogModule {
     }
     WritePrivateProfileStringA(section, "EnableDBNotify", live ? "yes" : "no", ini_path().c_str());
   }
+  // The records of a table as the log's engine reads them now; -1 when it
+  // cannot be read.
+  static int records_in(const char* table) {
+    harbelt_data2* data = get_log_database();
+    harbelt_log2* set = nullptr;
+    const std::string sql = std::string("select * from ") + table;
+    if (!data || data->open_query(sql.c_str(), query_flag::read_only, &set) != 0 || !set) {
+      release_log_database(data);
+      return -1;
+    }
+    int count = 0;
+    for (int32_t at = set->move_first(); at == 0; at = set->move_next()) ++count;
+    set->Release();
+    release_log_database(data);
+    return count;
+  }
   // Dispatches messages until done() holds; false at the deadline.
   static bool pump_until(const std::function<bool()>& done, DWORD deadline_ms = 120000) {
     return hbtest::pump_until(done, deadline_ms);
@@ -211,6 +227,8 @@ TEST_F(HarbeltGrid, AnEqualityFilterOnTheProcessFindsTheHostsRecords) {
   WritePrivateProfileStringA("MailOnly\\Filter", "1903", "{Enable:=1}{Values_0:=C:\\Program Files\\Mail\\mail.exe}",
                              ini_path().c_str());
   ASSERT_EQ(bind_data_engine(), 0);
+  // harbelt's engine commits what it wrote a moment after it said so.
+  ASSERT_TRUE(pump_until([] { return records_in("hb_connections") == 40; }));
   test_view& v = open("MailOnly", header_kind::user_filter);
   ASSERT_EQ(v.grid.state(), view_state::open);
   EXPECT_NE(v.grid.sql_text().find("fld_1903_"), std::string::npos) << v.grid.sql_text();
