@@ -136,7 +136,7 @@ bool config_storage::save(const std::string& path) const {
   return true;
 }
 
-host_config::host_config(std::string folder) : folder(std::move(folder)) {
+host_config_files::host_config_files(std::string folder) : folder(std::move(folder)) {
   for (int kind = 0; kind < 2; ++kind) {
     kinds[kind] = new config_storage;
     // A missing or damaged file: the configuration starts empty.
@@ -147,12 +147,12 @@ host_config::host_config(std::string folder) : folder(std::move(folder)) {
   }
 }
 
-host_config::~host_config() {
+host_config_files::~host_config_files() {
   for (config_storage* storage : kinds) storage->release();
   if (default_kind) default_kind->release();
 }
 
-bool host_config::load_default(const std::string& path) {
+bool host_config_files::load_default(const std::string& path) {
   if (default_kind) default_kind->release();
   default_kind = new config_storage;
   if (default_kind->load(path)) {
@@ -173,17 +173,17 @@ bool host_config::load_default(const std::string& path) {
   return false;
 }
 
-bool host_config::has_saved(int kind) const {
+bool host_config_files::has_saved(int kind) const {
   struct stat st {};
   return ::stat(file_of(kind).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool host_config::save() const {
+bool host_config_files::save() const {
   bool ok = true;
   for (int kind = 0; kind < 2; ++kind) ok = kinds[kind]->save(file_of(kind)) && ok;
   return ok;
 }
 
-std::string host_config::file_of(int kind) const {
+std::string host_config_files::file_of(int kind) const {
   return folder + "/harbelt_config" + std::to_string(kind) + ".dat";
 }

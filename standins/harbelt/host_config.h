@@ -19,13 +19,13 @@ class config_storage : public rule_storage_mem {
   bool save(const std::string& path) const;
 };
 
-class host_config : public host_config_service {
+class host_config_files : public host_config_service {
  public:
   // folder: where the two files live (the machine root).
-  explicit host_config(std::string folder);
-  ~host_config();
-  host_config(const host_config&) = delete;
-  host_config& operator=(const host_config&) = delete;
+  explicit host_config_files(std::string folder);
+  ~host_config_files();
+  host_config_files(const host_config_files&) = delete;
+  host_config_files& operator=(const host_config_files&) = delete;
 
   rule_storage* configuration() override { return kinds[0]; }
   rule_storage* second_configuration() override { return kinds[1]; }

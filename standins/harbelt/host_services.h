@@ -60,7 +60,7 @@ class host_services : public harbelt_core {
   std::function<void()> on_logs_closed;
   alert_service alerts;
   std::vector<std::string> opened_addresses;
-  host_config config;
+  host_config_files config;
   rule_service rules;
   report_service reports;
   // The sites of the web requests seen, for the add-site dialog.
