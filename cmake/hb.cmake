@@ -51,6 +51,11 @@ target_link_libraries(hb_test_pch PRIVATE GTest::gtest GTest::gmock Threads::Thr
 target_precompile_headers(hb_test_pch PRIVATE
   "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>"
   "$<$<COMPILE_LANGUAGE:CXX>:<gmock/gmock.h$<ANGLE-R>>")
+# A Release build (CI's) compiles the tests' own code at -O1: it runs once,
+# and the full optimisation of the product's code took a third of the time
+# the tests' sources cost. The product's code they test keeps its level.
+set(hb_test_optimisation "$<$<CONFIG:Release>:-O1>")
+target_compile_options(hb_test_pch PRIVATE ${hb_test_optimisation})
 
 # hb_add_tests(<target> SOURCES <src>... [LIBS <lib>...] [DEPENDS <target>...])
 #   One GoogleTest program per folder; every test case runs as its own CTest
@@ -76,7 +81,7 @@ function(hb_add_tests target)
   # GCC 12 takes std::string's inlined copies for overflows once the library's
   # headers come from the precompiled header (false alarms of its bounds
   # warnings); the tests' own bounds are checked by the sanitized build.
-  target_compile_options(${target} PRIVATE
+  target_compile_options(${target} PRIVATE ${hb_test_optimisation}
     "$<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds;-Wno-stringop-overflow;-Wno-stringop-overread>")
   if(T_DEPENDS)
     add_dependencies(${target} ${T_DEPENDS})
