@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "core/deferred_close.h"
 #include "core/root.h"
 
 namespace hb {
@@ -147,11 +148,17 @@ int replace_file(const std::string& path_given, const std::string& bytes, const 
     ::unlink(temp.c_str());
     return e;
   }
+  // The version replaced is held across the rename, so that its last
+  // reference, which frees its blocks, goes on the closing thread: the
+  // caller waits for the rename alone.
+  const int replaced = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     int e = errno;
     ::unlink(temp.c_str());
+    if (replaced >= 0) ::close(replaced);
     return e;
   }
+  close_later(replaced);
   written = from_stat(st);
   return 0;
 }

@@ -82,6 +82,10 @@ WINBASEAPI void HbSetWaitFallback(BOOL on);
 // How many waits sleep on a kernel object now, so that a test knows a
 // waiter is asleep before it looks at what wakes it; 0 for a bad handle.
 WINBASEAPI DWORD HbWaitsAsleepOn(HANDLE object);
+// Returns once the layer's closing thread has closed every file handed to
+// it so far (the versions that replacing a shared file put aside), so that a
+// test can look at what the process still holds open.
+WINBASEAPI void HbFinishDeferredCloses(void);
 
 // Everything OutputDebugStringA wrote in this process since the last
 // HbTestReset(HB_RESET_DEBUG_OUTPUT) (also copied to stderr when

@@ -1,11 +1,15 @@
 // Writing private profiles: creation, changed lines, deletions and line ends.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include <hb_testing.h>
 #include <windows.h>
 #include "hb_test.h"
 
@@ -27,6 +31,42 @@ TEST_F(ProfileWrite, AWriteCreatesTheFile) {
   EXPECT_TRUE(WritePrivateProfileStringA("Database", "Name", "hb_data.mdb", path_.c_str()));
   EXPECT_EQ(contents(), "[Database]\nName=hb_data.mdb\n");
   EXPECT_EQ(read("database", "NAME"), "hb_data.mdb");
+}
+
+// The descriptors of this process open on the file with the given identity.
+int descriptors_of(const struct stat& file) {
+  int n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    struct stat st {};
+    if (::stat(entry.path().c_str(), &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino) ++n;
+  }
+  return n;
+}
+
+// A write replaces the file whole: the new version is in place when the
+// call returns, with no temporary beside it; a reader of the old version
+// goes on reading it, and once the layer's closing thread is done the
+// process holds nothing else of it.
+TEST_F(ProfileWrite, TheNewVersionIsInPlaceAndTheOldIsLetGo) {
+  for (const bool read_meanwhile : {false, true}) {
+    SCOPED_TRACE(read_meanwhile ? "read meanwhile" : "not read");
+    ASSERT_TRUE(WritePrivateProfileStringA("A", "x", "1", path_.c_str()));
+    struct stat old {};
+    ASSERT_EQ(::stat(path_.c_str(), &old), 0);
+    const int reader = read_meanwhile ? ::open(path_.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    ASSERT_TRUE(WritePrivateProfileStringA("A", "x", "2", path_.c_str()));
+    EXPECT_EQ(contents(), "[A]\nx=2\n");
+    const auto folder = std::filesystem::path(path_).parent_path();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+    HbFinishDeferredCloses();
+    EXPECT_EQ(descriptors_of(old), read_meanwhile ? 1 : 0);
+    if (reader >= 0) {
+      char text[16] = {};
+      EXPECT_EQ(::pread(reader, text, sizeof text - 1, 0), 8);
+      EXPECT_STREQ(text, "[A]\nx=1\n");
+      ::close(reader);
+    }
+  }
 }
 
 TEST_F(ProfileWrite, ChangesTouchOnlyTheirLines) {
