@@ -33,13 +33,13 @@ expect() {
   fi
 }
 
-# 99 compiles and 2 links (2.8 s each) and 21 tests' compiles (6.2 s each):
-# 122 steps, 206 s on 2 jobs.
+# 99 compiles and 2 links (1.6 s each) and 21 tests' compiles (3.4 s each):
+# 122 steps, 116 s on 2 jobs.
 project "$place/large" 98 20
-expect large "build: 122 steps to do with 2 jobs, roughly 4 minutes" \
+expect large "build: 122 steps to do with 2 jobs, roughly 2 minutes" \
   "$("$estimate" "$place/large/build" 2)"
-# The program alone: 100 steps, 140 s on 2 jobs.
-expect "large, one target" "build: 100 steps to do with 2 jobs, roughly 3 minutes" \
+# The program alone: 100 steps, 80 s on 2 jobs.
+expect "large, one target" "build: 100 steps to do with 2 jobs, roughly 2 minutes" \
   "$("$estimate" "$place/large/build" 2 estimated)"
 expect "large, many jobs" "build: 100 steps to do with 8 jobs, roughly 1 minute" \
   "$("$estimate" "$place/large/build" 8 estimated)"
@@ -47,9 +47,9 @@ project "$place/small" 10 10
 expect small "" "$("$estimate" "$place/small/build" 2)"
 
 # The program built, its tests not: 61 tests' compiles and their link are
-# left, 190 s on 2 jobs.
+# left, 104 s on 2 jobs.
 project "$place/partly" 98 60
 ninja -C "$place/partly/build" estimated >/dev/null
-expect "partly built" "build: 62 steps to do with 2 jobs, roughly 4 minutes" \
+expect "partly built" "build: 62 steps to do with 2 jobs, roughly 2 minutes" \
   "$("$estimate" "$place/partly/build" 2)"
 expect "partly built, the built target" "" "$("$estimate" "$place/partly/build" 2 estimated)"
