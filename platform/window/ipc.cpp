@@ -20,10 +20,13 @@
 #include <filesystem>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include "core/clock.h"
 #include "core/process_end.h"
 #include "core/root.h"
+#include "core/wake.h"
+#include "window/read_first.h"
 
 namespace hb::win {
 
@@ -48,6 +51,26 @@ struct queue_endpoint {
     if (epfd >= 0) ::close(epfd);
   }
 };
+
+namespace {
+
+// A write this many times the thread's fastest most likely lost the CPU to
+// the peer it woke.
+constexpr uint64_t kPeerRanFactor = 4;
+thread_local uint64_t t_fastest_write_ns = UINT64_MAX;
+thread_local bool t_peer_ran = false;
+
+}  // namespace
+
+timed_frame_write::timed_frame_write() : start_(steady_ns()) {}
+
+timed_frame_write::~timed_frame_write() {
+  const uint64_t took = steady_ns() - start_;
+  t_fastest_write_ns = std::min(t_fastest_write_ns, took);
+  t_peer_ran = took / kPeerRanFactor > t_fastest_write_ns;
+}
+
+bool peer_ran_during_write() { return std::exchange(t_peer_ran, false); }
 
 namespace {
 
@@ -132,6 +155,7 @@ bool same_user(int fd, int32_t* peer_pid = nullptr) {
 
 bool write_frame(connection& c, const frame& f) {
   std::lock_guard<std::mutex> g(c.write_m);
+  timed_frame_write timed;
   const char* p = reinterpret_cast<const char*>(&f);
   size_t left = sizeof f;
   while (left) {
@@ -648,7 +672,10 @@ void endpoint_read(queue_endpoint& qe) {
 void endpoint_release(queue_endpoint& qe) {
   std::lock_guard<std::mutex> g(qe.m);
   if (--qe.claims != 0 || qe.closed || qe.armed) return;
+  // Counted once however many waits end before it is armed again.
+  const bool counted = qe.idle_since != 0;
   qe.idle_since = real_ms();
+  if (counted) return;
   std::lock_guard<std::mutex> ge(ep().m);
   ep().idle_endpoints++;
 }
@@ -703,6 +730,7 @@ void forget_connection(int32_t pid, int32_t tid) {
 }
 
 bool write_all(int fd, const frame& f) {
+  timed_frame_write timed;
   const char* p = reinterpret_cast<const char*>(&f);
   size_t left = sizeof f;
   while (left) {
@@ -726,6 +754,18 @@ bool read_frame(int fd, frame* f) {
     left -= static_cast<size_t>(n);
   }
   return true;
+}
+
+// A frame already there, without waiting: 1 when read, 0 when none has
+// come, -1 when the peer is gone.
+int try_read_frame(int fd, frame* f) {
+  for (;;) {
+    ssize_t n = ::recv(fd, f, sizeof *f, MSG_DONTWAIT);
+    if (n == static_cast<ssize_t>(sizeof *f)) return 1;
+    if (n > 0 || (n < 0 && errno == EINTR)) continue;  // a record of another size is no frame of ours
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    return -1;
+  }
 }
 
 }  // namespace
@@ -779,10 +819,14 @@ bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lpara
       }
       wait = static_cast<int>(std::min<uint64_t>(deadline - now, 0x7FFFFFFF));
     }
-    // Messages sent to this thread meanwhile wake it too, unless SMTO_BLOCK.
-    if (!sleep_queue(q, gen, serve, claim.fd(), fd, wait)) continue;
     frame got;
-    if (!read_frame(fd, &got)) {  // the receiver is gone
+    int got_one = peer_ran_during_write() ? try_read_frame(fd, &got) : 0;
+    if (!got_one) {
+      // Messages sent to this thread meanwhile wake it too, unless SMTO_BLOCK.
+      if (!sleep_queue(q, gen, serve, claim.fd(), fd, wait)) continue;
+      got_one = read_frame(fd, &got) ? 1 : -1;
+    }
+    if (got_one < 0) {  // the receiver is gone
       forget_connection(target.pid, target.tid);
       error = ERROR_INVALID_WINDOW_HANDLE;
       break;

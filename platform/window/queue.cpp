@@ -17,6 +17,7 @@
 #include "window/other_process.h"
 #include "window/present_hooks.h"
 #include "window/ipc.h"
+#include "window/read_first.h"
 #include "window/shared_windows.h"
 #include "window/spin_wait.h"
 
@@ -451,6 +452,12 @@ void sleep_on_word(const queue_ptr& q, uint64_t gen, int timeout_ms) {
 }  // namespace
 
 bool sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, int ep_fd, int fd, int timeout_ms) {
+  // The next frame most likely came while this thread was answering the
+  // last one: read at once, without a poll to learn of it.
+  if (ep_fd >= 0 && peer_ran_during_write()) {
+    endpoint_read(*q->endpoint);
+    if (q->generation.load(std::memory_order_acquire) != gen) return false;
+  }
   if (watch_queue && ep_fd < 0 && fd < 0) {
     sleep_on_word(q, gen, timeout_ms);
     return false;
