@@ -44,8 +44,11 @@ updtest::zip_entry entry(const std::string& name, const std::string& bytes) {
 std::string program_ini() {
   char path[MAX_PATH] = "";
   GetModuleFileNameA(nullptr, path, MAX_PATH);
-  const std::string program = path;
-  return program.substr(0, program.rfind('.')) + ".ini";
+  std::string program = path;
+  // Only the program's own extension goes, not a dot in a folder's name.
+  const size_t dot = program.rfind('.'), slash = program.rfind('/');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) program.resize(dot);
+  return program + ".ini";
 }
 
 std::string ini_text(const std::string& file, const char* section, const char* key) {

@@ -70,7 +70,10 @@ class ProgressPage : public wizard_test {
     char path[MAX_PATH] = "";
     GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string ini = path;
-    return ini.substr(0, ini.rfind('.')) + ".ini";
+    // Only the program's own extension goes, not a dot in a folder's name.
+    const size_t dot = ini.rfind('.'), slash = ini.rfind('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ini.resize(dot);
+    return ini + ".ini";
   }
 
   // Serves the two archives and the description naming them; the engine's

@@ -63,6 +63,16 @@ hbtest::program_result use_root(std::vector<std::string> env, std::optional<uid_
   return hbtest::run_program(args, env);
 }
 
+// Whether another user can reach programs in folder: every folder on the
+// way must let others through (a clone in a private temporary folder does not).
+bool open_to_other_users(const std::string& folder) {
+  for (fs::path at = fs::absolute(folder); ; at = at.parent_path()) {
+    struct stat st {};
+    if (::stat(at.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+    if (at == at.parent_path()) return true;
+  }
+}
+
 std::string kobjects_file(const std::string& root) {
   std::error_code ec;
   for (auto& e : fs::directory_iterator(root + "/run", ec))
@@ -151,6 +161,9 @@ TEST(Root, ALinkInTheRuntimeFolderIsNeverFollowed) {
 TEST(Root, FoldersAnotherUserPlantedAreRefused) {
   if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0)
     GTEST_SKIP() << "a second user needs root and setpriv: run the tests as root to check planted roots";
+  if (!open_to_other_users(hbtest::test_dir()))
+    GTEST_SKIP() << "a second user cannot reach " << hbtest::test_dir()
+                 << ": build in a folder whose parents all let others through to check planted roots";
   hbtest::open_temp_dir t;
   const std::string victim = t.path + "/victim.txt";
   ASSERT_TRUE(hbtest::write_file(victim, "precious"));
