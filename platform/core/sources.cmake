@@ -6,6 +6,7 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/clock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/handles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/peers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/life_lock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shared.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wake.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sync.cpp

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/life_lock.h"
 #include "core/peers.h"
 #include "core/root.h"
 #include "window/internal.h"
@@ -22,7 +23,7 @@ namespace hb::win {
 namespace {
 
 constexpr uint32_t kMagic = 0x48424B57;  // "HBWK"
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;  // 2: the owners' lives follow the slots
 
 struct slot {
   uint32_t handle;  // 0 when free
@@ -33,7 +34,7 @@ struct slot {
   uint64_t pid_start;
   uint32_t parent, owner, style, ex_style;
   int32_t id;
-  int32_t reserved;
+  uint32_t life;  // the owner's life slot + 1; 0 when it has none (liveness by pidfd)
   int64_t zorder;
   char class_name[128];
   char text[256];
@@ -51,12 +52,16 @@ struct header {
 
 constexpr size_t kHeaderBytes = 4096;
 static_assert(sizeof(header) <= kHeaderBytes);
-constexpr size_t kFileBytes = kHeaderBytes + sizeof(slot) * kWindowSlots;
+// One life per process that owns windows: telling whether another process's
+// window lives then reads shared memory instead of making a system call.
+constexpr uint32_t kLifeSlots = 512;
+constexpr size_t kLivesOffset = kHeaderBytes + sizeof(slot) * kWindowSlots;
+constexpr size_t kFileBytes = kLivesOffset + sizeof(life_lock) * kLifeSlots;
 
 struct table {
   header* hdr = nullptr;
   slot* slots = nullptr;
-  uint64_t my_start = 0;
+  life_lock* lives = nullptr;
 };
 
 table& tab();
@@ -109,8 +114,10 @@ table& tab() {
     if (p == MAP_FAILED) std::abort();
     t->hdr = static_cast<header*>(p);
     t->slots = reinterpret_cast<slot*>(static_cast<char*>(p) + kHeaderBytes);
-    if (fresh || t->hdr->magic != kMagic) {
-      std::memset(t->hdr, 0, sizeof(header));
+    t->lives = reinterpret_cast<life_lock*>(static_cast<char*>(p) + kLivesOffset);
+    if (fresh || t->hdr->magic != kMagic || t->hdr->version != kVersion) {
+      // A file of another layout starts over; a new one is all zeros already.
+      if (st.st_size != 0) std::memset(p, 0, kFileBytes);
       pthread_mutexattr_t a;
       pthread_mutexattr_init(&a);
       pthread_mutexattr_setpshared(&a, PTHREAD_PROCESS_SHARED);
@@ -123,7 +130,6 @@ table& tab() {
     }
     ::flock(fd, LOCK_UN);
     ::close(fd);
-    t->my_start = own_start_time();
     // Slots left by an earlier process that had our pid are stale.
     int32_t me = this_pid();
     pthread_mutex_t* m = &t->hdr->lock;
@@ -155,9 +161,30 @@ bool slot_live(slot& s) {
   assert(t_table_held);
   if (!s.handle) return false;
   if (s.pid == this_pid()) return true;
-  bool alive = peer_alive(s.pid, s.pid_start);
+  bool alive = s.life && s.life <= kLifeSlots ? life_lock_held(tab().lives[s.life - 1], s.pid, s.pid_start)
+                                              : peer_alive(s.pid, s.pid_start);
   if (!alive) clear_slot(s);
   return alive;
+}
+
+// This process's life slot + 1, taken with its first window; 0 when the
+// table has none free (its windows' liveness is then asked of the kernel).
+// A forked child takes one of its own. Lock held.
+uint32_t own_life() {
+  assert(t_table_held);
+  static int32_t held_by = 0;
+  static uint32_t life = 0;
+  const int32_t me = this_pid();
+  if (held_by == me) return life;
+  held_by = me;
+  life = 0;
+  life_lock* lives = tab().lives;
+  for (uint32_t i = 0; i < kLifeSlots; ++i) {
+    if (!life_lock_free(lives[i])) continue;
+    if (life_lock_take(lives[i], me, own_start_time())) life = i + 1;
+    break;
+  }
+  return life;
 }
 
 void copy_text(char* dst, size_t cap, const std::string& src) {
@@ -201,7 +228,8 @@ uint32_t shared_window_alloc(int32_t tid, const std::string& class_name) {
     s.handle = (static_cast<uint32_t>(gen) << 16) | i;
     s.pid = this_pid();
     s.tid = tid;
-    s.pid_start = t.my_start;
+    s.pid_start = own_start_time();
+    s.life = own_life();
     s.zorder = ++t.hdr->ztop;
     copy_text(s.class_name, sizeof s.class_name, class_name);
     if (i > t.hdr->high_water) t.hdr->high_water = i;
