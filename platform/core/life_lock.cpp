@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/robust_mutex.h"
+
 namespace hb {
 namespace {
 
@@ -38,20 +40,11 @@ void clear(life_lock& slot, int locked) {
   slot.started = 0;
 }
 
-void init_mutex(pthread_mutex_t& m) {
-  pthread_mutexattr_t a;
-  pthread_mutexattr_init(&a);
-  pthread_mutexattr_setpshared(&a, PTHREAD_PROCESS_SHARED);
-  pthread_mutexattr_setrobust(&a, PTHREAD_MUTEX_ROBUST);
-  pthread_mutex_init(&m, &a);
-  pthread_mutexattr_destroy(&a);
-}
-
 }  // namespace
 
 bool life_lock_take(life_lock& slot, int32_t pid, uint64_t started) {
   std::memset(&slot, 0, sizeof slot);
-  init_mutex(slot.lock);
+  init_robust_shared_mutex(slot.lock);
   start_request request{&slot};
   // The thread inherits a full signal mask: it must never take a signal
   // meant for the process.

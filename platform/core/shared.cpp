@@ -18,6 +18,7 @@
 #include <string>
 
 #include "core/peers.h"
+#include "core/robust_mutex.h"
 #include "core/root.h"
 
 namespace hb {
@@ -56,12 +57,7 @@ shared_table* map_table() {
   auto* t = static_cast<shared_table*>(p);
   if (fresh || t->magic != kMagic) {
     std::memset(static_cast<void*>(t), 0, sizeof(shared_table));
-    pthread_mutexattr_t a;
-    pthread_mutexattr_init(&a);
-    pthread_mutexattr_setpshared(&a, PTHREAD_PROCESS_SHARED);
-    pthread_mutexattr_setrobust(&a, PTHREAD_MUTEX_ROBUST);
-    pthread_mutex_init(&t->lock, &a);
-    pthread_mutexattr_destroy(&a);
+    init_robust_shared_mutex(t->lock);
     t->next_serial = 1;
     t->magic = kMagic;
   }

@@ -16,6 +16,7 @@
 
 #include "core/life_lock.h"
 #include "core/peers.h"
+#include "core/robust_mutex.h"
 #include "core/root.h"
 #include "window/internal.h"
 
@@ -118,12 +119,7 @@ table& tab() {
     if (fresh || t->hdr->magic != kMagic || t->hdr->version != kVersion) {
       // A file of another layout starts over; a new one is all zeros already.
       if (st.st_size != 0) std::memset(p, 0, kFileBytes);
-      pthread_mutexattr_t a;
-      pthread_mutexattr_init(&a);
-      pthread_mutexattr_setpshared(&a, PTHREAD_PROCESS_SHARED);
-      pthread_mutexattr_setrobust(&a, PTHREAD_MUTEX_ROBUST);
-      pthread_mutex_init(&t->hdr->lock, &a);
-      pthread_mutexattr_destroy(&a);
+      init_robust_shared_mutex(t->hdr->lock);
       t->hdr->next_index = 1;
       t->hdr->version = kVersion;
       t->hdr->magic = kMagic;
