@@ -234,6 +234,17 @@ void connection_log_writer::close() {
   records = nullptr;
 }
 
+bool connection_log_writer::settle() {
+  // A read on the engine's connection commits the changes the driver still
+  // holds back before it runs.
+  char statement[128];
+  std::snprintf(statement, sizeof statement, "select count(*) from %s", connection_table);
+  harbelt_log2* set = nullptr;
+  if (data->open_query(statement, query_flag::read_only, &set) != 0 || !set) return false;
+  set->Release();
+  return true;
+}
+
 bool connection_log_writer::write(uint32_t n) {
   if (!records) return false;
   const double time = first_time != 0 ? first_time + n / 86400.0 : now_as_date();

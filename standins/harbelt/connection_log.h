@@ -28,6 +28,9 @@ class connection_log_writer {
   bool is_open() const { return records != nullptr; }
   // Adds the n-th synthetic record; false when it could not be written.
   bool write(uint32_t n);
+  // Makes every record written so far visible to other processes, which
+  // the driver otherwise does a moment later; false when it could not.
+  bool settle();
   // Changes the record written back records before the newest one (0: the
   // newest); false when there is none or it could not be changed.
   bool change_earlier(uint32_t back);

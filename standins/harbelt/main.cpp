@@ -416,6 +416,8 @@ uint32_t write_records(HWND window, connection_log_writer& writer, const options
   if (pump.changed) say("%u earlier records changed", pump.changed);
   if (pump.cycles) say("logs closed and reopened %u times", pump.cycles);
   if (opts.hold && !HbQuitSignal()) {
+    // Whoever reads this line may count the records in the file at once.
+    if (writer.is_open() && !writer.settle()) say("the last records may reach the log a moment later");
     say("holding after %u records until Ctrl-C", pump.written);
     while (!HbQuitSignal() && GetMessageA(&msg, nullptr, 0, 0) > 0) {
       TranslateMessage(&msg);
