@@ -8,7 +8,7 @@
 #include <hb_testing.h>
 #include <windows.h>
 
-#include <functional>
+#include "hb_waits.h"
 
 namespace hbtest {
 
@@ -19,10 +19,6 @@ enum modifier_keys : unsigned { no_modifiers = 0, with_shift = 1, with_ctrl = 2,
 POINT screen_point(HWND hwnd, POINT client);
 // Dispatches everything queued for the thread.
 void pump();
-// Waits for the thread's messages and dispatches them until done() holds:
-// for work that other processes or threads drive on the machine's clock.
-// False when the deadline (real milliseconds) passed or WM_QUIT came first.
-bool pump_until(const std::function<bool()>& done, DWORD deadline_ms);
 
 // Clicks (or double-clicks) a point of a window's client area.
 void click(HWND hwnd, POINT client, UINT button = VK_LBUTTON);

@@ -2,15 +2,20 @@
 #include "hb_test.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +27,27 @@ namespace fs = std::filesystem;
 
 namespace hbtest {
 namespace {
+
+using steady = std::chrono::steady_clock;
+
+// Milliseconds left until end, for poll(); 0 once it has passed.
+int ms_left(steady::time_point end) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - steady::now()).count();
+  return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, INT32_MAX));
+}
+
+// Waits up to ms for a child's end without reaping it: through a pidfd, which
+// becomes readable when the process ends.
+bool ended_within(int pid, int ms) {
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) return true;  // no pidfd: the caller's waitpid waits as it always did
+  pollfd ended{fd, POLLIN, 0};
+  int r;
+  while ((r = ::poll(&ended, 1, ms)) < 0 && errno == EINTR) {
+  }
+  ::close(fd);
+  return r > 0;
+}
 
 std::string exe_dir() {
   char buf[4096];
@@ -106,7 +132,30 @@ bool running_program::start(const std::vector<std::string>& args, const std::vec
   return true;
 }
 
-bool running_program::read_until(const std::string& text) {
+// Reads what the program printed next; false at the end of its output or at
+// the deadline (timed_out then says which).
+bool running_program::read_more(std::chrono::steady_clock::time_point end, bool& timed_out) {
+  timed_out = false;
+  for (;;) {
+    if (out_ < 0) return false;
+    pollfd ready{out_, POLLIN, 0};
+    const int r = ::poll(&ready, 1, ms_left(end));
+    if (r < 0 && errno == EINTR) continue;
+    if (r == 0) {
+      timed_out = true;
+      return false;
+    }
+    char buf[4096];
+    const ssize_t n = ::read(out_, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    output_.append(buf, static_cast<size_t>(n));
+    return true;
+  }
+}
+
+bool running_program::read_until(const std::string& text, DWORD deadline_ms) {
+  const steady::time_point end = steady::now() + std::chrono::milliseconds(deadline_ms);
   for (;;) {
     const size_t line_end = output_.find('\n', searched_);
     if (line_end != std::string::npos) {
@@ -115,11 +164,14 @@ bool running_program::read_until(const std::string& text) {
       if (found) return true;
       continue;
     }
-    char buf[4096];
-    const ssize_t n = out_ >= 0 ? ::read(out_, buf, sizeof buf) : 0;
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    output_.append(buf, static_cast<size_t>(n));
+    bool timed_out = false;
+    if (read_more(end, timed_out)) continue;
+    if (timed_out) {
+      output_ += "\n[the test gave up after " + std::to_string(deadline_ms) + " ms waiting for a line with \"" +
+                 text + "\"]\n";
+      searched_ = output_.size();
+    }
+    return false;
   }
 }
 
@@ -139,7 +191,10 @@ bool running_program::exited(int& code) {
   if (pid_ <= 0 || ::waitpid(pid_, &status, WNOHANG) != pid_) return false;
   pid_ = -1;
   code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  while (read_until("\x01")) {
+  // What it printed last; a program it started may still hold the pipe.
+  const steady::time_point end = steady::now() + std::chrono::milliseconds(kWaitMs);
+  bool timed_out = false;
+  while (read_more(end, timed_out)) {
   }
   return true;
 }
@@ -148,14 +203,22 @@ void running_program::send_signal(int sig) const {
   if (pid_ > 0) ::kill(pid_, sig);
 }
 
-int running_program::wait() {
-  while (read_until("\x01")) {
+int running_program::wait(DWORD deadline_ms) {
+  const steady::time_point end = steady::now() + std::chrono::milliseconds(deadline_ms);
+  bool timed_out = false;
+  while (read_more(end, timed_out)) {
   }
   if (out_ >= 0) ::close(out_);
   out_ = -1;
-  int status = 0, code = -1;
-  if (pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_)
-    code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  int code = -1;
+  if (pid_ > 0) {
+    if (timed_out || !ended_within(pid_, ms_left(end))) {
+      output_ += "\n[the test gave up after " + std::to_string(deadline_ms) + " ms waiting for the program's end]\n";
+      ::kill(pid_, SIGKILL);
+    }
+    int status = 0;
+    if (::waitpid(pid_, &status, 0) == pid_) code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
   pid_ = -1;
   return code;
 }
@@ -249,8 +312,14 @@ void held_processes::release() {
 }
 
 bool held_processes::wait_all_succeeded() {
+  const steady::time_point end = steady::now() + std::chrono::milliseconds(kWaitMs);
   bool ok = true;
   for (int pid : pids_) {
+    // One that outlives the deadline fails, and is ended so that nothing waits on.
+    if (!ended_within(pid, ms_left(end))) {
+      ::kill(pid, SIGKILL);
+      ok = false;
+    }
     int status = 0;
     ok = ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ok;
   }

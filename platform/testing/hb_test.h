@@ -3,8 +3,11 @@
 // hb_pictures.h.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
+
+#include "hb_waits.h"
 
 namespace hbtest {
 
@@ -58,8 +61,9 @@ class running_program {
   bool start(const std::vector<std::string>& args, const std::vector<std::string>& env);
   // Starts args[0] with this process's environment.
   bool start(const std::vector<std::string>& args) { return start(args, this_environment()); }
-  // Reads until a line holding text has come (true), or the output ended.
-  bool read_until(const std::string& text);
+  // Reads until a line holding text has come (true), or the output ended or
+  // the deadline passed (false; output() then says it gave up).
+  bool read_until(const std::string& text, DWORD deadline_ms = kWaitMs);
   // Takes what has been printed so far without waiting.
   void drain();
   void send_signal(int sig) const;
@@ -67,12 +71,15 @@ class running_program {
   // gives it, and the rest of its output read.
   bool exited(int& code);
   // Reads the rest of the output and waits for the end: the exit code, or
-  // 128 + the signal that ended it.
-  int wait();
+  // 128 + the signal that ended it. A program still running at the deadline
+  // is killed (128 + SIGKILL, and output() says so).
+  int wait(DWORD deadline_ms = kWaitMs);
   int pid() const { return pid_; }
   const std::string& output() const { return output_; }
 
  private:
+  bool read_more(std::chrono::steady_clock::time_point end, bool& timed_out);
+
   int pid_ = -1;
   int out_ = -1;
   std::string output_;
@@ -100,7 +107,8 @@ class held_processes {
   bool start(const std::vector<std::string>& args);
   // Lets every started program go.
   void release();
-  // Waits for each program; true when all exited with code 0.
+  // Waits for each program; true when all exited with code 0. One still
+  // running at the deadline is killed and counts as failed.
   bool wait_all_succeeded();
 
  private:

@@ -30,18 +30,6 @@ POINT screen_point(HWND hwnd, POINT client) {
 
 void pump() { HbPumpMessages(); }
 
-bool pump_until(const std::function<bool()>& done, DWORD deadline_ms) {
-  const ULONGLONG end = GetTickCount64() + deadline_ms;
-  MSG msg;
-  while (!done()) {
-    if (GetTickCount64() > end) return false;
-    if (GetMessageA(&msg, nullptr, 0, 0) <= 0) return false;
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-  return true;
-}
-
 void click(HWND hwnd, POINT client, UINT button) {
   POINT p = screen_point(hwnd, client);
   HbInputClick(button, p.x, p.y);

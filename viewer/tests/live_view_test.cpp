@@ -40,10 +40,10 @@ class LiveView : public FrameTest {
     ASSERT_TRUE(harbelt.read_until("notify window up")) << harbelt.output();
   }
 
-  // Dispatches messages until done() holds; false at the deadline. The
-  // frame's 100 ms timer keeps the loop turning.
-  static bool pump_until(const std::function<bool()>& done, DWORD deadline_ms = 60000) {
-    return hbtest::pump_until(done, deadline_ms);
+  // Dispatches messages until done() holds; a failure naming what at the
+  // deadline. The frame's 100 ms timer keeps the loop turning.
+  static testing::AssertionResult pump_until(const std::function<bool()>& done, const char* what) {
+    return hbtest::pump_until(done, hbtest::kWaitMs, what);
   }
 
   // Opens "Firewall Logs", selects "Connections" and waits for its view.
@@ -52,7 +52,8 @@ class LiveView : public FrameTest {
   // machine's speed.
   void open_connections() {
     if (HTREEITEM first = TreeView_GetSelection(frame->console_tree())) {
-      ASSERT_TRUE(pump_until([&] { return frame->open_item() == first && frame->view_window(); }));
+      ASSERT_TRUE(
+          pump_until([&] { return frame->open_item() == first && frame->view_window(); }, "the first item's view"));
     }
     HTREEITEM logs = item("Firewall Logs");
     ASSERT_NE(logs, nullptr);
@@ -61,7 +62,8 @@ class LiveView : public FrameTest {
     ASSERT_NE(connections, nullptr) << "the tree lacks harbelt's connection log";
     select(connections);
     // The selection opens the view half a second later, on the frame's timer.
-    ASSERT_TRUE(pump_until([&] { return frame->open_item() == connections && frame->view_window(); }));
+    ASSERT_TRUE(pump_until([&] { return frame->open_item() == connections && frame->view_window(); },
+                           "the Connections view"));
     grid = grid_list();
     ASSERT_NE(grid, nullptr);
   }
@@ -121,7 +123,8 @@ TEST_F(LiveView, TheGridsStatusTextsFillTheStatusBarsParts) {
   run_harbelt({"--count", "5", "--rate", "100000000", "--time", kFirstTime});
   create_frame(900, 500);
   open_connections();
-  ASSERT_TRUE(pump_until([&] { return status_part(1) == "Open successful" && rows() == 5; })) << status_part(1);
+  ASSERT_TRUE(pump_until([&] { return status_part(1) == "Open successful" && rows() == 5; }, "five rows open"))
+      << status_part(1);
   EXPECT_EQ(status_part(0), "");
   EXPECT_EQ(status_part(2), "Record 0 of 5");
   // Each part's whole text is its tip too, for a part too narrow for it.
@@ -147,13 +150,13 @@ TEST_F(LiveView, LiveRecordsOfTheRunningHostArriveInTheConnectionsView) {
   start_harbelt({"--forever", "--rate", "20", "--time", kLiveTime});
   create_frame(900, 500);
   open_connections();
-  ASSERT_TRUE(pump_until([&] { return status_part(1) == "Open live"; })) << status_part(1);
+  ASSERT_TRUE(pump_until([&] { return status_part(1) == "Open live"; }, "the status \"Open live\"")) << status_part(1);
   // Row 0 is the marker row, drawn over empty cells; the records follow it,
   // newest first: harbelt's are one second apart.
   auto key = [&](int row) { return seconds(cell(row, 1)); };
   EXPECT_EQ(cell(0, 0) + cell(0, 1), "");
   const int before = rows(), newest = key(1);
-  ASSERT_TRUE(pump_until([&] { return rows() >= before + 3; }));
+  ASSERT_TRUE(pump_until([&] { return rows() >= before + 3; }, "three more rows"));
   EXPECT_EQ(cell(0, 0) + cell(0, 1), "");
   EXPECT_GE(key(1), newest + 3);
   for (int row = 2; row < rows(); ++row) EXPECT_LT(key(row), key(row - 1)) << row;
@@ -166,7 +169,8 @@ TEST_F(LiveView, PictureOfAThousandRowsShowsTheScrollBarsThumb) {
   run_harbelt({"--count", "1000", "--rate", "100000000", "--time", kFirstTime});
   create_frame(900, 480);
   open_connections();
-  ASSERT_TRUE(pump_until([&] { return status_part(1) == "Open successful" && rows() == 1000; })) << status_part(1);
+  ASSERT_TRUE(pump_until([&] { return status_part(1) == "Open successful" && rows() == 1000; }, "1000 rows open"))
+      << status_part(1);
   SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
   ASSERT_TRUE(GetScrollInfo(grid, SB_VERT, &si));
   EXPECT_EQ(si.nMax - si.nMin + 1, 1000);
@@ -183,9 +187,11 @@ TEST_F(LiveView, PictureOfTheFrameWithLiveRows) {
   start_harbelt({"--count", "4", "--rate", "100000000", "--hold", "--wait-signal", "--time", kLiveTime});
   create_frame(900, 480);
   open_connections();
-  ASSERT_TRUE(pump_until([&] { return status_part(1) == "Open live" && rows() == 7; })) << status_part(1);
+  ASSERT_TRUE(pump_until([&] { return status_part(1) == "Open live" && rows() == 7; }, "seven rows live"))
+      << status_part(1);
   harbelt.send_signal(SIGUSR1);
-  ASSERT_TRUE(pump_until([&] { return rows() == 11 && status_part(1) == "Open live"; })) << rows();
+  ASSERT_TRUE(pump_until([&] { return rows() == 11 && status_part(1) == "Open live"; }, "eleven rows live"))
+      << rows();
   hbtest::pump();
   EXPECT_TRUE(hbtest::matches_reference(frame->window, "frame_live_connections"));
   harbelt.send_signal(SIGINT);

@@ -68,8 +68,9 @@ class browser {
   }
   // Waits, serving this thread's bar, until the bar shows web filtering on
   // or off and enabled.
-  bool shows(bool on) {
-    return pump_until([&] { return web_filtering() == (on ? 3 : 1); });
+  testing::AssertionResult shows(bool on) {
+    return pump_until([&] { return web_filtering() == (on ? 3 : 1); },
+                      on ? "the bar to show web filtering on" : "the bar to show web filtering off");
   }
   int wait() { return program_.wait(); }
   const std::string& output() const { return program_.output(); }
@@ -79,11 +80,13 @@ class browser {
 };
 
 // The host's trace file holds a line with the text (after `from` bytes).
-bool host_traced(const std::string& log, const std::string& text, size_t from = 0) {
-  return pump_until([&] {
-    const std::string all = hbtest::read_file(log);
-    return all.size() > from && all.find(text, from) != std::string::npos;
-  });
+testing::AssertionResult host_traced(const std::string& log, const std::string& text, size_t from = 0) {
+  return pump_until(
+      [&] {
+        const std::string all = hbtest::read_file(log);
+        return all.size() > from && all.find(text, from) != std::string::npos;
+      },
+      "the host's trace to say \"" + text + "\"");
 }
 
 // A request of this process's bar as the real bar sends it: three times
@@ -123,7 +126,8 @@ TEST(HbHdlrInHost, BarsOfTwoBrowserProcessesAreServedAlike) {
 
   browser a, b;
   ASSERT_TRUE(a.start({"open", "states", "await", kEnd, "quit"}));
-  ASSERT_TRUE(pump_until([&] { return a.web_filtering() == 1 || a.web_filtering() == 3; })) << a.output();
+  ASSERT_TRUE(pump_until([&] { return a.web_filtering() == 1 || a.web_filtering() == 3; }, "the bar's web filtering"))
+      << a.output();
   const bool stored = a.web_filtering() == 3;  // as the host's stored settings have it
   ASSERT_TRUE(done("35 w1"));
   ASSERT_TRUE(b.start({"open", "states", "await", kStep, "click", "2", "0", "await", kStep, "hide", "await", kStep,

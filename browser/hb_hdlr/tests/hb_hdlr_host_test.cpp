@@ -72,7 +72,7 @@ TEST(HbHdlrInHost, WebFilteringSwitchedOffAndOnReachesTheOtherBar) {
     for (const std::string& line : heard[y])
       if (line == "9=0" || line == "9=1") stored = line == "9=1" ? 1 : 0;
     return stored != 2;
-  }));
+  }, "the stored web filtering"));
   // Should the first bar miss it, what both bars heard and the host's
   // journal tell where the push went.
   ASSERT_TRUE(wait_heard(x, "9=" + std::to_string(stored)))
@@ -168,7 +168,7 @@ TEST(HbHdlrInHost, ARequesterLearnsTheActiveBrowsersAddress) {
   g_answers.clear();
   PostMessageA(server, window_info_request, 0, 0);
   // The browser answers from this thread.
-  pump_until([] { return !g_answers.empty(); });
+  ASSERT_TRUE(pump_until([] { return !g_answers.empty(); }, "the browser's answer"));
   EXPECT_EQ(g_answers, std::vector<std::string>{"http://www.example.com/page.html"});
   DestroyWindow(requester);
   section.close();

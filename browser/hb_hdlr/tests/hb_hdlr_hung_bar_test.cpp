@@ -34,8 +34,8 @@ struct virtual_clock {
 };
 
 // Waits for an event while this thread serves what the host sends it.
-bool pump_until_set(HANDLE event) {
-  return pump_until([&] { return WaitForSingleObject(event, 0) == WAIT_OBJECT_0; });
+testing::AssertionResult pump_until_set(HANDLE event, const char* what) {
+  return hbtest::pump_until_signalled(event, hbtest::kWaitMs, what);
 }
 
 // A bar on a thread of its own that records what it hears; stop() makes it
@@ -54,17 +54,17 @@ class bar_thread {
   }
   HWND window() const { return window_; }
   // Returns once the thread sits in the handler.
-  bool stop() {
+  testing::AssertionResult stop() {
     ResetEvent(go_);
     PostMessageA(window_, kStop, 0, 0);
-    return pump_until_set(stopped_);
+    return pump_until_set(stopped_, "the bar thread to stop");
   }
   // Lets it go; returns once it took a posted message (so it looked at its
   // queue, and handled whatever had been sent to it before).
-  bool go_on() {
+  testing::AssertionResult go_on() {
     SetEvent(go_);
     PostMessageA(window_, kLook, 0, 0);
-    return pump_until_set(looked_);
+    return pump_until_set(looked_, "the bar thread to look at its queue");
   }
   std::vector<std::string> lines() {
     std::lock_guard<std::mutex> g(lock_);
@@ -149,8 +149,8 @@ TEST(HbHdlrInHost, ABarThatStopsPumpingIsSkippedAtOnceAndServedAgainOnceItPumps)
     for (const std::string& line : heard[pumping])
       if (line == "9=0" || line == "9=1") stored = line == "9=1" ? 1 : 0;
     return stored != 2;
-  }));
-  ASSERT_TRUE(pump_until([&] { return stopping.has("9=" + std::to_string(stored)); }));
+  }, "the stored web filtering"));
+  ASSERT_TRUE(pump_until([&] { return stopping.has("9=" + std::to_string(stored)); }, "the stopping bar's first push"));
   const std::string flipped = "9=" + std::to_string(1 - stored), back = "9=" + std::to_string(stored);
 
   virtual_clock clock;
@@ -174,7 +174,7 @@ TEST(HbHdlrInHost, ABarThatStopsPumpingIsSkippedAtOnceAndServedAgainOnceItPumps)
 
   heard.clear();
   bars.send_u32(pumping, tm_ac_blocking, stored);
-  EXPECT_TRUE(pump_until([&] { return stopping.has("17 w0", after); }));
+  EXPECT_TRUE(pump_until([&] { return stopping.has("17 w0", after); }, "the stopping bar's reload"));
   EXPECT_TRUE(stopping.has(back, after)) << "served again";
   EXPECT_FALSE(stopping.has(flipped, after));
   EXPECT_TRUE(wait_heard(pumping, back));

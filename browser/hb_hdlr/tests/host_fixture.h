@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,22 +18,16 @@
 namespace hdlrtest {
 
 // Dispatches what comes to this thread (the host sends to the bars, asks
-// the browser) until done() holds; false after a generous guard time, in
-// real time so that a test on the virtual clock still ends.
-template <class Done>
-bool pump_until(Done done) {
-  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  for (;;) {
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= guard) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 200, QS_ALLINPUT | QS_SENDMESSAGE);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-  }
+// the browser) until done() holds. What these tests wait for also changes
+// with no message to this thread (a bar thread's lines, a program's output,
+// the host's trace file), so done() is asked again every 50 ms as well.
+inline testing::AssertionResult pump_until(const std::function<bool()>& done, const std::string& what) {
+  return hbtest::pump_until(done, hbtest::kWaitMs, what.c_str(), 50);
 }
 
-inline bool wait_heard(HWND bar, const std::string& line) {
-  return pump_until([&] { return std::find(heard[bar].begin(), heard[bar].end(), line) != heard[bar].end(); });
+inline testing::AssertionResult wait_heard(HWND bar, const std::string& line) {
+  return pump_until([&] { return std::find(heard[bar].begin(), heard[bar].end(), line) != heard[bar].end(); },
+                    "the bar to hear \"" + line + "\"");
 }
 
 // The host held running until the test signals it.

@@ -8,6 +8,7 @@
 #include <hb_testing.h>
 #include <windows.h>
 
+#include "hb_waits.h"
 #include "ie_plugin_data_transfer.h"
 #include "transfer_channel.h"
 #include "transfer_server.h"
@@ -68,14 +69,11 @@ class TransferClient : public ::testing::Test {
   transfer_names saved_;
 };
 
-// Runs this thread's messages until the server has count messages.
-void pump_until(size_t count) {
-  while (received.size() < count) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    if (received.size() >= count) break;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
-  }
+// Runs this thread's messages until the server has count messages: each
+// comes to its window on this thread.
+testing::AssertionResult pump_until(size_t count) {
+  const std::string what = std::to_string(count) + " messages at the server";
+  return hbtest::pump_until([count] { return received.size() >= count; }, hbtest::kWaitMs, what.c_str());
 }
 
 uint32_t u32_of(const std::string& bytes) {
@@ -130,7 +128,7 @@ TEST_F(TransferClient, DialogRequestsLeaveTheCallerAndArriveInOrder) {
     client.show_site_props("site.example:8080");
   }
   // The client is gone; its show thread still delivers.
-  pump_until(3);
+  ASSERT_TRUE(pump_until(3));
   ASSERT_EQ(received.size(), 3u);
   EXPECT_EQ(received[1].message, static_cast<UINT>(WM_USER + 6));
   EXPECT_EQ(received[1].payload, "");

@@ -1,6 +1,7 @@
 // The notify window of the tests' fake host.
 #include "fake_host.h"
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -53,12 +54,16 @@ shown_alert read_alert(const alert_record& record) {
 }
 
 bool pump_until_signalled(HANDLE handle) {
-  const DWORD start = GetTickCount();
+  // Real time: the deadline holds while a test drives the virtual clock.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   for (;;) {
-    if (MsgWaitForMultipleObjects(1, &handle, FALSE, 1000, QS_ALLINPUT) == WAIT_OBJECT_0) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    const DWORD wait_ms = left.count() > 0 ? static_cast<DWORD>(left.count()) : 0;
+    const DWORD r = MsgWaitForMultipleObjects(1, &handle, FALSE, wait_ms, QS_ALLINPUT);
+    if (r == WAIT_OBJECT_0) return true;
+    if (r != WAIT_OBJECT_0 + 1) return false;
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    if (GetTickCount() - start >= 60000) return false;
   }
 }
 

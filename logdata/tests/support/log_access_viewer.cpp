@@ -3,6 +3,7 @@
 #include "log_access_viewer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "interfaces/log_access_protocol.h"
@@ -94,11 +95,14 @@ bool log_access_viewer::wait_for(UINT message) {
 }
 
 bool log_access_viewer::pump_until(const std::function<bool()>& done) {
-  const DWORD start = GetTickCount();
+  // Real time: the deadline holds while a test drives the virtual clock.
+  // done() may look at another thread's work, so it is asked every 50 ms.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!done()) {
-    const DWORD spent = GetTickCount() - start;
-    if (spent >= 20000) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<DWORD>(50, 20000 - spent), QS_ALLINPUT);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<long long>(50, left.count())),
+                              QS_ALLINPUT);
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
   }

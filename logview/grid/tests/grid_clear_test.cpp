@@ -120,7 +120,8 @@ TEST_F(ClearingGrid, TheHostLinkStandsStillWhileTheLogIsCleared) {
   };
   ASSERT_EQ(v.grid.query_state(grid_cmd::clear), 1);
   EXPECT_EQ(v.grid.execute(grid_cmd::clear), 1);
-  pump_until([&] { return v.grid.state() == view_state::open && heard.size() == 2; });
+  ASSERT_TRUE(pump_until([&] { return v.grid.state() == view_state::open && heard.size() == 2; },
+                         "the view to open again after the clear"));
   v.grid.wait_for_fetch_end();
   hbtest::pump();
   EXPECT_EQ(heard, (std::vector<std::string>{"close logs viewer", "open logs viewer"}));
@@ -132,7 +133,7 @@ TEST_F(ClearingGrid, TheHostLinkStandsStillWhileTheLogIsCleared) {
   EXPECT_TRUE(log_suspended());
   EXPECT_EQ(engine_open(), 0);
   EXPECT_EQ(SendMessageA(v.list, host->open_logs, 0, 0), 1);
-  pump_until([&] { return v.grid.state() == view_state::open; });
+  ASSERT_TRUE(pump_until([&] { return v.grid.state() == view_state::open; }, "the view's query to open"));
   v.grid.wait_for_fetch_end();
   EXPECT_EQ(v.grid.query_generation(), opened + 2);
 }

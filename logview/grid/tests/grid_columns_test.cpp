@@ -226,7 +226,7 @@ TEST_F(GridColumns, HeaderBarButtonsReachTheGrid) {
   EXPECT_EQ(v.grid.query_generation(), opened);
   EXPECT_TRUE(enabled(grid_cmd::requery));
   press(grid_cmd::requery);
-  pump_until([&] { return v.grid.state() == view_state::open; });
+  ASSERT_TRUE(pump_until([&] { return v.grid.state() == view_state::open; }, "the view's query to open"));
   v.grid.wait_for_fetch_end();
   hbtest::pump();
   EXPECT_EQ(v.grid.query_generation(), opened + 1);
@@ -249,7 +249,7 @@ TEST_F(GridColumns, ColumnClicksSortByAnyColumnButLongBinary) {
     header.hdr.code = LVN_COLUMNCLICK;
     header.iSubItem = column;
     SendMessageA(v.window, WM_NOTIFY, 1002, reinterpret_cast<LPARAM>(&header));
-    pump_until([&] { return v.grid.state() == view_state::open; });
+    ASSERT_TRUE(pump_until([&] { return v.grid.state() == view_state::open; }, "the view's query to open"));
     v.grid.wait_for_fetch_end();
     hbtest::pump();
   };

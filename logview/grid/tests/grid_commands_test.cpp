@@ -43,7 +43,9 @@ class GridCommands : public GridTest {
     return v;
   }
   void requery_and_wait(test_view& v) {
-    pump_until([&] { return v.grid.state() == view_state::open || v.grid.state() == view_state::statement_error; });
+    ASSERT_TRUE(pump_until(
+        [&] { return v.grid.state() == view_state::open || v.grid.state() == view_state::statement_error; },
+        "the requery to open or fail"));
     v.grid.wait_for_fetch_end();
     hbtest::pump();
   }

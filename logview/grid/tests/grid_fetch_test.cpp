@@ -115,7 +115,7 @@ TEST_F(GridFetch, TheSelectedRecordIsFoundAgainAfterARequery) {
   ASSERT_EQ(v.grid.get_record_id(5), 35);
   add_rows(10, 40);
   EXPECT_EQ(v.grid.execute(grid_cmd::requery), 0);
-  pump_until([&] { return v.grid.state() == view_state::open; });
+  ASSERT_TRUE(pump_until([&] { return v.grid.state() == view_state::open; }, "the view's query to open"));
   v.grid.wait_for_fetch_end();
   hbtest::pump();
   EXPECT_EQ(v.grid.row_count(), 50);
@@ -308,7 +308,7 @@ TEST_F(GridFetch, TheHandShakeHoldsUnderLoad) {
       hold.reset();
     }
   EXPECT_EQ(stepper.run_free(), std::vector<std::string>{});
-  pump_until([&] { return v.grid.state() == view_state::open; });
+  ASSERT_TRUE(pump_until([&] { return v.grid.state() == view_state::open; }, "the view's query to open"));
   v.grid.wait_for_fetch_end();
   g_fetch_step_hook = nullptr;
   hbtest::pump();

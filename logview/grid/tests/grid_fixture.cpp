@@ -132,21 +132,18 @@ test_view& GridTest::open_view(const char* section, int kind) {
   return *view;
 }
 
-void GridTest::pump_until(const std::function<bool()>& done) {
-  MSG msg;
-  while (!done()) {
-    if (GetMessageA(&msg, nullptr, 0, 0) <= 0) break;
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
+testing::AssertionResult GridTest::pump_until(const std::function<bool()>& done, const char* what) {
+  return hbtest::pump_until(done, hbtest::kWaitMs, what);
 }
 
 void GridTest::open_and_wait(test_view& v) {
   ASSERT_TRUE(v.grid.open_query(false));
-  pump_until([&] {
-    const int s = v.grid.state();
-    return s != view_state::opening && s != view_state::fetching;
-  });
+  ASSERT_TRUE(pump_until(
+      [&] {
+        const int s = v.grid.state();
+        return s != view_state::opening && s != view_state::fetching;
+      },
+      "the fetch to end"));
   v.grid.wait_for_fetch_end();
   hbtest::pump();
 }

@@ -70,8 +70,9 @@ class GridTest : public logtest::LogDatabase {
   // Makes the view of a node.
   test_view& open_view(const char* section = "Conns", int kind = header_kind::plain);
   // Dispatches messages until done() holds (each wait ends with a message:
-  // the fetch thread posts one at every step).
-  void pump_until(const std::function<bool()>& done);
+  // the fetch thread posts one at every step); a failure naming what at the
+  // test kit's deadline.
+  testing::AssertionResult pump_until(const std::function<bool()>& done, const char* what);
   // Opens the view's query and waits for the fetch thread's end.
   void open_and_wait(test_view& v);
   // A cell's text as the list view would ask for it.

@@ -87,8 +87,10 @@ class HarbeltCommands : public logtest::LogModule {
     }
     WritePrivateProfileStringA("HarbeltConnections", "EnableDBNotify", live ? "yes" : "no", ini_path().c_str());
   }
-  static bool pump_until(const std::function<bool()>& done, DWORD deadline_ms = 120000) {
-    return hbtest::pump_until(done, deadline_ms);
+  // Each condition here changes with a message to this thread: the fetch
+  // thread's post or a live notice.
+  static testing::AssertionResult pump_until(const std::function<bool()>& done, const char* what) {
+    return hbtest::pump_until(done, hbtest::kWaitMs, what);
   }
   test_view& open_connections() {
     view = std::make_unique<test_view>("HarbeltConnections", header_kind::plain);
@@ -97,7 +99,7 @@ class HarbeltCommands : public logtest::LogModule {
   }
   // Waits for the view's query to be open and counted.
   test_view& reopened(test_view& v) {
-    EXPECT_TRUE(pump_until([&] { return v.grid.state() == view_state::open; }));
+    EXPECT_TRUE(pump_until([&] { return v.grid.state() == view_state::open; }, "the view's query to open"));
     v.grid.wait_for_fetch_end();
     hbtest::pump();
     return v;
@@ -197,7 +199,7 @@ TEST_F(HarbeltCommands, TheLiveLogSwitchOffAndOnAgain) {
   test_view& v = open_connections();
   ASSERT_TRUE(v.grid.live());
   EXPECT_TRUE(v.grid.live_registered());
-  ASSERT_TRUE(pump_until([&] { return live_count(v) >= 1; }));
+  ASSERT_TRUE(pump_until([&] { return live_count(v) >= 1; }, "a live row"));
   struct turn {
     int state_before;
     const char* written;
@@ -220,7 +222,7 @@ TEST_F(HarbeltCommands, TheLiveLogSwitchOffAndOnAgain) {
   EXPECT_EQ(v.grid.query_state(grid_cmd::live_log), 2);
   EXPECT_TRUE(v.grid.live_registered());
   // harbelt keeps writing: its engine tells this grid again.
-  ASSERT_TRUE(pump_until([&] { return live_count(v) >= 1; }));
+  ASSERT_TRUE(pump_until([&] { return live_count(v) >= 1; }, "a live row once live again"));
 }
 
 }  // namespace

@@ -83,15 +83,18 @@ class HarbeltGrid : public logtest::LogModule {
     release_log_database(data);
     return count;
   }
-  // Dispatches messages until done() holds; false at the deadline.
-  static bool pump_until(const std::function<bool()>& done, DWORD deadline_ms = 120000) {
-    return hbtest::pump_until(done, deadline_ms);
+  // Dispatches messages until done() holds; a failure naming what at the
+  // deadline. Each condition here changes with a message to this thread: a
+  // live notice, the fetch thread's post, the grid's timer.
+  static testing::AssertionResult pump_until(const std::function<bool()>& done, const char* what,
+                                             DWORD deadline_ms = hbtest::kWaitMs) {
+    return hbtest::pump_until(done, deadline_ms, what);
   }
   test_view& open(const char* section, int kind = header_kind::plain) {
     views.push_back(std::make_unique<test_view>(section, kind));
     test_view& v = *views.back();
     v.grid.open_query(false);
-    EXPECT_TRUE(pump_until([&] { return v.grid.state() == view_state::open; }));
+    EXPECT_TRUE(pump_until([&] { return v.grid.state() == view_state::open; }, "the view's query to open"));
     v.grid.wait_for_fetch_end();
     hbtest::pump();
     return v;
@@ -155,14 +158,14 @@ TEST_F(HarbeltGrid, FollowsTheHostsLogItsChangesItsEndAndItsRestart) {
   EXPECT_EQ(v.grid.status_text(), "Open live");
 
   // A selected record moves down one row per new record.
-  ASSERT_TRUE(pump_until([&] { return live_count(v) >= 1; }));
+  ASSERT_TRUE(pump_until([&] { return live_count(v) >= 1; }, "a live row"));
   const int l0 = live_count(v);
   LVITEMA item{};
   item.state = item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
   SendMessageA(v.list, LVM_SETITEMSTATE, l0 + 1, reinterpret_cast<LPARAM>(&item));
   SendMessageA(v.list, LVM_SETSELECTIONMARK, 0, l0 + 1);
   const int selected = v.grid.get_record_id(l0 + 1);
-  ASSERT_TRUE(pump_until([&] { return live_count(v) >= l0 + 25; }));
+  ASSERT_TRUE(pump_until([&] { return live_count(v) >= l0 + 25; }, "25 more live rows"));
   const int l = live_count(v);
   EXPECT_EQ(SendMessageA(v.list, LVM_GETSELECTIONMARK, 0, 0), l + 1);
   EXPECT_EQ(v.grid.get_record_id(l + 1), selected);
@@ -195,12 +198,14 @@ TEST_F(HarbeltGrid, FollowsTheHostsLogItsChangesItsEndAndItsRestart) {
 
   // harbelt ends: within two host checks the grid requeries without live.
   harbelt->send_signal(SIGINT);
-  ASSERT_TRUE(pump_until([&] {
-    int code = 0;
-    return harbelt->exited(code);
-  }));
+  const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(harbelt->pid()));
+  ASSERT_NE(process, nullptr);
+  const testing::AssertionResult ended = hbtest::pump_until_signalled(process, hbtest::kWaitMs, "harbelt's end");
+  CloseHandle(process);
+  ASSERT_TRUE(ended) << harbelt->output();
   harbelt.reset();
-  ASSERT_TRUE(pump_until([&] { return v.grid.state() == view_state::open && !v.grid.host_window(); }, 10000));
+  ASSERT_TRUE(pump_until([&] { return v.grid.state() == view_state::open && !v.grid.host_window(); },
+                         "the requery without the host", 10000));
   EXPECT_FALSE(v.grid.live());
   EXPECT_EQ(v.grid.get_marker_row(), -1);
 
@@ -208,9 +213,10 @@ TEST_F(HarbeltGrid, FollowsTheHostsLogItsChangesItsEndAndItsRestart) {
   // goes live again, and reopens after each open-logs message.
   harbelt = std::make_unique<hbtest::running_program>();
   start(*harbelt, {"--forever", "--rate", "40", "--cycle-logs"});
-  ASSERT_TRUE(pump_until([&] { return live_open(v); }, 10000));
+  ASSERT_TRUE(pump_until([&] { return live_open(v); }, "the view to go live again", 10000));
   const uint32_t generation = v.grid.query_generation();
-  ASSERT_TRUE(pump_until([&] { return v.grid.query_generation() > generation && live_open(v); }));
+  ASSERT_TRUE(pump_until([&] { return v.grid.query_generation() > generation && live_open(v); },
+                         "the view to reopen after the logs' reopening"));
   EXPECT_FALSE(log_suspended());
   EXPECT_TRUE(v.grid.live_registered());
 }
@@ -227,8 +233,8 @@ TEST_F(HarbeltGrid, AnEqualityFilterOnTheProcessFindsTheHostsRecords) {
   WritePrivateProfileStringA("MailOnly\\Filter", "1903", "{Enable:=1}{Values_0:=C:\\Program Files\\Mail\\mail.exe}",
                              ini_path().c_str());
   ASSERT_EQ(bind_data_engine(), 0);
-  // harbelt's engine commits what it wrote a moment after it said so.
-  ASSERT_TRUE(pump_until([] { return records_in("hb_connections") == 40; }));
+  // harbelt says it holds once its records are in the file.
+  ASSERT_EQ(records_in("hb_connections"), 40);
   test_view& v = open("MailOnly", header_kind::user_filter);
   ASSERT_EQ(v.grid.state(), view_state::open);
   EXPECT_NE(v.grid.sql_text().find("fld_1903_"), std::string::npos) << v.grid.sql_text();
@@ -249,13 +255,16 @@ TEST_F(HarbeltGrid, AHostOfTheModuleShowsTheLogLiveThroughTheNodesView) {
   HWND list = GetDlgItem(view, view_cmd::list_id);
   ASSERT_NE(list, nullptr);
   // "Open live" is the status of an open query in live mode alone.
-  ASSERT_TRUE(pump_until([&] {
-    const std::vector<std::string> texts = host.description();
-    return texts.size() == 3 && texts[1] == "Open live";
-  })) << (host.description().size() > 1 ? host.description()[1] : "no status");
+  ASSERT_TRUE(pump_until(
+      [&] {
+        const std::vector<std::string> texts = host.description();
+        return texts.size() == 3 && texts[1] == "Open live";
+      },
+      "the status \"Open live\""))
+      << (host.description().size() > 1 ? host.description()[1] : "no status");
   // Once the rows overflow the view its scroll bar stays: the marker row's
   // picture no longer depends on how many records harbelt wrote so far.
-  ASSERT_TRUE(pump_until([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) > 40; }));
+  ASSERT_TRUE(pump_until([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) > 40; }, "more than 40 rows"));
   // With nothing marked, the next record marks the new-records row (its
   // user then follows the new records): a record row is marked instead, so
   // that the picture is of the new-records row unmarked.

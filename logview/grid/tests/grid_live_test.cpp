@@ -324,7 +324,7 @@ TEST_F(LiveGrid, NewRecordsComeNewestFirstAndTheSelectionFollowsItsRecord) {
 
   // The same records after a requery read the same.
   v.grid.execute(grid_cmd::requery);
-  pump_until([&] { return v.grid.state() == view_state::open; });
+  ASSERT_TRUE(pump_until([&] { return v.grid.state() == view_state::open; }, "the view's query to open"));
   v.grid.wait_for_fetch_end();
   hbtest::pump();
   EXPECT_TRUE(v.grid.live_rows().rows.empty());
@@ -544,7 +544,7 @@ TEST_F(LiveGrid, CloseLogsSuspendsTheGridUntilOpenLogs) {
   EXPECT_EQ(open, 0);
   EXPECT_EQ(SendMessageA(v.list, host->open_logs, 0, 0), 1);
   EXPECT_FALSE(log_suspended());
-  pump_until([&] { return v.grid.state() == view_state::open; });
+  ASSERT_TRUE(pump_until([&] { return v.grid.state() == view_state::open; }, "the view's query to open"));
   v.grid.wait_for_fetch_end();
   engine->is_open(&open);
   EXPECT_EQ(open, 1);
@@ -556,12 +556,12 @@ TEST_F(LiveGrid, TheHostCheckFollowsTheHostAwayAndBack) {
   advance(100);  // the host clock starts
   host.reset();
   advance(2100);
-  pump_until([&] { return v.grid.state() == view_state::open; });
+  ASSERT_TRUE(pump_until([&] { return v.grid.state() == view_state::open; }, "the view's query to open"));
   EXPECT_EQ(v.grid.host_window(), nullptr);
   EXPECT_FALSE(v.grid.live());
   host = std::make_unique<fake_host>();
   advance(2100);
-  pump_until([&] { return v.grid.state() == view_state::open; });
+  ASSERT_TRUE(pump_until([&] { return v.grid.state() == view_state::open; }, "the view's query to open"));
   EXPECT_EQ(v.grid.host_window(), host->window);
   EXPECT_TRUE(v.grid.live());
   EXPECT_EQ(host->registrations.size(), 1u);
@@ -605,7 +605,7 @@ TEST_F(LiveGrid, MoreThan2000LiveRowsLeadToOneRequery) {
   }
   EXPECT_EQ(items(v), 1 + 2001 + 1);
   advance(2100);
-  pump_until([&] { return v.grid.state() == view_state::open; });
+  ASSERT_TRUE(pump_until([&] { return v.grid.state() == view_state::open; }, "the view's query to open"));
   EXPECT_EQ(v.grid.query_generation(), g + 1);
   EXPECT_TRUE(v.grid.live_rows().rows.empty());
   advance(2100);

@@ -172,7 +172,7 @@ TEST_F(GridMenus, TheFrameHearsWhenTheFetchIsReady) {
   listen.attach(frame.window, false);
   ASSERT_TRUE(v.grid.open_query(false));
   EXPECT_TRUE(v.grid.is_busy());
-  pump_until([&] { return v.grid.state() == view_state::open; });
+  ASSERT_TRUE(pump_until([&] { return v.grid.state() == view_state::open; }, "the view's query to open"));
   v.grid.wait_for_fetch_end();
   hbtest::pump();
   EXPECT_FALSE(v.grid.is_busy());
@@ -193,7 +193,7 @@ TEST_F(GridMenus, AcceleratorsAndMenuHints) {
   EXPECT_EQ(v.grid.translate(&key), 1);
   hbtest::pump();
   EXPECT_EQ(v.grid.query_generation(), opened + 1);
-  pump_until([&] { return v.grid.state() == view_state::open; });
+  ASSERT_TRUE(pump_until([&] { return v.grid.state() == view_state::open; }, "the view's query to open"));
   v.grid.wait_for_fetch_end();
   MSG other{v.list, WM_KEYDOWN, 'Q', 0, 0, {}};
   EXPECT_EQ(v.grid.translate(&other), 0);

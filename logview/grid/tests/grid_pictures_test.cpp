@@ -56,7 +56,7 @@ TEST_F(GridPictures, RowsWithGridLinesAndTheSortMark) {
   click.hdr.code = LVN_COLUMNCLICK;
   click.iSubItem = 1;
   SendMessageA(v.window, WM_NOTIFY, 1002, reinterpret_cast<LPARAM>(&click));
-  pump_until([&] { return v.grid.state() == view_state::open; });
+  ASSERT_TRUE(pump_until([&] { return v.grid.state() == view_state::open; }, "the view's query to open"));
   v.grid.wait_for_fetch_end();
   hbtest::pump();
   EXPECT_FALSE(v.grid.ascending());

@@ -173,7 +173,7 @@ TEST_F(GridPresets, AFilterNodeIsEditedRenamedAndDeleted) {
     });
     EXPECT_EQ(v.grid.execute(grid_cmd::filter_edit), 1) << box_texts();
   }
-  pump_until([&] { return v.grid.state() == view_state::open; });
+  ASSERT_TRUE(pump_until([&] { return v.grid.state() == view_state::open; }, "the view's query to open"));
   v.grid.wait_for_fetch_end();
   EXPECT_EQ(v.tree.calls, std::vector<std::string>{"rename Edited"});
   EXPECT_EQ(read("conn_filter0", "DisplayName"), "Edited");
@@ -279,7 +279,7 @@ TEST_F(GridPresets, ResetFiltersAppliesThePresetsByVersion) {
     open_and_wait(v);
     HbSetMessageBoxHandler([](void*, HWND, LPCSTR, LPCSTR, UINT) { return IDYES; }, nullptr);
     EXPECT_EQ(v.grid.execute(grid_cmd::filter_reset), 0);
-    pump_until([&] { return v.grid.state() == view_state::open; });
+    ASSERT_TRUE(pump_until([&] { return v.grid.state() == view_state::open; }, "the view's query to open"));
     v.grid.wait_for_fetch_end();
     hbtest::pump();
     EXPECT_EQ(read("Traffic", "DisplayName"), c.display) << c.presets_version << c.existing;

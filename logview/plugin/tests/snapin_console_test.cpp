@@ -173,7 +173,7 @@ TEST_F(SnapInSession, ALogShowsItsRecordsAndItsStatusInTheConsole) {
         return SendMessageA(grid, LVM_GETITEMCOUNT, 0, 0) == 2 &&
                session->status_text().find("Opening") == std::string::npos;
       },
-      60000));
+      hbtest::kWaitMs, "two rows open"));
   EXPECT_EQ(session->status_text(), "|Open successful|Record 0 of 2");
   EXPECT_TRUE(hbtest::matches_reference(session->frame(), "console_with_log"));
   ASSERT_EQ(session->select(session->find("/More logs")), S_OK);

@@ -73,7 +73,7 @@ class SnapInHarbelt : public SnapIn {
           view = find_text(session->frame(), "hb_log_ax_view");
           return view && session->status_text().find(open_status) != std::string::npos;
         },
-        60000))
+        hbtest::kWaitMs, "the view with its log open"))
         << session->status_text();
     command_site* site = nullptr;
     SendMessageA(view, view_query_message, reinterpret_cast<WPARAM>(&IID_command_site), reinterpret_cast<LPARAM>(&site));

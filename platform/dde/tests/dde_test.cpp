@@ -72,8 +72,9 @@ class Dde : public ::testing::Test {
     EXPECT_TRUE(DdeClientTransaction(nullptr, 0, conv, item, CF_TEXT, XTYP_REQUEST, TIMEOUT_ASYNC, &id));
     return id;
   }
-  bool wait_for(size_t count) {
-    return hbtest::pump_until([count] { return g_seen.size() >= count; }, kWaitMs);
+  testing::AssertionResult wait_for(size_t count) {
+    const std::string what = std::to_string(count) + " transactions seen";
+    return hbtest::pump_until([count] { return g_seen.size() >= count; }, kWaitMs, what.c_str());
   }
 
   hbtest::running_program server;

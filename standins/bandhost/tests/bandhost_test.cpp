@@ -610,7 +610,7 @@ TEST_F(BandHost, AnswersTheWindowInformationTopicWithTheQuotedAddressAndTitle) {
   ASSERT_NE(conv, nullptr);
   DWORD id = 0;
   ASSERT_NE(DdeClientTransaction(nullptr, 0, conv, item, CF_TEXT, XTYP_REQUEST, TIMEOUT_ASYNC, &id), nullptr);
-  ASSERT_TRUE(hbtest::pump_until([] { return !g_info_answer.empty(); }, 20000));
+  ASSERT_TRUE(hbtest::pump_until([] { return !g_info_answer.empty(); }, 20000, "the window information's answer"));
   EXPECT_EQ(g_info_answer, "\"http://www.example.com/page.html\",\"Example Page\",\"\"");
   DdeUninitialize(inst);
 }

@@ -20,7 +20,7 @@ TEST(Feedback, RecordsItsCommandLineAndExitsWithZero) {
   PROCESS_INFORMATION process{};
   ASSERT_TRUE(CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                              nullptr, &startup, &process));
-  ASSERT_EQ(WaitForSingleObject(process.hProcess, INFINITE), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(process.hProcess, hbtest::kWaitMs), WAIT_OBJECT_0) << "feedback did not end";
   DWORD code = 1;
   GetExitCodeProcess(process.hProcess, &code);
   EXPECT_EQ(code, 0u);

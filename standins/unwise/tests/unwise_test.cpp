@@ -29,7 +29,7 @@ TEST(Unwise, RecordsItsArgumentsFolderAndTheLogsFileTreesAndRemovesNothing) {
   info.lpDirectory = folder.c_str();
   info.nShow = SW_SHOWNORMAL;
   ASSERT_TRUE(ShellExecuteExA(&info)) << GetLastError();
-  ASSERT_EQ(WaitForSingleObject(info.hProcess, INFINITE), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(info.hProcess, hbtest::kWaitMs), WAIT_OBJECT_0) << "UNWISE did not end";
   DWORD code = 1;
   GetExitCodeProcess(info.hProcess, &code);
   CloseHandle(info.hProcess);
