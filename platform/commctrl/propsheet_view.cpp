@@ -125,8 +125,12 @@ void build(sheet_state& s) {
   RECT frame{0, 0, width, y + bh + my};
   AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(s.hwnd, GWL_STYLE)), FALSE,
                      static_cast<DWORD>(GetWindowLongA(s.hwnd, GWL_EXSTYLE)));
-  SetWindowPos(s.hwnd, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // Grown to its pages, the sheet is placed again so that it stays on the work area.
+  RECT placed{};
+  GetWindowRect(s.hwnd, &placed);
+  const POINT at = hb::dlg::on_work_area(placed.left, placed.top, frame.right - frame.left, frame.bottom - frame.top);
+  SetWindowPos(s.hwnd, nullptr, at.x, at.y, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
   if (s.wizard) show_wizard_buttons(s);
   else update_apply(s);
 }

@@ -135,9 +135,10 @@ HWND create_from_template(HINSTANCE instance, const dialog_template& t, HWND own
       if (owner) GetWindowRect(GetAncestor(owner, GA_ROOT), &area);
       x = area.left + ((area.right - area.left) - w) / 2;
       y = area.top + ((area.bottom - area.top) - h) / 2;
-      if (x < 0) x = 0;
-      if (y < 0) y = 0;
     }
+    const POINT at = on_work_area(x, y, w, h);
+    x = at.x;
+    y = at.y;
   }
   HMENU menu = nullptr;
   if (t.menu_id) menu = LoadMenuA(instance, MAKEINTRESOURCEA(t.menu_id));

@@ -96,6 +96,12 @@ bool answer_headless(HWND dialog, bool message_box, int attempt);
 
 // The modal loop of a created dialog; returns its result.
 INT_PTR run_modal(HWND dialog, HWND owner);
+// Where a top-level window that the dialog manager places itself (a dialog
+// at its template's place or centred, a message box, a sheet grown to its
+// pages) goes: moved only as far as its whole frame, caption included,
+// needs to lie on the work area; its top-left corner stays on the area when
+// it is larger. A window a program moves later stays where it is put.
+POINT on_work_area(int x, int y, int width, int height);
 // Creates a dialog from a parsed template (modal or not).
 HWND create_from_template(HINSTANCE instance, const dialog_template& t, HWND owner, DLGPROC proc,
                           LPARAM init, bool modal, bool message_box = false);

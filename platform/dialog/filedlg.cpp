@@ -417,7 +417,8 @@ BOOL run_file_dialog(OPENFILENAMEA* ofn, bool save) {
   RECT wr{0, 0, 430, 290 + ((ofn->Flags & OFN_SHOWHELP) ? 30 : 0) + (hook.bottom - hook.top)};
   AdjustWindowRectEx(&wr, static_cast<DWORD>(GetWindowLongA(dlg, GWL_STYLE)), FALSE,
                      static_cast<DWORD>(GetWindowLongA(dlg, GWL_EXSTYLE)));
-  SetWindowPos(dlg, nullptr, 80, 60, wr.right - wr.left, wr.bottom - wr.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  const POINT at = on_work_area(80, 60, wr.right - wr.left, wr.bottom - wr.top);
+  SetWindowPos(dlg, nullptr, at.x, at.y, wr.right - wr.left, wr.bottom - wr.top, SWP_NOZORDER | SWP_NOACTIVATE);
   if (s.hook) SetWindowPos(s.hook, nullptr, 0, 290 + ((ofn->Flags & OFN_SHOWHELP) ? 30 : 0), 0, 0,
                            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   INT_PTR r = run_modal(dlg, disabled_owner ? top_owner : nullptr);

@@ -134,9 +134,9 @@ void layout(HWND dlg, box_request* req) {
   int w = wr.right - wr.left, h = wr.bottom - wr.top;
   RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   if (req->owner) GetWindowRect(GetAncestor(req->owner, GA_ROOT), &area);
-  SetWindowPos(dlg, nullptr, std::max(0, static_cast<int>(area.left + (area.right - area.left - w) / 2)),
-               std::max(0, static_cast<int>(area.top + (area.bottom - area.top - h) / 2)), w, h,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  const POINT at = on_work_area(area.left + (area.right - area.left - w) / 2, area.top + (area.bottom - area.top - h) / 2,
+                                w, h);
+  SetWindowPos(dlg, nullptr, at.x, at.y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
   if (def_button) {
     SendMessageA(dlg, DM_SETDEFID, static_cast<WPARAM>(GetDlgCtrlID(def_button)), 0);
     set_dialog_focus(dlg, def_button);

@@ -78,28 +78,36 @@ HWND foreign_toplevel(HWND hwnd) {
 }
 
 // Default placement: only overlapped windows get one; pop-up and child
-// windows asking for it get zeros, as on the platform.
+// windows asking for it get zeros, as on the platform. The place given is
+// on the work area with the whole frame, caption included, as far as the
+// window fits; its top-left corner stays on it when it does not.
 void default_placement(DWORD style, int& x, int& y, int& width, int& height) {
   bool overlapped = !(style & (WS_POPUP | WS_CHILD));
+  const RECT work = work_area();
+  const bool place = x == CW_USEDEFAULT && overlapped;
   if (x == CW_USEDEFAULT) {
     if (!overlapped) {
       x = y = 0;
     } else {
       int step = (g_cascade++ % 8) * 26;
-      x = 40 + step;
-      y = 40 + step;
+      x = work.left + 40 + step;
+      y = work.top + 40 + step;
     }
   }
   if (width == CW_USEDEFAULT) {
     if (!overlapped) {
       width = height = 0;
     } else {
-      width = screen_width() * 3 / 4;
-      height = screen_height() * 3 / 4;
+      width = (work.right - work.left) * 3 / 4;
+      height = (work.bottom - work.top) * 3 / 4;
     }
   }
   if (width < 0) width = 0;
   if (height < 0) height = 0;
+  if (place) {
+    x = std::max<int>(work.left, std::min<int>(x, work.right - width));
+    y = std::max<int>(work.top, std::min<int>(y, work.bottom - height));
+  }
 }
 
 // Enters a new window in the tables: its thread's windows, its parent's

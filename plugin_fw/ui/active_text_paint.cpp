@@ -8,6 +8,10 @@
 LRESULT active_text_ctrl::on_paint() {
   PAINTSTRUCT ps{};
   HDC dc = BeginPaint(window, &ps);
+  // The words are drawn without a background and a change invalidates
+  // without erasing: the area is cleared first, or a new description would
+  // land on the old one's words.
+  FillRect(dc, &ps.rcPaint, GetSysColorBrush(COLOR_WINDOW));
   const int x = GetScrollPos(window, SB_HORZ), y = GetScrollPos(window, SB_VERT);
   SetViewportOrgEx(dc, -x, -y, nullptr);
   SetBkMode(dc, TRANSPARENT);

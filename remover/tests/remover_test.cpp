@@ -320,6 +320,25 @@ TEST_F(Remover, TheSheetsIconsAndButtonRow) {
   unwise_record();
 }
 
+// On a bare display nobody places the wizard: it opens with its whole
+// frame, title bar included, on the screen's work area.
+TEST_F(Remover, TheWizardOpensWithItsWholeFrameOnTheWorkArea) {
+  ASSERT_TRUE(hbtest::write_file(folder + "install.log", "Files\r\n"));
+  answers = {IDYES};
+  RECT frame{}, work{};
+  run({[&](HWND s) {
+    GetWindowRect(s, &frame);
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    click_button(s, IDCANCEL);
+  }});
+  EXPECT_GE(frame.left, work.left);
+  EXPECT_GE(frame.top, work.top);
+  EXPECT_LE(frame.right, work.right);
+  EXPECT_LE(frame.bottom, work.bottom);
+  EXPECT_GT(frame.right - frame.left, 0);
+  expect_nothing_started();
+}
+
 // The program itself, copied into an installation of its own: the language
 // of the registry lower-cased, the script and macros beside it, one page,
 // the wizard's default answer, and the hand-over.

@@ -5,6 +5,7 @@
 
 #include <hb_testing.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,11 @@ const char kScriptSteps[] =
     "                     each pane: 1 enabled + 2 checked) now and at each change\n"
     "  click PANE ITEM    clicks an item of the bar's side bar (0 first)\n"
     "  await NAME         runs the windows until the named event is set\n"
+    "  await-items [MS]   runs the windows until each pane of the bar that holds\n"
+    "                     items shows one (the browser plug-in manager in a\n"
+    "                     running harbelt answered) and the panes have slid\n"
+    "                     open, at most MS milliseconds (default 10000); fails\n"
+    "                     naming a pane that stayed empty\n"
     "  quit               ends the program after the script\n";
 
 namespace {
@@ -56,6 +62,7 @@ constexpr step_kind kSteps[] = {
     {"frame-complete", 1, 1}, {"fire", 1, kAny}, {"menu", 0, 1}, {"key", 1, 1}, {"wait", 1, 1},
     {"picture", 1, 1}, {"quit", 0, 0}, {"title", 0, kAny}, {"drag-link", 3, 3}, {"drag-file", 3, 3},
     {"drag-bytes", 3, 3}, {"drag-other", 2, 2}, {"states", 0, 0}, {"click", 2, 2}, {"await", 1, 1},
+    {"await-items", 0, 1},
 };
 
 const step_kind* kind_of(const std::string& name) {
@@ -127,6 +134,40 @@ bool run_until_set(const std::string& name, bool& quit) {
   }
   CloseHandle(event);
   return true;
+}
+
+// Runs the windows until each pane of the bar that holds items shows one
+// and the side bar has slid its panes open, at most ms; false (said on
+// stderr) when a pane stays empty. The items change in messages to this
+// thread, so each wake is a time to look. The side bar says nothing when
+// its slide ends: a pause of 25 of its ticks (10 ms each) is that end.
+bool run_until_items(band_session& session, DWORD ms, bool& quit) {
+  constexpr ULONGLONG kSlideOver = 250;
+  const ULONGLONG end = GetTickCount64() + ms;
+  ULONGLONG last_tick = GetTickCount64();
+  for (;;) {
+    const HWND side_bar = session.side_bar_window();
+    MSG msg;
+    while (!quit && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) quit = true;
+      if (msg.message == WM_TIMER && msg.hwnd == side_bar) last_tick = GetTickCount64();
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    const std::string empty = empty_pane(session.side_bar_window());
+    const ULONGLONG now = GetTickCount64();
+    // The slide starts as the items come.
+    if (!empty.empty()) last_tick = now;
+    if (quit || (empty.empty() && now >= last_tick + kSlideOver)) return true;
+    if (now >= end) {
+      if (empty.empty()) return true;  // filled, still sliding
+      std::fprintf(stderr, "bandhost: await-items: after %lu ms %s\n", static_cast<unsigned long>(ms),
+                   empty.c_str());
+      return false;
+    }
+    const ULONGLONG until = empty.empty() ? std::min(end, last_tick + kSlideOver) : end;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(until - now), QS_ALLINPUT);
+  }
 }
 
 // The menu step's choice, for the menu's handler.
@@ -234,6 +275,11 @@ bool run_step(band_session& session, const script_step& step, bool& quit) {
            click_bar_item(session, static_cast<int>(pane), static_cast<int>(item));
   }
   if (name == "await") return run_until_set(args[0], quit);
+  if (name == "await-items") {
+    long ms = 10000;
+    if (!args.empty() && (!number(args[0], &ms) || ms < 0)) return false;
+    return run_until_items(session, static_cast<DWORD>(ms), quit);
+  }
   if (name == "key") {
     UINT vk = key_of(args[0]);
     if (!vk) return false;

@@ -95,6 +95,32 @@ std::string bar_states_line(HWND side_bar) {
   return line;
 }
 
+std::string empty_pane(HWND side_bar) {
+  if (!side_bar) return "no bar with a side bar is open";
+  LPARAM pane = SendMessageA(side_bar, PANEBAR_GET_FIRST_PANE, 0, 0);
+  if (!pane) return "the side bar has no panes";
+  for (; pane; pane = SendMessageA(side_bar, PANEBAR_GET_NEXT_PANE, pane, 0)) {
+    LPARAM item = SendMessageA(side_bar, PANEBAR_GET_FIRST_BUTTON, pane, 0);
+    if (!item) continue;
+    bool shown = false;
+    for (; item && !shown; item = SendMessageA(side_bar, PANEBAR_GET_NEXT_BUTTON, pane, item)) {
+      panebar_button_info info{};
+      info.mask = BUTTON_INFO_STATE;
+      SendMessageA(side_bar, PANEBAR_GET_BUTTON_INFO, item, reinterpret_cast<LPARAM>(&info));
+      shown = (info.state & 1) != 0;
+    }
+    if (shown) continue;
+    char caption[128] = {};
+    panebar_pane_info pane_info{};
+    pane_info.mask = PANE_INFO_TEXT;
+    pane_info.text = caption;
+    pane_info.text_size = sizeof caption;
+    SendMessageA(side_bar, PANEBAR_GET_PANE_INFO, pane, reinterpret_cast<LPARAM>(&pane_info));
+    return std::string("the pane \"") + caption + "\" shows no item";
+  }
+  return {};
+}
+
 bool start_state_journal(band_session& session) {
   if (!g_journal.window) {
     WNDCLASSA wc{};

@@ -48,8 +48,7 @@ void event_feed::wake_host() {
   PostThreadMessageA(host_thread, WM_NULL, 0, 0);
 }
 
-bool event_feed::run(const std::string& verb, std::istringstream& rest, const std::string& line) {
-  bool ran;
+bool event_feed::run(const std::string& verb, std::istringstream& rest, bool& ran) {
   if (verb == "web")
     ran = run_web(rest);
   else if (verb == "conn-end")
@@ -62,7 +61,6 @@ bool event_feed::run(const std::string& verb, std::istringstream& rest, const st
     ran = run_site_names();
   else
     return false;
-  if (!ran) hb::host::record_call("feed: cannot run \"" + line + "\"");
   return true;
 }
 

@@ -40,8 +40,9 @@ class event_feed {
 
   // The dialog handler goes in before anything runs when a line needs it.
   void prepare(const std::vector<std::string>& lines);
-  // true when verb is one of these lines' (run, or journaled as not run).
-  bool run(const std::string& verb, std::istringstream& rest, const std::string& line);
+  // true when verb is one of these lines'; ran says whether the line did
+  // (false: it is not of its verb's form).
+  bool run(const std::string& verb, std::istringstream& rest, bool& ran);
   // The feed has run out.
   void finish();
   // Nothing more will happen by itself.

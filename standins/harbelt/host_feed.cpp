@@ -33,6 +33,48 @@ std::string file_name(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Each verb's form, said when a line of it does not match.
+constexpr std::pair<const char*, const char*> kForms[] = {
+    {"menu", "menu PLUGIN ID"},
+    {"props", "props PLUGIN"},
+    {"click", "click PLUGIN ID"},
+    {"report-answer", "report-answer PLUGIN VALUE"},
+    {"load", "load PLUGIN"},
+    {"unload", "unload PLUGIN"},
+    {"deny-changes", "deny-changes on|off"},
+    {"web", "web REQUEST CODE TEXT [FIRST [SECOND]]"},
+    {"conn-end", "conn-end ID CODE"},
+    {"mail", "mail CONN header NAME: VALUE | mail CONN start | mail CONN end [NAME]"},
+    {"dialog", "dialog CONTROL [TEXT]"},
+    {"site-names", "site-names"},
+    {"web-size", "web-size REQUEST CODE WIDTH HEIGHT ADDRESS"},
+    {"dns",
+     "dns new NAME [ADDR,...] | dns new-ptr ADDR [NAME,...] | dns hit|removed NAME|ADDR | dns cannot ADDR | "
+     "dns malformed SRC:PORT DST:PORT CODE [BYTE49]"},
+    {"driver-start", "driver-start"},
+    {"ac",
+     "ac flag on|off | ac set-item SITE|* ITEM STATE | ac remove SITE | ac reset | ac commit | ac hosts | "
+     "ac open-props | ac open-list | ac open-site SITE"},
+    {"ads",
+     "ads string|size|block on|off | ads keyword TEXT | ads size WIDTH HEIGHT | ads trust|trusted SERVER | "
+     "ads reset | ads commit | ads open | ads open-sizes | ads open-trusted"},
+};
+
+// Why a line of the verb did not run when nothing more particular is known.
+std::string not_of_its_form(const std::string& verb) {
+  for (const auto& [name, form] : kForms)
+    if (verb == name) return std::string("expected ") + form;
+  return "no such line (harbelt --help lists the feed's lines)";
+}
+
+// A whole number of the line up to max; false for anything else.
+bool whole_number(const std::string& word, unsigned long max, unsigned long& out) {
+  if (word.empty() || word[0] == '-' || word[0] == '+') return false;
+  char* end = nullptr;
+  out = std::strtoul(word.c_str(), &end, 10);
+  return *end == '\0' && out <= max;
+}
+
 }  // namespace
 
 host_feed::~host_feed() {
@@ -46,9 +88,14 @@ bool host_feed::load(const std::string& path, std::string& error) {
     return false;
   }
   lines.clear();
+  line_numbers.clear();
+  size_t number = 0;
   for (std::string line; std::getline(in, line);) {
+    ++number;
     line = trimmed(line);
-    if (!line.empty() && line[0] != '#') lines.push_back(line);
+    if (line.empty() || line[0] == '#') continue;
+    lines.push_back(line);
+    line_numbers.push_back(number);
   }
   next = 0;
   events.prepare(lines);
@@ -79,25 +126,28 @@ void host_feed::start() {
 // whichever loop (the host's or a dialog's) is running then.
 void host_feed::run_next() {
   if (done()) return;
-  const std::string line = lines[next++];
+  const std::string line = lines[next];
+  const size_t number = line_numbers[next++];
   if (!done()) PostMessageA(window, kRunNext, 0, 0);
+  running_number = number;
   run(line);
+  running_number = 0;
   if (done()) events.finish();
 }
 
 // As the user's click on the last report: its cookie and source back to
 // the plug-in with the answer's value.
-void host_feed::answer_report(hosted_plugin& hosted, const std::string& value) {
-  if (!host.reports.has_report || !hosted.plugin) {
-    hb::host::record_call("report-answer: no report");
-    return;
-  }
+std::string host_feed::answer_report(hosted_plugin& hosted, const std::string& value) {
+  unsigned long number = 0;
+  if (!whole_number(value, 0xFFFFFFFFul, number)) return not_of_its_form("report-answer");
+  if (!host.reports.has_report) return "no report waits for an answer";
   report_answer_record answer;
   answer.cookie = host.reports.cookie;
   answer.source = host.reports.source;
-  answer.value = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+  answer.value = static_cast<uint32_t>(number);
   const int result = hosted.plugin->command(report_service_id, 0, &answer, 0);
   hb::host::record_call("report-answer " + hosted.short_name + " -> " + std::to_string(result));
+  return {};
 }
 
 hosted_plugin* host_feed::find(const std::string& name) {
@@ -108,43 +158,97 @@ hosted_plugin* host_feed::find(const std::string& name) {
   return nullptr;
 }
 
-void host_feed::run(const std::string& line) {
-  hb::host::record_call("feed " + line);
-  std::istringstream words(line);
-  std::string verb, first, second;
-  words >> verb;
-  if (events.run(verb, words, line)) return;
-  if ((verb == "dns" || verb == "driver-start") && run_dns_line(host, plugins, verb, words)) return;
-  words >> first >> second;
-  if (verb == "deny-changes" && (first == "on" || first == "off")) {
-    host.settings_allowed = first == "off";
-    return;
+std::string host_feed::no_such_plugin(const std::string& name) const {
+  std::string known;
+  for (const hosted_plugin& hosted : plugins) {
+    known += known.empty() ? "" : "; ";
+    known += file_name(hosted.file);
+    if (!hosted.short_name.empty()) known += " or " + hosted.short_name;
   }
-  if (run_plugin_feed_line(host, plugins, verb, first)) return;
-  hosted_plugin* hosted = (verb == "menu" || verb == "props" || verb == "click") ? find(first) : nullptr;
-  if (verb == "click" && hosted && host.main_window && !second.empty()) {
-    const int id = std::atoi(second.c_str());
-    const auto index = static_cast<WPARAM>(hosted - plugins.data());
-    if (id > 0 && SendMessageA(host.main_window, main_window_click_in_view, index, id)) return;
-  } else if (verb == "menu" && hosted && !second.empty()) {
-    char* end = nullptr;
-    const unsigned long id = std::strtoul(second.c_str(), &end, 10);
-    if (*end == '\0' && id <= 0xFFFF) {
-      uint32_t command = static_cast<uint32_t>(id);
-      send_command(*hosted, plugin_command::menu_command, &command, 0, " (id " + second + ")");
-      return;
-    }
-  } else if (verb == "report-answer" && (hosted = find(first)) && !second.empty()) {
-    answer_report(*hosted, second);
-    return;
-  } else if (verb == "props" && hosted) {
+  return "no plug-in is named \"" + name + "\" (" +
+         (known.empty() ? std::string("no plug-in is loaded") : "the plug-ins answer to: " + known) + ")";
+}
+
+bool host_feed::run_plugin_line(const std::string& verb, std::istringstream& words, std::string& why) {
+  if (verb != "menu" && verb != "props" && verb != "click" && verb != "report-answer" && verb != "load" &&
+      verb != "unload")
+    return false;
+  std::string name, second;
+  words >> name >> second;
+  const bool takes_second = verb == "menu" || verb == "click" || verb == "report-answer";
+  if (name.empty() || (takes_second && second.empty())) {
+    why = not_of_its_form(verb);
+    return true;
+  }
+  hosted_plugin* hosted = find(name);
+  if (!hosted) {
+    why = no_such_plugin(name);
+    return true;
+  }
+  if (verb == "load" || verb == "unload") {
+    why = run_plugin_feed_line(host, plugins, verb, *hosted);
+    return true;
+  }
+  if (!hosted->plugin) {
+    why = file_name(hosted->file) + " is not loaded";
+    return true;
+  }
+  unsigned long id = 0;
+  if (verb == "report-answer") {
+    why = answer_report(*hosted, second);
+  } else if (verb == "props") {
     // As the main window's Properties: the handle, which fits the int the plug-in reads.
     HWND parent = host.main_window;
     send_command(*hosted, plugin_command::open_properties, &parent, 0);
-    return;
+  } else if (!whole_number(second, 0xFFFF, id) || (verb == "click" && id == 0)) {
+    why = not_of_its_form(verb);
+  } else if (verb == "menu") {
+    uint32_t command = static_cast<uint32_t>(id);
+    send_command(*hosted, plugin_command::menu_command, &command, 0, " (id " + second + ")");
+  } else if (!host.main_window) {
+    why = "the host shows no main window";
+  } else {
+    const auto index = static_cast<WPARAM>(hosted - plugins.data());
+    if (!SendMessageA(host.main_window, main_window_click_in_view, index, static_cast<LPARAM>(id)))
+      why = "the view of " + file_name(hosted->file) + " shows no enabled control " + second;
   }
-  if (verb == "web-size" && run_web_size_line(line, plugins)) return;
-  if (verb == "ac" && run_active_content_line(host, plugins, line)) return;
-  if (verb == "ads" && run_ads_line(host, plugins, line)) return;
-  hb::host::record_call("feed: cannot run \"" + line + "\"");
+  return true;
+}
+
+void host_feed::run(const std::string& line) {
+  hb::host::record_call("feed " + line);
+  const std::string why = run_line(line);
+  if (!why.empty()) refuse(line, why);
+}
+
+std::string host_feed::run_line(const std::string& line) {
+  std::istringstream words(line);
+  std::string verb, why;
+  words >> verb;
+  bool ran = false;
+  if (events.run(verb, words, ran)) return ran ? std::string() : not_of_its_form(verb);
+  if (verb == "dns" || verb == "driver-start")
+    return run_dns_line(host, plugins, verb, words) ? std::string() : not_of_its_form(verb);
+  if (run_plugin_line(verb, words, why)) return why;
+  if (verb == "deny-changes") {
+    std::string value;
+    words >> value;
+    if (value != "on" && value != "off") return not_of_its_form(verb);
+    host.settings_allowed = value == "off";
+    return {};
+  }
+  if (verb == "web-size") return run_web_size_line(line, plugins) ? std::string() : not_of_its_form(verb);
+  bool service_ran = false;
+  if (verb == "ac") service_ran = run_active_content_line(host, plugins, line, why);
+  else if (verb == "ads") service_ran = run_ads_line(host, plugins, line, why);
+  if (service_ran) return {};
+  return why.empty() ? not_of_its_form(verb) : why;
+}
+
+void host_feed::refuse(const std::string& line, const std::string& why) {
+  ++failed;
+  hb::host::record_call("feed: cannot run \"" + line + "\": " + why);
+  const std::string where = running_number ? " line " + std::to_string(running_number) : std::string();
+  std::fprintf(stderr, "harbelt: feed%s: cannot run \"%s\": %s\n", where.c_str(), line.c_str(), why.c_str());
+  std::fflush(stderr);
 }

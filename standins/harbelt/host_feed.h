@@ -17,12 +17,16 @@
 //   dialog, site-names        person's dialogs (event_feed.h)
 //
 // A plug-in is named by its file name, its short name or its title (any
-// case). Empty lines and lines beginning with '#' are skipped.
+// case; a title of one word only, since the words of a line are split at
+// blanks). Empty lines and lines beginning with '#' are skipped. A line that
+// cannot run is journaled and said on stderr with why
+// ("harbelt: feed line N: cannot run "...": why"), and counted.
 //
 // The web lines: host_feed_sizes.h ("web-size"); the DNS lines and
 // "driver-start": host_feed_dns.h.
 #pragma once
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,17 +54,30 @@ class host_feed {
   bool finished() { return done() && events.settled(); }
   // Runs one line now (the tests' and the loop's way in).
   void run(const std::string& line);
+  // How many lines could not run.
+  size_t failures() const { return failed; }
 
  private:
   static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   void run_next();
+  // Runs a line; empty when it ran, else why it could not.
+  std::string run_line(const std::string& line);
+  // The lines that act on one plug-in: menu, props, click, report-answer,
+  // load, unload; false when the verb is none of them.
+  bool run_plugin_line(const std::string& verb, std::istringstream& words, std::string& why);
   hosted_plugin* find(const std::string& name);
-  void answer_report(hosted_plugin& hosted, const std::string& value);
+  // Why a name finds no plug-in, with the names the plug-ins answer to.
+  std::string no_such_plugin(const std::string& name) const;
+  std::string answer_report(hosted_plugin& hosted, const std::string& value);
+  void refuse(const std::string& line, const std::string& why);
 
   host_services& host;
   std::vector<hosted_plugin>& plugins;
   std::vector<std::string> lines;
+  std::vector<size_t> line_numbers;  // each line's number in the file
   size_t next = 0;
+  size_t running_number = 0;  // 0: a line run from outside the file
+  size_t failed = 0;
   event_feed events;
   HWND window = nullptr;
 };

@@ -32,13 +32,17 @@ void journal(const std::string& operation, const std::string& result) {
 
 }  // namespace
 
-bool run_active_content_line(host_services& host, std::vector<hosted_plugin>&, const std::string& line) {
+bool run_active_content_line(host_services& host, std::vector<hosted_plugin>&, const std::string& line,
+                             std::string& why) {
   std::istringstream words(line);
   std::string verb, operation, first, second, third;
   words >> verb >> operation >> first >> second >> third;
   if (verb != "ac") return false;
   active_content_int2* ac = service_of(host);
-  if (!ac) return false;
+  if (!ac) {
+    why = "no plug-in loaded answers the active-content service (contentguard.hfp does)";
+    return false;
+  }
   HWND parent = host.main_window;
   int item = 0, state = 0;
   if (operation == "flag" && (first == "on" || first == "off")) {

@@ -18,6 +18,7 @@
 #include "host_services.h"
 #include "plugin_host.h"
 
-// false when the line is no "ac" line the host can run (no such operation,
-// or no plug-in answering the interface).
-bool run_active_content_line(host_services& host, std::vector<hosted_plugin>& plugins, const std::string& line);
+// false when the line is no "ac" line the host can run: no such operation,
+// or (with why said) no plug-in answering the interface.
+bool run_active_content_line(host_services& host, std::vector<hosted_plugin>& plugins, const std::string& line,
+                             std::string& why);

@@ -43,13 +43,16 @@ bool run_switch(ads_int2& ads, const std::string& operation, const std::string& 
 
 }  // namespace
 
-bool run_ads_line(host_services& host, std::vector<hosted_plugin>&, const std::string& line) {
+bool run_ads_line(host_services& host, std::vector<hosted_plugin>&, const std::string& line, std::string& why) {
   std::istringstream words(line);
   std::string verb, operation, first, second;
   words >> verb >> operation >> first >> second;
   if (verb != "ads") return false;
   ads_int2* ads = service_of(host);
-  if (!ads) return false;
+  if (!ads) {
+    why = "no plug-in loaded answers the banner blocker's service (bannerguard.hfp does)";
+    return false;
+  }
   HWND parent = host.main_window;
   uint32_t width = 0, height = 0;
   if (run_switch(*ads, operation, first)) return true;

@@ -89,14 +89,18 @@ const char kHelp[] =
     "              person would: \"menu PLUGIN ID\", \"props PLUGIN\",\n"
     "              \"click PLUGIN ID\" (the control ID of the plug-in's view in\n"
     "              the main window, \"Show Detailed Log\" is 1003),\n"
-    "              \"deny-changes on|off\" (a plug-in by its file or short name),\n"
-    "              \"web REQUEST CODE TEXT [FIRST [SECOND]]\", \"conn-end ID CODE\",\n"
-    "              \"mail CONN header NAME: VALUE|start|end [NAME]\"\n"
-    "              (events to every plug-in), \"report-answer PLUGIN VALUE\",\n"
-    "              \"site-names\" (the sites seen, journaled), \"dialog CONTROL\n"
-    "              [TEXT]\" (a click or a text in the next modal dialog), \"web-size REQUEST CODE\n"
-    "              WIDTH HEIGHT ADDRESS\", \"unload PLUGIN\", \"load PLUGIN\"; the\n"
-    "              host ends only once every line has run and no question waits\n"
+    "              \"report-answer PLUGIN VALUE\", \"unload PLUGIN\", \"load PLUGIN\",\n"
+    "              \"deny-changes on|off\", \"web REQUEST CODE TEXT [FIRST [SECOND]]\",\n"
+    "              \"conn-end ID CODE\", \"mail CONN header NAME: VALUE|start|end\n"
+    "              [NAME]\" (events to every plug-in), \"site-names\" (the sites\n"
+    "              seen, journaled), \"dialog CONTROL [TEXT]\" (a click or a text\n"
+    "              in the next modal dialog), \"web-size REQUEST CODE WIDTH HEIGHT\n"
+    "              ADDRESS\", \"dns ...\", \"driver-start\", \"ac ...\", \"ads ...\".\n"
+    "              PLUGIN is a loaded plug-in's file name (contentguard.hfp)\n"
+    "              or its short name (WEB), in any case; the host prints both\n"
+    "              as it loads the plug-in. A line that cannot run is named on\n"
+    "              stderr with why, and the host then ends with 1. The host\n"
+    "              ends only once every line has run and no question waits\n"
     "  --default-config FILE  the host's default configuration, a file of the\n"
     "              form of harbelt_config0.dat (default: harbelt_default.dat\n"
     "              beside the host, when there); a root without a saved\n"
@@ -114,8 +118,9 @@ const char kHelp[] =
     "  -h, --help  this text\n"
     "\n"
     "The machine root is HARBELT_ROOT (else ~/.local/share/harbelt-root); one\n"
-    "harbelt runs on a root. Exit codes: 0 done, 1 failure, 2 a wrong argument,\n"
-    "128 + N ended by signal N before its work was done.\n";
+    "harbelt runs on a root. Exit codes: 0 done, 1 failure (also a feed line that\n"
+    "could not run), 2 a wrong argument, 128 + N ended by signal N before its\n"
+    "work was done.\n";
 
 // The named mutex that makes one harbelt the host of a machine root.
 const char kInstanceMutex[] = "Harbelt Host Stand-in";
@@ -716,5 +721,9 @@ int main(int argc, char** argv) {
   if (quit_by && !ended_as_asked)
     return interrupted_exit(
         ("after " + std::to_string(written) + " of " + std::to_string(opts.count) + " records").c_str());
+  if (const size_t failed = feed.failures()) {
+    std::fprintf(stderr, "harbelt: %zu feed line%s could not run\n", failed, failed == 1 ? "" : "s");
+    return 1;
+  }
   return 0;
 }

@@ -12,14 +12,6 @@ std::string file_name(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-hosted_plugin* find_by_name(std::vector<hosted_plugin>& plugins, const std::string& name) {
-  for (hosted_plugin& hosted : plugins)
-    if (_stricmp(file_name(hosted.file).c_str(), name.c_str()) == 0 ||
-        _stricmp(hosted.short_name.c_str(), name.c_str()) == 0 || _stricmp(hosted.title.c_str(), name.c_str()) == 0)
-      return &hosted;
-  return nullptr;
-}
-
 }  // namespace
 
 void announce_plugin(std::vector<hosted_plugin>& plugins, const hosted_plugin& about, int code) {
@@ -29,30 +21,22 @@ void announce_plugin(std::vector<hosted_plugin>& plugins, const hosted_plugin& a
     if (&other != &about && other.plugin) send_command(other, code, about.plugin, 0, note);
 }
 
-bool run_plugin_feed_line(host_services& host, std::vector<hosted_plugin>& plugins, const std::string& verb,
-                          const std::string& name) {
-  if (verb != "load" && verb != "unload") return false;
-  hosted_plugin* hosted = find_by_name(plugins, name);
-  if (verb == "unload" && hosted && hosted->plugin) {
+std::string run_plugin_feed_line(host_services& host, std::vector<hosted_plugin>& plugins, const std::string& verb,
+                                 hosted_plugin& hosted) {
+  if (verb == "unload") {
+    if (!hosted.plugin) return file_name(hosted.file) + " is not loaded";
     if (host.main_window)
-      SendMessageA(host.main_window, main_window_plugin_going, static_cast<WPARAM>(hosted - plugins.data()), 0);
-    announce_plugin(plugins, *hosted, plugin_command::plugin_unloading);
-    unload_plugin(*hosted, host);
-    return true;
+      SendMessageA(host.main_window, main_window_plugin_going, static_cast<WPARAM>(&hosted - plugins.data()), 0);
+    announce_plugin(plugins, hosted, plugin_command::plugin_unloading);
+    unload_plugin(hosted, host);
+    return {};
   }
-  if (verb == "load" && hosted && !hosted->plugin) {
-    // Loaded again from the file it came from, into its old place.
-    hosted_plugin fresh;
-    std::string why;
-    if (load_plugin(hosted->file, host, fresh, why)) {
-      *hosted = std::move(fresh);
-      announce_plugin(plugins, *hosted, plugin_command::plugin_loaded);
-    } else {
-      hb::host::record_call("feed: " + why);
-    }
-    return true;
-  }
-  hb::host::record_call("feed: cannot " + verb + " \"" + name + "\"" +
-                        (hosted ? (verb == "load" ? " (loaded already)" : " (not loaded)") : ""));
-  return true;
+  if (hosted.plugin) return file_name(hosted.file) + " is loaded already";
+  // Loaded again from the file it came from, into its old place.
+  hosted_plugin fresh;
+  std::string why;
+  if (!load_plugin(hosted.file, host, fresh, why)) return why;
+  hosted = std::move(fresh);
+  announce_plugin(plugins, hosted, plugin_command::plugin_loaded);
+  return {};
 }

@@ -16,7 +16,7 @@ void announce_plugin(std::vector<hosted_plugin>& plugins, const hosted_plugin& a
 
 // Feed lines "load <plugin>" (loads a plug-in unloaded before, with the
 // start commands, then announces it) and "unload <plugin>" (announces it,
-// then the end commands). False when the verb is neither; a line that
-// names no plug-in it can act on is journaled as such.
-bool run_plugin_feed_line(host_services& host, std::vector<hosted_plugin>& plugins, const std::string& verb,
-                          const std::string& name);
+// then the end commands), verb one of the two; empty when done, else why
+// not (loaded already, not loaded, its module would not load again).
+std::string run_plugin_feed_line(host_services& host, std::vector<hosted_plugin>& plugins, const std::string& verb,
+                                 hosted_plugin& hosted);

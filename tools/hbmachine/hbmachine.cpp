@@ -65,7 +65,9 @@ int run(int argc, char** argv) {
     return ok;
   }
   if (command == "services" && argc == 1) {
-    print_text(HbDescribeServices);
+    // An empty list would look like a failure: a fresh root says it has none.
+    if (HbDescribeServices(nullptr, 0) == 0) std::puts("no services are installed");
+    else print_text(HbDescribeServices);
     return ok;
   }
   if (command == "events" && argc <= 2) {

@@ -6,6 +6,8 @@
 // at a new place.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include <windows.h>
 
 #include "bar_registry.h"
+#include "hb_pictures.h"
 #include "hb_test.h"
 #include "host_fixture.h"
 #include "test_bars.h"
@@ -175,6 +178,38 @@ TEST(HbHdlrInHost, BarsOfTwoBrowserProcessesAreServedAlike) {
   EXPECT_EQ(h.stop(), 0) << h.host.output();
   CloseHandle(step);
   CloseHandle(end);
+  hb::host::register_module(bar_folder + "/iepanel.dll", true);
+}
+
+// A browser started with the host, as a person runs the two one after the
+// other: its await-items step waits until the manager has filled the Ads
+// and Active Content panes and they have slid open, so its picture shows
+// the plug-ins' commands.
+TEST(HbHdlrInHost, ABrowserAwaitingItsItemsPicturesThePanesFilled) {
+  namespace fs = std::filesystem;
+  const std::string folder = hbtest::make_temp_dir("host") + "/";
+  for (const char* name : {"harbelt", "engine.dll", "hb_data.dll", "hb_data.en", "libplatform.so", "libhbaccess.so",
+                           "rc_macro.lst", "hbst_ui.dll", "contentguard.hfp", "bannerguard.hfp", "hb_hdlr.dll"}) {
+    const fs::path from = fs::path(hbtest::out_dir()) / name;
+    if (fs::exists(from)) fs::copy_file(from, fs::path(folder) / name);
+  }
+  const std::string bar_folder = hbtest::make_temp_dir("bar");
+  for (const char* name : {"iepanel.dll", "panebar.dll"})
+    ASSERT_TRUE(CopyFileA((hbtest::out_dir() + "/" + name).c_str(), (bar_folder + "/" + name).c_str(), FALSE));
+  ASSERT_TRUE(hb::host::install_browser());
+  ASSERT_EQ(hb::host::register_module(bar_folder + "/iepanel.dll", false), S_OK);
+  hbtest::running_program host;
+  ASSERT_TRUE(host.start({folder + "harbelt", "--count", "1", "--hold", "--plugin", folder + "contentguard.hfp",
+                          "--plugin", folder + "bannerguard.hfp", "--plugin", folder + "hb_hdlr.dll"}));
+  const std::string picture = folder + "bar.png";
+  const hbtest::program_result browser = hbtest::run_program(
+      {hbtest::out_dir() + "/bandhost", "open", "navigate", "http://www.example.com/", "await-items", "picture",
+       picture, "quit"},
+      hbtest::this_environment());
+  EXPECT_EQ(browser.code, 0) << browser.output;
+  EXPECT_TRUE(hbtest::picture_matches_reference(hbtest::picture::load(picture), "bar_served"));
+  host.send_signal(SIGINT);
+  EXPECT_EQ(host.wait(), 0) << host.output();
   hb::host::register_module(bar_folder + "/iepanel.dll", true);
 }
 

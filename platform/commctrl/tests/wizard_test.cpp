@@ -150,4 +150,24 @@ TEST_F(WizardTest, AWizardPageLooksAsItsReference) {
   run({next, [](HWND s) { EXPECT_TRUE(hbtest::matches_reference(s, "wizard_page")); }});
 }
 
+// Given no place, the sheet (its template at 0, 0) shows its whole frame,
+// caption included, on the work area; on a small screen, grown to its
+// pages, it keeps its caption there.
+TEST_F(WizardTest, TheSheetOpensWithItsWholeFrameOnTheWorkArea) {
+  for (SIZE screen : {SIZE{1280, 1024}, SIZE{300, 200}}) {
+    SCOPED_TRACE(screen.cx);
+    HbSetScreenSize(screen.cx, screen.cy);
+    RECT frame{}, work{};
+    run({[&](HWND s) {
+      GetWindowRect(s, &frame);
+      SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    }});
+    EXPECT_GE(frame.left, work.left);
+    EXPECT_GE(frame.top, work.top);
+    EXPECT_TRUE(frame.right <= work.right || frame.left == work.left);
+    EXPECT_TRUE(frame.bottom <= work.bottom || frame.top == work.top);
+  }
+  HbSetScreenSize(1280, 1024);
+}
+
 }  // namespace

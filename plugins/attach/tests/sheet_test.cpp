@@ -19,6 +19,7 @@
 
 #include "hb_dialog_steps.h"
 #include "hb_input.h"
+#include "hb_pictures.h"
 #include "hb_test.h"
 #include "hb_testing.h"
 #include "host_services.h"
@@ -226,6 +227,40 @@ TEST_F(AttachguardSheet, DefaultWithoutAConfigurationGivesEveryRuleBothActions) 
   EXPECT_EQ(rows, (std::vector<std::string>{"EXE", "VBS"}));
   EXPECT_EQ(stored_rules(),
             (std::vector<std::string>{"\"exe\", \"'exe' file\", 0, 3", "\"vbs\", \"'vbs' file\", 0, 3"}));
+}
+
+// The rule description as the page's loop leaves it: after three
+// selections it shows the selected rule's description alone, and after
+// Remove and Default the rule left, with nothing of the texts before.
+TEST_F(AttachguardSheet, TheRuleDescriptionShowsTheSelectedRuleAlone) {
+  bare_host host;
+  open(&host);
+  box_answers boxes({IDYES});
+  hbtest::picture selections, remove_and_default;
+  dialog_steps steps({{"E-mail", [&](HWND sheet) {
+                         HWND page = page_of(sheet);
+                         HWND list = GetDlgItem(page, 1009), description = GetDlgItem(page, 1012);
+                         // What the loop paints between a person's clicks.
+                         const auto paint = [page] {
+                           RedrawWindow(page, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+                         };
+                         paint();
+                         for (int row : {1, 0, 1}) {
+                           select(list, row);
+                           paint();
+                         }
+                         selections = hbtest::picture_of(description);
+                         click(page, 1013);
+                         paint();
+                         click(page, 1015);
+                         paint();
+                         remove_and_default = hbtest::picture_of(description);
+                         PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+                       }}});
+  EXPECT_EQ(properties(), 1);
+  EXPECT_TRUE(steps.all_done());
+  EXPECT_TRUE(hbtest::picture_matches_reference(selections, "rule_description_vbs"));
+  EXPECT_TRUE(hbtest::picture_matches_reference(remove_and_default, "rule_description_exe_both"));
 }
 
 // The installation's default configuration: a fresh root starts from it,

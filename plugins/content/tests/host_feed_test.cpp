@@ -96,7 +96,8 @@ TEST(ContentguardInHost, TheFeedsAcLinesRunTheServiceInterface) {
       "feed ac open-site none.example",
       "ac open-site -> no such site",
       "feed ac bogus",
-      "feed: cannot run \"ac bogus\"",
+      "feed: cannot run \"ac bogus\": expected ac flag on|off | ac set-item SITE|* ITEM STATE | ac remove SITE | "
+      "ac reset | ac commit | ac hosts | ac open-props | ac open-list | ac open-site SITE",
   };
   const fs::path before = fs::current_path();
   fs::current_path(folder);
@@ -104,7 +105,7 @@ TEST(ContentguardInHost, TheFeedsAcLinesRunTheServiceInterface) {
   hbtest::running_program host;
   ASSERT_TRUE(host.start({folder + "harbelt", "--verbose", "--count", "1", "--plugin", "contentguard.hfp", "--feed", "feed.txt"},
                          environment));
-  ASSERT_EQ(host.wait(), 0) << host.output();
+  ASSERT_EQ(host.wait(), 1) << host.output();  // "ac bogus" could not run
   std::vector<std::string> lines = journal_lines();
   // From the first feed line to the last answer.
   auto first = std::find(lines.begin(), lines.end(), expected.front());

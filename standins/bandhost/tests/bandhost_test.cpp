@@ -472,6 +472,25 @@ TEST_F(BandHost, TheProgramReportsTheBarsStatesAndWaitsForAnEvent) {
   CloseHandle(go);
 }
 
+// Waiting for the bar's items ends, said, when nothing will fill them: the
+// test band's side bar has no panes, and without a bar there is none.
+TEST_F(BandHost, AwaitingTheItemsOfABarThatHasNoneEndsSayingWhy) {
+  struct await_case {
+    std::vector<std::string> steps;
+    std::string says;
+  } const cases[] = {
+      {{"open", hbtest::kTestBandName, "await-items", "0", "quit"},
+       "bandhost: await-items: after 0 ms the side bar has no panes\n"},
+      {{"open", hbtest::kTestBandName, "close", "await-items", "20", "quit"},
+       "bandhost: await-items: after 20 ms no bar with a side bar is open\n"},
+  };
+  for (const await_case& c : cases) {
+    auto run = run_bandhost(c.steps);
+    EXPECT_EQ(run.code, 1) << run.output;
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+  }
+}
+
 TEST_F(BandHost, PictureOfTheStandInHostingTheTestBand) {
   band_session session(520, 260);
   ASSERT_EQ(session.open(hbtest::CLSID_TestBand), S_OK);

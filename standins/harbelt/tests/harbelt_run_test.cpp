@@ -202,7 +202,7 @@ TEST_F(HarbeltRun, PluginsHearOfOthersThatLoadAndUnload) {
   hbtest::running_program host;
   ASSERT_TRUE(start(host, {"--count", "1", "--rate", "100000000", "--plugin", first, "--plugin", second, "--feed",
                            feed}));
-  ASSERT_EQ(host.wait(), 0) << host.output();
+  ASSERT_EQ(host.wait(), 1) << host.output();  // the line naming no plug-in
 
   std::string journal;
   const std::string all = hbtest::read_file(hbtest::root_dir() + "/harbelt.log");
@@ -218,7 +218,8 @@ TEST_F(HarbeltRun, PluginsHearOfOthersThatLoadAndUnload) {
                      "feed load second.hfp\n" +
                      first + ": command 7 about second.hfp -> 1\n"
                      "feed unload nowhere.hfp\n"
-                     "feed: cannot unload \"nowhere.hfp\"\n" +
+                     "feed: cannot run \"unload nowhere.hfp\": no plug-in is named \"nowhere.hfp\" (the "
+                     "plug-ins answer to: test_plugin.hfp or TESTPLUG; second.hfp or TESTPLUG)\n" +
                      first + ": command 8 about second.hfp -> 1\n");
   // The plug-in itself was handed the other's object each time.
   const std::string calls = hbtest::read_file(hbtest::root_dir() + "/test_plugin.log");
@@ -226,6 +227,54 @@ TEST_F(HarbeltRun, PluginsHearOfOthersThatLoadAndUnload) {
   EXPECT_EQ(count_of(calls, "command 8 kind 0 about second.hfp -> 1\n"), 2u) << calls;
   EXPECT_EQ(count_of(calls, "about test_plugin.hfp"), 0u) << "the second never outlives the first";
   EXPECT_EQ(count_of(calls, "release 0\n"), 3u) << "the second twice, the first once";
+}
+
+// The feed's lines that cannot run are named on stderr with why, the
+// plug-ins' names listed when a line names none of them; the lines that
+// can run do, by file name or short name in any case; a command to a
+// plug-in unloaded before is refused, not sent; and the host ends with 1
+// once every line ran.
+TEST_F(HarbeltRun, FeedLinesThatCannotRunAreNamedOnStderrAndTheHostEndsWithOne) {
+  const std::string plugin = hbtest::test_dir() + "/test_plugin.hfp";
+  const std::string feed = folder + "feed.txt";
+  ASSERT_TRUE(hbtest::write_file(feed,
+                                 "# what a person tried\n"
+                                 "\n"
+                                 "click contentguard 1003\n"
+                                 "menu nosuch 4000\n"
+                                 "frobnicate\n"
+                                 "menu TEST_PLUGIN.HFP 4000\n"
+                                 "menu testplug 4001\n"
+                                 "menu TESTPLUG forty\n"
+                                 "deny-changes maybe\n"
+                                 "report-answer TESTPLUG 1\n"
+                                 "unload TESTPLUG\n"
+                                 "menu TESTPLUG 4000\n"
+                                 "unload test_plugin.hfp\n"));
+  const std::string errors = folder + "stderr.txt";
+  hbtest::program_result run =
+      hbtest::run_program({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"" + errors + "\"", folder + "harbelt", "--count",
+                           "1", "--rate", "100000000", "--plugin", plugin, "--feed", feed},
+                          environment);
+  EXPECT_EQ(run.code, 1) << run.output;
+  const std::string known = "(the plug-ins answer to: test_plugin.hfp or TESTPLUG)";
+  EXPECT_EQ(hbtest::read_file(errors),
+            "harbelt: feed line 3: cannot run \"click contentguard 1003\": no plug-in is named \"contentguard\" " +
+                known + "\n" +
+                "harbelt: feed line 4: cannot run \"menu nosuch 4000\": no plug-in is named \"nosuch\" " + known +
+                "\n"
+                "harbelt: feed line 5: cannot run \"frobnicate\": no such line (harbelt --help lists the feed's "
+                "lines)\n"
+                "harbelt: feed line 8: cannot run \"menu TESTPLUG forty\": expected menu PLUGIN ID\n"
+                "harbelt: feed line 9: cannot run \"deny-changes maybe\": expected deny-changes on|off\n"
+                "harbelt: feed line 10: cannot run \"report-answer TESTPLUG 1\": no report waits for an answer\n"
+                "harbelt: feed line 12: cannot run \"menu TESTPLUG 4000\": test_plugin.hfp is not loaded\n"
+                "harbelt: feed line 13: cannot run \"unload test_plugin.hfp\": test_plugin.hfp is not loaded\n"
+                "harbelt: 8 feed lines could not run\n");
+  const std::string journal = hbtest::read_file(hbtest::root_dir() + "/harbelt.log");
+  EXPECT_NE(journal.find(plugin + ": command 32 (id 4000) -> "), std::string::npos) << journal;
+  EXPECT_NE(journal.find(plugin + ": command 32 (id 4001) -> "), std::string::npos) << journal;
+  EXPECT_NE(journal.find("feed: cannot run \"frobnicate\": no such line"), std::string::npos) << journal;
 }
 
 // A plug-in named by a relative path is taken from the working folder; one

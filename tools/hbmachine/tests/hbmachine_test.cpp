@@ -58,6 +58,9 @@ TEST(Hbmachine, UsageAndAnotherRoot) {
   EXPECT_EQ(hbmachine({"--help"}).code, 0);
   EXPECT_EQ(hbmachine({"--root", "/no/such/root", "services"}).code, 2);
   std::string other = hbtest::make_temp_dir("root");
+  hbtest::program_result listed = hbmachine({"--root=" + other, "services"});
+  EXPECT_EQ(listed.code, 0);
+  EXPECT_EQ(listed.output, "no services are installed\n");
   hbtest::program_result r = hbmachine({"--root=" + other, "restart"});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.output, "restarted: 0 pending file operations played\n");
