@@ -647,11 +647,21 @@ class flooding_processes {
     for (HANDLE event : asked_from_all_windows) CloseHandle(event);
   }
   // Serves the host's window until each has asked from all its windows;
-  // false when one did not start or did not ask in time.
+  // false when one did not start or not all asked within a minute.
   bool started(size_t count) {
     if (processes.size() != count) return false;
-    for (HANDLE event : asked_from_all_windows)
-      if (!pump_until_signalled(event)) return false;
+    std::vector<HANDLE> waiting = asked_from_all_windows;
+    const DWORD start = GetTickCount(), deadline = 60000;
+    while (!waiting.empty()) {
+      const DWORD spent = GetTickCount() - start;
+      if (spent >= deadline) return false;
+      const DWORD signalled = MsgWaitForMultipleObjects(static_cast<DWORD>(waiting.size()), waiting.data(), FALSE,
+                                                        deadline - spent, QS_ALLINPUT) -
+                              WAIT_OBJECT_0;
+      if (signalled < waiting.size()) waiting.erase(waiting.begin() + signalled);
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    }
     return true;
   }
 
