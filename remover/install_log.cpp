@@ -168,14 +168,22 @@ std::string with_file_trees(const std::string& content, const std::string& lines
 
 namespace {
 
+unsigned temporary_stamp() {
+  return GetTickCount() ^ (GetCurrentProcessId() << 16);
+}
+
+std::string temporary_name(const std::string& log, unsigned stamp) {
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, ".%08x.new", stamp);
+  return log + suffix;
+}
+
 // Creates a file of a name nobody used yet beside path (never through an
 // old file or link of that name); its name in temporary.
 HANDLE create_temporary(const std::string& path, std::string& temporary) {
-  const unsigned stamp = GetTickCount() ^ (GetCurrentProcessId() << 16);
+  const unsigned stamp = temporary_stamp();
   for (unsigned i = 0; i < 100; ++i) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%08x.new", stamp + i);
-    temporary = path + suffix;
+    temporary = temporary_name(path, stamp + i);
     HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
@@ -184,6 +192,10 @@ HANDLE create_temporary(const std::string& path, std::string& temporary) {
 }
 
 }  // namespace
+
+std::string install_log_temporary(const std::string& log, unsigned attempt) {
+  return temporary_name(log, temporary_stamp() + attempt);
+}
 
 bool mark_file_trees(const std::string& folder, const std::string& lines) {
   std::string name = find_install_log(folder);

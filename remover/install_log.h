@@ -26,6 +26,11 @@ bool is_removable_folder(const std::string& folder, const std::string& installat
 // content with lines put just before its first "User Rights", or at its end.
 std::string with_file_trees(const std::string& content, const std::string& lines);
 
+// The name of the file beside log that the new content is written to, for
+// the attempt-th try: made of the tick count and the process, so that a
+// test that holds the clock still knows it.
+std::string install_log_temporary(const std::string& log, unsigned attempt);
+
 // Puts lines into the log in folder ("install.log", made when missing):
 // the new content goes to a file beside it that is renamed over it, so a
 // failure leaves the log as it was. False when it could not be done.

@@ -90,9 +90,9 @@ HWND viewer_window() {
   return CreateWindowExA(0, wc.lpszClassName, "viewer", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
 }
 
-// Pumps this thread's messages until done() holds; false after 20 s.
-bool pump_until(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+// Pumps this thread's messages until done() holds; false after deadline_ms.
+bool pump_until(const std::function<bool()>& done, int deadline_ms = 20000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
@@ -522,8 +522,13 @@ TEST(RequestTurns, ProcessesTakeTurnsEachWithinItsShare) {
       {"A1 A2 t B1 t t", "A1 B1 A2"},
       {"A1 t A2 B1 t t", "A1 B1 A2"},
       {"A1 A2 t B1 C1 t A3 t t t", "A1 B1 C1 A2 A3"},
-      // A process beyond its share, and the queue beyond its whole.
-      {"A1 A2 A3 -A B1 B2 B3 -B C1 -C t C2 t t t t t t t", "A1 B1 C1 A2 B2 C2 A3 B3"},
+      // A process beyond its share; the shares shrink as processes come.
+      {"A1 A2 A3 -A B1 B2 B3 -B C1 C2 -C t t t t t t t t", "A1 B1 C1 A2 B2 C2 A3 B3"},
+      // A process with nothing queued gets a place in a full queue, and
+      // its turn; one with a request queued has its share.
+      {"A1 A2 A3 B1 B2 B3 C1 D1 -D -C -A t t t t t t t t", "A1 B1 C1 D1 A2 B2 A3 B3"},
+      // The shares grow again as processes leave.
+      {"A1 A2 A3 B1 B2 B3 C1 D1 t t t t C2 C3 -C t t t t t t", "A1 B1 C1 D1 A2 B2 C2 A3 B3 C3"},
       {"t A1 t t", "A1"},
   };
   for (const row& r : rows) {
@@ -545,6 +550,28 @@ TEST(RequestTurns, ProcessesTakeTurnsEachWithinItsShare) {
   }
 }
 
+TEST(RequestTurns, AProcessAskingOnceBesideFiveFloodsIsTakenAfterOneRequestOfEach) {
+  request_turns<uint32_t> turns(max_queued_per_process, max_queued_requests);
+  // Each flood asks from 20 windows, and again whenever one of its requests
+  // is taken.
+  constexpr uint32_t floods = 5, once = floods + 1;
+  for (uint32_t process = 1; process <= floods; ++process)
+    for (int window = 0; window < 20; ++window) turns.push(process, uint32_t(process));
+  EXPECT_GE(turns.size(), max_queued_requests) << "the floods between them fill the queue";
+  uint32_t taken = 0;
+  const auto take = [&] {
+    if (!turns.take(taken)) return false;
+    if (taken != once) turns.push(taken, uint32_t(taken));
+    return true;
+  };
+  ASSERT_TRUE(take());  // being served when the other asks
+  ASSERT_TRUE(turns.push(once, uint32_t(once)));
+  size_t before = 1;
+  while (take() && taken != once && before <= 2 * floods) ++before;
+  EXPECT_EQ(taken, once);
+  EXPECT_LE(before, floods) << "requests taken between its asking and its turn";
+}
+
 // How many requests the server stopped at their time limit so far, as its
 // log says.
 size_t stopped_requests(const std::string& log_path) {
@@ -556,88 +583,159 @@ size_t stopped_requests(const std::string& log_path) {
   return n;
 }
 
-// What a viewer of another process than a flooding one saw of its request.
+// What a viewer of another process than the flooding ones saw of the one
+// request it asked.
 struct other_viewer {
   std::string log_path;
   size_t stopped_when_asked = 0, stopped_when_answered = 0;
   uint32_t status = 0;
   bool answered = false;
+  // Busy answers to copies of the request: floods' messages that the host's
+  // thread takes after this request was written find it in the section,
+  // and the engine refuses it again while the first waits.
+  int told_busy = 0;
 };
 other_viewer* other_seen = nullptr;
+constexpr char other_payload[] = "once";
 
 LRESULT CALLBACK other_viewer_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg != msg_reply_ready || !other_seen) return DefWindowProcA(hwnd, msg, wp, lp);
   // Read while the server waits for this message: nothing else is served.
-  other_seen->stopped_when_answered = stopped_requests(other_seen->log_path);
+  const size_t stopped = stopped_requests(other_seen->log_path);
   channel_section reply;
   if (reply.open(channel_names::reply, reply_layout::size, false) && reply.lock(200)) {
-    other_seen->status = u32_at(reply.data() + reply_layout::status);
+    const uint32_t status = u32_at(reply.data() + reply_layout::status);
     reply.unlock();
+    if (status == reply_status::busy) {
+      ++other_seen->told_busy;
+    } else {
+      other_seen->status = status;
+      other_seen->stopped_when_answered = stopped;
+      other_seen->answered = true;
+    }
   }
-  other_seen->answered = true;
   return 0;
+}
+
+// Processes that flood the engine, each from 20 windows with a statement
+// that runs to the time limit, every window asking again once it is served.
+class flooding_processes {
+ public:
+  flooding_processes(int count, const std::string& statement) {
+    for (int i = 0; i < count; ++i) {
+      const std::string event = "log_access_test_flooding_" + std::to_string(i);
+      HANDLE asked = CreateEventA(nullptr, FALSE, FALSE, event.c_str());
+      std::string line = hbtest::test_dir() + "/log_access_client --flood 20 " + event + " \"" + statement + "\"";
+      STARTUPINFOA si{};
+      si.cb = sizeof si;
+      PROCESS_INFORMATION pi{};
+      if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        processes.push_back(pi);
+        asked_from_all_windows.push_back(asked);
+      } else {
+        CloseHandle(asked);
+      }
+    }
+  }
+  ~flooding_processes() {
+    for (const PROCESS_INFORMATION& pi : processes) {
+      TerminateProcess(pi.hProcess, 0);
+      WaitForSingleObject(pi.hProcess, 10000);
+      CloseHandle(pi.hProcess);
+      CloseHandle(pi.hThread);
+    }
+    for (HANDLE event : asked_from_all_windows) CloseHandle(event);
+  }
+  // Serves the host's window until each has asked from all its windows;
+  // false when one did not start or not all asked within a minute.
+  bool started(size_t count) {
+    if (processes.size() != count) return false;
+    std::vector<HANDLE> waiting = asked_from_all_windows;
+    const DWORD start = GetTickCount(), deadline = 60000;
+    while (!waiting.empty()) {
+      const DWORD spent = GetTickCount() - start;
+      if (spent >= deadline) return false;
+      const DWORD signalled = MsgWaitForMultipleObjects(static_cast<DWORD>(waiting.size()), waiting.data(), FALSE,
+                                                        deadline - spent, QS_ALLINPUT) -
+                              WAIT_OBJECT_0;
+      if (signalled < waiting.size()) waiting.erase(waiting.begin() + signalled);
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    }
+    return true;
+  }
+
+ private:
+  std::vector<PROCESS_INFORMATION> processes;
+  std::vector<HANDLE> asked_from_all_windows;
+};
+
+// Beside the flooding processes, this process asks once for a count of the
+// records from the host's thread and waits for its answer; what the server
+// stopped at the time limit is counted when the request was queued and when
+// its answer came. The request section stays held from writing the request
+// until the engine read it, so that no flood's request takes its place.
+other_viewer ask_beside_floods(int floods, const std::string& log_path, HWND host_window) {
+  const std::string heavy = "select count(*) from conn a, conn b, conn c, conn d";
+  flooding_processes flooding(floods, heavy);
+  other_viewer seen;
+  seen.log_path = log_path;
+  if (!flooding.started(static_cast<size_t>(floods))) {
+    ADD_FAILURE() << "the flooding processes did not all ask";
+    return seen;
+  }
+  other_seen = &seen;
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = other_viewer_proc;
+  wc.lpszClassName = "log_access_test_other_process";
+  RegisterClassA(&wc);
+  HWND own = CreateWindowExA(0, wc.lpszClassName, "other", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  channel_section request;
+  if (request.open(channel_names::request, request_layout::size, false) && request.lock(100)) {
+    const std::string count = "select count(*) from conn";
+    std::memset(request.data(), 0, request_layout::size);
+    put_u32(request.data() + request_layout::window, HbHwndToU32(own));
+    std::memcpy(request.data() + request_layout::statement, count.c_str(), count.size() + 1);
+    put_u32(request.data() + request_layout::payload_length, sizeof other_payload - 1);
+    std::memcpy(request.data() + request_layout::payload, other_payload, sizeof other_payload - 1);
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(host_window, static_cast<UINT>(read_message_number(channel_names::request_number)), 0, 0,
+                        SMTO_NORMAL, 200, &result);
+    request.unlock();
+    seen.stopped_when_asked = stopped_requests(log_path);
+    // One request of the time limit for each process, twice over.
+    pump_until([&] { return seen.answered; }, 2 * (floods + 1) * request_time_limit_seconds * 1000);
+  } else {
+    ADD_FAILURE() << "the request section was not there to write";
+  }
+  DestroyWindow(own);
+  other_seen = nullptr;
+  return seen;
 }
 
 TEST_F(LogAccessTest, AProcessFloodingFromManyWindowsHoldsUpAnotherProcessForOneRequestAtMost) {
   ASSERT_EQ(db->execute_sql("insert into conn (fld_6_6) select x from (with recursive c(x) as (select 1 union all "
                             "select x + 1 from c where x < 3000) select x from c)"),
             0);
-  // Each of its requests runs to the time limit.
-  const std::string heavy = "select count(*) from conn a, conn b, conn c, conn d";
-  HANDLE asked = CreateEventA(nullptr, FALSE, FALSE, "log_access_test_flooding");
-  std::string line = hbtest::test_dir() + "/log_access_client --flood 20 log_access_test_flooding \"" + heavy + "\"";
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION flood{};
-  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &flood));
-  const bool flooding = pump_until_signalled(asked);
-
-  // This process asks once, on a thread of its own, while this thread
-  // serves the host's window. What the server had stopped is counted when
-  // the request was queued and when its reply came.
-  other_viewer seen;
-  seen.log_path = log_path();
-  other_seen = &seen;
-  HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  const HWND host_window = window->handle();
-  std::thread viewer([&] {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = other_viewer_proc;
-    wc.lpszClassName = "log_access_test_other_process";
-    RegisterClassA(&wc);
-    HWND own = CreateWindowExA(0, wc.lpszClassName, "other", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    channel_section request;
-    if (request.open(channel_names::request, request_layout::size, false) && request.lock(100)) {
-      const std::string count = "select count(*) from conn";
-      std::memset(request.data(), 0, request_layout::size);
-      put_u32(request.data() + request_layout::window, HbHwndToU32(own));
-      std::memcpy(request.data() + request_layout::statement, count.c_str(), count.size() + 1);
-      request.unlock();
-    }
-    DWORD_PTR result = 0;
-    SendMessageTimeoutA(host_window, static_cast<UINT>(read_message_number(channel_names::request_number)), 0, 0,
-                        SMTO_NORMAL, 200, &result);
-    seen.stopped_when_asked = stopped_requests(seen.log_path);
-    pump_until([&] { return seen.answered; });
-    DestroyWindow(own);
-    SetEvent(done);
-  });
-  EXPECT_TRUE(pump_until_signalled(done));
-  viewer.join();
-  TerminateProcess(flood.hProcess, 0);
-  WaitForSingleObject(flood.hProcess, INFINITE);
-  CloseHandle(flood.hProcess);
-  CloseHandle(flood.hThread);
-  CloseHandle(asked);
-  CloseHandle(done);
-  other_seen = nullptr;
-  ASSERT_TRUE(flooding);
-  ASSERT_TRUE(seen.answered);
-  // Served, not told busy: the flood holds no more than its share of the
-  // queue. Its request being served when this one came was the only one
-  // before it.
+  const other_viewer seen = ask_beside_floods(1, log_path(), window->handle());
+  ASSERT_TRUE(seen.answered) << "told busy " << seen.told_busy << " times";
+  // Served: the flood holds no more than its share of the queue. Its
+  // request being served when this one came was the only one before it.
   EXPECT_EQ(seen.status, reply_status::record);
   EXPECT_LE(seen.stopped_when_answered - seen.stopped_when_asked, 1u);
+  EXPECT_GE(stopped_requests(log_path()), 1u);
+}
+
+TEST_F(LogAccessTest, AProcessAskingBesideFiveFloodingProcessesWaitsForOneRequestOfEachAtMost) {
+  ASSERT_EQ(db->execute_sql("insert into conn (fld_6_6) select x from (with recursive c(x) as (select 1 union all "
+                            "select x + 1 from c where x < 3000) select x from c)"),
+            0);
+  // Five floods fill the whole queue between them: a process with nothing
+  // queued still gets a place, and its turn after one request of each.
+  const other_viewer seen = ask_beside_floods(5, log_path(), window->handle());
+  ASSERT_TRUE(seen.answered) << "told busy " << seen.told_busy << " times";
+  EXPECT_EQ(seen.status, reply_status::record);
+  EXPECT_LE(seen.stopped_when_answered - seen.stopped_when_asked, 5u);
   EXPECT_GE(stopped_requests(log_path()), 1u);
 }
 

@@ -1,8 +1,7 @@
 // The runtime folder's store of measured glyph advances and face metrics.
 #include "gdi/advance_store.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include <freetype/freetype.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -2,11 +2,10 @@
 #include "gdi/fonts.h"
 #include "gdi/advance_store.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_DRIVER_H
-#include FT_MODULE_H
-#include FT_TRUETYPE_TABLES_H
+#include <freetype/freetype.h>
+#include <freetype/ftdriver.h>
+#include <freetype/ftmodapi.h>
+#include <freetype/tttables.h>
 
 #include <fcntl.h>
 #include <strings.h>

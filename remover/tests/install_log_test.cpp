@@ -2,6 +2,7 @@
 // which of two spellings is the log.
 #include <gtest/gtest.h>
 
+#include <hb_testing.h>
 #include <shlobj.h>
 #include <windows.h>
 
@@ -127,12 +128,23 @@ TEST(InstallLog, TheLogIsFoundAsThePlatformFindsNames) {
 
 TEST(InstallLog, APlantedTemporaryLinkIsNeitherWrittenThroughNorMadeTheLog) {
   const std::string folder = hbtest::make_temp_dir("planted") + "/";
-  const std::string outside = hbtest::make_temp_dir("outside") + "/outside.txt";
+  const std::string outside_dir = hbtest::make_temp_dir("outside") + "/";
+  const std::string outside = outside_dir + "outside.txt", absent = outside_dir + "absent.txt";
   ASSERT_TRUE(hbtest::write_file(outside, "keep"));
   ASSERT_TRUE(hbtest::write_file(folder + "install.log", "Files\r\n"));
-  std::filesystem::create_symlink(outside, folder + "install.log.new");
-  ASSERT_TRUE(mark_file_trees(folder, "File Tree: /x/y\r\n"));
+  // With the clock held still the names the write tries first are known:
+  // a link waits at each, to a file outside and to one not there yet.
+  HbClockSetVirtual(TRUE);
+  const std::string planted[] = {install_log_temporary(folder + "install.log", 0),
+                                 install_log_temporary(folder + "install.log", 1)};
+  std::filesystem::create_symlink(outside, planted[0]);
+  std::filesystem::create_symlink(absent, planted[1]);
+  const bool marked = mark_file_trees(folder, "File Tree: /x/y\r\n");
+  HbClockSetVirtual(FALSE);
+  ASSERT_TRUE(marked);
   EXPECT_EQ(hbtest::read_file(outside), "keep");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(absent)));
+  for (const std::string& link : planted) EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
   EXPECT_FALSE(std::filesystem::is_symlink(folder + "install.log"));
   EXPECT_EQ(hbtest::read_file(folder + "install.log"), "Files\r\nFile Tree: /x/y\r\n");
   // Nothing of the write is left beside the log.
@@ -141,7 +153,7 @@ TEST(InstallLog, APlantedTemporaryLinkIsNeitherWrittenThroughNorMadeTheLog) {
     (void)e;
     ++entries;
   }
-  EXPECT_EQ(entries, 2u) << "the log and the planted link";
+  EXPECT_EQ(entries, 3u) << "the log and the planted links";
 }
 
 }  // namespace

@@ -30,9 +30,10 @@ class database;
 // How long a request's statement may run before it is stopped and answered
 // with status 0.
 constexpr uint32_t request_time_limit_seconds = 2;
-// Requests waiting for the server at most, in all and of one process (as
-// the platform names the sender); beyond, and for a window whose earlier
-// request still waits, a request is answered busy at once.
+// The queue's whole, which the processes that wait (as the platform names
+// the sender) share, and the most one of them may have queued. A process
+// beyond its share, and a window whose earlier request still waits, is
+// answered busy at once; a process with nothing queued always gets a place.
 constexpr size_t max_queued_requests = 16;
 constexpr size_t max_queued_per_process = 4;
 // How long a listener that did not answer a change notice is passed over.

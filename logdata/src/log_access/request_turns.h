@@ -1,9 +1,10 @@
 // The requests that wait for the log-access server, queued per sending
-// process and taken in turn, one process after the other, so that one
-// viewer's flood never holds up another's request for longer than the one
-// request being served.
+// process and taken in turn, one process after the other, so that however
+// many viewers flood, another's request waits for no more than one request
+// of each other process. Used by the engine's log access.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -13,22 +14,26 @@
 template <typename Task>
 class request_turns {
  public:
+  // in_all is the queue's whole, which the processes that wait share, up
+  // to per_process each.
   request_turns(size_t per_process, size_t in_all) : per_process(per_process), in_all(in_all) {}
 
-  // False when the process has its share queued already or the queue is
-  // full: the request is then answered at once instead.
+  // False when the process already has its share queued: the request is
+  // then answered at once instead. A process with nothing queued always
+  // gets a place, however many wait, so the whole may grow by one for each
+  // process that comes while it is full; the shares shrink meanwhile.
   bool push(uint32_t process, Task&& task) {
-    if (count >= in_all) return false;
-    auto& own = queued[process];
-    if (own.size() >= per_process) return false;
-    // A process with nothing queued takes its place at the end of the
-    // turns; the one served last takes its own at the next take, behind
-    // those that came while it was served.
-    if (own.empty()) {
+    auto own = queued.find(process);
+    if (own != queued.end() && own->second.size() >= share()) return false;
+    if (own == queued.end()) {
+      own = queued.emplace(process, std::deque<Task>()).first;
+      // A process with nothing queued takes its place at the end of the
+      // turns; the one served last takes its own at the next take, behind
+      // those that came while it was served.
       if (process == last) last_waits = true;
       else turns.push_back(process);
     }
-    own.push_back(std::move(task));
+    own->second.push_back(std::move(task));
     ++count;
     return true;
   }
@@ -51,6 +56,7 @@ class request_turns {
   }
 
   bool empty() const { return count == 0; }
+  size_t size() const { return count; }
   void clear() {
     queued.clear();
     turns.clear();
@@ -60,6 +66,13 @@ class request_turns {
   }
 
  private:
+  // What each process that waits may have queued: the whole divided among
+  // them, at most per_process and at least one.
+  size_t share() const {
+    const size_t even = in_all / std::max<size_t>(queued.size(), 1);
+    return std::clamp<size_t>(even, 1, std::max<size_t>(per_process, 1));
+  }
+
   size_t per_process, in_all;
   std::map<uint32_t, std::deque<Task>> queued;
   std::deque<uint32_t> turns;  // processes with requests, next first

@@ -313,7 +313,9 @@ TEST_F(ActiveScript, InterruptScriptThreadStopsARunningScriptFromAnotherThread) 
       EXPECT_EQ(e.description, u"Script stopped");
       EXPECT_EQ(e.scode, SCODE(0x800A0000));
     }
-    EXPECT_GE(e.line, 1u);  // as Note returns, or in the loop
+    // As Note returns (line 1) or in the loop (lines 2 to 4).
+    EXPECT_GE(e.line, 1u);
+    EXPECT_LE(e.line, 4u);
   }
   // Nothing runs: the request stops nothing, now or later.
   EXPECT_EQ(script->InterruptScriptThread(SCRIPTTHREADID_ALL, nullptr, 0), S_OK);
