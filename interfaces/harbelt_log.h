@@ -85,3 +85,16 @@ class harbelt_log2 : public harbelt_log {
  protected:
   ~harbelt_log2() = default;
 };
+
+// Why a record set failed, for a client that tells its user more than "no
+// records": the engine's record sets answer it under IID_harbelt_log_damage.
+class harbelt_log_damage : public IUnknown {
+ public:
+  // *out = 1 when an operation of the set met a damaged database file (the
+  // driver's codes that ask for a repair) since the set was last opened,
+  // else 0. Result 0, or E_INVALIDARG for a null out.
+  virtual int32_t is_damaged(int* out) = 0;
+
+ protected:
+  ~harbelt_log_damage() = default;
+};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -263,6 +264,40 @@ TEST_F(Diagnostics, ADeferredDamagedFileIsReplacedWhenTheUserAgreesAndTheHostIsT
     if (n.code == 10000 && n.data == std::string("\1\0\0\0", 4)) told = true;
   EXPECT_TRUE(told);
   db->set_host(nullptr);
+}
+
+// The answer that makes a new database keeps the damaged one beside it,
+// with its journal, under a name of its own: an earlier kept file stays.
+TEST_F(Diagnostics, TheDamagedFileIsKeptBesideTheNewDatabase) {
+  open();
+  ASSERT_EQ(db->close_connection(), 0);
+  const SYSTEMTIME noon{2026, 3, 3, 4, 12, 0, 0, 0};
+  HbSetSystemTime(&noon);
+  HbClockSetVirtual(TRUE);
+  SYSTEMTIME local{};
+  GetLocalTime(&local);
+  char day[32];
+  std::snprintf(day, sizeof day, ".damaged-%04u-%02u-%02u", local.wYear, local.wMonth, local.wDay);
+  const std::string earlier = db_path() + day, kept = earlier + "-2";
+  hbtest::write_file(earlier, "kept earlier");
+  hbtest::write_file(db_path(), "damaged");
+  hbtest::write_file(db_path() + "-wal", "its journal");
+  db->corrupt_file_text = "[Microsoft][ODBC Microsoft Access Driver] Unrecognized database format.";
+  dialog_driver driver([&](HWND d, int) {
+    PostMessageA(d, WM_COMMAND, IDOK, 0);
+    return false;
+  });
+  const bool replaced = db->recover_corrupt_file();
+  HbClockSetVirtual(FALSE);
+  HbSetSystemTime(nullptr);
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(hbtest::read_file(earlier), "kept earlier");
+  EXPECT_EQ(hbtest::read_file(kept), "damaged");
+  EXPECT_EQ(hbtest::read_file(kept + "-wal"), "its journal");
+  EXPECT_FALSE(enginetest::exists(db_path() + "-wal"));
+  EXPECT_NE(hbtest::read_file(db_path()), "damaged");
+  EXPECT_TRUE(logged("Damaged file " + db_path() + " kept as " + kept + "."));
+  open();  // the new database is one
 }
 
 TEST_F(Diagnostics, AWorkersMessageBoxWaitsForTheWindowThread) {

@@ -99,6 +99,12 @@ TEST_F(HarbeltFailures, ADamagedDatabaseIsReplacedWhenTheDialogTakesItsDefault) 
       << run.output;
   EXPECT_TRUE(has(run.output, "[harbelt] done after 3 records")) << run.output;
   EXPECT_NE(hbtest::read_file(db_path()), "not a database");
+  // The damaged file is kept beside it for the repair tools.
+  std::vector<std::string> kept;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().rfind("hb_data.mdb.damaged-", 0) == 0) kept.push_back(entry.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(hbtest::read_file(kept[0]), "not a database");
 }
 
 TEST_F(HarbeltFailures, ASignalEndsADialogThatWaitsForAnAnswer) {

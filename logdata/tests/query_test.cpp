@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "connection/odbc_text.h"
+#include "interfaces/harbelt_data.h"
+#include "interfaces/harbelt_ids.h"
 #include "hb_test.h"
 #include "query_fixture.h"
 
@@ -370,6 +372,67 @@ TEST_F(QueryTest, DeferredAndFailedOpens) {
   EXPECT_EQ(q->set_open(0), 0);
   ASSERT_EQ(q->is_open(&open_now), 0);
   EXPECT_EQ(open_now, 0);
+}
+
+int damage_of(harbelt_log2* q) {
+  void* answer = nullptr;
+  if (q->QueryInterface(IID_harbelt_log_damage, &answer) != S_OK || !answer) return -1;
+  auto* damage = static_cast<harbelt_log_damage*>(answer);
+  int damaged = -1;
+  EXPECT_EQ(damage->is_damaged(&damaged), 0);
+  EXPECT_EQ(damage->is_damaged(nullptr), E_INVALIDARG);
+  damage->Release();
+  return damaged;
+}
+
+// A record set tells a failure on a damaged file from an empty or failed
+// one: when its statement cannot run, and when a row cannot be read. The
+// answer holds until the set is opened again.
+TEST_F(QueryTest, ARecordSetTellsWhenItMetADamagedFile) {
+  constexpr size_t page = 4096;
+  constexpr unsigned char table_leaf = 0x0D;
+  record_set filling = open_set();
+  EXPECT_EQ(damage_of(filling.get()), 0);
+  for (uint32_t i = 0; i < 300; ++i) add_dword(filling.get(), i);
+  filling.reset();
+  harbelt_log2* failed = nullptr;
+  EXPECT_EQ(db->open_query("select * from no_such_table", query_flag::deferred, &failed), 0);
+  EXPECT_NE(failed->set_open(1), 0);
+  EXPECT_EQ(damage_of(failed), 0);
+  failed->Release();
+  ASSERT_EQ(db->execute_sql("create index logs_6 on logs (fld_6_6)"), 0);
+  db->close_connection();
+  const std::string sound = hbtest::read_file(db_path());
+  struct {
+    const char* what;
+    bool (*pick)(unsigned char kind);
+    const char* sql;
+  } cases[] = {
+      {"every page", [](unsigned char) { return true; }, "select * from logs order by fld_6_6"},
+      // The keys come from the index; the rows cannot be read.
+      {"the rows' pages", [](unsigned char kind) { return kind == table_leaf; }, "select * from logs order by fld_6_6"},
+  };
+  set_ini("Repair", "ErrorDetect", "yes");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = sound;
+    for (size_t at = page; at + page <= bytes.size(); at += page)
+      if (c.pick(static_cast<unsigned char>(bytes[at]))) std::memset(bytes.data() + at, 0xA5, page);
+    ASSERT_TRUE(hbtest::write_file(db_path(), bytes));
+    open();
+    record_set q = open_set(c.sql, query_flag::deferred | query_flag::read_only);
+    const bool ran = q->set_open(1) == 0 && q->move_first_quiet() == 0;
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(damage_of(q.get()), 1);
+    db->close_connection();
+    ASSERT_TRUE(hbtest::write_file(db_path(), sound));
+    open();
+    EXPECT_EQ(q->set_open(1), 0);
+    EXPECT_EQ(damage_of(q.get()), 0);
+    EXPECT_EQ(q->move_first_quiet(), 0);
+    q.reset();
+    db->close_connection();
+  }
 }
 
 }  // namespace

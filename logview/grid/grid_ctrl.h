@@ -67,6 +67,9 @@ constexpr int open = 6;
 constexpr int closing = 7;
 constexpr int text_log = 8;
 constexpr int text_log_missing = 9;
+// The record set failed on a damaged database file: the view says so and
+// points to the repair instead of showing an empty log.
+constexpr int damaged = 10;
 }  // namespace view_state
 
 // Command ids the grid answers.
@@ -308,6 +311,7 @@ class grid_ctrl : public win_impl,
   void invalidate_row(int row);
   // The empty view's text, unless the state shows rows; false when none.
   bool draw_background_text(HDC hdc);
+  bool draw_wrapped_text(HDC hdc, const std::string& text);
   INodeItem* node_item() const;
   std::string section() const;
   void enable_header_buttons(int which, bool enabled);

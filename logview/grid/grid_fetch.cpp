@@ -6,6 +6,8 @@
 #include <future>
 
 #include "grid/grid_ctrl.h"
+#include "interfaces/harbelt_ids.h"
+#include "module/resource_ids.h"
 
 namespace {
 
@@ -16,6 +18,18 @@ struct idle_on_exit {
 };
 
 bool go_signalled(HANDLE go) { return WaitForSingleObject(go, 0) == WAIT_OBJECT_0; }
+
+// Whether the record set failed on a damaged database file; an engine
+// that cannot tell is taken as sound.
+bool met_damage(harbelt_log2* q) {
+  void* answer = nullptr;
+  if (FAILED(q->QueryInterface(IID_harbelt_log_damage, &answer)) || !answer) return false;
+  auto* damage = static_cast<harbelt_log_damage*>(answer);
+  int damaged = 0;
+  const bool met = damage->is_damaged(&damaged) == 0 && damaged == 1;
+  damage->Release();
+  return met;
+}
 
 }  // namespace
 
@@ -73,18 +87,21 @@ void grid_ctrl::fetch_thread() {
 // Executes the record set and finds its first row; false when the thread
 // has nothing more to do.
 bool grid_ctrl::fetch_begin(harbelt_log2* q) {
-  if (q->set_open(1) != 0) {
-    if (busy()) {
-      post(grid_msg::state, 0, view_state::closed);
-      post(grid_msg::invalidate, 0, 0);
-      post(grid_msg::arrow_cursor, 0, 0);
-      post(grid_msg::query_ready, 1, 0);
-    }
+  // A record set that cannot run, or whose first row cannot be read on a
+  // damaged file, ends the open; the damage is told, not an empty log.
+  auto fail = [&](bool damaged) {
+    if (!busy()) return false;
+    post(grid_msg::state, damaged ? IDS_GRID_DAMAGED : 0, damaged ? view_state::damaged : view_state::closed);
+    post(grid_msg::invalidate, 0, 0);
+    post(grid_msg::arrow_cursor, 0, 0);
+    post(grid_msg::query_ready, 1, 0);
     return false;
-  }
+  };
+  if (q->set_open(1) != 0) return fail(met_damage(q));
   if (!busy()) return false;
   post(grid_msg::state, 21003, view_state::fetching);
   if (q->move_first_quiet() != 0) {
+    if (met_damage(q)) return fail(true);
     const std::pair<UINT, std::pair<WPARAM, LPARAM>> posts[] = {
         {grid_msg::item_count, {0, 3}},           {grid_msg::state, {21005, view_state::open}},
         {grid_msg::load_columns, {1, 0}},         {grid_msg::arrow_cursor, {0, 0}},
@@ -176,10 +193,12 @@ void grid_ctrl::fetch_count(harbelt_log2* q) {
     }
   }
   if (!busy()) return;
+  // Rows counted before a damaged page stand; the status tells the damage.
+  const WPARAM status = met_damage(q) ? IDS_GRID_DAMAGED : IDS_GRID_OPEN;
   q->move_first();
   const std::pair<UINT, std::pair<WPARAM, LPARAM>> posts[] = {
       {grid_msg::item_count, {static_cast<WPARAM>(i), 3}},
-      {grid_msg::state, {21005, view_state::open}},
+      {grid_msg::state, {status, view_state::open}},
       {grid_msg::restore_selection, {0, 0}},
       {grid_msg::arrow_cursor, {0, 0}},
       // The window is invalidated on its own thread.

@@ -193,14 +193,33 @@ LRESULT grid_ctrl::on_erase_bkgnd(HDC hdc) {
   return draw_background_text(hdc) ? 1 : result;
 }
 
+// A text too long for one line: centred lines broken at words, from the
+// same place as the one-line texts.
+bool grid_ctrl::draw_wrapped_text(HDC hdc, const std::string& text) {
+  RECT client;
+  GetClientRect(window, &client);
+  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(window, WM_GETFONT, 0, 0));
+  HGDIOBJ old = font ? SelectObject(hdc, font) : nullptr;
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(hdc, &metrics);
+  constexpr int margin = 8;
+  RECT area{client.left + margin, client.top + 3 * metrics.tmHeight, client.right - margin, client.bottom};
+  SetTextColor(hdc, RGB(0, 0, 0));
+  SetBkMode(hdc, TRANSPARENT);
+  DrawTextA(hdc, text.c_str(), static_cast<int>(text.size()), &area, DT_CENTER | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
+  if (old) SelectObject(hdc, old);
+  return true;
+}
+
 bool grid_ctrl::draw_background_text(HDC hdc) {
   const int state = view_state_;
   // An open query without rows still says that there is nothing to show.
   const bool empty_open = state == view_state::open && row_count_ == 0 && !live_;
   if (is_busy_state(state) && !empty_open) return false;
   const UINT id = state == view_state::opening ? 22008 : state == view_state::closing ? 22010
-                  : state == view_state::text_log_missing ? 21014 : 22009;
-  std::string text = load_string_resource(id).c_str();
+                  : state == view_state::text_log_missing ? 21014 : state == view_state::damaged ? 22011 : 22009;
+  std::string text = load_string_resource(id, 512).c_str();
+  if (id == 22011) return draw_wrapped_text(hdc, text);
   if (id == 21014) {
     char formatted[512];
     std::snprintf(formatted, sizeof formatted, text.c_str(), file_name_of(text_log_path_.c_str()));

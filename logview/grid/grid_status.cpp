@@ -39,7 +39,9 @@ std::string grid_ctrl::section() const {
 
 void grid_ctrl::set_status(int text_id, int state) {
   view_state_ = state;
-  const bool live_open = state == view_state::open && live_;
+  // Only the plain "Open successful" becomes "Open live": a damage found
+  // while counting stays told.
+  const bool live_open = state == view_state::open && live_ && text_id == 21005;
   status_text_ = load_string_resource(live_open ? 21010 : static_cast<UINT>(text_id)).c_str();
   update_status_bar(-1, nullptr);
 }
@@ -53,10 +55,12 @@ void grid_ctrl::update_status_bar(int row, const char* hint) {
   int current = row == -1 ? static_cast<int>(SendMessageA(window, LVM_GETSELECTIONMARK, 0, 0)) + 1 : row + 1;
   const std::string format = load_string_resource(21007).c_str();
   char position[256] = {};
-  if (!live_) {
+  // A log that could not be read has no record to count.
+  const bool counted = state != view_state::damaged;
+  if (counted && !live_) {
     const int total = state == view_state::text_log ? static_cast<int>(SendMessageA(window, LVM_GETITEMCOUNT, 0, 0)) : r;
     std::snprintf(position, sizeof position, format.c_str(), current, total);
-  } else if (row != get_marker_row() && !(row == -1 && state != view_state::open)) {
+  } else if (counted && row != get_marker_row() && !(row == -1 && state != view_state::open)) {
     if (!ascending_) --current;
     if (current > 0) std::snprintf(position, sizeof position, format.c_str(), current, l + r);
   }

@@ -32,8 +32,10 @@ bool active_content::on_start() {
         core->get_plugin(rule_assistant_queue_id, rule_assistant_queue_interface_id));
     requests = static_cast<request_info_service*>(core->get_plugin(request_info_service_id, request_info_interface_id));
   }
+  // The data engine first: the registration makes the log's table with it.
+  const bool started = harbelt_std_plugin_impl::on_start();
   register_in_viewer();
-  return harbelt_std_plugin_impl::on_start();
+  return started;
 }
 
 bool active_content::on_stop() {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "connection/damaged_file.h"
 #include "connection/database.h"
 #include "connection/odbc_libs.h"
 #include "dialogs/engine_boxes.h"
@@ -259,13 +260,18 @@ bool database::recover_corrupt_file() {
   if (dialog.run_modal(nullptr) != IDOK) return false;
   _string path = get_database_path();
   write_data_log("File %s is corrupt trying create new.", path.c_str());
-  if (!DeleteFileA(path.c_str())) {
+  // The damaged file is kept beside the new one, never deleted: the repair
+  // tools may still save its records.
+  const _string kept = keep_damaged_file(path.c_str());
+  if (kept.empty()) {
     const DWORD code = GetLastError();
+    write_data_log("Can't keep damaged file %s. Error code: %x", path.c_str(), static_cast<unsigned>(code));
     const std::string message =
         formatted(IDS_CANNOT_DELETE_DATABASE, path.c_str(), static_cast<unsigned>(code), system_error_text(code).c_str());
     show_engine_box(message.c_str(), engine_text(IDS_ERROR_CAPTION).c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
     return false;
   }
+  write_data_log("Damaged file %s kept as %s.", path.c_str(), kept.c_str());
   if (create_database(nullptr, 0) == 0) {
     // The damage is mended: a deferred report of it would offer to replace
     // the new database again.

@@ -66,6 +66,20 @@ bool has_sql_state(SQLSMALLINT type, SQLHANDLE handle, const char* wanted) {
   }
 }
 
+bool reports_damage(SQLSMALLINT type, SQLHANDLE handle) {
+  auto get_diag = ODBC_ENTRY(SQLGetDiagRecA);
+  if (!get_diag || !handle) return false;
+  for (SQLSMALLINT rec = 1;; ++rec) {
+    SQLCHAR state[6] = {};
+    SQLCHAR message[8] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    const SQLRETURN rc = get_diag(type, handle, rec, state, &native, message, sizeof message, &length);
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return false;
+    if (asks_for_repair(native) || native == -1028 || native == -1206) return true;
+  }
+}
+
 void log_diagnostics(SQLSMALLINT type, SQLHANDLE handle, bool show_box, const char* prefix) {
   _string text = diagnostics_text(type, handle);
   write_data_log_text(text.c_str());

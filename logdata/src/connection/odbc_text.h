@@ -13,6 +13,10 @@
 _string diagnostics_text(SQLSMALLINT type, SQLHANDLE handle, SQLINTEGER* natives = nullptr, int capacity = 0);
 // Whether one of the handle's diagnostic records has this SQLSTATE.
 bool has_sql_state(SQLSMALLINT type, SQLHANDLE handle, const char* state);
+// Whether one of the handle's diagnostic records carries one of the Access
+// driver's codes for a damaged database file (-1601, -1605, -1028, -1206).
+// Reading the records shows nothing to the user.
+bool reports_damage(SQLSMALLINT type, SQLHANDLE handle);
 // The diagnostics as one hb_data.log line, and with show_box an error box.
 void log_diagnostics(SQLSMALLINT type, SQLHANDLE handle, bool show_box, const char* prefix);
 // Reads the installer's error records into hb_data.log; the last message.

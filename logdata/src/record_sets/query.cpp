@@ -57,6 +57,7 @@ query::~query() {
 
 IUnknown* query::find_interface(REFIID iid) {
   if (iid == IID_harbelt_log || iid == IID_harbelt_log2) return static_cast<harbelt_log2*>(this);
+  if (iid == IID_harbelt_log_damage) return static_cast<harbelt_log_damage*>(this);
   return com_unknown::find_interface(iid);
 }
 
@@ -93,6 +94,7 @@ void query::reset_state() {
   empty = false;
   timed_out = false;
   refused = false;
+  damaged = false;
   failure_limit = read_failure_limit();
 }
 
@@ -172,6 +174,7 @@ int32_t query::open() {
   if (rc != SQL_SUCCESS) {
     timed_out = has_sql_state(SQL_HANDLE_STMT, stmt, "HYT00");
     refused = has_sql_state(SQL_HANDLE_STMT, stmt, "42000");
+    note_damage();
     write_data_log("[%08x]Open query failed. Can't execute query. Description:", serial);
     log_diagnostics(SQL_HANDLE_STMT, stmt, false, nullptr);
     return rc;

@@ -21,7 +21,7 @@ class database;
 
 enum edit_mode : uint32_t { qmNone = 0, qmAppend = 1, qmEdit = 2 };
 
-class query : public com_unknown, public harbelt_log2, public open_query_view {
+class query : public com_unknown, public harbelt_log2, public harbelt_log_damage, public open_query_view {
  public:
   query();
   ~query() override;
@@ -90,6 +90,9 @@ class query : public com_unknown, public harbelt_log2, public open_query_view {
   int32_t set_notify(int on) override;
   int32_t get_notify(int* out) override;
 
+  // harbelt_log_damage
+  int32_t is_damaged(int* out) override;
+
  private:
   using field_list = _list_t<query_field*, delete_query_field>;
   using field_map = _list_map_t<query_field*, uint32_t, cmp_unsigned>;
@@ -102,6 +105,8 @@ class query : public com_unknown, public harbelt_log2, public open_query_view {
   // Guarded moves: 1 when not open; edit mode and fields reset first.
   bool guard();
   SQLRETURN fetch(SQLSMALLINT orientation, SQLLEN offset);
+  // Notes whether the statement's last failure was a damaged database file.
+  void note_damage();
   // A failure line and the statement's diagnostics, while under the limit.
   void failure_line(const char* text);
   int32_t read_value(query_field* field, void* buffer, uint32_t* size);
@@ -158,6 +163,7 @@ class query : public com_unknown, public harbelt_log2, public open_query_view {
   uint32_t outside_limit = 0;
   bool timed_out = false;
   bool refused = false;
+  bool damaged = false;
 };
 
 // The COM class factory's creator of "Harbelt.Query".

@@ -2,6 +2,7 @@
 // and write failure lines, the quiet loop forms, and bookmarks.
 #include "base/profiler.h"
 #include "connection/odbc_libs.h"
+#include "connection/odbc_text.h"
 #include "record_sets/query.h"
 
 bool query::guard() {
@@ -13,7 +14,19 @@ bool query::guard() {
 
 SQLRETURN query::fetch(SQLSMALLINT orientation, SQLLEN offset) {
   auto fetch_scroll = ODBC_ENTRY(SQLFetchScroll);
-  return fetch_scroll ? fetch_scroll(stmt, orientation, offset) : SQL_ERROR;
+  const SQLRETURN rc = fetch_scroll ? fetch_scroll(stmt, orientation, offset) : SQL_ERROR;
+  if (rc == SQL_ERROR) note_damage();
+  return rc;
+}
+
+void query::note_damage() {
+  if (!damaged && stmt) damaged = reports_damage(SQL_HANDLE_STMT, stmt);
+}
+
+int32_t query::is_damaged(int* out) {
+  if (!out) return E_INVALIDARG;
+  *out = damaged ? 1 : 0;
+  return 0;
 }
 
 int32_t query::move_next() {

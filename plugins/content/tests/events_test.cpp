@@ -101,6 +101,23 @@ std::vector<log_row> rows_of(harbelt_data2* data) {
 
 using ContentguardEvents = cgtest::ContentguardHost;
 
+// On a fresh root the start makes the log's table before any event, so the
+// viewer opens the empty log as an empty view.
+TEST_F(ContentguardEvents, StartingMakesTheLogsTableBeforeAnyEvent) {
+  ASSERT_NE(data->table_exists("web_log"), 0);
+  start(true);
+  EXPECT_EQ(data->table_exists("web_log"), 0);
+  char select[4096] = {};
+  ASSERT_EQ(data->build_select("web_log", select, sizeof select), 0);
+  harbelt_log2* set = nullptr;
+  ASSERT_EQ(data->open_query(select, query_flag::read_only, &set), 0);
+  ASSERT_NE(set, nullptr);
+  int records = -1;
+  EXPECT_EQ(set->get_record_count(&records), 0);
+  EXPECT_EQ(records, 0);
+  set->Release();
+}
+
 TEST_F(ContentguardEvents, EachCodeCountsItsItemAndLogsARow) {
   start(true);
   host.requests.add(7, "www.example.com/page");
