@@ -1,5 +1,6 @@
 // What the dialect can tell of a parameter marker: the column it is put in
-// (an insert's value list) or compared with (name = ?, ? < name, set name = ?).
+// (an insert's value list, by name or by position) or compared with
+// (name = ?, ? < name, set name = ?).
 #include <strings.h>
 
 #include <algorithm>
@@ -82,7 +83,8 @@ std::vector<word> words_of(const std::string& sql) {
 bool is(const word& w, const char* text) { return strcasecmp(w.text.c_str(), text) == 0; }
 
 bool comparison(const word& w) {
-  static const char* const ops[] = {"=", "<>", "!=", "<", ">", "<=", ">=", "like"};
+  // Not LIKE: its pattern is a text whatever the column holds.
+  static const char* const ops[] = {"=", "<>", "!=", "<", ">", "<=", ">="};
   for (const char* op : ops)
     if (is(w, op)) return true;
   return false;
@@ -109,8 +111,10 @@ bool value_word(const word& w) { return w.text == "?" || w.number; }
 
 // The column each value (marker or number) stands for, by word index
 // ("" when unknown): the column an insert puts it in, the one it is
-// compared with or set to, or the one a BETWEEN bounds.
-std::vector<std::pair<size_t, std::string>> value_columns(const std::vector<word>& w) {
+// compared with or set to, or the one a BETWEEN bounds. An insert without a
+// column list fills the table's columns in order.
+std::vector<std::pair<size_t, std::string>> value_columns(const std::vector<word>& w,
+                                                          const std::vector<std::string>& table_columns) {
   std::vector<std::pair<size_t, std::string>> columns;
   // insert into t (a, b, ...) values (x, y, ...): the values by position.
   std::vector<std::string> insert_names;
@@ -120,6 +124,9 @@ std::vector<std::pair<size_t, std::string>> value_columns(const std::vector<word
     for (; i < w.size() && w[i].text != ")"; ++i)
       if (w[i].name) insert_names.push_back(w[i].text);
     if (i + 2 < w.size() && is(w[i + 1], "values") && w[i + 2].text == "(") values_at = i + 3;
+  } else if (w.size() > 4 && is(w[0], "insert") && is(w[3], "values") && w[4].text == "(") {
+    insert_names = table_columns;
+    values_at = 5;
   }
   auto column_name = [&](size_t i) { return w[i].name && !keyword(w[i]); };
   size_t position = 0;
@@ -153,17 +160,42 @@ std::optional<access_type> column_type(dbc_handle* dbc, const std::string& table
   const char* decl = nullptr;
   int autoinc = 0;
   driver_query = true;
-  const int rc = sqlite3_table_column_metadata(dbc->db, nullptr, table.c_str(), column.c_str(), &decl, nullptr,
-                                               nullptr, nullptr, &autoinc);
+  auto lookup = [&] {
+    return sqlite3_table_column_metadata(dbc->db, nullptr, table.c_str(), column.c_str(), &decl, nullptr, nullptr,
+                                         nullptr, &autoinc);
+  };
+  int rc = lookup();
+  if (rc != SQLITE_OK) {
+    // The connection notices a table another one made only when a statement
+    // steps: one that reads the schema, then the lookup again.
+    sqlite3_exec(dbc->db, "SELECT 1 FROM sqlite_master WHERE 0", nullptr, nullptr, nullptr);
+    rc = lookup();
+  }
   driver_query = false;
   if (rc != SQLITE_OK) return std::nullopt;
   return access_type_of(decl ? decl : "", autoinc != 0);
 }
 
-// The markers' columns, by marker order.
-std::vector<std::string> marker_columns(const std::vector<word>& w) {
+// A table's columns in their order, for an insert without a column list.
+std::vector<std::string> columns_of(dbc_handle* dbc, const std::vector<word>& w, const std::string& table) {
   std::vector<std::string> out;
-  for (auto& [i, column] : value_columns(w))
+  if (w.size() < 4 || !is(w[0], "insert") || !is(w[3], "values")) return out;
+  sqlite3_stmt* st = nullptr;
+  driver_query = true;
+  if (sqlite3_prepare_v2(dbc->db, "SELECT name FROM pragma_table_info(?1) ORDER BY cid", -1, &st, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  }
+  sqlite3_finalize(st);
+  driver_query = false;
+  return out;
+}
+
+// The markers' columns, by marker order.
+std::vector<std::string> marker_columns(dbc_handle* dbc, const std::vector<word>& w, const std::string& table) {
+  std::vector<std::string> out;
+  for (auto& [i, column] : value_columns(w, columns_of(dbc, w, table)))
     if (w[i].text == "?") out.push_back(column);
   return out;
 }
@@ -171,23 +203,18 @@ std::vector<std::string> marker_columns(const std::vector<word>& w) {
 }  // namespace
 
 std::optional<access_type> described_param(stmt_handle* s, int number) {
-  if (s->sql.size() != 1 || !s->dbc->db) return std::nullopt;
-  const std::vector<word> w = words_of(s->sql[0]);
-  const std::string table = table_of(w, s->sql[0]);
-  if (table.empty()) return std::nullopt;
-  const std::vector<std::string> columns = marker_columns(w);
-  if (number < 1 || static_cast<size_t>(number) > columns.size() || columns[number - 1].empty()) return std::nullopt;
-  return column_type(s->dbc, table, columns[number - 1]);
+  if (number < 1 || static_cast<size_t>(number) > s->marker_types.size()) return std::nullopt;
+  return s->marker_types[static_cast<size_t>(number) - 1];
 }
 
-void mark_currency_markers(stmt_handle* s) {
-  s->currency_markers.clear();
+void describe_markers(stmt_handle* s) {
+  s->marker_types.clear();
   if (s->sql.size() != 1 || !s->dbc->db || s->sql[0].find('?') == std::string::npos) return;
   const std::vector<word> w = words_of(s->sql[0]);
   const std::string table = table_of(w, s->sql[0]);
   if (table.empty()) return;
-  for (const std::string& column : marker_columns(w))
-    s->currency_markers.push_back(!column.empty() && column_type(s->dbc, table, column) == access_type::currency);
+  for (const std::string& column : marker_columns(s->dbc, w, table))
+    s->marker_types.push_back(column.empty() ? std::nullopt : column_type(s->dbc, table, column));
 }
 
 std::string scale_currency_literals(dbc_handle* dbc, const std::string& sql) {
@@ -196,11 +223,12 @@ std::string scale_currency_literals(dbc_handle* dbc, const std::string& sql) {
   const std::string table = table_of(w, sql);
   if (table.empty()) return sql;
   std::string out = sql;
-  const auto values = value_columns(w);
+  const auto values = value_columns(w, columns_of(dbc, w, table));
   // From the last, so the earlier ones stay where they were.
   for (auto v = values.rbegin(); v != values.rend(); ++v) {
     const word& number = w[v->first];
-    if (!number.number || v->second.empty() || column_type(dbc, table, v->second) != access_type::currency) continue;
+    if (!number.number || v->second.empty() || column_type(dbc, table, v->second) != access_type::scaled_currency)
+      continue;
     if (auto scaled = currency_from_text(number.text))
       out.replace(number.at, number.length, std::to_string(*scaled));
   }
