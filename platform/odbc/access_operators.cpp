@@ -12,27 +12,32 @@ namespace {
 bool operand_boundary(const token& t) {
   if (t.kind == token_kind::punct) {
     static const char* const ops[] = {",", "=", "==", "<>", "!=", "<", ">", "<=", ">=", ";"};
-    return std::any_of(std::begin(ops), std::end(ops), [&](const char* op) { return t.text == op; });
+    return std::any_of(std::begin(ops), std::end(ops),
+                       [&](const char* op) { return t.text == op; });
   }
   if (t.kind != token_kind::word) return false;
   static const char* const words[] = {
-      "and",    "or",     "not",   "like",  "is",    "in",     "between", "select", "distinct", "all",
-      "top",    "percent", "from", "where", "group", "by",     "having",  "order",  "as",       "on",
-      "join",   "inner",  "left",  "right", "outer", "cross",  "when",    "then",   "else",     "end",
-      "case",   "set",    "values", "asc",  "desc",  "limit",  "union",   "except", "intersect", "escape",
-      "into",   "insert", "update", "delete", "exists"};
+      "and",   "or",     "not",       "like",   "is",    "in",     "between", "select", "distinct",
+      "all",   "top",    "percent",   "from",   "where", "group",  "by",      "having", "order",
+      "as",    "on",     "join",      "inner",  "left",  "right",  "outer",   "cross",  "when",
+      "then",  "else",   "end",       "case",   "set",   "values", "asc",     "desc",   "limit",
+      "union", "except", "intersect", "escape", "into",  "insert", "update",  "delete", "exists"};
   const std::string w = lower(t.text);
   return std::any_of(std::begin(words), std::end(words), [&](const char* k) { return w == k; });
 }
 
-bool is_ampersand(const token& t) { return t.kind == token_kind::punct && t.text == "&"; }
+bool is_ampersand(const token& t) {
+  return t.kind == token_kind::punct && t.text == "&";
+}
 
 // The index of the parenthesis that closes the one at open (end when none).
 size_t closing(const std::vector<token>& t, size_t open, size_t end) {
   int depth = 0;
   for (size_t i = open; i < end; ++i) {
-    if (t[i].text == "(") ++depth;
-    else if (t[i].text == ")" && --depth == 0) return i;
+    if (t[i].text == "(")
+      ++depth;
+    else if (t[i].text == ")" && --depth == 0)
+      return i;
   }
   return end;
 }
@@ -117,9 +122,10 @@ bool has_own_name(const std::vector<token>& t, size_t from, size_t to) {
   if (is_word(before, "as")) return true;
   const bool name = last.kind == token_kind::word || last.kind == token_kind::bracket ||
                     last.kind == token_kind::backtick || last.kind == token_kind::dquote;
-  const bool operand_end = before.text == ")" || before.kind == token_kind::number ||
-                           before.kind == token_kind::string || before.kind == token_kind::bracket ||
-                           (before.kind == token_kind::word && !operand_boundary(before) && !is_word(before, "mod"));
+  const bool operand_end =
+      before.text == ")" || before.kind == token_kind::number ||
+      before.kind == token_kind::string || before.kind == token_kind::bracket ||
+      (before.kind == token_kind::word && !operand_boundary(before) && !is_word(before, "mod"));
   return name && operand_end && !operand_boundary(last) && !is_word(last, "mod");
 }
 
@@ -135,8 +141,10 @@ void label_operator_items(std::vector<token>& t) {
   int depth = 0;
   for (; i <= t.size(); ++i) {
     const bool end = i == t.size() || (depth == 0 && is_word(t[i], "from"));
-    if (!end && t[i].text == "(") ++depth;
-    else if (!end && t[i].text == ")") --depth;
+    if (!end && t[i].text == "(")
+      ++depth;
+    else if (!end && t[i].text == ")")
+      --depth;
     if (end || (depth == 0 && t[i].text == ",")) {
       items.push_back({start, i});
       start = i + 1;
@@ -146,13 +154,16 @@ void label_operator_items(std::vector<token>& t) {
   // From the last, so the earlier items stay where they were.
   for (auto item = items.rbegin(); item != items.rend(); ++item) {
     auto [from, to] = *item;
-    if (std::none_of(t.begin() + static_cast<long>(from), t.begin() + static_cast<long>(to), rewritten_operator) ||
+    if (std::none_of(t.begin() + static_cast<long>(from), t.begin() + static_cast<long>(to),
+                     rewritten_operator) ||
         has_own_name(t, from, to))
       continue;
     const std::string label = trim(join(t, from, to));
     if (label.empty() || label.find(']') != std::string::npos) continue;
     while (to > from && !significant(t[to - 1])) --to;
-    const token name[] = {{token_kind::space, " "}, {token_kind::word, "AS"}, {token_kind::space, " "},
+    const token name[] = {{token_kind::space, " "},
+                          {token_kind::word, "AS"},
+                          {token_kind::space, " "},
                           {token_kind::bracket, "[" + label + "]"}};
     t.insert(t.begin() + static_cast<long>(to), std::begin(name), std::end(name));
   }

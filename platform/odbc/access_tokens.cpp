@@ -29,7 +29,9 @@ bool quoted(const std::string& s, size_t& i, char close) {
 // "{guid {xxxxxxxx-...}}" at i: the GUID literal that SQL_NOSCAN lets through.
 bool guid_literal(const std::string& s, size_t& i, std::string& guid) {
   size_t j = i + 1;
-  auto skip = [&] { while (j < s.size() && std::isspace(static_cast<unsigned char>(s[j]))) ++j; };
+  auto skip = [&] {
+    while (j < s.size() && std::isspace(static_cast<unsigned char>(s[j]))) ++j;
+  };
   skip();
   if (lower(s.substr(j, 4)) != "guid") return false;
   j += 4;
@@ -67,7 +69,10 @@ bool tokenize(const std::string& s, std::vector<token>& out, std::string& error)
       kind = token_kind::comment;
     } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
       size_t end = s.find("*/", i + 2);
-      if (end == std::string::npos) { error = "Unterminated comment"; return false; }
+      if (end == std::string::npos) {
+        error = "Unterminated comment";
+        return false;
+      }
       i = end + 2;
       kind = token_kind::comment;
     } else if (c == '\'' || c == '"' || c == '[' || c == '`' || c == '#') {
@@ -83,11 +88,15 @@ bool tokenize(const std::string& s, std::vector<token>& out, std::string& error)
                         : token_kind::date;
     } else if (c == '{') {
       std::string guid;
-      if (!guid_literal(s, i, guid)) { error = "Malformed escape in braces"; return false; }
+      if (!guid_literal(s, i, guid)) {
+        error = "Malformed escape in braces";
+        return false;
+      }
       out.push_back({token_kind::guid, guid});
       continue;
     } else if (std::isdigit(static_cast<unsigned char>(c)) ||
-               (c == '.' && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
+               (c == '.' && i + 1 < s.size() &&
+                std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
       while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '.')) ++i;
       kind = token_kind::number;
     } else if (is_word_char(c)) {
@@ -97,7 +106,10 @@ bool tokenize(const std::string& s, std::vector<token>& out, std::string& error)
       static const char* pairs[] = {"<>", "<=", ">=", "!=", "||", "=="};
       i += 1;
       for (const char* p : pairs)
-        if (s.compare(start, 2, p) == 0) { i = start + 2; break; }
+        if (s.compare(start, 2, p) == 0) {
+          i = start + 2;
+          break;
+        }
       kind = token_kind::punct;
     }
     out.push_back({kind, s.substr(start, i - start)});

@@ -347,6 +347,10 @@ void describe_markers(stmt_handle* s);
 // currency column of a table made before written in ten-thousandths, as that
 // column keeps them.
 std::string scale_currency_literals(dbc_handle* dbc, const std::string& sql);
+// The statement with each value it computes for a currency column (an
+// update's `c = c * 3`, an insert's expression or select item) rounded to
+// four places by hb_currency, as a literal or parameter would be.
+std::string round_currency_values(dbc_handle* dbc, const std::string& sql);
 // Ends the cached statement.
 void drop_cached(stmt_handle* s);
 // Runs the prepared statement (statement.cpp), its values all known.

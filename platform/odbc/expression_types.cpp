@@ -18,11 +18,19 @@ struct xtype {
   access_type t = access_type::expression;
 };
 
-xtype unknown() { return {}; }
-xtype null_type() { return {xtype::state::null, access_type::expression}; }
-xtype of(access_type t) { return {xtype::state::known, t}; }
+xtype unknown() {
+  return {};
+}
+xtype null_type() {
+  return {xtype::state::null, access_type::expression};
+}
+xtype of(access_type t) {
+  return {xtype::state::known, t};
+}
 
-bool known(const xtype& x) { return x.s == xtype::state::known; }
+bool known(const xtype& x) {
+  return x.s == xtype::state::known;
+}
 bool whole(const xtype& x) {
   if (!known(x)) return false;
   switch (x.t) {
@@ -35,9 +43,15 @@ bool whole(const xtype& x) {
     default: return false;
   }
 }
-bool real(const xtype& x) { return known(x) && (x.t == access_type::double_ || x.t == access_type::single_); }
-bool textual(const xtype& x) { return known(x) && (x.t == access_type::text || x.t == access_type::longchar); }
-bool is(const xtype& x, access_type t) { return known(x) && x.t == t; }
+bool real(const xtype& x) {
+  return known(x) && (x.t == access_type::double_ || x.t == access_type::single_);
+}
+bool textual(const xtype& x) {
+  return known(x) && (x.t == access_type::text || x.t == access_type::longchar);
+}
+bool is(const xtype& x, access_type t) {
+  return known(x) && x.t == t;
+}
 
 int whole_rank(access_type t) {
   switch (t) {
@@ -118,10 +132,14 @@ struct resolver {
 class parser {
  public:
   parser(const std::vector<token>& t, const resolver& r) : t_(t), r_(r) {}
-  xtype expression() { return deep([&] { return or_level(); }); }
+  xtype expression() {
+    return deep([&] { return or_level(); });
+  }
 
  private:
-  const token* peek(size_t ahead = 0) const { return i_ + ahead < t_.size() ? &t_[i_ + ahead] : nullptr; }
+  const token* peek(size_t ahead = 0) const {
+    return i_ + ahead < t_.size() ? &t_[i_ + ahead] : nullptr;
+  }
   bool at(const char* text, size_t ahead = 0) const {
     const token* p = peek(ahead);
     return p && p->kind != token_kind::string && (p->text == text || is_word(*p, text));
@@ -147,7 +165,8 @@ class parser {
   void skip_group() {
     int depth = 0;
     for (; i_ < t_.size(); ++i_) {
-      if (t_[i_].text == "(") ++depth;
+      if (t_[i_].text == "(")
+        ++depth;
       else if (t_[i_].text == ")" && --depth == 0) {
         ++i_;
         return;
@@ -197,9 +216,12 @@ class parser {
     while (!broken_ && (at("*") || at("/") || at("%"))) {
       const std::string op = t_[i_++].text;
       const xtype y = concatenation();
-      if (op == "*") x = arithmetic(op, x, y);
-      else if (op == "/") x = known(x) && known(y) ? of(access_type::double_) : unify(x, y);
-      else x = (whole(x) || real(x)) && (whole(y) || real(y)) ? of(access_type::integer) : unknown();
+      if (op == "*")
+        x = arithmetic(op, x, y);
+      else if (op == "/")
+        x = known(x) && known(y) ? of(access_type::double_) : unify(x, y);
+      else
+        x = (whole(x) || real(x)) && (whole(y) || real(y)) ? of(access_type::integer) : unknown();
     }
     return x;
   }
@@ -239,7 +261,8 @@ xtype parser::comparison() {
   xtype x = bit_level();
   for (;;) {
     if (broken_) return unknown();
-    const bool negated = at("not") && (at("like", 1) || at("glob", 1) || at("in", 1) || at("between", 1));
+    const bool negated =
+        at("not") && (at("like", 1) || at("glob", 1) || at("in", 1) || at("between", 1));
     if (at("not") && at("null", 1)) {
       i_ += 2;
       x = of(access_type::integer);
@@ -263,10 +286,13 @@ xtype parser::comparison() {
       if (take("escape")) bit_level();
       x = of(access_type::integer);
     } else if (take("in")) {
-      if (at("(")) skip_group();
-      else ++i_;
+      if (at("("))
+        skip_group();
+      else
+        ++i_;
       x = of(access_type::integer);
-    } else if (at("=") || at("==") || at("<>") || at("!=") || at("<") || at(">") || at("<=") || at(">=")) {
+    } else if (at("=") || at("==") || at("<>") || at("!=") || at("<") || at(">") || at("<=") ||
+               at(">=")) {
       ++i_;
       bit_level();
       x = of(access_type::integer);
@@ -282,9 +308,11 @@ xtype parser::operand() {
   if (p->kind == token_kind::number) {
     ++i_;
     if (p->text.rfind("0x", 0) == 0 || p->text.rfind("0X", 0) == 0) return of(access_type::bigint);
-    if (p->text.find_first_not_of("0123456789") != std::string::npos) return of(access_type::double_);
-    return of(p->text.size() < 10 || (p->text.size() == 10 && p->text <= "2147483647") ? access_type::integer
-                                                                                       : access_type::bigint);
+    if (p->text.find_first_not_of("0123456789") != std::string::npos)
+      return of(access_type::double_);
+    return of(p->text.size() < 10 || (p->text.size() == 10 && p->text <= "2147483647")
+                  ? access_type::integer
+                  : access_type::bigint);
   }
   if (p->kind == token_kind::string) {
     ++i_;
@@ -359,8 +387,8 @@ xtype parser::cast_expression() {
   if (upper_type.find("INT") != std::string::npos) return of(access_type::bigint);
   if (upper_type.find("CHAR") != std::string::npos || upper_type.find("TEXT") != std::string::npos)
     return of(access_type::text);
-  if (upper_type.find("REAL") != std::string::npos || upper_type.find("DOUB") != std::string::npos ||
-      upper_type.find("FLOA") != std::string::npos)
+  if (upper_type.find("REAL") != std::string::npos ||
+      upper_type.find("DOUB") != std::string::npos || upper_type.find("FLOA") != std::string::npos)
     return of(access_type::double_);
   return unknown();
 }
@@ -382,7 +410,8 @@ xtype parser::call(const std::string& name) {
     for (size_t k = from; k < args.size(); ++k) x = unify(x, args[k]);
     return x;
   };
-  if (name == "count" || name == "length" || name == "instr" || name == "unicode" || name == "hb_clng")
+  if (name == "count" || name == "length" || name == "instr" || name == "unicode" ||
+      name == "hb_clng")
     return of(access_type::integer);
   if (name == "sum") {
     if (whole(first)) return of(access_type::bigint);
@@ -392,16 +421,20 @@ xtype parser::call(const std::string& name) {
   if (name == "total") return of(access_type::double_);
   if (name == "avg") {
     if (is(first, access_type::currency)) return first;
-    return whole(first) || real(first) || is(first, access_type::datetime) ? of(access_type::double_) : unknown();
+    return whole(first) || real(first) || is(first, access_type::datetime)
+               ? of(access_type::double_)
+               : unknown();
   }
   if (name == "min" || name == "max") return args.size() == 1 ? first : all(0);
-  if (name == "abs") return whole(first) || real(first) || is(first, access_type::currency) ? first : unknown();
+  if (name == "abs")
+    return whole(first) || real(first) || is(first, access_type::currency) ? first : unknown();
   if (name == "round") return of(access_type::double_);
   if (name == "hb_int") return whole(first) ? first : of(access_type::double_);
   if (name == "hb_now" || name == "hb_date" || name == "hb_datevalue" || name == "hb_cdate")
     return of(access_type::datetime);
-  static const char* const texts[] = {"hb_cstr", "hb_cat", "upper", "lower", "trim", "ltrim", "rtrim", "substr",
-                                      "substring", "replace", "hex", "quote", "char", "printf", "format", "typeof"};
+  static const char* const texts[] = {"hb_cstr", "hb_cat", "upper",     "lower",   "trim", "ltrim",
+                                      "rtrim",   "substr", "substring", "replace", "hex",  "quote",
+                                      "char",    "printf", "format",    "typeof"};
   if (std::any_of(std::begin(texts), std::end(texts), [&](const char* f) { return name == f; }))
     return of(access_type::text);
   if (name == "iif") return args.size() == 3 ? unify(args[1], args[2]) : unknown();
@@ -418,7 +451,8 @@ struct select_parts {
 };
 
 bool clause_word(const token& t) {
-  return word_in(t, {"where", "group", "having", "order", "limit", "window", "union", "intersect", "except"});
+  return word_in(
+      t, {"where", "group", "having", "order", "limit", "window", "union", "intersect", "except"});
 }
 
 void read_from(const std::vector<token>& t, size_t from, std::vector<from_table>& tables) {
@@ -440,13 +474,15 @@ void read_from(const std::vector<token>& t, size_t from, std::vector<from_table>
       expect = true;
       continue;
     }
-    if (!expect || word_in(t[i], {"natural", "left", "right", "full", "inner", "outer", "cross"})) continue;
+    if (!expect || word_in(t[i], {"natural", "left", "right", "full", "inner", "outer", "cross"}))
+      continue;
     from_table table{unquote(t[i]), unquote(t[i])};
     if (i + 2 < t.size() && t[i + 1].text == ".") table.name = table.alias = unquote(t[i += 2]);
     size_t a = i + 1;
     if (a < t.size() && is_word(t[a], "as")) ++a;
     if (a < t.size() && t[a].kind != token_kind::punct && !clause_word(t[a]) &&
-        !word_in(t[a], {"on", "using", "join", "natural", "left", "right", "full", "inner", "outer", "cross"}))
+        !word_in(t[a], {"on", "using", "join", "natural", "left", "right", "full", "inner", "outer",
+                        "cross"}))
       table.alias = unquote(t[i = a]);
     tables.push_back(table);
     expect = false;
@@ -460,18 +496,25 @@ bool read_select(const std::vector<token>& t, select_parts& out) {
   int depth = 0;
   size_t from = t.size();
   for (size_t i = start; i < t.size(); ++i) {
-    if (t[i].text == "(") ++depth;
-    else if (t[i].text == ")") --depth;
-    else if (depth == 0 && word_in(t[i], {"union", "intersect", "except"})) return false;
-    else if (depth == 0 && from == t.size() && is_word(t[i], "from")) from = i;
+    if (t[i].text == "(")
+      ++depth;
+    else if (t[i].text == ")")
+      --depth;
+    else if (depth == 0 && word_in(t[i], {"union", "intersect", "except"}))
+      return false;
+    else if (depth == 0 && from == t.size() && is_word(t[i], "from"))
+      from = i;
   }
   size_t item = start;
   depth = 0;
   for (size_t i = start; i <= from; ++i) {
-    if (i < from && t[i].text == "(") ++depth;
-    else if (i < from && t[i].text == ")") --depth;
+    if (i < from && t[i].text == "(")
+      ++depth;
+    else if (i < from && t[i].text == ")")
+      --depth;
     else if (i == from || (depth == 0 && t[i].text == ",")) {
-      if (item == i || t[i - 1].text == "*") return false;  // a star hides how many columns there are
+      if (item == i || t[i - 1].text == "*")
+        return false;  // a star hides how many columns there are
       out.items.push_back({item, i});
       item = i + 1;
     }
@@ -493,12 +536,16 @@ std::vector<std::optional<access_type>> select_column_types(const std::string& s
   const resolver r{parts.tables, lookup};
   std::vector<std::optional<access_type>> out;
   for (auto [from, to] : parts.items) {
-    const std::vector<token> item(t.begin() + static_cast<long>(from), t.begin() + static_cast<long>(to));
+    const std::vector<token> item(t.begin() + static_cast<long>(from),
+                                  t.begin() + static_cast<long>(to));
     parser p(item, r);
     const xtype x = p.expression();
-    if (x.s == xtype::state::null) out.push_back(access_type::text);
-    else if (known(x)) out.push_back(x.t);
-    else out.push_back(std::nullopt);
+    if (x.s == xtype::state::null)
+      out.push_back(access_type::text);
+    else if (known(x))
+      out.push_back(x.t);
+    else
+      out.push_back(std::nullopt);
   }
   return out;
 }

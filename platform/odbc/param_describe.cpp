@@ -1,6 +1,7 @@
-// What the dialect can tell of a parameter marker: the column it is put in
-// (an insert's value list, by name or by position) or compared with
-// (name = ?, ? < name, set name = ?).
+// What the dialect can tell of the values a statement writes: the column a
+// parameter marker is put in (an insert's value list, by name or by
+// position) or compared with (name = ?, ? < name, set name = ?), and the
+// currency values it writes, made to keep the column's encoding.
 #include <strings.h>
 
 #include <algorithm>
@@ -200,6 +201,71 @@ std::vector<std::string> marker_columns(dbc_handle* dbc, const std::vector<word>
   return out;
 }
 
+// An expression an insert or update puts into a column: its words [first, last].
+struct written_value {
+  size_t first, last;
+  std::string column;
+};
+
+// The expressions from words[from] up to the closing parenthesis or a word
+// that ends the list, split at the commas of their own level.
+std::vector<std::pair<size_t, size_t>> list_items(const std::vector<word>& w, size_t from,
+                                                  std::initializer_list<const char*> enders) {
+  std::vector<std::pair<size_t, size_t>> items;
+  int depth = 0;
+  size_t start = from;
+  size_t i = from;
+  for (; i < w.size(); ++i) {
+    auto ends_here = [&](const char* e) { return is(w[i], e); };
+    const bool ender = depth == 0 && std::any_of(enders.begin(), enders.end(), ends_here);
+    if (ender || (depth == 0 && w[i].text == ")")) break;
+    if (w[i].text == "(") ++depth;
+    else if (w[i].text == ")") --depth;
+    else if (depth == 0 && w[i].text == ",") {
+      if (i > start) items.push_back({start, i - 1});
+      start = i + 1;
+    }
+  }
+  if (i > start) items.push_back({start, i - 1});
+  return items;
+}
+
+// What an update's assignments and an insert's values or select list put
+// into which column (an insert without a column list fills the table's
+// columns in order).
+std::vector<written_value> written_values(const std::vector<word>& w, const std::vector<std::string>& table_columns) {
+  std::vector<written_value> out;
+  if (w.size() > 3 && is(w[0], "update") && is(w[2], "set")) {
+    for (auto [first, last] : list_items(w, 3, {"where"}))
+      if (last > first + 1 && w[first].name && w[first + 1].text == "=")
+        out.push_back({first + 2, last, w[first].text});
+    return out;
+  }
+  if (w.size() < 4 || !is(w[0], "insert") || !is(w[1], "into")) return out;
+  std::vector<std::string> names = table_columns;
+  size_t i = 3;
+  if (w[i].text == "(") {
+    names.clear();
+    for (++i; i < w.size() && w[i].text != ")"; ++i)
+      if (w[i].name) names.push_back(w[i].text);
+    ++i;
+  }
+  std::vector<std::pair<size_t, size_t>> items;
+  if (i + 1 < w.size() && is(w[i], "values") && w[i + 1].text == "(") {
+    items = list_items(w, i + 2, {});
+  } else if (i < w.size() && is(w[i], "select")) {
+    size_t start = i + 1;
+    if (start < w.size() && (is(w[start], "distinct") || is(w[start], "all"))) ++start;
+    items = list_items(w, start, {"from", "where", "group", "order", "union", "limit"});
+    // A star hides which item goes into which column.
+    for (auto [first, last] : items)
+      if (w[last].text == "*") return out;
+  }
+  for (size_t k = 0; k < items.size() && k < names.size(); ++k)
+    out.push_back({items[k].first, items[k].second, names[k]});
+  return out;
+}
+
 }  // namespace
 
 std::optional<access_type> described_param(stmt_handle* s, int number) {
@@ -231,6 +297,23 @@ std::string scale_currency_literals(dbc_handle* dbc, const std::string& sql) {
       continue;
     if (auto scaled = currency_from_text(number.text))
       out.replace(number.at, number.length, std::to_string(*scaled));
+  }
+  return out;
+}
+
+std::string round_currency_values(dbc_handle* dbc, const std::string& sql) {
+  const std::vector<word> w = words_of(sql);
+  const std::string table = table_of(w, sql);
+  if (table.empty() || (!w.empty() && !is(w[0], "insert") && !is(w[0], "update"))) return sql;
+  std::string out = sql;
+  const std::vector<written_value> values = written_values(w, columns_of(dbc, w, table));
+  // From the last, so the earlier ones stay where they were.
+  for (auto v = values.rbegin(); v != values.rend(); ++v) {
+    // A literal and a marker are the amount already; only a computed value is rounded.
+    if (v->first == v->last && (w[v->first].number || w[v->first].text == "?" || w[v->first].text == "'")) continue;
+    if (column_type(dbc, table, v->column) != access_type::currency) continue;
+    const size_t at = w[v->first].at, end = w[v->last].at + w[v->last].length;
+    out.replace(at, end - at, "hb_currency(" + sql.substr(at, end - at) + ")");
   }
   return out;
 }

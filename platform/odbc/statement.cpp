@@ -456,7 +456,8 @@ void type_prepared(stmt_handle* s, sqlite3_stmt* st) {
 // The statement in SQLite's words, its currency amounts as the file keeps them.
 bool rewrite_statement(stmt_handle* s, const std::string& text, std::string& error) {
   if (!rewrite_access_sql(text, s->sql, error)) return false;
-  if (s->sql.size() == 1 && s->dbc->db) s->sql[0] = scale_currency_literals(s->dbc, s->sql[0]);
+  if (s->sql.size() == 1 && s->dbc->db)
+    s->sql[0] = round_currency_values(s->dbc, scale_currency_literals(s->dbc, s->sql[0]));
   // Once for the text, not for each execution.
   describe_markers(s);
   return true;

@@ -55,8 +55,8 @@ class Currency : public Odbc {
     return out;
   }
   // Binds one parameter of the C type and runs the prepared statement.
-  SQLRETURN run_with(const std::string& sql, SQLSMALLINT c_type, SQLSMALLINT sql_type, std::string bytes,
-                     SQLLEN length, std::string* state = nullptr) {
+  SQLRETURN run_with(const std::string& sql, SQLSMALLINT c_type, SQLSMALLINT sql_type,
+                     std::string bytes, SQLLEN length, std::string* state = nullptr) {
     SQLHSTMT h = new_stmt();
     SQLRETURN rc = SQLPrepare(h, (SQLCHAR*)sql.c_str(), SQL_NTS);
     if (rc == SQL_SUCCESS)
@@ -115,7 +115,8 @@ TEST_F(Currency, EveryStatementFormKeepsOneEncoding) {
     if (f.c_type == 0) {
       ASSERT_EQ(exec(f.sql), SQL_SUCCESS) << last_message;
     } else {
-      ASSERT_EQ(run_with(f.sql, f.c_type, f.c_type == SQL_C_DOUBLE ? SQL_DOUBLE : SQL_DECIMAL, f.bytes, f.length),
+      ASSERT_EQ(run_with(f.sql, f.c_type, f.c_type == SQL_C_DOUBLE ? SQL_DOUBLE : SQL_DECIMAL,
+                         f.bytes, f.length),
                 SQL_SUCCESS);
     }
   }
@@ -142,6 +143,14 @@ TEST_F(Currency, OperatorsSeeTheAmount) {
   EXPECT_EQ(column("select c * 3 from m order by id"), (strings{"0.3", "0.6"}));
   EXPECT_EQ(column("select id from m where c = 0.2"), strings{"2"});
   EXPECT_EQ(column("select max(c) - min(c) from m"), strings{"0.1"});
+  // A value an update or insert computes is kept rounded, as its literal would be.
+  ASSERT_EQ(exec("insert into m (id, c) select 3, c + c from m where id = 2"), SQL_SUCCESS)
+      << last_message;
+  ASSERT_EQ(exec("update m set c = c * 3 where id = 1"), SQL_SUCCESS) << last_message;
+  ASSERT_EQ(exec("insert into m values (4, 0.1 + 0.2)"), SQL_SUCCESS) << last_message;
+  EXPECT_EQ(column("select id from m where c = 0.3 order by id"), (strings{"1", "4"}));
+  EXPECT_EQ(column("select id from m where c = 0.4"), strings{"3"});
+  EXPECT_EQ(stored("select typeof(c) from m where id = 1"), strings{"real"});
 
   SQLHSTMT h = new_stmt();
   ASSERT_EQ(SQLExecDirect(h, (SQLCHAR*)"select c from m where id = 2", SQL_NTS), SQL_SUCCESS);
@@ -203,7 +212,8 @@ TEST_F(Currency, ParametersOfEachCTypeAreExact) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     exec("delete from m");
-    ASSERT_EQ(run_with("insert into m (c) values (?)", c.c_type, c.sql_type, c.bytes, c.length), SQL_SUCCESS);
+    ASSERT_EQ(run_with("insert into m (c) values (?)", c.c_type, c.sql_type, c.bytes, c.length),
+              SQL_SUCCESS);
     EXPECT_EQ(column("select c from m"), strings{c.shown});
     SQLHSTMT q = new_stmt();
     ASSERT_EQ(SQLPrepare(q, (SQLCHAR*)"select count(*) from m where c = ?", SQL_NTS), SQL_SUCCESS);
@@ -225,14 +235,18 @@ TEST_F(Currency, ParametersOfEachCTypeAreExact) {
 // Up to 15 significant digits an amount is kept exactly; beyond, it is
 // refused with 22003 whatever writes it, never kept as another value.
 TEST_F(Currency, TheRangeIsRefusedBeyondFifteenDigits) {
-  const char* kept[] = {"99999999999.9999", "-99999999999.9999", "12345678901.2345", "0.0001", "-0.0001"};
+  const char* kept[] = {"99999999999.9999", "-99999999999.9999", "12345678901.2345", "0.0001",
+                        "-0.0001"};
   int id = 0;
   for (const char* v : kept) {
     SCOPED_TRACE(v);
-    ASSERT_EQ(exec("insert into m values (" + std::to_string(++id) + ", " + v + ")"), SQL_SUCCESS) << last_message;
+    ASSERT_EQ(exec("insert into m values (" + std::to_string(++id) + ", " + v + ")"), SQL_SUCCESS)
+        << last_message;
     EXPECT_EQ(column("select c from m where id = " + std::to_string(id)), strings{v});
     EXPECT_EQ(column("select count(*) from m where c = " + std::string(v)), strings{"1"});
-    ASSERT_EQ(run_with("insert into m (id, c) values (100, ?)", SQL_C_CHAR, SQL_DECIMAL, v, SQL_NTS), SQL_SUCCESS);
+    ASSERT_EQ(
+        run_with("insert into m (id, c) values (100, ?)", SQL_C_CHAR, SQL_DECIMAL, v, SQL_NTS),
+        SQL_SUCCESS);
     EXPECT_EQ(column("select c from m where id = 100"), strings{v});
     ASSERT_EQ(exec("delete from m where id = 100"), SQL_SUCCESS);
   }
@@ -275,15 +289,19 @@ TEST_F(Currency, ATableMadeBeforeReadsAsItWasWritten) {
   ASSERT_EQ(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT), SQL_SUCCESS);
   ASSERT_EQ(sqlite3_open(path.c_str(), &raw_db), SQLITE_OK);
   sqlite3_busy_timeout(raw_db, 5000);
-  ASSERT_EQ(sqlite3_exec(raw_db,
-                         "create table old (id INTEGER, c CURRENCY);"
-                         "insert into old values (1, 15000), (2, 2.5), (3, 2), (4, -9223372036854775808)",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(raw_db,
+                   "create table old (id INTEGER, c CURRENCY);"
+                   "insert into old values (1, 15000), (2, 2.5), (3, 2), (4, -9223372036854775808)",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
   sqlite3_close(raw_db);
-  EXPECT_EQ(column("select c from old order by id"), (strings{"1.5", "2.5", "0.0002", "-922337203685477.5808"}));
+  EXPECT_EQ(column("select c from old order by id"),
+            (strings{"1.5", "2.5", "0.0002", "-922337203685477.5808"}));
   ASSERT_EQ(exec("insert into old (id, c) values (5, 3.25)"), SQL_SUCCESS) << last_message;
-  ASSERT_EQ(run_with("insert into old (id, c) values (6, ?)", SQL_C_CHAR, SQL_DECIMAL, "-7", SQL_NTS), SQL_SUCCESS);
+  ASSERT_EQ(
+      run_with("insert into old (id, c) values (6, ?)", SQL_C_CHAR, SQL_DECIMAL, "-7", SQL_NTS),
+      SQL_SUCCESS);
   EXPECT_EQ(stored("select typeof(c) || ' ' || c from old where id > 4 order by id"),
             (strings{"integer 32500", "integer -70000"}));
   EXPECT_EQ(column("select id from old where c = 3.25"), strings{"5"});

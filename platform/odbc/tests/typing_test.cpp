@@ -17,14 +17,19 @@ class Typing : public Odbc {
   void SetUp() override {
     Odbc::SetUp();
     open_new_database();
-    ASSERT_EQ(exec("create table t( k counter primary key, m text(50), n integer, x double, c currency, "
-                   "d datetime, b byte )"),
-              SQL_SUCCESS)
+    ASSERT_EQ(
+        exec("create table t( k counter primary key, m text(50), n integer, x double, c currency, "
+             "d datetime, b byte )"),
+        SQL_SUCCESS)
         << last_message;
-    ASSERT_EQ(exec("insert into t (m, n, x, c, d, b) values ('abc', 1, 0.5, 1.5, #1/2/2020 3:04:05#, 7)"),
+    ASSERT_EQ(
+        exec("insert into t (m, n, x, c, d, b) values ('abc', 1, 0.5, 1.5, #1/2/2020 3:04:05#, 7)"),
+        SQL_SUCCESS);
+    ASSERT_EQ(
+        exec("insert into t (m, n, x, c, d, b) values ('de', 2, 2.25, 0.25, #7/1/2021#, 200)"),
+        SQL_SUCCESS);
+    ASSERT_EQ(exec("insert into t (m, n, x, c, d, b) values (null, 3, -1, -2, null, 0)"),
               SQL_SUCCESS);
-    ASSERT_EQ(exec("insert into t (m, n, x, c, d, b) values ('de', 2, 2.25, 0.25, #7/1/2021#, 200)"), SQL_SUCCESS);
-    ASSERT_EQ(exec("insert into t (m, n, x, c, d, b) values (null, 3, -1, -2, null, 0)"), SQL_SUCCESS);
   }
   struct described {
     SQLSMALLINT type = 0;
@@ -33,7 +38,8 @@ class Typing : public Odbc {
   };
   static described describe(SQLHSTMT h) {
     described d;
-    EXPECT_EQ(SQLDescribeCol(h, 1, nullptr, 0, nullptr, &d.type, &d.size, &d.digits, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(SQLDescribeCol(h, 1, nullptr, 0, nullptr, &d.type, &d.size, &d.digits, nullptr),
+              SQL_SUCCESS);
     return d;
   }
   // The first column of each row as text.
@@ -93,7 +99,10 @@ TEST_F(Typing, ComputedColumnsAreTypedByTheirExpressions) {
       {"avg(c)", SQL_DECIMAL, 19, {"-0.0833"}},
       {"d + 1", SQL_TYPE_TIMESTAMP, 23, {"2020-01-03 03:04:05", "2021-07-02 00:00:00", "<null>"}},
       {"max(d)", SQL_TYPE_TIMESTAMP, 23, {"2021-07-01 00:00:00"}},
-      {"cdate(n)", SQL_TYPE_TIMESTAMP, 23, {"1899-12-31 00:00:00", "1900-01-01 00:00:00", "1900-01-02 00:00:00"}},
+      {"cdate(n)",
+       SQL_TYPE_TIMESTAMP,
+       23,
+       {"1899-12-31 00:00:00", "1900-01-01 00:00:00", "1900-01-02 00:00:00"}},
       {"null", SQL_VARCHAR, 255, {"<null>", "<null>", "<null>"}},
   };
   for (const Case& c : cases) {
@@ -103,7 +112,8 @@ TEST_F(Typing, ComputedColumnsAreTypedByTheirExpressions) {
       for (bool run : {false, true}) {
         SQLHSTMT h = new_stmt();
         SQLSetStmtAttr(h, SQL_ATTR_CURSOR_TYPE, (SQLPOINTER)cursor, SQL_IS_INTEGER);
-        ASSERT_EQ(SQLPrepare(h, (SQLCHAR*)sql.c_str(), SQL_NTS), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, h);
+        ASSERT_EQ(SQLPrepare(h, (SQLCHAR*)sql.c_str(), SQL_NTS), SQL_SUCCESS)
+            << diag(SQL_HANDLE_STMT, h);
         if (run) {
           ASSERT_EQ(SQLExecute(h), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, h);
         }
