@@ -8,6 +8,15 @@
 
 namespace hb::odbc {
 
+// A currency column holds its amount itself, as a REAL rounded to four
+// places: its declared type gives it REAL affinity, so a whole amount stays a
+// REAL. Tables made before kept ten-thousandths under the plain name.
+inline constexpr const char* kCurrencyType = "CURRENCY REAL";
+inline constexpr const char* kScaledCurrencyType = "CURRENCY";
+// The largest amount a currency column takes: 15 significant digits, which
+// a double keeps exactly to the ten-thousandth.
+inline constexpr const char* kCurrencyLimit = "99999999999.9999";
+
 // Rewrites one Access statement into the SQLite statements that do the same
 // (a multi-column alter table becomes one statement per column). On malformed
 // input returns false with a message in error.

@@ -37,13 +37,16 @@ bool bind_input(stmt_handle* s, sqlite3_stmt* st, int index, const column_bindin
     s->diag.add("HY090", 0, "Invalid string or buffer length");
     return false;
   };
-  if (t == access_type::currency && b.c_type != SQL_C_DEFAULT && b.c_type != SQL_C_BINARY) {
-    const auto scaled = currency_from_c(b.c_type, static_cast<const char*>(p), len);
-    if (!scaled) {
+  if (is_currency(t)) {
+    // Any C type, the platform's CY among them, as the column keeps amounts.
+    if ((b.c_type == SQL_C_DEFAULT || b.c_type == SQL_C_BINARY) && len < 8) return bad_length();
+    const auto units = currency_from_c(b.c_type, static_cast<const char*>(p), len);
+    if (!units || (t == access_type::currency && (*units < -kCurrencyMaxUnits || *units > kCurrencyMaxUnits))) {
       s->diag.add("22003", 0, "Numeric value out of range");
       return false;
     }
-    return sqlite3_bind_int64(st, index, *scaled), true;
+    bind_value(st, index, currency_cell(t, *units));
+    return true;
   }
   switch (b.c_type) {
     case SQL_C_DEFAULT:
@@ -62,8 +65,6 @@ bool bind_input(stmt_handle* s, sqlite3_stmt* st, int index, const column_bindin
           return n < 4 ? bad_length() : (sqlite3_bind_double(st, index, read_as<float>(p)), true);
         case access_type::bit:
           return n < 1 ? bad_length() : (sqlite3_bind_int(st, index, read_as<uint8_t>(p) != 0), true);
-        case access_type::currency:
-          return n < 8 ? bad_length() : (sqlite3_bind_int64(st, index, read_as<int64_t>(p)), true);
         case access_type::datetime:
         case access_type::double_:
           return n < 8 ? bad_length() : (sqlite3_bind_double(st, index, read_as<double>(p)), true);

@@ -186,8 +186,9 @@ SQLRETURN SQL_API SQLColumns(SQLHSTMT h, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMA
           const bool is_text = t == access_type::text || t == access_type::longchar;
           s->rows.push_back(
               {null(), null(), text(name), text(col), number(sql_type), text(access_type_name(t)),
-               number(t == access_type::currency ? 19 : octet_length_of(info)), number(octet_length_of(info)),
-               t == access_type::currency ? number(4) : null(),
+               number(is_currency(t) || t == access_type::datetime ? column_size_of(info) : octet_length_of(info)),
+               number(octet_length_of(info)),
+               is_currency(t) ? number(4) : t == access_type::datetime ? number(3) : null(),
                t == access_type::double_ || is_text || t == access_type::guid ||
                        t == access_type::longbinary || t == access_type::datetime
                    ? null()

@@ -140,15 +140,19 @@ SQLRETURN put_value(stmt_handle* s, int col, SQLSMALLINT type, SQLPOINTER target
     return s->diag.add("07009", 0, "Invalid descriptor index");
   const access_type t = s->columns[col - 1].type;
   const cell_value& stored = s->current[col - 1];
-  // Numbers read from a currency column are amounts, not ten-thousandths.
+  // Numbers read from a currency column are its amounts to the ten-thousandth.
   cell_value amount;
-  const bool currency = t == access_type::currency && stored.type != SQLITE_NULL;
-  if (currency) {
+  const bool currency = is_currency(t) && stored.type != SQLITE_NULL;
+  const std::optional<int64_t> units = currency ? currency_units(t, stored) : std::nullopt;
+  if (units) {
     amount.type = SQLITE_FLOAT;
-    amount.d = static_cast<double>(currency_scaled(stored)) / 10000;
+    amount.d = static_cast<double>(*units) / 10000;
   }
-  const bool as_amount = currency && type != SQL_C_CHAR && type != SQL_C_WCHAR && type != SQL_C_BINARY &&
+  const bool as_amount = units && type != SQL_C_CHAR && type != SQL_C_WCHAR && type != SQL_C_BINARY &&
                          type != SQL_C_DEFAULT;
+  // An amount beyond the platform's currency has no exact form to give.
+  const bool no_exact_form = currency && !units && (type == SQL_C_BINARY || type == SQL_C_NUMERIC);
+  if (no_exact_form) return s->diag.add("22003", 0, "Numeric value out of range");
   const cell_value& v = as_amount ? amount : stored;
   if (v.type == SQLITE_NULL) {
     if (!ind) return s->diag.add("22002", 0, "Indicator variable required but not supplied");
@@ -190,7 +194,7 @@ SQLRETURN put_value(stmt_handle* s, int col, SQLSMALLINT type, SQLPOINTER target
     case SQL_C_BIT: return put_fixed(static_cast<unsigned char>(int_of(v) != 0), target, ind);
     case SQL_C_NUMERIC: {
       SQL_NUMERIC_STRUCT n;
-      if (currency) numeric_from_scaled(currency_scaled(stored), 4, &n);
+      if (units) numeric_from_scaled(*units, 4, &n);
       else if (v.type == SQLITE_INTEGER) numeric_from_scaled(v.i, 0, &n);
       else numeric_from_scaled(static_cast<int64_t>(std::llround(double_of(v) * 10000)), 4, &n);
       return put_fixed(n, target, ind);

@@ -31,6 +31,12 @@ SQLRETURN diag_list::add(const std::string& state, SQLINTEGER native, const std:
   return rc;
 }
 
+void diag_list::mark_row(SQLLEN row) {
+  if (records.empty()) return;
+  records.back().row = row;
+  records.back().message += " (parameter row " + std::to_string(row) + ")";
+}
+
 namespace {
 
 struct mapped_state {
@@ -190,7 +196,7 @@ SQLRETURN SQL_API SQLGetDiagField(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLIN
       if (info) *static_cast<SQLINTEGER*>(info) = SQL_COLUMN_NUMBER_UNKNOWN;
       return SQL_SUCCESS;
     case SQL_DIAG_ROW_NUMBER:
-      if (info) *static_cast<SQLLEN*>(info) = SQL_ROW_NUMBER_UNKNOWN;
+      if (info) *static_cast<SQLLEN*>(info) = r.row;
       return SQL_SUCCESS;
     default: return SQL_ERROR;
   }

@@ -35,6 +35,7 @@ struct diag_record {
   std::string state;
   SQLINTEGER native = 0;
   std::string message;
+  SQLLEN row = SQL_ROW_NUMBER_UNKNOWN;  // the parameter row it is about, from 1
 };
 
 struct diag_list {
@@ -44,6 +45,8 @@ struct diag_list {
   // Adds a record; returns rc so callers can `return diag.add(...)`.
   SQLRETURN add(const std::string& state, SQLINTEGER native, const std::string& text,
                 SQLRETURN rc = SQL_ERROR);
+  // Names the parameter row the last record is about, in its message too.
+  void mark_row(SQLLEN row);
 };
 
 enum class handle_kind { env, dbc, stmt };
@@ -257,7 +260,9 @@ struct stmt_handle : handle_base {
   SQLUSMALLINT* param_operation = nullptr;
   data_at_exec dae;
   std::vector<std::string> param_scratch;
-  std::vector<char> currency_markers;  // by marker: its value goes into or is compared with a currency column
+  // By marker: the type of the column its value goes into or is compared
+  // with, when the statement says; the value is converted as that column takes it.
+  std::vector<std::optional<access_type>> marker_types;
 
   // The prepared statement kept from one execution to the next while its
   // text and connection stay, with the columns it describes.
@@ -336,11 +341,16 @@ int marker_count(stmt_handle* s);
 // param_describe.cpp: the type of the column a marker (from 1) is put in
 // or compared with, when the statement says.
 std::optional<access_type> described_param(stmt_handle* s, int number);
-// Which markers stand for a currency column, and the statement with each
-// number literal put into or compared with a currency column written in
-// ten-thousandths, as that column keeps it.
-void mark_currency_markers(stmt_handle* s);
+// Reads the markers' column types into s->marker_types, once for a text.
+void describe_markers(stmt_handle* s);
+// The statement with each number literal put into or compared with a
+// currency column of a table made before written in ten-thousandths, as that
+// column keeps them.
 std::string scale_currency_literals(dbc_handle* dbc, const std::string& sql);
+// The statement with each value it computes for a currency column (an
+// update's `c = c * 3`, an insert's expression or select item) rounded to
+// four places by hb_currency, as a literal or parameter would be.
+std::string round_currency_values(dbc_handle* dbc, const std::string& sql);
 // Ends the cached statement.
 void drop_cached(stmt_handle* s);
 // Runs the prepared statement (statement.cpp), its values all known.

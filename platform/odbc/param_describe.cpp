@@ -1,5 +1,7 @@
-// What the dialect can tell of a parameter marker: the column it is put in
-// (an insert's value list) or compared with (name = ?, ? < name, set name = ?).
+// What the dialect can tell of the values a statement writes: the column a
+// parameter marker is put in (an insert's value list, by name or by
+// position) or compared with (name = ?, ? < name, set name = ?), and the
+// currency values it writes, made to keep the column's encoding.
 #include <strings.h>
 
 #include <algorithm>
@@ -82,7 +84,8 @@ std::vector<word> words_of(const std::string& sql) {
 bool is(const word& w, const char* text) { return strcasecmp(w.text.c_str(), text) == 0; }
 
 bool comparison(const word& w) {
-  static const char* const ops[] = {"=", "<>", "!=", "<", ">", "<=", ">=", "like"};
+  // Not LIKE: its pattern is a text whatever the column holds.
+  static const char* const ops[] = {"=", "<>", "!=", "<", ">", "<=", ">="};
   for (const char* op : ops)
     if (is(w, op)) return true;
   return false;
@@ -109,8 +112,10 @@ bool value_word(const word& w) { return w.text == "?" || w.number; }
 
 // The column each value (marker or number) stands for, by word index
 // ("" when unknown): the column an insert puts it in, the one it is
-// compared with or set to, or the one a BETWEEN bounds.
-std::vector<std::pair<size_t, std::string>> value_columns(const std::vector<word>& w) {
+// compared with or set to, or the one a BETWEEN bounds. An insert without a
+// column list fills the table's columns in order.
+std::vector<std::pair<size_t, std::string>> value_columns(const std::vector<word>& w,
+                                                          const std::vector<std::string>& table_columns) {
   std::vector<std::pair<size_t, std::string>> columns;
   // insert into t (a, b, ...) values (x, y, ...): the values by position.
   std::vector<std::string> insert_names;
@@ -120,6 +125,9 @@ std::vector<std::pair<size_t, std::string>> value_columns(const std::vector<word
     for (; i < w.size() && w[i].text != ")"; ++i)
       if (w[i].name) insert_names.push_back(w[i].text);
     if (i + 2 < w.size() && is(w[i + 1], "values") && w[i + 2].text == "(") values_at = i + 3;
+  } else if (w.size() > 4 && is(w[0], "insert") && is(w[3], "values") && w[4].text == "(") {
+    insert_names = table_columns;
+    values_at = 5;
   }
   auto column_name = [&](size_t i) { return w[i].name && !keyword(w[i]); };
   size_t position = 0;
@@ -153,41 +161,126 @@ std::optional<access_type> column_type(dbc_handle* dbc, const std::string& table
   const char* decl = nullptr;
   int autoinc = 0;
   driver_query = true;
-  const int rc = sqlite3_table_column_metadata(dbc->db, nullptr, table.c_str(), column.c_str(), &decl, nullptr,
-                                               nullptr, nullptr, &autoinc);
+  auto lookup = [&] {
+    return sqlite3_table_column_metadata(dbc->db, nullptr, table.c_str(), column.c_str(), &decl, nullptr, nullptr,
+                                         nullptr, &autoinc);
+  };
+  int rc = lookup();
+  if (rc != SQLITE_OK) {
+    // The connection notices a table another one made only when a statement
+    // steps: one that reads the schema, then the lookup again.
+    sqlite3_exec(dbc->db, "SELECT 1 FROM sqlite_master WHERE 0", nullptr, nullptr, nullptr);
+    rc = lookup();
+  }
   driver_query = false;
   if (rc != SQLITE_OK) return std::nullopt;
   return access_type_of(decl ? decl : "", autoinc != 0);
 }
 
-// The markers' columns, by marker order.
-std::vector<std::string> marker_columns(const std::vector<word>& w) {
+// A table's columns in their order, for an insert without a column list.
+std::vector<std::string> columns_of(dbc_handle* dbc, const std::vector<word>& w, const std::string& table) {
   std::vector<std::string> out;
-  for (auto& [i, column] : value_columns(w))
+  if (w.size() < 4 || !is(w[0], "insert") || !is(w[3], "values")) return out;
+  sqlite3_stmt* st = nullptr;
+  driver_query = true;
+  if (sqlite3_prepare_v2(dbc->db, "SELECT name FROM pragma_table_info(?1) ORDER BY cid", -1, &st, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  }
+  sqlite3_finalize(st);
+  driver_query = false;
+  return out;
+}
+
+// The markers' columns, by marker order.
+std::vector<std::string> marker_columns(dbc_handle* dbc, const std::vector<word>& w, const std::string& table) {
+  std::vector<std::string> out;
+  for (auto& [i, column] : value_columns(w, columns_of(dbc, w, table)))
     if (w[i].text == "?") out.push_back(column);
+  return out;
+}
+
+// An expression an insert or update puts into a column: its words [first, last].
+struct written_value {
+  size_t first, last;
+  std::string column;
+};
+
+// The expressions from words[from] up to the closing parenthesis or a word
+// that ends the list, split at the commas of their own level.
+std::vector<std::pair<size_t, size_t>> list_items(const std::vector<word>& w, size_t from,
+                                                  std::initializer_list<const char*> enders) {
+  std::vector<std::pair<size_t, size_t>> items;
+  int depth = 0;
+  size_t start = from;
+  size_t i = from;
+  for (; i < w.size(); ++i) {
+    auto ends_here = [&](const char* e) { return is(w[i], e); };
+    const bool ender = depth == 0 && std::any_of(enders.begin(), enders.end(), ends_here);
+    if (ender || (depth == 0 && w[i].text == ")")) break;
+    if (w[i].text == "(") ++depth;
+    else if (w[i].text == ")") --depth;
+    else if (depth == 0 && w[i].text == ",") {
+      if (i > start) items.push_back({start, i - 1});
+      start = i + 1;
+    }
+  }
+  if (i > start) items.push_back({start, i - 1});
+  return items;
+}
+
+// What an update's assignments and an insert's values or select list put
+// into which column (an insert without a column list fills the table's
+// columns in order).
+std::vector<written_value> written_values(const std::vector<word>& w, const std::vector<std::string>& table_columns) {
+  std::vector<written_value> out;
+  if (w.size() > 3 && is(w[0], "update") && is(w[2], "set")) {
+    for (auto [first, last] : list_items(w, 3, {"where"}))
+      if (last > first + 1 && w[first].name && w[first + 1].text == "=")
+        out.push_back({first + 2, last, w[first].text});
+    return out;
+  }
+  if (w.size() < 4 || !is(w[0], "insert") || !is(w[1], "into")) return out;
+  std::vector<std::string> names = table_columns;
+  size_t i = 3;
+  if (w[i].text == "(") {
+    names.clear();
+    for (++i; i < w.size() && w[i].text != ")"; ++i)
+      if (w[i].name) names.push_back(w[i].text);
+    ++i;
+  }
+  std::vector<std::pair<size_t, size_t>> items;
+  if (i + 1 < w.size() && is(w[i], "values") && w[i + 1].text == "(") {
+    items = list_items(w, i + 2, {});
+  } else if (i < w.size() && is(w[i], "select")) {
+    size_t start = i + 1;
+    if (start < w.size() && (is(w[start], "distinct") || is(w[start], "all"))) ++start;
+    items = list_items(w, start, {"from", "where", "group", "order", "union", "limit"});
+    // A star hides which item goes into which column.
+    for (auto [first, last] : items)
+      if (w[last].text == "*") return out;
+  }
+  for (size_t k = 0; k < items.size() && k < names.size(); ++k)
+    out.push_back({items[k].first, items[k].second, names[k]});
   return out;
 }
 
 }  // namespace
 
 std::optional<access_type> described_param(stmt_handle* s, int number) {
-  if (s->sql.size() != 1 || !s->dbc->db) return std::nullopt;
-  const std::vector<word> w = words_of(s->sql[0]);
-  const std::string table = table_of(w, s->sql[0]);
-  if (table.empty()) return std::nullopt;
-  const std::vector<std::string> columns = marker_columns(w);
-  if (number < 1 || static_cast<size_t>(number) > columns.size() || columns[number - 1].empty()) return std::nullopt;
-  return column_type(s->dbc, table, columns[number - 1]);
+  if (number < 1 || static_cast<size_t>(number) > s->marker_types.size()) return std::nullopt;
+  return s->marker_types[static_cast<size_t>(number) - 1];
 }
 
-void mark_currency_markers(stmt_handle* s) {
-  s->currency_markers.clear();
+void describe_markers(stmt_handle* s) {
+  s->marker_types.clear();
   if (s->sql.size() != 1 || !s->dbc->db || s->sql[0].find('?') == std::string::npos) return;
   const std::vector<word> w = words_of(s->sql[0]);
   const std::string table = table_of(w, s->sql[0]);
   if (table.empty()) return;
-  for (const std::string& column : marker_columns(w))
-    s->currency_markers.push_back(!column.empty() && column_type(s->dbc, table, column) == access_type::currency);
+  for (const std::string& column : marker_columns(s->dbc, w, table))
+    s->marker_types.push_back(column.empty() ? std::nullopt : column_type(s->dbc, table, column));
 }
 
 std::string scale_currency_literals(dbc_handle* dbc, const std::string& sql) {
@@ -196,13 +289,31 @@ std::string scale_currency_literals(dbc_handle* dbc, const std::string& sql) {
   const std::string table = table_of(w, sql);
   if (table.empty()) return sql;
   std::string out = sql;
-  const auto values = value_columns(w);
+  const auto values = value_columns(w, columns_of(dbc, w, table));
   // From the last, so the earlier ones stay where they were.
   for (auto v = values.rbegin(); v != values.rend(); ++v) {
     const word& number = w[v->first];
-    if (!number.number || v->second.empty() || column_type(dbc, table, v->second) != access_type::currency) continue;
+    if (!number.number || v->second.empty() || column_type(dbc, table, v->second) != access_type::scaled_currency)
+      continue;
     if (auto scaled = currency_from_text(number.text))
       out.replace(number.at, number.length, std::to_string(*scaled));
+  }
+  return out;
+}
+
+std::string round_currency_values(dbc_handle* dbc, const std::string& sql) {
+  const std::vector<word> w = words_of(sql);
+  const std::string table = table_of(w, sql);
+  if (table.empty() || (!w.empty() && !is(w[0], "insert") && !is(w[0], "update"))) return sql;
+  std::string out = sql;
+  const std::vector<written_value> values = written_values(w, columns_of(dbc, w, table));
+  // From the last, so the earlier ones stay where they were.
+  for (auto v = values.rbegin(); v != values.rend(); ++v) {
+    // A literal and a marker are the amount already; only a computed value is rounded.
+    if (v->first == v->last && (w[v->first].number || w[v->first].text == "?" || w[v->first].text == "'")) continue;
+    if (column_type(dbc, table, v->column) != access_type::currency) continue;
+    const size_t at = w[v->first].at, end = w[v->last].at + w[v->last].length;
+    out.replace(at, end - at, "hb_currency(" + sql.substr(at, end - at) + ")");
   }
   return out;
 }

@@ -255,20 +255,42 @@ SQLRETURN bind_date(stmt_handle* s, sqlite3_stmt* st, int index, const timestamp
   return sqlite3_bind_double(st, index, *days), SQL_SUCCESS;
 }
 
+// The SQL type a value is converted to: a date or number column's own, so a
+// value goes in as that column takes it whatever type the client named (a
+// text or a timestamp into a date column is a date); else the client's.
+SQLSMALLINT conversion_type(const param_binding& b, std::optional<access_type> column) {
+  if (!column) return b.sql_type;
+  switch (*column) {
+    case access_type::counter:
+    case access_type::byte:
+    case access_type::smallint:
+    case access_type::integer:
+    case access_type::bit:
+    case access_type::double_:
+    case access_type::single_:
+    case access_type::datetime: return sql_type_of(*column);
+    default: return b.sql_type;
+  }
+}
+
 // Binds one value: p points at it, len is its length as the indicator (or
-// the value given at execution) says. A value for a currency column is
-// bound as its ten-thousandths.
-SQLRETURN bind_one(stmt_handle* s, sqlite3_stmt* st, int index, const param_binding& b, const char* p, SQLLEN len,
-                   std::string& scratch, bool copy, bool currency) {
+// the value given at execution) says; column is the type of the column it
+// goes into or is compared with, when known. A currency amount is bound as
+// its column keeps it, and refused beyond the column's range.
+SQLRETURN bind_one(stmt_handle* s, sqlite3_stmt* st, int index, param_binding b, const char* p, SQLLEN len,
+                   std::string& scratch, bool copy, std::optional<access_type> column) {
   const SQLSMALLINT c_type = b.c_type == SQL_C_DEFAULT ? default_c_type(b.sql_type) : b.c_type;
   auto bad_length = [&] { return s->diag.add("HY090", 0, "Invalid string or buffer length"); };
   if (!p) return s->diag.add("HY009", 0, "Invalid use of null pointer");
-  if (currency) {
+  if (column && is_currency(*column)) {
     if (len < 0 && len != SQL_NTS) return bad_length();
-    const auto scaled = currency_from_c(c_type, p, len);
-    if (!scaled) return s->diag.add("22003", 0, "Numeric value out of range");
-    return sqlite3_bind_int64(st, index, *scaled), SQL_SUCCESS;
+    const auto units = currency_from_c(c_type, p, len);
+    if (!units || (*column == access_type::currency && (*units < -kCurrencyMaxUnits || *units > kCurrencyMaxUnits)))
+      return s->diag.add("22003", 0, "Numeric value out of range");
+    bind_value(st, index, currency_cell(*column, *units));
+    return SQL_SUCCESS;
   }
+  b.sql_type = conversion_type(b, column);
   switch (c_type) {
     case SQL_C_NUMERIC: {
       const std::string text = numeric_text(p);
@@ -416,8 +438,8 @@ SQLRETURN bind_params(stmt_handle* s, sqlite3_stmt* st, size_t row, bool copy) {
   const int markers = sqlite3_bind_parameter_count(st);
   if (SQLRETURN r = check_params_bound(s, markers); r != SQL_SUCCESS) return r;
   if (s->param_scratch.size() < static_cast<size_t>(markers)) s->param_scratch.resize(static_cast<size_t>(markers));
-  auto currency = [&](int i) {
-    return static_cast<size_t>(i) < s->currency_markers.size() && s->currency_markers[static_cast<size_t>(i)];
+  auto column = [&](int i) {
+    return static_cast<size_t>(i) < s->marker_types.size() ? s->marker_types[static_cast<size_t>(i)] : std::nullopt;
   };
   for (int i = 0; i < markers; ++i) {
     const param_binding& b = s->params[static_cast<size_t>(i)];
@@ -437,11 +459,11 @@ SQLRETURN bind_params(stmt_handle* s, sqlite3_stmt* st, size_t row, bool copy) {
         // The pieces are kept apart from the scratch text the conversion may fill.
         const std::string bytes = given->bytes;
         const std::string terminated = bytes + std::string(2, '\0');
-        r = bind_one(s, st, i + 1, b, terminated.data(), static_cast<SQLLEN>(bytes.size()), scratch, true, currency(i));
+        r = bind_one(s, st, i + 1, b, terminated.data(), static_cast<SQLLEN>(bytes.size()), scratch, true, column(i));
       }
     } else {
       // Fixed-length values take no length.
-      r = bind_one(s, st, i + 1, b, a.value, len, scratch, copy, currency(i));
+      r = bind_one(s, st, i + 1, b, a.value, len, scratch, copy, column(i));
     }
     if (r != SQL_SUCCESS) return r;
   }

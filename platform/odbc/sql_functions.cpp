@@ -45,6 +45,32 @@ void cstr(sqlite3_context* c, int, sqlite3_value** a) {
   sqlite3_result_text(c, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }
 
+// Access's &: the operands' texts joined, a NULL taken as an empty text; NULL
+// only when every operand is.
+void concatenate(sqlite3_context* c, int n, sqlite3_value** a) {
+  std::string joined;
+  bool any = false;
+  for (int i = 0; i < n; ++i) {
+    if (sqlite3_value_type(a[i]) == SQLITE_NULL) continue;
+    any = true;
+    joined += text_of(access_type::expression, value_from_sqlite(a[i]));
+  }
+  if (!any) return sqlite3_result_null(c);
+  sqlite3_result_text(c, joined.data(), static_cast<int>(joined.size()), SQLITE_TRANSIENT);
+}
+
+// A number computed for a currency column, as its amount's decimal text: the
+// column's affinity turns it into the very REAL the same literal gives. Any
+// other value goes on as it is, for the column's check to judge.
+void currency_amount(sqlite3_context* c, int, sqlite3_value** a) {
+  const cell_value v = value_from_sqlite(a[0]);
+  const auto units = v.type == SQLITE_INTEGER || v.type == SQLITE_FLOAT ? currency_units(access_type::currency, v)
+                                                                        : std::nullopt;
+  if (!units) return sqlite3_result_value(c, a[0]);
+  const std::string text = currency_text(*units);
+  sqlite3_result_text(c, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
 // CLng rounds halves to even, as Basic does.
 void clng(sqlite3_context* c, int, sqlite3_value** a) {
   if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(c);
@@ -71,6 +97,8 @@ void register_functions(sqlite3* db) {
   sqlite3_create_function(db, "hb_datevalue", 1, det, nullptr, datevalue, nullptr, nullptr);
   sqlite3_create_function(db, "hb_cdate", 1, det, nullptr, cdate, nullptr, nullptr);
   sqlite3_create_function(db, "hb_cstr", 1, det, nullptr, cstr, nullptr, nullptr);
+  sqlite3_create_function(db, "hb_cat", -1, det, nullptr, concatenate, nullptr, nullptr);
+  sqlite3_create_function(db, "hb_currency", 1, det, nullptr, currency_amount, nullptr, nullptr);
   sqlite3_create_function(db, "hb_clng", 1, det, nullptr, clng, nullptr, nullptr);
   sqlite3_create_function(db, "hb_int", 1, det, nullptr, int_part, nullptr, nullptr);
 }

@@ -7,6 +7,7 @@
 
 #include "access_dialect.h"
 #include "driver.h"
+#include "expression_types.h"
 
 namespace hb::odbc {
 
@@ -34,7 +35,7 @@ void aggregate_type(sqlite3* db, const min_max_shape& m, size_t i, column_info& 
       set_declared_type(declared, decl ? decl : "", false);
       // A sum or average keeps only a currency column's type.
       const bool summed = m.functions[i] == "sum" || m.functions[i] == "avg";
-      if (!summed || declared.type == access_type::currency) {
+      if (!summed || is_currency(declared.type)) {
         c.type = declared.type;
         c.size = declared.size;
       }
@@ -51,6 +52,28 @@ void type_computed(std::vector<column_info>& cols, sqlite3_stmt* st) {
 
 bool has_computed(const std::vector<column_info>& cols) {
   return std::any_of(cols.begin(), cols.end(), [](const column_info& c) { return c.type == access_type::expression; });
+}
+
+// A table's column type, for typing expressions.
+std::optional<access_type> declared_type(sqlite3* db, const std::string& table, const std::string& column) {
+  const char* decl = nullptr;
+  int autoinc = 0;
+  if (sqlite3_table_column_metadata(db, nullptr, table.c_str(), column.c_str(), &decl, nullptr, nullptr, nullptr,
+                                    &autoinc) != SQLITE_OK)
+    return std::nullopt;
+  return access_type_of(decl ? decl : "", autoinc != 0);
+}
+
+// Computed columns not typed as an aggregate of a column take the type of
+// their expression, when it tells one.
+void type_expressions(sqlite3* db, const std::string& sql, std::vector<column_info>& cols) {
+  if (!has_computed(cols)) return;
+  const auto types = select_column_types(sql, [db](const std::string& table, const std::string& column) {
+    return declared_type(db, table, column);
+  });
+  if (types.size() != cols.size()) return;
+  for (size_t i = 0; i < cols.size(); ++i)
+    if (cols[i].type == access_type::expression && types[i]) cols[i].type = *types[i];
 }
 
 std::vector<column_info> describe(sqlite3* db, sqlite3_stmt* st, const std::string& sql) {
@@ -81,6 +104,7 @@ std::vector<column_info> describe(sqlite3* db, sqlite3_stmt* st, const std::stri
     }
     cols.push_back(c);
   }
+  type_expressions(db, sql, cols);
   return cols;
 }
 
@@ -127,9 +151,46 @@ SQLRETURN run_group(stmt_handle* s, const std::vector<std::string>& sql) {
   return result;
 }
 
+// Each row of a parameter array is one change of the statement: the
+// statement itself with its markers bound to the row.
+struct array_run {
+  size_t failed_row = SIZE_MAX;
+  size_t processed = 0;
+  SQLLEN changes = 0;
+};
+
+// Runs the wanted rows in order and stops at the first one refused.
+array_run run_rows(stmt_handle* s, sqlite3_stmt* st, int markers, bool interruptible) {
+  sqlite3* db = s->dbc->db;
+  const size_t rows = markers > 0 ? std::max<SQLULEN>(s->paramset_size, 1) : 1;
+  array_run run;
+  for (size_t row = 0; row < rows; ++row) {
+    if (run.failed_row != SIZE_MAX || (markers > 0 && !param_row_wanted(s, row))) {
+      if (s->param_status) s->param_status[row] = SQL_PARAM_UNUSED;
+      continue;
+    }
+    ++run.processed;
+    SQLRETURN row_result = markers > 0 ? bind_params(s, st, row, false) : SQL_SUCCESS;
+    if (row_result == SQL_SUCCESS) {
+      const int rc = run_to_end(s, st, interruptible);
+      if (rc == SQLITE_DONE) run.changes += sqlite3_changes(db);
+      else row_result = step_error(s, db, rc);
+      sqlite3_reset(st);
+    }
+    if (s->param_status) s->param_status[row] = row_result == SQL_SUCCESS ? SQL_PARAM_SUCCESS : SQL_PARAM_ERROR;
+    if (row_result != SQL_SUCCESS) {
+      run.failed_row = row;
+      if (rows > 1) s->diag.mark_row(static_cast<SQLLEN>(row) + 1);
+    }
+  }
+  return run;
+}
+
 // A change: runs to its end inside the transaction its connection keeps,
-// once for each row of the parameter set; a failing row is marked in the
-// status array and the others still run.
+// once for each row of the parameter set. A parameter array is one change:
+// when a row is refused, the rows before it are undone and none after it
+// runs, so the call fails with that row's diagnostic and nothing of the
+// array stays.
 SQLRETURN run_change(stmt_handle* s, sqlite3_stmt* st, const std::string& sql, int markers) {
   sqlite3* db = s->dbc->db;
   std::unique_lock<std::mutex> guard(s->dbc->lock);
@@ -140,36 +201,26 @@ SQLRETURN run_change(stmt_handle* s, sqlite3_stmt* st, const std::string& sql, i
     done_with(s, st);
     return r;
   }
-  const size_t rows = markers > 0 ? std::max<SQLULEN>(s->paramset_size, 1) : 1;
-  SQLLEN changes = 0;
-  size_t failed = 0, processed = 0;
-  bool stopped = false;
-  for (size_t row = 0; row < rows; ++row) {
-    if (stopped || (markers > 0 && !param_row_wanted(s, row))) {
-      if (s->param_status) s->param_status[row] = SQL_PARAM_UNUSED;
-      continue;
-    }
-    ++processed;
-    SQLRETURN row_result = markers > 0 ? bind_params(s, st, row, false) : SQL_SUCCESS;
-    if (row_result == SQL_SUCCESS) {
-      const int rc = run_to_end(s, st, interruptible);
-      if (rc == SQLITE_DONE) changes += sqlite3_changes(db);
-      else row_result = step_error(s, db, rc);
-      sqlite3_reset(st);
-      // An interruption takes the whole transaction down: no row after it runs.
-      stopped = rc == SQLITE_INTERRUPT;
-    }
-    if (row_result != SQL_SUCCESS) ++failed;
-    if (s->param_status) s->param_status[row] = row_result == SQL_SUCCESS ? SQL_PARAM_SUCCESS : SQL_PARAM_ERROR;
+  const bool array = markers > 0 && s->paramset_size > 1;
+  if (array) sqlite3_exec(db, "SAVEPOINT hb_array", nullptr, nullptr, nullptr);
+  const array_run run = run_rows(s, st, markers, interruptible);
+  const bool failed = run.failed_row != SIZE_MAX;
+  if (array) {
+    // An interruption may have taken the whole transaction, savepoint and all.
+    if (failed) sqlite3_exec(db, "ROLLBACK TO hb_array", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "RELEASE hb_array", nullptr, nullptr, nullptr);
+    if (failed && s->param_status)
+      for (size_t row = 0; row < run.failed_row; ++row)
+        if (s->param_status[row] == SQL_PARAM_SUCCESS) s->param_status[row] = SQL_PARAM_UNUSED;
   }
   done_with(s, st);
   end_change_locked(s->dbc);
   guard.unlock();
-  if (s->params_processed) *s->params_processed = processed;
-  if (failed) return failed == processed ? SQL_ERROR : SQL_SUCCESS_WITH_INFO;
+  if (s->params_processed) *s->params_processed = run.processed;
+  if (failed) return SQL_ERROR;
   const std::string verb = first_word(sql);
   if (verb == "insert" || verb == "update" || verb == "delete" || verb == "replace") {
-    s->row_count = changes;
+    s->row_count = run.changes;
     // Only a searched update or delete that touched nothing says "no data".
     if (s->row_count == 0 && (verb == "update" || verb == "delete")) return SQL_NO_DATA;
   }
@@ -405,9 +456,10 @@ void type_prepared(stmt_handle* s, sqlite3_stmt* st) {
 // The statement in SQLite's words, its currency amounts as the file keeps them.
 bool rewrite_statement(stmt_handle* s, const std::string& text, std::string& error) {
   if (!rewrite_access_sql(text, s->sql, error)) return false;
-  if (s->sql.size() == 1 && s->dbc->db) s->sql[0] = scale_currency_literals(s->dbc, s->sql[0]);
+  if (s->sql.size() == 1 && s->dbc->db)
+    s->sql[0] = round_currency_values(s->dbc, scale_currency_literals(s->dbc, s->sql[0]));
   // Once for the text, not for each execution.
-  mark_currency_markers(s);
+  describe_markers(s);
   return true;
 }
 
@@ -598,7 +650,7 @@ SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT h, SQLUSMALLINT col, SQLCHAR* name, SQ
   const column_info& c = cols[col - 1];
   if (type) *type = sql_type_of(c.type);
   if (column_size) *column_size = static_cast<SQLULEN>(column_size_of(c));
-  if (digits) *digits = c.type == access_type::currency ? 4 : 0;
+  if (digits) *digits = fraction_digits(c.type);
   if (nullable) *nullable = c.type == access_type::counter ? SQL_NO_NULLS : SQL_NULLABLE;
   return put_string(s->diag, c.name, name, size, name_len);
 }
@@ -645,13 +697,18 @@ SQLRETURN SQL_API SQLColAttribute(SQLHSTMT h, SQLUSMALLINT col, SQLUSMALLINT fie
     case SQL_DESC_OCTET_LENGTH:
     case SQL_DESC_LENGTH:
     case SQL_COLUMN_LENGTH:
-    case SQL_DESC_PRECISION: return num(c->type == access_type::currency ? 19 : octet_length_of(*c));
+    case SQL_DESC_PRECISION:
+      // A date's length is its text's, to the millisecond; its precision the
+      // digits of its fraction of a second.
+      if (c->type == access_type::datetime && field == SQL_DESC_PRECISION) return num(fraction_digits(c->type));
+      if (c->type == access_type::datetime && field != SQL_DESC_OCTET_LENGTH) return num(column_size_of(*c));
+      return num(is_currency(c->type) ? 19 : octet_length_of(*c));
     case SQL_COLUMN_PRECISION: return num(column_size_of(*c));
     case SQL_DESC_DISPLAY_SIZE: return num(display_size_of(*c));
     case SQL_DESC_TYPE:
     case SQL_DESC_CONCISE_TYPE: return num(sql_type_of(c->type));
     case SQL_DESC_SCALE:
-    case SQL_COLUMN_SCALE: return num(c->type == access_type::currency ? 4 : 0);
+    case SQL_COLUMN_SCALE: return num(fraction_digits(c->type));
     case SQL_DESC_NULLABLE:
     case SQL_COLUMN_NULLABLE:
       return num(col == 0 || c->type == access_type::counter ? SQL_NO_NULLS : SQL_NULLABLE);

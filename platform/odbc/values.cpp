@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "access_dates.h"
+#include "access_dialect.h"
 #include <sql.h>
 #include <sqlext.h>
 
@@ -74,7 +75,8 @@ access_type access_type_of(const std::string& declared, bool pk) {
   if (d == "BLOB") return access_type::longbinary;
   if (d == "DOUBLE") return access_type::double_;
   if (d == "REAL") return access_type::single_;
-  if (d == "CURRENCY") return access_type::currency;
+  if (d == kCurrencyType) return access_type::currency;
+  if (d == kScaledCurrencyType) return access_type::scaled_currency;
   if (d == "BIT") return access_type::bit;
   if (d.rfind("VARCHAR", 0) == 0) return access_type::text;
   if (d.find("INT") != std::string::npos) return access_type::integer;
@@ -118,7 +120,8 @@ const char* access_type_name(access_type t) {
     case access_type::longbinary: return "LONGBINARY";
     case access_type::double_: return "DOUBLE";
     case access_type::single_: return "REAL";
-    case access_type::currency: return "CURRENCY";
+    case access_type::currency:
+    case access_type::scaled_currency: return "CURRENCY";
     case access_type::bit: return "BIT";
     case access_type::text: return "VARCHAR";
     case access_type::bigint: return "BIGINT";
@@ -139,7 +142,8 @@ short sql_type_of(access_type t) {
     case access_type::longbinary: return SQL_LONGVARBINARY;
     case access_type::double_: return SQL_DOUBLE;
     case access_type::single_: return SQL_REAL;
-    case access_type::currency: return SQL_DECIMAL;
+    case access_type::currency:
+    case access_type::scaled_currency: return SQL_DECIMAL;
     case access_type::bit: return SQL_BIT;
     case access_type::bigint: return SQL_BIGINT;
     default: return SQL_VARCHAR;
@@ -157,7 +161,8 @@ long octet_length_of(access_type t) {
     case access_type::datetime:
     case access_type::double_:
     case access_type::bigint:
-    case access_type::currency: return 8;
+    case access_type::currency:
+    case access_type::scaled_currency: return 8;
     case access_type::guid: return 16;
     case access_type::text:
     case access_type::expression: return 255;
@@ -171,10 +176,11 @@ long column_size_of(access_type t) {
     case access_type::integer: return 10;
     case access_type::byte: return 3;
     case access_type::smallint: return 5;
-    case access_type::datetime: return 19;  // yyyy-mm-dd hh:mm:ss
+    case access_type::datetime: return 23;  // yyyy-mm-dd hh:mm:ss.fff
     case access_type::double_: return 15;
     case access_type::single_: return 7;
     case access_type::currency:
+    case access_type::scaled_currency:
     case access_type::bigint: return 19;
     case access_type::bit: return 1;
     case access_type::guid: return 36;
@@ -188,10 +194,11 @@ long display_size_of(access_type t) {
     case access_type::integer: return 11;  // a sign and ten digits
     case access_type::byte: return 3;
     case access_type::smallint: return 6;
-    case access_type::datetime: return 19;
+    case access_type::datetime: return 23;
     case access_type::double_: return 24;  // -d.dddddddddddddddde-ddd
     case access_type::single_: return 14;
-    case access_type::currency: return 21;  // a sign, 15 digits, a point and four
+    case access_type::currency:
+    case access_type::scaled_currency: return 21;  // a sign, 15 digits, a point and four
     case access_type::bigint: return 20;
     case access_type::bit: return 1;
     case access_type::guid: return 38;     // in braces
@@ -239,7 +246,8 @@ std::string raw_bytes(access_type t, const cell_value& v) {
     case access_type::datetime:
     case access_type::double_: return le_bytes(double_of(v));
     case access_type::single_: return le_bytes(static_cast<float>(double_of(v)));
-    case access_type::currency: return le_bytes(currency_scaled(v));
+    case access_type::currency:
+    case access_type::scaled_currency: return le_bytes(currency_units(t, v).value_or(0));
     case access_type::bit: return le_bytes(static_cast<uint8_t>(int_of(v) != 0));
     case access_type::bigint: return le_bytes(static_cast<int64_t>(int_of(v)));
     case access_type::guid: {
@@ -302,7 +310,12 @@ std::optional<cell_value> value_from_raw(access_type t, const void* data, size_t
       v.d = f;
       return v;
     }
-    case access_type::currency:  // ten-thousandths, as the file keeps them
+    case access_type::currency: {  // the platform's CY: ten-thousandths
+      auto units = whole_from_raw<int64_t>(b, len);
+      if (!units || units->i < -kCurrencyMaxUnits || units->i > kCurrencyMaxUnits) return std::nullopt;
+      return currency_cell(t, units->i);
+    }
+    case access_type::scaled_currency:  // ten-thousandths, as such a column keeps them
     case access_type::bigint: return whole_from_raw<int64_t>(b, len);
     case access_type::bit:
       if (!need(1)) return std::nullopt;
@@ -339,7 +352,8 @@ std::string date_text(double days) {
 }  // namespace
 
 std::string text_of(access_type t, const cell_value& v) {
-  if (t == access_type::currency && v.type != SQLITE_NULL && v.type != SQLITE_BLOB) return currency_text(currency_scaled(v));
+  if (is_currency(t) && v.type != SQLITE_NULL && v.type != SQLITE_BLOB)
+    if (const auto units = currency_units(t, v)) return currency_text(*units);
   switch (v.type) {
     case SQLITE_NULL: return {};
     case SQLITE_INTEGER:
@@ -362,6 +376,39 @@ std::string text_of(access_type t, const cell_value& v) {
     }
     default: return v.bytes;
   }
+}
+
+std::optional<int64_t> currency_units(access_type t, const cell_value& v) {
+  if (t == access_type::scaled_currency && v.type != SQLITE_FLOAT) {
+    if (v.type == SQLITE_NULL || v.type == SQLITE_BLOB) return std::nullopt;
+    return currency_scaled(v);
+  }
+  switch (v.type) {
+    case SQLITE_INTEGER:
+      if (v.i < INT64_MIN / 10000 || v.i > INT64_MAX / 10000) return std::nullopt;
+      return v.i * 10000;
+    case SQLITE_FLOAT: {
+      // In long double the product is exact enough that the amount's
+      // ten-thousandths come back whole.
+      const long double scaled = std::roundl(static_cast<long double>(v.d) * 10000);
+      if (!(std::fabs(scaled) < 9.2233720368547758e18L)) return std::nullopt;
+      return static_cast<int64_t>(scaled);
+    }
+    case SQLITE_TEXT: return currency_from_text(v.bytes);
+    default: return std::nullopt;
+  }
+}
+
+cell_value currency_cell(access_type t, int64_t units) {
+  cell_value v;
+  if (t == access_type::scaled_currency) {
+    v.type = SQLITE_INTEGER;
+    v.i = units;
+  } else {
+    v.type = SQLITE_TEXT;
+    v.bytes = currency_text(units);
+  }
+  return v;
 }
 
 int64_t currency_scaled(const cell_value& v) {

@@ -23,12 +23,15 @@ enum class access_type {
   longbinary,
   double_,
   single_,   // REAL: a 4-byte float
-  currency,  // CURRENCY: kept as a number, raw as the platform's 8-byte CY
+  currency,  // CURRENCY: the amount as a REAL rounded to four places, raw as the platform's 8-byte CY
+  scaled_currency,  // CURRENCY of a table made before: whole numbers of ten-thousandths
   bit,       // BIT: yes or no
   text,
   bigint,    // a computed whole number beyond 32 bits
   expression
 };
+
+inline bool is_currency(access_type t) { return t == access_type::currency || t == access_type::scaled_currency; }
 
 struct cell_value {
   int type = SQLITE_NULL;
@@ -68,6 +71,8 @@ long column_size_of(access_type t);
 long display_size_of(access_type t);
 // The same for a column, whose declared size a TEXT(n) column has.
 long column_size_of(const column_info& c);
+// The digits after the point: four for currency, three (milliseconds) for a date.
+inline short fraction_digits(access_type t) { return is_currency(t) ? 4 : t == access_type::datetime ? 3 : 0; }
 long octet_length_of(const column_info& c);
 long display_size_of(const column_info& c);
 
@@ -103,9 +108,21 @@ std::string text_of(access_type t, const cell_value& v);
 double double_of(const cell_value& v);
 sqlite3_int64 int_of(const cell_value& v);
 
-// Currency is kept as a whole number of ten-thousandths, as Access keeps it.
-// A value from a file written before that (a floating amount) reads as the
-// amount it holds.
+// The amounts a currency column takes, in ten-thousandths: 15 significant
+// digits, which a double holds exactly to the ten-thousandth.
+constexpr int64_t kCurrencyMaxUnits = 999'999'999'999'999;
+
+// A currency value in ten-thousandths, rounded half away from zero. A
+// currency column or expression holds the amount (a REAL or a whole number);
+// a column of a table made before holds ten-thousandths, or a REAL amount
+// that a statement without a column list put there. nullopt beyond 64 bits.
+std::optional<int64_t> currency_units(access_type t, const cell_value& v);
+// The value a currency column of type t keeps for an amount in
+// ten-thousandths: the decimal text, which SQLite turns into the same REAL
+// as the literal; ten-thousandths for a column made before.
+cell_value currency_cell(access_type t, int64_t units);
+// How a column made before keeps currency: ten-thousandths, and a floating
+// amount as that amount.
 int64_t currency_scaled(const cell_value& v);
 // An amount in plain decimal form ("-12.5", "0.0001") in ten-thousandths,
 // rounded half away from zero; nullopt for no number or one out of range.

@@ -52,7 +52,7 @@ print("computed", [repr(x) for x in row], b.execute("select count(*) from v").fe
 print("described", [(d[0], d[1].__name__, d[3]) for d in b.execute("select m, count(*) from v group by m").description])
 b.execute("insert into v (n, m) values (3, 'Grüße 日本語')")
 print("unicode", b.execute("select m, len(m) from v where n = 3").fetchone())
-b.execute("insert into v (n, c) values (4, -922337203685477.5808)")
+b.execute("insert into v (n, c) values (4, -99999999999.9999)")
 b.execute("insert into v (n, c) values (5, 0.0001)")
 b.fast_executemany = True
 b.executemany("insert into v (n, c) values (?, ?)", [(6, decimal.Decimal("12.3456")), (7, decimal.Decimal("1.5"))])
@@ -75,10 +75,109 @@ TEST_F(ClientScripts, PyodbcGetsWhatTheDriverPromises) {
             "computed ['2', '3', '2', '2', '3.0', '4'] True\n"
             "described [('m', 'str', 50), ('count(*)', 'int', 10)]\n"
             "unicode ('Grüße 日本語', 9)\n"
-            "currency [(Decimal('-922337203685477.5808'), ), (Decimal('0.0001'), ), (Decimal('12.3456'), ), "
+            "currency [(Decimal('-99999999999.9999'), ), (Decimal('0.0001'), ), (Decimal('12.3456'), ), "
             "(Decimal('1.5'), )]\n"
             "where [(7, )] [(6, )]\n"
             "date 2021-01-02 07:08:09.123000\n");
+}
+
+// The forms people write, as a pyodbc user writes them, with and without
+// fast_executemany: each gives the right answer or an error pyodbc raises.
+const char* kPyodbcFormsScript = R"PY(import datetime, decimal, locale
+import pyodbc
+cn = pyodbc.connect("DSN=Harbelt Database", autocommit=True)
+c = cn.cursor()
+def rows(sql, *params):
+    return [tuple(r) for r in c.execute(sql, *params).fetchall()]
+def refused(run):
+    try:
+        run()
+        return "kept"
+    except pyodbc.Error as e:
+        return e.args[0]
+c.execute("create table m( id integer, c currency )")
+c.execute("insert into m values (1, 1.5)")
+c.execute("insert into m (id, c) values (2, 1.5)")
+c.execute("insert into m (id, c) select 3, c from m where id = 1")
+c.execute("insert into m values (?, ?)", 4, decimal.Decimal("1.5"))
+c.fast_executemany = True
+c.executemany("insert into m values (?, ?)", [(5, decimal.Decimal("1.5")), (6, decimal.Decimal("1"))])
+c.executemany("insert into m (id, c) values (?, ?)", [(7, decimal.Decimal("1.5")), (8, 1.5)])
+c.fast_executemany = False
+print("currency", rows("select id, c from m order by id"))
+print("where", rows("select count(*) from m where c = 1.5"), rows("select count(*) from m where c in (1.5)"),
+      rows("select count(*) from m where c = ?", decimal.Decimal("1.5")))
+print("arithmetic", rows("select c + 1, c * 2 from m where id = 1"))
+c.execute("create table a( id integer, c currency )")
+c.execute("insert into a values (1, 0.1)")
+c.execute("insert into a values (2, 0.2)")
+print("avg", rows("select avg(c), sum(c) from a"))
+print("range", refused(lambda: c.execute("insert into m (id, c) values (9, 922337203685477.5808)")),
+      refused(lambda: c.execute("insert into m (id, c) values (9, 1e15)")),
+      refused(lambda: c.execute("insert into m (id, c) values (9, ?)", decimal.Decimal("1e15"))),
+      refused(lambda: c.execute("insert into m (id, c) values (9, 99999999999.9999)")),
+      rows("select c from m where id = 9"))
+c.execute("create table t( a integer, name text(20) )")
+c.execute("insert into t values (1, 'ann')")
+c.execute("insert into t values (2, null)")
+print("concatenate", rows("select 'x' & name, name & a from t order by a"))
+print("divide", rows("select 7/2, a/2 from t order by a"))
+print("operators", refused(lambda: c.execute("select 7\\2 from t")), refused(lambda: c.execute("select 2^3 from t")))
+print("iif", rows("select a, iif(a=1, 1, 2.5) from t order by a"), rows("select a, iif(a=1, 1, 2.5) from t order by a desc"))
+described = c.execute("select iif(a=1, null, 5), sum(a) from t where a > 5").description
+print("typed", [d[1].__name__ for d in described], rows("select iif(a=1, null, 5) from t order by a"),
+      rows("select sum(a) from t where a > 5"))
+c.execute("create table s( a integer, m text(3), b byte )")
+for fast in (False, True):
+    c.fast_executemany = fast
+    print("array", fast, refused(lambda: c.executemany("insert into s values (?, ?, ?)", [(1, "abc", 1), (2, "abcdef", 2)])),
+          refused(lambda: c.executemany("insert into s (a, m, b) values (?, ?, ?)", [(3, "x", 1), (4, "y", 300)])),
+          rows("select count(*) from s"))
+c.execute("create table d( a integer, at datetime )")
+c.executemany("insert into d values (?, ?)", [(1, datetime.datetime(2021, 1, 2, 7, 8, 9, 123000))])
+c.fast_executemany = True
+c.executemany("insert into d values (?, ?)", [(2, datetime.datetime(2021, 1, 2, 7, 8, 9, 456000)),
+                                             (3, datetime.datetime(1800, 1, 1, 6, 0, 0))])
+c.fast_executemany = False
+print("dates", rows("select a, at from d order by at"))
+print("date described", [d[2:6] for d in c.execute("select at from d").description])
+# Narrow mode: unixODBC widens the SQL text of SQLExecDirect by the locale's
+# character set, so the script runs in a UTF-8 locale.
+locale.setlocale(locale.LC_ALL, "C.UTF-8")
+narrow = pyodbc.connect("DSN=Harbelt Database", autocommit=True)
+narrow.setencoding(encoding="utf-8", ctype=pyodbc.SQL_CHAR)
+narrow.setdecoding(pyodbc.SQL_CHAR, encoding="utf-8")
+n = narrow.cursor()
+n.execute("insert into t values (3, 'Grüße 日本')")
+print("narrow", tuple(n.execute("select name, len(name) from t where a = 3").fetchone()))
+)PY";
+
+TEST_F(ClientScripts, PyodbcGetsTheRightAnswerOrAnError) {
+  if (hbtest::pyodbc_missing()) GTEST_SKIP() << "python3-pyodbc is not installed (scripts/setup installs it)";
+  const std::string script = hbtest::make_temp_dir("pyodbc") + "/forms.py";
+  ASSERT_TRUE(hbtest::write_file(script, kPyodbcFormsScript));
+  const hbtest::program_result run = hbtest::run_pyodbc_script(script, HbRootPath());
+  ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_EQ(run.output,
+            "currency [(1, Decimal('1.5')), (2, Decimal('1.5')), (3, Decimal('1.5')), (4, Decimal('1.5')), "
+            "(5, Decimal('1.5')), (6, Decimal('1')), (7, Decimal('1.5')), (8, Decimal('1.5'))]\n"
+            "where [(7,)] [(7,)] [(7,)]\n"
+            "arithmetic [(Decimal('2.5'), Decimal('3'))]\n"
+            "avg [(Decimal('0.15'), Decimal('0.3'))]\n"
+            "range 22003 22003 22003 kept [(Decimal('99999999999.9999'),)]\n"
+            "concatenate [('xann', 'ann1'), ('x', '2')]\n"
+            "divide [(3.5, 0.5), (3.5, 1.0)]\n"
+            "operators 42000 42000\n"
+            "iif [(1, 1.0), (2, 2.5)] [(2, 2.5), (1, 1.0)]\n"
+            "typed ['int', 'int'] [(None,), (5,)] [(None,)]\n"
+            // Row by row, pyodbc keeps the rows before the refused one; as an
+            // array, none of them.
+            "array False 22001 22003 [(2,)]\n"
+            "array True 22001 22003 [(2,)]\n"
+            "dates [(3, datetime.datetime(1800, 1, 1, 6, 0)), (1, datetime.datetime(2021, 1, 2, 7, 8, 9, 123000)), "
+            "(2, datetime.datetime(2021, 1, 2, 7, 8, 9, 456000))]\n"
+            "date described [(None, 23, 23, 3)]\n"
+            "narrow ('Grüße 日本', 8)\n");
 }
 
 // isql (8-bit) and iusql (UTF-16, each byte of its input widened on its
@@ -96,13 +195,13 @@ TEST_F(ClientScripts, IsqlAndIusqlGetWhatTheDriverPromises) {
     return shell(std::string(tool) + " -b -v \"" + kDsn + "\" < '" + input + "'", status);
   };
   int status = -1;
-  run("isql", "insert into iq (m, c, b) values ('abc', -922337203685477.5808, 255)", &status);
+  run("isql", "insert into iq (m, c, b) values ('abc', -99999999999.9999, 255)", &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(run("isql", "select count(*), 1.5 * 2, c from iq", &status),
             "+------------+-------------------------+----------------------+\n"
             "| count(*)   | 1.5 * 2                 | c                    |\n"
             "+------------+-------------------------+----------------------+\n"
-            "| 1          | 3                       | -922337203685477.5808|\n"
+            "| 1          | 3                       | -99999999999.9999    |\n"
             "+------------+-------------------------+----------------------+\n"
             "SQLRowCount returns -1\n"
             "1 rows fetched\n");
@@ -122,6 +221,125 @@ TEST_F(ClientScripts, IsqlAndIusqlGetWhatTheDriverPromises) {
   EXPECT_STREQ(text, "Ω日本 ä");
   EXPECT_EQ(length, 5);
   SQLFreeHandle(SQL_HANDLE_STMT, h);
+}
+
+// The forms people write, through isql: each statement's table as isql
+// draws it, or the state of the error it reports.
+TEST_F(ClientScripts, IsqlGetsTheRightAnswerOrAnError) {
+  if (!installed("command -v isql")) GTEST_SKIP() << "isql (package unixodbc) is not installed";
+  const std::string dir = hbtest::make_temp_dir("isql");
+  auto isql = [&](const std::string& statement, int* status) {
+    const std::string input = dir + "/input.sql";
+    hbtest::write_file(input, statement + "\n");
+    return shell(std::string("isql -b -v \"") + kDsn + "\" < '" + input + "'", status);
+  };
+  for (const char* setup :
+       {"create table m( id integer, c currency )", "insert into m values (1, 1.5)",
+        "insert into m (id, c) values (2, 1.5)", "insert into m (id, c) select 3, c from m where id = 1",
+        "create table a( id integer, c currency )", "insert into a values (1, 0.1)", "insert into a values (2, 0.2)",
+        "create table t( a integer, name text(20) )", "insert into t values (1, 'ann')",
+        "insert into t values (2, null)", "create table d( a integer, at datetime )",
+        "insert into d values (1, #1/2/2021 7:08:09#)"}) {
+    int status = -1;
+    const std::string out = isql(setup, &status);
+    ASSERT_EQ(status, 0) << setup << "\n" << out;
+  }
+  // A date with milliseconds, as a parameter gives it.
+  SQLHSTMT p = new_stmt();
+  ASSERT_EQ(SQLPrepare(p, (SQLCHAR*)"insert into d values (2, ?)", SQL_NTS), SQL_SUCCESS);
+  SQL_TIMESTAMP_STRUCT at{2021, 1, 2, 7, 8, 9, 123000000};
+  ASSERT_EQ(SQLBindParameter(p, 1, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3, &at, 0, nullptr),
+            SQL_SUCCESS);
+  ASSERT_EQ(SQLExecute(p), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, p);
+  SQLFreeHandle(SQL_HANDLE_STMT, p);
+  ASSERT_EQ(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT), SQL_SUCCESS);  // isql is another process
+  struct Case {
+    const char* sql;
+    const char* shown;  // the whole table; or, in brackets, the state of the error
+  };
+  // isql speaks ODBC 2, so the driver manager shows 42000 as 37000.
+  const Case cases[] = {
+      {"select count(*), sum(c) from m where c = 1.5",
+       "+------------+----------------------+\n"
+       "| count(*)   | sum(c)               |\n"
+       "+------------+----------------------+\n"
+       "| 3          | 4.5                  |\n"
+       "+------------+----------------------+\n"
+       "SQLRowCount returns -1\n"
+       "1 rows fetched\n"},
+      {"select c + 1, c * 2 from m where id = 3",
+       "+----------------------+----------------------+\n"
+       "| c + 1                | c * 2                |\n"
+       "+----------------------+----------------------+\n"
+       "| 2.5                  | 3                    |\n"
+       "+----------------------+----------------------+\n"
+       "SQLRowCount returns -1\n"
+       "1 rows fetched\n"},
+      {"select avg(c) from a",
+       "+----------------------+\n"
+       "| avg(c)               |\n"
+       "+----------------------+\n"
+       "| 0.15                 |\n"
+       "+----------------------+\n"
+       "SQLRowCount returns -1\n"
+       "1 rows fetched\n"},
+      {"insert into m (id, c) values (9, 922337203685477.5808)", "[22003]"},
+      {"insert into m (id, c) values (9, 1e15)", "[22003]"},
+      {"select 7/2, a/2 from t order by a",
+       "+-------------------------+-------------------------+\n"
+       "| 7/2                     | a/2                     |\n"
+       "+-------------------------+-------------------------+\n"
+       "| 3.5                     | 0.5                     |\n"
+       "| 3.5                     | 1                       |\n"
+       "+-------------------------+-------------------------+\n"
+       "SQLRowCount returns -1\n"
+       "2 rows fetched\n"},
+      {"select 7\\2 from t", "[37000]"},
+      {"select 2^3 from t", "[37000]"},
+      {"select a, iif(a=1, 1, 2.5) from t order by a desc",
+       "+------------+-------------------------+\n"
+       "| a          | iif(a=1, 1, 2.5)        |\n"
+       "+------------+-------------------------+\n"
+       "| 2          | 2.5                     |\n"
+       "| 1          | 1                       |\n"
+       "+------------+-------------------------+\n"
+       "SQLRowCount returns -1\n"
+       "2 rows fetched\n"},
+      {"select iif(a=1, null, 5) from t order by a",
+       "+------------------+\n"
+       "| iif(a=1, null, 5)|\n"
+       "+------------------+\n"
+       "|                  |\n"
+       "| 5                |\n"
+       "+------------------+\n"
+       "SQLRowCount returns -1\n"
+       "2 rows fetched\n"},
+      {"select at from d order by a",
+       "+------------------------+\n"
+       "| at                     |\n"
+       "+------------------------+\n"
+       "| 2021-01-02 07:08:09    |\n"
+       "| 2021-01-02 07:08:09.123|\n"
+       "+------------------------+\n"
+       "SQLRowCount returns -1\n"
+       "2 rows fetched\n"},
+  };
+  for (const Case& c : cases) {
+    int status = -1;
+    const std::string out = isql(c.sql, &status);
+    if (c.shown[0] == '[') {
+      EXPECT_NE(out.find(c.shown), std::string::npos) << c.sql << "\n" << out;
+    } else {
+      EXPECT_EQ(out, c.shown) << c.sql;
+      EXPECT_EQ(status, 0) << c.sql;
+    }
+  }
+  // & joins texts; its column is as wide as a text of 255 characters.
+  int status = -1;
+  const std::string joined = isql("select 'x' & name from t order by a", &status);
+  EXPECT_NE(joined.find("| 'x' & name "), std::string::npos) << joined;
+  EXPECT_NE(joined.find("| xann "), std::string::npos) << joined;
+  EXPECT_NE(joined.find("| x    "), std::string::npos) << joined;
 }
 
 // A Perl DBI program keeps a select open while it writes, as such programs
@@ -157,6 +375,77 @@ TEST_F(ClientScripts, PerlDbiWritesWhileASelectIsOpen) {
             "new table 0\n"
             "count 2\n"
             "too long 22001\n");
+}
+
+// The forms people write, through Perl DBI: each gives the right answer or
+// an error DBI raises (its state read after the eval).
+const char* kPerlFormsScript = R"PL(use strict; use warnings; use DBI;
+my $dbh = DBI->connect("dbi:ODBC:DSN=Harbelt Database", "", "", { RaiseError => 1, PrintError => 0, AutoCommit => 1 });
+sub rows { my ($sql, @p) = @_; my $r = $dbh->selectall_arrayref($sql, undef, @p);
+  return join(";", map { join(",", map { defined $_ ? $_ : "null" } @$_) } @$r); }
+sub refused { my ($run) = @_; eval { $run->(); 1 } and return "kept"; return $dbh->state; }
+$dbh->do("create table m( id integer, c currency )");
+$dbh->do("insert into m values (1, 1.5)");
+$dbh->do("insert into m (id, c) values (2, 1.5)");
+$dbh->do("insert into m (id, c) select 3, c from m where id = 1");
+$dbh->do("insert into m values (?, ?)", undef, 4, "1.5");
+$dbh->do("insert into m (id, c) values (?, ?)", undef, 5, 1.5);
+print "currency ", rows("select id, c from m order by id"), "\n";
+print "where ", rows("select count(*) from m where c = 1.5"), " ", rows("select count(*) from m where c in (1.5)"), " ",
+  rows("select count(*) from m where c = ?", "1.5"), "\n";
+print "arithmetic ", rows("select c + 1, c * 2 from m where id = 1"), "\n";
+$dbh->do("create table a( id integer, c currency )");
+$dbh->do("insert into a values (1, 0.1)");
+$dbh->do("insert into a values (2, 0.2)");
+print "avg ", rows("select avg(c), sum(c) from a"), "\n";
+print "range ", refused(sub { $dbh->do("insert into m (id, c) values (9, 922337203685477.5808)") }), " ",
+  refused(sub { $dbh->do("insert into m (id, c) values (9, 1e15)") }), " ",
+  refused(sub { $dbh->do("insert into m (id, c) values (9, ?)", undef, "1e15") }), "\n";
+$dbh->do("create table t( a integer, name text(20) )");
+$dbh->do("insert into t values (1, 'ann')");
+$dbh->do("insert into t values (2, null)");
+print "concatenate ", rows("select 'x' & name, name & a from t order by a"), "\n";
+print "divide ", rows("select 7/2, a/2 from t order by a"), "\n";
+print "operators ", refused(sub { $dbh->selectall_arrayref("select 7\\2 from t") }), " ",
+  refused(sub { $dbh->selectall_arrayref("select 2^3 from t") }), "\n";
+print "iif ", rows("select a, iif(a=1, 1, 2.5) from t order by a"), " ", rows("select a, iif(a=1, 1, 2.5) from t order by a desc"), "\n";
+print "typed ", rows("select iif(a=1, null, 5) from t order by a"), " ", rows("select sum(a) from t where a > 5"), "\n";
+$dbh->do("create table s( a integer, m text(3), b byte )");
+$dbh->{odbc_array_operations} = 1;
+my $insert = $dbh->prepare("insert into s values (?, ?, ?)");
+print "array ", refused(sub { $insert->execute_array({}, [1, 2], ["abc", "abcdef"], [1, 2]) }), " ",
+  refused(sub { $insert->execute_array({}, [3, 4], ["x", "y"], [1, 300]) }), " ", rows("select count(*) from s"), "\n";
+$dbh->do("create table d( a integer, at datetime )");
+$dbh->do("insert into d values (?, ?)", undef, 1, "2021-01-02 07:08:09.123");
+$dbh->do("insert into d values (2, #1/2/2021 7:08:09#)");
+print "dates ", rows("select a, at from d order by at"), "\n";
+my $sth = $dbh->prepare("select at from d");
+$sth->execute;
+print "date described ", $sth->{PRECISION}[0], ",", $sth->{SCALE}[0], "\n";
+$sth->finish;
+)PL";
+
+TEST_F(ClientScripts, PerlDbiGetsTheRightAnswerOrAnError) {
+  if (!installed("perl -MDBD::ODBC -e 1")) GTEST_SKIP() << "DBD::ODBC (package libdbd-odbc-perl) is not installed";
+  const std::string script = hbtest::make_temp_dir("perl") + "/forms.pl";
+  ASSERT_TRUE(hbtest::write_file(script, kPerlFormsScript));
+  int status = -1;
+  const std::string out = shell("perl '" + script + "'", &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out,
+            "currency 1,1.5;2,1.5;3,1.5;4,1.5;5,1.5\n"
+            "where 5 5 5\n"
+            "arithmetic 2.5,3\n"
+            "avg 0.15,0.3\n"
+            "range 22003 22003 22003\n"
+            "concatenate xann,ann1;x,2\n"
+            "divide 3.5,0.5;3.5,1\n"
+            "operators 42000 42000\n"
+            "iif 1,1;2,2.5 2,2.5;1,1\n"
+            "typed null;5 null\n"
+            "array 22001 22003 0\n"
+            "dates 2,2021-01-02 07:08:09;1,2021-01-02 07:08:09.123\n"
+            "date described 23,3\n");
 }
 
 }  // namespace

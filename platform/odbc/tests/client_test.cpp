@@ -194,12 +194,17 @@ TEST_F(Client, ParameterArraysRunOnceWithTheirStatus) {
   SQLSetStmtAttr(s, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0);
   SQLBindParameter(s, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 7, 0, names, 8, name_ind);
   SQLBindParameter(s, 2, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, numbers, 0, nullptr);
-  EXPECT_EQ(SQLExecute(s), SQL_SUCCESS_WITH_INFO);
+  // A refused row fails the whole array: the client sees the error, the
+  // status names the row, and none of the array's rows stays.
+  EXPECT_EQ(SQLExecute(s), SQL_ERROR);
   EXPECT_EQ(state(), "23000");
-  EXPECT_EQ(processed, 4u);
-  const SQLUSMALLINT want[] = {SQL_PARAM_SUCCESS, SQL_PARAM_SUCCESS, SQL_PARAM_ERROR, SQL_PARAM_SUCCESS};
+  SQLLEN failed_row = 0;
+  SQLGetDiagField(SQL_HANDLE_STMT, s, 1, SQL_DIAG_ROW_NUMBER, &failed_row, 0, nullptr);
+  EXPECT_EQ(failed_row, 3);
+  EXPECT_EQ(processed, 3u);
+  const SQLUSMALLINT want[] = {SQL_PARAM_UNUSED, SQL_PARAM_UNUSED, SQL_PARAM_ERROR, SQL_PARAM_UNUSED};
   EXPECT_EQ(std::vector<SQLUSMALLINT>(status, status + 4), std::vector<SQLUSMALLINT>(want, want + 4));
-  EXPECT_EQ(query("select name || n from t order by k"), (std::vector<std::string>{"a1", "b2", "c4"}));
+  EXPECT_EQ(query("select name || n from t order by k"), std::vector<std::string>{});
 
   // Row-wise: one structure per row, an ignored row and an offset.
   struct row {

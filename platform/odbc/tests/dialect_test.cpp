@@ -90,6 +90,24 @@ const Pair kPairs[] = {
      {"select a from t where a > 1 LIMIT (SELECT CAST(p AS INTEGER) + (p > CAST(p AS INTEGER)) FROM "
       "(SELECT count(*) * 10 / 100.0 AS p FROM (select a from t where a > 1)))"}},
     {"select top 1 a from t where d < #7/14/2005 12:00:00#", {"select a from t where d < 38547.5 LIMIT 1"}},
+    // A currency column keeps its amount as a REAL, within 15 significant digits.
+    {"create table m( id integer, c currency, k money )",
+     {"CREATE TABLE m (id INTEGER CONSTRAINT \"22003 id\" CHECK (id BETWEEN -2147483648 AND 2147483647), "
+      "c CURRENCY REAL CONSTRAINT \"22003 c\" CHECK (c BETWEEN -99999999999.9999 AND 99999999999.9999), "
+      "k CURRENCY REAL CONSTRAINT \"22003 k\" CHECK (k BETWEEN -99999999999.9999 AND 99999999999.9999))"}},
+    {"alter table m add d currency",
+     {"ALTER TABLE m ADD COLUMN d CURRENCY REAL CONSTRAINT \"22003 d\" CHECK (d BETWEEN -99999999999.9999 AND "
+      "99999999999.9999)"}},
+    // & joins texts, to the nearest operator of lower precedence; an item
+    // without a name of its own keeps its text as written for its label.
+    {"select 'x' & name from t", {"select hb_cat('x', name) AS ['x' & name] from t"}},
+    {"select a+1 & b & 'c' as j, d from t where e & f = 'gh' and g like 'a*'",
+     {"select hb_cat(a+1, b, 'c') as j, d from t where hb_cat(e, f) = 'gh' and g like 'a%' ESCAPE '\\'"}},
+    {"select iif(a = 1, b & (c & d), '-') n from t",
+     {"select iif(a = 1, hb_cat(b, (hb_cat(c, d))), '-') n from t"}},
+    // / divides as real numbers.
+    {"select 7/2, a / b * c from t where x/2 > 1",
+     {"select 7 * 1.0 /2 AS [7/2], a  * 1.0 / b * c AS [a / b * c] from t where x * 1.0 /2 > 1"}},
 };
 
 TEST(AccessDialect, RewritesEachStatementForm) {
@@ -113,6 +131,8 @@ TEST(AccessDialect, RefusesMalformedInput) {
       "select top x a from t",                    // TOP without a count
       "select top 2.5 a from t",                  // a fraction of a row
       "select top 2 a from t union select b from u",
+      "select 7 \\ 2 from t",                   // integer division: not translated
+      "select 2 ^ 3 from t",                      // a power: not translated
       "",
   };
   for (const char* sql : bad) {

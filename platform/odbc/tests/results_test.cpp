@@ -1,9 +1,6 @@
 // What a client reads back through unixODBC: its own changes while other
-// cursors of its connection stay open, computed columns typed by their
-// values, exact currency, sizes and ranges enforced, and dates to the
-// millisecond.
-#include <sqlite3.h>
-
+// cursors of its connection stay open, Unicode texts through the wide calls,
+// sizes and ranges enforced, and dates to the millisecond.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -80,166 +77,6 @@ TEST_F(Results, OwnChangesShowWhileAnotherCursorIsOpen) {
   ASSERT_EQ(SQLFetch(open), SQL_SUCCESS);
   ASSERT_EQ(SQLGetData(open, 1, SQL_C_SLONG, &n, 0, &ind), SQL_SUCCESS);
   EXPECT_EQ(n, 10);
-}
-
-}  // namespace
-
-namespace {
-
-// Each computed column is typed by the value SQLite gives it; a column
-// keeps its declared type and size.
-TEST_F(Results, ComputedColumnsAreTypedByTheirValues) {
-  ASSERT_EQ(exec("create table t( k counter primary key, m text(50), n integer, x double )"), SQL_SUCCESS);
-  for (int i = 0; i < 50; ++i) ASSERT_EQ(exec("insert into t (m, n, x) values ('abc', 7, 0.5)"), SQL_SUCCESS);
-  struct Case {
-    const char* expression;
-    SQLSMALLINT type;
-    SQLULEN size;
-    const char* shown;
-  };
-  const Case cases[] = {
-      {"count(*)", SQL_INTEGER, 10, "50"},
-      {"sum(n)", SQL_INTEGER, 10, "350"},
-      {"max(n)", SQL_INTEGER, 10, "7"},
-      {"min(m)", SQL_VARCHAR, 50, "abc"},
-      {"1 + 1", SQL_INTEGER, 10, "2"},
-      {"1.5 * 2", SQL_DOUBLE, 15, "3"},
-      {"len(m)", SQL_INTEGER, 10, "3"},
-      {"sum(x)", SQL_DOUBLE, 15, "25"},
-      {"count(*) * 100000000", SQL_BIGINT, 19, "5000000000"},
-      {"m || 'd'", SQL_VARCHAR, 255, "abcd"},
-      {"m", SQL_VARCHAR, 50, "abc"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.expression);
-    const std::string sql = std::string("select ") + c.expression + " from t";
-    // Described once prepared, and again once run.
-    for (bool run : {false, true}) {
-      SQLHSTMT h = stmt();
-      ASSERT_EQ(SQLPrepare(h, (SQLCHAR*)sql.c_str(), SQL_NTS), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, h);
-      if (run) {
-        ASSERT_EQ(SQLExecute(h), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, h);
-      }
-      SQLSMALLINT type = 0, digits = 0, nullable = 0;
-      SQLULEN size = 0;
-      ASSERT_EQ(SQLDescribeCol(h, 1, nullptr, 0, nullptr, &type, &size, &digits, &nullable), SQL_SUCCESS);
-      EXPECT_EQ(type, c.type);
-      EXPECT_EQ(size, c.size);
-      if (run) {
-        char buf[64] = {0};
-        SQLLEN ind = 0;
-        ASSERT_EQ(SQLFetch(h), SQL_SUCCESS);
-        ASSERT_EQ(SQLGetData(h, 1, SQL_C_CHAR, buf, sizeof buf, &ind), SQL_SUCCESS);
-        EXPECT_STREQ(buf, c.shown);
-      }
-    }
-  }
-  // The catalogue gives a text column its declared size.
-  SQLHSTMT h = stmt();
-  ASSERT_EQ(SQLColumns(h, nullptr, 0, nullptr, 0, (SQLCHAR*)"t", SQL_NTS, (SQLCHAR*)"m", SQL_NTS), SQL_SUCCESS);
-  ASSERT_EQ(SQLFetch(h), SQL_SUCCESS);
-  SQLINTEGER size = 0;
-  SQLLEN ind = 0;
-  ASSERT_EQ(SQLGetData(h, 7, SQL_C_SLONG, &size, 0, &ind), SQL_SUCCESS);
-  EXPECT_EQ(size, 50);
-}
-
-}  // namespace
-
-namespace {
-
-// Currency keeps every digit of its 64-bit ten-thousandths: literals,
-// comparisons, parameters of each C type, and the exact numeric structure.
-TEST_F(Results, CurrencyIsExact) {
-  ASSERT_EQ(exec("create table m( k counter primary key, c currency, n integer )"), SQL_SUCCESS) << last_message;
-  for (const char* v : {"-922337203685477.5808", "922337203685477.5807", "0.0001", "1.5", "-2"})
-    ASSERT_EQ(exec(std::string("insert into m (c, n) values (") + v + ", 1)"), SQL_SUCCESS) << v << last_message;
-  SQLHSTMT h = stmt();
-  EXPECT_EQ(column(h, "select c from m order by k"),
-            (strings{"-922337203685477.5808", "922337203685477.5807", "0.0001", "1.5", "-2"}));
-  EXPECT_EQ(column(h, "select k from m where c = 1.5"), strings{"4"});
-  EXPECT_EQ(column(h, "select k from m where n = 1 and c < 0 order by k"), (strings{"1", "5"}));
-  EXPECT_EQ(column(h, "select k from m where c between 0 and 1"), strings{"3"});
-  EXPECT_EQ(column(h, "select k from m where c = -922337203685477.5808"), strings{"1"});
-  EXPECT_EQ(column(h, "select sum(c) from m where k > 2"), strings{"-0.4999"});
-  ASSERT_EQ(exec("update m set c = 3.25 where c = 1.5"), SQL_SUCCESS) << last_message;
-  EXPECT_EQ(column(h, "select c from m where k = 4"), strings{"3.25"});
-
-  // Described as Access gives it.
-  ASSERT_EQ(SQLExecDirect(h, (SQLCHAR*)"select c from m order by k", SQL_NTS), SQL_SUCCESS);
-  SQLSMALLINT type = 0, digits = 0;
-  SQLULEN size = 0;
-  ASSERT_EQ(SQLDescribeCol(h, 1, nullptr, 0, nullptr, &type, &size, &digits, nullptr), SQL_SUCCESS);
-  EXPECT_EQ(type, SQL_DECIMAL);
-  EXPECT_EQ(size, 19u);
-  EXPECT_EQ(digits, 4);
-  ASSERT_EQ(SQLFetch(h), SQL_SUCCESS);
-  SQL_NUMERIC_STRUCT out{};
-  SQLLEN ind = 0;
-  ASSERT_EQ(SQLGetData(h, 1, SQL_C_NUMERIC, &out, sizeof out, &ind), SQL_SUCCESS);
-  EXPECT_EQ(out.sign, 0);
-  EXPECT_EQ(out.scale, 4);
-  uint64_t magnitude = 0;
-  std::memcpy(&magnitude, out.val, 8);
-  EXPECT_EQ(magnitude, uint64_t{1} << 63);
-  SQLFreeStmt(h, SQL_CLOSE);
-
-  // Parameters of each C type, and the numeric structure going in.
-  SQL_NUMERIC_STRUCT in{};
-  in.precision = 19;
-  in.scale = 4;
-  in.sign = 1;
-  const uint64_t tiny = 123456789;  // 12345.6789
-  std::memcpy(in.val, &tiny, 8);
-  struct Case {
-    SQLSMALLINT c_type;
-    SQLSMALLINT sql_type;
-    std::string bytes;
-    SQLLEN length;
-    const char* shown;
-  };
-  auto raw = [](auto v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); };
-  const Case cases[] = {
-      {SQL_C_NUMERIC, SQL_DECIMAL, raw(in), 0, "12345.6789"},
-      {SQL_C_CHAR, SQL_DECIMAL, "-922337203685477.5808", SQL_NTS, "-922337203685477.5808"},
-      {SQL_C_CHAR, SQL_VARCHAR, "0.00005", SQL_NTS, "0.0001"},
-      {SQL_C_DOUBLE, SQL_DOUBLE, raw(2.25), 0, "2.25"},
-      {SQL_C_SLONG, SQL_INTEGER, raw(int32_t{-7}), 0, "-7"},
-      {SQL_C_BINARY, SQL_DECIMAL, raw(int64_t{15}), 8, "0.0015"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.shown);
-    ASSERT_EQ(exec("delete from m"), SQL_SUCCESS);
-    SQLHSTMT p = stmt();
-    ASSERT_EQ(SQLPrepare(p, (SQLCHAR*)"insert into m (c) values (?)", SQL_NTS), SQL_SUCCESS);
-    std::string buffer = c.bytes;
-    SQLLEN len = c.length;
-    ASSERT_EQ(SQLBindParameter(p, 1, SQL_PARAM_INPUT, c.c_type, c.sql_type, 19, 4, buffer.data(),
-                               static_cast<SQLLEN>(buffer.size()), &len),
-              SQL_SUCCESS)
-        << diag(SQL_HANDLE_STMT, p);
-    ASSERT_EQ(SQLExecute(p), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, p);
-    EXPECT_EQ(column(h, "select c from m"), strings{c.shown});
-    // The same value as a parameter finds the row.
-    SQLHSTMT q = stmt();
-    ASSERT_EQ(SQLPrepare(q, (SQLCHAR*)"select count(*) from m where c = ?", SQL_NTS), SQL_SUCCESS);
-    ASSERT_EQ(SQLBindParameter(q, 1, SQL_PARAM_INPUT, c.c_type, c.sql_type, 19, 4, buffer.data(),
-                               static_cast<SQLLEN>(buffer.size()), &len),
-              SQL_SUCCESS);
-    ASSERT_EQ(SQLExecute(q), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, q);
-    SQLINTEGER found = 0;
-    ASSERT_EQ(SQLFetch(q), SQL_SUCCESS);
-    SQLGetData(q, 1, SQL_C_SLONG, &found, 0, &ind);
-    EXPECT_EQ(found, 1);
-  }
-
-  // An amount a file from before kept as a floating value reads as that amount.
-  sqlite3* raw_db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &raw_db), SQLITE_OK);
-  sqlite3_busy_timeout(raw_db, 5000);
-  ASSERT_EQ(sqlite3_exec(raw_db, "delete from m; insert into m (c) values (2.5)", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(raw_db);
-  EXPECT_EQ(column(h, "select c from m"), strings{"2.5"});
 }
 
 }  // namespace
@@ -372,6 +209,32 @@ TEST_F(Results, DatesKeepTheirMilliseconds) {
   ASSERT_EQ(SQLGetData(h, 1, SQL_C_TYPE_TIMESTAMP, &out, sizeof out, &ind), SQL_SUCCESS);
   EXPECT_EQ(out.second, 9);
   EXPECT_EQ(out.fraction, 123000000u);
+  // Wherever the column is described, its size holds the fraction.
+  ASSERT_EQ(SQLDescribeCol(h, 1, nullptr, 0, nullptr, &type, &size, &digits, nullptr), SQL_SUCCESS);
+  EXPECT_EQ(size, 23u);
+  EXPECT_EQ(digits, 3);
+  for (auto [field, value] : {std::pair{SQL_DESC_LENGTH, 23}, {SQL_COLUMN_LENGTH, 23}, {SQL_DESC_DISPLAY_SIZE, 23},
+                              {SQL_COLUMN_PRECISION, 23}, {SQL_DESC_PRECISION, 3}, {SQL_COLUMN_SCALE, 3}}) {
+    SQLLEN number = 0;
+    ASSERT_EQ(SQLColAttribute(h, 1, field, nullptr, 0, nullptr, &number), SQL_SUCCESS);
+    EXPECT_EQ(number, value) << field;
+  }
+  SQLFreeStmt(h, SQL_CLOSE);
+  ASSERT_EQ(exec("alter table d add m text(50)"), SQL_SUCCESS) << last_message;
+  // The catalogue: a date's size and fraction digits, a text's declared size.
+  auto catalogued = [&](const char* name) {
+    SQLFreeStmt(h, SQL_CLOSE);
+    EXPECT_EQ(SQLColumns(h, nullptr, 0, nullptr, 0, (SQLCHAR*)"d", SQL_NTS, (SQLCHAR*)name, SQL_NTS), SQL_SUCCESS);
+    EXPECT_EQ(SQLFetch(h), SQL_SUCCESS);
+    SQLINTEGER column = 0;
+    SQLSMALLINT decimals = 0;
+    SQLLEN decimals_ind = 0;
+    SQLGetData(h, 7, SQL_C_SLONG, &column, 0, &ind);
+    SQLGetData(h, 9, SQL_C_SSHORT, &decimals, 0, &decimals_ind);
+    return std::to_string(column) + "," + (decimals_ind == SQL_NULL_DATA ? "-" : std::to_string(decimals));
+  };
+  EXPECT_EQ(catalogued("at"), "23,3");
+  EXPECT_EQ(catalogued("m"), "50,-");
   SQLFreeStmt(h, SQL_CLOSE);
   ASSERT_EQ(SQLGetTypeInfo(h, SQL_TYPE_TIMESTAMP), SQL_SUCCESS);
   ASSERT_EQ(SQLFetch(h), SQL_SUCCESS);

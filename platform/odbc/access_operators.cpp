@@ -1,0 +1,177 @@
+// Access's & operator rewritten as the concatenation function hb_cat.
+#include "access_operators.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace hb::odbc {
+namespace {
+
+// Tokens that end an operand of &: every operator of lower precedence and
+// every keyword that starts or ends a clause.
+bool operand_boundary(const token& t) {
+  if (t.kind == token_kind::punct) {
+    static const char* const ops[] = {",", "=", "==", "<>", "!=", "<", ">", "<=", ">=", ";"};
+    return std::any_of(std::begin(ops), std::end(ops),
+                       [&](const char* op) { return t.text == op; });
+  }
+  if (t.kind != token_kind::word) return false;
+  static const char* const words[] = {
+      "and",   "or",     "not",       "like",   "is",    "in",     "between", "select", "distinct",
+      "all",   "top",    "percent",   "from",   "where", "group",  "by",      "having", "order",
+      "as",    "on",     "join",      "inner",  "left",  "right",  "outer",   "cross",  "when",
+      "then",  "else",   "end",       "case",   "set",   "values", "asc",     "desc",   "limit",
+      "union", "except", "intersect", "escape", "into",  "insert", "update",  "delete", "exists"};
+  const std::string w = lower(t.text);
+  return std::any_of(std::begin(words), std::end(words), [&](const char* k) { return w == k; });
+}
+
+bool is_ampersand(const token& t) {
+  return t.kind == token_kind::punct && t.text == "&";
+}
+
+// The index of the parenthesis that closes the one at open (end when none).
+size_t closing(const std::vector<token>& t, size_t open, size_t end) {
+  int depth = 0;
+  for (size_t i = open; i < end; ++i) {
+    if (t[i].text == "(")
+      ++depth;
+    else if (t[i].text == ")" && --depth == 0)
+      return i;
+  }
+  return end;
+}
+
+std::vector<token> rewritten(const std::vector<token>& t, size_t from, size_t to);
+
+// One run of tokens between boundaries, its parenthesized groups rewritten:
+// when & joins operands at its own level, the run becomes hb_cat(...).
+void emit_run(const std::vector<token>& t, size_t from, size_t to, std::vector<token>& out) {
+  std::vector<std::vector<token>> operands(1);
+  for (size_t i = from; i < to; ++i) {
+    if (t[i].text == "(") {
+      const size_t close = closing(t, i, to);
+      operands.back().push_back(t[i]);
+      const std::vector<token> inner = rewritten(t, i + 1, close);
+      operands.back().insert(operands.back().end(), inner.begin(), inner.end());
+      if (close < to) operands.back().push_back(t[close]);
+      i = close;
+    } else if (is_ampersand(t[i])) {
+      operands.emplace_back();
+    } else {
+      operands.back().push_back(t[i]);
+    }
+  }
+  if (operands.size() == 1) {
+    out.insert(out.end(), operands[0].begin(), operands[0].end());
+    return;
+  }
+  // Spaces around the run stay outside the call.
+  auto& first = operands.front();
+  size_t lead = 0;
+  while (lead < first.size() && !significant(first[lead])) ++lead;
+  out.insert(out.end(), first.begin(), first.begin() + static_cast<long>(lead));
+  first.erase(first.begin(), first.begin() + static_cast<long>(lead));
+  auto& last = operands.back();
+  size_t trail = last.size();
+  while (trail > 0 && !significant(last[trail - 1])) --trail;
+  const std::vector<token> after(last.begin() + static_cast<long>(trail), last.end());
+  last.resize(trail);
+  out.push_back({token_kind::raw, "hb_cat("});
+  for (size_t k = 0; k < operands.size(); ++k) {
+    if (k) out.push_back({token_kind::raw, ", "});
+    const auto& operand = operands[k];
+    auto first_sig = std::find_if(operand.begin(), operand.end(), significant);
+    auto last_sig = std::find_if(operand.rbegin(), operand.rend(), significant).base();
+    if (first_sig < last_sig) out.insert(out.end(), first_sig, last_sig);
+  }
+  out.push_back({token_kind::raw, ")"});
+  out.insert(out.end(), after.begin(), after.end());
+}
+
+std::vector<token> rewritten(const std::vector<token>& t, size_t from, size_t to) {
+  std::vector<token> out;
+  size_t run = from;
+  for (size_t i = from; i < to; ++i) {
+    if (t[i].text == "(") {
+      i = closing(t, i, to);
+      continue;
+    }
+    if (!operand_boundary(t[i])) continue;
+    emit_run(t, run, i, out);
+    out.push_back(t[i]);
+    run = i + 1;
+  }
+  emit_run(t, run, to, out);
+  return out;
+}
+
+bool rewritten_operator(const token& t) {
+  return t.kind == token_kind::punct && (t.text == "&" || t.text == "/");
+}
+
+// Whether a select item [from, to) ends in a name of its own: "AS name", or
+// a name right after an operand ("count(*) n").
+bool has_own_name(const std::vector<token>& t, size_t from, size_t to) {
+  std::vector<size_t> sig;
+  for (size_t i = from; i < to; ++i)
+    if (significant(t[i])) sig.push_back(i);
+  if (sig.size() < 2) return false;
+  const token& last = t[sig.back()];
+  const token& before = t[sig[sig.size() - 2]];
+  if (is_word(before, "as")) return true;
+  const bool name = last.kind == token_kind::word || last.kind == token_kind::bracket ||
+                    last.kind == token_kind::backtick || last.kind == token_kind::dquote;
+  const bool operand_end =
+      before.text == ")" || before.kind == token_kind::number ||
+      before.kind == token_kind::string || before.kind == token_kind::bracket ||
+      (before.kind == token_kind::word && !operand_boundary(before) && !is_word(before, "mod"));
+  return name && operand_end && !operand_boundary(last) && !is_word(last, "mod");
+}
+
+}  // namespace
+
+void label_operator_items(std::vector<token>& t) {
+  size_t i = next_sig(t, 0);
+  if (i >= t.size() || !is_word(t[i], "select")) return;
+  i = next_sig(t, i + 1);
+  if (i < t.size() && (is_word(t[i], "distinct") || is_word(t[i], "all"))) i = next_sig(t, i + 1);
+  std::vector<std::pair<size_t, size_t>> items;
+  size_t start = i;
+  int depth = 0;
+  for (; i <= t.size(); ++i) {
+    const bool end = i == t.size() || (depth == 0 && is_word(t[i], "from"));
+    if (!end && t[i].text == "(")
+      ++depth;
+    else if (!end && t[i].text == ")")
+      --depth;
+    if (end || (depth == 0 && t[i].text == ",")) {
+      items.push_back({start, i});
+      start = i + 1;
+      if (end) break;
+    }
+  }
+  // From the last, so the earlier items stay where they were.
+  for (auto item = items.rbegin(); item != items.rend(); ++item) {
+    auto [from, to] = *item;
+    if (std::none_of(t.begin() + static_cast<long>(from), t.begin() + static_cast<long>(to),
+                     rewritten_operator) ||
+        has_own_name(t, from, to))
+      continue;
+    const std::string label = trim(join(t, from, to));
+    if (label.empty() || label.find(']') != std::string::npos) continue;
+    while (to > from && !significant(t[to - 1])) --to;
+    const token name[] = {{token_kind::space, " "},
+                          {token_kind::word, "AS"},
+                          {token_kind::space, " "},
+                          {token_kind::bracket, "[" + label + "]"}};
+    t.insert(t.begin() + static_cast<long>(to), std::begin(name), std::end(name));
+  }
+}
+
+void rewrite_concatenation(std::vector<token>& t) {
+  if (std::none_of(t.begin(), t.end(), is_ampersand)) return;
+  t = rewritten(t, 0, t.size());
+}
+
+}  // namespace hb::odbc

@@ -1,0 +1,48 @@
+// The tokens of an Access (or SQLite) statement and the small helpers over
+// them, shared by the dialect's rewriter and the typing of result columns.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace hb::odbc {
+
+enum class token_kind {
+  space,
+  comment,
+  word,
+  number,
+  string,
+  dquote,
+  bracket,
+  backtick,
+  date,
+  guid,
+  punct,
+  raw
+};
+
+struct token {
+  token_kind kind;
+  std::string text;
+};
+
+// Splits a statement into tokens; false with a message on an unterminated
+// quote, comment or escape.
+bool tokenize(const std::string& s, std::vector<token>& out, std::string& error);
+
+std::string lower(std::string s);
+std::string trim(const std::string& s);
+bool significant(const token& t);
+// A word token equal to w (lower case) whatever its case.
+bool is_word(const token& t, const char* w);
+// Index of the next significant token at or after i (t.size() when none).
+size_t next_sig(const std::vector<token>& t, size_t i);
+std::string join(const std::vector<token>& t, size_t from, size_t to);
+// A quoted name without its quotes; any other token as it is.
+std::string unquote(const token& t);
+// Body of a quoted token, with doubled quotes undone.
+std::string string_body(const token& t);
+std::string single_quoted(const std::string& body);
+
+}  // namespace hb::odbc

@@ -1,0 +1,553 @@
+// Computed columns typed from their expressions: a small parser of SQLite's
+// expression grammar that carries types instead of building a tree.
+#include "expression_types.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <iterator>
+
+#include "access_tokens.h"
+
+namespace hb::odbc {
+namespace {
+
+// A type as the parser carries it: unknown, the NULL literal, or a type.
+struct xtype {
+  enum class state { unknown, null, known } s = state::unknown;
+  access_type t = access_type::expression;
+};
+
+xtype unknown() {
+  return {};
+}
+xtype null_type() {
+  return {xtype::state::null, access_type::expression};
+}
+xtype of(access_type t) {
+  return {xtype::state::known, t};
+}
+
+bool known(const xtype& x) {
+  return x.s == xtype::state::known;
+}
+bool whole(const xtype& x) {
+  if (!known(x)) return false;
+  switch (x.t) {
+    case access_type::counter:
+    case access_type::byte:
+    case access_type::smallint:
+    case access_type::integer:
+    case access_type::bit:
+    case access_type::bigint: return true;
+    default: return false;
+  }
+}
+bool real(const xtype& x) {
+  return known(x) && (x.t == access_type::double_ || x.t == access_type::single_);
+}
+bool textual(const xtype& x) {
+  return known(x) && (x.t == access_type::text || x.t == access_type::longchar);
+}
+bool is(const xtype& x, access_type t) {
+  return known(x) && x.t == t;
+}
+
+int whole_rank(access_type t) {
+  switch (t) {
+    case access_type::bit: return 0;
+    case access_type::byte: return 1;
+    case access_type::smallint: return 2;
+    case access_type::bigint: return 4;
+    default: return 3;
+  }
+}
+
+// The type of iif's, a case's or coalesce's results taken together.
+xtype unify(const xtype& a, const xtype& b) {
+  if (a.s == xtype::state::null) return b;
+  if (b.s == xtype::state::null) return a;
+  if (!known(a) || !known(b)) return unknown();
+  if (a.t == b.t) return a;
+  if (whole(a) && whole(b)) return whole_rank(a.t) >= whole_rank(b.t) ? a : b;
+  if ((whole(a) || real(a)) && (whole(b) || real(b))) return of(access_type::double_);
+  if ((is(a, access_type::currency) && whole(b)) || (is(b, access_type::currency) && whole(a)))
+    return of(access_type::currency);
+  if ((is(a, access_type::currency) && real(b)) || (is(b, access_type::currency) && real(a)))
+    return of(access_type::double_);
+  if (textual(a) || textual(b)) return of(access_type::text);
+  return unknown();
+}
+
+// + - * on two operands. Whole numbers give a 64-bit whole number, which
+// holds any sum or product of 32-bit ones.
+xtype arithmetic(const std::string& op, const xtype& a, const xtype& b) {
+  // NULL with a number is NULL: the type is the other operand's.
+  if (a.s == xtype::state::null) return b;
+  if (b.s == xtype::state::null) return a;
+  if (!known(a) || !known(b)) return unknown();
+  const bool date_a = is(a, access_type::datetime), date_b = is(b, access_type::datetime);
+  if (date_a || date_b) {
+    if (op == "-" && date_a && date_b) return of(access_type::double_);
+    if (op != "*" && (whole(a) || real(a) || whole(b) || real(b))) return of(access_type::datetime);
+    return (whole(a) || real(a) || whole(b) || real(b)) ? of(access_type::double_) : unknown();
+  }
+  const bool cur_a = is(a, access_type::currency), cur_b = is(b, access_type::currency);
+  if (cur_a || cur_b) {
+    if ((cur_a || whole(a)) && (cur_b || whole(b))) return of(access_type::currency);
+    return (real(a) || real(b)) ? of(access_type::double_) : unknown();
+  }
+  if (whole(a) && whole(b)) return of(access_type::bigint);
+  if ((whole(a) || real(a)) && (whole(b) || real(b))) return of(access_type::double_);
+  return unknown();
+}
+
+bool word_in(const token& t, std::initializer_list<const char*> words) {
+  return t.kind == token_kind::word &&
+         std::any_of(words.begin(), words.end(), [&](const char* w) { return is_word(t, w); });
+}
+
+// Resolves a column name against the tables of the FROM clause.
+struct from_table {
+  std::string name, alias;
+};
+struct resolver {
+  const std::vector<from_table>& tables;
+  const column_type_lookup& lookup;
+  xtype column(const std::string& qualifier, const std::string& name) const {
+    for (const auto& table : tables) {
+      if (!qualifier.empty() && strcasecmp(qualifier.c_str(), table.alias.c_str()) != 0 &&
+          strcasecmp(qualifier.c_str(), table.name.c_str()) != 0)
+        continue;
+      if (auto t = lookup(table.name, name)) return of(*t);
+      if (!qualifier.empty()) break;
+    }
+    return unknown();
+  }
+};
+
+// Recursive descent over the significant tokens of one expression, by
+// SQLite's precedence: or, and, not, comparisons, bit operators, + -, * / %,
+// ||, unary, operands.
+class parser {
+ public:
+  parser(const std::vector<token>& t, const resolver& r) : t_(t), r_(r) {}
+  xtype expression() {
+    return deep([&] { return or_level(); });
+  }
+
+ private:
+  const token* peek(size_t ahead = 0) const {
+    return i_ + ahead < t_.size() ? &t_[i_ + ahead] : nullptr;
+  }
+  bool at(const char* text, size_t ahead = 0) const {
+    const token* p = peek(ahead);
+    return p && p->kind != token_kind::string && (p->text == text || is_word(*p, text));
+  }
+  bool take(const char* text) {
+    if (!at(text)) return false;
+    ++i_;
+    return true;
+  }
+  // Guards the recursion: a statement of nested parentheses stays typed unknown.
+  template <typename F>
+  xtype deep(F f) {
+    if (++depth_ > 64 || broken_) {
+      broken_ = true;
+      --depth_;
+      return unknown();
+    }
+    xtype x = f();
+    --depth_;
+    return x;
+  }
+  // Skips a parenthesized group starting at "(".
+  void skip_group() {
+    int depth = 0;
+    for (; i_ < t_.size(); ++i_) {
+      if (t_[i_].text == "(")
+        ++depth;
+      else if (t_[i_].text == ")" && --depth == 0) {
+        ++i_;
+        return;
+      }
+    }
+  }
+  xtype or_level() {
+    xtype x = and_level();
+    while (!broken_ && take("or")) {
+      and_level();
+      x = of(access_type::integer);
+    }
+    return x;
+  }
+  xtype and_level() {
+    xtype x = not_level();
+    while (!broken_ && take("and")) {
+      not_level();
+      x = of(access_type::integer);
+    }
+    return x;
+  }
+  xtype not_level() {
+    if (take("not")) return deep([&] { return not_level(); }), of(access_type::integer);
+    return comparison();
+  }
+  xtype comparison();
+  xtype bit_level() {
+    xtype x = additive();
+    while (!broken_ && (at("<<") || at(">>") || at("|"))) {
+      ++i_;
+      additive();
+      x = unknown();
+    }
+    return x;
+  }
+  xtype additive() {
+    xtype x = multiplicative();
+    while (!broken_ && (at("+") || at("-"))) {
+      const std::string op = t_[i_++].text;
+      x = arithmetic(op, x, multiplicative());
+    }
+    return x;
+  }
+  xtype multiplicative() {
+    xtype x = concatenation();
+    while (!broken_ && (at("*") || at("/") || at("%"))) {
+      const std::string op = t_[i_++].text;
+      const xtype y = concatenation();
+      if (op == "*")
+        x = arithmetic(op, x, y);
+      else if (op == "/")
+        x = known(x) && known(y) ? of(access_type::double_) : unify(x, y);
+      else
+        x = (whole(x) || real(x)) && (whole(y) || real(y)) ? of(access_type::integer) : unknown();
+    }
+    return x;
+  }
+  xtype concatenation() {
+    xtype x = unary();
+    while (!broken_ && take("||")) {
+      unary();
+      x = of(access_type::text);
+    }
+    return x;
+  }
+  xtype unary() {
+    if (at("-") || at("+") || at("~")) {
+      const bool bits = at("~");
+      ++i_;
+      const xtype x = deep([&] { return unary(); });
+      if (bits) return unknown();
+      return whole(x) ? of(whole_rank(x.t) > 3 ? access_type::bigint : access_type::integer) : x;
+    }
+    xtype x = operand();
+    if (take("collate")) ++i_;
+    return x;
+  }
+  xtype operand();
+  xtype call(const std::string& name);
+  xtype case_expression();
+  xtype cast_expression();
+
+  const std::vector<token>& t_;
+  const resolver& r_;
+  size_t i_ = 0;
+  int depth_ = 0;
+  bool broken_ = false;
+};
+
+xtype parser::comparison() {
+  xtype x = bit_level();
+  for (;;) {
+    if (broken_) return unknown();
+    const bool negated =
+        at("not") && (at("like", 1) || at("glob", 1) || at("in", 1) || at("between", 1));
+    if (at("not") && at("null", 1)) {
+      i_ += 2;
+      x = of(access_type::integer);
+      continue;
+    }
+    if (negated) ++i_;
+    if (take("isnull") || take("notnull")) {
+      x = of(access_type::integer);
+    } else if (take("is")) {
+      take("not");
+      if (take("distinct")) take("from");
+      bit_level();
+      x = of(access_type::integer);
+    } else if (take("between")) {
+      bit_level();
+      take("and");
+      bit_level();
+      x = of(access_type::integer);
+    } else if (take("like") || take("glob") || take("regexp") || take("match")) {
+      bit_level();
+      if (take("escape")) bit_level();
+      x = of(access_type::integer);
+    } else if (take("in")) {
+      if (at("("))
+        skip_group();
+      else
+        ++i_;
+      x = of(access_type::integer);
+    } else if (at("=") || at("==") || at("<>") || at("!=") || at("<") || at(">") || at("<=") ||
+               at(">=")) {
+      ++i_;
+      bit_level();
+      x = of(access_type::integer);
+    } else {
+      return x;
+    }
+  }
+}
+
+xtype parser::operand() {
+  const token* p = peek();
+  if (!p) return unknown();
+  if (p->kind == token_kind::number) {
+    ++i_;
+    if (p->text.rfind("0x", 0) == 0 || p->text.rfind("0X", 0) == 0) return of(access_type::bigint);
+    if (p->text.find_first_not_of("0123456789") != std::string::npos)
+      return of(access_type::double_);
+    return of(p->text.size() < 10 || (p->text.size() == 10 && p->text <= "2147483647")
+                  ? access_type::integer
+                  : access_type::bigint);
+  }
+  if (p->kind == token_kind::string) {
+    ++i_;
+    return of(access_type::text);
+  }
+  if (p->text == "(") {
+    if (at("select", 1) || at("with", 1) || at("values", 1)) {
+      skip_group();
+      return unknown();
+    }
+    ++i_;
+    const xtype x = expression();
+    if (!take(")")) {
+      broken_ = true;  // a row value or something we do not follow
+      return unknown();
+    }
+    return x;
+  }
+  if (is_word(*p, "null")) {
+    ++i_;
+    return null_type();
+  }
+  if (is_word(*p, "case")) return ++i_, case_expression();
+  if (is_word(*p, "cast") && at("(", 1)) return ++i_, cast_expression();
+  if (is_word(*p, "exists") && at("(", 1)) {
+    ++i_;
+    skip_group();
+    return of(access_type::integer);
+  }
+  const bool name = p->kind == token_kind::word || p->kind == token_kind::dquote ||
+                    p->kind == token_kind::bracket || p->kind == token_kind::backtick;
+  if (!name) {
+    ++i_;
+    return unknown();  // a parameter or something we do not type
+  }
+  ++i_;
+  if (p->kind == token_kind::word && at("(")) return call(lower(p->text));
+  if (at(".") && peek(1)) {
+    const token& column = t_[i_ + 1];
+    i_ += 2;
+    return r_.column(unquote(*p), unquote(column));
+  }
+  return r_.column("", unquote(*p));
+}
+
+xtype parser::case_expression() {
+  // CASE [x] WHEN a THEN r ... [ELSE r] END: the results taken together.
+  if (!at("when")) expression();
+  xtype result = null_type();
+  while (!broken_ && take("when")) {
+    expression();
+    if (!take("then")) return broken_ = true, unknown();
+    result = unify(result, expression());
+  }
+  if (take("else")) result = unify(result, expression());
+  if (!take("end")) return broken_ = true, unknown();
+  return result;
+}
+
+xtype parser::cast_expression() {
+  ++i_;  // (
+  expression();
+  if (!take("as")) return broken_ = true, unknown();
+  std::string type;
+  while (peek() && !at(")")) type += (type.empty() ? "" : " ") + t_[i_++].text;
+  take(")");
+  const std::string upper_type = [&] {
+    std::string u = type;
+    for (auto& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+  }();
+  if (upper_type.find("INT") != std::string::npos) return of(access_type::bigint);
+  if (upper_type.find("CHAR") != std::string::npos || upper_type.find("TEXT") != std::string::npos)
+    return of(access_type::text);
+  if (upper_type.find("REAL") != std::string::npos ||
+      upper_type.find("DOUB") != std::string::npos || upper_type.find("FLOA") != std::string::npos)
+    return of(access_type::double_);
+  return unknown();
+}
+
+xtype parser::call(const std::string& name) {
+  ++i_;  // (
+  std::vector<xtype> args;
+  take("distinct");
+  if (take("*")) {
+    take(")");
+  } else if (!take(")")) {
+    do args.push_back(expression());
+    while (!broken_ && take(","));
+    if (!take(")")) return broken_ = true, unknown();
+  }
+  const xtype first = args.empty() ? unknown() : args[0];
+  auto all = [&](size_t from) {
+    xtype x = null_type();
+    for (size_t k = from; k < args.size(); ++k) x = unify(x, args[k]);
+    return x;
+  };
+  if (name == "count" || name == "length" || name == "instr" || name == "unicode" ||
+      name == "hb_clng")
+    return of(access_type::integer);
+  if (name == "sum") {
+    if (whole(first)) return of(access_type::bigint);
+    if (real(first) || is(first, access_type::datetime)) return of(access_type::double_);
+    return is(first, access_type::currency) || first.s == xtype::state::null ? first : unknown();
+  }
+  if (name == "total") return of(access_type::double_);
+  if (name == "avg") {
+    if (is(first, access_type::currency)) return first;
+    return whole(first) || real(first) || is(first, access_type::datetime)
+               ? of(access_type::double_)
+               : unknown();
+  }
+  if (name == "min" || name == "max") return args.size() == 1 ? first : all(0);
+  if (name == "abs")
+    return whole(first) || real(first) || is(first, access_type::currency) ? first : unknown();
+  if (name == "round") return of(access_type::double_);
+  if (name == "hb_int") return whole(first) ? first : of(access_type::double_);
+  if (name == "hb_now" || name == "hb_date" || name == "hb_datevalue" || name == "hb_cdate")
+    return of(access_type::datetime);
+  static const char* const texts[] = {"hb_cstr", "hb_cat", "upper",     "lower",   "trim", "ltrim",
+                                      "rtrim",   "substr", "substring", "replace", "hex",  "quote",
+                                      "char",    "printf", "format",    "typeof"};
+  if (std::any_of(std::begin(texts), std::end(texts), [&](const char* f) { return name == f; }))
+    return of(access_type::text);
+  if (name == "iif") return args.size() == 3 ? unify(args[1], args[2]) : unknown();
+  if (name == "coalesce" || name == "ifnull") return all(0);
+  if (name == "nullif") return first;
+  if (name == "random") return of(access_type::bigint);
+  return unknown();
+}
+
+// The top-level select's list, split at its commas, and its FROM clause.
+struct select_parts {
+  std::vector<std::pair<size_t, size_t>> items;
+  std::vector<from_table> tables;
+};
+
+bool clause_word(const token& t) {
+  return word_in(
+      t, {"where", "group", "having", "order", "limit", "window", "union", "intersect", "except"});
+}
+
+void read_from(const std::vector<token>& t, size_t from, std::vector<from_table>& tables) {
+  bool expect = true;
+  int depth = 0;
+  for (size_t i = from; i < t.size(); ++i) {
+    if (t[i].text == "(") {
+      if (depth == 0 && expect) expect = false;
+      ++depth;
+      continue;
+    }
+    if (t[i].text == ")") {
+      --depth;
+      continue;
+    }
+    if (depth != 0) continue;
+    if (clause_word(t[i])) return;
+    if (t[i].text == "," || is_word(t[i], "join")) {
+      expect = true;
+      continue;
+    }
+    if (!expect || word_in(t[i], {"natural", "left", "right", "full", "inner", "outer", "cross"}))
+      continue;
+    from_table table{unquote(t[i]), unquote(t[i])};
+    if (i + 2 < t.size() && t[i + 1].text == ".") table.name = table.alias = unquote(t[i += 2]);
+    size_t a = i + 1;
+    if (a < t.size() && is_word(t[a], "as")) ++a;
+    if (a < t.size() && t[a].kind != token_kind::punct && !clause_word(t[a]) &&
+        !word_in(t[a], {"on", "using", "join", "natural", "left", "right", "full", "inner", "outer",
+                        "cross"}))
+      table.alias = unquote(t[i = a]);
+    tables.push_back(table);
+    expect = false;
+  }
+}
+
+bool read_select(const std::vector<token>& t, select_parts& out) {
+  if (t.empty() || !is_word(t[0], "select")) return false;
+  size_t start = 1;
+  if (start < t.size() && word_in(t[start], {"distinct", "all"})) ++start;
+  int depth = 0;
+  size_t from = t.size();
+  for (size_t i = start; i < t.size(); ++i) {
+    if (t[i].text == "(")
+      ++depth;
+    else if (t[i].text == ")")
+      --depth;
+    else if (depth == 0 && word_in(t[i], {"union", "intersect", "except"}))
+      return false;
+    else if (depth == 0 && from == t.size() && is_word(t[i], "from"))
+      from = i;
+  }
+  size_t item = start;
+  depth = 0;
+  for (size_t i = start; i <= from; ++i) {
+    if (i < from && t[i].text == "(")
+      ++depth;
+    else if (i < from && t[i].text == ")")
+      --depth;
+    else if (i == from || (depth == 0 && t[i].text == ",")) {
+      if (item == i || t[i - 1].text == "*")
+        return false;  // a star hides how many columns there are
+      out.items.push_back({item, i});
+      item = i + 1;
+    }
+  }
+  if (from < t.size()) read_from(t, from + 1, out.tables);
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::optional<access_type>> select_column_types(const std::string& sqlite_sql,
+                                                            const column_type_lookup& lookup) {
+  std::vector<token> all, t;
+  std::string error;
+  if (!tokenize(sqlite_sql, all, error)) return {};
+  std::copy_if(all.begin(), all.end(), std::back_inserter(t), significant);
+  select_parts parts;
+  if (!read_select(t, parts)) return {};
+  const resolver r{parts.tables, lookup};
+  std::vector<std::optional<access_type>> out;
+  for (auto [from, to] : parts.items) {
+    const std::vector<token> item(t.begin() + static_cast<long>(from),
+                                  t.begin() + static_cast<long>(to));
+    parser p(item, r);
+    const xtype x = p.expression();
+    if (x.s == xtype::state::null)
+      out.push_back(access_type::text);
+    else if (known(x))
+      out.push_back(x.t);
+    else
+      out.push_back(std::nullopt);
+  }
+  return out;
+}
+
+}  // namespace hb::odbc

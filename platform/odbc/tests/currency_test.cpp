@@ -1,0 +1,311 @@
+// Currency: one encoding whatever statement writes it (the amount as a REAL
+// rounded to four places), every operator seeing that amount, the range
+// refused beyond 15 significant digits, and tables made before read as they
+// were written.
+#include <sqlite3.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "hb_test.h"
+#include "odbc_fixture.h"
+
+using namespace odbctest;
+
+namespace {
+
+class Currency : public Odbc {
+ protected:
+  void SetUp() override {
+    Odbc::SetUp();
+    open_new_database();
+    ASSERT_EQ(exec("create table m( id integer, c currency )"), SQL_SUCCESS) << last_message;
+  }
+  // Column 1 of each row as text.
+  std::vector<std::string> column(const std::string& sql) {
+    std::vector<std::string> out;
+    SQLHSTMT h = new_stmt();
+    if (SQLExecDirect(h, (SQLCHAR*)sql.c_str(), SQL_NTS) != SQL_SUCCESS) {
+      out.push_back("error " + diag(SQL_HANDLE_STMT, h));
+    } else {
+      char buf[64];
+      SQLLEN ind = 0;
+      while (SQLFetch(h) == SQL_SUCCESS) {
+        SQLGetData(h, 1, SQL_C_CHAR, buf, sizeof buf, &ind);
+        out.push_back(ind == SQL_NULL_DATA ? "<null>" : buf);
+      }
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, h);
+    return out;
+  }
+  // The storage class and value SQLite keeps, read past the driver.
+  std::vector<std::string> stored(const std::string& sql) {
+    SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT);
+    std::vector<std::string> out;
+    sqlite3* raw = nullptr;
+    if (sqlite3_open(path.c_str(), &raw) != SQLITE_OK) return out;
+    sqlite3_busy_timeout(raw, 5000);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr);
+    while (st && sqlite3_step(st) == SQLITE_ROW)
+      out.push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(raw);
+    return out;
+  }
+  // Binds one parameter of the C type and runs the prepared statement.
+  SQLRETURN run_with(const std::string& sql, SQLSMALLINT c_type, SQLSMALLINT sql_type,
+                     std::string bytes, SQLLEN length, std::string* state = nullptr) {
+    SQLHSTMT h = new_stmt();
+    SQLRETURN rc = SQLPrepare(h, (SQLCHAR*)sql.c_str(), SQL_NTS);
+    if (rc == SQL_SUCCESS)
+      rc = SQLBindParameter(h, 1, SQL_PARAM_INPUT, c_type, sql_type, 19, 4, bytes.data(),
+                            static_cast<SQLLEN>(bytes.size()), &length);
+    if (rc == SQL_SUCCESS) rc = SQLExecute(h);
+    if (state) diag(SQL_HANDLE_STMT, h, nullptr, state);
+    SQLFreeHandle(SQL_HANDLE_STMT, h);
+    return rc;
+  }
+};
+
+using strings = std::vector<std::string>;
+
+template <typename T>
+std::string raw(T v) {
+  return std::string(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// The same amount written by every form of statement a client uses is kept
+// the same way, and found and computed with as one amount.
+TEST_F(Currency, EveryStatementFormKeepsOneEncoding) {
+  ASSERT_EQ(exec("create table src( id integer, c currency, n integer, x double )"), SQL_SUCCESS);
+  ASSERT_EQ(exec("insert into src values (0, 1.5, 3, 1.5)"), SQL_SUCCESS) << last_message;
+  SQL_NUMERIC_STRUCT numeric{};
+  numeric.precision = 19;
+  numeric.scale = 4;
+  numeric.sign = 1;
+  numeric.val[0] = 15000 & 0xFF;
+  numeric.val[1] = 15000 >> 8;
+  struct Form {
+    const char* sql;
+    SQLSMALLINT c_type;  // 0: no parameter
+    std::string bytes;
+    SQLLEN length;
+  };
+  const Form forms[] = {
+      {"insert into m values (1, 1.5)", 0, "", 0},
+      {"insert into m (id, c) values (2, 1.5)", 0, "", 0},
+      {"insert into m (id, c) select 3, c from src", 0, "", 0},
+      {"insert into m select 4, c from src", 0, "", 0},
+      {"insert into m (id, c) select 5, x from src", 0, "", 0},
+      {"insert into m (id, c) values (6, 3 / 2)", 0, "", 0},
+      {"insert into m (id, c) values (7, ?)", SQL_C_CHAR, "1.5", SQL_NTS},
+      {"insert into m values (8, ?)", SQL_C_CHAR, "1.50", SQL_NTS},
+      {"insert into m values (9, ?)", SQL_C_DOUBLE, raw(1.5), 0},
+      {"insert into m values (10, ?)", SQL_C_NUMERIC, raw(numeric), 0},
+      {"insert into m values (11, ?)", SQL_C_BINARY, raw(int64_t{15000}), 8},
+      {"insert into m (id) values (12)", 0, "", 0},
+      {"update m set c = 1.5 where id = 12", 0, "", 0},
+      {"insert into m (id) values (13)", 0, "", 0},
+      {"update m set c = ? where id = 13", SQL_C_CHAR, "1.5", SQL_NTS},
+  };
+  for (const Form& f : forms) {
+    SCOPED_TRACE(f.sql);
+    if (f.c_type == 0) {
+      ASSERT_EQ(exec(f.sql), SQL_SUCCESS) << last_message;
+    } else {
+      ASSERT_EQ(run_with(f.sql, f.c_type, f.c_type == SQL_C_DOUBLE ? SQL_DOUBLE : SQL_DECIMAL,
+                         f.bytes, f.length),
+                SQL_SUCCESS);
+    }
+  }
+  const std::string n = "13";
+  EXPECT_EQ(stored("select distinct typeof(c) || ' ' || c from m"), strings{"real 1.5"});
+  EXPECT_EQ(column("select count(*) from m where c = 1.5"), strings{n});
+  EXPECT_EQ(column("select count(*) from m where c in (1.5, 7)"), strings{n});
+  EXPECT_EQ(column("select count(*) from m where c between 1.4999 and 1.5"), strings{n});
+  EXPECT_EQ(column("select count(*) from m, src where m.c = src.c"), strings{n});
+  EXPECT_EQ(column("select distinct c + 1 from m"), strings{"2.5"});
+  EXPECT_EQ(column("select distinct c * 2 from m"), strings{"3"});
+  EXPECT_EQ(column("select sum(c) from m"), strings{"19.5"});
+  EXPECT_EQ(column("select avg(c) from m"), strings{"1.5"});
+  EXPECT_EQ(column("select min(c) from m"), strings{"1.5"});
+}
+
+// Amounts that a double holds only approximately still compare and add up
+// to the ten-thousandth, and read back in every C type as the amount.
+TEST_F(Currency, OperatorsSeeTheAmount) {
+  ASSERT_EQ(exec("insert into m (id, c) values (1, 0.1)"), SQL_SUCCESS);
+  ASSERT_EQ(exec("insert into m values (2, 0.2)"), SQL_SUCCESS);
+  EXPECT_EQ(column("select avg(c) from m"), strings{"0.15"});
+  EXPECT_EQ(column("select sum(c) from m"), strings{"0.3"});
+  EXPECT_EQ(column("select c * 3 from m order by id"), (strings{"0.3", "0.6"}));
+  EXPECT_EQ(column("select id from m where c = 0.2"), strings{"2"});
+  EXPECT_EQ(column("select max(c) - min(c) from m"), strings{"0.1"});
+  // A value an update or insert computes is kept rounded, as its literal would be.
+  ASSERT_EQ(exec("insert into m (id, c) select 3, c + c from m where id = 2"), SQL_SUCCESS)
+      << last_message;
+  ASSERT_EQ(exec("update m set c = c * 3 where id = 1"), SQL_SUCCESS) << last_message;
+  ASSERT_EQ(exec("insert into m values (4, 0.1 + 0.2)"), SQL_SUCCESS) << last_message;
+  EXPECT_EQ(column("select id from m where c = 0.3 order by id"), (strings{"1", "4"}));
+  EXPECT_EQ(column("select id from m where c = 0.4"), strings{"3"});
+  EXPECT_EQ(stored("select typeof(c) from m where id = 1"), strings{"real"});
+
+  SQLHSTMT h = new_stmt();
+  ASSERT_EQ(SQLExecDirect(h, (SQLCHAR*)"select c from m where id = 2", SQL_NTS), SQL_SUCCESS);
+  SQLSMALLINT type = 0, digits = 0;
+  SQLULEN size = 0;
+  ASSERT_EQ(SQLDescribeCol(h, 1, nullptr, 0, nullptr, &type, &size, &digits, nullptr), SQL_SUCCESS);
+  EXPECT_EQ(type, SQL_DECIMAL);
+  EXPECT_EQ(size, 19u);
+  EXPECT_EQ(digits, 4);
+  SQLLEN ind = 0;
+  // Each C type from a fresh read of the row.
+  auto next_row = [&] {
+    SQLFreeStmt(h, SQL_CLOSE);
+    EXPECT_EQ(SQLExecDirect(h, (SQLCHAR*)"select c from m where id = 2", SQL_NTS), SQL_SUCCESS);
+    EXPECT_EQ(SQLFetch(h), SQL_SUCCESS);
+  };
+  next_row();
+  double d = 0;
+  ASSERT_EQ(SQLGetData(h, 1, SQL_C_DOUBLE, &d, 0, &ind), SQL_SUCCESS);
+  EXPECT_EQ(d, 0.2);
+  next_row();
+  int64_t cy = 0;
+  ASSERT_EQ(SQLGetData(h, 1, SQL_C_BINARY, &cy, sizeof cy, &ind), SQL_SUCCESS);
+  EXPECT_EQ(cy, 2000);
+  next_row();
+  SQL_NUMERIC_STRUCT out{};
+  ASSERT_EQ(SQLGetData(h, 1, SQL_C_NUMERIC, &out, sizeof out, &ind), SQL_SUCCESS);
+  EXPECT_EQ(out.scale, 4);
+  EXPECT_EQ(out.val[0] | out.val[1] << 8, 2000);
+  SQLFreeHandle(SQL_HANDLE_STMT, h);
+}
+
+// A parameter of each C type goes in as its amount, and the same parameter
+// finds the row it wrote.
+TEST_F(Currency, ParametersOfEachCTypeAreExact) {
+  SQL_NUMERIC_STRUCT in{};
+  in.precision = 19;
+  in.scale = 4;
+  in.sign = 1;
+  const uint64_t digits = 123456789;  // 12345.6789
+  std::memcpy(in.val, &digits, 8);
+  struct Case {
+    SQLSMALLINT c_type;
+    SQLSMALLINT sql_type;
+    std::string bytes;
+    SQLLEN length;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {SQL_C_NUMERIC, SQL_DECIMAL, raw(in), 0, "12345.6789"},
+      {SQL_C_CHAR, SQL_DECIMAL, "-99999999999.9999", SQL_NTS, "-99999999999.9999"},
+      {SQL_C_CHAR, SQL_VARCHAR, "0.00005", SQL_NTS, "0.0001"},
+      {SQL_C_WCHAR, SQL_WVARCHAR, std::string(reinterpret_cast<const char*>(u"1.5"), 6), 6, "1.5"},
+      {SQL_C_DOUBLE, SQL_DOUBLE, raw(2.25), 0, "2.25"},
+      {SQL_C_DOUBLE, SQL_DOUBLE, raw(0.1 + 0.2), 0, "0.3"},
+      {SQL_C_SLONG, SQL_INTEGER, raw(int32_t{-7}), 0, "-7"},
+      {SQL_C_BINARY, SQL_DECIMAL, raw(int64_t{15}), 8, "0.0015"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    exec("delete from m");
+    ASSERT_EQ(run_with("insert into m (c) values (?)", c.c_type, c.sql_type, c.bytes, c.length),
+              SQL_SUCCESS);
+    EXPECT_EQ(column("select c from m"), strings{c.shown});
+    SQLHSTMT q = new_stmt();
+    ASSERT_EQ(SQLPrepare(q, (SQLCHAR*)"select count(*) from m where c = ?", SQL_NTS), SQL_SUCCESS);
+    std::string buffer = c.bytes;
+    SQLLEN len = c.length;
+    ASSERT_EQ(SQLBindParameter(q, 1, SQL_PARAM_INPUT, c.c_type, c.sql_type, 19, 4, buffer.data(),
+                               static_cast<SQLLEN>(buffer.size()), &len),
+              SQL_SUCCESS);
+    ASSERT_EQ(SQLExecute(q), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, q);
+    SQLINTEGER found = 0;
+    SQLLEN ind = 0;
+    ASSERT_EQ(SQLFetch(q), SQL_SUCCESS);
+    SQLGetData(q, 1, SQL_C_SLONG, &found, 0, &ind);
+    EXPECT_EQ(found, 1);
+    SQLFreeHandle(SQL_HANDLE_STMT, q);
+  }
+}
+
+// Up to 15 significant digits an amount is kept exactly; beyond, it is
+// refused with 22003 whatever writes it, never kept as another value.
+TEST_F(Currency, TheRangeIsRefusedBeyondFifteenDigits) {
+  const char* kept[] = {"99999999999.9999", "-99999999999.9999", "12345678901.2345", "0.0001",
+                        "-0.0001"};
+  int id = 0;
+  for (const char* v : kept) {
+    SCOPED_TRACE(v);
+    ASSERT_EQ(exec("insert into m values (" + std::to_string(++id) + ", " + v + ")"), SQL_SUCCESS)
+        << last_message;
+    EXPECT_EQ(column("select c from m where id = " + std::to_string(id)), strings{v});
+    EXPECT_EQ(column("select count(*) from m where c = " + std::string(v)), strings{"1"});
+    ASSERT_EQ(
+        run_with("insert into m (id, c) values (100, ?)", SQL_C_CHAR, SQL_DECIMAL, v, SQL_NTS),
+        SQL_SUCCESS);
+    EXPECT_EQ(column("select c from m where id = 100"), strings{v});
+    ASSERT_EQ(exec("delete from m where id = 100"), SQL_SUCCESS);
+  }
+  struct Refused {
+    const char* sql;
+    SQLSMALLINT c_type;
+    std::string bytes;
+    SQLLEN length;
+  };
+  const Refused refused[] = {
+      {"insert into m (id, c) values (9, 922337203685477.5808)", 0, "", 0},
+      {"insert into m (id, c) values (9, 1e15)", 0, "", 0},
+      {"insert into m values (9, 100000000000)", 0, "", 0},
+      {"update m set c = c * 1000000 where id = 1", 0, "", 0},
+      {"insert into m (id, c) values (9, ?)", SQL_C_CHAR, "100000000000", SQL_NTS},
+      {"insert into m values (9, ?)", SQL_C_DOUBLE, raw(1e15), 0},
+      {"insert into m values (9, ?)", SQL_C_BINARY, raw(INT64_MAX), 8},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.sql);
+    std::string state;
+    if (r.c_type == 0) {
+      EXPECT_EQ(exec(r.sql), SQL_ERROR);
+      state = last_state;
+    } else {
+      EXPECT_EQ(run_with(r.sql, r.c_type, SQL_DECIMAL, r.bytes, r.length, &state), SQL_ERROR);
+    }
+    EXPECT_EQ(state, "22003");
+  }
+  EXPECT_EQ(column("select count(*) from m where id = 9"), strings{"0"});
+  EXPECT_EQ(column("select c from m where id = 1"), strings{"99999999999.9999"});
+}
+
+// A table made before kept ten-thousandths as INTEGERs and amounts written
+// without a column list as REALs: both read as they did, and the driver
+// writes such a table as it did. A whole amount written without a column
+// list is the one it cannot tell from ten-thousandths.
+TEST_F(Currency, ATableMadeBeforeReadsAsItWasWritten) {
+  sqlite3* raw_db = nullptr;
+  ASSERT_EQ(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT), SQL_SUCCESS);
+  ASSERT_EQ(sqlite3_open(path.c_str(), &raw_db), SQLITE_OK);
+  sqlite3_busy_timeout(raw_db, 5000);
+  ASSERT_EQ(
+      sqlite3_exec(raw_db,
+                   "create table old (id INTEGER, c CURRENCY);"
+                   "insert into old values (1, 15000), (2, 2.5), (3, 2), (4, -9223372036854775808)",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_close(raw_db);
+  EXPECT_EQ(column("select c from old order by id"),
+            (strings{"1.5", "2.5", "0.0002", "-922337203685477.5808"}));
+  ASSERT_EQ(exec("insert into old (id, c) values (5, 3.25)"), SQL_SUCCESS) << last_message;
+  ASSERT_EQ(
+      run_with("insert into old (id, c) values (6, ?)", SQL_C_CHAR, SQL_DECIMAL, "-7", SQL_NTS),
+      SQL_SUCCESS);
+  EXPECT_EQ(stored("select typeof(c) || ' ' || c from old where id > 4 order by id"),
+            (strings{"integer 32500", "integer -70000"}));
+  EXPECT_EQ(column("select id from old where c = 3.25"), strings{"5"});
+  EXPECT_EQ(column("select c from old where id > 4 order by id"), (strings{"3.25", "-7"}));
+}
+
+}  // namespace
