@@ -388,6 +388,23 @@ int damage_of(harbelt_log2* q) {
 // A record set tells a failure on a damaged file from an empty or failed
 // one: when its statement cannot run, and when a row cannot be read. The
 // answer holds until the set is opened again.
+// The connection closes under an open record set (a repair, the cleaner):
+// its statement goes with the connection, and the set, closed, never uses
+// the freed handle afterwards.
+TEST_F(QueryTest, ARecordSetOpenWhenItsConnectionClosesIsClosedWithIt) {
+  record_set set = open_set();
+  add_dword(set.get(), 7);
+  int open = 0;
+  ASSERT_EQ(set->is_open(&open), 0);
+  ASSERT_EQ(open, 1);
+  db->close_connection();
+  ASSERT_EQ(set->is_open(&open), 0);
+  EXPECT_EQ(open, 0);
+  EXPECT_EQ(set->cancel(), 0);
+  EXPECT_EQ(set->set_open(0), 0);
+  EXPECT_NE(set->move_first(), 0);
+}
+
 TEST_F(QueryTest, ARecordSetTellsWhenItMetADamagedFile) {
   constexpr size_t page = 4096;
   constexpr unsigned char table_leaf = 0x0D;

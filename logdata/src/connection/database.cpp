@@ -278,6 +278,11 @@ status16 database::open_connection() {
 status16 database::close_connection() {
   ipc->stop_server();
   report_open_queries("Close database connection");
+  {
+    __enter_cc__ hold(query_list_lock());
+    for (const auto& [key, query] : queries)
+      if (query) query->forget_statement();
+  }
   if (dbc) {
     cleaner->stop_info_thread();
     if (connected)

@@ -52,6 +52,9 @@ class open_query_view {
   virtual const char* statement() const = 0;
   // The database goes away first: the query closes and lets go of it.
   virtual void forget_database() {}
+  // The connection closes and its statements go with it: the query lets go
+  // of its statement first, so that it never uses a freed handle.
+  virtual void forget_statement() {}
 };
 // Open queries by their number, walked in key order.
 using open_query_map = std::map<uint32_t, open_query_view*>;

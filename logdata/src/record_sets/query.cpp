@@ -81,6 +81,18 @@ void query::forget_database() {
   db = nullptr;
 }
 
+void query::forget_statement() {
+  SQLHSTMT closing = nullptr;
+  {
+    std::lock_guard guard(stmt_lock);
+    closing = std::exchange(stmt, nullptr);
+  }
+  if (!closing) return;
+  if (auto free_handle = ODBC_ENTRY(SQLFreeHandle)) free_handle(SQL_HANDLE_STMT, closing);
+  opened = false;
+  write_data_log("[%08x]Close query with its connection", serial);
+}
+
 void query::reset_state() {
   opened = false;
   bookmark_length = 0;

@@ -47,6 +47,7 @@ class query : public com_unknown, public harbelt_log2, public harbelt_log_damage
   bool is_record_set_open() const override { return opened; }
   const char* statement() const override { return sql.c_str(); }
   void forget_database() override;
+  void forget_statement() override;
 
   // harbelt_log
   int32_t is_open(int* out) override;
