@@ -52,21 +52,11 @@ _string diagnostics_text(SQLSMALLINT type, SQLHANDLE handle, SQLINTEGER* natives
   return text;
 }
 
-bool has_sql_state(SQLSMALLINT type, SQLHANDLE handle, const char* wanted) {
-  auto get_diag = ODBC_ENTRY(SQLGetDiagRecA);
-  if (!get_diag || !handle || !wanted) return false;
-  for (SQLSMALLINT rec = 1;; ++rec) {
-    SQLCHAR state[6] = {};
-    SQLCHAR message[8] = {};
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    const SQLRETURN rc = get_diag(type, handle, rec, state, &native, message, sizeof message, &length);
-    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return false;
-    if (std::strcmp(reinterpret_cast<char*>(state), wanted) == 0) return true;
-  }
-}
+namespace {
 
-bool reports_damage(SQLSMALLINT type, SQLHANDLE handle) {
+// Whether any diagnostic record of the handle answers seen(state, native).
+template <class Seen>
+bool any_diagnostic(SQLSMALLINT type, SQLHANDLE handle, Seen seen) {
   auto get_diag = ODBC_ENTRY(SQLGetDiagRecA);
   if (!get_diag || !handle) return false;
   for (SQLSMALLINT rec = 1;; ++rec) {
@@ -76,8 +66,22 @@ bool reports_damage(SQLSMALLINT type, SQLHANDLE handle) {
     SQLSMALLINT length = 0;
     const SQLRETURN rc = get_diag(type, handle, rec, state, &native, message, sizeof message, &length);
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return false;
-    if (asks_for_repair(native) || native == -1028 || native == -1206) return true;
+    if (seen(reinterpret_cast<const char*>(state), native)) return true;
   }
+}
+
+}  // namespace
+
+bool has_sql_state(SQLSMALLINT type, SQLHANDLE handle, const char* wanted) {
+  return wanted && any_diagnostic(type, handle, [&](const char* state, SQLINTEGER) {
+           return std::strcmp(state, wanted) == 0;
+         });
+}
+
+bool reports_damage(SQLSMALLINT type, SQLHANDLE handle) {
+  return any_diagnostic(type, handle, [](const char*, SQLINTEGER native) {
+    return asks_for_repair(native) || native == -1028 || native == -1206;
+  });
 }
 
 void log_diagnostics(SQLSMALLINT type, SQLHANDLE handle, bool show_box, const char* prefix) {
