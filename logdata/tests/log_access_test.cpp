@@ -58,6 +58,13 @@ class LogAccessTest : public Engine {
     window.reset();
     Engine::TearDown();
   }
+  // Enough records that a join of the table with itself three times runs
+  // to the time limit.
+  void fill_for_heavy_joins() {
+    ASSERT_EQ(db->execute_sql("insert into conn (fld_6_6) select x from (with recursive c(x) as (select 1 union all "
+                              "select x + 1 from c where x < 3000) select x from c)"),
+              0);
+  }
 
   fake_host host;
   std::unique_ptr<fake_host_window> window;
@@ -177,6 +184,64 @@ class listener_thread {
   mutable std::mutex keys_lock_;
   std::vector<uint32_t> keys_;
 };
+
+// A viewer window on a thread of its own that takes its time over a reply:
+// it holds the engine's send of msg_reply_ready until let go.
+class slow_reader {
+ public:
+  slow_reader() {
+    reading_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    let_go_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE made = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    thread_ = std::thread([this, made] {
+      thread_id_ = GetCurrentThreadId();
+      WNDCLASSA wc{};
+      wc.lpfnWndProc = proc;
+      wc.lpszClassName = "log_access_test_slow_reader";
+      RegisterClassA(&wc);
+      window_ = CreateWindowExA(0, wc.lpszClassName, "slow", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+      SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+      SetEvent(made);
+      MSG msg;
+      while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+      DestroyWindow(window_);
+    });
+    EXPECT_EQ(WaitForSingleObject(made, hbtest::kWaitMs), WAIT_OBJECT_0) << "the slow reader's window";
+    CloseHandle(made);
+  }
+  ~slow_reader() {
+    let_go();
+    PostThreadMessageA(thread_id_, WM_QUIT, 0, 0);
+    thread_.join();
+    CloseHandle(reading_);
+    CloseHandle(let_go_);
+  }
+  HWND window() const { return window_; }
+  // Set once a reply came and is being read.
+  HANDLE reading() const { return reading_; }
+  void let_go() { SetEvent(let_go_); }
+  bool done() const { return done_; }
+
+ private:
+  static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* self = reinterpret_cast<slow_reader*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (self && msg == msg_reply_ready) {
+      SetEvent(self->reading_);
+      WaitForSingleObject(self->let_go_, hbtest::kWaitMs);
+      self->done_ = true;
+      return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
+  }
+  HANDLE reading_ = nullptr, let_go_ = nullptr;
+  std::thread thread_;
+  std::atomic<DWORD> thread_id_{0};
+  HWND window_ = nullptr;
+  std::atomic<bool> done_{false};
+};
+
+// Runs to the time limit once the table is filled for it.
+constexpr char heavy_join[] = "select count(*) from conn a, conn b, conn c";
 
 // The test process as a viewer of its own engine: it writes the sections
 // and calls the engine's host callbacks itself.
@@ -407,22 +472,19 @@ TEST_F(LocalChannel, RequestsFromNoWindowAreDroppedAndARecordTooLargeIsReportedA
 }
 
 TEST_F(LocalChannel, StatementsThatWouldNeverEndAreAnsweredWithStatusZeroAndTheNextOneRuns) {
-  ASSERT_EQ(db->execute_sql("insert into conn (fld_6_6) select x from (with recursive c(x) as (select 1 union all "
-                            "select x + 1 from c where x < 3000) select x from c)"),
-            0);
+  fill_for_heavy_joins();
   const std::string endless =
       "select (with recursive c(x) as (select 1 union all select x+1 from c) select count(*) from c)";
-  const std::string self_join = "select count(*) from conn a, conn b, conn c";
   clear_log();
   ask(window(), endless, "endless");
-  ask(window(), self_join, "join");
+  ask(window(), heavy_join, "join");
   ask(window(), "select fld_6_6 from conn", "next");
   for (const char* payload : {"endless", "join"}) {
     answer stopped = next_reply();
     EXPECT_EQ(stopped.payload, payload);
     EXPECT_EQ(stopped.status, reply_status::not_opened);
   }
-  EXPECT_TRUE(logged("Log access request stopped at its time limit of 2 s: " + self_join));
+  EXPECT_TRUE(logged("Log access request stopped at its time limit of 2 s: " + std::string(heavy_join)));
   answer next = next_reply();
   EXPECT_EQ(next.payload, "next");
   EXPECT_EQ(next.status, reply_status::record);
@@ -459,30 +521,27 @@ TEST_F(LocalChannel, AStringDoublingRequestIsRefusedAtItsBoundAndTheHostKeepsIts
   EXPECT_EQ(next.status, reply_status::no_record);
 }
 
-TEST_F(LocalChannel, AFloodFromOneWindowIsAnsweredBusyAtOnceAndAnotherWindowIsServedNext) {
-  const std::string endless =
-      "select (with recursive c(x) as (select 1 union all select x+1 from c) select count(*) from c)";
+TEST_F(LocalChannel, AFloodFromOneWindowIsAnsweredBusyOnceAfterItsOwnReplyAndAnotherWindowIsServedNext) {
+  fill_for_heavy_joins();
   HWND flooding = window(), other = window();
-  ask(flooding, endless, "slow");
-  for (int i = 0; i < 20; ++i) ask(flooding, "select fld_6_6 from conn", "flood");
-  // Each answered while it was asked, with the slow one still running.
-  ASSERT_EQ(received.size(), 20u);
-  for (int i = 0; i < 20; ++i) {
-    answer busy = next_reply();
-    EXPECT_EQ(busy.payload, "flood");
-    EXPECT_EQ(busy.status, reply_status::busy);
-    EXPECT_EQ(busy.fields, 0u);
-  }
+  ask(flooding, heavy_join, "slow");
+  for (int i = 0; i < 20; ++i) ask(flooding, "select fld_6_6 from conn", "flood" + std::to_string(i));
   ask(other, "select fld_6_6 from conn", "other");
   answer slow = next_reply();
   EXPECT_EQ(slow.payload, "slow");
   EXPECT_EQ(slow.status, reply_status::not_opened);
+  // Told busy once, for the last it asked, and not before its own reply.
+  answer busy = next_reply();
+  EXPECT_EQ(busy.payload, "flood19");
+  EXPECT_EQ(busy.status, reply_status::busy);
+  EXPECT_EQ(busy.fields, 0u);
   answer served = next_reply();
   EXPECT_EQ(served.payload, "other");
-  EXPECT_EQ(served.status, reply_status::no_record);
+  EXPECT_EQ(served.status, reply_status::record);
   // Answered: the window may ask again.
   ask(flooding, "select fld_6_6 from conn", "again");
-  EXPECT_EQ(next_reply().status, reply_status::no_record);
+  EXPECT_EQ(next_reply().status, reply_status::record);
+  EXPECT_EQ(replies(), 4u);
 }
 
 TEST_F(LocalChannel, TheShareOfOneProcessIsBoundedAndAnsweredBusyBeyondIt) {
@@ -490,13 +549,10 @@ TEST_F(LocalChannel, TheShareOfOneProcessIsBoundedAndAnsweredBusyBeyondIt) {
       "select (with recursive c(x) as (select 1 union all select x+1 from c) select count(*) from c)";
   ask(window(), endless, "slow");
   // While the slow one runs (or waits to), a window more than the process's
-  // share of the queue holds is answered at once.
+  // share of the queue holds is answered busy.
   std::vector<HWND> many;
   for (size_t i = 0; i <= max_queued_per_process; ++i) many.push_back(window());
   for (HWND w : many) ask(w, "select fld_6_6 from conn", "many");
-  ASSERT_GE(received.size(), 1u);
-  ASSERT_LE(received.size(), 2u);  // the slow one may still be queued
-  const size_t at_once = received.size();
   size_t busy = 0, served = 0, stopped = 0;
   for (size_t i = 0; i < many.size() + 1; ++i) {
     const answer a = next_reply();
@@ -504,9 +560,35 @@ TEST_F(LocalChannel, TheShareOfOneProcessIsBoundedAndAnsweredBusyBeyondIt) {
     served += a.status == reply_status::no_record ? 1 : 0;
     stopped += a.payload == "slow" ? 1 : 0;
   }
-  EXPECT_EQ(busy, at_once);
   EXPECT_EQ(stopped, 1u);
-  EXPECT_EQ(served, many.size() - busy);
+  EXPECT_EQ(busy + served, many.size());
+  // The slow one holds a place of the share while it is still queued.
+  EXPECT_LE(served, max_queued_per_process);
+  EXPECT_GE(served, max_queued_per_process - 1);
+}
+
+TEST_F(LocalChannel, ABusyAnswerDueWhileTheServerWaitsOnASlowReaderLeavesTheHostsThreadFree) {
+  fill_for_heavy_joins();
+  slow_reader slow;
+  ask(slow.window(), "select fld_6_6 from conn", "read slowly");
+  ASSERT_TRUE(hbtest::pump_until_signalled(slow.reading(), hbtest::kWaitMs, "the slow reader's reply"));
+  // The server waits on the slow reader. Meanwhile the host's thread takes
+  // a request, a second of the same window (refused: the first waits) and
+  // one of another window, and answers none of them itself.
+  const HWND asking = window(), other = window();
+  ask(asking, heavy_join, "first");
+  ask(asking, "select fld_6_6 from conn", "second");
+  ask(other, "select fld_6_6 from conn", "other");
+  EXPECT_TRUE(received.empty()) << "answered on the host's thread";
+  EXPECT_FALSE(slow.done());
+  slow.let_go();
+  // The refused one is told busy after its window's own reply.
+  std::vector<std::string> order;
+  for (int i = 0; i < 3; ++i) {
+    const answer a = next_reply();
+    order.push_back(a.payload + " " + std::to_string(a.status));
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"first 0", "second 4", "other 2"}));
 }
 
 TEST(RequestTurns, ProcessesTakeTurnsEachWithinItsShare) {
@@ -592,7 +674,8 @@ struct other_viewer {
   bool answered = false;
   // Busy answers to copies of the request: floods' messages that the host's
   // thread takes after this request was written find it in the section,
-  // and the engine refuses it again while the first waits.
+  // and the engine refuses it again while the first waits (and says so
+  // once the first is answered).
   int told_busy = 0;
 };
 other_viewer* other_seen = nullptr;
@@ -714,9 +797,7 @@ other_viewer ask_beside_floods(int floods, const std::string& log_path, HWND hos
 }
 
 TEST_F(LogAccessTest, AProcessFloodingFromManyWindowsHoldsUpAnotherProcessForOneRequestAtMost) {
-  ASSERT_EQ(db->execute_sql("insert into conn (fld_6_6) select x from (with recursive c(x) as (select 1 union all "
-                            "select x + 1 from c where x < 3000) select x from c)"),
-            0);
+  fill_for_heavy_joins();
   const other_viewer seen = ask_beside_floods(1, log_path(), window->handle());
   ASSERT_TRUE(seen.answered) << "told busy " << seen.told_busy << " times";
   // Served: the flood holds no more than its share of the queue. Its
@@ -727,9 +808,7 @@ TEST_F(LogAccessTest, AProcessFloodingFromManyWindowsHoldsUpAnotherProcessForOne
 }
 
 TEST_F(LogAccessTest, AProcessAskingBesideFiveFloodingProcessesWaitsForOneRequestOfEachAtMost) {
-  ASSERT_EQ(db->execute_sql("insert into conn (fld_6_6) select x from (with recursive c(x) as (select 1 union all "
-                            "select x + 1 from c where x < 3000) select x from c)"),
-            0);
+  fill_for_heavy_joins();
   // Five floods fill the whole queue between them: a process with nothing
   // queued still gets a place, and its turn after one request of each.
   const other_viewer seen = ask_beside_floods(5, log_path(), window->handle());

@@ -120,29 +120,42 @@ void log_access::on_registration() {
 }
 
 void log_access::on_request() {
+  __enter_cc__ hold(request_queue_lock());
+  if (!running) start_server();
+  if (!request_section.lock(100)) return;
+  request_entry read = read_request(request_section.data());
+  request_section.unlock();
   server_task task;
-  {
-    __enter_cc__ hold(request_queue_lock());
-    if (!running) start_server();
-    if (!request_section.lock(100)) return;
-    request_entry read = read_request(request_section.data());
-    request_section.unlock();
-    task.window = window_of(read.window);
-    task.statement = std::move(read.statement);
-    task.payload = std::move(read.payload);
-    // One request of a window waits at a time, a process has its share of
-    // the queue and the processes take turns: one client's flood never
-    // holds up the others. The process is the one the platform names as
-    // the message's sender, whatever windows the request names (requests
-    // it names no sender of, posted or called here, share one turn).
-    const HWND window = task.window;
-    if (!waiting.count(window) && requests.push(HbInSendMessageProcessId(), std::move(task))) {
-      waiting.insert(window);
-      SetEvent(request_event);
-      return;
-    }
+  task.window = window_of(read.window);
+  task.statement = std::move(read.statement);
+  task.payload = std::move(read.payload);
+  // One request of a window waits at a time, a process has its share of
+  // the queue and the processes take turns: one client's flood never
+  // holds up the others. The process is the one the platform names as
+  // the message's sender, whatever windows the request names (requests
+  // it names no sender of, posted or called here, share one turn).
+  const HWND window = task.window;
+  if (!waiting.count(window) && requests.push(HbInSendMessageProcessId(), std::move(task))) {
+    waiting.insert(window);
+  } else {
+    // Refused: the server tells the window. Answering may wait for a
+    // client still reading the last reply, and this thread takes every
+    // client's requests.
+    if (!window || !IsWindow(window)) return;
+    owe_busy(window, std::move(task.payload));
   }
-  if (task.window && IsWindow(task.window)) answer_busy(task);
+  SetEvent(request_event);
+}
+
+void log_access::owe_busy(HWND window, std::vector<uint8_t>&& payload) {
+  // One answer per window: a later refusal's payload takes the place of
+  // the earlier one's.
+  for (busy_answer& owed : busy_owed) {
+    if (owed.window != window) continue;
+    owed.payload = std::move(payload);
+    return;
+  }
+  busy_owed.push_back(busy_answer{window, std::move(payload)});
 }
 
 void log_access::start_server() {
@@ -158,6 +171,7 @@ void log_access::stop_server() {
   __enter_cc__ hold(request_queue_lock());
   requests.clear();
   waiting.clear();
+  busy_owed.clear();
 }
 
 void log_access::process() {
@@ -177,6 +191,7 @@ void log_access::process() {
       std::unique_lock<std::mutex> turn(notice_turn, std::try_to_lock);
       if (turn.owns_lock()) tell_missed();
     }
+    answer_busy();
     server_task task;
     {
       __enter_cc__ hold(request_queue_lock());
@@ -242,7 +257,6 @@ void log_access::serve(const server_task& task) {
       values.clear();
     }
   }
-  std::unique_lock<std::timed_mutex> turn(reply_turn);
   {
     PROFILE_SCOPE("ipc::process::file_copy");
     if (reply_section.lock(200)) {
@@ -279,15 +293,30 @@ void log_access::serve(const server_task& task) {
   send_bounded(task.window, msg_reply_ready);
 }
 
-bool log_access::answer_busy(const server_task& task) {
-  // The server holds the turn only while it writes a reply and its window
-  // reads it; a reply that hangs longer costs this answer, not the host.
-  std::unique_lock<std::timed_mutex> turn(reply_turn, std::chrono::milliseconds(250));
-  if (!turn.owns_lock() || !reply_section.lock(200)) return false;
-  write_header(reply_section.data(), reply_status::busy, 0, task.payload);
-  reply_section.unlock();
-  send_bounded(task.window, msg_reply_ready);
-  return true;
+void log_access::answer_busy() {
+  std::vector<busy_answer> due;
+  {
+    __enter_cc__ hold(request_queue_lock());
+    // A window whose own request waits is told after its reply, which it
+    // would otherwise take the busy answer for.
+    for (auto it = busy_owed.begin(); it != busy_owed.end();) {
+      if (waiting.count(it->window)) {
+        ++it;
+        continue;
+      }
+      due.push_back(std::move(*it));
+      it = busy_owed.erase(it);
+    }
+  }
+  // Those refused meanwhile wait for the next round: a request is served
+  // in between, however fast the refused ask again.
+  for (const busy_answer& owed : due) {
+    if (!running) return;
+    if (!IsWindow(owed.window) || !reply_section.lock(200)) continue;
+    write_header(reply_section.data(), reply_status::busy, 0, owed.payload);
+    reply_section.unlock();
+    send_bounded(owed.window, msg_reply_ready);
+  }
 }
 
 bool log_access::watches_table(const char* table) {

@@ -33,7 +33,8 @@ constexpr uint32_t request_time_limit_seconds = 2;
 // The queue's whole, which the processes that wait (as the platform names
 // the sender) share, and the most one of them may have queued. A process
 // beyond its share, and a window whose earlier request still waits, is
-// answered busy at once; a process with nothing queued always gets a place.
+// answered busy by the server before the next request it serves; a process
+// with nothing queued always gets a place.
 constexpr size_t max_queued_requests = 16;
 constexpr size_t max_queued_per_process = 4;
 // How long a listener that did not answer a change notice is passed over.
@@ -79,12 +80,20 @@ class log_access : public log_access_link {
     std::string statement;
     std::vector<uint8_t> payload;
   };
+  // A refused request's window, to be told busy with the payload it sent.
+  struct busy_answer {
+    HWND window = nullptr;
+    std::vector<uint8_t> payload;
+  };
   void start_server();
   void process();
   void serve(const server_task& task);
-  // Writes a reply without fields and tells the window; false when the
-  // reply section's turn did not come in time.
-  bool answer_busy(const server_task& task);
+  // Keeps a busy answer for a refused request. Called with the queue lock
+  // held.
+  void owe_busy(HWND window, std::vector<uint8_t>&& payload);
+  // Tells busy the windows owed it whose own request no longer waits. The
+  // server calls it between requests.
+  void answer_busy();
   // Keeps the notice for each listener of the table that rests or is being
   // told what it missed, drops listeners whose window is gone and returns
   // the windows to send the notice to now.
@@ -122,9 +131,10 @@ class log_access : public log_access_link {
   request_turns<server_task> requests{max_queued_per_process, max_queued_requests};
   // Windows with a request queued or being served (under the queue lock).
   std::set<HWND> waiting;
-  // Held from writing a reply until its window was told, so that the server
-  // and a busy answer never write over a reply a client is still to read.
-  std::timed_mutex reply_turn;
+  // Windows owed a busy answer, oldest first, one entry each (under the
+  // queue lock). The server gives them, so that the host's thread never
+  // waits for the reply section or a client.
+  std::vector<busy_answer> busy_owed;
   // Held from writing a change notice until its window answered, so that
   // a writer and the server's catching up never write over a notice not
   // yet read.

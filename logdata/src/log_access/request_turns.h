@@ -18,10 +18,11 @@ class request_turns {
   // to per_process each.
   request_turns(size_t per_process, size_t in_all) : per_process(per_process), in_all(in_all) {}
 
-  // False when the process already has its share queued: the request is
-  // then answered at once instead. A process with nothing queued always
-  // gets a place, however many wait, so the whole may grow by one for each
-  // process that comes while it is full; the shares shrink meanwhile.
+  // False when the process already has its share queued: the task is left
+  // as it was, and the request is answered busy instead. A process with
+  // nothing queued always gets a place, however many wait, so the whole may
+  // grow by one for each process that comes while it is full; the shares
+  // shrink meanwhile.
   bool push(uint32_t process, Task&& task) {
     auto own = queued.find(process);
     if (own != queued.end() && own->second.size() >= share()) return false;
