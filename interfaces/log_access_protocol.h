@@ -14,8 +14,8 @@
 // engine answers a request with msg_reply_ready once the reply section is
 // written, and tells a registered window of a change with
 // msg_record_changed once the change section is written. A client has one
-// request waiting at a time: the engine answers a further one at once with
-// reply_status::busy.
+// request waiting at a time: the engine answers a further one with
+// reply_status::busy, after the reply to the one that waits.
 #pragma once
 
 #include <cstdint>

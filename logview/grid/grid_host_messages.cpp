@@ -130,7 +130,7 @@ void grid_ctrl::send_next_sql(DWORD now) {
   std::unique_ptr<sql_exec_delay> request = std::move(live_rows_.pending_sql.front());
   live_rows_.pending_sql.erase(live_rows_.pending_sql.begin());
   sql_sent_at_ = now;
-  // Set before the send: a busy answer arrives while it waits.
+  // Set before the send: any reply clears it, a busy one too.
   sql_awaiting_ = true;
   if (!execute_sql_async(request->sql.c_str(), request->echo.data(), static_cast<int>(request->echo.size())))
     sql_awaiting_ = false;
