@@ -1,13 +1,10 @@
-// The installer's log: its name as found, the folders it may be given and
-// the lines put into it.
+// The installer's log: its name as found and the lines put into it.
 #include "install_log.h"
 
-#include <shlobj.h>
 #include <windows.h>
 
 #include <cctype>
 #include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -19,84 +16,6 @@ constexpr DWORD kMaxLog = 64u << 20;
 std::string folded(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
-}
-
-// The parts of an absolute path, lower case, "." and ".." resolved, the
-// root first as one part: "x:" for a drive, "\\server\share" for a share,
-// "\" for the machine's own root. The prefixes "\\?\", "\\?\UNC\" and
-// "\\.\" name the same folders without them. False for a relative path, one
-// whose ".." climbs above its root, or a share without its name.
-bool path_parts(std::string path, std::vector<std::string>& parts) {
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  const std::string lower = folded(path);
-  if (lower.rfind("\\\\?\\unc\\", 0) == 0)
-    path = "\\\\" + path.substr(8);
-  else if (lower.rfind("\\\\?\\", 0) == 0 || lower.rfind("\\\\.\\", 0) == 0)
-    path = path.substr(4);
-  parts.clear();
-  size_t at = 0, root_parts = 1;
-  if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') {
-    if (path.size() > 2 && path[2] != '\\') return false;  // "c:x" is relative to the drive
-    parts.push_back(folded(path.substr(0, 2)));
-    at = 2;
-  } else if (path.rfind("\\\\", 0) == 0) {
-    parts.push_back("\\\\");
-    at = 2;
-    root_parts = 3;  // the server and the share belong to the root
-  } else if (!path.empty() && path[0] == '\\') {
-    parts.push_back("\\");
-  } else {
-    return false;
-  }
-  while (at < path.size()) {
-    size_t end = path.find('\\', at);
-    if (end == std::string::npos) end = path.size();
-    const std::string part = path.substr(at, end - at);
-    at = end + 1;
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (parts.size() <= root_parts) return false;
-      parts.pop_back();
-      continue;
-    }
-    parts.push_back(folded(part));
-  }
-  if (parts.size() < root_parts) return false;
-  if (root_parts == 3) {
-    parts[0] += parts[1] + "\\" + parts[2];
-    parts.erase(parts.begin() + 1, parts.begin() + 3);
-  }
-  return true;
-}
-
-// Whether a holds b or is b.
-bool holds(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-  if (a.size() > b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
-std::vector<std::vector<std::string>> protected_folders(std::vector<std::string>& profiles) {
-  std::vector<std::vector<std::string>> out;
-  std::vector<std::string> parts;
-  char path[MAX_PATH] = {};
-  if (GetWindowsDirectoryA(path, MAX_PATH) && path_parts(path, parts)) out.push_back(parts);
-  if (GetSystemDirectoryA(path, MAX_PATH) && path_parts(path, parts)) out.push_back(parts);
-  const int special[] = {CSIDL_PROGRAMS,         CSIDL_COMMON_PROGRAMS,  CSIDL_STARTMENU,
-                         CSIDL_COMMON_STARTMENU, CSIDL_DESKTOPDIRECTORY, CSIDL_APPDATA,
-                         CSIDL_PROGRAM_FILES,    CSIDL_PROFILE};
-  for (int csidl : special)
-    if (SHGetSpecialFolderPathA(nullptr, path, csidl, FALSE) && path_parts(path, parts))
-      out.push_back(parts);
-  profiles.clear();
-  if (SHGetSpecialFolderPathA(nullptr, path, CSIDL_PROFILE, FALSE) && path_parts(path, parts) &&
-      !parts.empty()) {
-    parts.pop_back();
-    profiles = parts;
-  }
-  return out;
 }
 
 bool read_file(const std::string& path, std::string& out) {
@@ -136,25 +55,6 @@ std::string find_install_log(const std::string& folder) {
 std::string folder_of(const std::string& path) {
   const size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-bool is_removable_folder(const std::string& folder, const std::string& installation) {
-  // A line end in a registry value would add lines of its own to the log.
-  for (char c : folder)
-    if (static_cast<unsigned char>(c) < 0x20) return false;
-  // The values name the folders, and whoever can set them could name any:
-  // only the installation's own folder, which no value gives, bounds them.
-  std::vector<std::string> parts, own;
-  if (!path_parts(installation, own) || !path_parts(folder, parts) || !holds(own, parts))
-    return false;
-  // The root and one level under it hold more than the product.
-  if (parts.size() < 3) return false;
-  std::vector<std::string> profiles;
-  for (const auto& kept : protected_folders(profiles))
-    if (holds(parts, kept)) return false;
-  // Every user's profile, not only this one's.
-  if (!profiles.empty() && holds(profiles, parts)) return parts.size() > profiles.size() + 1;
-  return true;
 }
 
 std::string with_file_trees(const std::string& content, const std::string& lines) {

@@ -14,15 +14,6 @@ std::string find_install_log(const std::string& folder);
 // The folder of a module's path: the part before its last "\" or "/".
 std::string folder_of(const std::string& path);
 
-// The uninstall program removes "File Tree" folders whole: a folder may be
-// named only when it is the installation's folder (where the uninstaller
-// runs from) or lies inside it, compared without the "\\?\" prefixes, with
-// either separator, without case and with ".." resolved; when it has no
-// control character, lies at least two levels below its root, and neither
-// is nor holds the Windows folder, the system folder, a special folder of
-// the shell or a user's profile.
-bool is_removable_folder(const std::string& folder, const std::string& installation);
-
 // content with lines put just before its first "User Rights", or at its end.
 std::string with_file_trees(const std::string& content, const std::string& lines);
 

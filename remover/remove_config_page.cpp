@@ -2,6 +2,7 @@
 // program, and the end of the wizard.
 #include "base/trace_log.h"
 #include "install_log.h"
+#include "removable_folder.h"
 #include "remover_pages.h"
 #include "res/resource_ids.h"
 
@@ -20,9 +21,11 @@ LRESULT CRemoveConfigPage::OnWizardNext() {
       if (path->empty()) continue;
       const std::string folder = folder_of(*path);
       // The uninstall program removes the folder whole: only the
-      // installation's own folder or one inside it is named.
-      if (is_removable_folder(folder, context_.folder))
-        lines += "File Tree: " + folder + "\r\n";
+      // installation's own folder or one inside it is named, as the file
+      // system resolves it.
+      const std::string removable = removable_folder(folder, context_.folder);
+      if (!removable.empty())
+        lines += "File Tree: " + removable + "\r\n";
       else
         trace_log::write(nullptr, "[-] remover: configuration folder \"%s\" refused",
                          folder.c_str());

@@ -57,7 +57,9 @@ file_identity identify(const std::string& path) {
 int read_whole_file(const std::string& path, std::string& bytes, file_identity& id, links through) {
   bytes.clear();
   id = {};
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (through == links::refuse ? O_NOFOLLOW : 0));
+  // Without waiting: a FIFO under the name is refused below, not waited on.
+  int fd = ::open(path.c_str(),
+                  O_RDONLY | O_CLOEXEC | O_NONBLOCK | (through == links::refuse ? O_NOFOLLOW : 0));
   if (fd < 0) return errno;
   struct stat st{};
   if (::fstat(fd, &st) != 0) {

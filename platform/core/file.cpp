@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -266,8 +268,25 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
   }
   mode_t mode = (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0644;
   if (private_descriptor(lpSecurityAttributes)) mode &= 0600;
-  int fd = ::open(path.c_str(), flags, mode);
-  if (fd < 0) return fail_errno(INVALID_HANDLE_VALUE, path);
+  // Opened without waiting, so that a FIFO planted under a file's name
+  // cannot hold the caller until another process opens its other end.
+  int fd = ::open(path.c_str(), flags | O_NONBLOCK, mode);
+  if (fd < 0) {
+    // A socket, or a FIFO that nobody reads.
+    const bool device = existed && (S_ISCHR(before.st_mode) || S_ISBLK(before.st_mode));
+    if (errno == ENXIO && !device) return fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+    return fail_errno(INVALID_HANDLE_VALUE, path);
+  }
+  struct stat st{};
+  ::fstat(fd, &st);
+  // A FIFO or a socket is no file: each read or write on it would wait on
+  // another process.
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+    ::close(fd);
+    return fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+  }
+  // Reads and writes of a file or device wait as they always did.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
   auto f = std::make_shared<file_object>();
   f->fd = fd;
@@ -275,8 +294,6 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
   f->can_read = want_read;
   f->can_write = want_write;
   f->delete_on_close = dwFlagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE;
-  struct stat st{};
-  ::fstat(fd, &st);
   if (!share_check_and_enter(st, dwDesiredAccess, dwShareMode, f.get())) {
     f->delete_on_close = false;
     if (!existed) ::unlink(path.c_str());
@@ -472,6 +489,24 @@ BOOL WINAPI GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATIO
   info->nFileIndexHigh = static_cast<DWORD>(static_cast<uint64_t>(st.st_ino) >> 32);
   info->nFileIndexLow = static_cast<DWORD>(st.st_ino);
   return TRUE;
+}
+
+DWORD WINAPI GetFinalPathNameByHandleA(HANDLE hFile, LPSTR lpszFilePath, DWORD cchFilePath,
+                                       DWORD dwFlags) {
+  auto f = file_of(hFile);
+  if (!f) return fail(ERROR_INVALID_HANDLE, DWORD(0));
+  // Paths here have no volume names: only the drive-letter form is there.
+  if (dwFlags & ~DWORD(FILE_NAME_OPENED)) return fail(ERROR_INVALID_PARAMETER, DWORD(0));
+  // The kernel's name of the open file: links followed, names as on disk.
+  char link[64], real[PATH_MAX];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", f->fd);
+  const ssize_t n = ::readlink(link, real, sizeof real - 1);
+  if (n <= 0 || real[0] != '/') return fail(ERROR_PATH_NOT_FOUND, DWORD(0));
+  const DWORD length = static_cast<DWORD>(n);
+  if (!lpszFilePath || cchFilePath <= length) return length + 1;
+  std::memcpy(lpszFilePath, real, length);
+  lpszFilePath[length] = '\0';
+  return length;
 }
 
 HANDLE WINAPI GetStdHandle(DWORD nStdHandle) {

@@ -1,12 +1,10 @@
-// The installer's log: the folders it may be given, where the lines go and
-// which of two spellings is the log.
+// The installer's log: where the lines go and which of two spellings is
+// the log.
 #include <gtest/gtest.h>
 
 #include <hb_testing.h>
-#include <shlobj.h>
 #include <windows.h>
 
-#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -14,86 +12,6 @@
 #include "install_log.h"
 
 namespace {
-
-std::string special(int csidl) {
-  char path[MAX_PATH] = {};
-  SHGetSpecialFolderPathA(nullptr, path, csidl, TRUE);
-  return path;
-}
-
-TEST(InstallLog, OnlyTheInstallationsFolderAndFoldersInsideItMayBeRemoved) {
-  char windows[MAX_PATH] = {}, system[MAX_PATH] = {};
-  GetWindowsDirectoryA(windows, MAX_PATH);
-  GetSystemDirectoryA(system, MAX_PATH);
-  const std::string profile = special(CSIDL_PROFILE), profiles = folder_of(profile);
-  const std::string own = hbtest::make_temp_dir("inst") + "/Quellor";
-  std::string upper = own;
-  for (char& c : upper)
-    c = static_cast<char>(c == '/' ? '\\' : std::toupper(static_cast<unsigned char>(c)));
-  const struct {
-    std::string folder;
-    bool removable;
-  } cases[] = {
-      {own, true},
-      {own + "/", true},
-      {own + "/ui", true},
-      {own + "/ui/../update/.", true},
-      {upper + "\\UI", true},
-      {"\\\\?\\" + own + "\\ui", true},
-      {own + "/..", false},
-      {own + "/../Other", false},
-      {own + "/ui/../../Other", false},
-      {own + "Other", false},
-      {own + "\r\nFile Tree: /", false},
-      {own + "\tx", false},
-      {"", false},
-      {"/", false},
-      {"relative/folder", false},
-      {"ui", false},
-      // Folders a tampered value could name.
-      {std::string(system) + "\\drivers", false},
-      {std::string(windows) + "\\Fonts", false},
-      {std::string(windows), false},
-      {"\\\\?\\C:", false},
-      {"\\\\?\\C:\\Windows", false},
-      {"\\\\server\\share", false},
-      {"\\\\?\\UNC\\server\\share\\Quellor", false},
-      {"C:\\Program Files\\Common Files", false},
-      {"C:\\Documents and Settings\\All Users\\Start Menu", false},
-      {"C:\\Documents and Settings\\All Users\\Application Data", false},
-      {profile + "\\My Documents", false},
-      {profiles + "\\Another User\\Application Data", false},
-      {special(CSIDL_APPDATA) + "\\Quellor", false},
-      {special(CSIDL_PROGRAM_FILES) + "/Quellor/Harbelt Firewall", false},
-      {"/usr/lib", false},
-      {"/etc/ssl", false},
-      {"/home/someone", false},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(is_removable_folder(c.folder, own + "/"), c.removable) << c.folder;
-}
-
-TEST(InstallLog, AnInstallationOnADriveOrAShareBoundsItsFoldersAlike) {
-  const struct {
-    std::string installation, folder;
-    bool removable;
-  } cases[] = {
-      {"C:\\Program Files\\Quellor\\", "c:/program files/quellor/update", true},
-      {"C:\\Program Files\\Quellor\\", "\\\\?\\C:\\Program Files\\Quellor", true},
-      {"C:\\Program Files\\Quellor\\", "C:\\Program Files\\Quellor\\..\\Common Files", false},
-      {"C:\\Program Files\\Quellor\\", "D:\\Program Files\\Quellor\\ui", false},
-      {"C:\\Program Files\\Quellor\\", "C:\\Program Files", false},
-      {"\\\\server\\share\\Apps\\Quellor\\", "\\\\?\\UNC\\SERVER\\share\\apps\\quellor\\ui", true},
-      {"\\\\server\\share\\Apps\\Quellor\\", "\\\\server\\share", false},
-      {"\\\\server\\share\\Apps\\Quellor\\", "\\\\server\\other\\Apps\\Quellor", false},
-      // An installation in a root's first level leaves nothing to remove.
-      {"C:\\Quellor\\", "C:\\Quellor", false},
-      {"", "/opt/quellor", false},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(is_removable_folder(c.folder, c.installation), c.removable)
-        << c.installation << " " << c.folder;
-}
 
 TEST(InstallLog, LinesGoBeforeTheFirstUserRightsElseAtTheEnd) {
   const std::string lines = "File Tree: /a/b\r\n";

@@ -3,10 +3,14 @@
 // an installer's log: the feedback address the opener receives, the folders
 // marked in the log and the hand-over the uninstall program records.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
 
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <afxdlgs.h>
@@ -37,10 +41,13 @@ void click_on_page(HWND sheet, int id) {
 class Remover : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = hbtest::make_temp_dir("inst") + "/";
+    // Named by its real path, as the folders marked in the log are.
+    folder = fs::canonical(hbtest::make_temp_dir("inst")).string() + "/";
     fs::create_symlink(fs::path(hbtest::out_dir()) / "UNWISE", folder + "UNWISE");
     // The installation keeps its modules in folders of its own folder.
     config = folder + "config";
+    fs::create_directories(config + "/ui");
+    fs::create_directories(config + "/update");
     set_path("hbst_ui.dll", config + "/ui/hbst_ui.dll");
     set_path("qupdate.dll", config + "/update/qupdate.dll");
     HbSetDesktopOpener((hbtest::test_dir() + "/remover_record_start").c_str());
@@ -254,6 +261,39 @@ TEST_F(Remover, ConfigurationFoldersAreMarkedBeforeUserRightsWhenSafe) {
        {std::string(""), std::string(windows), std::string("update"), folder + "../elsewhere"})
     EXPECT_NE(traced.find("configuration folder \"" + refused + "\" refused"), std::string::npos)
         << refused;
+}
+
+// A FIFO planted as the installer's log is no log that can be opened: the
+// wizard inserts nothing, says so in its trace and ends with OK at once.
+TEST_F(Remover, AFifoPlantedAsTheLogIsNotWaitedOn) {
+  leave_out_feedback();
+  const std::string log = folder + "install.log";
+  ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+  // A wizard that waits on the FIFO is let go by its other end after the
+  // deadline, and fails the test.
+  HANDLE ended = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  bool released = false;
+  std::thread deadline([&] {
+    if (WaitForSingleObject(ended, 30000) == WAIT_OBJECT_0) return;
+    released = true;
+    if (FILE* both_ends = std::fopen(log.c_str(), "r+")) std::fclose(both_ends);
+  });
+  const int result = run({[&](HWND s) { click_on_page(s, IDC_REMOVE_CONFIG); },
+                          [&](HWND s) { click_button(s, IDD_PROPSHEET_NEXT); }});
+  SetEvent(ended);
+  deadline.join();
+  CloseHandle(ended);
+  EXPECT_FALSE(released) << "the wizard waited on the FIFO";
+  EXPECT_EQ(result, IDOK);
+  struct stat st{};
+  ASSERT_EQ(::lstat(log.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "nothing was put in its place";
+  const std::string traced = HbDebugOutput();
+  EXPECT_NE(traced.find("[-] remover: can't write the installer's log in " + folder),
+            std::string::npos)
+      << traced;
+  const std::string record = unwise_record();
+  EXPECT_NE(record.find("UNWISE.EXE\" install.log\n"), std::string::npos) << record;
 }
 
 TEST_F(Remover, OfTwoSpellingsTheLinesLandInTheLogHandedOver) {

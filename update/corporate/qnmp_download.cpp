@@ -9,6 +9,7 @@
 
 #include "base/trace_log.h"
 #include "update/core/archive_file.h"
+#include "update/core/link_check.h"
 #include "update/corporate/update_client.h"
 #include "update/settings/engine_settings.h"
 
@@ -71,6 +72,9 @@ bool qnmp_download::add(const char* remote_name, uint32_t size, char* local_path
     local_path[n] = '\0';
   }
   info.size = size;
+  // A link in the download folder is no download of ours, whatever it
+  // points at.
+  clear_link(info.local_path);
   if (size != 0) {
     info.size_limit = size;
     WIN32_FILE_ATTRIBUTE_DATA data{};

@@ -100,8 +100,10 @@ int update_client::download_file(const char* remote_name, const char* local_path
   if (!connected()) return -1;
   // A longer name would be cut to another file's name.
   if (!remote_name || std::strlen(remote_name) >= cu::download_payload::file_name_size) return 3;
+  // Made new, so that nothing is written through a link of its name.
+  if (!DeleteFileA(local_path) && GetLastError() != ERROR_FILE_NOT_FOUND) return 1;
   HANDLE file = CreateFileA(local_path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_ARCHIVE, nullptr);
+                            CREATE_NEW, FILE_ATTRIBUTE_ARCHIVE, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 1;
   uint8_t payload[cu::download_payload::size] = {};
   payload_head(payload, sizeof payload, connection_id_);

@@ -60,6 +60,10 @@ std::string entry_last_part(const std::string& name) {
 bool is_file_entry(const std::string& name, const unz_file_info& info) {
   const std::string last = entry_last_part(name);
   if (last.empty() || last == "." || last == "..") return false;
+  // A line end or another control character would be part of the file's
+  // name, and of every log line that names it.
+  for (char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
   // Unix archivers keep the file's mode in the high half.
   const bool unix_made = (info.version >> 8) == kUnixHost;
   return !(unix_made && ((info.external_fa >> 16) & kTypeMask) == kLinkType);

@@ -7,6 +7,7 @@
 
 #include <setupapi.h>
 
+#include "update/core/link_check.h"
 #include "update/files/backup_internal.h"
 #include "update/files/config_backup.h"
 #include "update/settings/engine_settings.h"
@@ -51,6 +52,14 @@ void seek_to_end_marker(HANDLE file) {
 }
 
 HANDLE open_backup_file(const std::string& path, DWORD disposition) {
+  // Never through a link in the download folder: a new backup is made new,
+  // and a link of an old one's name is no backup.
+  if (disposition == CREATE_ALWAYS) {
+    DeleteFileA(path.c_str());
+    disposition = CREATE_NEW;
+  } else if (kind_of(path) == name_kind::link) {
+    return nullptr;
+  }
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   return file == INVALID_HANDLE_VALUE ? nullptr : file;

@@ -87,9 +87,12 @@ bool file_task_queue::copy_files() {
     if (!copy_one(task)) ok = false;
   }
   reader_->close();
-  if (system_queue_) commit_system_queue();
-  // Every temporary is in place, or the committed system queue owns it.
+  // Every temporary is in place or parked for the system queue: the record
+  // goes before the commit, so that a kill between the two leaves parked
+  // files nobody removes rather than a restart's rename whose file the
+  // next run removes.
   temporaries_.end();
+  if (system_queue_) commit_system_queue();
   send(kFileCopyDoneMessage, 0);
   tasks_.clear();
   return ok;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "update/core/error_list.h"
+#include "update/core/link_check.h"
 #include "update/core/text_helpers.h"
 
 const char* const kCopiesInProgressKey = "Software\\Quellor\\qupdate\\CopiesInProgress";
@@ -62,8 +63,8 @@ void set_record(const std::string& path, bool add) {
   RegCloseKey(key);
 }
 
-// Deletes the files the pattern matches (folders stay); false when one
-// stays.
+// Deletes the files the pattern matches; folders and links stay, so that
+// nothing is removed through a link. False when a file stays.
 bool delete_matches(const std::string& pattern) {
   const std::string folder = folder_of(pattern);
   WIN32_FIND_DATAA found{};
@@ -71,8 +72,12 @@ bool delete_matches(const std::string& pattern) {
   if (search == INVALID_HANDLE_VALUE) return true;
   bool all = true;
   do {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
     const std::string path = folder + "\\" + found.cFileName;
+    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        report("Left %s, a link beside an interrupted copy", path.c_str());
+      continue;
+    }
     if (DeleteFileA(path.c_str())) {
       report("Removed %s, left by an interrupted copy", path.c_str());
     } else {
@@ -85,13 +90,23 @@ bool delete_matches(const std::string& pattern) {
 }
 
 // What a run folder left: its files, itself, and the parked temporaries
-// of its stamp beside it. False when something stays.
+// of its stamp beside it. False when a file stays.
 bool remove_run(const std::string& run) {
-  bool all = delete_matches(run + "\\*");
-  if (!RemoveDirectoryA(run.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND &&
-      GetLastError() != ERROR_PATH_NOT_FOUND)
-    all = false;
+  const bool all = delete_matches(run + "\\*");
+  RemoveDirectoryA(run.c_str());
   return delete_matches(folder_of(run) + "\\*" + name_of(run)) && all;
+}
+
+// Whether a recorded run folder may be cleaned: the record lies in a hive
+// that others may write, so it is trusted only for a folder of the run
+// form that is there, reached through no link. Traces why not.
+bool trusted_run(const std::string& run) {
+  if (is_run_folder(run) && is_folder_without_links(run)) return true;
+  if (kind_of(run) == name_kind::missing)
+    report("Dropped %s from the interrupted copies: it is gone", run.c_str());
+  else
+    report("Dropped %s from the interrupted copies: no folder of a copy run", run.c_str());
+  return false;
 }
 
 }  // namespace
@@ -178,8 +193,8 @@ void remove_interrupted_copies() {
   RegCloseKey(key);
   std::vector<std::string> kept;
   for (const std::string& run : runs)
-    if (is_run_folder(run) && !remove_run(run)) kept.push_back(run);
+    if (trusted_run(run) && !remove_run(run)) kept.push_back(run);
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, kCopiesInProgressKey);
-  // What could not go now is tried again the next time.
+  // A file that could not go now (one in use) is tried again the next time.
   for (const std::string& run : kept) set_record(run, true);
 }

@@ -5,10 +5,10 @@
 // queue is to place at the restart waits beside its target as
 // "<target>~<stamp>.tmp". Each such folder is recorded in the registry
 // before the run writes anything and the record goes when the run has
-// placed its files (or committed them to the system queue): a run cut
-// short (the process killed) leaves the record, by which the next run's
-// queue and a restore remove what it left. Used by the file task queue and
-// the restore.
+// placed its files (or parked them for the system queue, before the queue
+// is committed): a run cut short (the process killed) leaves the record, by
+// which the next run's queue and a restore remove what it left. Used by the
+// file task queue and the restore.
 #pragma once
 
 #include <cstdint>
@@ -48,5 +48,7 @@ class copy_temporaries {
 };
 
 // Deletes what the recorded run folders hold, the folders, and the
-// temporaries of their stamps beside the targets; then the record.
+// temporaries of their stamps beside the targets, files only; then the
+// record. A recorded folder that is gone, of another form, or reached
+// through a link is dropped from the record untouched, with a trace line.
 void remove_interrupted_copies();

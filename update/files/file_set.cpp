@@ -2,6 +2,7 @@
 #include "update/files/file_set.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "update/core/archive_file.h"
 #include "update/core/error_list.h"
@@ -77,11 +78,19 @@ void clean_download_folder(CUpdateParser& parser,
   const CFileSet restored = old_files;
   old_files.subtract(other_files);
   if (log && log->restored) log->restored(restored, other_files, old_files);
+  // A component listed twice, by one application or two, is fetched once:
+  // a second download would ask for what the first brought.
+  std::vector<const update_component*> queued;
   for (const auto& application : parser.applications) {
     if (log && log->application) log->application(*application);
     if (application->found && !application->up_to_date && application->to_update)
-      for (update_component* component : application->components)
-        if (component && component->to_download) queue_download(*component);
+      for (update_component* component : application->components) {
+        if (!component || !component->to_download ||
+            std::find(queued.begin(), queued.end(), component) != queued.end())
+          continue;
+        queued.push_back(component);
+        queue_download(*component);
+      }
     for (update_component* component : application->components) {
       if (!component || component->local_path.empty()) continue;
       old_files.remove(component->local_path);

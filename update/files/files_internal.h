@@ -36,7 +36,7 @@ class archive_reader {
 // The last part of an entry name, "/" and "\" both separating.
 std::string entry_last_part(const std::string& name);
 // Whether the located entry may be written to the target its name gives:
-// not a folder, ".", ".." or a symbolic link.
+// not a folder, ".", ".." or a symbolic link, and no control character.
 bool is_file_entry(const std::string& name, const unz_file_info& info);
 
 // The entry's date and time, taken as local time, in the system's time.

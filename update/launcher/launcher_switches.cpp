@@ -1,5 +1,8 @@
-// mode_from_switches: the launcher's switches as an engine run mode.
+// The launcher's switches: the engine run mode they ask for, and the words
+// of a command line that hold none.
 #include <cstring>
+#include <sstream>
+#include <string>
 
 #include "interfaces/update_interface.h"
 #include "update_launcher.h"
@@ -15,4 +18,32 @@ int mode_from_switches(const char* arguments) {
   if (has("/download")) return update_mode_download;
   if (has("/makeinfo")) return update_mode_makeinfo;
   return update_mode_interactive;
+}
+
+namespace {
+
+// Every switch the launcher and the engine look for in the command line.
+constexpr const char* kSwitches[] = {
+    "/restore", "/?",          "/h",         "/check",   "/install",  "/download", "/makeinfo",
+    "/nodial",  "/nonetcheck", "/invisible", "/update:", "/nobackup", "/corporate"};
+
+// Whether the word holds a switch: the switches are found anywhere in the
+// command line, so that "/install/nobackup" holds two.
+bool holds_switch(const std::string& word) {
+  for (const char* known : kSwitches)
+    if (word.find(known) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string refused_word(const char* arguments) {
+  std::istringstream words(arguments ? arguments : "");
+  std::string previous;
+  for (std::string word; words >> word; previous = word) {
+    // "/update filename": the name is the program's, whatever it holds.
+    if (word == "/update" || previous == "/update") continue;
+    if ((word[0] == '-' || word[0] == '/') && !holds_switch(word)) return word;
+  }
+  return {};
 }

@@ -2,7 +2,6 @@
 #include <afxwin.h>
 
 #include <cstdio>
-#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -23,40 +22,33 @@ void localise(HINSTANCE instance) {
   resources.clear();
 }
 
-// The switches the launcher and the engine read; "/update" takes the
-// program's name after it or after a colon.
-bool known_switch(const std::string& word) {
-  static const char* const kSwitches[] = {"/install", "/download", "/makeinfo", "/nobackup", "/restore",
-                                          "/nodial",  "/nonetcheck", "/check",  "/invisible", "/corporate"};
-  for (const char* known : kSwitches)
-    if (word == known) return true;
-  return word == "/update" || word.rfind("/update:", 0) == 0;
+void print_help() {
+  CString text, codes;
+  text.LoadString(IDS_COMMAND_LINE_HELP);
+  codes.LoadString(IDS_EXIT_CODES);
+  std::printf("%s\n%s\n", static_cast<const char*>(text), static_cast<const char*>(codes));
+  std::fflush(stdout);
 }
 
 // Before anything starts: the help text on the standard output for a
 // request of help (the launcher shows it in its box as well), and a word
-// of another program's form or an unknown switch refused with one line.
-// -1 when the launcher runs.
+// that looks like a switch but holds none refused with one line. -1 when
+// the launcher runs.
 int answer_wrong_use(const char* arguments) {
-  std::istringstream words(arguments ? arguments : "");
-  std::string refused;
-  bool help = false;
-  for (std::string word; words >> word;) {
-    if (word == "--help" || word == "-h" || word.rfind("/h", 0) == 0 || word == "/?")
-      help = true;
-    else if (refused.empty() && (word[0] == '-' || (word[0] == '/' && !known_switch(word))))
-      refused = word;
+  const std::string line = arguments ? arguments : "";
+  bool help = mode_from_switches(line.c_str()) == help_requested;
+  std::istringstream words(line);
+  for (std::string word; words >> word;)
+    if (word == "--help" || word == "-h") help = true;
+  if (help) {
+    print_help();
+    return exit_done;
   }
-  if (!help && refused.empty()) return -1;
-  if (!refused.empty() && !help) {
-    std::fprintf(stderr, "qupdrun: unknown switch '%s' (qupdrun /? lists the switches)\n", refused.c_str());
-    return 2;
-  }
-  CString text;
-  text.LoadString(IDS_COMMAND_LINE_HELP);
-  std::printf("%s\n", static_cast<const char*>(text));
-  std::fflush(stdout);
-  return 0;
+  const std::string refused = refused_word(line.c_str());
+  if (refused.empty()) return -1;
+  std::fprintf(stderr, "qupdrun: unknown switch '%s' (qupdrun /? lists the switches)\n",
+               refused.c_str());
+  return exit_wrong_use;
 }
 
 class CQupdrunApp : public CWinApp {
@@ -64,19 +56,21 @@ class CQupdrunApp : public CWinApp {
   BOOL InitInstance() override {
     localise(m_hInstance);
     exit_code_ = answer_wrong_use(m_lpCmdLine);
-    // "/?" and "/h" go on to the launcher, which shows the help in its box.
-    const bool box_help = exit_code_ == 0 && (std::strstr(m_lpCmdLine, "/?") || std::strstr(m_lpCmdLine, "/h"));
+    // The help the launcher finds ("/?", "/h") is shown in its box as well.
+    const bool box_help =
+        exit_code_ == exit_done && mode_from_switches(m_lpCmdLine) == help_requested;
     if (exit_code_ >= 0 && !box_help) return FALSE;
     // The switches are looked for in the arguments only: the program's own
     // path may hold "/h" or any other of them.
     update_launcher launcher(module_folder(m_hInstance));
-    launcher.run(m_lpCmdLine);
+    exit_code_ = exit_code_of(launcher.run(m_lpCmdLine));
     // The runs were all: the program ends.
     return FALSE;
   }
   int ExitInstance() override {
-    const int code = CWinApp::ExitInstance();
-    return exit_code_ > 0 ? exit_code_ : code;
+    CWinApp::ExitInstance();
+    // A script or a scheduled job tells a failed update by the code.
+    return exit_code_ > 0 ? exit_code_ : exit_done;
   }
 
  private:

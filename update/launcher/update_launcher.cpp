@@ -16,10 +16,21 @@ update_launcher::~update_launcher() {
   if (splash_ && splash_->GetSafeHwnd()) splash_->DestroyWindow();
 }
 
+int exit_code_of(int result) {
+  switch (result) {
+    case update_done:
+    case launcher_ended_early: return exit_done;
+    case launcher_not_alone: return exit_not_alone;
+    // An engine that failed, could not be loaded or crashed, and a reload
+    // that could not be made.
+    default: return exit_failed;
+  }
+}
+
 int update_launcher::run(const char* arguments) {
   if (!arguments) arguments = "";
   HANDLE running = claim_single_instance();
-  if (!running) return launcher_ended_early;
+  if (!running) return launcher_not_alone;
   if (!std::strstr(arguments, "/invisible")) {
     splash_ = std::make_unique<CLoadingDlg>();
     if (!splash_->Create()) splash_.reset();

@@ -16,6 +16,10 @@ class CLoadingDlg;
 inline constexpr int help_requested = -1;
 // The run mode the switches in arguments ask for (case-sensitive substrings).
 int mode_from_switches(const char* arguments);
+// The first word of arguments that starts with "/" or "-" and holds no
+// switch of the launcher or the engine (the word after "/update" aside);
+// "" when there is none.
+std::string refused_word(const char* arguments);
 
 // The object handed to the engine: store a text, hand out a copy of a
 // second one that stays empty. Its two slots are all it has.
@@ -38,9 +42,18 @@ int crash_handoffs();
 // the exception handled.
 LONG WINAPI crash_handoff(EXCEPTION_POINTERS* exception);
 
-// What run answers when the launcher ended before any engine run (another
-// launcher runs, or the help was shown).
+// What run answers when the launcher ended before any engine run: the help
+// was shown; another launcher runs.
 inline constexpr int launcher_ended_early = -1;
+inline constexpr int launcher_not_alone = -2;
+
+// The program's exit codes, which "qupdrun --help" lists.
+inline constexpr int exit_done = 0;       // installed, or nothing to do (or the help shown)
+inline constexpr int exit_failed = 1;     // failed or cancelled
+inline constexpr int exit_wrong_use = 2;  // a switch not understood
+inline constexpr int exit_not_alone = 3;  // another launcher runs: nothing done
+// The exit code of what run answered.
+int exit_code_of(int result);
 // Results 2 that one launcher run follows; the next one stops it.
 inline constexpr int max_engine_reloads = 3;
 
@@ -53,7 +66,8 @@ class update_launcher {
   update_launcher& operator=(const update_launcher&) = delete;
 
   // The whole start: single instance, splash, mode, run loop, clean-up.
-  // The result that ended the loop, or launcher_ended_early.
+  // The result that ended the loop, launcher_ended_early after the help or
+  // launcher_not_alone when another launcher runs.
   int run(const char* arguments);
   // One engine run in the crash guard: 0, 2 or 3 (and whatever else the
   // engine answers); 3 when it could not be loaded or crashed.

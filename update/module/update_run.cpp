@@ -13,6 +13,7 @@
 #include "base/module_path.h"
 #include "base/trace_log.h"
 #include "update/core/error_list.h"
+#include "update/core/link_check.h"
 #include "update/core/text_helpers.h"
 #include "update/corporate/corporate_update.h"
 #include "update/module/qupdate_app.h"
@@ -124,7 +125,10 @@ int run_wizard(CQupdateApp& app, CWizard& wizard) {
   }
   wizard.DoModal();
   app.m_pMainWnd = nullptr;
-  return run.reload_needed ? update_reload : update_done;
+  if (run.reload_needed) return update_reload;
+  // A run that ended on its critical errors or was cancelled is a failed
+  // one for the launcher, whose exit code tells it.
+  return has_critical_error() || run.cancelled ? update_failed : update_done;
 }
 
 int run_steps(CQupdateApp& app, int mode, const char* command_line) {
@@ -154,6 +158,9 @@ int run_steps(CQupdateApp& app, int mode, const char* command_line) {
   const std::string library = module_path(app.m_hInstance);
   trace_header(library);
   register_location(library);
+  // Every download and backup goes into this folder: a link in its place
+  // would take them elsewhere, so it goes (never what it points at).
+  clear_link(settings().download_dir);
   create_directory(settings().download_dir.c_str());
   report_configuration(mode, line);
 

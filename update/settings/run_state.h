@@ -26,6 +26,8 @@ struct run_state {
   bool reload_needed = false;
   bool restart_needed = false;
   bool files_copied = false;
+  // The wizard was ended with its Cancel button (or "No" on the restore page).
+  bool cancelled = false;
   // "qupdate.log" was moved aside for this run: a second move would put
   // the run's first lines where the previous run's log was kept.
   bool trace_started = false;

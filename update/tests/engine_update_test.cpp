@@ -1,12 +1,20 @@
 // Unseen runs of the engine through the wizard as the launcher drives them,
 // against the update server: download, install and both together end by
-// themselves on their last page, a critical error on the error page; and the
+// themselves on their last page, a critical error on the error page with a
+// failed result; links planted in the download folder, a component listed
+// twice, a server that refuses the connection, a cancelled run; and the
 // engine that delivers its own replacement, then resumes in mode 8.
 #include <gtest/gtest.h>
+#include <hb_input.h>
 #include <hb_test.h>
 #include <hb_testing.h>
 #include <windows.h>
 #include <wininet.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -166,7 +174,7 @@ TEST_F(EngineUpdate, UnseenRunsEndByThemselvesOnTheirLastPage) {
     const size_t asked = server_.requests().size();
 
     const engine_run run = run_unattended(r.mode, "/invisible");
-    EXPECT_EQ(run.result, update_done);
+    EXPECT_EQ(run.result, r.last_page == kErrorPage ? update_failed : update_done);
     EXPECT_FALSE(run.seen);
     EXPECT_EQ(server_.requests().size() > asked, r.fetched);
     if (r.fetched) {
@@ -195,7 +203,7 @@ TEST_F(EngineUpdate, AnArchiveThatCannotBeReadEndsOnTheErrorPageAndIsFetchedAgai
   for (const int mode : {update_mode_download, update_mode_interactive}) {
     SCOPED_TRACE(mode);
     const engine_run run = run_unattended(mode, "/invisible");
-    EXPECT_EQ(run.result, update_done);
+    EXPECT_EQ(run.result, update_failed);
     const std::vector<std::string> lines = log_lines("qupdate.log");
     EXPECT_TRUE(has_line(lines, kErrorPage)) << log_text();
     EXPECT_FALSE(has_line(lines, kFinalPage));
@@ -212,6 +220,117 @@ TEST_F(EngineUpdate, AnArchiveThatCannotBeReadEndsOnTheErrorPageAndIsFetchedAgai
   EXPECT_TRUE(has_line(lines_after("update mode :0"), kFinalPage)) << log_text();
   EXPECT_EQ(hbtest::read_file(apps_ + "data.txt"), "new data");
   EXPECT_EQ(ini_text(program_ini(), "Versions", "first.dll"), "700");
+}
+
+// A link planted in the download folder, for the archive or for the folder
+// itself, is never written through: the run downloads into a file and a
+// folder of its own, installs, and the foreign file and folder stay as
+// they were.
+TEST_F(EngineUpdate, LinksInTheDownloadFolderAreNotWrittenThrough) {
+  publish();
+  const std::string foreign = hbtest::make_temp_dir("foreign") + "/";
+  ASSERT_TRUE(hbtest::write_file(foreign + "secret", "keep"));
+  const struct {
+    const char* name;
+    bool folder_link;
+  } rows[] = {{"the archive a link", false}, {"the folder a link", true}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    fs::remove_all(download_);
+    if (r.folder_link) {
+      fs::create_directory_symlink(foreign, fs::path(download_).parent_path());
+    } else {
+      fs::create_directories(download_);
+      fs::create_symlink(foreign + "secret", download_ + "first.zip");
+    }
+    ASSERT_TRUE(hbtest::write_file(apps_ + "data.txt", "old data"));
+    const engine_run run = run_unattended(update_mode_interactive, "/invisible");
+    EXPECT_EQ(run.result, update_done) << log_text();
+    EXPECT_EQ(hbtest::read_file(foreign + "secret"), "keep");
+    std::vector<std::string> in_foreign;
+    for (const auto& e : fs::directory_iterator(foreign))
+      in_foreign.push_back(e.path().filename().string());
+    EXPECT_EQ(in_foreign, std::vector<std::string>{"secret"});
+    EXPECT_FALSE(fs::is_symlink(fs::path(download_).parent_path()));
+    EXPECT_FALSE(fs::is_symlink(download_ + "first.zip"));
+    EXPECT_EQ(hbtest::read_file(download_ + "first.zip"), hbtest::read_file(served_ + "first.zip"));
+    EXPECT_EQ(hbtest::read_file(apps_ + "data.txt"), "new data");
+  }
+}
+
+// A component an application lists twice, or two applications share, is
+// fetched once and installed.
+TEST_F(EngineUpdate, AComponentListedTwiceIsFetchedOnce) {
+  ASSERT_TRUE(hbtest::write_file(apps_ + "second.dll",
+                                 updtest::file_bytes(updtest::versioned_module("612"))));
+  set_text(kPathsKey, "second.dll", apps_);
+  const struct {
+    const char* name;
+    std::string first_comps, second_app;
+  } rows[] = {
+      {"twice in one list", "1,1", ""},
+      {"in two lists", "1",
+       "\r\nID=2\r\nTitle=\"Second\"\r\nScript=1\r\nBuild=700\r\nExec=second.dll\r\nComps=1\r\n"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    ASSERT_TRUE(
+        hbtest::write_file(served_ + "update2.qus",
+                           "[Components]\r\nID=1\r\nFileName=first.zip\r\nDescr=First\r\nSize=" +
+                               std::to_string(fs::file_size(served_ + "first.zip")) +
+                               "\r\n\r\n[Apps]\r\nID=1\r\nTitle=\"First\"\r\nScript=1\r\nBuild="
+                               "700\r\nExec=first.dll\r\nComps=" +
+                               r.first_comps + "\r\n" + r.second_app));
+    fs::remove_all(download_);
+    ASSERT_TRUE(hbtest::write_file(apps_ + "data.txt", "old data"));
+    fs::remove(program_ini());
+    const size_t asked = server_.requests().size();
+    const engine_run run = run_unattended(update_mode_interactive, "/invisible");
+    EXPECT_EQ(run.result, update_done) << log_text();
+    EXPECT_EQ(server_.requests().size() - asked, 2u) << "the description and the archive once";
+    EXPECT_EQ(hbtest::read_file(apps_ + "data.txt"), "new data");
+    EXPECT_TRUE(has_line(log_lines("qupdate.log"), kFinalPage)) << log_text();
+  }
+  set_text(kPathsKey, "second.dll", "");
+}
+
+// A server that refuses the connection in an unseen run is named, and the
+// run fails.
+TEST_F(EngineUpdate, AServerThatRefusesIsNamed) {
+  publish();
+  const int refusing = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(refusing, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(refusing, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::getsockname(refusing, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  HbInternetConnectTo(nullptr, nullptr);
+  HbInternetConnectTo("updates.test:80",
+                      ("127.0.0.1:" + std::to_string(ntohs(address.sin_port))).c_str());
+  const engine_run run = run_unattended(update_mode_interactive, "/invisible");
+  ::close(refusing);
+  EXPECT_EQ(run.result, update_failed);
+  EXPECT_NE(log_text().find(
+                "!Cannot connect to the update server updates.test, port 80: the server is set by "
+                "Server in section [Download] of " +
+                ini_),
+            std::string::npos)
+      << log_text();
+  EXPECT_TRUE(has_line(log_lines("qupdate.log"), kErrorPage)) << log_text();
+}
+
+// A person who cancels the wizard ends a failed run.
+TEST_F(EngineUpdate, ACancelledRunFails) {
+  publish();
+  hbtest::modal_script cancel([](HWND sheet, int) {
+    HbInputClickWindow(GetDlgItem(sheet, IDCANCEL), VK_LBUTTON);
+    return false;
+  });
+  const engine_run run = run_engine(update_mode_interactive, "");
+  EXPECT_EQ(run.result, update_failed);
+  EXPECT_EQ(hbtest::read_file(apps_ + "data.txt"), "old data");
 }
 
 // The engine's own script delivers a later engine beside the running one:

@@ -173,7 +173,9 @@ TEST_F(FileDownloader, ALocalArchiveOfTheRightSizeIsKept) {
   EXPECT_STREQ(d.tasks.front().local_path, local("b.zip").c_str());
 }
 
-// Over HTTP (80) and FTP (21): the server tried and its setting are named.
+// Over HTTP (80) and FTP (21): the server tried and its setting are named,
+// also when the page ends the run as soon as it hears of the failure, as
+// an unseen run does.
 class ServerNotReached : public transfer_test, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ServerNotReached, IsNamedWithWhereItIsSet) {
@@ -194,6 +196,9 @@ TEST_P(ServerNotReached, IsNamedWithWhereItIsSet) {
   ASSERT_TRUE(open_internet());
   file_downloader d;
   ASSERT_TRUE(d.add_task("a.zip", nullptr, 100, nullptr));
+  on_report_ = [&d](const seen_report& r) {
+    if (r.severity == -2) SetEvent(d.stop_event);
+  };
   run(d);
   ::close(refusing);
   EXPECT_TRUE(reported(ftp ? -15 : -3, -2));

@@ -1,7 +1,8 @@
 // The file task queue over minizip-made archives: targets named by the
 // entry's last part, kept and replaced installed files, the question about
-// newer files, refused entries, files in use replaced at the restart, the
-// engine's own library, and the debug switch that copies nothing.
+// newer files, refused entries, files in use replaced at the restart, what
+// an interrupted copy left and a planted record of it, the engine's own
+// library, and the debug switch that copies nothing.
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "files_fixture.h"
 #include "update/core/error_list.h"
 #include "update/files/config_backup.h"
+#include "update/files/copy_temporaries.h"
 #include "update/files/file_exist_box.h"
 #include "update/files/file_task_queue.h"
 #include "update/settings/engine_settings.h"
@@ -230,7 +232,12 @@ bool write_link_zip(const std::string& path, const char* name, const char* point
 }
 
 TEST_F(FileQueue, FolderDotAndLinkEntriesAreRefused) {
-  add_archive("comp.zip", {{"a/..", "parent"}, {"a/", ""}, {"a/.", "self"}, {"ok.txt", "fine"}});
+  add_archive("comp.zip", {{"a/..", "parent"},
+                           {"a/", ""},
+                           {"a/.", "self"},
+                           {"ok.txt", "fine"},
+                           {"new\nline.txt", "named"},
+                           {"tab\t.txt", "named"}});
   ASSERT_TRUE(write_link_zip(download_dir_ + "link.zip", "passwd", "/etc/passwd"));
   auto link = std::make_unique<update_component>();
   link->archive_name = "link.zip";
@@ -239,7 +246,9 @@ TEST_F(FileQueue, FolderDotAndLinkEntriesAreRefused) {
   const struct {
     const char* entry;
     const char* archive;
-  } rows[] = {{"a/..", "comp.zip"}, {"a/", "comp.zip"}, {"a/.", "comp.zip"}, {"passwd", "link.zip"}};
+  } rows[] = {{"a/..", "comp.zip"},          {"a/", "comp.zip"},
+              {"a/.", "comp.zip"},           {"passwd", "link.zip"},
+              {"new\nline.txt", "comp.zip"}, {"tab\t.txt", "comp.zip"}};
   for (const auto& r : rows) {
     clear_errors();
     queue_.clear();
@@ -252,6 +261,8 @@ TEST_F(FileQueue, FolderDotAndLinkEntriesAreRefused) {
   queue_.clear();
   EXPECT_FALSE(std::filesystem::exists(target("passwd")));
   EXPECT_FALSE(std::filesystem::exists(target("ok.txt")));
+  EXPECT_FALSE(std::filesystem::exists(target("new\nline.txt")));
+  EXPECT_FALSE(std::filesystem::exists(target("tab\t.txt")));
   EXPECT_TRUE(std::filesystem::is_directory(target_dir_));
 }
 
@@ -362,6 +373,127 @@ TEST_F(FileQueue, WhatACopyCutShortLeftGoesWithTheNextRunAndWithARestore) {
     }
     EXPECT_EQ(names_in(target_dir_), before);
   }
+}
+
+// A record of one copy run's folder, as the queue writes it.
+void record_copy_run(const std::string& run) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kCopiesInProgressKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD zero = 0;
+  RegSetValueExA(key, run.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&zero), sizeof zero);
+  RegCloseKey(key);
+}
+
+std::vector<std::string> recorded_copy_runs() {
+  std::vector<std::string> runs;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kCopiesInProgressKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return runs;
+  for (DWORD i = 0;; ++i) {
+    char name[1024];
+    DWORD length = sizeof name;
+    if (RegEnumValueA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+      break;
+    runs.emplace_back(name, length);
+  }
+  RegCloseKey(key);
+  return runs;
+}
+
+// The record lies in a hive others may write: a value naming a link to a
+// foreign folder under a run folder's name deletes nothing there nor
+// beside the link, and goes from the record with a trace line, as do a
+// folder of another form, one that is gone and one reached through a link.
+// What a real run left goes, files only.
+TEST_F(FileQueue, APlantedRecordOfACopyRunDeletesNothing) {
+  namespace fs = std::filesystem;
+  const std::string foreign = hbtest::make_temp_dir("foreign") + "/";
+  ASSERT_TRUE(hbtest::write_file(foreign + "a.txt", "a"));
+  ASSERT_TRUE(hbtest::write_file(foreign + "b.txt", "b"));
+  // Named by its real path: a run folder is trusted only so reached.
+  const std::string dir = fs::canonical(hbtest::make_temp_dir("planted")).string() + "/";
+  fs::create_directory_symlink(foreign, dir + "~deadbeef.tmp");
+  ASSERT_TRUE(hbtest::write_file(dir + "x~deadbeef.tmp", "keep"));
+  fs::create_directories(dir + "other");
+  fs::create_directories(dir + "real/~cafef00d.tmp");
+  ASSERT_TRUE(hbtest::write_file(dir + "real/~cafef00d.tmp/c.dll", "keep"));
+  fs::create_directory_symlink(dir + "real", dir + "through");
+  // What a copy run cut short leaves: its folder with a temporary, a file
+  // parked beside it, and a link of a parked file's name.
+  fs::create_directories(dir + "~1234abcd.tmp");
+  ASSERT_TRUE(hbtest::write_file(dir + "~1234abcd.tmp/t.dll", "half"));
+  ASSERT_TRUE(hbtest::write_file(dir + "t.dll~1234abcd.tmp", "parked"));
+  fs::create_symlink(foreign + "b.txt", dir + "u.dll~1234abcd.tmp");
+  const struct {
+    std::string run, trace;
+  } records[] = {
+      {dir + "~deadbeef.tmp", "no folder of a copy run"},
+      {dir + "other", "no folder of a copy run"},
+      {dir + "~00000001.tmp", "it is gone"},
+      {dir + "through\\~cafef00d.tmp", "no folder of a copy run"},
+  };
+  for (const auto& r : records) record_copy_run(r.run);
+  record_copy_run(dir + "~1234abcd.tmp");
+
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "the next run" : "the run after");
+    file_task_queue next_run;
+    EXPECT_EQ(hbtest::read_file(foreign + "a.txt"), "a");
+    EXPECT_EQ(hbtest::read_file(foreign + "b.txt"), "b");
+    EXPECT_EQ(hbtest::read_file(dir + "x~deadbeef.tmp"), "keep");
+    EXPECT_EQ(hbtest::read_file(dir + "real/~cafef00d.tmp/c.dll"), "keep");
+    EXPECT_TRUE(fs::is_symlink(dir + "~deadbeef.tmp"));
+    EXPECT_FALSE(fs::exists(dir + "~1234abcd.tmp"));
+    EXPECT_FALSE(fs::exists(dir + "t.dll~1234abcd.tmp"));
+    EXPECT_TRUE(fs::is_symlink(dir + "u.dll~1234abcd.tmp")) << "a link is no file of the run";
+    EXPECT_EQ(recorded_copy_runs(), std::vector<std::string>{})
+        << "nothing is kept for the next time";
+  }
+  for (const auto& r : records)
+    EXPECT_TRUE(has_error("Dropped " + r.run + " from the interrupted copies: " + r.trace))
+        << errors();
+}
+
+// The copy run's record goes before the restart's queue is committed: a
+// run that starts while the commit is under way (after a kill in it) finds
+// no record of the parked files that the restart's renames take.
+TEST_F(FileQueue, TheRecordGoesBeforeTheRestartQueueIsCommitted) {
+  namespace fs = std::filesystem;
+  // A deletion queued for the restart that the commit cannot make: its
+  // question comes while the commit runs, where the kill is taken to be.
+  fs::create_directories(target_dir_ + "gone");
+  ASSERT_TRUE(hbtest::write_file(target_dir_ + "gone/x.txt", "x"));
+  {
+    held_file x_holder(target_dir_ + "gone/x.txt", FILE_SHARE_READ);
+    ASSERT_TRUE(x_holder.wait_ready());
+    ASSERT_TRUE(queue_.delete_file((target_dir_ + "gone/x.txt").c_str()));
+  }
+  ASSERT_TRUE(has_error("[file_delete] delay delete " + target_dir_ + "gone/x.txt")) << errors();
+  fs::remove_all(target_dir_ + "gone");
+  ASSERT_TRUE(hbtest::write_file(target_dir_ + "gone", "a file now"));
+  add_archive("comp.zip", {{"busy.dll", "new busy"}});
+  ASSERT_TRUE(hbtest::write_file(target("busy.dll"), "old"));
+  ASSERT_TRUE(set_write_time(target("busy.dll"), entry_time(zip_entry{"", "", 2001})));
+  held_file holder(target("busy.dll"), FILE_SHARE_READ);
+  ASSERT_TRUE(holder.wait_ready());
+  int asked = 0;
+  HbSetMessageBoxHandler(
+      [](void* context, HWND, LPCSTR, LPCSTR, UINT) -> int {
+        ++*static_cast<int*>(context);
+        file_task_queue next_run;
+        return IDIGNORE;
+      },
+      &asked);
+  add({"busy.dll"});
+  ASSERT_TRUE(queue_.check_files()) << errors();
+  EXPECT_TRUE(queue_.copy_files()) << errors();
+  HbSetMessageBoxHandler(nullptr, nullptr);
+  EXPECT_EQ(asked, 1) << "only the deletion's question" << errors();
+  EXPECT_TRUE(has_error("Add file " + target("busy.dll") + " to delay copy list")) << errors();
+  HbRestartMachine();
+  EXPECT_EQ(hbtest::read_file(target("busy.dll")), "new busy");
 }
 
 TEST_F(FileQueue, TheEngineOwnLibraryIsLeftForTheLauncher) {

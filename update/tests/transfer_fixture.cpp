@@ -83,6 +83,7 @@ LRESULT CALLBACK transfer_test::window_proc(HWND window, UINT message, WPARAM wp
                        r->string_id,
                        (r->flags & report_text) && r->text ? r->text : ""};
       self->reports_.push_back(seen);
+      self->on_report_(seen);
       return 0;
     }
     case WM_TRANSFER_ASK:

@@ -43,6 +43,8 @@ class transfer_test : public ::testing::Test {
   updserver::ports ports_;
   HWND window_ = nullptr;
   std::vector<seen_report> reports_;
+  // Called with each report as it comes, on this thread.
+  std::function<void(const seen_report&)> on_report_ = [](const seen_report&) {};
   std::vector<UINT> questions_;  // string ids of 1033
   int ask_answer_ = IDNO;
   std::vector<WPARAM> credential_asks_;

@@ -89,10 +89,9 @@ int file_downloader::attempt(download_task& task) {
 bool file_downloader::open_remote(download_task& task) {
   if (!is_ftp()) return open_http_request(task);
   if (!FtpSetCurrentDirectoryA(connection, task.remote_folder)) {
-    const bool unreachable = not_reached(GetLastError());
+    if (not_reached(GetLastError())) report_unreachable();
     notify(-15, -2, nullptr);
     report("[DOWNLOAD_ERR] error_ftp_change_dir");
-    if (unreachable) report_unreachable();
     return false;
   }
   HINTERNET file = FtpOpenFileA(connection, task.remote_name, GENERIC_READ,
@@ -141,8 +140,10 @@ bool file_downloader::open_http_request(const download_task& task) {
                                       : SendMessageA(context.window, WM_TRANSFER_ASK, kAskReconnect,
                                                      MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES) {
-      notify(-3, -2, nullptr);
+      // Said before the page hears of the failure: an unseen run may end
+      // as soon as it does.
       if (!answered(handle)) report_unreachable();
+      notify(-3, -2, nullptr);
       return false;
     }
     report("[DOWNLOAD_ERR] user reconnect internet");

@@ -7,6 +7,7 @@
 
 #include "update/core/archive_file.h"
 #include "update/core/error_list.h"
+#include "update/core/link_check.h"
 #include "update/core/text_helpers.h"
 #include "update/settings/engine_settings.h"
 #include "update/settings/run_state.h"
@@ -65,6 +66,9 @@ bool file_downloader::add_task(const char* remote_name, const char* remote_folde
     return false;
   if (local_path_out)
     std::memcpy(local_path_out, task.local_path, std::strlen(task.local_path) + 1);
+  // A link in the download folder is no download of ours, whatever it
+  // points at.
+  clear_link(task.local_path);
   if (size && file_size(task.local_path) == size) {
     // A component of the size that cannot be read is fetched anew.
     if (archive_readable(task.local_path)) {
@@ -147,6 +151,13 @@ bool file_downloader::download(download_task& task) {
     return true;
   }
   uint32_t resume_at = 0;
+  // Nothing is written through a link put in the file's place; a folder or
+  // the like of its name is no file to write.
+  if (!clear_link(task.local_path)) {
+    notify(-14, -2, nullptr);
+    report("[DOWNLOAD_ERR] error_create_file");
+    return false;
+  }
   const int64_t existing = file_size(task.local_path);
   if (existing >= 0) {
     report("Local file %s exist, check it size", task.local_path);
@@ -201,18 +212,22 @@ bool file_downloader::connect() {
     if (stopping()) close_handles();
   }
   if (!handle || !connection) {
+    // Said before the page hears of the failure: an unseen run may end as
+    // soon as it does.
+    report_unreachable();
     notify(-1, -2, nullptr);
     report("[DOWNLOAD_ERR] error_connect");
-    report_unreachable();
     return false;
   }
   return true;
 }
 
 bool file_downloader::open_local_file(download_task& task, uint32_t resume_at) {
+  // A file begun anew is made new, so that no link of its name is followed.
+  if (!resume_at) DeleteFileA(task.local_path);
   local_file =
       CreateFileA(task.local_path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_ARCHIVE, nullptr);
+                  nullptr, resume_at ? OPEN_EXISTING : CREATE_NEW, FILE_ATTRIBUTE_ARCHIVE, nullptr);
   if (local_file == INVALID_HANDLE_VALUE) {
     notify(-14, -2, nullptr);
     report("[DOWNLOAD_ERR] error_create_file");

@@ -149,6 +149,7 @@ void CWizard::OnFinish() {
 }
 
 void CWizard::OnCancelButton() {
+  current_run().cancelled = true;
   // The active page stops its work while the sheet closes.
   EndDialog(IDOK);
 }

@@ -1,12 +1,17 @@
 // Files: dispositions, share modes, reads, writes, seeks and separators.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <cstdio>
+#include <cstring>
 
 #include <algorithm>
+#include <functional>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include <windows.h>
@@ -79,6 +84,115 @@ TEST(Files, ADeviceOpensWholeAndAFullOneRefusesWrites) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
   EXPECT_EQ(written, 0u);
   CloseHandle(h);
+}
+
+namespace {
+
+// Runs the call beside the test and tells whether it returned at once: a
+// call that waits on the FIFO is let go by opening the FIFO's both ends.
+bool returns_without_waiting(const std::string& fifo, const std::function<void()>& call) {
+  HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread caller([&] {
+    call();
+    SetEvent(done);
+  });
+  const bool returned = WaitForSingleObject(done, 30000) == WAIT_OBJECT_0;
+  if (!returned)
+    if (FILE* both_ends = std::fopen(fifo.c_str(), "r+")) std::fclose(both_ends);
+  caller.join();
+  CloseHandle(done);
+  return returned;
+}
+
+}  // namespace
+
+// A FIFO or a socket under a file's name is refused at once for every
+// access and disposition, never waited on until another process opens its
+// other end; the profile functions read such a name as a missing file.
+TEST(Files, AFifoOrASocketIsRefusedWithoutWaiting) {
+  const std::string dir = hbtest::make_temp_dir("special");
+  const std::string fifo = dir + "/install.log", socket_path = dir + "/sock";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const struct {
+    DWORD access, disposition;
+  } opens[] = {{GENERIC_READ, OPEN_EXISTING},
+               {GENERIC_WRITE, OPEN_EXISTING},
+               {GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS},
+               {GENERIC_WRITE, CREATE_ALWAYS},
+               {GENERIC_WRITE, TRUNCATE_EXISTING}};
+  for (const std::string& path : {fifo, socket_path}) {
+    for (const auto& o : opens) {
+      HANDLE opened = INVALID_HANDLE_VALUE;
+      DWORD error = 0;
+      EXPECT_TRUE(returns_without_waiting(
+          fifo,
+          [&] {
+            opened = open(path, o.access, FILE_SHARE_READ | FILE_SHARE_WRITE, o.disposition);
+            error = GetLastError();
+          }))
+          << path << " access " << o.access << " disposition " << o.disposition;
+      EXPECT_EQ(opened, INVALID_HANDLE_VALUE) << path << " access " << o.access;
+      EXPECT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED)) << path << " access " << o.access;
+      if (opened != INVALID_HANDLE_VALUE) CloseHandle(opened);
+    }
+  }
+  ::close(listener);
+  char value[16] = {};
+  DWORD length = 0;
+  EXPECT_TRUE(returns_without_waiting(fifo, [&] {
+    length = GetPrivateProfileStringA("Section", "Key", "none", value, sizeof value, fifo.c_str());
+  }));
+  EXPECT_EQ(length, 4u);
+  EXPECT_STREQ(value, "none");
+  // A device still opens and reads as before.
+  HANDLE zero = open("/dev/zero", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  ASSERT_NE(zero, INVALID_HANDLE_VALUE);
+  char bytes[4] = {1, 1, 1, 1};
+  DWORD got = 0;
+  EXPECT_TRUE(ReadFile(zero, bytes, sizeof bytes, &got, nullptr));
+  EXPECT_EQ(got, 4u);
+  EXPECT_EQ(bytes[3], 0);
+  CloseHandle(zero);
+}
+
+// The final path of an open file or folder: links followed, names as the
+// file system holds them; a buffer too short asks for its size.
+TEST(Files, TheFinalPathFollowsLinksAndTheNamesOnDisk) {
+  const std::string dir = hbtest::make_temp_dir("final");
+  ASSERT_TRUE(CreateDirectoryA((dir + "/Real").c_str(), nullptr));
+  ASSERT_TRUE(hbtest::write_file(dir + "/Real/File.txt", "x"));
+  ASSERT_EQ(::symlink((dir + "/Real").c_str(), (dir + "/link").c_str()), 0);
+  const struct {
+    std::string opened;
+    DWORD flags;
+    std::string final_path;
+  } rows[] = {
+      {dir + "/link/File.txt", 0, dir + "/Real/File.txt"},
+      {dir + "\\REAL\\file.TXT", 0, dir + "/Real/File.txt"},
+      {dir + "/link/../Real/./File.txt", 0, dir + "/Real/File.txt"},
+      {dir + "/link", FILE_FLAG_BACKUP_SEMANTICS, dir + "/Real"},
+      {dir + "/Real/", FILE_FLAG_BACKUP_SEMANTICS, dir + "/Real"},
+  };
+  for (const auto& r : rows) {
+    HANDLE h = CreateFileA(r.opened.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           r.flags, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << r.opened;
+    char path[MAX_PATH] = {};
+    EXPECT_EQ(GetFinalPathNameByHandleA(h, path, 4, FILE_NAME_NORMALIZED), r.final_path.size() + 1)
+        << r.opened;
+    EXPECT_EQ(GetFinalPathNameByHandleA(h, path, MAX_PATH, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS),
+              r.final_path.size())
+        << r.opened;
+    EXPECT_EQ(path, r.final_path) << r.opened;
+    CloseHandle(h);
+  }
+  EXPECT_EQ(GetFinalPathNameByHandleA(nullptr, nullptr, 0, 0), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
 struct ShareCase {

@@ -92,9 +92,9 @@ TEST(LauncherWithEngine, RunsTheEngineBesideIt) {
   env.push_back("HB_HEADLESS_DIALOGS=default");
   env.push_back("HB_PRESENT=none");
   // Unattended: the corporate server of this machine cannot be had, the run
-  // fails and the launcher ends.
+  // fails and the launcher ends, saying so by its exit code.
   const auto result = hbtest::run_program({folder + "qupdrun", "/invisible", "/corporate"}, env);
-  EXPECT_EQ(result.code, 0) << result.output;
+  EXPECT_EQ(result.code, 1) << result.output;
 
   // The run's header and the corporate run share one trace file.
   const std::vector<std::string> lines = log_lines(folder + "qupdate.log");

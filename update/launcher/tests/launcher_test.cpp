@@ -117,6 +117,30 @@ INSTANTIATE_TEST_SUITE_P(Switches, LauncherModes,
                                            mode_case{"/makeinfo", 3}, mode_case{"", 0},
                                            mode_case{"/update:qupdate.dll /nodial", 0}));
 
+// The switches are found anywhere in a word, as the launcher and the engine
+// find them in the command line; only a word that looks like a switch and
+// holds none is refused, and the word after "/update" is a program's name.
+TEST(LauncherSwitches, OnlyAWordThatHoldsNoSwitchIsRefused) {
+  const struct {
+    const char* arguments;
+    const char* refused;
+  } cases[] = {
+      {"/install/nobackup", ""},
+      {"/invisible /nodial/nonetcheck", ""},
+      {"/update /opt/apps/first.dll /invisible", ""},
+      {"/update:first.dll /corporate", ""},
+      {"/download first.dll", ""},
+      {"/update", ""},
+      {"", ""},
+      {"/bogus", "/bogus"},
+      {"/INSTALL", "/INSTALL"},
+      {"/install /opt/apps/first.dll", "/opt/apps/first.dll"},
+      {"-x /install", "-x"},
+      {"--no-such-option", "--no-such-option"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(refused_word(c.arguments), c.refused) << c.arguments;
+}
+
 TEST_F(Launcher, HelpShowsTheOptionsAndLoadsNoEngine) {
   install("a");
   for (const char* arguments : {"/help", "/?"}) {
@@ -275,7 +299,7 @@ TEST_F(Launcher, ASecondLauncherEndsAtOnce) {
   script({"0"});
   HANDLE first = CreateEventA(nullptr, TRUE, TRUE, "Update Running");
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(run(""), launcher_ended_early);
+  EXPECT_EQ(run(""), launcher_not_alone);
   EXPECT_TRUE(calls().empty());
   CloseHandle(first);
   EXPECT_EQ(run(""), update_done) << "the event went with the first";
@@ -313,6 +337,44 @@ TEST_F(LauncherProgram, AFolderNamedLikeASwitchChangesNothing) {
             (std::vector<std::string>{call(492, 0, ""), call(492, 1, "/download /nodial")}));
 }
 
+// The program's exit code tells a script or a scheduled job how the update
+// ended; "--help" lists the codes.
+TEST_F(LauncherProgram, TheExitCodeTellsTheResult) {
+  install_program();
+  install("a");
+  const struct {
+    const char* name;
+    std::vector<std::string> results, arguments;
+    bool not_alone;
+    int code;
+  } cases[] = {
+      {"done", {"0"}, {"/invisible"}, false, 0},
+      {"failed or cancelled", {"3"}, {"/invisible"}, false, 1},
+      {"a reload that could not be made", {"2", "2", "2", "2"}, {"/invisible"}, false, 1},
+      {"two switches in a word", {"0"}, {"/install/nobackup", "/invisible"}, false, 0},
+      {"a word that holds none", {"0"}, {"/bogus"}, false, 2},
+      {"another launcher runs", {"0"}, {"/invisible"}, true, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    script(c.results);
+    HANDLE first = c.not_alone ? CreateEventA(nullptr, TRUE, TRUE, "Update Running") : nullptr;
+    std::vector<std::string> args = {folder + "qupdrun"};
+    args.insert(args.end(), c.arguments.begin(), c.arguments.end());
+    const auto result = hbtest::run_program(args, environment());
+    if (first) CloseHandle(first);
+    EXPECT_EQ(result.code, c.code) << result.output;
+  }
+  const auto help = hbtest::run_program({folder + "qupdrun", "--help"}, environment());
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.output.find(
+                "Exit codes:\n\t0 - the update was installed, or there was nothing to do\n"
+                "\t1 - the update failed or was cancelled\n\t2 - a switch was not understood\n"
+                "\t3 - another update was running, this start did nothing\n"),
+            std::string::npos)
+      << help.output;
+}
+
 // The texts of the machine's language come from the script beside the program.
 TEST_F(LauncherProgram, TheProgramTakesItsTextsFromItsLanguageScript) {
   install_program();
@@ -322,7 +384,7 @@ TEST_F(LauncherProgram, TheProgramTakesItsTextsFromItsLanguageScript) {
     script += std::string(1, c) + '\0';
   ASSERT_TRUE(hbtest::write_file(folder + "qupdrun.en", script));
   const auto result = hbtest::run_program({folder + "qupdrun"}, environment());
-  EXPECT_EQ(result.code, 0) << result.output;
+  EXPECT_EQ(result.code, 1) << "no engine to run: " << result.output;
   EXPECT_NE(result.output.find("[dialog] qupdrun: The engine is missing."), std::string::npos)
       << result.output;
 }
@@ -340,7 +402,7 @@ TEST_F(LauncherProgram, ASecondStartBringsTheRunningWizardForward) {
   HWND wizard = FindWindowA(nullptr, "Quellor Products Update");
   ASSERT_NE(wizard, nullptr);
   update_launcher second(hbtest::make_temp_dir("second") + "/");
-  EXPECT_EQ(second.run(""), launcher_ended_early);
+  EXPECT_EQ(second.run(""), launcher_not_alone);
   EXPECT_EQ(GetForegroundWindow(), wizard);
   EXPECT_EQ(calls().size(), 1u) << "only the first ran an engine";
   PostMessageA(wizard, WM_CLOSE, 0, 0);
