@@ -257,7 +257,7 @@ class queue_mutex {
 };
 
 // A thread's message queue.
-struct queue_endpoint;  // the thread's own end of the process's socket (ipc.cpp)
+struct queue_endpoint;  // the thread's inbox for other processes (ipc_parts.h)
 
 struct message_queue {
   message_queue();
@@ -267,12 +267,10 @@ struct message_queue {
 
   int32_t tid = 0;
   queue_mutex m;
-  // The owning thread sleeps in poll() on wake_fd (an eventfd) when it
-  // also watches its endpoint's connections or another descriptor, else on
-  // wake_word (a futex); a change wakes it only while it is asleep
-  // (sleeping says how, set under m).
-  enum sleep_kind : uint8_t { kAwake, kSleepPoll, kSleepFutex };
-  int wake_fd = -1;
+  // The owning thread sleeps on its endpoint's inbox when it has one (it
+  // talks with other processes), else on wake_word (a futex); a change
+  // wakes it only while it is asleep (sleeping says how, set under m).
+  enum sleep_kind : uint8_t { kAwake, kSleepInbox, kSleepFutex };
   std::atomic<uint32_t> wake_word{0};
   std::atomic<uint8_t> sleeping{kAwake};
   // How this thread's short waits before sleeping fared, for answers to its
@@ -336,12 +334,12 @@ void complete_sent(const sent_ptr& sm, LRESULT result, bool failed);
 bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flags);
 uint64_t queue_generation(const queue_ptr& q);
 // The owning thread's sleep: until the queue's generation moves from gen
-// (when watch_queue), frames arrive on the thread's claimed endpoint
-// (ep_fd >= 0; they are read into the queue), fd (when >= 0) is readable,
-// or timeout_ms (-1: none) passes. Returns true when fd is readable.
-bool sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, int ep_fd, int fd, int timeout_ms);
-// For the length of a wait that handles sent messages: the thread reads
-// its endpoint itself (fd() to sleep on, -1 when it has nothing to read).
+// (when watch_queue), a frame comes to the inbox it claimed (inbox >= 0;
+// the frame is taken: a request goes into the queue, a reply to its send
+// is kept for it) or timeout_ms (-1: none) passes.
+void sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, int inbox, int timeout_ms);
+// For the length of a wait: the thread reads its inbox itself (fd() to
+// sleep on, -1 when it has none).
 class endpoint_claim_scope {
  public:
   // expect_messages: a message wait (GetMessageA and the like), not a reply's.

@@ -1,8 +1,6 @@
 // Per-thread message queues: creation on demand, posting, retrieval in the
 // platform's order (sent, posted and input, quit, paint, timers), waiting.
 #include <linux/futex.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -17,7 +15,7 @@
 #include "window/other_process.h"
 #include "window/present_hooks.h"
 #include "window/ipc.h"
-#include "window/read_first.h"
+#include "window/ipc_frames.h"
 #include "window/shared_windows.h"
 #include "window/spin_wait.h"
 
@@ -178,12 +176,9 @@ queue_mutex::queue_mutex() {
   pthread_mutexattr_destroy(&attr);
 }
 
-message_queue::message_queue()
-    : wake_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), endpoint(endpoint_create()) {}
+message_queue::message_queue() : endpoint(endpoint_create()) {}
 
-message_queue::~message_queue() {
-  if (wake_fd >= 0) ::close(wake_fd);
-}
+message_queue::~message_queue() = default;
 
 void message_queue::wake_sleeper() {
   switch (sleeping.load()) {
@@ -191,10 +186,10 @@ void message_queue::wake_sleeper() {
       wake_word.fetch_add(1);
       ::syscall(SYS_futex, &wake_word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
       return;
-    case kSleepPoll: {
-      uint64_t one = 1;
-      ssize_t ignored = ::write(wake_fd, &one, sizeof one);
-      (void)ignored;
+    case kSleepInbox: {
+      // One wake-up for a sleep, however many changes come before it ends.
+      uint8_t asleep = kSleepInbox;
+      if (sleeping.compare_exchange_strong(asleep, kAwake)) endpoint_wake(*endpoint);
       return;
     }
     default:
@@ -434,8 +429,8 @@ endpoint_claim_scope::~endpoint_claim_scope() {
 
 namespace {
 
-// The sleep on the queue alone: a futex, cheaper to sleep on and to wake
-// than the eventfd and poll() that other descriptors need.
+// The sleep of a thread without an inbox: a futex, the cheapest to sleep
+// on and to wake within a process.
 void sleep_on_word(const queue_ptr& q, uint64_t gen, int timeout_ms) {
   uint32_t word;
   {
@@ -451,43 +446,21 @@ void sleep_on_word(const queue_ptr& q, uint64_t gen, int timeout_ms) {
 
 }  // namespace
 
-bool sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, int ep_fd, int fd, int timeout_ms) {
-  // The next frame most likely came while this thread was answering the
-  // last one: read at once, without a poll to learn of it.
-  if (ep_fd >= 0 && peer_ran_during_write()) {
-    endpoint_read(*q->endpoint);
-    if (q->generation.load(std::memory_order_acquire) != gen) return false;
+void sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, int inbox, int timeout_ms) {
+  if (inbox < 0) {
+    if (watch_queue) sleep_on_word(q, gen, timeout_ms);
+    return;
   }
-  if (watch_queue && ep_fd < 0 && fd < 0) {
-    sleep_on_word(q, gen, timeout_ms);
-    return false;
-  }
-  pollfd p[3];
-  int n = 0, wake_at = -1, ep_at = -1, fd_at = -1;
   if (watch_queue) {
     std::lock_guard<queue_mutex> g(q->m);
-    if (q->generation != gen) return false;
-    q->sleeping = message_queue::kSleepPoll;
-    p[n] = {q->wake_fd, POLLIN, 0};
-    wake_at = n++;
+    if (q->generation != gen) return;
+    q->sleeping = message_queue::kSleepInbox;
   }
-  if (ep_fd >= 0) {
-    p[n] = {ep_fd, POLLIN, 0};
-    ep_at = n++;
-  }
-  if (fd >= 0) {
-    p[n] = {fd, POLLIN, 0};
-    fd_at = n++;
-  }
-  int r = ::poll(p, static_cast<nfds_t>(n), timeout_ms);
+  frame got;
+  const bool came = endpoint_wait(inbox, timeout_ms, &got);
+  // Awake before a request is taken: its delivery needs no wake-up.
   if (watch_queue) q->sleeping = message_queue::kAwake;
-  if (r > 0 && wake_at >= 0 && p[wake_at].revents) {
-    uint64_t count;
-    ssize_t ignored = ::read(q->wake_fd, &count, sizeof count);
-    (void)ignored;
-  }
-  if (r > 0 && ep_at >= 0 && p[ep_at].revents) endpoint_read(*q->endpoint);
-  return r > 0 && fd_at >= 0 && (p[fd_at].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+  if (came) endpoint_take(*q->endpoint, got);
 }
 
 // Waits until the queue changes from generation gen, a timer falls due or
@@ -529,7 +502,7 @@ bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline, uint64_t ch
       q->expect_send = false;
       if (spin_if_paying(q->receiver_spins, [&] { return q->generation.load(std::memory_order_acquire) != gen; })) continue;
     }
-    sleep_queue(q, gen, true, claim.fd(), -1, wait_ms == UINT64_MAX ? -1 : static_cast<int>(std::min<uint64_t>(wait_ms, INT_MAX)));
+    sleep_queue(q, gen, true, claim.fd(), wait_ms == UINT64_MAX ? -1 : static_cast<int>(std::min<uint64_t>(wait_ms, INT_MAX)));
   }
   q->waiting--;
   note_queue_checked(*q);
