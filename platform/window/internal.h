@@ -53,6 +53,9 @@ class user_guard {
 int32_t this_tid();
 int32_t this_pid();
 uint64_t real_ms();  // monotonic, for time-outs that ignore the virtual clock
+// The same clock to a tick of the kernel's: cheaper to read, for marks
+// that are compared in seconds (a queue last looked at, an idle inbox).
+uint64_t coarse_ms();
 
 struct wnd_class {
   std::string name;  // as registered

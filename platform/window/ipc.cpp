@@ -313,7 +313,7 @@ void arm_idle_endpoints() {
     for (auto& [id, weak] : e.threads)
       if (auto qe = weak.lock()) all.push_back(std::move(qe));
   }
-  const uint64_t now = real_ms();
+  const uint64_t now = coarse_ms();
   for (auto& qe : all) {
     std::lock_guard<std::mutex> g(qe->m);
     if (qe->idle_since && now - qe->idle_since >= kIdleArmMs && qe->claims == 0 && !qe->closed && !qe->armed &&

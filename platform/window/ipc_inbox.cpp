@@ -159,7 +159,7 @@ void endpoint_release(queue_endpoint& qe) {
   if (--qe.claims != 0 || qe.closed || qe.armed || qe.links.empty()) return;
   // Counted once however many waits end before it is armed again.
   const bool counted = qe.idle_since != 0;
-  qe.idle_since = real_ms();
+  qe.idle_since = coarse_ms();
   if (!counted) io_count_idle(1);
 }
 

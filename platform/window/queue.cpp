@@ -128,8 +128,9 @@ bool find_paint(const queue_ptr& q, HWND filter, MSG* out, bool remove = false) 
 }
 
 bool find_timer(const queue_ptr& q, HWND filter, bool remove, MSG* out) {
-  uint64_t now = clock_now_ms();
   std::lock_guard<queue_mutex> g(q->m);
+  if (q->timers.empty()) return false;
+  const uint64_t now = clock_now_ms();
   timer_entry* best = nullptr;
   for (auto& t : q->timers) {
     if (t.due > now) continue;
@@ -318,7 +319,7 @@ bool handle_all_sent(const queue_ptr& q) {
 }
 
 void note_queue_checked(message_queue& q) {
-  const uint64_t now = real_ms();
+  const uint64_t now = coarse_ms();
   q.last_check_ms = now;
   q.last_check_clock = clock_is_virtual() ? clock_now_ms() : now;
 }
@@ -331,7 +332,7 @@ bool queue_hung(const message_queue& q) {
     const uint64_t now = clock_now_ms(), mark = q.last_check_clock.load();
     return now >= mark && now - mark >= g_hung_ms;
   }
-  return real_ms() - q.last_check_ms.load() >= g_hung_ms;
+  return coarse_ms() - q.last_check_ms.load() >= g_hung_ms;
 }
 
 void kill_window_timers(const queue_ptr& q, HWND hwnd) {
@@ -484,10 +485,12 @@ bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline, uint64_t ch
       for (auto& t : q->timers)
         if (t.due > checked_at) next_timer = std::min(next_timer, t.due);
     }
-    uint64_t now_clock = clock_now_ms();
-    if (next_timer <= now_clock) break;
     uint64_t wait_ms = UINT64_MAX;
-    if (next_timer != UINT64_MAX && !clock_is_virtual()) wait_ms = next_timer - now_clock;
+    if (next_timer != UINT64_MAX) {
+      const uint64_t now_clock = clock_now_ms();
+      if (next_timer <= now_clock) break;
+      if (!clock_is_virtual()) wait_ms = next_timer - now_clock;
+    }
     if (deadline) {
       uint64_t now = real_ms();
       if (now >= deadline) {
