@@ -169,10 +169,24 @@ void endpoint_arm_now(queue_endpoint& qe) {
   if (qe.claims == 0 && !qe.closed && !qe.armed) arm(qe);
 }
 
-bool endpoint_wait(int inbox, int timeout_ms, frame* got) {
-  if (timeout_ms < 0) return recv_frame(inbox, got, false) == 1;
-  pollfd p{inbox, POLLIN, 0};
-  return ::poll(&p, 1, timeout_ms) > 0 && recv_frame(inbox, got, true) == 1;
+bool endpoint_wait(queue_endpoint& qe, int inbox, int timeout_ms, frame* got) {
+  if (timeout_ms == 0) return recv_frame(inbox, got, true) == 1;
+  // A timed wait is a read with the socket's receive time-out, one system
+  // call as an endless one. The time-out set stands while it is no longer
+  // than the wait and at least half of it (a wait that ends early goes on
+  // with what is left); 0 waits for ever.
+  const int set = qe.receive_timeout_ms;
+  const bool fits = timeout_ms < 0 ? set == 0 : set > 0 && set <= timeout_ms && set >= timeout_ms / 2;
+  if (!fits) {
+    const int want = timeout_ms < 0 ? 0 : timeout_ms;
+    timeval tv{want / 1000, (want % 1000) * 1000};
+    if (::setsockopt(inbox, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
+      pollfd p{inbox, POLLIN, 0};
+      return ::poll(&p, 1, timeout_ms) > 0 && recv_frame(inbox, got, true) == 1;
+    }
+    qe.receive_timeout_ms = want;
+  }
+  return recv_frame(inbox, got, false) == 1;
 }
 
 void endpoint_take(queue_endpoint& qe, const frame& f) {

@@ -66,6 +66,7 @@ struct queue_endpoint {
   // the I/O thread arms it only after a while (for a thread that got busy)
   // or when the owner waits in a way that does not read it.
   uint64_t idle_since = 0;
+  int receive_timeout_ms = 0;  // the inbox's, as the owner last set it (0: none)
   ~queue_endpoint();
 };
 

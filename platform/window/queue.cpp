@@ -458,7 +458,7 @@ void sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, int inbox, 
     q->sleeping = message_queue::kSleepInbox;
   }
   frame got;
-  const bool came = endpoint_wait(inbox, timeout_ms, &got);
+  const bool came = endpoint_wait(*q->endpoint, inbox, timeout_ms, &got);
   // Awake before a request is taken: its delivery needs no wake-up.
   if (watch_queue) q->sleeping = message_queue::kAwake;
   if (came) endpoint_take(*q->endpoint, got);
