@@ -205,7 +205,10 @@ struct sent_message {
   // thread of its own, the kernel's word on the socket's peer for another.
   int32_t sender_pid = 0;
   std::shared_ptr<message_queue> sender;  // in-process sender, woken on reply
-  std::function<void(LRESULT, bool)> remote_reply;  // cross-process reply
+  // A sender of another process: its link, or the connection the message
+  // came on, where the answer goes (ipc_answer).
+  std::shared_ptr<void> reply_link, reply_conn;
+  uint64_t reply_seq = 0;
   // Set under the sender queue's mutex, read without it by a spinning sender.
   std::atomic<bool> done{false};
   bool failed = false;      // receiver gone
@@ -334,8 +337,21 @@ bool handle_all_sent(const queue_ptr& q);  // true when it handled any
 void complete_sent(const sent_ptr& sm, LRESULT result, bool failed);
 
 // Retrieval and waiting (queue.cpp).
-bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flags);
+// One look in the platform's order; generation, when given, is the queue's
+// at the last look under its lock.
+bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flags,
+               uint64_t* generation = nullptr);
 uint64_t queue_generation(const queue_ptr& q);
+// One look at the queue: its status bits of flags (GetQueueStatus's low
+// word; with any, possibly only some of them, as a wait asks only whether
+// there are any), its generation and when its next timer falls due (the
+// layer's clock; UINT64_MAX: no timer).
+struct queue_look {
+  DWORD status = 0;
+  uint64_t generation = 0;
+  uint64_t next_timer = UINT64_MAX;
+};
+queue_look look_at_queue(const queue_ptr& q, UINT flags, bool any);
 // The owning thread's sleep: until the queue's generation moves from gen
 // (when watch_queue), a frame comes to the inbox it claimed (inbox >= 0;
 // the frame is taken: a request goes into the queue, a reply to its send

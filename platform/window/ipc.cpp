@@ -480,8 +480,11 @@ void handle_request(const reply_path& to, const frame& f) {
       sm->lparam = static_cast<LPARAM>(f.lparam);
       sm->notify_only = f.kind == kNotify;
       sm->sender_pid = to.link ? to.link->pid : to.conn->peer_pid;
-      uint64_t seq = f.seq;
-      sm->remote_reply = [to, seq](LRESULT r, bool failed) { reply(to, seq, failed ? kNoWindow : kOk, r); };
+      if (f.kind == kSend) {
+        if (to.link) sm->reply_link = to.link;
+        else sm->reply_conn = to.conn;
+        sm->reply_seq = f.seq;
+      }
       if (!deliver_sent(q, sm) && f.kind == kSend) reply(to, f.seq, kNoWindow, 0);
       return;
     }
@@ -509,7 +512,16 @@ void handle_request(const reply_path& to, const frame& f) {
   }
 }
 
+void ipc_answer(const sent_message& sm, LRESULT result, bool failed) {
+  const reply_path to{std::static_pointer_cast<connection>(sm.reply_conn),
+                      std::static_pointer_cast<incoming_link>(sm.reply_link)};
+  reply(to, sm.reply_seq, failed ? kNoWindow : kOk, result);
+}
+
 void ipc_start() {
+  // Asked on every send: once started, one load.
+  static std::atomic<bool> started{false};
+  if (started.load(std::memory_order_acquire)) return;
   static std::once_flag once;
   std::call_once(once, [] {
     sweep_dead_endpoints();
@@ -544,6 +556,7 @@ void ipc_start() {
       if (::epoll_ctl(e.epfd, EPOLL_CTL_ADD, stop.wake_fd, &ev) == 0) stop_at_process_end(stop_io_thread);
     }
     std::thread(io_loop).detach();
+    started.store(true, std::memory_order_release);
   });
 }
 

@@ -47,13 +47,13 @@ uint64_t link_key(int32_t pid, int32_t tid) {
   return static_cast<uint64_t>(static_cast<uint32_t>(pid)) << 32 | static_cast<uint32_t>(tid);
 }
 
-void forget_link(uint64_t key) {
-  auto it = t_links.by_thread.find(key);
-  if (it == t_links.by_thread.end()) return;
+void forget_link(thread_links& links, uint64_t key) {
+  auto it = links.by_thread.find(key);
+  if (it == links.by_thread.end()) return;
   io_forget_link(it->second.watch);
   ::close(it->second.conn);
   ::close(it->second.inbox);
-  t_links.by_thread.erase(it);
+  links.by_thread.erase(it);
 }
 
 // Milliseconds left to a deadline (real ms; 0: none) for a poll; -1 for
@@ -104,38 +104,40 @@ DWORD open_link(const window_record& target, frame& f, const std::shared_ptr<que
 }
 
 // The answer kept for a send, or null.
-const frame* answer_of(uint64_t seq) {
-  for (const frame& a : t_links.answers)
+const frame* answer_of(const thread_links& links, uint64_t seq) {
+  for (const frame& a : links.answers)
     if (a.seq == seq) return &a;
   return nullptr;
 }
 
-void keep_answer(const frame& f) {
-  if (!answer_of(f.seq)) t_links.answers.push_back(f);  // an answer that came first stands
+void keep_answer(thread_links& links, const frame& f) {
+  if (!answer_of(links, f.seq)) links.answers.push_back(f);  // an answer that came first stands
 }
 
 }  // namespace
 
 void note_reply(const frame& f) {
-  for (const active_send& s : t_links.active)
-    if (s.seq == f.seq && s.token == f.token) keep_answer(f);
+  thread_links& links = t_links;  // one look-up of the thread's own
+  for (const active_send& s : links.active)
+    if (s.seq == f.seq && s.token == f.token) keep_answer(links, f);
   // Late replies of sends that gave up are dropped.
 }
 
 void note_link_ended(const frame& f) {
+  thread_links& links = t_links;
   const uint64_t key = link_key(static_cast<int32_t>(f.lparam), f.tid);
-  auto it = t_links.by_thread.find(key);
+  auto it = links.by_thread.find(key);
   // A notice of a link this thread has let go and opened again is old.
-  if (it == t_links.by_thread.end() || it->second.watch != f.seq) return;
-  for (const active_send& s : t_links.active)
+  if (it == links.by_thread.end() || it->second.watch != f.seq) return;
+  for (const active_send& s : links.active)
     if (s.peer == key) {
       frame gone{};
       gone.kind = kReply;
       gone.flags = kPeerGone;
       gone.seq = s.seq;
-      keep_answer(gone);
+      keep_answer(links, gone);
     }
-  forget_link(key);
+  forget_link(links, key);
 }
 
 bool ipc_linked(int32_t pid, int32_t tid) { return t_links.by_thread.count(link_key(pid, tid)) != 0; }
@@ -144,6 +146,7 @@ bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lpara
               UINT timeout_ms, LRESULT* result) {
   ipc_start();  // the ends of links are told by this process's I/O thread
   const queue_ptr& q = current_queue();
+  thread_links& links = t_links;
   // The answer comes to this thread's inbox, which it reads itself while
   // it waits; other requests that come meanwhile go into its queue, to be
   // handled at once unless SMTO_BLOCK.
@@ -164,37 +167,37 @@ bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lpara
   f.kind = kSend;
   f.flags = static_cast<uint16_t>(flags);
   f.tid = this_tid();
-  f.seq = t_links.next_seq++;
+  f.seq = links.next_seq++;
   f.hwnd = target.handle;
   f.msg = msg;
   f.wparam = wparam;
   f.lparam = lparam;
   const uint64_t key = link_key(target.pid, target.tid);
-  auto it = t_links.by_thread.find(key);
-  if (it == t_links.by_thread.end()) {
+  auto it = links.by_thread.find(key);
+  if (it == links.by_thread.end()) {
     outgoing_link l;
     if (DWORD error = open_link(target, f, q->endpoint, my_inbox_in, deadline, &l)) return fail(error, false);
-    it = t_links.by_thread.emplace(key, l).first;
+    it = links.by_thread.emplace(key, l).first;
   } else {
     f.token = it->second.token;
     if (!send_frame(it->second.inbox, f)) {  // its inbox is closed: the thread or its process is gone
-      forget_link(key);
+      forget_link(links, key);
       return fail(ERROR_INVALID_WINDOW_HANDLE, false);
     }
   }
-  t_links.active.push_back({f.seq, f.token, key});
+  links.active.push_back({f.seq, f.token, key});
   q->waiting++;
   frame answer{};
   DWORD error = 0;
   for (;;) {
-    if (const frame* a = answer_of(f.seq)) {
+    if (const frame* a = answer_of(links, f.seq)) {
       answer = *a;
-      t_links.answers.erase(t_links.answers.begin() + (a - t_links.answers.data()));
+      links.answers.erase(links.answers.begin() + (a - links.answers.data()));
       break;
     }
     uint64_t gen = queue_generation(q);
     if (serve) handle_all_sent(q);
-    if (answer_of(f.seq)) continue;
+    if (answer_of(links, f.seq)) continue;
     const int wait = left_ms(deadline);
     if (wait == 0) {
       error = ERROR_TIMEOUT;
@@ -205,7 +208,7 @@ bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lpara
   }
   q->waiting--;
   note_queue_checked(*q);
-  t_links.active.pop_back();
+  links.active.pop_back();
   if (error) return fail(error, false);
   if (answer.flags != kOk)
     return fail(answer.flags == kHung      ? ERROR_TIMEOUT

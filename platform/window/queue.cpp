@@ -269,8 +269,8 @@ bool deliver_sent(const queue_ptr& q, const sent_ptr& sm) {
 
 void complete_sent(const sent_ptr& sm, LRESULT result, bool failed) {
   if (sm->notify_only) return;
-  if (sm->remote_reply) {
-    sm->remote_reply(result, failed);
+  if (sm->reply_link || sm->reply_conn) {
+    ipc_answer(*sm, result, failed);
     return;
   }
   if (!sm->sender) return;
@@ -289,15 +289,20 @@ void handle_sent(const queue_ptr& q, const sent_ptr& sm) {
   LRESULT r = 0;
   bool ok = false;
   bool live;
+  WNDPROC proc = nullptr;
   {
     user_guard g(user_lock());
     const window* w = window_of_locked(sm->hwnd);
     live = w && w->tid == q->tid && !w->destroyed;
+    if (live) proc = w->proc;
   }
   if (live) {
     if (sm->task) sm->task();
     else if (!answer_window_request(sm->hwnd, sm->msg, sm->wparam, r))
-      r = call_window_proc(sm->hwnd, sm->msg, sm->wparam, sm->lparam, false);
+      // Without hooks, the procedure read with the look is the one to call.
+      r = hooks_installed(WH_CALLWNDPROC) ? call_window_proc(sm->hwnd, sm->msg, sm->wparam, sm->lparam, false)
+          : proc                          ? proc(sm->hwnd, sm->msg, sm->wparam, sm->lparam)
+                                          : 0;
     ok = true;
   }
   q->handling.pop_back();
@@ -342,18 +347,24 @@ void kill_window_timers(const queue_ptr& q, HWND hwnd) {
 }
 
 // One retrieval attempt in the platform's order; false when nothing is there.
-bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flags) {
+bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flags, uint64_t* generation) {
   bool remove = (flags & PM_REMOVE) != 0;
   note_queue_checked(*q);
   for (;;) {
-    // Sent messages handled here may take long; what comes next is a fresh look.
-    if (handle_all_sent(q)) note_queue_checked(*q);
     queued_message qm;
-    bool found = false;
+    sent_ptr sent;
+    bool found = false, quit = false, timers = false;
     {
+      // One look under the lock: sent messages, then posted ones, the quit
+      // and whether timers are set.
       std::lock_guard<queue_mutex> g(q->m);
+      if (generation) *generation = q->generation;
+      if (!q->incoming.empty()) {
+        sent = std::move(q->incoming.front());
+        q->incoming.pop_front();
+      }
       // Posted messages come before input, as on the platform.
-      for (int pass = 0; pass < 2 && !found; ++pass) {
+      for (int pass = 0; pass < 2 && !found && !sent; ++pass) {
         for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
           if (it->input != (pass == 1)) continue;
           if (it->to_focus && q->focus) it->msg.hwnd = q->focus;
@@ -364,6 +375,22 @@ bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT
           break;
         }
       }
+      if (!sent && !found && q->quit) {
+        quit = true;
+        if (remove) q->quit = false;
+        out->hwnd = nullptr;
+        out->message = WM_QUIT;
+        out->wParam = static_cast<WPARAM>(q->quit_code);
+        out->lParam = 0;
+        out->pt = {};
+      }
+      timers = !q->timers.empty();
+    }
+    // Sent messages handled here may take long; what comes next is a fresh look.
+    if (sent) {
+      handle_sent(q, sent);
+      note_queue_checked(*q);
+      continue;
     }
     if (found) {
       if (remove && qm.keys) apply_key_snapshot(*qm.keys);
@@ -381,27 +408,17 @@ bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT
       *out = qm.msg;
       break;
     }
-    {
-      std::lock_guard<queue_mutex> g(q->m);
-      if (q->quit) {
-        out->hwnd = nullptr;
-        out->message = WM_QUIT;
-        out->wParam = static_cast<WPARAM>(q->quit_code);
-        out->lParam = 0;
-        out->time = static_cast<DWORD>(clock_now_ms());
-        out->pt = {};
-        if (remove) q->quit = false;
-        found = true;
-      }
+    if (quit) {
+      out->time = static_cast<DWORD>(clock_now_ms());
+      break;
     }
-    if (found) break;
     if (range_has(WM_PAINT, lo, hi) && find_paint(q, filter, out, remove)) {
       out->time = static_cast<DWORD>(clock_now_ms());
       DWORD pos = cursor_pos_packed();
       out->pt = {GET_X_LPARAM(pos), GET_Y_LPARAM(pos)};
       break;
     }
-    if (range_has(WM_TIMER, lo, hi) && find_timer(q, filter, remove, out)) {
+    if (timers && range_has(WM_TIMER, lo, hi) && find_timer(q, filter, remove, out)) {
       out->time = static_cast<DWORD>(clock_now_ms());
       DWORD pos = cursor_pos_packed();
       out->pt = {GET_X_LPARAM(pos), GET_Y_LPARAM(pos)};
@@ -512,6 +529,34 @@ bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline, uint64_t ch
   return !timed_out;
 }
 
+queue_look look_at_queue(const queue_ptr& q, UINT flags, bool any) {
+  queue_look look;
+  DWORD status = 0;
+  {
+    std::lock_guard<queue_mutex> g(q->m);
+    look.generation = q->generation;
+    for (auto& m : q->posted) {
+      if (m.input && m.msg.message >= WM_KEYFIRST && m.msg.message <= WM_KEYLAST) status |= QS_KEY;
+      else if (m.input && m.msg.message == WM_MOUSEMOVE) status |= QS_MOUSEMOVE;
+      else if (m.input) status |= QS_MOUSEBUTTON;
+      else status |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
+    }
+    if (!q->incoming.empty()) status |= QS_SENDMESSAGE;
+    if (!q->timers.empty()) {
+      const uint64_t now = clock_now_ms();
+      for (auto& t : q->timers) {
+        if (t.due <= now) status |= QS_TIMER;
+        look.next_timer = std::min(look.next_timer, t.due);
+      }
+    }
+    if (q->quit) status |= QS_POSTMESSAGE;
+  }
+  MSG m;
+  if ((flags & QS_PAINT) && !(any && (status & flags)) && find_paint(q, nullptr, &m)) status |= QS_PAINT;
+  look.status = status & flags;
+  return look;
+}
+
 uint64_t queue_generation(const queue_ptr& q) {
   std::lock_guard<queue_mutex> g(q->m);
   return q->generation;
@@ -553,9 +598,11 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT lo, UINT hi) {
     return fail(ERROR_INVALID_WINDOW_HANDLE, -1);
   auto& q = current_queue();
   for (;;) {
-    uint64_t gen = queue_generation(q);
+    // The generation of the last look at the queue: what comes after it
+    // ends the wait.
+    uint64_t gen = 0;
     uint64_t checked_at = clock_now_ms();
-    if (peek_once(q, msg, hwnd, lo, hi, PM_REMOVE)) return msg->message == WM_QUIT ? FALSE : TRUE;
+    if (peek_once(q, msg, hwnd, lo, hi, PM_REMOVE, &gen)) return msg->message == WM_QUIT ? FALSE : TRUE;
     wait_queue(q, gen, 0, checked_at);
   }
 }
@@ -571,25 +618,7 @@ BOOL WaitMessage(void) {
 }
 
 DWORD GetQueueStatus(UINT flags) {
-  auto& q = current_queue();
-  DWORD status = 0;
-  {
-    std::lock_guard<queue_mutex> g(q->m);
-    for (auto& m : q->posted) {
-      if (m.input && m.msg.message >= WM_KEYFIRST && m.msg.message <= WM_KEYLAST) status |= QS_KEY;
-      else if (m.input && m.msg.message == WM_MOUSEMOVE) status |= QS_MOUSEMOVE;
-      else if (m.input) status |= QS_MOUSEBUTTON;
-      else status |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
-    }
-    if (!q->incoming.empty()) status |= QS_SENDMESSAGE;
-    uint64_t now = clock_now_ms();
-    for (auto& t : q->timers)
-      if (t.due <= now) status |= QS_TIMER;
-    if (q->quit) status |= QS_POSTMESSAGE;
-  }
-  MSG m;
-  if (find_paint(q, nullptr, &m)) status |= QS_PAINT;
-  status &= flags;
+  const DWORD status = look_at_queue(current_queue(), flags, false).status;
   return (status << 16) | status;
 }
 
