@@ -357,6 +357,13 @@ queue_look look_at_queue(const queue_ptr& q, UINT flags, bool any);
 // the frame is taken: a request goes into the queue, a reply to its send
 // is kept for it) or timeout_ms (-1: none) passes.
 void sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, int inbox, int timeout_ms);
+// The same on the inbox, for a caller that looked at the queue and set
+// the thread asleep (sleeping) under its lock when watch_queue.
+void sleep_on_inbox(const queue_ptr& q, int inbox, int timeout_ms, bool watch_queue);
+// A wait for an answer that serves the messages sent to the thread: the
+// next of them, taken under the queue's lock, or none, the thread then set
+// asleep on its inbox under that lock. None without serve.
+sent_ptr take_sent_or_sleep(const queue_ptr& q, bool serve);
 // For the length of a wait: the thread reads its inbox itself (fd() to
 // sleep on, -1 when it has none).
 class endpoint_claim_scope {

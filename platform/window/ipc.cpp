@@ -454,6 +454,29 @@ void io_forget_link(uint64_t watch) {
   e.watches.erase(it);
 }
 
+// A message of another process as this process hands it to a thread.
+sent_ptr remote_message(const reply_path& to, const frame& f) {
+  auto sm = std::make_shared<sent_message>();
+  sm->hwnd = HbU32ToHwnd(f.hwnd);
+  sm->msg = f.msg;
+  sm->wparam = static_cast<WPARAM>(f.wparam);
+  sm->lparam = static_cast<LPARAM>(f.lparam);
+  sm->notify_only = f.kind == kNotify;
+  sm->sender_pid = to.link ? to.link->pid : to.conn->peer_pid;
+  if (f.kind == kSend) {
+    if (to.link) sm->reply_link = to.link;
+    else sm->reply_conn = to.conn;
+    sm->reply_seq = f.seq;
+  }
+  return sm;
+}
+
+void take_request(const queue_ptr& q, const link_ptr& l, const frame& f) {
+  const reply_path to{nullptr, l};
+  if (carries_pointers(f.msg)) reply(to, f.seq, kRefused, 0);
+  else if (!deliver_sent(q, remote_message(to, f))) reply(to, f.seq, kNoWindow, 0);
+}
+
 void handle_request(const reply_path& to, const frame& f) {
   HWND hwnd = HbU32ToHwnd(f.hwnd);
   if (f.kind != kReply && carries_pointers(f.msg)) {
@@ -473,19 +496,7 @@ void handle_request(const reply_path& to, const frame& f) {
         reply(to, f.seq, kHung, 0);
         return;
       }
-      auto sm = std::make_shared<sent_message>();
-      sm->hwnd = hwnd;
-      sm->msg = f.msg;
-      sm->wparam = static_cast<WPARAM>(f.wparam);
-      sm->lparam = static_cast<LPARAM>(f.lparam);
-      sm->notify_only = f.kind == kNotify;
-      sm->sender_pid = to.link ? to.link->pid : to.conn->peer_pid;
-      if (f.kind == kSend) {
-        if (to.link) sm->reply_link = to.link;
-        else sm->reply_conn = to.conn;
-        sm->reply_seq = f.seq;
-      }
-      if (!deliver_sent(q, sm) && f.kind == kSend) reply(to, f.seq, kNoWindow, 0);
+      if (!deliver_sent(q, remote_message(to, f)) && f.kind == kSend) reply(to, f.seq, kNoWindow, 0);
       return;
     }
     case kPost:

@@ -38,7 +38,7 @@ void endpoint_arm_now(queue_endpoint& ep);
 // goes into the queue, a reply is kept for the send that waits for it.
 struct frame;
 bool endpoint_wait(queue_endpoint& ep, int inbox, int timeout_ms, frame* got);
-void endpoint_take(queue_endpoint& ep, const frame& f);
+void endpoint_take(const queue_ptr& q, const frame& f);
 // Wakes the owner asleep on its inbox (any thread).
 void endpoint_wake(queue_endpoint& ep);
 

@@ -189,7 +189,8 @@ bool endpoint_wait(queue_endpoint& qe, int inbox, int timeout_ms, frame* got) {
   return recv_frame(inbox, got, false) == 1;
 }
 
-void endpoint_take(queue_endpoint& qe, const frame& f) {
+void endpoint_take(const queue_ptr& q, const frame& f) {
+  queue_endpoint& qe = *q->endpoint;
   switch (f.kind) {
     case kReply:
       note_reply(f);
@@ -203,7 +204,7 @@ void endpoint_take(queue_endpoint& qe, const frame& f) {
         std::lock_guard<std::mutex> g(qe.m);
         l = find_link(qe, f.tid, f.token);
       }
-      if (l) handle_request(reply_path{nullptr, l}, f);
+      if (l) take_request(q, l, f);
       return;
     }
     default:

@@ -80,6 +80,9 @@ struct reply_path {
 // ipc.cpp: a request from another process, on the I/O thread or on the
 // receiving thread.
 void handle_request(const reply_path& to, const frame& f);
+// A request of a link that the receiving thread read itself: into its own
+// queue, whose handling answers a window that is not the thread's, or gone.
+void take_request(const queue_ptr& q, const link_ptr& l, const frame& f);
 // The I/O thread's poll set and its thread endpoints.
 int io_poll_fd();
 void io_add_thread(const std::shared_ptr<queue_endpoint>& qe);  // endpoint lock held

@@ -195,16 +195,18 @@ bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lpara
       links.answers.erase(links.answers.begin() + (a - links.answers.data()));
       break;
     }
-    uint64_t gen = queue_generation(q);
-    if (serve) handle_all_sent(q);
-    if (answer_of(links, f.seq)) continue;
     const int wait = left_ms(deadline);
     if (wait == 0) {
       error = ERROR_TIMEOUT;
       break;
     }
-    // Messages sent to this thread meanwhile wake it too, unless SMTO_BLOCK.
-    sleep_queue(q, gen, serve, claim.fd, wait);
+    // Messages sent to this thread meanwhile are answered, and wake it,
+    // unless SMTO_BLOCK.
+    if (sent_ptr in = take_sent_or_sleep(q, serve)) {
+      handle_sent(q, in);
+      continue;
+    }
+    sleep_on_inbox(q, claim.fd, wait, serve);
   }
   q->waiting--;
   note_queue_checked(*q);

@@ -464,6 +464,14 @@ void sleep_on_word(const queue_ptr& q, uint64_t gen, int timeout_ms) {
 
 }  // namespace
 
+void sleep_on_inbox(const queue_ptr& q, int inbox, int timeout_ms, bool watch_queue) {
+  frame got;
+  const bool came = endpoint_wait(*q->endpoint, inbox, timeout_ms, &got);
+  // Awake before a request is taken: its delivery needs no wake-up.
+  if (watch_queue) q->sleeping = message_queue::kAwake;
+  if (came) endpoint_take(q, got);
+}
+
 void sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, int inbox, int timeout_ms) {
   if (inbox < 0) {
     if (watch_queue) sleep_on_word(q, gen, timeout_ms);
@@ -474,11 +482,19 @@ void sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, int inbox, 
     if (q->generation != gen) return;
     q->sleeping = message_queue::kSleepInbox;
   }
-  frame got;
-  const bool came = endpoint_wait(*q->endpoint, inbox, timeout_ms, &got);
-  // Awake before a request is taken: its delivery needs no wake-up.
-  if (watch_queue) q->sleeping = message_queue::kAwake;
-  if (came) endpoint_take(*q->endpoint, got);
+  sleep_on_inbox(q, inbox, timeout_ms, watch_queue);
+}
+
+sent_ptr take_sent_or_sleep(const queue_ptr& q, bool serve) {
+  if (!serve) return nullptr;
+  std::lock_guard<queue_mutex> g(q->m);
+  if (q->incoming.empty()) {
+    q->sleeping = message_queue::kSleepInbox;
+    return nullptr;
+  }
+  sent_ptr sm = std::move(q->incoming.front());
+  q->incoming.pop_front();
+  return sm;
 }
 
 // Waits until the queue changes from generation gen, a timer falls due or
@@ -494,6 +510,7 @@ bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline, uint64_t ch
   bool timed_out = false;
   for (;;) {
     uint64_t next_timer = UINT64_MAX;
+    bool asleep = false;
     {
       std::lock_guard<queue_mutex> g(q->m);
       if (q->generation != gen || !q->incoming.empty()) break;
@@ -501,6 +518,16 @@ bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline, uint64_t ch
       // (and left by a filter); only those falling due since end the wait.
       for (auto& t : q->timers)
         if (t.due > checked_at) next_timer = std::min(next_timer, t.due);
+      // Nothing to time and nobody to spin for: asleep on the inbox from
+      // this look on.
+      if (next_timer == UINT64_MAX && !deadline && !q->expect_send && claim.fd() >= 0) {
+        q->sleeping = message_queue::kSleepInbox;
+        asleep = true;
+      }
+    }
+    if (asleep) {
+      sleep_on_inbox(q, claim.fd(), -1, true);
+      continue;
     }
     uint64_t wait_ms = UINT64_MAX;
     if (next_timer != UINT64_MAX) {
