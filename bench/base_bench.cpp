@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "base/string.h"
 #include "base/trace_log.h"
 #include "base/tree.h"
+#include "bench_blocks.h"
 #include "bench_root.h"
 
 namespace {
@@ -20,13 +22,36 @@ const bench_root* g_root = nullptr;
 
 std::string bench_log_path() { return g_root->path() + "/bench.log"; }
 
-// Files and debugger off: the call must cost one test of the flags.
+// A function of the trace call's shape that does nothing, kept out of the
+// optimizer's sight: the least a call costs.
+__attribute__((noipa)) void empty_call(const char*, const char*, ...) {}
+
+// Files and debugger off: the call must cost one test of the flags. Timed
+// in blocks alternating with blocks of as many calls of an empty function
+// of the same shape, the best block of each counting: "ratio" is the trace
+// call's time over the empty call's (at most 2).
 void BM_TraceDisabled(benchmark::State& state) {
+  constexpr int kCalls = 1 << 20, kRounds = 15;
   trace_log::set_flags(0);
   int i = 0;
-  for (auto _ : state) trace_log::write(nullptr, "line %d of %s", ++i, "text");
+  std::array<double, 2> best{};
+  for (auto _ : state) {
+    best = benchblocks::best_of<2>(kRounds, {[&] {
+                                               return benchblocks::seconds_of([&] {
+                                                 for (int n = 0; n < kCalls; ++n)
+                                                   trace_log::write(nullptr, "line %d of %s", ++i, "text");
+                                               });
+                                             },
+                                             [&] {
+                                               return benchblocks::seconds_of([&] {
+                                                 for (int n = 0; n < kCalls; ++n) empty_call(nullptr, "line %d of %s", ++i, "text");
+                                               });
+                                             }});
+    state.SetIterationTime(best[0] / kCalls);
+  }
+  benchblocks::report(state, best[0] / best[1], "empty_call_ns", best[1] / kCalls * 1e9, 2);
 }
-BENCHMARK(BM_TraceDisabled);
+BENCHMARK(BM_TraceDisabled)->Iterations(1)->UseManualTime()->Unit(benchmark::kNanosecond);
 
 // One line to a file, opened and closed for each piece, from several threads
 // at once (the writers take turns).

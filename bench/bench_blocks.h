@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <functional>
 #include <limits>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +41,23 @@ std::array<double, N> best_of(int rounds, const std::array<std::function<double(
       if (t >= 0) best[i] = std::min(best[i], t);
     }
   return best;
+}
+
+// Runs the sides in turn as best_of does and keeps every block: each
+// side's seconds per round (negative for a block that failed).
+template <size_t N>
+std::array<std::vector<double>, N> blocks_of(int rounds, const std::array<std::function<double()>, N>& sides) {
+  std::array<std::vector<double>, N> all;
+  for (int round = 0; round < rounds; ++round)
+    for (size_t i = 0; i < N; ++i) all[i].push_back(sides[i]());
+  return all;
+}
+
+// The median of the figures (the upper one of an even count); NaN for none.
+inline double median_of(std::vector<double> v) {
+  if (v.empty()) return std::numeric_limits<double>::quiet_NaN();
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
 }
 
 // The counters every ratio reports: the ratio, the baseline's figure (in

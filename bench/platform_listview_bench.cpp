@@ -1,12 +1,15 @@
 // The list view in owner-data mode over ten million rows and twenty
 // columns in a 1280x1024 view: setting the count, scrolling to the end,
 // paging through and repainting everything. The cost of a page must be the
-// cost of the rows shown, whatever the count.
+// cost of the rows shown, whatever the count: a page at ten million rows is
+// timed against one at one million.
 #include <benchmark/benchmark.h>
 
+#include "bench_blocks.h"
 #include "bench_root.h"
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -41,7 +44,7 @@ LRESULT CALLBACK owner_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 struct view {
   HWND parent = nullptr;
   HWND list = nullptr;
-  view() {
+  explicit view(int rows = kRows) {
     static bool registered = false;
     if (!registered) {
       registered = true;
@@ -63,7 +66,7 @@ struct view {
       col.cx = 100;
       SendMessageA(list, LVM_INSERTCOLUMNA, c, reinterpret_cast<LPARAM>(&col));
     }
-    SendMessageA(list, LVM_SETITEMCOUNT, kRows, 0);
+    SendMessageA(list, LVM_SETITEMCOUNT, rows, 0);
     UpdateWindow(list);
     HbPumpMessages();
   }
@@ -131,6 +134,30 @@ void BM_FullRepaint(benchmark::State& state) {
   state.counters["getdispinfo/paint"] = benchmark::Counter(static_cast<double>(g_asked) / std::max(1L, paints));
 }
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
+
+// A page shown and painted in a view of ten million rows against the same
+// in a view of one million, in blocks of pages that alternate, the best
+// block of each counting: "ratio" is the cost of a page at ten million over
+// that at one million (at most 1.5).
+void BM_PageAtTenMillionRows(benchmark::State& state) {
+  constexpr int kPages = 40, kRounds = 9;
+  view large(kRows), small(kRows / 10);
+  auto block = [](const view& v) {
+    return benchblocks::seconds_of([&] {
+      for (int i = 0; i < kPages; ++i) {
+        SendMessageA(v.list, WM_VSCROLL, SB_PAGEDOWN, 0);
+        UpdateWindow(v.list);
+      }
+    });
+  };
+  std::array<double, 2> best{};
+  for (auto _ : state) {
+    best = benchblocks::best_of<2>(kRounds, {[&] { return block(large); }, [&] { return block(small); }});
+    state.SetIterationTime(best[0] / kPages);
+  }
+  benchblocks::report(state, best[0] / best[1], "one_million_ms", best[1] / kPages * 1e3, 1.5);
+}
+BENCHMARK(BM_PageAtTenMillionRows)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A list that holds its own items: ten thousand rows of three columns
 // inserted one by one, as the settings lists fill themselves.

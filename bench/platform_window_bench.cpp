@@ -3,9 +3,11 @@
 // throughput (post and dispatch). The cross-process send is measured against
 // a raw AF_UNIX ping-pong of a frame of the same size between two processes
 // in the same run, over a sequenced-packet socket (the faster kind here, and
-// the layer's own): "ratio" is its time over the raw round trip's.
+// the layer's own), in alternating blocks: "ratio" is the median round's
+// time over the raw round trip's, "worst_ratio" the worst round's.
 #include <benchmark/benchmark.h>
 
+#include "bench_blocks.h"
 #include "bench_root.h"
 #include <signal.h>
 #include <spawn.h>
@@ -13,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -78,7 +82,6 @@ BENCHMARK(CrossThreadSendMessage)->UseRealTime();
 
 // A message frame between processes is 48 bytes.
 constexpr size_t kFrameBytes = 48;
-double raw_round_trip_ns = 0;  // of this run, once RawSocketPingPong ran
 
 // Starts this program again with args, its fd `keep` as its descriptor 3
 // and its standard output into out_fd (when not -1); the pid, or -1.
@@ -111,7 +114,6 @@ void RawSocketPingPong(benchmark::State& state) {
     return state.SkipWithError("cannot start the peer process");
   }
   char frame[kFrameBytes] = {};
-  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     if (::send(sv[0], frame, sizeof frame, 0) != static_cast<ssize_t>(sizeof frame) ||
         ::recv(sv[0], frame, sizeof frame, MSG_WAITALL) != static_cast<ssize_t>(sizeof frame)) {
@@ -119,36 +121,68 @@ void RawSocketPingPong(benchmark::State& state) {
       break;
     }
   }
-  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
   ::close(sv[0]);
   ::waitpid(pid, nullptr, 0);
-  if (state.iterations() > 0) raw_round_trip_ns = ns / static_cast<double>(state.iterations());
 }
 BENCHMARK(RawSocketPingPong)->UseRealTime();
 
+// Blocks of sends and of raw round trips alternate, so both meet the same
+// moments of the machine; each round's send block is set against its raw
+// block: "ratio" is the median round's, "worst_ratio" the worst round's.
 void CrossProcessSendMessage(benchmark::State& state) {
-  int fds[2];
+  constexpr int kBlock = 1000, kRounds = 20;
+  int fds[2], sv[2];
   if (::pipe(fds) != 0) return state.SkipWithError("pipe");
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0) return state.SkipWithError("socketpair");
   pid_t pid = spawn_self({"--peer"}, -1, fds[1]);
+  pid_t raw_pid = spawn_self({"--raw-peer"}, sv[1], -1);
   ::close(fds[1]);
+  ::close(sv[1]);
   FILE* in = ::fdopen(fds[0], "r");
   unsigned handle = 0;
-  if (pid < 0 || std::fscanf(in, "ready %u", &handle) != 1) {
+  if (pid < 0 || raw_pid < 0 || std::fscanf(in, "ready %u", &handle) != 1) {
     std::fclose(in);
-    return state.SkipWithError("cannot start the peer process");
+    ::close(sv[0]);
+    return state.SkipWithError("cannot start the peer processes");
   }
   HWND w = HbU32ToHwnd(handle);
   WPARAM i = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) benchmark::DoNotOptimize(SendMessageA(w, WM_USER, i++, 0));
-  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  char frame[kFrameBytes] = {};
+  bool failed = false;
+  std::array<std::vector<double>, 2> blocks;
+  for (auto _ : state) {
+    blocks = benchblocks::blocks_of<2>(
+        kRounds, {[&] {
+                    return benchblocks::seconds_of([&] {
+                      for (int n = 0; n < kBlock; ++n, ++i)
+                        if (SendMessageA(w, WM_USER, i, 0) != static_cast<LRESULT>(i + 1)) failed = true;
+                    });
+                  },
+                  [&] {
+                    return benchblocks::seconds_of([&] {
+                      for (int n = 0; n < kBlock; ++n)
+                        if (::send(sv[0], frame, sizeof frame, 0) != static_cast<ssize_t>(sizeof frame) ||
+                            ::recv(sv[0], frame, sizeof frame, MSG_WAITALL) != static_cast<ssize_t>(sizeof frame))
+                          failed = true;
+                    });
+                  }});
+    state.SetIterationTime(benchblocks::median_of(blocks[0]) / kBlock);
+  }
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
+  ::close(sv[0]);
+  ::waitpid(raw_pid, nullptr, 0);
   std::fclose(in);
-  if (state.iterations() > 0 && raw_round_trip_ns > 0)
-    state.counters["ratio"] = ns / static_cast<double>(state.iterations()) / raw_round_trip_ns;
+  if (failed) return state.SkipWithError("a round trip failed");
+  std::vector<double> ratios;
+  for (int round = 0; round < kRounds; ++round) ratios.push_back(blocks[0][round] / blocks[1][round]);
+  state.counters["send_us"] = benchblocks::median_of(blocks[0]) / kBlock * 1e6;
+  state.counters["worst_send_us"] = *std::max_element(blocks[0].begin(), blocks[0].end()) / kBlock * 1e6;
+  state.counters["worst_ratio"] = *std::max_element(ratios.begin(), ratios.end());
+  benchblocks::report(state, benchblocks::median_of(ratios), "raw_us", benchblocks::median_of(blocks[1]) / kBlock * 1e6,
+                      1.5);
 }
-BENCHMARK(CrossProcessSendMessage)->UseRealTime();
+BENCHMARK(CrossProcessSendMessage)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void PostMessageThroughput(benchmark::State& state) {
   HWND w = make_echo();

@@ -5,8 +5,9 @@
 // - SendMessageA from one process to a window of another that waits in
 //   GetMessageA, against a raw AF_UNIX ping-pong of the same 48-byte frame
 //   between two plain processes, the faster of SOCK_STREAM and
-//   SOCK_SEQPACKET; blocks of 1,000 alternate and the best block of each
-//   counts (ratio at most 1.5);
+//   SOCK_SEQPACKET; blocks of 1,000 alternate, 20 rounds, and each round's
+//   send block is set against its faster raw block: "ratio" is the median
+//   round's, "worst_ratio" the worst round's (both at most 1.5);
 // - LoadLibraryA("hb_data.dll") in a fresh process that already has the
 //   platform library (search, map, entry point with its resources and
 //   translation), against dlopen of the same file in a fresh process; the
@@ -234,19 +235,29 @@ void BM_CrossProcessSend(benchmark::State& state) {
       !sender.start(self_path(), {"--sender", std::to_string(handle)}) || !stream.start(SOCK_STREAM) ||
       !seqpacket.start(SOCK_SEQPACKET))
     return state.SkipWithError("a process did not start");
-  std::array<double, 3> best{};
+  std::array<std::vector<double>, 3> blocks;
   for (auto _ : state) {
-    best = benchblocks::best_of<3>(kRounds, {[&] { return sender.block(kBlock); },
-                                            [&] { return stream.ping.block(kBlock); },
-                                            [&] { return seqpacket.ping.block(kBlock); }});
-    state.SetIterationTime(best[0] / 1e9 / kBlock);
+    blocks = benchblocks::blocks_of<3>(kRounds, {[&] { return sender.block(kBlock); },
+                                                [&] { return stream.ping.block(kBlock); },
+                                                [&] { return seqpacket.ping.block(kBlock); }});
+    state.SetIterationTime(benchblocks::median_of(blocks[0]) / 1e9 / kBlock);
   }
-  if (!(best[0] < 1e300) || !(best[1] < 1e300) || !(best[2] < 1e300)) return state.SkipWithError("a block failed");
-  const double raw = std::min(best[1], best[2]);
-  state.counters["send_us"] = best[0] / kBlock / 1e3;
-  state.counters["stream_us"] = best[1] / kBlock / 1e3;
-  state.counters["seqpacket_us"] = best[2] / kBlock / 1e3;
-  benchblocks::report(state, best[0] / raw, "raw_us", raw / kBlock / 1e3, 1.5);
+  // Each round's send block against the faster raw block of the same round.
+  std::vector<double> ratios, sends, raws;
+  for (int round = 0; round < kRounds; ++round) {
+    const double send = blocks[0][round], raw = std::min(blocks[1][round], blocks[2][round]);
+    if (send < 0 || blocks[1][round] < 0 || blocks[2][round] < 0) return state.SkipWithError("a block failed");
+    ratios.push_back(send / raw);
+    sends.push_back(send);
+    raws.push_back(raw);
+  }
+  state.counters["send_us"] = benchblocks::median_of(sends) / kBlock / 1e3;
+  state.counters["stream_us"] = benchblocks::median_of(blocks[1]) / kBlock / 1e3;
+  state.counters["seqpacket_us"] = benchblocks::median_of(blocks[2]) / kBlock / 1e3;
+  state.counters["worst_send_us"] = *std::max_element(sends.begin(), sends.end()) / kBlock / 1e3;
+  state.counters["worst_ratio"] = *std::max_element(ratios.begin(), ratios.end());
+  benchblocks::report(state, benchblocks::median_of(ratios), "raw_us", benchblocks::median_of(raws) / kBlock / 1e3,
+                      1.5);
 }
 BENCHMARK(BM_CrossProcessSend)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

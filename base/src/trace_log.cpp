@@ -56,6 +56,16 @@ void trace_log::emit(DWORD flags, const char* log_name, const char* piece) const
   }
 }
 
+void trace_log::write_line(const char* log_name, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  vwrite(log_name, format, args);
+  va_end(args);
+}
+
+#if !defined(__GNUC__) || defined(__clang__)
+// Compilers that cannot pass the arguments on from an inline call test the
+// flags here.
 void trace_log::write(const char* log_name, const char* format, ...) {
   if (!(flags_.load(std::memory_order_relaxed) & (flag_files | flag_debugger))) return;
   va_list args;
@@ -63,6 +73,7 @@ void trace_log::write(const char* log_name, const char* format, ...) {
   vwrite(log_name, format, args);
   va_end(args);
 }
+#endif
 
 void trace_log::vwrite(const char* log_name, const char* format, va_list args) {
   if (!(flags_.load(std::memory_order_relaxed) & (flag_files | flag_debugger))) return;

@@ -5,6 +5,7 @@
 
 #include <cassert>
 #include <chrono>
+#include <ctime>
 #include <unordered_map>
 
 #include "core/shared.h"
@@ -54,6 +55,12 @@ int32_t this_pid() {
 uint64_t real_ms() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+uint64_t coarse_ms() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
 window_ptr find_window_locked(HWND hwnd) {

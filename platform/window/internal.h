@@ -53,6 +53,9 @@ class user_guard {
 int32_t this_tid();
 int32_t this_pid();
 uint64_t real_ms();  // monotonic, for time-outs that ignore the virtual clock
+// The same clock to a tick of the kernel's: cheaper to read, for marks
+// that are compared in seconds (a queue last looked at, an idle inbox).
+uint64_t coarse_ms();
 
 struct wnd_class {
   std::string name;  // as registered
@@ -202,7 +205,10 @@ struct sent_message {
   // thread of its own, the kernel's word on the socket's peer for another.
   int32_t sender_pid = 0;
   std::shared_ptr<message_queue> sender;  // in-process sender, woken on reply
-  std::function<void(LRESULT, bool)> remote_reply;  // cross-process reply
+  // A sender of another process: its link, or the connection the message
+  // came on, where the answer goes (ipc_answer).
+  std::shared_ptr<void> reply_link, reply_conn;
+  uint64_t reply_seq = 0;
   // Set under the sender queue's mutex, read without it by a spinning sender.
   std::atomic<bool> done{false};
   bool failed = false;      // receiver gone
@@ -257,7 +263,7 @@ class queue_mutex {
 };
 
 // A thread's message queue.
-struct queue_endpoint;  // the thread's own end of the process's socket (ipc.cpp)
+struct queue_endpoint;  // the thread's inbox for other processes (ipc_parts.h)
 
 struct message_queue {
   message_queue();
@@ -267,12 +273,10 @@ struct message_queue {
 
   int32_t tid = 0;
   queue_mutex m;
-  // The owning thread sleeps in poll() on wake_fd (an eventfd) when it
-  // also watches its endpoint's connections or another descriptor, else on
-  // wake_word (a futex); a change wakes it only while it is asleep
-  // (sleeping says how, set under m).
-  enum sleep_kind : uint8_t { kAwake, kSleepPoll, kSleepFutex };
-  int wake_fd = -1;
+  // The owning thread sleeps on its endpoint's inbox when it has one (it
+  // talks with other processes), else on wake_word (a futex); a change
+  // wakes it only while it is asleep (sleeping says how, set under m).
+  enum sleep_kind : uint8_t { kAwake, kSleepInbox, kSleepFutex };
   std::atomic<uint32_t> wake_word{0};
   std::atomic<uint8_t> sleeping{kAwake};
   // How this thread's short waits before sleeping fared, for answers to its
@@ -333,15 +337,35 @@ bool handle_all_sent(const queue_ptr& q);  // true when it handled any
 void complete_sent(const sent_ptr& sm, LRESULT result, bool failed);
 
 // Retrieval and waiting (queue.cpp).
-bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flags);
+// One look in the platform's order; generation, when given, is the queue's
+// at the last look under its lock.
+bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flags,
+               uint64_t* generation = nullptr);
 uint64_t queue_generation(const queue_ptr& q);
+// One look at the queue: its status bits of flags (GetQueueStatus's low
+// word; with any, possibly only some of them, as a wait asks only whether
+// there are any), its generation and when its next timer falls due (the
+// layer's clock; UINT64_MAX: no timer).
+struct queue_look {
+  DWORD status = 0;
+  uint64_t generation = 0;
+  uint64_t next_timer = UINT64_MAX;
+};
+queue_look look_at_queue(const queue_ptr& q, UINT flags, bool any);
 // The owning thread's sleep: until the queue's generation moves from gen
-// (when watch_queue), frames arrive on the thread's claimed endpoint
-// (ep_fd >= 0; they are read into the queue), fd (when >= 0) is readable,
-// or timeout_ms (-1: none) passes. Returns true when fd is readable.
-bool sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, int ep_fd, int fd, int timeout_ms);
-// For the length of a wait that handles sent messages: the thread reads
-// its endpoint itself (fd() to sleep on, -1 when it has nothing to read).
+// (when watch_queue), a frame comes to the inbox it claimed (inbox >= 0;
+// the frame is taken: a request goes into the queue, a reply to its send
+// is kept for it) or timeout_ms (-1: none) passes.
+void sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, int inbox, int timeout_ms);
+// The same on the inbox, for a caller that looked at the queue and set
+// the thread asleep (sleeping) under its lock when watch_queue.
+void sleep_on_inbox(const queue_ptr& q, int inbox, int timeout_ms, bool watch_queue);
+// A wait for an answer that serves the messages sent to the thread: the
+// next of them, taken under the queue's lock, or none, the thread then set
+// asleep on its inbox under that lock. None without serve.
+sent_ptr take_sent_or_sleep(const queue_ptr& q, bool serve);
+// For the length of a wait: the thread reads its inbox itself (fd() to
+// sleep on, -1 when it has none).
 class endpoint_claim_scope {
  public:
   // expect_messages: a message wait (GetMessageA and the like), not a reply's.

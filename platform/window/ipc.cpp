@@ -1,10 +1,10 @@
-// Messages between processes of the root over local sockets, one per process.
+// Messages between processes of the root: the process's endpoint, its I/O
+// thread, requests from other processes and posts to them.
 #include "window/ipc.h"
 
 #include <hb_testing.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -21,97 +21,42 @@
 #include <thread>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/process_end.h"
 #include "core/root.h"
-#include "core/wake.h"
-#include "window/read_first.h"
+#include "window/ipc_parts.h"
+#include "window/ipc_socket.h"
 
 namespace hb::win {
 
-struct connection;
+std::atomic<uint32_t> g_io_thread_frames{0};  // for tests
 
-// A thread's connections (a poll set of their own) and who reads them now.
-struct queue_endpoint {
-  std::mutex m;  // held while reading; taken before a queue's mutex
-  int epfd = -1;
-  uint64_t id = 0;
-  std::unordered_map<int, std::shared_ptr<connection>> conns;
-  int claims = 0;           // the owner's sleeps in progress
-  bool registered = false;  // in the I/O thread's poll set
-  bool armed = false;       // and reported to it (one-shot)
-  bool closed = false;
-  // Not armed since the owner's last message wait ended (real ms; 0: not
-  // so): the owner is most likely back in a wait before anything comes, so
-  // the I/O thread arms it only after a while (for a thread that got busy)
-  // or when the owner waits in a way that does not read it.
-  uint64_t idle_since = 0;
-  ~queue_endpoint() {
-    if (epfd >= 0) ::close(epfd);
-  }
-};
-
-namespace {
-
-// A write this many times the thread's fastest most likely lost the CPU to
-// the peer it woke.
-constexpr uint64_t kPeerRanFactor = 4;
-thread_local uint64_t t_fastest_write_ns = UINT64_MAX;
-thread_local bool t_peer_ran = false;
-
-}  // namespace
-
-timed_frame_write::timed_frame_write() : start_(steady_ns()) {}
-
-timed_frame_write::~timed_frame_write() {
-  const uint64_t took = steady_ns() - start_;
-  t_fastest_write_ns = std::min(t_fastest_write_ns, took);
-  t_peer_ran = took / kPeerRanFactor > t_fastest_write_ns;
+connection::~connection() {
+  if (fd >= 0) ::close(fd);
 }
 
-bool peer_ran_during_write() { return std::exchange(t_peer_ran, false); }
+incoming_link::~incoming_link() {
+  if (reply_fd >= 0) ::close(reply_fd);
+}
 
 namespace {
 
-enum : uint32_t { kSend = 1, kNotify = 2, kPost = 3, kPostThread = 4, kReply = 5 };
-enum : uint32_t { kOk = 0, kNoWindow = 1, kHung = 2, kRefused = 3 };
-// In a frame's reserved field: the connection serves one receiving thread,
-// whose endpoint may take it over.
-constexpr uint32_t kThreadLink = 1;
-// Poll-set entries of thread endpoints carry this bit and their id; others
-// carry their descriptor.
+// Poll-set entries: thread endpoints carry kEndpointTag and their id
+// (ipc_inbox.cpp), watched links kWatchTag and theirs, the stop kStopTag;
+// connections and the listening socket carry their descriptor.
 constexpr uint64_t kEndpointTag = 1ull << 63;
+constexpr uint64_t kStopTag = 1ull << 62;
+constexpr uint64_t kWatchTag = 1ull << 61;
 
-// One fixed-size record each way; integers only, as the platform carries
-// them between processes.
-struct frame {
-  uint32_t kind;
-  uint32_t flags;  // SMTO_* of a send; the status of a reply
-  uint64_t seq;
-  uint32_t hwnd;
-  uint32_t msg;
-  uint64_t wparam;
-  int64_t lparam;  // the result of a reply
-  int32_t tid;
-  uint32_t reserved;
+// A link of a thread of this process to a thread of another, whose
+// connection the I/O thread watches for its end.
+struct link_watch {
+  int fd;
+  std::weak_ptr<queue_endpoint> owner;
+  int32_t pid, tid;
 };
-static_assert(sizeof(frame) == 48);
-
-}  // namespace
-
-struct connection {
-  int fd = -1;
-  std::mutex write_m;
-  std::string rbuf;
-  int32_t peer_pid = 0;
-  ~connection() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-using conn_ptr = std::shared_ptr<connection>;
-
-namespace {
 
 struct endpoint {
   std::mutex m;
@@ -122,58 +67,13 @@ struct endpoint {
   std::unordered_map<int32_t, conn_ptr> out_by_pid;  // posts
   std::unordered_map<uint64_t, std::weak_ptr<queue_endpoint>> threads;  // by id
   uint64_t next_thread_id = 1;
+  std::unordered_map<uint64_t, link_watch> watches;  // by id
+  uint64_t next_watch_id = 1;
   int idle_endpoints = 0;  // left unarmed after a message wait (queue_endpoint::idle_since)
 };
 endpoint& ep() {
   static auto* e = new endpoint;  // lives to process exit, as its thread does
   return *e;
-}
-
-// Frames travel as records of a sequenced-packet socket: each send is one
-// whole frame and each receive takes one, and a round trip costs about two
-// thirds of the same over a byte stream.
-constexpr int kSocketType = SOCK_SEQPACKET;
-
-bool fill_address(int32_t pid, sockaddr_un* addr, socklen_t* len) {
-  std::memset(addr, 0, sizeof *addr);
-  addr->sun_family = AF_UNIX;
-  std::string path = runtime_dir() + "/w" + std::to_string(pid) + ".sock";
-  if (path.size() >= sizeof addr->sun_path) return false;
-  std::memcpy(addr->sun_path, path.c_str(), path.size() + 1);
-  *len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
-  return true;
-}
-
-// The peer's process is what the kernel recorded when it connected.
-bool same_user(int fd, int32_t* peer_pid = nullptr) {
-  ucred cred{};
-  socklen_t len = sizeof cred;
-  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
-  if (peer_pid) *peer_pid = cred.pid;
-  return cred.uid == ::geteuid();
-}
-
-bool write_frame(connection& c, const frame& f) {
-  std::lock_guard<std::mutex> g(c.write_m);
-  timed_frame_write timed;
-  const char* p = reinterpret_cast<const char*>(&f);
-  size_t left = sizeof f;
-  while (left) {
-    ssize_t n = ::send(c.fd, p, left, MSG_NOSIGNAL);
-    if (n > 0) {
-      p += n;
-      left -= static_cast<size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd pfd{c.fd, POLLOUT, 0};
-      ::poll(&pfd, 1, 1000);
-      continue;
-    }
-    return false;
-  }
-  return true;
 }
 
 void watch(const conn_ptr& c) {
@@ -188,201 +88,142 @@ void watch(const conn_ptr& c) {
   ::epoll_ctl(e.epfd, EPOLL_CTL_ADD, c->fd, &ev);
 }
 
-void drop_connection(int fd) {
-  auto& e = ep();
-  std::lock_guard<std::mutex> g(e.m);
-  auto it = e.by_fd.find(fd);
-  if (it == e.by_fd.end()) return;
-  conn_ptr c = it->second;
-  e.by_fd.erase(it);
-  for (auto o = e.out_by_pid.begin(); o != e.out_by_pid.end();) {
-    if (o->second == c) o = e.out_by_pid.erase(o);
-    else ++o;
+// A sender's link ends with its connection: its thread forgets it.
+void unlink_sender(const conn_ptr& c) {
+  auto qe = c->linked.lock();
+  if (!qe) return;
+  link_ptr gone;  // let go after the lock
+  std::lock_guard<std::mutex> g(qe->m);
+  auto it = qe->links.find(c->linked_tid);
+  if (it != qe->links.end() && it->second->conn == c) {
+    gone = std::move(it->second);
+    qe->links.erase(it);
   }
-  ::epoll_ctl(e.epfd, EPOLL_CTL_DEL, fd, nullptr);
-  ::shutdown(fd, SHUT_RDWR);
 }
 
-void reply(const conn_ptr& c, uint64_t seq, uint32_t status, LRESULT result) {
+void drop_connection(int fd) {
+  auto& e = ep();
+  conn_ptr c;
+  {
+    std::lock_guard<std::mutex> g(e.m);
+    auto it = e.by_fd.find(fd);
+    if (it == e.by_fd.end()) return;
+    c = it->second;
+    e.by_fd.erase(it);
+    for (auto o = e.out_by_pid.begin(); o != e.out_by_pid.end();) {
+      if (o->second == c) o = e.out_by_pid.erase(o);
+      else ++o;
+    }
+    ::epoll_ctl(e.epfd, EPOLL_CTL_DEL, fd, nullptr);
+    ::shutdown(fd, SHUT_RDWR);
+  }
+  unlink_sender(c);
+}
+
+void reply(const reply_path& to, uint64_t seq, uint16_t status, LRESULT result) {
   frame f{};
   f.kind = kReply;
   f.flags = status;
   f.seq = seq;
   f.lparam = result;
-  write_frame(*c, f);
-}
-
-// Handles one frame.
-void handle_request(const conn_ptr& c, const frame& f) {
-  HWND hwnd = HbU32ToHwnd(f.hwnd);
-  if (f.kind != kReply && carries_pointers(f.msg)) {
-    if (f.kind == kSend) reply(c, f.seq, kRefused, 0);
+  if (to.link) {
+    f.token = to.link->token;
+    send_frame(to.link->reply_fd, f);
     return;
   }
-  switch (f.kind) {
-    case kReply:
-      return;  // replies travel on the sender's own connection (ipc_send)
-    case kSend:
-    case kNotify: {
-      auto w = find_window(hwnd);
-      queue_ptr q = w && !w->destroyed ? w->queue : nullptr;
-      if (!q) {
-        if (f.kind == kSend) reply(c, f.seq, kNoWindow, 0);
-        return;
-      }
-      if (f.kind == kSend && (f.flags & SMTO_ABORTIFHUNG) && queue_hung(*q)) {
-        reply(c, f.seq, kHung, 0);
-        return;
-      }
-      auto sm = std::make_shared<sent_message>();
-      sm->hwnd = hwnd;
-      sm->msg = f.msg;
-      sm->wparam = static_cast<WPARAM>(f.wparam);
-      sm->lparam = static_cast<LPARAM>(f.lparam);
-      sm->notify_only = f.kind == kNotify;
-      sm->sender_pid = c->peer_pid;
-      uint64_t seq = f.seq;
-      sm->remote_reply = [c, seq](LRESULT r, bool failed) { reply(c, seq, failed ? kNoWindow : kOk, r); };
-      if (!deliver_sent(q, sm) && f.kind == kSend) reply(c, f.seq, kNoWindow, 0);
-      return;
-    }
-    case kPost:
-    case kPostThread: {
-      queue_ptr q;
-      if (f.kind == kPost) {
-        auto w = find_window(hwnd);
-        if (w && !w->destroyed) q = w->queue;
-      } else {
-        q = queue_of_thread(f.tid);
-      }
-      if (!q) return;
-      queued_message qm;
-      qm.msg.hwnd = f.kind == kPost ? hwnd : nullptr;
-      qm.msg.message = f.msg;
-      qm.msg.wParam = static_cast<WPARAM>(f.wparam);
-      qm.msg.lParam = static_cast<LPARAM>(f.lparam);
-      qm.msg.time = static_cast<DWORD>(clock_now_ms());
-      post_to_queue(q, qm);
-      return;
-    }
-  }
+  std::lock_guard<std::mutex> g(to.conn->write_m);
+  send_frame(to.conn->fd, f);
 }
 
-// Puts a thread endpoint in the I/O thread's poll set, reported once
-// (endpoint lock held).
-void arm(queue_endpoint& qe) {
-  if (qe.idle_since) {
-    qe.idle_since = 0;
-    std::lock_guard<std::mutex> g(ep().m);
-    ep().idle_endpoints--;
-  }
-  epoll_event ev{};
-  ev.events = EPOLLIN | EPOLLONESHOT;
-  ev.data.u64 = kEndpointTag | qe.id;
-  ::epoll_ctl(ep().epfd, qe.registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, qe.epfd, &ev);
-  qe.registered = qe.armed = true;
-}
-
-void disarm(queue_endpoint& qe) {
-  if (!qe.armed) return;
-  epoll_event ev{};
-  ev.data.u64 = kEndpointTag | qe.id;
-  ::epoll_ctl(ep().epfd, EPOLL_CTL_MOD, qe.epfd, &ev);
-  qe.armed = false;
-}
-
-std::atomic<uint32_t> g_io_thread_frames{0};  // for tests
-
-// Reads what a connection holds: one frame (or all, when !one) handled;
-// false when its peer is gone (what it sent before is handled first).
-bool read_frames(const conn_ptr& c, bool one) {
-  for (;;) {
-    while (c->rbuf.size() >= sizeof(frame)) {
-      frame f;
-      std::memcpy(&f, c->rbuf.data(), sizeof f);
-      c->rbuf.erase(0, sizeof f);
-      if (!one) g_io_thread_frames++;  // the I/O thread reads for a thread that does not wait
-      handle_request(c, f);
-      if (one) return true;
-    }
-    frame got;
-    ssize_t n = ::recv(c->fd, &got, sizeof got, 0);
-    if (n > 0) {
-      // A record of another size is no frame of ours.
-      if (static_cast<size_t>(n) == sizeof got) c->rbuf.append(reinterpret_cast<const char*>(&got), sizeof got);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-  }
-}
-
-// Reads the ready connections of a thread endpoint (endpoint lock held).
-void serve_endpoint(queue_endpoint& qe, bool one) {
-  epoll_event ready[16];
-  int n;
-  if (qe.conns.size() == 1) {
-    // The one connection is the one that woke the wait, or reads nothing.
-    ready[0].data.fd = qe.conns.begin()->first;
-    n = 1;
-  } else {
-    n = ::epoll_wait(qe.epfd, ready, 16, 0);
-  }
-  for (int i = 0; i < n; ++i) {
-    int fd = ready[i].data.fd;
-    auto it = qe.conns.find(fd);
-    if (it == qe.conns.end()) continue;
-    conn_ptr c = it->second;
-    if (read_frames(c, one)) continue;
-    qe.conns.erase(fd);
-    ::epoll_ctl(qe.epfd, EPOLL_CTL_DEL, fd, nullptr);
-    ::shutdown(fd, SHUT_RDWR);
-  }
-}
-
-// Hands a sender's connection to the thread it serves (I/O thread).
-void route_to_thread(const conn_ptr& c, const queue_ptr& q) {
-  auto& e = ep();
+// A send that opens a link (I/O thread): the receiving thread takes the
+// sender's inbox and answers with its own, then the send is handled as
+// any other. False when the thread cannot take it (it is ending).
+bool link_to_thread(const conn_ptr& c, const queue_ptr& q, const frame& f, int sender_inbox) {
   queue_endpoint& qe = *q->endpoint;
+  auto l = std::make_shared<incoming_link>();
+  l->pid = c->peer_pid;
+  l->tid = f.tid;
+  l->token = f.token;
+  l->reply_fd = sender_inbox;
+  l->conn = c;
+  int inbox_in;
   {
-    std::lock_guard<std::mutex> g(e.m);
-    e.by_fd.erase(c->fd);
+    std::lock_guard<std::mutex> g(qe.m);
+    if (qe.closed || !ensure_inbox(qe)) return false;
+    qe.links[f.tid] = l;  // a thread linking again replaces its old link
+    if (!qe.id) io_add_thread(q->endpoint);
+    // A busy thread's senders are read for by the I/O thread.
+    if (qe.claims == 0 && !qe.armed) arm(qe);
+    inbox_in = qe.inbox_in;
   }
-  ::epoll_ctl(e.epfd, EPOLL_CTL_DEL, c->fd, nullptr);
-  std::lock_guard<std::mutex> g(qe.m);
-  if (qe.epfd < 0) qe.epfd = ::epoll_create1(EPOLL_CLOEXEC);
-  if (qe.closed || qe.epfd < 0) {  // the thread is ending: its senders see the connection close
-    ::shutdown(c->fd, SHUT_RDWR);
-    return;
-  }
-  epoll_event ev{};
-  ev.events = EPOLLIN | EPOLLRDHUP;
-  ev.data.fd = c->fd;
-  ::epoll_ctl(qe.epfd, EPOLL_CTL_ADD, c->fd, &ev);
-  qe.conns[c->fd] = c;
-  if (!qe.registered) {
-    std::lock_guard<std::mutex> ge(e.m);
-    qe.id = e.next_thread_id++;
-    e.threads[qe.id] = q->endpoint;
-  }
-  if (qe.claims == 0 && !qe.armed) arm(qe);
+  c->linked = q->endpoint;
+  c->linked_tid = f.tid;
+  // The message is in the thread's queue (or answered) before its sender
+  // learns that the link is open.
+  frame request = f;
+  request.kind = kSend;
+  handle_request(reply_path{nullptr, l}, request);
+  frame answer{};
+  answer.kind = kLinked;
+  answer.seq = f.seq;
+  answer.token = f.token;
+  std::lock_guard<std::mutex> g(c->write_m);
+  send_frame(c->fd, answer, inbox_in);  // a sender that is gone: its connection's end says so
+  return true;
 }
 
-void on_endpoint(uint64_t id) {
-  std::shared_ptr<queue_endpoint> qe;
-  {
-    auto& e = ep();
-    std::lock_guard<std::mutex> g(e.m);
-    auto it = e.threads.find(id);
-    if (it != e.threads.end()) qe = it->second.lock();
+void handle_link_send(const conn_ptr& c, const frame& f, int sender_inbox) {
+  auto w = find_window(HbU32ToHwnd(f.hwnd));
+  queue_ptr q = w && !w->destroyed ? w->queue : nullptr;
+  if (sender_inbox >= 0 && is_inbox_socket(sender_inbox) && q && q->alive && link_to_thread(c, q, f, sender_inbox))
+    return;
+  if (sender_inbox >= 0) ::close(sender_inbox);
+  reply(reply_path{c, nullptr}, f.seq, kNoWindow, 0);
+}
+
+// Reads what a connection holds, a batch at a time, each frame with the
+// descriptor that came with it (-1 when none).
+bool read_connection(int fd, std::vector<std::pair<frame, int>>& out) {
+  constexpr unsigned kBatch = 16;
+  frame got[kBatch];
+  iovec parts[kBatch];
+  mmsghdr msgs[kBatch];
+  alignas(cmsghdr) char control[kBatch][CMSG_SPACE(4 * sizeof(int))];
+  for (;;) {
+    for (unsigned i = 0; i < kBatch; ++i) {
+      parts[i] = {&got[i], sizeof(frame)};
+      msgs[i] = {};
+      msgs[i].msg_hdr.msg_iov = &parts[i];
+      msgs[i].msg_hdr.msg_iovlen = 1;
+      msgs[i].msg_hdr.msg_control = control[i];
+      msgs[i].msg_hdr.msg_controllen = sizeof control[i];
+    }
+    const int n = ::recvmmsg(fd, msgs, kBatch, MSG_DONTWAIT | MSG_CMSG_CLOEXEC, nullptr);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
+    for (int i = 0; i < n; ++i) {
+      int passed = -1;
+      msghdr& m = msgs[i].msg_hdr;
+      for (cmsghdr* cm = CMSG_FIRSTHDR(&m); cm; cm = CMSG_NXTHDR(&m, cm)) {
+        if (cm->cmsg_level != SOL_SOCKET || cm->cmsg_type != SCM_RIGHTS) continue;
+        const size_t count = (cm->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (size_t k = 0; k < count; ++k) {
+          int d;
+          std::memcpy(&d, CMSG_DATA(cm) + k * sizeof(int), sizeof d);
+          if (passed < 0) passed = d;
+          else ::close(d);
+        }
+      }
+      if (msgs[i].msg_len == 0) {  // end of the connection
+        if (passed >= 0) ::close(passed);
+        return false;
+      }
+      // A frame of another size is no frame of ours.
+      if (msgs[i].msg_len == sizeof(frame) && !(m.msg_flags & MSG_TRUNC)) out.emplace_back(got[i], passed);
+      else if (passed >= 0) ::close(passed);
+    }
+    if (static_cast<unsigned>(n) < kBatch) return true;
   }
-  if (!qe) return;
-  std::lock_guard<std::mutex> g(qe->m);
-  qe->armed = false;  // one-shot
-  // Its thread sleeps on it and reads it itself; it hands it back after.
-  if (qe->closed || qe->claims > 0) return;
-  serve_endpoint(*qe, false);
-  arm(*qe);
 }
 
 void on_readable(int fd) {
@@ -411,69 +252,58 @@ void on_readable(int fd) {
   }
   // Every frame waiting is taken in one call; the poll is level-triggered
   // and reports what arrives meanwhile.
-  constexpr unsigned kBatch = 64;
-  frame got[kBatch];
-  iovec parts[kBatch];
-  mmsghdr msgs[kBatch];
-  bool gone = false;
-  for (;;) {
-    for (unsigned i = 0; i < kBatch; ++i) {
-      parts[i] = {&got[i], sizeof(frame)};
-      msgs[i] = {};
-      msgs[i].msg_hdr.msg_iov = &parts[i];
-      msgs[i].msg_hdr.msg_iovlen = 1;
-    }
-    const int n = ::recvmmsg(fd, msgs, kBatch, MSG_DONTWAIT, nullptr);
-    if (n > 0) {
-      for (int i = 0; i < n; ++i) {
-        // A frame of another size is no frame of ours.
-        if (msgs[i].msg_len == sizeof(frame) && !(msgs[i].msg_hdr.msg_flags & MSG_TRUNC))
-          c->rbuf.append(reinterpret_cast<const char*>(&got[i]), sizeof(frame));
-        else if (msgs[i].msg_len == 0)
-          gone = true;
-      }
-      if (gone || static_cast<unsigned>(n) < kBatch) break;
+  std::vector<std::pair<frame, int>> frames;
+  const bool open = read_connection(fd, frames);
+  for (auto& [f, passed] : frames) {
+    g_io_thread_frames++;
+    if (f.kind == kLinkSend && open) {
+      handle_link_send(c, f, passed);
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    gone = true;  // end of stream or error: the peer is gone
-    break;
+    if (passed >= 0) ::close(passed);
+    if (f.kind != kLinkSend) handle_request(reply_path{c, nullptr}, f);
   }
-  // The frames are taken out before the connection may go to a thread's
-  // endpoint, whose reader then starts from what is left.
-  std::vector<frame> frames;
-  while (c->rbuf.size() >= sizeof(frame)) {
-    frame f;
-    std::memcpy(&f, c->rbuf.data(), sizeof f);
-    c->rbuf.erase(0, sizeof f);
-    frames.push_back(f);
-  }
-  bool routed = false;
-  for (const frame& f : frames) {
-    g_io_thread_frames++;
-    // A sending thread's link goes to the receiving thread before its first
-    // message is handled: the sender's next message, sent once this one is
-    // answered, then finds it there.
-    if (!gone && !routed && f.kind == kSend && f.reserved == kThreadLink) {
-      auto w = find_window(HbU32ToHwnd(f.hwnd));
-      queue_ptr q = w && !w->destroyed ? w->queue : nullptr;
-      if (q && q->alive) {
-        route_to_thread(c, q);
-        routed = true;
-      }
-    }
-    handle_request(c, f);
-  }
-  if (gone) drop_connection(fd);
+  if (!open) drop_connection(fd);
 }
 
-// How long a thread's endpoint stays with the thread after its message
-// wait ended before the I/O thread reads for it again.
+// A watched link's connection ended: its owner hears of it.
+void on_watch(uint64_t id) {
+  link_watch w;
+  {
+    auto& e = ep();
+    std::lock_guard<std::mutex> g(e.m);
+    auto it = e.watches.find(id);
+    if (it == e.watches.end()) return;
+    w = it->second;
+    e.watches.erase(it);
+    ::epoll_ctl(e.epfd, EPOLL_CTL_DEL, w.fd, nullptr);
+  }
+  if (auto owner = w.owner.lock()) tell_link_ended(*owner, w.pid, w.tid, id);
+}
+
+void on_endpoint(uint64_t id) {
+  std::shared_ptr<queue_endpoint> qe;
+  {
+    auto& e = ep();
+    std::lock_guard<std::mutex> g(e.m);
+    auto it = e.threads.find(id);
+    if (it != e.threads.end()) qe = it->second.lock();
+  }
+  if (!qe) return;
+  std::lock_guard<std::mutex> g(qe->m);
+  qe->armed = false;  // one-shot
+  // Its thread waits and reads it itself; it hands it back after.
+  if (qe->closed || qe->claims > 0 || qe->inbox < 0) return;
+  serve_inbox(*qe);
+  arm(*qe);
+}
+
+// How long a thread's inbox stays with the thread after its message wait
+// ended before the I/O thread reads for it again.
 constexpr uint64_t kIdleArmMs = 20;
 
-// Arms the endpoints whose threads have not come back to a message wait
-// for a while (I/O thread).
+// Arms the inboxes whose threads have not come back to a message wait for
+// a while (I/O thread).
 void arm_idle_endpoints() {
   std::vector<std::shared_ptr<queue_endpoint>> all;
   {
@@ -483,17 +313,17 @@ void arm_idle_endpoints() {
     for (auto& [id, weak] : e.threads)
       if (auto qe = weak.lock()) all.push_back(std::move(qe));
   }
-  const uint64_t now = real_ms();
+  const uint64_t now = coarse_ms();
   for (auto& qe : all) {
     std::lock_guard<std::mutex> g(qe->m);
-    if (qe->idle_since && now - qe->idle_since >= kIdleArmMs && qe->claims == 0 && !qe->closed && !qe->armed)
+    if (qe->idle_since && now - qe->idle_since >= kIdleArmMs && qe->claims == 0 && !qe->closed && !qe->armed &&
+        qe->inbox >= 0)
       arm(*qe);
   }
 }
 
 // The I/O thread's end at a normal end of the process: the modules' detach
 // then runs with no other process's message coming in.
-constexpr uint64_t kStopTag = 1ull << 62;
 constexpr auto kStopWait = std::chrono::seconds(2);
 struct io_stop {
   int wake_fd = -1;
@@ -535,28 +365,23 @@ void io_loop() {
         return;
       }
       if (tag & kEndpointTag) on_endpoint(tag & ~kEndpointTag);
+      else if (tag & kWatchTag) on_watch(tag & ~kWatchTag);
       else on_readable(static_cast<int>(tag));
     }
   }
 }
 
+// This process's connection to another for posts.
 conn_ptr connect_to(int32_t pid) {
-  ipc_start();  // replies come back through this process's endpoint
+  ipc_start();
   auto& e = ep();
   {
     std::lock_guard<std::mutex> g(e.m);
     auto it = e.out_by_pid.find(pid);
     if (it != e.out_by_pid.end()) return it->second;
   }
-  sockaddr_un addr;
-  socklen_t len;
-  if (!fill_address(pid, &addr, &len)) return nullptr;
-  int fd = ::socket(AF_UNIX, kSocketType | SOCK_CLOEXEC, 0);
+  int fd = connect_to_process(pid);
   if (fd < 0) return nullptr;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || !same_user(fd)) {
-    ::close(fd);
-    return nullptr;
-  }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
   auto c = std::make_shared<connection>();
   c->fd = fd;
@@ -570,10 +395,6 @@ conn_ptr connect_to(int32_t pid) {
   watch(c);
   return c;
 }
-
-}  // namespace
-
-namespace {
 
 // Endpoints left by processes that ended without tidying up.
 void sweep_dead_endpoints() {
@@ -590,7 +411,128 @@ void sweep_dead_endpoints() {
 
 }  // namespace
 
+int io_poll_fd() { return ep().epfd; }
+
+void io_add_thread(const std::shared_ptr<queue_endpoint>& qe) {
+  auto& e = ep();
+  std::lock_guard<std::mutex> g(e.m);
+  qe->id = e.next_thread_id++;
+  e.threads[qe->id] = qe;
+}
+
+void io_forget_thread(uint64_t id) {
+  auto& e = ep();
+  std::lock_guard<std::mutex> g(e.m);
+  e.threads.erase(id);
+}
+
+void io_count_idle(int delta) {
+  auto& e = ep();
+  std::lock_guard<std::mutex> g(e.m);
+  e.idle_endpoints += delta;
+}
+
+uint64_t io_watch_link(int fd, const std::shared_ptr<queue_endpoint>& owner, int32_t pid, int32_t tid) {
+  auto& e = ep();
+  std::lock_guard<std::mutex> g(e.m);
+  const uint64_t id = e.next_watch_id++;
+  e.watches[id] = link_watch{fd, owner, pid, tid};
+  // Nothing comes on it once the link is open: only its end is reported.
+  epoll_event ev{};
+  ev.events = EPOLLRDHUP;
+  ev.data.u64 = kWatchTag | id;
+  ::epoll_ctl(e.epfd, EPOLL_CTL_ADD, fd, &ev);
+  return id;
+}
+
+void io_forget_link(uint64_t watch) {
+  auto& e = ep();
+  std::lock_guard<std::mutex> g(e.m);
+  auto it = e.watches.find(watch);
+  if (it == e.watches.end()) return;
+  ::epoll_ctl(e.epfd, EPOLL_CTL_DEL, it->second.fd, nullptr);
+  e.watches.erase(it);
+}
+
+// A message of another process as this process hands it to a thread.
+sent_ptr remote_message(const reply_path& to, const frame& f) {
+  auto sm = std::make_shared<sent_message>();
+  sm->hwnd = HbU32ToHwnd(f.hwnd);
+  sm->msg = f.msg;
+  sm->wparam = static_cast<WPARAM>(f.wparam);
+  sm->lparam = static_cast<LPARAM>(f.lparam);
+  sm->notify_only = f.kind == kNotify;
+  sm->sender_pid = to.link ? to.link->pid : to.conn->peer_pid;
+  if (f.kind == kSend) {
+    if (to.link) sm->reply_link = to.link;
+    else sm->reply_conn = to.conn;
+    sm->reply_seq = f.seq;
+  }
+  return sm;
+}
+
+void take_request(const queue_ptr& q, const link_ptr& l, const frame& f) {
+  const reply_path to{nullptr, l};
+  if (carries_pointers(f.msg)) reply(to, f.seq, kRefused, 0);
+  else if (!deliver_sent(q, remote_message(to, f))) reply(to, f.seq, kNoWindow, 0);
+}
+
+void handle_request(const reply_path& to, const frame& f) {
+  HWND hwnd = HbU32ToHwnd(f.hwnd);
+  if (f.kind != kReply && carries_pointers(f.msg)) {
+    if (f.kind == kSend) reply(to, f.seq, kRefused, 0);
+    return;
+  }
+  switch (f.kind) {
+    case kSend:
+    case kNotify: {
+      auto w = find_window(hwnd);
+      queue_ptr q = w && !w->destroyed ? w->queue : nullptr;
+      if (!q) {
+        if (f.kind == kSend) reply(to, f.seq, kNoWindow, 0);
+        return;
+      }
+      if (f.kind == kSend && (f.flags & SMTO_ABORTIFHUNG) && queue_hung(*q)) {
+        reply(to, f.seq, kHung, 0);
+        return;
+      }
+      if (!deliver_sent(q, remote_message(to, f)) && f.kind == kSend) reply(to, f.seq, kNoWindow, 0);
+      return;
+    }
+    case kPost:
+    case kPostThread: {
+      queue_ptr q;
+      if (f.kind == kPost) {
+        auto w = find_window(hwnd);
+        if (w && !w->destroyed) q = w->queue;
+      } else {
+        q = queue_of_thread(f.tid);
+      }
+      if (!q) return;
+      queued_message qm;
+      qm.msg.hwnd = f.kind == kPost ? hwnd : nullptr;
+      qm.msg.message = f.msg;
+      qm.msg.wParam = static_cast<WPARAM>(f.wparam);
+      qm.msg.lParam = static_cast<LPARAM>(f.lparam);
+      qm.msg.time = static_cast<DWORD>(clock_now_ms());
+      post_to_queue(q, qm);
+      return;
+    }
+    default:
+      return;  // replies travel to the sender's own inbox (ipc_send)
+  }
+}
+
+void ipc_answer(const sent_message& sm, LRESULT result, bool failed) {
+  const reply_path to{std::static_pointer_cast<connection>(sm.reply_conn),
+                      std::static_pointer_cast<incoming_link>(sm.reply_link)};
+  reply(to, sm.reply_seq, failed ? kNoWindow : kOk, result);
+}
+
 void ipc_start() {
+  // Asked on every send: once started, one load.
+  static std::atomic<bool> started{false};
+  if (started.load(std::memory_order_acquire)) return;
   static std::once_flag once;
   std::call_once(once, [] {
     sweep_dead_endpoints();
@@ -598,8 +540,8 @@ void ipc_start() {
     e.epfd = ::epoll_create1(EPOLL_CLOEXEC);
     sockaddr_un addr;
     socklen_t len;
-    int fd = ::socket(AF_UNIX, kSocketType | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd >= 0 && fill_address(this_pid(), &addr, &len)) {
+    int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && endpoint_address(this_pid(), &addr, &len)) {
       ::unlink(addr.sun_path);  // left by an earlier process with our pid
       // The runtime folder is private (0700); the socket is made so as well.
       bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 &&
@@ -625,233 +567,8 @@ void ipc_start() {
       if (::epoll_ctl(e.epfd, EPOLL_CTL_ADD, stop.wake_fd, &ev) == 0) stop_at_process_end(stop_io_thread);
     }
     std::thread(io_loop).detach();
+    started.store(true, std::memory_order_release);
   });
-}
-
-std::shared_ptr<queue_endpoint> endpoint_create() {
-  // Its poll set is made with its first connection: most threads never get one.
-  return std::make_shared<queue_endpoint>();
-}
-
-void endpoint_close(queue_endpoint& qe) {
-  if (qe.id) {
-    auto& e = ep();
-    std::lock_guard<std::mutex> g(e.m);
-    e.threads.erase(qe.id);
-  }
-  std::lock_guard<std::mutex> g(qe.m);
-  if (qe.idle_since) {
-    qe.idle_since = 0;
-    std::lock_guard<std::mutex> ge(ep().m);
-    ep().idle_endpoints--;
-  }
-  qe.closed = true;
-  if (qe.registered) ::epoll_ctl(ep().epfd, EPOLL_CTL_DEL, qe.epfd, nullptr);
-  qe.registered = qe.armed = false;
-  for (auto& [fd, c] : qe.conns) ::shutdown(fd, SHUT_RDWR);
-  qe.conns.clear();
-}
-
-int endpoint_claim(queue_endpoint& qe, bool expect_messages) {
-  std::lock_guard<std::mutex> g(qe.m);
-  if (qe.closed || qe.conns.empty()) return -1;
-  ++qe.claims;
-  // A wait for messages takes the endpoint from the I/O thread at once. A
-  // wait for a reply rarely gets a message: it leaves the endpoint armed
-  // (no system call), and should one come, the I/O thread, woken with it,
-  // leaves it to this thread and stands back until the wait ends.
-  if (expect_messages) disarm(qe);
-  return qe.epfd;
-}
-
-void endpoint_read(queue_endpoint& qe) {
-  std::lock_guard<std::mutex> g(qe.m);
-  if (!qe.closed) serve_endpoint(qe, true);
-}
-
-void endpoint_release(queue_endpoint& qe) {
-  std::lock_guard<std::mutex> g(qe.m);
-  if (--qe.claims != 0 || qe.closed || qe.armed) return;
-  // Counted once however many waits end before it is armed again.
-  const bool counted = qe.idle_since != 0;
-  qe.idle_since = real_ms();
-  if (counted) return;
-  std::lock_guard<std::mutex> ge(ep().m);
-  ep().idle_endpoints++;
-}
-
-void endpoint_arm_now(queue_endpoint& qe) {
-  std::lock_guard<std::mutex> g(qe.m);
-  if (!qe.idle_since) return;
-  if (qe.claims == 0 && !qe.closed && !qe.armed) arm(qe);
-}
-
-namespace {
-
-// A sending thread's own connections, one per receiving thread: it writes
-// its request and reads the reply itself, so no other thread stands
-// between it and the answer.
-struct thread_links {
-  std::unordered_map<uint64_t, int> fd_by_thread;  // pid << 32 | tid
-  uint64_t next_seq = 1;
-  std::vector<uint64_t> active;                 // sends in progress, outermost first
-  std::unordered_map<uint64_t, frame> early;    // replies read by a nested send
-  ~thread_links() {
-    for (auto& [key, fd] : fd_by_thread) ::close(fd);
-  }
-};
-thread_local thread_links t_links;
-
-uint64_t link_key(int32_t pid, int32_t tid) {
-  return static_cast<uint64_t>(static_cast<uint32_t>(pid)) << 32 | static_cast<uint32_t>(tid);
-}
-
-int thread_connection(int32_t pid, int32_t tid) {
-  auto it = t_links.fd_by_thread.find(link_key(pid, tid));
-  if (it != t_links.fd_by_thread.end()) return it->second;
-  sockaddr_un addr;
-  socklen_t len;
-  if (!fill_address(pid, &addr, &len)) return -1;
-  int fd = ::socket(AF_UNIX, kSocketType | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || !same_user(fd)) {
-    ::close(fd);
-    return -1;
-  }
-  t_links.fd_by_thread[link_key(pid, tid)] = fd;
-  return fd;
-}
-
-void forget_connection(int32_t pid, int32_t tid) {
-  auto it = t_links.fd_by_thread.find(link_key(pid, tid));
-  if (it == t_links.fd_by_thread.end()) return;
-  ::close(it->second);
-  t_links.fd_by_thread.erase(it);
-}
-
-bool write_all(int fd, const frame& f) {
-  timed_frame_write timed;
-  const char* p = reinterpret_cast<const char*>(&f);
-  size_t left = sizeof f;
-  while (left) {
-    ssize_t n = ::send(fd, p, left, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool read_frame(int fd, frame* f) {
-  char* p = reinterpret_cast<char*>(f);
-  size_t left = sizeof *f;
-  while (left) {
-    ssize_t n = ::recv(fd, p, left, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// A frame already there, without waiting: 1 when read, 0 when none has
-// come, -1 when the peer is gone.
-int try_read_frame(int fd, frame* f) {
-  for (;;) {
-    ssize_t n = ::recv(fd, f, sizeof *f, MSG_DONTWAIT);
-    if (n == static_cast<ssize_t>(sizeof *f)) return 1;
-    if (n > 0 || (n < 0 && errno == EINTR)) continue;  // a record of another size is no frame of ours
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
-    return -1;
-  }
-}
-
-}  // namespace
-
-bool ipc_linked(int32_t pid, int32_t tid) { return t_links.fd_by_thread.count(link_key(pid, tid)) != 0; }
-
-bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags,
-              UINT timeout_ms, LRESULT* result) {
-  ipc_start();  // call-backs to this thread arrive through this process's endpoint
-  const queue_ptr& q = current_queue();
-  int fd = thread_connection(target.pid, target.tid);
-  if (fd < 0) return fail(ERROR_INVALID_WINDOW_HANDLE, false);
-  frame f{};
-  f.kind = kSend;
-  f.flags = flags;
-  f.seq = t_links.next_seq++;
-  f.hwnd = target.handle;
-  f.msg = msg;
-  f.wparam = wparam;
-  f.lparam = lparam;
-  f.reserved = kThreadLink;
-  bool serve = !(flags & SMTO_BLOCK);
-  // Claimed before the request goes: the receiver's call-backs to this
-  // thread are then read by this thread as it waits.
-  endpoint_claim_scope claim(q, serve, false);
-  if (!serve) endpoint_arm_now(*q->endpoint);  // this wait does not read it
-  if (!write_all(fd, f)) {
-    forget_connection(target.pid, target.tid);
-    return fail(ERROR_INVALID_WINDOW_HANDLE, false);
-  }
-  t_links.active.push_back(f.seq);
-  uint64_t deadline = timeout_ms == INFINITE ? 0 : real_ms() + timeout_ms;
-  q->waiting++;
-  frame answer{};
-  DWORD error = 0;
-  for (;;) {
-    if (auto it = t_links.early.find(f.seq); it != t_links.early.end()) {
-      answer = it->second;
-      t_links.early.erase(it);
-      break;
-    }
-    uint64_t gen = queue_generation(q);
-    if (serve) handle_all_sent(q);
-    if (auto it = t_links.early.find(f.seq); it != t_links.early.end()) continue;
-    int wait = -1;
-    if (deadline) {
-      uint64_t now = real_ms();
-      if (now >= deadline) {
-        error = ERROR_TIMEOUT;
-        break;
-      }
-      wait = static_cast<int>(std::min<uint64_t>(deadline - now, 0x7FFFFFFF));
-    }
-    frame got;
-    int got_one = peer_ran_during_write() ? try_read_frame(fd, &got) : 0;
-    if (!got_one) {
-      // Messages sent to this thread meanwhile wake it too, unless SMTO_BLOCK.
-      if (!sleep_queue(q, gen, serve, claim.fd(), fd, wait)) continue;
-      got_one = read_frame(fd, &got) ? 1 : -1;
-    }
-    if (got_one < 0) {  // the receiver is gone
-      forget_connection(target.pid, target.tid);
-      error = ERROR_INVALID_WINDOW_HANDLE;
-      break;
-    }
-    if (got.kind != kReply) continue;
-    if (got.seq == f.seq) {
-      answer = got;
-      break;
-    }
-    // An outer send's reply, read by this nested one; late replies of
-    // sends that gave up are dropped.
-    if (std::find(t_links.active.begin(), t_links.active.end(), got.seq) != t_links.active.end())
-      t_links.early[got.seq] = got;
-  }
-  q->waiting--;
-  note_queue_checked(*q);
-  t_links.active.pop_back();
-  if (error) return fail(error, false);
-  if (answer.flags != kOk)
-    return fail(answer.flags == kHung      ? ERROR_TIMEOUT
-                : answer.flags == kRefused ? ERROR_INVALID_PARAMETER
-                                           : ERROR_INVALID_WINDOW_HANDLE,
-                false);
-  if (result) *result = static_cast<LRESULT>(answer.lparam);
-  return true;
 }
 
 bool ipc_post(int32_t pid, uint32_t hwnd, int32_t tid, UINT msg, WPARAM wparam, LPARAM lparam, bool notify) {
@@ -864,7 +581,12 @@ bool ipc_post(int32_t pid, uint32_t hwnd, int32_t tid, UINT msg, WPARAM wparam, 
   f.msg = msg;
   f.wparam = wparam;
   f.lparam = lparam;
-  if (!write_frame(*c, f)) {
+  bool sent;
+  {
+    std::lock_guard<std::mutex> g(c->write_m);
+    sent = send_frame(c->fd, f);
+  }
+  if (!sent) {
     drop_connection(c->fd);
     return fail(ERROR_INVALID_WINDOW_HANDLE, false);
   }

@@ -12,20 +12,18 @@
 namespace hb::win {
 namespace {
 
-bool queue_has(DWORD mask) { return (GetQueueStatus(mask) & 0xFFFF) != 0; }
+bool queue_has(DWORD mask) { return look_at_queue(current_queue(), mask, true).status != 0; }
 
-// Real milliseconds until the next timer of the thread falls due; INFINITE
-// when none or when the virtual clock rules (it wakes the queue itself).
-DWORD until_next_timer(const queue_ptr& q) {
-  if (clock_is_virtual()) return INFINITE;
-  uint64_t now = clock_now_ms(), next = UINT64_MAX;
-  {
-    std::lock_guard<queue_mutex> g(q->m);
-    for (auto& t : q->timers) next = std::min(next, t.due);
-  }
-  if (next == UINT64_MAX) return INFINITE;
+// Real milliseconds until a timer due at next (the layer's clock) falls
+// due; INFINITE when none or when the virtual clock rules (it wakes the
+// queue itself).
+DWORD until_timer(uint64_t next) {
+  if (next == UINT64_MAX || clock_is_virtual()) return INFINITE;
+  const uint64_t now = clock_now_ms();
   return next <= now ? 0 : static_cast<DWORD>(std::min<uint64_t>(next - now, 0x7FFFFFFF));
 }
+
+DWORD until_next_timer(const queue_ptr& q) { return until_timer(look_at_queue(q, 0, true).next_timer); }
 
 // A wait on the queue alone sleeps as GetMessageA does: on the thread's
 // own wake-up and its endpoint, which it reads itself.
@@ -35,20 +33,21 @@ DWORD wait_queue_only(const queue_ptr& q, DWORD timeout_ms, DWORD wake_mask) {
   q->waiting++;
   DWORD result = WAIT_TIMEOUT;
   for (;;) {
-    uint64_t gen = queue_generation(q);
-    if (queue_has(wake_mask)) {
+    const queue_look look = look_at_queue(q, wake_mask, true);
+    if (look.status) {
       result = WAIT_OBJECT_0;
       break;
     }
+    const uint64_t gen = look.generation;
     DWORD slice = INFINITE;
     if (deadline) {
       uint64_t now = real_ms();
       if (now >= deadline) break;
       slice = static_cast<DWORD>(deadline - now);
     }
-    DWORD timer = (wake_mask & QS_TIMER) ? until_next_timer(q) : INFINITE;
+    DWORD timer = (wake_mask & QS_TIMER) ? until_timer(look.next_timer) : INFINITE;
     if (timer != INFINITE && (slice == INFINITE || timer < slice)) slice = timer;
-    sleep_queue(q, gen, true, claim.fd(), -1, slice == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(slice, 0x7FFFFFFF)));
+    sleep_queue(q, gen, true, claim.fd(), slice == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(slice, 0x7FFFFFFF)));
   }
   q->waiting--;
   note_queue_checked(*q);
@@ -63,8 +62,9 @@ using namespace hb::win;
 
 DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD timeout_ms, DWORD wake_mask, DWORD flags) {
   const queue_ptr& q = current_queue();
-  if (queue_has(wake_mask)) return WAIT_OBJECT_0 + count;
+  // The queue alone: its wait looks at it first.
   if (count == 0) return wait_queue_only(q, timeout_ms, wake_mask);
+  if (queue_has(wake_mask)) return WAIT_OBJECT_0 + count;
   endpoint_arm_now(*q->endpoint);  // this wait does not read it
   // Shared: a poster may still hold the hook for a moment after we return.
   // A hook already there (a send waiting further out) keeps being told.

@@ -1,8 +1,6 @@
 // Per-thread message queues: creation on demand, posting, retrieval in the
 // platform's order (sent, posted and input, quit, paint, timers), waiting.
 #include <linux/futex.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -17,7 +15,7 @@
 #include "window/other_process.h"
 #include "window/present_hooks.h"
 #include "window/ipc.h"
-#include "window/read_first.h"
+#include "window/ipc_frames.h"
 #include "window/shared_windows.h"
 #include "window/spin_wait.h"
 
@@ -130,8 +128,9 @@ bool find_paint(const queue_ptr& q, HWND filter, MSG* out, bool remove = false) 
 }
 
 bool find_timer(const queue_ptr& q, HWND filter, bool remove, MSG* out) {
-  uint64_t now = clock_now_ms();
   std::lock_guard<queue_mutex> g(q->m);
+  if (q->timers.empty()) return false;
+  const uint64_t now = clock_now_ms();
   timer_entry* best = nullptr;
   for (auto& t : q->timers) {
     if (t.due > now) continue;
@@ -178,12 +177,9 @@ queue_mutex::queue_mutex() {
   pthread_mutexattr_destroy(&attr);
 }
 
-message_queue::message_queue()
-    : wake_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), endpoint(endpoint_create()) {}
+message_queue::message_queue() : endpoint(endpoint_create()) {}
 
-message_queue::~message_queue() {
-  if (wake_fd >= 0) ::close(wake_fd);
-}
+message_queue::~message_queue() = default;
 
 void message_queue::wake_sleeper() {
   switch (sleeping.load()) {
@@ -191,10 +187,10 @@ void message_queue::wake_sleeper() {
       wake_word.fetch_add(1);
       ::syscall(SYS_futex, &wake_word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
       return;
-    case kSleepPoll: {
-      uint64_t one = 1;
-      ssize_t ignored = ::write(wake_fd, &one, sizeof one);
-      (void)ignored;
+    case kSleepInbox: {
+      // One wake-up for a sleep, however many changes come before it ends.
+      uint8_t asleep = kSleepInbox;
+      if (sleeping.compare_exchange_strong(asleep, kAwake)) endpoint_wake(*endpoint);
       return;
     }
     default:
@@ -273,8 +269,8 @@ bool deliver_sent(const queue_ptr& q, const sent_ptr& sm) {
 
 void complete_sent(const sent_ptr& sm, LRESULT result, bool failed) {
   if (sm->notify_only) return;
-  if (sm->remote_reply) {
-    sm->remote_reply(result, failed);
+  if (sm->reply_link || sm->reply_conn) {
+    ipc_answer(*sm, result, failed);
     return;
   }
   if (!sm->sender) return;
@@ -293,15 +289,20 @@ void handle_sent(const queue_ptr& q, const sent_ptr& sm) {
   LRESULT r = 0;
   bool ok = false;
   bool live;
+  WNDPROC proc = nullptr;
   {
     user_guard g(user_lock());
     const window* w = window_of_locked(sm->hwnd);
     live = w && w->tid == q->tid && !w->destroyed;
+    if (live) proc = w->proc;
   }
   if (live) {
     if (sm->task) sm->task();
     else if (!answer_window_request(sm->hwnd, sm->msg, sm->wparam, r))
-      r = call_window_proc(sm->hwnd, sm->msg, sm->wparam, sm->lparam, false);
+      // Without hooks, the procedure read with the look is the one to call.
+      r = hooks_installed(WH_CALLWNDPROC) ? call_window_proc(sm->hwnd, sm->msg, sm->wparam, sm->lparam, false)
+          : proc                          ? proc(sm->hwnd, sm->msg, sm->wparam, sm->lparam)
+                                          : 0;
     ok = true;
   }
   q->handling.pop_back();
@@ -323,7 +324,7 @@ bool handle_all_sent(const queue_ptr& q) {
 }
 
 void note_queue_checked(message_queue& q) {
-  const uint64_t now = real_ms();
+  const uint64_t now = coarse_ms();
   q.last_check_ms = now;
   q.last_check_clock = clock_is_virtual() ? clock_now_ms() : now;
 }
@@ -336,7 +337,7 @@ bool queue_hung(const message_queue& q) {
     const uint64_t now = clock_now_ms(), mark = q.last_check_clock.load();
     return now >= mark && now - mark >= g_hung_ms;
   }
-  return real_ms() - q.last_check_ms.load() >= g_hung_ms;
+  return coarse_ms() - q.last_check_ms.load() >= g_hung_ms;
 }
 
 void kill_window_timers(const queue_ptr& q, HWND hwnd) {
@@ -346,18 +347,24 @@ void kill_window_timers(const queue_ptr& q, HWND hwnd) {
 }
 
 // One retrieval attempt in the platform's order; false when nothing is there.
-bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flags) {
+bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flags, uint64_t* generation) {
   bool remove = (flags & PM_REMOVE) != 0;
   note_queue_checked(*q);
   for (;;) {
-    // Sent messages handled here may take long; what comes next is a fresh look.
-    if (handle_all_sent(q)) note_queue_checked(*q);
     queued_message qm;
-    bool found = false;
+    sent_ptr sent;
+    bool found = false, quit = false, timers = false;
     {
+      // One look under the lock: sent messages, then posted ones, the quit
+      // and whether timers are set.
       std::lock_guard<queue_mutex> g(q->m);
+      if (generation) *generation = q->generation;
+      if (!q->incoming.empty()) {
+        sent = std::move(q->incoming.front());
+        q->incoming.pop_front();
+      }
       // Posted messages come before input, as on the platform.
-      for (int pass = 0; pass < 2 && !found; ++pass) {
+      for (int pass = 0; pass < 2 && !found && !sent; ++pass) {
         for (auto it = q->posted.begin(); it != q->posted.end(); ++it) {
           if (it->input != (pass == 1)) continue;
           if (it->to_focus && q->focus) it->msg.hwnd = q->focus;
@@ -368,6 +375,22 @@ bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT
           break;
         }
       }
+      if (!sent && !found && q->quit) {
+        quit = true;
+        if (remove) q->quit = false;
+        out->hwnd = nullptr;
+        out->message = WM_QUIT;
+        out->wParam = static_cast<WPARAM>(q->quit_code);
+        out->lParam = 0;
+        out->pt = {};
+      }
+      timers = !q->timers.empty();
+    }
+    // Sent messages handled here may take long; what comes next is a fresh look.
+    if (sent) {
+      handle_sent(q, sent);
+      note_queue_checked(*q);
+      continue;
     }
     if (found) {
       if (remove && qm.keys) apply_key_snapshot(*qm.keys);
@@ -385,27 +408,17 @@ bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT
       *out = qm.msg;
       break;
     }
-    {
-      std::lock_guard<queue_mutex> g(q->m);
-      if (q->quit) {
-        out->hwnd = nullptr;
-        out->message = WM_QUIT;
-        out->wParam = static_cast<WPARAM>(q->quit_code);
-        out->lParam = 0;
-        out->time = static_cast<DWORD>(clock_now_ms());
-        out->pt = {};
-        if (remove) q->quit = false;
-        found = true;
-      }
+    if (quit) {
+      out->time = static_cast<DWORD>(clock_now_ms());
+      break;
     }
-    if (found) break;
     if (range_has(WM_PAINT, lo, hi) && find_paint(q, filter, out, remove)) {
       out->time = static_cast<DWORD>(clock_now_ms());
       DWORD pos = cursor_pos_packed();
       out->pt = {GET_X_LPARAM(pos), GET_Y_LPARAM(pos)};
       break;
     }
-    if (range_has(WM_TIMER, lo, hi) && find_timer(q, filter, remove, out)) {
+    if (timers && range_has(WM_TIMER, lo, hi) && find_timer(q, filter, remove, out)) {
       out->time = static_cast<DWORD>(clock_now_ms());
       DWORD pos = cursor_pos_packed();
       out->pt = {GET_X_LPARAM(pos), GET_Y_LPARAM(pos)};
@@ -434,8 +447,8 @@ endpoint_claim_scope::~endpoint_claim_scope() {
 
 namespace {
 
-// The sleep on the queue alone: a futex, cheaper to sleep on and to wake
-// than the eventfd and poll() that other descriptors need.
+// The sleep of a thread without an inbox: a futex, the cheapest to sleep
+// on and to wake within a process.
 void sleep_on_word(const queue_ptr& q, uint64_t gen, int timeout_ms) {
   uint32_t word;
   {
@@ -451,43 +464,37 @@ void sleep_on_word(const queue_ptr& q, uint64_t gen, int timeout_ms) {
 
 }  // namespace
 
-bool sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, int ep_fd, int fd, int timeout_ms) {
-  // The next frame most likely came while this thread was answering the
-  // last one: read at once, without a poll to learn of it.
-  if (ep_fd >= 0 && peer_ran_during_write()) {
-    endpoint_read(*q->endpoint);
-    if (q->generation.load(std::memory_order_acquire) != gen) return false;
+void sleep_on_inbox(const queue_ptr& q, int inbox, int timeout_ms, bool watch_queue) {
+  frame got;
+  const bool came = endpoint_wait(*q->endpoint, inbox, timeout_ms, &got);
+  // Awake before a request is taken: its delivery needs no wake-up.
+  if (watch_queue) q->sleeping = message_queue::kAwake;
+  if (came) endpoint_take(q, got);
+}
+
+void sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, int inbox, int timeout_ms) {
+  if (inbox < 0) {
+    if (watch_queue) sleep_on_word(q, gen, timeout_ms);
+    return;
   }
-  if (watch_queue && ep_fd < 0 && fd < 0) {
-    sleep_on_word(q, gen, timeout_ms);
-    return false;
-  }
-  pollfd p[3];
-  int n = 0, wake_at = -1, ep_at = -1, fd_at = -1;
   if (watch_queue) {
     std::lock_guard<queue_mutex> g(q->m);
-    if (q->generation != gen) return false;
-    q->sleeping = message_queue::kSleepPoll;
-    p[n] = {q->wake_fd, POLLIN, 0};
-    wake_at = n++;
+    if (q->generation != gen) return;
+    q->sleeping = message_queue::kSleepInbox;
   }
-  if (ep_fd >= 0) {
-    p[n] = {ep_fd, POLLIN, 0};
-    ep_at = n++;
+  sleep_on_inbox(q, inbox, timeout_ms, watch_queue);
+}
+
+sent_ptr take_sent_or_sleep(const queue_ptr& q, bool serve) {
+  if (!serve) return nullptr;
+  std::lock_guard<queue_mutex> g(q->m);
+  if (q->incoming.empty()) {
+    q->sleeping = message_queue::kSleepInbox;
+    return nullptr;
   }
-  if (fd >= 0) {
-    p[n] = {fd, POLLIN, 0};
-    fd_at = n++;
-  }
-  int r = ::poll(p, static_cast<nfds_t>(n), timeout_ms);
-  if (watch_queue) q->sleeping = message_queue::kAwake;
-  if (r > 0 && wake_at >= 0 && p[wake_at].revents) {
-    uint64_t count;
-    ssize_t ignored = ::read(q->wake_fd, &count, sizeof count);
-    (void)ignored;
-  }
-  if (r > 0 && ep_at >= 0 && p[ep_at].revents) endpoint_read(*q->endpoint);
-  return r > 0 && fd_at >= 0 && (p[fd_at].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+  sent_ptr sm = std::move(q->incoming.front());
+  q->incoming.pop_front();
+  return sm;
 }
 
 // Waits until the queue changes from generation gen, a timer falls due or
@@ -503,6 +510,7 @@ bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline, uint64_t ch
   bool timed_out = false;
   for (;;) {
     uint64_t next_timer = UINT64_MAX;
+    bool asleep = false;
     {
       std::lock_guard<queue_mutex> g(q->m);
       if (q->generation != gen || !q->incoming.empty()) break;
@@ -510,11 +518,23 @@ bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline, uint64_t ch
       // (and left by a filter); only those falling due since end the wait.
       for (auto& t : q->timers)
         if (t.due > checked_at) next_timer = std::min(next_timer, t.due);
+      // Nothing to time and nobody to spin for: asleep on the inbox from
+      // this look on.
+      if (next_timer == UINT64_MAX && !deadline && !q->expect_send && claim.fd() >= 0) {
+        q->sleeping = message_queue::kSleepInbox;
+        asleep = true;
+      }
     }
-    uint64_t now_clock = clock_now_ms();
-    if (next_timer <= now_clock) break;
+    if (asleep) {
+      sleep_on_inbox(q, claim.fd(), -1, true);
+      continue;
+    }
     uint64_t wait_ms = UINT64_MAX;
-    if (next_timer != UINT64_MAX && !clock_is_virtual()) wait_ms = next_timer - now_clock;
+    if (next_timer != UINT64_MAX) {
+      const uint64_t now_clock = clock_now_ms();
+      if (next_timer <= now_clock) break;
+      if (!clock_is_virtual()) wait_ms = next_timer - now_clock;
+    }
     if (deadline) {
       uint64_t now = real_ms();
       if (now >= deadline) {
@@ -529,11 +549,39 @@ bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline, uint64_t ch
       q->expect_send = false;
       if (spin_if_paying(q->receiver_spins, [&] { return q->generation.load(std::memory_order_acquire) != gen; })) continue;
     }
-    sleep_queue(q, gen, true, claim.fd(), -1, wait_ms == UINT64_MAX ? -1 : static_cast<int>(std::min<uint64_t>(wait_ms, INT_MAX)));
+    sleep_queue(q, gen, true, claim.fd(), wait_ms == UINT64_MAX ? -1 : static_cast<int>(std::min<uint64_t>(wait_ms, INT_MAX)));
   }
   q->waiting--;
   note_queue_checked(*q);
   return !timed_out;
+}
+
+queue_look look_at_queue(const queue_ptr& q, UINT flags, bool any) {
+  queue_look look;
+  DWORD status = 0;
+  {
+    std::lock_guard<queue_mutex> g(q->m);
+    look.generation = q->generation;
+    for (auto& m : q->posted) {
+      if (m.input && m.msg.message >= WM_KEYFIRST && m.msg.message <= WM_KEYLAST) status |= QS_KEY;
+      else if (m.input && m.msg.message == WM_MOUSEMOVE) status |= QS_MOUSEMOVE;
+      else if (m.input) status |= QS_MOUSEBUTTON;
+      else status |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
+    }
+    if (!q->incoming.empty()) status |= QS_SENDMESSAGE;
+    if (!q->timers.empty()) {
+      const uint64_t now = clock_now_ms();
+      for (auto& t : q->timers) {
+        if (t.due <= now) status |= QS_TIMER;
+        look.next_timer = std::min(look.next_timer, t.due);
+      }
+    }
+    if (q->quit) status |= QS_POSTMESSAGE;
+  }
+  MSG m;
+  if ((flags & QS_PAINT) && !(any && (status & flags)) && find_paint(q, nullptr, &m)) status |= QS_PAINT;
+  look.status = status & flags;
+  return look;
 }
 
 uint64_t queue_generation(const queue_ptr& q) {
@@ -577,9 +625,11 @@ BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT lo, UINT hi) {
     return fail(ERROR_INVALID_WINDOW_HANDLE, -1);
   auto& q = current_queue();
   for (;;) {
-    uint64_t gen = queue_generation(q);
+    // The generation of the last look at the queue: what comes after it
+    // ends the wait.
+    uint64_t gen = 0;
     uint64_t checked_at = clock_now_ms();
-    if (peek_once(q, msg, hwnd, lo, hi, PM_REMOVE)) return msg->message == WM_QUIT ? FALSE : TRUE;
+    if (peek_once(q, msg, hwnd, lo, hi, PM_REMOVE, &gen)) return msg->message == WM_QUIT ? FALSE : TRUE;
     wait_queue(q, gen, 0, checked_at);
   }
 }
@@ -595,25 +645,7 @@ BOOL WaitMessage(void) {
 }
 
 DWORD GetQueueStatus(UINT flags) {
-  auto& q = current_queue();
-  DWORD status = 0;
-  {
-    std::lock_guard<queue_mutex> g(q->m);
-    for (auto& m : q->posted) {
-      if (m.input && m.msg.message >= WM_KEYFIRST && m.msg.message <= WM_KEYLAST) status |= QS_KEY;
-      else if (m.input && m.msg.message == WM_MOUSEMOVE) status |= QS_MOUSEMOVE;
-      else if (m.input) status |= QS_MOUSEBUTTON;
-      else status |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
-    }
-    if (!q->incoming.empty()) status |= QS_SENDMESSAGE;
-    uint64_t now = clock_now_ms();
-    for (auto& t : q->timers)
-      if (t.due <= now) status |= QS_TIMER;
-    if (q->quit) status |= QS_POSTMESSAGE;
-  }
-  MSG m;
-  if (find_paint(q, nullptr, &m)) status |= QS_PAINT;
-  status &= flags;
+  const DWORD status = look_at_queue(current_queue(), flags, false).status;
   return (status << 16) | status;
 }
 

@@ -7,6 +7,10 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/send.cpp
   ${CMAKE_CURRENT_LIST_DIR}/spin_wait.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ipc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ipc_frames.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ipc_inbox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ipc_send.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ipc_socket.cpp
   ${CMAKE_CURRENT_LIST_DIR}/create.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rects.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tree.cpp

@@ -25,8 +25,18 @@ class trace_log {
 
   // One line: time stamp, text, line end. A null log name is the default
   // log, a bare name a file in the log folder, a name with a path
-  // separator a full path.
+  // separator a full path. With files and debugger off, the test of the
+  // flags is made where it is called, and the call costs nothing more.
+#if defined(__GNUC__) && !defined(__clang__)
+  __attribute__((always_inline, format(printf, 2, 3))) static inline void write(const char* log_name,
+                                                                               const char* format, ...) {
+    if (flags_.load(std::memory_order_relaxed) & (flag_files | flag_debugger))
+      write_line(log_name, format, __builtin_va_arg_pack());
+  }
+#else
   static void write(const char* log_name, const char* format, ...) __attribute__((format(printf, 2, 3)));
+#endif
+  static void write_line(const char* log_name, const char* format, ...) __attribute__((format(printf, 2, 3)));
   static void vwrite(const char* log_name, const char* format, va_list args);
   // Appends text to the log's file, LF written as CR LF and CR dropped.
   static void append_to_file(const char* log_name, const char* text);

@@ -220,6 +220,65 @@ TEST_F(CrossProcess, AWaitingThreadReadsTheCallBacksSentToItItself) {
   DestroyWindow(mine);
 }
 
+TEST_F(CrossProcess, SendersOnSeveralThreadsEachGetTheirOwnAnswers) {
+  helper h("many senders");
+  constexpr int kThreads = 4, kSends = 300;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> senders;
+  for (int t = 0; t < kThreads; ++t)
+    senders.emplace_back([&, t] {
+      for (int i = 0; i < kSends; ++i) {
+        const WPARAM w = static_cast<WPARAM>(t * 100000 + i);
+        if (SendMessageA(h.hwnd(), WM_USER + 1, w, t) != static_cast<LRESULT>(w + t)) wrong++;
+      }
+      // Each thread is its own sender, of this process.
+      if (SendMessageA(h.hwnd(), WM_USER + 7, 0, 0) != static_cast<LRESULT>(::getpid())) wrong++;
+    });
+  for (auto& s : senders) s.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST_F(CrossProcess, ABlockedSendLeavesTheCallBackItMeetsForLater) {
+  HWND mine = make_window(WS_POPUP, nullptr, 0, "mine");
+  helper h("blocked");
+  int called = 0;
+  recording().answer(WM_USER + 3, [&called](HWND, UINT, WPARAM, LPARAM, LRESULT* r) {
+    ++called;
+    *r = 7;
+    return true;
+  });
+  // The helper calls back while it handles the message; with SMTO_BLOCK
+  // this thread does not answer, so the send runs into its time-out.
+  DWORD_PTR r = 1;
+  EXPECT_FALSE(SendMessageTimeoutA(h.hwnd(), WM_USER + 2, reinterpret_cast<WPARAM>(mine), 0, SMTO_BLOCK, 300, &r));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+  EXPECT_EQ(called, 0);
+  // The call-back waits in this thread's queue; the next send that serves
+  // answers it first, and the helper, still waiting for it, answers that one.
+  EXPECT_EQ(SendMessageA(h.hwnd(), WM_USER + 1, 1, 1), 2);
+  EXPECT_EQ(called, 1);
+  DestroyWindow(mine);
+}
+
+TEST_F(CrossProcess, ASenderWaitingForAThreadThatEndsUnansweredIsReleased) {
+  helper h("released");
+  HWND theirs = nullptr;
+  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread receiver([&] {
+    theirs = make_window(WS_POPUP, nullptr, 0, "ends");
+    SetEvent(ready);
+    // Returns once the helper's call-back waits in the queue; the thread
+    // then ends without answering it.
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10000, QS_SENDMESSAGE);
+  });
+  ASSERT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0);
+  // The helper's call-back fails (0), and it adds 100.
+  EXPECT_EQ(SendMessageA(h.hwnd(), WM_USER + 2, reinterpret_cast<WPARAM>(theirs), 0), 100);
+  receiver.join();
+  CloseHandle(ready);
+  EXPECT_EQ(SendMessageA(h.hwnd(), WM_USER + 1, 2, 2), 4);
+}
+
 TEST_F(CrossProcess, HungReceiverTimesOut) {
   helper h("hung");
   // Sent messages are handled in order: the helper hangs in the first one.

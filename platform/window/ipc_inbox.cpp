@@ -1,0 +1,224 @@
+// A thread's inbox for other processes: who reads it when, the owner's
+// sleep on it, and what comes there.
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <utility>
+#include <vector>
+
+#include "core/clock.h"
+#include "window/ipc.h"
+#include "window/ipc_parts.h"
+
+namespace hb::win {
+namespace {
+
+// Poll-set entries of thread endpoints carry this bit and their id.
+constexpr uint64_t kEndpointTag = 1ull << 63;
+
+void disarm(queue_endpoint& qe) {
+  if (!qe.armed) return;
+  epoll_event ev{};
+  ev.data.u64 = kEndpointTag | qe.id;
+  ::epoll_ctl(io_poll_fd(), EPOLL_CTL_MOD, qe.inbox, &ev);
+  qe.armed = false;
+}
+
+// The most frames the I/O thread takes for a thread in one turn.
+constexpr int kFramesPerTurn = 64;
+
+}  // namespace
+
+queue_endpoint::~queue_endpoint() {
+  if (inbox >= 0) ::close(inbox);
+  if (inbox_in >= 0) ::close(inbox_in);
+}
+
+bool ensure_inbox(queue_endpoint& qe) {
+  if (qe.inbox >= 0) return true;
+  if (qe.closed) return false;
+  int sv[2];
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0) return false;
+  qe.inbox = sv[0];
+  qe.inbox_in = sv[1];
+  return true;
+}
+
+void arm(queue_endpoint& qe) {
+  if (qe.idle_since) {
+    qe.idle_since = 0;
+    io_count_idle(-1);
+  }
+  epoll_event ev{};
+  ev.events = EPOLLIN | EPOLLONESHOT;
+  ev.data.u64 = kEndpointTag | qe.id;
+  ::epoll_ctl(io_poll_fd(), qe.registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, qe.inbox, &ev);
+  qe.registered = qe.armed = true;
+}
+
+link_ptr find_link(queue_endpoint& qe, int32_t tid, uint64_t token) {
+  auto it = qe.links.find(tid);
+  return it != qe.links.end() && it->second->token == token ? it->second : nullptr;
+}
+
+void serve_inbox(queue_endpoint& qe) {
+  frame f;
+  for (int n = 0; n < kFramesPerTurn && recv_frame(qe.inbox, &f, true) == 1; ++n) {
+    // Replies, wake-ups and ends of links are the owner's, who is not
+    // waiting for them now.
+    if (f.kind != kSend) continue;
+    g_io_thread_frames++;
+    if (link_ptr l = find_link(qe, f.tid, f.token)) handle_request(reply_path{nullptr, l}, f);
+  }
+}
+
+void tell_link_ended(queue_endpoint& qe, int32_t pid, int32_t tid, uint64_t watch) {
+  const int fd = qe.inbox_in.load();
+  if (fd < 0) return;
+  frame f{};
+  f.kind = kLinkEnded;
+  f.tid = tid;
+  f.seq = watch;
+  f.token = process_token();
+  f.lparam = pid;
+  // Room is waited for a while: a sender waiting for a dead peer hears of
+  // it only so. An inbox that stays full has an owner that is not waiting.
+  for (int tries = 0; tries < 10 && !send_frame(fd, f, -1, true); ++tries) {
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, 100) < 0 || (p.revents & (POLLERR | POLLHUP))) return;
+  }
+}
+
+std::shared_ptr<queue_endpoint> endpoint_create() {
+  // Its inbox is made with its first link: most threads never get one.
+  return std::make_shared<queue_endpoint>();
+}
+
+void endpoint_close(queue_endpoint& qe) {
+  if (qe.id) io_forget_thread(qe.id);
+  std::vector<std::pair<link_ptr, frame>> unanswered;
+  std::unordered_map<int32_t, link_ptr> links;
+  {
+    std::lock_guard<std::mutex> g(qe.m);
+    if (qe.idle_since) {
+      qe.idle_since = 0;
+      io_count_idle(-1);
+    }
+    qe.closed = true;
+    if (qe.registered) ::epoll_ctl(io_poll_fd(), EPOLL_CTL_DEL, qe.inbox, nullptr);
+    qe.registered = qe.armed = false;
+    if (qe.inbox >= 0) {
+      // What came and was not read is answered: the thread is gone. Its
+      // senders' later writes fail once the inbox is closed.
+      frame f;
+      while (recv_frame(qe.inbox, &f, true) == 1)
+        if (f.kind == kSend)
+          if (link_ptr l = find_link(qe, f.tid, f.token)) unanswered.emplace_back(l, f);
+      ::close(qe.inbox);
+      qe.inbox = -1;
+    }
+    // Each sender's process sees its link end.
+    for (auto& [tid, l] : qe.links) ::shutdown(l->conn->fd, SHUT_RDWR);
+    links.swap(qe.links);
+  }
+  for (auto& [l, f] : unanswered) {
+    frame r{};
+    r.kind = kReply;
+    r.flags = kNoWindow;
+    r.seq = f.seq;
+    r.token = l->token;
+    send_frame(l->reply_fd, r);
+  }
+}
+
+int endpoint_claim(queue_endpoint& qe, bool expect_messages) {
+  std::lock_guard<std::mutex> g(qe.m);
+  if (qe.closed || qe.inbox < 0) return -1;
+  ++qe.claims;
+  // A wait for messages takes the inbox from the I/O thread at once. A
+  // wait for a reply rarely gets a message: it leaves the inbox armed (no
+  // system call), and should anything come, the I/O thread, woken with it,
+  // leaves it to this thread and stands back until the wait ends.
+  if (expect_messages) disarm(qe);
+  return qe.inbox;
+}
+
+int claim_inbox(queue_endpoint& qe, int* in) {
+  std::lock_guard<std::mutex> g(qe.m);
+  if (!ensure_inbox(qe)) return -1;
+  ++qe.claims;
+  *in = qe.inbox_in;
+  return qe.inbox;
+}
+
+void endpoint_release(queue_endpoint& qe) {
+  std::lock_guard<std::mutex> g(qe.m);
+  // Only an inbox that senders write to needs reading while its owner is busy.
+  if (--qe.claims != 0 || qe.closed || qe.armed || qe.links.empty()) return;
+  // Counted once however many waits end before it is armed again.
+  const bool counted = qe.idle_since != 0;
+  qe.idle_since = coarse_ms();
+  if (!counted) io_count_idle(1);
+}
+
+void endpoint_arm_now(queue_endpoint& qe) {
+  std::lock_guard<std::mutex> g(qe.m);
+  if (!qe.idle_since) return;
+  if (qe.claims == 0 && !qe.closed && !qe.armed) arm(qe);
+}
+
+bool endpoint_wait(queue_endpoint& qe, int inbox, int timeout_ms, frame* got) {
+  if (timeout_ms == 0) return recv_frame(inbox, got, true) == 1;
+  // A timed wait is a read with the socket's receive time-out, one system
+  // call as an endless one. The time-out set stands while it is no longer
+  // than the wait and at least half of it (a wait that ends early goes on
+  // with what is left); 0 waits for ever.
+  const int set = qe.receive_timeout_ms;
+  const bool fits = timeout_ms < 0 ? set == 0 : set > 0 && set <= timeout_ms && set >= timeout_ms / 2;
+  if (!fits) {
+    const int want = timeout_ms < 0 ? 0 : timeout_ms;
+    timeval tv{want / 1000, (want % 1000) * 1000};
+    if (::setsockopt(inbox, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
+      pollfd p{inbox, POLLIN, 0};
+      return ::poll(&p, 1, timeout_ms) > 0 && recv_frame(inbox, got, true) == 1;
+    }
+    qe.receive_timeout_ms = want;
+  }
+  return recv_frame(inbox, got, false) == 1;
+}
+
+void endpoint_take(const queue_ptr& q, const frame& f) {
+  queue_endpoint& qe = *q->endpoint;
+  switch (f.kind) {
+    case kReply:
+      note_reply(f);
+      return;
+    case kLinkEnded:
+      if (f.token == process_token()) note_link_ended(f);
+      return;
+    case kSend: {
+      link_ptr l;
+      {
+        std::lock_guard<std::mutex> g(qe.m);
+        l = find_link(qe, f.tid, f.token);
+      }
+      if (l) take_request(q, l, f);
+      return;
+    }
+    default:
+      return;  // a wake-up: the queue is looked at again
+  }
+}
+
+void endpoint_wake(queue_endpoint& qe) {
+  const int fd = qe.inbox_in.load();
+  if (fd < 0) return;
+  frame f{};
+  f.kind = kWake;
+  // A full inbox wakes its owner anyway.
+  send_frame(fd, f, -1, true);
+}
+
+}  // namespace hb::win

@@ -1,0 +1,224 @@
+// A thread's sends to threads of other processes: its links to them, and
+// the wait for each answer in its own inbox.
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+#include "window/ipc.h"
+#include "window/ipc_parts.h"
+#include "window/ipc_socket.h"
+
+namespace hb::win {
+namespace {
+
+// A link of this thread to a thread of another process.
+struct outgoing_link {
+  int conn = -1;   // opened it; its end says that the peer thread or process is gone
+  int inbox = -1;  // the peer thread's inbox
+  uint64_t token = 0;
+  uint64_t watch = 0;  // in the I/O thread's poll set
+};
+
+struct active_send {
+  uint64_t seq;
+  uint64_t token;
+  uint64_t peer;  // link_key
+};
+
+struct thread_links {
+  std::unordered_map<uint64_t, outgoing_link> by_thread;  // link_key
+  uint64_t next_seq = 1;
+  std::vector<active_send> active;  // sends in progress, outermost first
+  std::vector<frame> answers;       // read by a wait, maybe for an outer send
+  ~thread_links() {
+    for (auto& [key, l] : by_thread) {
+      io_forget_link(l.watch);
+      ::close(l.conn);
+      ::close(l.inbox);
+    }
+  }
+};
+thread_local thread_links t_links;
+
+uint64_t link_key(int32_t pid, int32_t tid) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(pid)) << 32 | static_cast<uint32_t>(tid);
+}
+
+void forget_link(thread_links& links, uint64_t key) {
+  auto it = links.by_thread.find(key);
+  if (it == links.by_thread.end()) return;
+  io_forget_link(it->second.watch);
+  ::close(it->second.conn);
+  ::close(it->second.inbox);
+  links.by_thread.erase(it);
+}
+
+// Milliseconds left to a deadline (real ms; 0: none) for a poll; -1 for
+// none, 0 once it passed.
+int left_ms(uint64_t deadline) {
+  if (!deadline) return -1;
+  const uint64_t now = real_ms();
+  return now >= deadline ? 0 : static_cast<int>(std::min<uint64_t>(deadline - now, 0x7FFFFFFF));
+}
+
+// Opens a link with the target's thread by sending it f over a new
+// connection to its process, with this thread's inbox; the link on
+// success, the status of the answer (kNoWindow, kPeerGone) or a time-out
+// otherwise. The send's reply then comes to the inbox.
+DWORD open_link(const window_record& target, frame& f, const std::shared_ptr<queue_endpoint>& me, int my_inbox_in,
+                uint64_t deadline, outgoing_link* out) {
+  int conn = connect_to_process(target.pid);
+  if (conn < 0) return ERROR_INVALID_WINDOW_HANDLE;
+  f.kind = kLinkSend;
+  f.token = random_token();
+  if (!send_frame(conn, f, my_inbox_in)) {
+    ::close(conn);
+    return ERROR_INVALID_WINDOW_HANDLE;
+  }
+  // The peer's I/O thread answers at once, before the message is handled.
+  frame answer{};
+  int their_inbox = -1;
+  for (;;) {
+    pollfd p{conn, POLLIN, 0};
+    const int r = ::poll(&p, 1, left_ms(deadline));
+    if (r == 0) {
+      ::close(conn);
+      return ERROR_TIMEOUT;
+    }
+    if (r < 0) continue;
+    if (recv_frame(conn, &answer, true, &their_inbox) != 0) break;
+  }
+  if (answer.kind != kLinked || answer.token != f.token || their_inbox < 0 || !is_inbox_socket(their_inbox)) {
+    if (their_inbox >= 0) ::close(their_inbox);
+    ::close(conn);
+    return ERROR_INVALID_WINDOW_HANDLE;  // a window that is gone, or no answer of ours
+  }
+  out->conn = conn;
+  out->inbox = their_inbox;
+  out->token = f.token;
+  out->watch = io_watch_link(conn, me, target.pid, target.tid);
+  return 0;
+}
+
+// The answer kept for a send, or null.
+const frame* answer_of(const thread_links& links, uint64_t seq) {
+  for (const frame& a : links.answers)
+    if (a.seq == seq) return &a;
+  return nullptr;
+}
+
+void keep_answer(thread_links& links, const frame& f) {
+  if (!answer_of(links, f.seq)) links.answers.push_back(f);  // an answer that came first stands
+}
+
+}  // namespace
+
+void note_reply(const frame& f) {
+  thread_links& links = t_links;  // one look-up of the thread's own
+  for (const active_send& s : links.active)
+    if (s.seq == f.seq && s.token == f.token) keep_answer(links, f);
+  // Late replies of sends that gave up are dropped.
+}
+
+void note_link_ended(const frame& f) {
+  thread_links& links = t_links;
+  const uint64_t key = link_key(static_cast<int32_t>(f.lparam), f.tid);
+  auto it = links.by_thread.find(key);
+  // A notice of a link this thread has let go and opened again is old.
+  if (it == links.by_thread.end() || it->second.watch != f.seq) return;
+  for (const active_send& s : links.active)
+    if (s.peer == key) {
+      frame gone{};
+      gone.kind = kReply;
+      gone.flags = kPeerGone;
+      gone.seq = s.seq;
+      keep_answer(links, gone);
+    }
+  forget_link(links, key);
+}
+
+bool ipc_linked(int32_t pid, int32_t tid) { return t_links.by_thread.count(link_key(pid, tid)) != 0; }
+
+bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags,
+              UINT timeout_ms, LRESULT* result) {
+  ipc_start();  // the ends of links are told by this process's I/O thread
+  const queue_ptr& q = current_queue();
+  thread_links& links = t_links;
+  // The answer comes to this thread's inbox, which it reads itself while
+  // it waits; other requests that come meanwhile go into its queue, to be
+  // handled at once unless SMTO_BLOCK.
+  struct inbox_claim {
+    queue_endpoint& qe;
+    int in = -1;  // before fd, which the claim sets with it
+    int fd;
+    explicit inbox_claim(queue_endpoint& e) : qe(e), fd(claim_inbox(e, &in)) {}
+    ~inbox_claim() {
+      if (fd >= 0) endpoint_release(qe);
+    }
+  } claim(*q->endpoint);
+  if (claim.fd < 0) return fail(ERROR_INVALID_WINDOW_HANDLE, false);
+  const int my_inbox_in = claim.in;
+  const uint64_t deadline = timeout_ms == INFINITE ? 0 : real_ms() + timeout_ms;
+  const bool serve = !(flags & SMTO_BLOCK);
+  frame f{};
+  f.kind = kSend;
+  f.flags = static_cast<uint16_t>(flags);
+  f.tid = this_tid();
+  f.seq = links.next_seq++;
+  f.hwnd = target.handle;
+  f.msg = msg;
+  f.wparam = wparam;
+  f.lparam = lparam;
+  const uint64_t key = link_key(target.pid, target.tid);
+  auto it = links.by_thread.find(key);
+  if (it == links.by_thread.end()) {
+    outgoing_link l;
+    if (DWORD error = open_link(target, f, q->endpoint, my_inbox_in, deadline, &l)) return fail(error, false);
+    it = links.by_thread.emplace(key, l).first;
+  } else {
+    f.token = it->second.token;
+    if (!send_frame(it->second.inbox, f)) {  // its inbox is closed: the thread or its process is gone
+      forget_link(links, key);
+      return fail(ERROR_INVALID_WINDOW_HANDLE, false);
+    }
+  }
+  links.active.push_back({f.seq, f.token, key});
+  q->waiting++;
+  frame answer{};
+  DWORD error = 0;
+  for (;;) {
+    if (const frame* a = answer_of(links, f.seq)) {
+      answer = *a;
+      links.answers.erase(links.answers.begin() + (a - links.answers.data()));
+      break;
+    }
+    const int wait = left_ms(deadline);
+    if (wait == 0) {
+      error = ERROR_TIMEOUT;
+      break;
+    }
+    // Messages sent to this thread meanwhile are answered, and wake it,
+    // unless SMTO_BLOCK.
+    if (sent_ptr in = take_sent_or_sleep(q, serve)) {
+      handle_sent(q, in);
+      continue;
+    }
+    sleep_on_inbox(q, claim.fd, wait, serve);
+  }
+  q->waiting--;
+  note_queue_checked(*q);
+  links.active.pop_back();
+  if (error) return fail(error, false);
+  if (answer.flags != kOk)
+    return fail(answer.flags == kHung      ? ERROR_TIMEOUT
+                : answer.flags == kRefused ? ERROR_INVALID_PARAMETER
+                                           : ERROR_INVALID_WINDOW_HANDLE,
+                false);
+  if (result) *result = static_cast<LRESULT>(answer.lparam);
+  return true;
+}
+
+}  // namespace hb::win

@@ -1,0 +1,47 @@
+// The endpoints' addresses in the runtime folder and connections to them.
+#include "window/ipc_socket.h"
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "core/root.h"
+
+namespace hb::win {
+
+bool endpoint_address(int32_t pid, sockaddr_un* addr, socklen_t* len) {
+  std::memset(addr, 0, sizeof *addr);
+  addr->sun_family = AF_UNIX;
+  std::string path = runtime_dir() + "/w" + std::to_string(pid) + ".sock";
+  if (path.size() >= sizeof addr->sun_path) return false;
+  std::memcpy(addr->sun_path, path.c_str(), path.size() + 1);
+  *len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+  return true;
+}
+
+bool same_user(int fd, int32_t* peer_pid) {
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+  if (peer_pid) *peer_pid = cred.pid;
+  return cred.uid == ::geteuid();
+}
+
+int connect_to_process(int32_t pid) {
+  sockaddr_un addr;
+  socklen_t len;
+  if (!endpoint_address(pid, &addr, &len)) return -1;
+  // Frames travel as records of a sequenced-packet socket: each send is one
+  // whole frame and each receive takes one.
+  int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || !same_user(fd)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace hb::win

@@ -1,0 +1,22 @@
+// Where a process of the root listens for its peers, and connecting to it.
+// Used by ipc.cpp and ipc_send.cpp.
+#pragma once
+
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <cstdint>
+
+namespace hb::win {
+
+// The address of that process's endpoint in the runtime folder; false when
+// it does not fit.
+bool endpoint_address(int32_t pid, sockaddr_un* addr, socklen_t* len);
+// Whether the peer of a connected socket runs as this process's user; its
+// process as the kernel recorded it when it connected.
+bool same_user(int fd, int32_t* peer_pid = nullptr);
+// A blocking connection to that process's endpoint, its peer checked; -1
+// when there is none.
+int connect_to_process(int32_t pid);
+
+}  // namespace hb::win
