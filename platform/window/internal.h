@@ -308,6 +308,9 @@ struct message_queue {
   // The thread answered a message another thread of this process waits
   // for: another is likely to follow at once (owning thread only).
   bool expect_send = false;
+  // The same for a message of another process, whose next one comes to
+  // the thread's inbox.
+  bool expect_remote_send = false;
   std::atomic<bool> has_extra_wake{false};
 
   void signal();  // with m not held: bumps the generation and wakes waiters
@@ -358,8 +361,10 @@ queue_look look_at_queue(const queue_ptr& q, UINT flags, bool any);
 // is kept for it) or timeout_ms (-1: none) passes.
 void sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, int inbox, int timeout_ms);
 // The same on the inbox, for a caller that looked at the queue and set
-// the thread asleep (sleeping) under its lock when watch_queue.
-void sleep_on_inbox(const queue_ptr& q, int inbox, int timeout_ms, bool watch_queue);
+// the thread asleep (sleeping) under its lock when watch_queue; with spins,
+// a short spin on the inbox first while such spins pay.
+void sleep_on_inbox(const queue_ptr& q, int inbox, int timeout_ms, bool watch_queue,
+                    spin_record* spins = nullptr);
 // A wait for an answer that serves the messages sent to the thread: the
 // next of them, taken under the queue's lock, or none, the thread then set
 // asleep on its inbox under that lock. None without serve.

@@ -206,7 +206,7 @@ bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lpara
       handle_sent(q, in);
       continue;
     }
-    sleep_on_inbox(q, claim.fd, wait, serve);
+    sleep_on_inbox(q, claim.fd, wait, serve, &q->sender_spins);
   }
   q->waiting--;
   note_queue_checked(*q);

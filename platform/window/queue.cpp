@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <unordered_map>
+#include <utility>
 
 #include <hb_platform_ext.h>
 
@@ -308,6 +309,7 @@ void handle_sent(const queue_ptr& q, const sent_ptr& sm) {
   q->handling.pop_back();
   if (!sm->replied) complete_sent(sm, r, !ok);
   if (sm->sender) q->expect_send = true;
+  else if (sm->reply_link) q->expect_remote_send = true;
 }
 
 bool handle_all_sent(const queue_ptr& q) {
@@ -464,9 +466,13 @@ void sleep_on_word(const queue_ptr& q, uint64_t gen, int timeout_ms) {
 
 }  // namespace
 
-void sleep_on_inbox(const queue_ptr& q, int inbox, int timeout_ms, bool watch_queue) {
+void sleep_on_inbox(const queue_ptr& q, int inbox, int timeout_ms, bool watch_queue, spin_record* spins) {
   frame got;
-  const bool came = endpoint_wait(*q->endpoint, inbox, timeout_ms, &got);
+  // The other side's frame often comes sooner than an idle CPU would wake
+  // this thread for it: a spin keeps this CPU awake for that moment.
+  const bool came = (spins && timeout_ms != 0 &&
+                     spin_if_paying(*spins, [&] { return recv_frame(inbox, &got, true) == 1; })) ||
+                    endpoint_wait(*q->endpoint, inbox, timeout_ms, &got);
   // Awake before a request is taken: its delivery needs no wake-up.
   if (watch_queue) q->sleeping = message_queue::kAwake;
   if (came) endpoint_take(q, got);
@@ -526,7 +532,9 @@ bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline, uint64_t ch
       }
     }
     if (asleep) {
-      sleep_on_inbox(q, claim.fd(), -1, true);
+      // After an answer to another process, its next message may follow at once.
+      const bool spin = std::exchange(q->expect_remote_send, false);
+      sleep_on_inbox(q, claim.fd(), -1, true, spin ? &q->receiver_spins : nullptr);
       continue;
     }
     uint64_t wait_ms = UINT64_MAX;
