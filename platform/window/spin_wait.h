@@ -1,8 +1,8 @@
-// A short busy wait before a thread of a cross-thread send goes to sleep:
-// the sender for its answer, the receiver that just answered for the next
-// message. When both threads run on CPUs of their own, the other side's
-// move comes sooner than a sleep and a wake-up through the kernel would
-// take. Used by queue.cpp and send.cpp.
+// A short busy wait before a thread of a send goes to sleep: the sender for
+// its answer, the receiver that just answered for the next message, within
+// the process or on the thread's inbox from another. When both threads run
+// on CPUs of their own, the other side's move comes sooner than a sleep and
+// a wake-up through the kernel would take. Used by queue.cpp and send.cpp.
 #pragma once
 
 #include <algorithm>
