@@ -1,7 +1,6 @@
 // Per-thread message queues: creation on demand, posting, retrieval in the
 // platform's order (sent, posted and input, quit, paint, timers), waiting.
 #include <linux/futex.h>
-#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -470,14 +469,9 @@ void sleep_on_word(const queue_ptr& q, uint64_t gen, int timeout_ms) {
 void sleep_on_inbox(const queue_ptr& q, int inbox, int timeout_ms, bool watch_queue, spin_record* spins) {
   frame got;
   // The other side's frame often comes sooner than an idle CPU would wake
-  // this thread for it: a spin keeps this CPU awake for that moment. It
-  // yields at each turn: the kernel often wakes the other side on this very
-  // CPU, where it would wait for the spin to end.
-  const bool came = (spins && timeout_ms != 0 && spin_if_paying(*spins, [&] {
-                       if (recv_frame(inbox, &got, true) == 1) return true;
-                       ::sched_yield();
-                       return false;
-                     })) ||
+  // this thread for it: a spin keeps this CPU awake for that moment.
+  const bool came = (spins && timeout_ms != 0 &&
+                     spin_if_paying(*spins, [&] { return recv_frame(inbox, &got, true) == 1; }, true)) ||
                     endpoint_wait(*q->endpoint, inbox, timeout_ms, &got);
   // Awake before a request is taken: its delivery needs no wake-up.
   if (watch_queue) q->sleeping = message_queue::kAwake;

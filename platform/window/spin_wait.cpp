@@ -1,4 +1,5 @@
-// Whether the short spins of cross-thread sends are worth making here.
+// Whether the short spins of sends are worth making here, and the rest of
+// the spins that yield on a busy machine.
 #include "window/spin_wait.h"
 
 #include <sched.h>
@@ -14,5 +15,16 @@ bool spin_allowed() {
   }();
   return allowed;
 }
+
+namespace {
+std::atomic<uint64_t> g_yield_rest_until{0};  // steady_ns
+}  // namespace
+
+bool yielding_spins_rest() {
+  const uint64_t until = g_yield_rest_until.load(std::memory_order_relaxed);
+  return until && steady_ns() < until;
+}
+
+void rest_yielding_spins() { g_yield_rest_until.store(steady_ns() + kYieldRestNs, std::memory_order_relaxed); }
 
 }  // namespace hb::win

@@ -5,7 +5,10 @@
 // a wake-up through the kernel would take. Used by queue.cpp and send.cpp.
 #pragma once
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 #include "core/wake.h"
@@ -30,6 +33,13 @@ inline void cpu_relax() {
 #endif
 }
 
+// A yield longer than this gave the CPU to another process: the machine
+// is busy, and spins that yield rest for kYieldRestNs.
+constexpr uint64_t kLostYieldNs = 100000;
+constexpr uint64_t kYieldRestNs = 1000000000;
+bool yielding_spins_rest();
+void rest_yielding_spins();
+
 // Spins while ready() is false, at most kSpinBudgetNs; true once it holds.
 template <class Ready>
 bool spin_until(Ready&& ready) {
@@ -42,16 +52,37 @@ bool spin_until(Ready&& ready) {
   }
 }
 
-// A spin as spin_until, made only while spins pay: after two in a row that
+// Spins as spin_until, yielding the CPU at each turn: a frame from another
+// process wakes its reader on the writer's CPU when that CPU looks free, so
+// the other side may be waiting for this very CPU. On a busy machine a
+// yield hands the CPU to another process for its whole slice: one such
+// yield ends the spin and rests these spins a while.
+template <class Ready>
+bool spin_yielding_until(Ready&& ready) {
+  if (!spin_allowed() || yielding_spins_rest()) return false;
+  const uint64_t start = steady_ns();
+  for (;;) {
+    if (ready()) return true;
+    const uint64_t before = steady_ns();
+    if (before - start >= kSpinBudgetNs) return false;
+    ::sched_yield();
+    if (steady_ns() - before >= kLostYieldNs) {
+      rest_yielding_spins();
+      return ready();
+    }
+  }
+}
+
+// A spin as spin_until (or spin_yielding_until), made only while spins pay: after two in a row that
 // found nothing (a busy machine, or a peer that takes long), the next 1,
 // 2, 4 ... kMaxSpinSkips waits sleep at once. Record is spin_record.
 template <class Record, class Ready>
-bool spin_if_paying(Record& record, Ready&& ready) {
+bool spin_if_paying(Record& record, Ready&& ready, bool yielding = false) {
   if (record.skip) {
     --record.skip;
     return false;
   }
-  if (spin_until(ready)) {
+  if (yielding ? spin_yielding_until(ready) : spin_until(ready)) {
     record.backoff = 0;
     return true;
   }
