@@ -17,7 +17,11 @@ bool spin_allowed() {
 }
 
 namespace {
+// Shared by the process's threads; a race between two of them only shifts
+// the count by one.
 std::atomic<uint64_t> g_yield_rest_until{0};  // steady_ns
+std::atomic<uint64_t> g_last_lost_yield{0};   // steady_ns
+std::atomic<int> g_lost_yields{0};            // close together, up to the last
 }  // namespace
 
 bool yielding_spins_rest() {
@@ -25,6 +29,15 @@ bool yielding_spins_rest() {
   return until && steady_ns() < until;
 }
 
-void rest_yielding_spins() { g_yield_rest_until.store(steady_ns() + kYieldRestNs, std::memory_order_relaxed); }
+void note_lost_yield() {
+  const uint64_t now = steady_ns();
+  const bool close = now - g_last_lost_yield.exchange(now, std::memory_order_relaxed) < kLostYieldsApartNs;
+  const int lost = close ? g_lost_yields.fetch_add(1, std::memory_order_relaxed) + 1 : 1;
+  if (!close) g_lost_yields.store(1, std::memory_order_relaxed);
+  if (lost >= kLostYieldsToRest) {
+    g_lost_yields.store(0, std::memory_order_relaxed);
+    g_yield_rest_until.store(now + kYieldRestNs, std::memory_order_relaxed);
+  }
+}
 
 }  // namespace hb::win

@@ -33,12 +33,15 @@ inline void cpu_relax() {
 #endif
 }
 
-// A yield longer than this gave the CPU to another process: the machine
-// is busy, and spins that yield rest for kYieldRestNs.
+// A yield longer than this gave the CPU to another process. A few such
+// yields close together tell a busy machine: spins that yield then rest
+// for kYieldRestNs. A lone one (a passing task of the system) does not.
 constexpr uint64_t kLostYieldNs = 100000;
+constexpr uint64_t kLostYieldsApartNs = 100000000;
+constexpr int kLostYieldsToRest = 3;
 constexpr uint64_t kYieldRestNs = 1000000000;
 bool yielding_spins_rest();
-void rest_yielding_spins();
+void note_lost_yield();
 
 // Spins while ready() is false, at most kSpinBudgetNs; true once it holds.
 template <class Ready>
@@ -55,8 +58,8 @@ bool spin_until(Ready&& ready) {
 // Spins as spin_until, yielding the CPU at each turn: a frame from another
 // process wakes its reader on the writer's CPU when that CPU looks free, so
 // the other side may be waiting for this very CPU. On a busy machine a
-// yield hands the CPU to another process for its whole slice: one such
-// yield ends the spin and rests these spins a while.
+// yield hands the CPU to another process for its whole slice: such a yield
+// ends the spin, and a few of them rest these spins a while.
 template <class Ready>
 bool spin_yielding_until(Ready&& ready) {
   if (!spin_allowed() || yielding_spins_rest()) return false;
@@ -67,7 +70,7 @@ bool spin_yielding_until(Ready&& ready) {
     if (before - start >= kSpinBudgetNs) return false;
     ::sched_yield();
     if (steady_ns() - before >= kLostYieldNs) {
-      rest_yielding_spins();
+      note_lost_yield();
       return ready();
     }
   }
