@@ -29,6 +29,31 @@ using enginetest::dialog_driver;
 
 const std::string kSupport = "https://www.harbelt.com/support/database.html";
 
+// The Access driver's path as an installation enters it in the registry.
+// The ODBC libraries are loaded first: a process enters the machine's own
+// driver when it first loads them.
+constexpr const char* kAccessDriverKey = "Software\\ODBC\\ODBCINST.INI\\Microsoft Access Driver (*.mdb)";
+
+void set_access_driver(const std::string& path) {
+  FreeLibrary(LoadLibraryA("odbc32.dll"));
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kAccessDriverKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(key, "Driver", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()), DWORD(path.size() + 1));
+  RegCloseKey(key);
+}
+
+std::string access_driver() {
+  FreeLibrary(LoadLibraryA("odbc32.dll"));
+  char path[1024] = {};
+  DWORD size = sizeof path - 1;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kAccessDriverKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return "";
+  const LSTATUS read = RegQueryValueExA(key, "Driver", nullptr, nullptr, reinterpret_cast<BYTE*>(path), &size);
+  RegCloseKey(key);
+  return read == ERROR_SUCCESS ? path : "";
+}
+
 class Diagnostics : public enginetest::Engine {
  protected:
   void SetUp() override {
@@ -37,9 +62,13 @@ class Diagnostics : public enginetest::Engine {
     temp = hbtest::make_temp_dir("temp");
     SetEnvironmentVariableA("TEMP", temp.c_str());
     SetEnvironmentVariableA("TMP", temp.c_str());
+    driver_before = access_driver();
   }
   void TearDown() override {
     HbSimulateDiskFree(nullptr, 0);
+    // The registry lives as long as the process: a test that enters another
+    // Access driver must not leave it to the tests after it.
+    if (access_driver() != driver_before) set_access_driver(driver_before);
     Engine::TearDown();
   }
   std::string reason() const { return db->connect_error_reason.c_str(); }
@@ -47,6 +76,7 @@ class Diagnostics : public enginetest::Engine {
   std::string link() const { return db->connect_error_link.c_str(); }
 
   std::string temp;
+  std::string driver_before;
 };
 
 TEST_F(Diagnostics, AllGoodFindsNoCauseAndLeavesNoProbeFile) {
@@ -125,19 +155,6 @@ TEST_F(Diagnostics, AModuleThatCannotBeLoadedBecomesItsLoadText) {
                                       0x11330002);
   EXPECT_EQ(std::string(text.c_str()).rfind("Cannot load ODBC driver " + missing + ". Error code: ", 0), 0u)
       << text.c_str();
-}
-
-// The Access driver's path as an installation enters it in the registry.
-// The ODBC libraries are loaded first: a process enters the machine's own
-// driver when it first loads them.
-void set_access_driver(const std::string& path) {
-  FreeLibrary(LoadLibraryA("odbc32.dll"));
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\ODBC\\ODBCINST.INI\\Microsoft Access Driver (*.mdb)", 0,
-                            nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExA(key, "Driver", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()), DWORD(path.size() + 1));
-  RegCloseKey(key);
 }
 
 std::string old_driver() { return hbtest::test_dir() + "/old_driver.dll"; }
