@@ -68,14 +68,7 @@ class GridDamagedLog : public GridTest {
   }
   void requery_and_wait(test_view& v) {
     EXPECT_EQ(v.grid.execute(grid_cmd::requery), 0);
-    ASSERT_TRUE(pump_until(
-        [&] {
-          const int s = v.grid.state();
-          return s != view_state::opening && s != view_state::fetching;
-        },
-        "the requery to end"));
-    v.grid.wait_for_fetch_end();
-    hbtest::pump();
+    wait_for_fetch(v, "the requery to end");
   }
 
   std::string sound;

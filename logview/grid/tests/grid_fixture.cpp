@@ -138,12 +138,16 @@ testing::AssertionResult GridTest::pump_until(const std::function<bool()>& done,
 
 void GridTest::open_and_wait(test_view& v) {
   ASSERT_TRUE(v.grid.open_query(false));
+  wait_for_fetch(v, "the fetch to end");
+}
+
+void GridTest::wait_for_fetch(test_view& v, const char* what) {
   ASSERT_TRUE(pump_until(
       [&] {
         const int s = v.grid.state();
         return s != view_state::opening && s != view_state::fetching;
       },
-      "the fetch to end"));
+      what));
   v.grid.wait_for_fetch_end();
   hbtest::pump();
 }

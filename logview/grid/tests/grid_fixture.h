@@ -75,6 +75,9 @@ class GridTest : public logtest::LogDatabase {
   testing::AssertionResult pump_until(const std::function<bool()>& done, const char* what);
   // Opens the view's query and waits for the fetch thread's end.
   void open_and_wait(test_view& v);
+  // Waits until the view has left opening and fetching (what: for the
+  // failure), then for the fetch thread's end.
+  void wait_for_fetch(test_view& v, const char* what);
   // A cell's text as the list view would ask for it.
   std::string cell(test_view& v, int row, int column);
 
