@@ -32,9 +32,8 @@ bool yielding_spins_rest() {
 void note_lost_yield() {
   const uint64_t now = steady_ns();
   const bool close = now - g_last_lost_yield.exchange(now, std::memory_order_relaxed) < kLostYieldsApartNs;
-  const int lost = close ? g_lost_yields.fetch_add(1, std::memory_order_relaxed) + 1 : 1;
-  if (!close) g_lost_yields.store(1, std::memory_order_relaxed);
-  if (lost >= kLostYieldsToRest) {
+  if (!close) g_lost_yields.store(0, std::memory_order_relaxed);
+  if (g_lost_yields.fetch_add(1, std::memory_order_relaxed) + 1 >= kLostYieldsToRest) {
     g_lost_yields.store(0, std::memory_order_relaxed);
     g_yield_rest_until.store(now + kYieldRestNs, std::memory_order_relaxed);
   }

@@ -76,9 +76,10 @@ bool spin_yielding_until(Ready&& ready) {
   }
 }
 
-// A spin as spin_until (or spin_yielding_until), made only while spins pay: after two in a row that
-// found nothing (a busy machine, or a peer that takes long), the next 1,
-// 2, 4 ... kMaxSpinSkips waits sleep at once. Record is spin_record.
+// A spin as spin_until (spin_yielding_until when yielding), made only
+// while spins pay: after two in a row that found nothing (a busy machine,
+// or a peer that takes long), the next 1, 2, 4 ... kMaxSpinSkips waits
+// sleep at once. Record is spin_record.
 template <class Record, class Ready>
 bool spin_if_paying(Record& record, Ready&& ready, bool yielding = false) {
   if (record.skip) {
