@@ -13,7 +13,13 @@
 //   most 1.5);
 // - 100,000 paths collected into the sorted map in file-name order, against
 //   an std::map with the same comparison (≤ 3×).
-// The sides alternate in blocks and the best block of each counts.
+// The sides alternate in blocks. The dialog's ratio is taken round by
+// round, its block against the same round's three baseline blocks, and the
+// median round's counts (worst_ratio: the worst round's): on a shared
+// machine one side's block can run up to half as fast again as the next
+// one, and bests picked apart would set the dialog's best round against a
+// baseline no single round had. ratio_of_bests keeps that figure. The
+// other benchmarks keep the best block of each side.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -50,7 +56,8 @@ namespace {
 
 constexpr int kValues = 20000;
 constexpr int kKeys = 100000;
-constexpr int kRounds = 5;
+// The dialog's rounds: enough for a median that one slow moment does not move.
+constexpr int kDialogRounds = 9;
 
 using logbench::seconds_of;
 
@@ -188,34 +195,43 @@ void BM_ValuesListed(benchmark::State& state) {
   field.set_filter(std::make_unique<string_filter>(&field));
   const std::string statement = "select distinct CStr(fld_3_9) from vals where fld_3_9 <> null";
   HWND bare = make_bare_window();
-  std::array<double, 4> best{};
+  std::array<std::vector<double>, 4> blocks;
   long failed = 0;
   for (auto _ : state) {
     // neither side pays for a cold start; the dialog gives its list's size
     if (list_in_dialog(field) != kValues || read_directly(statement) != kValues) ++failed;
-    best = benchblocks::best_of<4>(kRounds, {[&] {
-                                               double seconds = -1;
-                                               if (list_in_dialog(field, &seconds) != kValues) ++failed;
-                                               return seconds;
-                                             },
-                                             [&] {
-                                               return seconds_of([&] {
-                                                 if (read_directly(statement) != kValues) ++failed;
-                                               });
-                                             },
-                                             [&] { return sends_from_a_second_thread(bare, kValues); },
-                                             [&] { return inserts_into_a_list_view(kValues); }});
-    state.SetIterationTime(best[0]);
+    blocks = benchblocks::blocks_of<4>(kDialogRounds, {[&] {
+                                         double seconds = -1;
+                                         if (list_in_dialog(field, &seconds) != kValues) ++failed;
+                                         return seconds;
+                                       },
+                                       [&] {
+                                         return seconds_of([&] {
+                                           if (read_directly(statement) != kValues) ++failed;
+                                         });
+                                       },
+                                       [&] { return sends_from_a_second_thread(bare, kValues); },
+                                       [&] { return inserts_into_a_list_view(kValues); }});
+    state.SetIterationTime(benchblocks::median_of(blocks[0]));
   }
   DestroyWindow(bare);
-  if (failed) state.SkipWithError("a reading failed");
-  const double baseline = best[1] + best[2] + best[3];
-  state.counters["ms_dialog"] = best[0] * 1e3;
-  state.counters["ms_read"] = best[1] * 1e3;
-  state.counters["ms_sends"] = best[2] * 1e3;
-  state.counters["ms_inserts"] = best[3] * 1e3;
-  state.counters["ratio_to_read"] = best[0] / best[1];
-  benchblocks::report(state, best[0] / baseline, "baseline_ms", baseline * 1e3, 1.5);
+  if (failed || std::any_of(blocks[0].begin(), blocks[0].end(), [](double s) { return s < 0; }))
+    return state.SkipWithError("a reading failed");
+  std::vector<double> ratios, baselines;
+  for (size_t round = 0; round < blocks[0].size(); ++round) {
+    baselines.push_back(blocks[1][round] + blocks[2][round] + blocks[3][round]);
+    ratios.push_back(blocks[0][round] / baselines.back());
+  }
+  const auto best = [&](int side) { return *std::min_element(blocks[side].begin(), blocks[side].end()); };
+  state.counters["ms_dialog"] = benchblocks::median_of(blocks[0]) * 1e3;
+  state.counters["ms_read"] = benchblocks::median_of(blocks[1]) * 1e3;
+  state.counters["ms_sends"] = benchblocks::median_of(blocks[2]) * 1e3;
+  state.counters["ms_inserts"] = benchblocks::median_of(blocks[3]) * 1e3;
+  state.counters["ratio_to_read"] = benchblocks::median_of(blocks[0]) / benchblocks::median_of(blocks[1]);
+  state.counters["worst_ratio"] = *std::max_element(ratios.begin(), ratios.end());
+  state.counters["ratio_of_bests"] = best(0) / (best(1) + best(2) + best(3));
+  benchblocks::report(state, benchblocks::median_of(ratios), "baseline_ms", benchblocks::median_of(baselines) * 1e3,
+                      1.5);
 }
 
 // A plain round trip between two threads: one hands a number over under a
