@@ -23,7 +23,6 @@
 
 #include "core/last_error.h"
 #include "win/user.h"
-#include "window/spin_wait.h"
 
 namespace hb::win {
 
@@ -82,6 +81,14 @@ struct scroll_bar {
 };
 
 struct message_queue;
+
+// How a thread's spins before sleeping fared lately: after one that found
+// nothing, the next waits sleep at once, more of them the more often spins
+// failed in a row (a busy machine, or a peer that takes long).
+struct spin_record {
+  uint32_t skip = 0;     // waits left that sleep without spinning
+  uint32_t backoff = 0;  // waits skipped after the last failure
+};
 
 struct window {
   uint32_t handle = 0;

@@ -470,17 +470,9 @@ void sleep_on_inbox(const queue_ptr& q, int inbox, int timeout_ms, bool watch_qu
   frame got;
   // The other side's frame often comes sooner than an idle CPU would wake
   // this thread for it: a spin keeps this CPU awake for that moment.
-  bool came;
-  if (spins && timeout_ms != 0) {
-    const uint64_t start = steady_ns();
-    came = spin_if_paying(*spins, [&] { return recv_frame(inbox, &got, true) == 1; }, true, start);
-    if (!came) {
-      came = endpoint_wait(*q->endpoint, inbox, timeout_ms, &got);
-      note_slept(*spins, steady_ns() - start, came);
-    }
-  } else {
-    came = endpoint_wait(*q->endpoint, inbox, timeout_ms, &got);
-  }
+  const bool came = (spins && timeout_ms != 0 &&
+                     spin_if_paying(*spins, [&] { return recv_frame(inbox, &got, true) == 1; }, true)) ||
+                    endpoint_wait(*q->endpoint, inbox, timeout_ms, &got);
   // Awake before a request is taken: its delivery needs no wake-up.
   if (watch_queue) q->sleeping = message_queue::kAwake;
   if (came) endpoint_take(q, got);
@@ -559,15 +551,13 @@ bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline, uint64_t ch
       }
       wait_ms = std::min(wait_ms, deadline - now);
     }
-    const int sleep_ms = wait_ms == UINT64_MAX ? -1 : static_cast<int>(std::min<uint64_t>(wait_ms, INT_MAX));
     // A sender of this process that was just answered tends to send again
     // at once: wait for it a moment before sleeping.
-    if (std::exchange(q->expect_send, false))
-      spin_then_sleep(
-          q->receiver_spins, [&] { return q->generation.load(std::memory_order_acquire) != gen; },
-          [&] { sleep_queue(q, gen, true, claim.fd(), sleep_ms); });
-    else
-      sleep_queue(q, gen, true, claim.fd(), sleep_ms);
+    if (q->expect_send) {
+      q->expect_send = false;
+      if (spin_if_paying(q->receiver_spins, [&] { return q->generation.load(std::memory_order_acquire) != gen; })) continue;
+    }
+    sleep_queue(q, gen, true, claim.fd(), wait_ms == UINT64_MAX ? -1 : static_cast<int>(std::min<uint64_t>(wait_ms, INT_MAX)));
   }
   q->waiting--;
   note_queue_checked(*q);

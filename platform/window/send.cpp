@@ -129,9 +129,8 @@ bool wait_for_reply(const sent_ptr& sm, UINT flags, UINT timeout_ms) {
     }
     // The receiver is often busy with the message on a CPU of its own: its
     // answer comes sooner than this thread would sleep and wake again.
-    spin_then_sleep(
-        q->sender_spins, [&] { return q->generation.load(std::memory_order_acquire) != gen; },
-        [&] { sleep_queue(q, gen, true, claim.fd(), wait); });
+    if (spin_if_paying(q->sender_spins, [&] { return q->generation.load(std::memory_order_acquire) != gen; })) continue;
+    sleep_queue(q, gen, true, claim.fd(), wait);
   }
   q->waiting--;
   note_queue_checked(*q);
