@@ -149,23 +149,26 @@ void CrossProcessSendMessage(benchmark::State& state) {
   WPARAM i = 0;
   char frame[kFrameBytes] = {};
   bool failed = false;
-  std::array<std::vector<double>, 2> blocks;
+  auto send_block = [&] {
+    return benchblocks::seconds_of([&] {
+      for (int n = 0; n < kBlock; ++n, ++i)
+        if (SendMessageA(w, WM_USER, i, 0) != static_cast<LRESULT>(i + 1)) failed = true;
+    });
+  };
+  auto raw_block = [&] {
+    return benchblocks::seconds_of([&] {
+      for (int n = 0; n < kBlock; ++n)
+        if (::send(sv[0], frame, sizeof frame, 0) != static_cast<ssize_t>(sizeof frame) ||
+            ::recv(sv[0], frame, sizeof frame, MSG_WAITALL) != static_cast<ssize_t>(sizeof frame))
+          failed = true;
+    });
+  };
+  // The raw block runs twice a round. How far one of the two strays from
+  // the other is what the machine alone does to a block: a worst round of
+  // the sends above that is noise, not the sends.
+  std::array<std::vector<double>, 3> blocks;
   for (auto _ : state) {
-    blocks = benchblocks::blocks_of<2>(
-        kRounds, {[&] {
-                    return benchblocks::seconds_of([&] {
-                      for (int n = 0; n < kBlock; ++n, ++i)
-                        if (SendMessageA(w, WM_USER, i, 0) != static_cast<LRESULT>(i + 1)) failed = true;
-                    });
-                  },
-                  [&] {
-                    return benchblocks::seconds_of([&] {
-                      for (int n = 0; n < kBlock; ++n)
-                        if (::send(sv[0], frame, sizeof frame, 0) != static_cast<ssize_t>(sizeof frame) ||
-                            ::recv(sv[0], frame, sizeof frame, MSG_WAITALL) != static_cast<ssize_t>(sizeof frame))
-                          failed = true;
-                    });
-                  }});
+    blocks = benchblocks::blocks_of<3>(kRounds, {send_block, raw_block, raw_block});
     state.SetIterationTime(benchblocks::median_of(blocks[0]) / kBlock);
   }
   ::kill(pid, SIGKILL);
@@ -174,11 +177,15 @@ void CrossProcessSendMessage(benchmark::State& state) {
   ::waitpid(raw_pid, nullptr, 0);
   std::fclose(in);
   if (failed) return state.SkipWithError("a round trip failed");
-  std::vector<double> ratios;
-  for (int round = 0; round < kRounds; ++round) ratios.push_back(blocks[0][round] / blocks[1][round]);
+  std::vector<double> ratios, raw_ratios;
+  for (int round = 0; round < kRounds; ++round) {
+    ratios.push_back(blocks[0][round] / blocks[1][round]);
+    raw_ratios.push_back(std::max(blocks[2][round] / blocks[1][round], blocks[1][round] / blocks[2][round]));
+  }
   state.counters["send_us"] = benchblocks::median_of(blocks[0]) / kBlock * 1e6;
   state.counters["worst_send_us"] = *std::max_element(blocks[0].begin(), blocks[0].end()) / kBlock * 1e6;
   state.counters["worst_ratio"] = *std::max_element(ratios.begin(), ratios.end());
+  state.counters["raw_worst_ratio"] = *std::max_element(raw_ratios.begin(), raw_ratios.end());
   benchblocks::report(state, benchblocks::median_of(ratios), "raw_us", benchblocks::median_of(blocks[1]) / kBlock * 1e6,
                       1.5);
 }
