@@ -164,8 +164,8 @@ void CrossProcessSendMessage(benchmark::State& state) {
     });
   };
   // The raw block runs twice a round. How far one of the two strays from
-  // the other is what the machine alone does to a block: a worst round of
-  // the sends above that is noise, not the sends.
+  // the other is what the machine alone does to a block, the measure to
+  // read the sends' worst round against.
   std::array<std::vector<double>, 3> blocks;
   for (auto _ : state) {
     blocks = benchblocks::blocks_of<3>(kRounds, {send_block, raw_block, raw_block});
