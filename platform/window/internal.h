@@ -356,21 +356,22 @@ struct queue_look {
 };
 queue_look look_at_queue(const queue_ptr& q, UINT flags, bool any);
 // The owning thread's sleep: until the queue's generation moves from gen
-// (when watch_queue), a frame comes to the inbox it claimed (inbox >= 0;
-// the frame is taken: a request goes into the queue, a reply to its send
-// is kept for it) or timeout_ms (-1: none) passes.
-void sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, int inbox, int timeout_ms);
+// (when watch_queue), a frame comes to the inbox it claimed (when it has
+// one; the frame is taken: a request goes into the queue, a reply to its
+// send is kept for it) or timeout_ms (-1: none) passes.
+class inbox_ring;
+void sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, inbox_ring* inbox, int timeout_ms);
 // The same on the inbox, for a caller that looked at the queue and set
 // the thread asleep (sleeping) under its lock when watch_queue; with spins,
 // a short spin on the inbox first while such spins pay.
-void sleep_on_inbox(const queue_ptr& q, int inbox, int timeout_ms, bool watch_queue,
+void sleep_on_inbox(const queue_ptr& q, inbox_ring& inbox, int timeout_ms, bool watch_queue,
                     spin_record* spins = nullptr);
 // A wait for an answer that serves the messages sent to the thread: the
 // next of them, taken under the queue's lock, or none, the thread then set
 // asleep on its inbox under that lock. None without serve.
 sent_ptr take_sent_or_sleep(const queue_ptr& q, bool serve);
-// For the length of a wait: the thread reads its inbox itself (fd() to
-// sleep on, -1 when it has none).
+// For the length of a wait: the thread reads its inbox itself (inbox() to
+// sleep on, null when it has none).
 class endpoint_claim_scope {
  public:
   // expect_messages: a message wait (GetMessageA and the like), not a reply's.
@@ -378,11 +379,11 @@ class endpoint_claim_scope {
   ~endpoint_claim_scope();
   endpoint_claim_scope(const endpoint_claim_scope&) = delete;
   endpoint_claim_scope& operator=(const endpoint_claim_scope&) = delete;
-  int fd() const { return fd_; }
+  inbox_ring* inbox() const { return inbox_; }
 
  private:
   queue_endpoint* ep_ = nullptr;
-  int fd_ = -1;
+  inbox_ring* inbox_ = nullptr;
 };
 // checked_at: the clock when the queue was last looked at.
 bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline_real_ms, uint64_t checked_at);

@@ -37,10 +37,6 @@ connection::~connection() {
   if (fd >= 0) ::close(fd);
 }
 
-incoming_link::~incoming_link() {
-  if (reply_fd >= 0) ::close(reply_fd);
-}
-
 namespace {
 
 // Poll-set entries: thread endpoints carry kEndpointTag and their id
@@ -56,6 +52,7 @@ struct link_watch {
   int fd;
   std::weak_ptr<queue_endpoint> owner;
   int32_t pid, tid;
+  std::shared_ptr<std::atomic<bool>> ended;
 };
 
 struct endpoint {
@@ -128,7 +125,7 @@ void reply(const reply_path& to, uint64_t seq, uint16_t status, LRESULT result) 
   f.lparam = result;
   if (to.link) {
     f.token = to.link->token;
-    send_frame(to.link->reply_fd, f);
+    to.link->reply_to->write(f);
     return;
   }
   std::lock_guard<std::mutex> g(to.conn->write_m);
@@ -138,15 +135,15 @@ void reply(const reply_path& to, uint64_t seq, uint16_t status, LRESULT result) 
 // A send that opens a link (I/O thread): the receiving thread takes the
 // sender's inbox and answers with its own, then the send is handled as
 // any other. False when the thread cannot take it (it is ending).
-bool link_to_thread(const conn_ptr& c, const queue_ptr& q, const frame& f, int sender_inbox) {
+bool link_to_thread(const conn_ptr& c, const queue_ptr& q, const frame& f, ring_ptr sender_inbox) {
   queue_endpoint& qe = *q->endpoint;
   auto l = std::make_shared<incoming_link>();
   l->pid = c->peer_pid;
   l->tid = f.tid;
   l->token = f.token;
-  l->reply_fd = sender_inbox;
+  l->reply_to = std::move(sender_inbox);
   l->conn = c;
-  int inbox_in;
+  frame_fds inbox;
   {
     std::lock_guard<std::mutex> g(qe.m);
     if (qe.closed || !ensure_inbox(qe)) return false;
@@ -154,7 +151,7 @@ bool link_to_thread(const conn_ptr& c, const queue_ptr& q, const frame& f, int s
     if (!qe.id) io_add_thread(q->endpoint);
     // A busy thread's senders are read for by the I/O thread.
     if (qe.claims == 0 && !qe.armed) arm(qe);
-    inbox_in = qe.inbox_in;
+    inbox = qe.inbox->descriptors();
   }
   c->linked = q->endpoint;
   c->linked_tid = f.tid;
@@ -168,22 +165,21 @@ bool link_to_thread(const conn_ptr& c, const queue_ptr& q, const frame& f, int s
   answer.seq = f.seq;
   answer.token = f.token;
   std::lock_guard<std::mutex> g(c->write_m);
-  send_frame(c->fd, answer, inbox_in);  // a sender that is gone: its connection's end says so
+  send_frame(c->fd, answer, &inbox);  // a sender that is gone: its connection's end says so
   return true;
 }
 
-void handle_link_send(const conn_ptr& c, const frame& f, int sender_inbox) {
+void handle_link_send(const conn_ptr& c, const frame& f, const frame_fds& passed) {
   auto w = find_window(HbU32ToHwnd(f.hwnd));
   queue_ptr q = w && !w->destroyed ? w->queue : nullptr;
-  if (sender_inbox >= 0 && is_inbox_socket(sender_inbox) && q && q->alive && link_to_thread(c, q, f, sender_inbox))
-    return;
-  if (sender_inbox >= 0) ::close(sender_inbox);
+  ring_ptr sender_inbox = inbox_ring::open(passed);
+  if (sender_inbox && q && q->alive && link_to_thread(c, q, f, std::move(sender_inbox))) return;
   reply(reply_path{c, nullptr}, f.seq, kNoWindow, 0);
 }
 
 // Reads what a connection holds, a batch at a time, each frame with the
-// descriptor that came with it (-1 when none).
-bool read_connection(int fd, std::vector<std::pair<frame, int>>& out) {
+// descriptors that came with it.
+bool read_connection(int fd, std::vector<std::pair<frame, frame_fds>>& out) {
   constexpr unsigned kBatch = 16;
   frame got[kBatch];
   iovec parts[kBatch];
@@ -202,25 +198,16 @@ bool read_connection(int fd, std::vector<std::pair<frame, int>>& out) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
     for (int i = 0; i < n; ++i) {
-      int passed = -1;
+      frame_fds passed;
       msghdr& m = msgs[i].msg_hdr;
-      for (cmsghdr* cm = CMSG_FIRSTHDR(&m); cm; cm = CMSG_NXTHDR(&m, cm)) {
-        if (cm->cmsg_level != SOL_SOCKET || cm->cmsg_type != SCM_RIGHTS) continue;
-        const size_t count = (cm->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-        for (size_t k = 0; k < count; ++k) {
-          int d;
-          std::memcpy(&d, CMSG_DATA(cm) + k * sizeof(int), sizeof d);
-          if (passed < 0) passed = d;
-          else ::close(d);
-        }
-      }
+      take_passed_fds(m, &passed);
       if (msgs[i].msg_len == 0) {  // end of the connection
-        if (passed >= 0) ::close(passed);
+        passed.close_all();
         return false;
       }
       // A frame of another size is no frame of ours.
       if (msgs[i].msg_len == sizeof(frame) && !(m.msg_flags & MSG_TRUNC)) out.emplace_back(got[i], passed);
-      else if (passed >= 0) ::close(passed);
+      else passed.close_all();
     }
     if (static_cast<unsigned>(n) < kBatch) return true;
   }
@@ -252,7 +239,7 @@ void on_readable(int fd) {
   }
   // Every frame waiting is taken in one call; the poll is level-triggered
   // and reports what arrives meanwhile.
-  std::vector<std::pair<frame, int>> frames;
+  std::vector<std::pair<frame, frame_fds>> frames;
   const bool open = read_connection(fd, frames);
   for (auto& [f, passed] : frames) {
     g_io_thread_frames++;
@@ -260,7 +247,7 @@ void on_readable(int fd) {
       handle_link_send(c, f, passed);
       continue;
     }
-    if (passed >= 0) ::close(passed);
+    passed.close_all();
     if (f.kind != kLinkSend) handle_request(reply_path{c, nullptr}, f);
   }
   if (!open) drop_connection(fd);
@@ -278,6 +265,9 @@ void on_watch(uint64_t id) {
     e.watches.erase(it);
     ::epoll_ctl(e.epfd, EPOLL_CTL_DEL, w.fd, nullptr);
   }
+  // Marked first: a notice that comes while the owner is not waiting for
+  // it is not kept, and its next send to the link looks at the mark.
+  w.ended->store(true);
   if (auto owner = w.owner.lock()) tell_link_ended(*owner, w.pid, w.tid, id);
 }
 
@@ -292,8 +282,9 @@ void on_endpoint(uint64_t id) {
   if (!qe) return;
   std::lock_guard<std::mutex> g(qe->m);
   qe->armed = false;  // one-shot
+  qe->inbox->disarm_events();
   // Its thread waits and reads it itself; it hands it back after.
-  if (qe->closed || qe->claims > 0 || qe->inbox < 0) return;
+  if (qe->closed || qe->claims > 0) return;
   serve_inbox(*qe);
   arm(*qe);
 }
@@ -317,7 +308,7 @@ void arm_idle_endpoints() {
   for (auto& qe : all) {
     std::lock_guard<std::mutex> g(qe->m);
     if (qe->idle_since && now - qe->idle_since >= kIdleArmMs && qe->claims == 0 && !qe->closed && !qe->armed &&
-        qe->inbox >= 0)
+        qe->inbox)
       arm(*qe);
   }
 }
@@ -432,11 +423,12 @@ void io_count_idle(int delta) {
   e.idle_endpoints += delta;
 }
 
-uint64_t io_watch_link(int fd, const std::shared_ptr<queue_endpoint>& owner, int32_t pid, int32_t tid) {
+uint64_t io_watch_link(int fd, const std::shared_ptr<queue_endpoint>& owner, int32_t pid, int32_t tid,
+                       std::shared_ptr<std::atomic<bool>> ended) {
   auto& e = ep();
   std::lock_guard<std::mutex> g(e.m);
   const uint64_t id = e.next_watch_id++;
-  e.watches[id] = link_watch{fd, owner, pid, tid};
+  e.watches[id] = link_watch{fd, owner, pid, tid, std::move(ended)};
   // Nothing comes on it once the link is open: only its end is reported.
   epoll_event ev{};
   ev.events = EPOLLRDHUP;

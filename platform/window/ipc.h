@@ -25,10 +25,11 @@ void ipc_start();
 std::shared_ptr<queue_endpoint> endpoint_create();
 void endpoint_close(queue_endpoint& ep);
 // The owning thread's waits: claim takes the inbox from the I/O thread and
-// gives the descriptor to sleep on (-1 when the thread has no inbox: it
-// never talked with another process), at once when the wait expects
-// messages; release hands it back.
-int endpoint_claim(queue_endpoint& ep, bool expect_messages);
+// gives it to sleep on (null when the thread has no inbox: it never talked
+// with another process), at once when the wait expects messages; release
+// hands it back.
+class inbox_ring;
+inbox_ring* endpoint_claim(queue_endpoint& ep, bool expect_messages);
 void endpoint_release(queue_endpoint& ep);
 // A wait that does not read the inbox hands it back to the I/O thread at
 // once if the last message wait left it with the thread.
@@ -37,7 +38,7 @@ void endpoint_arm_now(queue_endpoint& ep);
 // timeout_ms (-1: none) passes first; then what came is taken: a request
 // goes into the queue, a reply is kept for the send that waits for it.
 struct frame;
-bool endpoint_wait(queue_endpoint& ep, int inbox, int timeout_ms, frame* got);
+bool endpoint_wait(inbox_ring& inbox, int timeout_ms, frame* got);
 void endpoint_take(const queue_ptr& q, const frame& f);
 // Wakes the owner asleep on its inbox (any thread).
 void endpoint_wake(queue_endpoint& ep);

@@ -1,4 +1,5 @@
-// Writing and reading the frames between processes, and the tokens of links.
+// Writing and reading the frames on connections between processes, and
+// the tokens of links.
 #include "window/ipc_frames.h"
 
 #include <poll.h>
@@ -13,28 +14,33 @@
 
 namespace hb::win {
 
-bool send_frame(int fd, const frame& f, int with_fd, bool dont_wait) {
+bool send_frame(int fd, const frame& f, const frame_fds* with) {
   iovec part{const_cast<frame*>(&f), sizeof f};
   msghdr m{};
   m.msg_iov = &part;
   m.msg_iovlen = 1;
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
-  if (with_fd >= 0) {
+  alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))];
+  int count = 0;
+  if (with)
+    for (int d : with->fd)
+      if (d >= 0) ++count;
+  if (count) {
     std::memset(control, 0, sizeof control);
     m.msg_control = control;
-    m.msg_controllen = sizeof control;
+    m.msg_controllen = CMSG_SPACE(count * sizeof(int));
     cmsghdr* c = CMSG_FIRSTHDR(&m);
     c->cmsg_level = SOL_SOCKET;
     c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(c), &with_fd, sizeof(int));
+    c->cmsg_len = CMSG_LEN(count * sizeof(int));
+    int at = 0;
+    for (int d : with->fd)
+      if (d >= 0) std::memcpy(CMSG_DATA(c) + sizeof(int) * at++, &d, sizeof d);
   }
-  const int how = MSG_NOSIGNAL | (dont_wait ? MSG_DONTWAIT : 0);
   for (;;) {
-    ssize_t n = with_fd >= 0 ? ::sendmsg(fd, &m, how) : ::send(fd, &f, sizeof f, how);
+    ssize_t n = count ? ::sendmsg(fd, &m, MSG_NOSIGNAL) : ::send(fd, &f, sizeof f, MSG_NOSIGNAL);
     if (n == static_cast<ssize_t>(sizeof f)) return true;
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !dont_wait) {
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // A socket made non-blocking by its owner: wait for room.
       pollfd p{fd, POLLOUT, 0};
       ::poll(&p, 1, 1000);
@@ -44,52 +50,44 @@ bool send_frame(int fd, const frame& f, int with_fd, bool dont_wait) {
   }
 }
 
-int recv_frame(int fd, frame* f, bool dont_wait, int* got_fd) {
+void take_passed_fds(msghdr& m, frame_fds* into) {
+  int at = 0;
+  for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c)) {
+    if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+    const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+    for (size_t i = 0; i < count; ++i) {
+      int d;
+      std::memcpy(&d, CMSG_DATA(c) + i * sizeof(int), sizeof d);
+      if (into && at < 2) into->fd[at++] = d;
+      else ::close(d);
+    }
+  }
+}
+
+int recv_frame(int fd, frame* f, bool dont_wait, frame_fds* got) {
   const int how = (dont_wait ? MSG_DONTWAIT : 0) | MSG_CMSG_CLOEXEC;
   for (;;) {
-    ssize_t n;
-    int fd_in = -1;
-    if (got_fd) {
-      iovec part{f, sizeof *f};
-      alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))];
-      msghdr m{};
-      m.msg_iov = &part;
-      m.msg_iovlen = 1;
-      m.msg_control = control;
-      m.msg_controllen = sizeof control;
-      n = ::recvmsg(fd, &m, how);
-      // One descriptor is taken; any more are no part of our frames.
-      for (cmsghdr* c = n >= 0 ? CMSG_FIRSTHDR(&m) : nullptr; c; c = CMSG_NXTHDR(&m, c)) {
-        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
-        const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-        for (size_t i = 0; i < count; ++i) {
-          int d;
-          std::memcpy(&d, CMSG_DATA(c) + i * sizeof(int), sizeof d);
-          if (fd_in < 0) fd_in = d;
-          else ::close(d);
-        }
-      }
-    } else {
-      n = ::recv(fd, f, sizeof *f, how);
-    }
-    if (n == static_cast<ssize_t>(sizeof *f)) {
-      if (got_fd) *got_fd = fd_in;
+    iovec part{f, sizeof *f};
+    alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))];
+    msghdr m{};
+    m.msg_iov = &part;
+    m.msg_iovlen = 1;
+    m.msg_control = control;
+    m.msg_controllen = sizeof control;
+    const ssize_t n = ::recvmsg(fd, &m, how);
+    frame_fds passed;
+    if (n >= 0) take_passed_fds(m, &passed);
+    if (n == static_cast<ssize_t>(sizeof *f) && !(m.msg_flags & MSG_TRUNC)) {
+      if (got) *got = passed;
+      else passed.close_all();
       return 1;
     }
-    if (fd_in >= 0) ::close(fd_in);
+    passed.close_all();
     if (n > 0) continue;  // a record of another size is no frame of ours
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
     return -1;
   }
-}
-
-bool is_inbox_socket(int fd) {
-  int domain = 0, type = 0;
-  socklen_t len = sizeof domain;
-  if (::getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &len) != 0 || domain != AF_UNIX) return false;
-  len = sizeof type;
-  return ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) == 0 && type == SOCK_SEQPACKET;
 }
 
 uint64_t random_token() {

@@ -1,7 +1,9 @@
 // The fixed-size frames that carry messages between processes and into a
-// thread's inbox, and the writes and reads of them. Used by ipc.cpp,
-// ipc_inbox.cpp and ipc_send.cpp.
+// thread's inbox, and their writes and reads on connections. Used by
+// ipc.cpp, ipc_inbox.cpp, ipc_ring.cpp and ipc_send.cpp.
 #pragma once
+
+#include <sys/socket.h>
 
 #include <cstdint>
 
@@ -37,16 +39,22 @@ struct frame {
 };
 static_assert(sizeof(frame) == 48);
 
-// Writes a whole frame, with a descriptor when with_fd >= 0. A full socket
-// is waited for, a second at a time, unless dont_wait. False when the peer
-// is gone (or, with dont_wait, when there is no room).
-bool send_frame(int fd, const frame& f, int with_fd = -1, bool dont_wait = false);
+// The descriptors a frame may carry: a thread's inbox is two (-1: none).
+struct frame_fds {
+  int fd[2] = {-1, -1};
+  void close_all();  // ipc_ring.cpp
+};
+
+// Writes a whole frame on a connection, with the descriptors given. A full
+// socket is waited for, a second at a time. False when the peer is gone.
+bool send_frame(int fd, const frame& f, const frame_fds* with = nullptr);
 // Reads one frame: 1 when read, 0 when none is there (dont_wait), -1 when
-// the peer is gone. A descriptor that came with it is given in *got_fd
-// (-1 when none); without got_fd, descriptors are dropped.
-int recv_frame(int fd, frame* f, bool dont_wait, int* got_fd = nullptr);
-// Whether fd is a local sequenced-packet socket, as every inbox is.
-bool is_inbox_socket(int fd);
+// the peer is gone. Descriptors that came with it are given in *got (-1
+// where none); without got, they are dropped.
+int recv_frame(int fd, frame* f, bool dont_wait, frame_fds* got = nullptr);
+// Takes the descriptors of a received message into *into (any beyond two
+// are closed).
+void take_passed_fds(::msghdr& m, frame_fds* into);
 // A number nobody else can guess: the token of a new link.
 uint64_t random_token();
 // This process's own token, which only its own notices carry.

@@ -1,8 +1,6 @@
 // A thread's inbox for other processes: who reads it when, the owner's
 // sleep on it, and what comes there.
-#include <poll.h>
 #include <sys/epoll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <utility>
@@ -20,9 +18,10 @@ constexpr uint64_t kEndpointTag = 1ull << 63;
 
 void disarm(queue_endpoint& qe) {
   if (!qe.armed) return;
+  qe.inbox->disarm_events();
   epoll_event ev{};
   ev.data.u64 = kEndpointTag | qe.id;
-  ::epoll_ctl(io_poll_fd(), EPOLL_CTL_MOD, qe.inbox, &ev);
+  ::epoll_ctl(io_poll_fd(), EPOLL_CTL_MOD, qe.inbox->event_fd(), &ev);
   qe.armed = false;
 }
 
@@ -31,19 +30,12 @@ constexpr int kFramesPerTurn = 64;
 
 }  // namespace
 
-queue_endpoint::~queue_endpoint() {
-  if (inbox >= 0) ::close(inbox);
-  if (inbox_in >= 0) ::close(inbox_in);
-}
-
 bool ensure_inbox(queue_endpoint& qe) {
-  if (qe.inbox >= 0) return true;
+  if (qe.inbox) return true;
   if (qe.closed) return false;
-  int sv[2];
-  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0) return false;
-  qe.inbox = sv[0];
-  qe.inbox_in = sv[1];
-  return true;
+  qe.inbox = inbox_ring::create();
+  qe.ring = qe.inbox.get();
+  return qe.inbox != nullptr;
 }
 
 void arm(queue_endpoint& qe) {
@@ -51,10 +43,11 @@ void arm(queue_endpoint& qe) {
     qe.idle_since = 0;
     io_count_idle(-1);
   }
+  qe.inbox->arm_events();
   epoll_event ev{};
   ev.events = EPOLLIN | EPOLLONESHOT;
   ev.data.u64 = kEndpointTag | qe.id;
-  ::epoll_ctl(io_poll_fd(), qe.registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, qe.inbox, &ev);
+  ::epoll_ctl(io_poll_fd(), qe.registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, qe.inbox->event_fd(), &ev);
   qe.registered = qe.armed = true;
 }
 
@@ -65,7 +58,7 @@ link_ptr find_link(queue_endpoint& qe, int32_t tid, uint64_t token) {
 
 void serve_inbox(queue_endpoint& qe) {
   frame f;
-  for (int n = 0; n < kFramesPerTurn && recv_frame(qe.inbox, &f, true) == 1; ++n) {
+  for (int n = 0; n < kFramesPerTurn && qe.inbox->try_read(&f); ++n) {
     // Replies, wake-ups and ends of links are the owner's, who is not
     // waiting for them now.
     if (f.kind != kSend) continue;
@@ -75,8 +68,8 @@ void serve_inbox(queue_endpoint& qe) {
 }
 
 void tell_link_ended(queue_endpoint& qe, int32_t pid, int32_t tid, uint64_t watch) {
-  const int fd = qe.inbox_in.load();
-  if (fd < 0) return;
+  inbox_ring* inbox = qe.ring.load();
+  if (!inbox) return;
   frame f{};
   f.kind = kLinkEnded;
   f.tid = tid;
@@ -85,10 +78,7 @@ void tell_link_ended(queue_endpoint& qe, int32_t pid, int32_t tid, uint64_t watc
   f.lparam = pid;
   // Room is waited for a while: a sender waiting for a dead peer hears of
   // it only so. An inbox that stays full has an owner that is not waiting.
-  for (int tries = 0; tries < 10 && !send_frame(fd, f, -1, true); ++tries) {
-    pollfd p{fd, POLLOUT, 0};
-    if (::poll(&p, 1, 100) < 0 || (p.revents & (POLLERR | POLLHUP))) return;
-  }
+  inbox->write(f, 1000);
 }
 
 std::shared_ptr<queue_endpoint> endpoint_create() {
@@ -107,17 +97,16 @@ void endpoint_close(queue_endpoint& qe) {
       io_count_idle(-1);
     }
     qe.closed = true;
-    if (qe.registered) ::epoll_ctl(io_poll_fd(), EPOLL_CTL_DEL, qe.inbox, nullptr);
+    if (qe.registered) ::epoll_ctl(io_poll_fd(), EPOLL_CTL_DEL, qe.inbox->event_fd(), nullptr);
     qe.registered = qe.armed = false;
-    if (qe.inbox >= 0) {
-      // What came and was not read is answered: the thread is gone. Its
-      // senders' later writes fail once the inbox is closed.
+    if (qe.inbox) {
+      // Its senders' later writes fail; what came and was not read is
+      // answered: the thread is gone.
+      qe.inbox->close();
       frame f;
-      while (recv_frame(qe.inbox, &f, true) == 1)
+      while (qe.inbox->try_read(&f))
         if (f.kind == kSend)
           if (link_ptr l = find_link(qe, f.tid, f.token)) unanswered.emplace_back(l, f);
-      ::close(qe.inbox);
-      qe.inbox = -1;
     }
     // Each sender's process sees its link end.
     for (auto& [tid, l] : qe.links) ::shutdown(l->conn->fd, SHUT_RDWR);
@@ -129,28 +118,27 @@ void endpoint_close(queue_endpoint& qe) {
     r.flags = kNoWindow;
     r.seq = f.seq;
     r.token = l->token;
-    send_frame(l->reply_fd, r);
+    l->reply_to->write(r);
   }
 }
 
-int endpoint_claim(queue_endpoint& qe, bool expect_messages) {
+inbox_ring* endpoint_claim(queue_endpoint& qe, bool expect_messages) {
   std::lock_guard<std::mutex> g(qe.m);
-  if (qe.closed || qe.inbox < 0) return -1;
+  if (qe.closed || !qe.inbox) return nullptr;
   ++qe.claims;
   // A wait for messages takes the inbox from the I/O thread at once. A
   // wait for a reply rarely gets a message: it leaves the inbox armed (no
   // system call), and should anything come, the I/O thread, woken with it,
   // leaves it to this thread and stands back until the wait ends.
   if (expect_messages) disarm(qe);
-  return qe.inbox;
+  return qe.inbox.get();
 }
 
-int claim_inbox(queue_endpoint& qe, int* in) {
+inbox_ring* claim_inbox(queue_endpoint& qe) {
   std::lock_guard<std::mutex> g(qe.m);
-  if (!ensure_inbox(qe)) return -1;
+  if (!ensure_inbox(qe)) return nullptr;
   ++qe.claims;
-  *in = qe.inbox_in;
-  return qe.inbox;
+  return qe.inbox.get();
 }
 
 void endpoint_release(queue_endpoint& qe) {
@@ -169,24 +157,8 @@ void endpoint_arm_now(queue_endpoint& qe) {
   if (qe.claims == 0 && !qe.closed && !qe.armed) arm(qe);
 }
 
-bool endpoint_wait(queue_endpoint& qe, int inbox, int timeout_ms, frame* got) {
-  if (timeout_ms == 0) return recv_frame(inbox, got, true) == 1;
-  // A timed wait is a read with the socket's receive time-out, one system
-  // call as an endless one. The time-out set stands while it is no longer
-  // than the wait and at least half of it (a wait that ends early goes on
-  // with what is left); 0 waits for ever.
-  const int set = qe.receive_timeout_ms;
-  const bool fits = timeout_ms < 0 ? set == 0 : set > 0 && set <= timeout_ms && set >= timeout_ms / 2;
-  if (!fits) {
-    const int want = timeout_ms < 0 ? 0 : timeout_ms;
-    timeval tv{want / 1000, (want % 1000) * 1000};
-    if (::setsockopt(inbox, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
-      pollfd p{inbox, POLLIN, 0};
-      return ::poll(&p, 1, timeout_ms) > 0 && recv_frame(inbox, got, true) == 1;
-    }
-    qe.receive_timeout_ms = want;
-  }
-  return recv_frame(inbox, got, false) == 1;
+bool endpoint_wait(inbox_ring& inbox, int timeout_ms, frame* got) {
+  return timeout_ms == 0 ? inbox.try_read(got) : inbox.wait_read(got, timeout_ms);
 }
 
 void endpoint_take(const queue_ptr& q, const frame& f) {
@@ -213,12 +185,12 @@ void endpoint_take(const queue_ptr& q, const frame& f) {
 }
 
 void endpoint_wake(queue_endpoint& qe) {
-  const int fd = qe.inbox_in.load();
-  if (fd < 0) return;
+  inbox_ring* inbox = qe.ring.load();
+  if (!inbox) return;
   frame f{};
   f.kind = kWake;
   // A full inbox wakes its owner anyway.
-  send_frame(fd, f, -1, true);
+  inbox->write(f, 0);
 }
 
 }  // namespace hb::win

@@ -4,13 +4,13 @@
 // thread. Used by ipc.cpp, ipc_inbox.cpp and ipc_send.cpp only.
 //
 // Every thread that sends to or is sent to by another process has an
-// inbox: the reading end of a socket pair, whose writing end its own
-// process holds and hands to each thread of another process it is linked
-// with. Everything for the thread comes there: the requests of its
-// senders, the replies to its own sends, a wake-up when its queue changes
-// and the notice that a link ended. So a thread waits for whatever comes
-// next in one blocking read, and every hand-over is a write to the socket
-// the other side sleeps on, as a plain round trip between two processes is.
+// inbox (ipc_ring.h): memory that its own process shares with each thread
+// of another process it is linked with. Everything for the thread comes
+// there: the requests of its senders, the replies to its own sends, a
+// wake-up when its queue changes and the notice that a link ended. So a
+// thread waits for whatever comes next in one place, and a hand-over
+// between two processes is a copy and, when the other side sleeps, one
+// wake-up.
 #pragma once
 
 #include <atomic>
@@ -21,6 +21,7 @@
 
 #include "window/internal.h"
 #include "window/ipc_frames.h"
+#include "window/ipc_ring.h"
 
 namespace hb::win {
 
@@ -45,16 +46,15 @@ struct incoming_link {
   int32_t pid = 0;
   int32_t tid = 0;
   uint64_t token = 0;
-  int reply_fd = -1;  // the sender's inbox
+  ring_ptr reply_to;  // the sender's inbox
   conn_ptr conn;
-  ~incoming_link();
 };
 using link_ptr = std::shared_ptr<incoming_link>;
 
 struct queue_endpoint {
   std::mutex m;  // held while anyone but the owner reads the inbox, and over the links; before a queue's mutex
-  int inbox = -1;                  // the owner's end; made with the first link either way
-  std::atomic<int> inbox_in{-1};   // the end everyone writes to
+  ring_ptr inbox;                  // made with the first link either way, under the lock
+  std::atomic<inbox_ring*> ring{nullptr};  // the same, for writers of this process that hold no lock
   uint64_t id = 0;                 // in the I/O thread's poll set, once a sender linked
   std::unordered_map<int32_t, link_ptr> links;  // by the sending thread
   int claims = 0;                  // the owner's waits in progress, which read the inbox themselves
@@ -66,8 +66,6 @@ struct queue_endpoint {
   // the I/O thread arms it only after a while (for a thread that got busy)
   // or when the owner waits in a way that does not read it.
   uint64_t idle_since = 0;
-  int receive_timeout_ms = 0;  // the inbox's, as the owner last set it (0: none)
-  ~queue_endpoint();
 };
 
 // Where the answer to a request goes: the sender's inbox (a link's), or
@@ -88,17 +86,18 @@ int io_poll_fd();
 void io_add_thread(const std::shared_ptr<queue_endpoint>& qe);  // endpoint lock held
 void io_forget_thread(uint64_t id);
 void io_count_idle(int delta);
-// A link's connection watched for its end, which is told to the owner's
-// inbox; the id to forget it by.
-uint64_t io_watch_link(int fd, const std::shared_ptr<queue_endpoint>& owner, int32_t pid, int32_t tid);
+// A link's connection watched for its end, which marks ended and is told
+// to the owner's inbox; the id to forget it by.
+uint64_t io_watch_link(int fd, const std::shared_ptr<queue_endpoint>& owner, int32_t pid, int32_t tid,
+                       std::shared_ptr<std::atomic<bool>> ended);
 void io_forget_link(uint64_t watch);
 extern std::atomic<uint32_t> g_io_thread_frames;
 
 // ipc_inbox.cpp (endpoint lock held unless said).
 bool ensure_inbox(queue_endpoint& qe);
 // A sending thread's claim of its inbox, made on first use (no lock held):
-// the descriptor to read, -1 when none can be made; *in the one to write.
-int claim_inbox(queue_endpoint& qe, int* in);
+// null when none can be made.
+inbox_ring* claim_inbox(queue_endpoint& qe);
 void arm(queue_endpoint& qe);
 link_ptr find_link(queue_endpoint& qe, int32_t tid, uint64_t token);
 // The I/O thread reads for a thread that does not wait.

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -17,9 +19,12 @@ namespace {
 // A link of this thread to a thread of another process.
 struct outgoing_link {
   int conn = -1;   // opened it; its end says that the peer thread or process is gone
-  int inbox = -1;  // the peer thread's inbox
+  ring_ptr inbox;  // the peer thread's
   uint64_t token = 0;
   uint64_t watch = 0;  // in the I/O thread's poll set
+  // Set by the I/O thread when conn ends: the peer's inbox, memory that
+  // outlives it, still takes frames that nobody will read.
+  std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
 };
 
 struct active_send {
@@ -37,7 +42,6 @@ struct thread_links {
     for (auto& [key, l] : by_thread) {
       io_forget_link(l.watch);
       ::close(l.conn);
-      ::close(l.inbox);
     }
   }
 };
@@ -52,7 +56,6 @@ void forget_link(thread_links& links, uint64_t key) {
   if (it == links.by_thread.end()) return;
   io_forget_link(it->second.watch);
   ::close(it->second.conn);
-  ::close(it->second.inbox);
   links.by_thread.erase(it);
 }
 
@@ -68,19 +71,20 @@ int left_ms(uint64_t deadline) {
 // connection to its process, with this thread's inbox; the link on
 // success, the status of the answer (kNoWindow, kPeerGone) or a time-out
 // otherwise. The send's reply then comes to the inbox.
-DWORD open_link(const window_record& target, frame& f, const std::shared_ptr<queue_endpoint>& me, int my_inbox_in,
-                uint64_t deadline, outgoing_link* out) {
+DWORD open_link(const window_record& target, frame& f, const std::shared_ptr<queue_endpoint>& me,
+                const inbox_ring& my_inbox, uint64_t deadline, outgoing_link* out) {
   int conn = connect_to_process(target.pid);
   if (conn < 0) return ERROR_INVALID_WINDOW_HANDLE;
   f.kind = kLinkSend;
   f.token = random_token();
-  if (!send_frame(conn, f, my_inbox_in)) {
+  const frame_fds mine = my_inbox.descriptors();
+  if (!send_frame(conn, f, &mine)) {
     ::close(conn);
     return ERROR_INVALID_WINDOW_HANDLE;
   }
   // The peer's I/O thread answers at once, before the message is handled.
   frame answer{};
-  int their_inbox = -1;
+  frame_fds passed;
   for (;;) {
     pollfd p{conn, POLLIN, 0};
     const int r = ::poll(&p, 1, left_ms(deadline));
@@ -89,17 +93,17 @@ DWORD open_link(const window_record& target, frame& f, const std::shared_ptr<que
       return ERROR_TIMEOUT;
     }
     if (r < 0) continue;
-    if (recv_frame(conn, &answer, true, &their_inbox) != 0) break;
+    if (recv_frame(conn, &answer, true, &passed) != 0) break;
   }
-  if (answer.kind != kLinked || answer.token != f.token || their_inbox < 0 || !is_inbox_socket(their_inbox)) {
-    if (their_inbox >= 0) ::close(their_inbox);
+  ring_ptr their_inbox = inbox_ring::open(passed);
+  if (answer.kind != kLinked || answer.token != f.token || !their_inbox) {
     ::close(conn);
     return ERROR_INVALID_WINDOW_HANDLE;  // a window that is gone, or no answer of ours
   }
   out->conn = conn;
-  out->inbox = their_inbox;
+  out->inbox = std::move(their_inbox);
   out->token = f.token;
-  out->watch = io_watch_link(conn, me, target.pid, target.tid);
+  out->watch = io_watch_link(conn, me, target.pid, target.tid, out->ended);
   return 0;
 }
 
@@ -140,7 +144,10 @@ void note_link_ended(const frame& f) {
   forget_link(links, key);
 }
 
-bool ipc_linked(int32_t pid, int32_t tid) { return t_links.by_thread.count(link_key(pid, tid)) != 0; }
+bool ipc_linked(int32_t pid, int32_t tid) {
+  auto it = t_links.by_thread.find(link_key(pid, tid));
+  return it != t_links.by_thread.end() && !it->second.ended->load();
+}
 
 bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags,
               UINT timeout_ms, LRESULT* result) {
@@ -152,15 +159,13 @@ bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lpara
   // handled at once unless SMTO_BLOCK.
   struct inbox_claim {
     queue_endpoint& qe;
-    int in = -1;  // before fd, which the claim sets with it
-    int fd;
-    explicit inbox_claim(queue_endpoint& e) : qe(e), fd(claim_inbox(e, &in)) {}
+    inbox_ring* inbox;
+    explicit inbox_claim(queue_endpoint& e) : qe(e), inbox(claim_inbox(e)) {}
     ~inbox_claim() {
-      if (fd >= 0) endpoint_release(qe);
+      if (inbox) endpoint_release(qe);
     }
   } claim(*q->endpoint);
-  if (claim.fd < 0) return fail(ERROR_INVALID_WINDOW_HANDLE, false);
-  const int my_inbox_in = claim.in;
+  if (!claim.inbox) return fail(ERROR_INVALID_WINDOW_HANDLE, false);
   const uint64_t deadline = timeout_ms == INFINITE ? 0 : real_ms() + timeout_ms;
   const bool serve = !(flags & SMTO_BLOCK);
   frame f{};
@@ -176,11 +181,12 @@ bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lpara
   auto it = links.by_thread.find(key);
   if (it == links.by_thread.end()) {
     outgoing_link l;
-    if (DWORD error = open_link(target, f, q->endpoint, my_inbox_in, deadline, &l)) return fail(error, false);
+    if (DWORD error = open_link(target, f, q->endpoint, *claim.inbox, deadline, &l)) return fail(error, false);
     it = links.by_thread.emplace(key, l).first;
   } else {
     f.token = it->second.token;
-    if (!send_frame(it->second.inbox, f)) {  // its inbox is closed: the thread or its process is gone
+    // The thread or its process is gone: its link ended, or its inbox is closed.
+    if (it->second.ended->load() || !it->second.inbox->write(f)) {
       forget_link(links, key);
       return fail(ERROR_INVALID_WINDOW_HANDLE, false);
     }
@@ -206,7 +212,7 @@ bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lpara
       handle_sent(q, in);
       continue;
     }
-    sleep_on_inbox(q, claim.fd, wait, serve, &q->sender_spins);
+    sleep_on_inbox(q, *claim.inbox, wait, serve, &q->sender_spins);
   }
   q->waiting--;
   note_queue_checked(*q);

@@ -47,7 +47,7 @@ DWORD wait_queue_only(const queue_ptr& q, DWORD timeout_ms, DWORD wake_mask) {
     }
     DWORD timer = (wake_mask & QS_TIMER) ? until_timer(look.next_timer) : INFINITE;
     if (timer != INFINITE && (slice == INFINITE || timer < slice)) slice = timer;
-    sleep_queue(q, gen, true, claim.fd(), slice == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(slice, 0x7FFFFFFF)));
+    sleep_queue(q, gen, true, claim.inbox(), slice == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(slice, 0x7FFFFFFF)));
   }
   q->waiting--;
   note_queue_checked(*q);

@@ -16,7 +16,7 @@
 #include "window/other_process.h"
 #include "window/present_hooks.h"
 #include "window/ipc.h"
-#include "window/ipc_frames.h"
+#include "window/ipc_ring.h"
 #include "window/shared_windows.h"
 #include "window/spin_wait.h"
 
@@ -440,11 +440,11 @@ bool peek_once(const queue_ptr& q, MSG* out, HWND filter, UINT lo, UINT hi, UINT
 endpoint_claim_scope::endpoint_claim_scope(const queue_ptr& q, bool claim, bool expect_messages) {
   if (!claim) return;
   ep_ = q->endpoint.get();
-  fd_ = endpoint_claim(*ep_, expect_messages);
+  inbox_ = endpoint_claim(*ep_, expect_messages);
 }
 
 endpoint_claim_scope::~endpoint_claim_scope() {
-  if (fd_ >= 0) endpoint_release(*ep_);
+  if (inbox_) endpoint_release(*ep_);
 }
 
 namespace {
@@ -466,20 +466,20 @@ void sleep_on_word(const queue_ptr& q, uint64_t gen, int timeout_ms) {
 
 }  // namespace
 
-void sleep_on_inbox(const queue_ptr& q, int inbox, int timeout_ms, bool watch_queue, spin_record* spins) {
+void sleep_on_inbox(const queue_ptr& q, inbox_ring& inbox, int timeout_ms, bool watch_queue, spin_record* spins) {
   frame got;
   // The other side's frame often comes sooner than an idle CPU would wake
   // this thread for it: a spin keeps this CPU awake for that moment.
-  const bool came = (spins && timeout_ms != 0 &&
-                     spin_if_paying(*spins, [&] { return recv_frame(inbox, &got, true) == 1; }, true)) ||
-                    endpoint_wait(*q->endpoint, inbox, timeout_ms, &got);
+  const bool came =
+      (spins && timeout_ms != 0 && spin_if_paying(*spins, [&] { return inbox.try_read(&got); }, true)) ||
+      endpoint_wait(inbox, timeout_ms, &got);
   // Awake before a request is taken: its delivery needs no wake-up.
   if (watch_queue) q->sleeping = message_queue::kAwake;
   if (came) endpoint_take(q, got);
 }
 
-void sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, int inbox, int timeout_ms) {
-  if (inbox < 0) {
+void sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, inbox_ring* inbox, int timeout_ms) {
+  if (!inbox) {
     if (watch_queue) sleep_on_word(q, gen, timeout_ms);
     return;
   }
@@ -488,7 +488,7 @@ void sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, int inbox, 
     if (q->generation != gen) return;
     q->sleeping = message_queue::kSleepInbox;
   }
-  sleep_on_inbox(q, inbox, timeout_ms, watch_queue);
+  sleep_on_inbox(q, *inbox, timeout_ms, watch_queue);
 }
 
 sent_ptr take_sent_or_sleep(const queue_ptr& q, bool serve) {
@@ -526,7 +526,7 @@ bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline, uint64_t ch
         if (t.due > checked_at) next_timer = std::min(next_timer, t.due);
       // Nothing to time and nobody to spin for: asleep on the inbox from
       // this look on.
-      if (next_timer == UINT64_MAX && !deadline && !q->expect_send && claim.fd() >= 0) {
+      if (next_timer == UINT64_MAX && !deadline && !q->expect_send && claim.inbox()) {
         q->sleeping = message_queue::kSleepInbox;
         asleep = true;
       }
@@ -534,7 +534,7 @@ bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline, uint64_t ch
     if (asleep) {
       // After an answer to another process, its next message may follow at once.
       const bool spin = std::exchange(q->expect_remote_send, false);
-      sleep_on_inbox(q, claim.fd(), -1, true, spin ? &q->receiver_spins : nullptr);
+      sleep_on_inbox(q, *claim.inbox(), -1, true, spin ? &q->receiver_spins : nullptr);
       continue;
     }
     uint64_t wait_ms = UINT64_MAX;
@@ -557,7 +557,7 @@ bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline, uint64_t ch
       q->expect_send = false;
       if (spin_if_paying(q->receiver_spins, [&] { return q->generation.load(std::memory_order_acquire) != gen; })) continue;
     }
-    sleep_queue(q, gen, true, claim.fd(), wait_ms == UINT64_MAX ? -1 : static_cast<int>(std::min<uint64_t>(wait_ms, INT_MAX)));
+    sleep_queue(q, gen, true, claim.inbox(), wait_ms == UINT64_MAX ? -1 : static_cast<int>(std::min<uint64_t>(wait_ms, INT_MAX)));
   }
   q->waiting--;
   note_queue_checked(*q);

@@ -1,6 +1,6 @@
 // Sending and posting: direct calls on the window's own thread, queued
-// hand-over to another thread of this process, the socket to another
-// process.
+// hand-over to another thread of this process, the inbox of a thread of
+// another process.
 #include <algorithm>
 #include <chrono>
 
@@ -130,7 +130,7 @@ bool wait_for_reply(const sent_ptr& sm, UINT flags, UINT timeout_ms) {
     // The receiver is often busy with the message on a CPU of its own: its
     // answer comes sooner than this thread would sleep and wake again.
     if (spin_if_paying(q->sender_spins, [&] { return q->generation.load(std::memory_order_acquire) != gen; })) continue;
-    sleep_queue(q, gen, true, claim.fd(), wait);
+    sleep_queue(q, gen, true, claim.inbox(), wait);
   }
   q->waiting--;
   note_queue_checked(*q);

@@ -9,6 +9,7 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ipc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ipc_frames.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ipc_inbox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ipc_ring.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ipc_send.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ipc_socket.cpp
   ${CMAKE_CURRENT_LIST_DIR}/create.cpp

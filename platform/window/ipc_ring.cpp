@@ -1,0 +1,232 @@
+// The shared ring of a thread's inbox: its memory, the writers' lock, and
+// the futex and event wake-ups of its reader.
+#include "window/ipc_ring.h"
+
+#include <fcntl.h>
+#include <linux/futex.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <string>
+#include <utility>
+
+namespace hb::win {
+
+constexpr uint32_t kRingMagic = 0x48424931;  // "HBI1": this layout
+constexpr uint32_t kRingFrames = 256;
+
+// Who is to be woken when a frame comes.
+enum : uint32_t { kOwnerAsleep = 1, kIoArmed = 2 };
+
+struct ring_memory {
+  uint32_t magic;
+  uint32_t frames;
+  int32_t owner_pid;
+  std::atomic<uint32_t> closed;
+  pthread_mutex_t lock;  // the writers'; robust and shared between processes
+  std::atomic<uint32_t> room_waiters;
+  alignas(64) std::atomic<uint32_t> tail;  // frames written; the owner sleeps on it
+  alignas(64) std::atomic<uint32_t> head;  // frames read; a writer waiting for room sleeps on it
+  std::atomic<uint32_t> readers;           // kOwnerAsleep | kIoArmed
+  alignas(64) frame slots[kRingFrames];
+};
+static_assert(std::atomic<uint32_t>::is_always_lock_free && sizeof(std::atomic<uint32_t>) == 4);
+
+namespace {
+
+constexpr size_t kRingBytes = (sizeof(ring_memory) + 4095) & ~size_t{4095};
+
+// Futexes on memory shared between processes: not the private kind.
+void futex_wait(std::atomic<uint32_t>& word, uint32_t expected, const timespec* rel) {
+  ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT, expected, rel, nullptr, 0);
+}
+void futex_wake(std::atomic<uint32_t>& word, int count) {
+  ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE, count, nullptr, nullptr, 0);
+}
+
+uint64_t now_ns() {
+  timespec t;
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
+}
+
+bool is_event_fd(int fd) {
+  char link[64];
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t n = ::readlink(path.c_str(), link, sizeof link);
+  return n > 0 && std::string(link, static_cast<size_t>(n)) == "anon_inode:[eventfd]";
+}
+
+// The writers' lock; a writer that died holding it left nothing half
+// written (a frame counts once the tail moves), so the next one goes on.
+bool lock(ring_memory& m) {
+  const int rc = ::pthread_mutex_lock(&m.lock);
+  if (rc == EOWNERDEAD) return ::pthread_mutex_consistent(&m.lock) == 0;
+  return rc == 0;
+}
+
+}  // namespace
+
+void frame_fds::close_all() {
+  for (int& d : fd)
+    if (d >= 0) ::close(std::exchange(d, -1));
+}
+
+std::shared_ptr<inbox_ring> inbox_ring::create() {
+  std::shared_ptr<inbox_ring> r(new inbox_ring);
+  r->memory_fd_ = ::memfd_create("hb-inbox", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  r->event_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (r->memory_fd_ < 0 || r->event_fd_ < 0 || ::ftruncate(r->memory_fd_, kRingBytes) != 0) return nullptr;
+  // Sealed at its size: no writer can shrink it under a reader.
+  if (::fcntl(r->memory_fd_, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) return nullptr;
+  void* at = ::mmap(nullptr, kRingBytes, PROT_READ | PROT_WRITE, MAP_SHARED, r->memory_fd_, 0);
+  if (at == MAP_FAILED) return nullptr;
+  auto* m = new (at) ring_memory{};
+  pthread_mutexattr_t a;
+  ::pthread_mutexattr_init(&a);
+  ::pthread_mutexattr_setpshared(&a, PTHREAD_PROCESS_SHARED);
+  ::pthread_mutexattr_setrobust(&a, PTHREAD_MUTEX_ROBUST);
+  ::pthread_mutex_init(&m->lock, &a);
+  ::pthread_mutexattr_destroy(&a);
+  m->frames = kRingFrames;
+  m->owner_pid = ::getpid();
+  m->magic = kRingMagic;
+  r->mem_ = m;
+  return r;
+}
+
+std::shared_ptr<inbox_ring> inbox_ring::open(frame_fds fds) {
+  std::shared_ptr<inbox_ring> r(new inbox_ring);
+  r->memory_fd_ = std::exchange(fds.fd[0], -1);
+  r->event_fd_ = std::exchange(fds.fd[1], -1);
+  if (r->memory_fd_ < 0 || r->event_fd_ < 0 || !is_event_fd(r->event_fd_)) return nullptr;
+  struct stat st;
+  const int seals = ::fcntl(r->memory_fd_, F_GET_SEALS);
+  if (::fstat(r->memory_fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != static_cast<off_t>(kRingBytes) ||
+      seals < 0 || !(seals & F_SEAL_SHRINK))
+    return nullptr;
+  void* at = ::mmap(nullptr, kRingBytes, PROT_READ | PROT_WRITE, MAP_SHARED, r->memory_fd_, 0);
+  if (at == MAP_FAILED) return nullptr;
+  r->mem_ = static_cast<ring_memory*>(at);
+  if (r->mem_->magic != kRingMagic || r->mem_->frames != kRingFrames) return nullptr;
+  return r;
+}
+
+inbox_ring::~inbox_ring() {
+  if (mem_) ::munmap(mem_, kRingBytes);
+  if (memory_fd_ >= 0) ::close(memory_fd_);
+  if (event_fd_ >= 0) ::close(event_fd_);
+}
+
+void inbox_ring::post_event() {
+  const uint64_t one = 1;
+  [[maybe_unused]] ssize_t n = ::write(event_fd_, &one, sizeof one);  // full only when raised already
+}
+
+bool inbox_ring::write(const frame& f, int wait_ms) {
+  ring_memory& m = *mem_;
+  const uint64_t deadline = wait_ms > 0 ? now_ns() + static_cast<uint64_t>(wait_ms) * 1000000u : 0;
+  for (;;) {
+    if (!lock(m)) return false;
+    if (m.closed.load()) {
+      ::pthread_mutex_unlock(&m.lock);
+      return false;
+    }
+    const uint32_t tail = m.tail.load(std::memory_order_relaxed);
+    const uint32_t head = m.head.load();
+    if (tail - head < kRingFrames) {
+      std::memcpy(&m.slots[tail % kRingFrames], &f, sizeof f);
+      m.tail.store(tail + 1);
+      ::pthread_mutex_unlock(&m.lock);
+      // The reader marks its sleep before it looks at the tail a last time:
+      // either it saw this frame or this sees its mark.
+      const uint32_t readers = m.readers.load();
+      if (readers & kOwnerAsleep) futex_wake(m.tail, 1);
+      if (readers & kIoArmed) post_event();
+      return true;
+    }
+    uint64_t left = 1000000000u;
+    if (wait_ms > 0) {
+      const uint64_t now = now_ns();
+      left = now < deadline ? std::min(left, deadline - now) : 0;
+    }
+    if (wait_ms == 0 || left == 0) {
+      ::pthread_mutex_unlock(&m.lock);
+      return false;
+    }
+    m.room_waiters.fetch_add(1);
+    ::pthread_mutex_unlock(&m.lock);
+    const timespec rel{static_cast<time_t>(left / 1000000000u), static_cast<long>(left % 1000000000u)};
+    futex_wait(m.head, head, &rel);
+    m.room_waiters.fetch_sub(1);
+    if (::kill(m.owner_pid, 0) != 0 && errno == ESRCH) return false;  // nobody will read it
+  }
+}
+
+bool inbox_ring::try_read(frame* f) {
+  ring_memory& m = *mem_;
+  uint32_t head = m.head.load(std::memory_order_relaxed);
+  const uint32_t tail = m.tail.load(std::memory_order_acquire);
+  if (tail == head) return false;
+  if (tail - head > kRingFrames) {  // not as our writers leave it: start over
+    m.head.store(tail);
+    return false;
+  }
+  std::memcpy(f, &m.slots[head % kRingFrames], sizeof *f);
+  m.head.store(head + 1);
+  if (m.room_waiters.load()) futex_wake(m.head, INT_MAX);
+  return true;
+}
+
+bool inbox_ring::wait_read(frame* f, int timeout_ms) {
+  ring_memory& m = *mem_;
+  const uint64_t deadline = timeout_ms < 0 ? 0 : now_ns() + static_cast<uint64_t>(timeout_ms) * 1000000u;
+  for (;;) {
+    if (try_read(f)) return true;
+    timespec rel{}, *wait_for = nullptr;
+    if (timeout_ms >= 0) {
+      const uint64_t now = now_ns();
+      if (now >= deadline) return false;
+      const uint64_t left = deadline - now;
+      rel = {static_cast<time_t>(left / 1000000000u), static_cast<long>(left % 1000000000u)};
+      wait_for = &rel;
+    }
+    const uint32_t head = m.head.load(std::memory_order_relaxed);
+    m.readers.fetch_or(kOwnerAsleep);
+    if (m.tail.load() == head) futex_wait(m.tail, head, wait_for);
+    m.readers.fetch_and(~kOwnerAsleep);
+  }
+}
+
+void inbox_ring::close() {
+  ring_memory& m = *mem_;
+  const bool locked = lock(m);
+  m.closed.store(1);
+  if (locked) ::pthread_mutex_unlock(&m.lock);
+  futex_wake(m.head, INT_MAX);  // writers waiting for room give up
+}
+
+void inbox_ring::arm_events() {
+  uint64_t count;
+  while (::read(event_fd_, &count, sizeof count) > 0) {
+  }
+  mem_->readers.fetch_or(kIoArmed);
+  if (mem_->tail.load() != mem_->head.load(std::memory_order_relaxed)) post_event();
+}
+
+void inbox_ring::disarm_events() { mem_->readers.fetch_and(~kIoArmed); }
+
+}  // namespace hb::win

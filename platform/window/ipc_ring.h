@@ -1,0 +1,61 @@
+// A thread's inbox: a ring of frames in memory that the thread shares with
+// every process linked to it. Writers, of any of those processes, add a
+// frame under a lock that a writer's death cannot leave held; only the
+// owning thread reads it, or the process's I/O thread for it while the
+// owner is busy. A frame costs a copy, and the reader is woken only when it
+// sleeps: the owner on a futex in the ring, the I/O thread on an event
+// descriptor it polls. Used by ipc.cpp, ipc_inbox.cpp, ipc_send.cpp and
+// queue.cpp.
+#pragma once
+
+#include <memory>
+
+#include "window/ipc_frames.h"
+
+namespace hb::win {
+
+struct ring_memory;
+
+class inbox_ring {
+ public:
+  // A new inbox of this thread; null when the system gives none.
+  static std::shared_ptr<inbox_ring> create();
+  // Another thread's inbox from the two descriptors it handed over (taken
+  // in either case); null when they are not an inbox.
+  static std::shared_ptr<inbox_ring> open(frame_fds fds);
+  ~inbox_ring();
+  inbox_ring(const inbox_ring&) = delete;
+  inbox_ring& operator=(const inbox_ring&) = delete;
+
+  // The two descriptors to hand to another process (the ring keeps them).
+  frame_fds descriptors() const { return {{memory_fd_, event_fd_}}; }
+  // The descriptor the I/O thread polls.
+  int event_fd() const { return event_fd_; }
+
+  // Adds a frame. Room is waited for up to wait_ms (-1: while the owner's
+  // process lives). False once the owner closed the inbox or its process
+  // is gone, or when no room came in time.
+  bool write(const frame& f, int wait_ms = -1);
+
+  // The owner's (or the I/O thread's) read: the next frame, at once or
+  // within timeout_ms (-1: none); false when none came.
+  bool try_read(frame* f);
+  bool wait_read(frame* f, int timeout_ms);
+  // Writers fail from now on; what is in the ring stays to be read.
+  void close();
+
+  // The I/O thread's watch: while armed, a frame also raises the event
+  // descriptor. Arming raises it at once for frames already there.
+  void arm_events();
+  void disarm_events();
+
+ private:
+  inbox_ring() = default;
+  void post_event();
+  ring_memory* mem_ = nullptr;
+  int memory_fd_ = -1;
+  int event_fd_ = -1;
+};
+using ring_ptr = std::shared_ptr<inbox_ring>;
+
+}  // namespace hb::win

@@ -1,0 +1,146 @@
+// A thread's inbox ring on its own: frames from another process in order
+// across the ring's end, the room a full ring waits for, its close, the
+// event its I/O thread polls, and descriptors that are no inbox.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+
+#include "window/ipc_ring.h"
+
+namespace hb::win {
+namespace {
+
+constexpr int kDeadlineMs = 10000;
+
+frame numbered(uint64_t n) {
+  frame f{};
+  f.kind = kSend;
+  f.seq = n;
+  return f;
+}
+
+bool raised(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) == 1;
+}
+
+// More frames than the ring holds, from a child process: the writer waits
+// for room, the reader sleeps and is woken, and nothing is lost or reordered.
+TEST(InboxRing, FramesFromAnotherProcessArriveInOrderPastTheRingsEnd) {
+  auto ring = inbox_ring::create();
+  ASSERT_TRUE(ring);
+  constexpr uint64_t kFrames = 1000;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (uint64_t n = 1; n <= kFrames; ++n)
+      if (!ring->write(numbered(n))) ::_exit(1);
+    ::_exit(0);
+  }
+  for (uint64_t n = 1; n <= kFrames; ++n) {
+    frame f{};
+    ASSERT_TRUE(ring->wait_read(&f, kDeadlineMs)) << "frame " << n;
+    ASSERT_EQ(f.seq, n);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(InboxRing, AFullRingRefusesOrWaitsAndACloseReleasesItsWriters) {
+  auto ring = inbox_ring::create();
+  ASSERT_TRUE(ring);
+  uint64_t written = 0;
+  while (ring->write(numbered(written + 1), 0)) ++written;
+  EXPECT_GT(written, 0u);
+  EXPECT_FALSE(ring->write(numbered(0), 20));  // no room comes
+
+  // A writer waiting for room gets it as soon as a frame is read.
+  auto waiting = std::async(std::launch::async, [&] { return ring->write(numbered(written + 1)); });
+  frame f{};
+  ASSERT_TRUE(ring->try_read(&f));
+  EXPECT_EQ(f.seq, 1u);
+  ASSERT_EQ(waiting.wait_for(std::chrono::milliseconds(kDeadlineMs)), std::future_status::ready);
+  EXPECT_TRUE(waiting.get());
+
+  // One waiting when the owner closes gives up; what came stays readable.
+  auto refused = std::async(std::launch::async, [&] { return ring->write(numbered(0)); });
+  ring->close();
+  ASSERT_EQ(refused.wait_for(std::chrono::milliseconds(kDeadlineMs)), std::future_status::ready);
+  EXPECT_FALSE(refused.get());
+  EXPECT_FALSE(ring->write(numbered(0), 0));
+  uint64_t next = 2;
+  while (ring->try_read(&f)) EXPECT_EQ(f.seq, next++);
+  EXPECT_EQ(next, written + 2);
+  EXPECT_FALSE(ring->wait_read(&f, 0));
+}
+
+TEST(InboxRing, TheEventIsRaisedOnlyWhileArmedAndForFramesAlreadyThere) {
+  auto ring = inbox_ring::create();
+  ASSERT_TRUE(ring);
+  ASSERT_TRUE(ring->write(numbered(1)));
+  EXPECT_FALSE(raised(ring->event_fd()));
+  ring->arm_events();
+  EXPECT_TRUE(raised(ring->event_fd()));  // the frame that came before
+  frame f{};
+  ASSERT_TRUE(ring->try_read(&f));
+  ring->arm_events();
+  EXPECT_FALSE(raised(ring->event_fd()));
+  ASSERT_TRUE(ring->write(numbered(2)));
+  EXPECT_TRUE(raised(ring->event_fd()));
+  ASSERT_TRUE(ring->try_read(&f));
+  ring->arm_events();
+  ring->disarm_events();
+  ASSERT_TRUE(ring->write(numbered(3)));
+  EXPECT_FALSE(raised(ring->event_fd()));
+}
+
+// A peer's descriptors are mapped only when they are an inbox: memory it
+// could shrink under the reader, of another size, or with no event beside
+// it is refused.
+TEST(InboxRing, DescriptorsThatAreNoInboxAreRefused) {
+  auto good = inbox_ring::create();
+  ASSERT_TRUE(good);
+  const frame_fds theirs = good->descriptors();
+  const auto size = ::lseek(theirs.fd[0], 0, SEEK_END);
+  ASSERT_GT(size, 0);
+  auto memory = [&](off_t bytes, bool sealed) {
+    const int fd = ::memfd_create("not-an-inbox", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (::ftruncate(fd, bytes) != 0) return -1;
+    if (sealed) ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW);
+    return fd;
+  };
+  auto event = [] { return ::eventfd(0, EFD_CLOEXEC); };
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
+  ::close(pipe_fds[1]);
+  const struct {
+    const char* what;
+    frame_fds fds;
+  } cases[] = {
+      {"unsealed memory", {{memory(size, false), event()}}},
+      {"memory of another size", {{memory(size / 2, true), event()}}},
+      {"sealed memory of the size, never set up", {{memory(size, true), event()}}},
+      {"a pipe for the event", {{::dup(theirs.fd[0]), pipe_fds[0]}}},
+      {"no event", {{::dup(theirs.fd[0]), -1}}},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(inbox_ring::open(c.fds)) << c.what;
+
+  auto opened = inbox_ring::open({{::dup(theirs.fd[0]), ::dup(theirs.fd[1])}});
+  ASSERT_TRUE(opened);
+  ASSERT_TRUE(opened->write(numbered(7)));
+  frame f{};
+  ASSERT_TRUE(good->try_read(&f));
+  EXPECT_EQ(f.seq, 7u);
+}
+
+}  // namespace
+}  // namespace hb::win
