@@ -178,7 +178,7 @@ bool inbox_ring::write(const frame& f, int wait_ms) {
 
 bool inbox_ring::try_read(frame* f) {
   ring_memory& m = *mem_;
-  uint32_t head = m.head.load(std::memory_order_relaxed);
+  const uint32_t head = m.head.load(std::memory_order_relaxed);
   const uint32_t tail = m.tail.load(std::memory_order_acquire);
   if (tail == head) return false;
   if (tail - head > kRingFrames) {  // not as our writers leave it: start over
