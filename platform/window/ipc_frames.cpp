@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 namespace hb::win {
 
@@ -48,6 +49,11 @@ bool send_frame(int fd, const frame& f, const frame_fds* with) {
     }
     return false;  // records are written whole or not at all
   }
+}
+
+void frame_fds::close_all() {
+  for (int& d : fd)
+    if (d >= 0) ::close(std::exchange(d, -1));
 }
 
 void take_passed_fds(msghdr& m, frame_fds* into) {

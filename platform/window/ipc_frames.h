@@ -42,7 +42,7 @@ static_assert(sizeof(frame) == 48);
 // The descriptors a frame may carry: a thread's inbox is two (-1: none).
 struct frame_fds {
   int fd[2] = {-1, -1};
-  void close_all();  // ipc_ring.cpp
+  void close_all();
 };
 
 // Writes a whole frame on a connection, with the descriptors given. A full

@@ -80,11 +80,6 @@ bool lock(ring_memory& m) {
 
 }  // namespace
 
-void frame_fds::close_all() {
-  for (int& d : fd)
-    if (d >= 0) ::close(std::exchange(d, -1));
-}
-
 std::shared_ptr<inbox_ring> inbox_ring::create() {
   std::shared_ptr<inbox_ring> r(new inbox_ring);
   r->memory_fd_ = ::memfd_create("hb-inbox", MFD_CLOEXEC | MFD_ALLOW_SEALING);

@@ -322,19 +322,33 @@ TEST_F(CrossProcess, DeadProcessLeavesNoWindow) {
 }
 
 TEST_F(CrossProcess, ASendToAPeerThatDiedIsRefusedAtOnce) {
+  HWND mine = make_window(WS_POPUP, nullptr, 0, "mine");
   helper h("short-lived");
   const HWND w = h.hwnd();
+  recording().answer(WM_USER + 3, [](HWND, UINT, WPARAM, LPARAM, LRESULT* r) {
+    *r = 7;
+    return true;
+  });
   // The sending thread keeps its connection to the peer, and this process
-  // its identity, from the first send.
+  // its identity, from the first send. The peer's call-back links it to
+  // this thread too, whose messages the process's reader then reads while
+  // the thread waits for something else.
   EXPECT_EQ(SendMessageA(w, WM_USER + 1, 1, 2), 3);
+  EXPECT_EQ(SendMessageA(w, WM_USER + 2, reinterpret_cast<WPARAM>(mine), 0), 107);
   h.kill_now();
+  // Such a wait: the reader may take the news of the link's end meanwhile,
+  // and the sends below must not depend on hearing it.
+  HANDLE never = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, &never, FALSE, 200, QS_ALLINPUT), static_cast<DWORD>(WAIT_TIMEOUT));
+  CloseHandle(never);
   // Nobody tidied up after it: the window is still in the table, yet the
   // send fails as for a window that is gone, not after its time-out.
   DWORD_PTR r = 7;
   EXPECT_FALSE(SendMessageTimeoutA(w, WM_USER + 1, 1, 2, SMTO_NORMAL, 60000, &r));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+  ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));  // not the time-out: no endless send below
   EXPECT_EQ(SendMessageA(w, WM_USER + 1, 1, 2), 0);
   EXPECT_FALSE(IsWindow(w));
+  DestroyWindow(mine);
 }
 
 TEST_F(CrossProcess, PostedMessagesArriveInOrder) {
