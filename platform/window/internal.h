@@ -211,6 +211,11 @@ struct sent_message {
   uint64_t reply_seq = 0;
   // Set under the sender queue's mutex, read without it by a spinning sender.
   std::atomic<bool> done{false};
+  // Whether the hand-over had to wake the other thread: the receiver's on
+  // delivery (read by the sender), the sender's on the answer (read by the
+  // receiver). Spins then last long enough for a wake-up.
+  bool receiver_woken = false;
+  bool sender_woken = false;
   bool failed = false;      // receiver gone
   LRESULT result = 0;
   DWORD error = 0;          // why it failed
@@ -311,12 +316,14 @@ struct message_queue {
   // The same for a message of another process, whose next one comes to
   // the thread's inbox.
   bool expect_remote_send = false;
+  // Either sender slept and had to be woken for the answer.
+  bool expect_send_woken = false;
   std::atomic<bool> has_extra_wake{false};
 
   void signal();  // with m not held: bumps the generation and wakes waiters
   // After a change made under m (generation bumped): wakes the owning
-  // thread if it sleeps. Call with m not held.
-  void wake_sleeper();
+  // thread if it sleeps; true when it did. Call with m not held.
+  bool wake_sleeper();
 };
 using queue_ptr = std::shared_ptr<message_queue>;
 
@@ -363,9 +370,10 @@ class inbox_ring;
 void sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, inbox_ring* inbox, int timeout_ms);
 // The same on the inbox, for a caller that looked at the queue and set
 // the thread asleep (sleeping) under its lock when watch_queue; with spins,
-// a short spin on the inbox first while such spins pay.
+// a short spin on the inbox first while such spins pay (longer when the
+// other side had to be woken for the last hand-over).
 void sleep_on_inbox(const queue_ptr& q, inbox_ring& inbox, int timeout_ms, bool watch_queue,
-                    spin_record* spins = nullptr);
+                    spin_record* spins = nullptr, bool other_woken = false);
 // A wait for an answer that serves the messages sent to the thread: the
 // next of them, taken under the queue's lock, or none, the thread then set
 // asleep on its inbox under that lock. None without serve.

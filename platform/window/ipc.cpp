@@ -117,7 +117,7 @@ void drop_connection(int fd) {
   unlink_sender(c);
 }
 
-void reply(const reply_path& to, uint64_t seq, uint16_t status, LRESULT result) {
+bool reply(const reply_path& to, uint64_t seq, uint16_t status, LRESULT result) {
   frame f{};
   f.kind = kReply;
   f.flags = status;
@@ -125,11 +125,13 @@ void reply(const reply_path& to, uint64_t seq, uint16_t status, LRESULT result) 
   f.lparam = result;
   if (to.link) {
     f.token = to.link->token;
-    to.link->reply_to->write(f);
-    return;
+    bool woke = false;
+    to.link->reply_to->write(f, -1, &woke);
+    return woke;
   }
   std::lock_guard<std::mutex> g(to.conn->write_m);
   send_frame(to.conn->fd, f);
+  return false;
 }
 
 // A send that opens a link (I/O thread): the receiving thread takes the
@@ -515,10 +517,10 @@ void handle_request(const reply_path& to, const frame& f) {
   }
 }
 
-void ipc_answer(const sent_message& sm, LRESULT result, bool failed) {
+bool ipc_answer(const sent_message& sm, LRESULT result, bool failed) {
   const reply_path to{std::static_pointer_cast<connection>(sm.reply_conn),
                       std::static_pointer_cast<incoming_link>(sm.reply_link)};
-  reply(to, sm.reply_seq, failed ? kNoWindow : kOk, result);
+  return reply(to, sm.reply_seq, failed ? kNoWindow : kOk, result);
 }
 
 void ipc_start() {

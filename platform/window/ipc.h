@@ -48,8 +48,9 @@ void endpoint_wake(queue_endpoint& ep);
 // set on a time-out, a hung or dead receiver or a window that is gone.
 bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags,
               UINT timeout_ms, LRESULT* result);
-// Answers a message another process sent, where it came from.
-void ipc_answer(const sent_message& sm, LRESULT result, bool failed);
+// Answers a message another process sent, where it came from; true when
+// the sender slept and was woken for the answer.
+bool ipc_answer(const sent_message& sm, LRESULT result, bool failed);
 // Whether this thread is linked with that thread of another process (by an
 // earlier send; the link ends when that thread or process does).
 bool ipc_linked(int32_t pid, int32_t tid);

@@ -131,7 +131,7 @@ void inbox_ring::post_event() {
   [[maybe_unused]] ssize_t n = ::write(event_fd_, &one, sizeof one);  // full only when raised already
 }
 
-bool inbox_ring::write(const frame& f, int wait_ms) {
+bool inbox_ring::write(const frame& f, int wait_ms, bool* woke) {
   ring_memory& m = *mem_;
   const uint64_t deadline = wait_ms > 0 ? now_ns() + static_cast<uint64_t>(wait_ms) * 1000000u : 0;
   for (;;) {
@@ -151,6 +151,9 @@ bool inbox_ring::write(const frame& f, int wait_ms) {
       const uint32_t readers = m.readers.load();
       if (readers & kOwnerAsleep) futex_wake(m.tail, 1);
       if (readers & kIoArmed) post_event();
+      // Only an owner asleep in its wait for messages is about to answer;
+      // one the I/O thread reads for is busy with something else.
+      if (woke) *woke = (readers & kOwnerAsleep) != 0;
       return true;
     }
     uint64_t left = 1000000000u;

@@ -34,8 +34,9 @@ class inbox_ring {
 
   // Adds a frame. Room is waited for up to wait_ms (-1: while the owner's
   // process lives). False once the owner closed the inbox or its process
-  // is gone, or when no room came in time.
-  bool write(const frame& f, int wait_ms = -1);
+  // is gone, or when no room came in time. woke: whether the owner slept
+  // in its wait for messages and was woken for it.
+  bool write(const frame& f, int wait_ms = -1, bool* woke = nullptr);
 
   // The owner's (or the I/O thread's) read: the next frame, at once or
   // within timeout_ms (-1: none); false when none came.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "window/ipc.h"
@@ -178,6 +179,7 @@ bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lpara
   f.wparam = wparam;
   f.lparam = lparam;
   const uint64_t key = link_key(target.pid, target.tid);
+  bool receiver_woken = false;  // the first spin then covers its wake-up
   auto it = links.by_thread.find(key);
   if (it == links.by_thread.end()) {
     outgoing_link l;
@@ -186,7 +188,7 @@ bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lpara
   } else {
     f.token = it->second.token;
     // The thread or its process is gone: its link ended, or its inbox is closed.
-    if (it->second.ended->load() || !it->second.inbox->write(f)) {
+    if (it->second.ended->load() || !it->second.inbox->write(f, -1, &receiver_woken)) {
       forget_link(links, key);
       return fail(ERROR_INVALID_WINDOW_HANDLE, false);
     }
@@ -212,7 +214,7 @@ bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lpara
       handle_sent(q, in);
       continue;
     }
-    sleep_on_inbox(q, *claim.inbox, wait, serve, &q->sender_spins);
+    sleep_on_inbox(q, *claim.inbox, wait, serve, &q->sender_spins, std::exchange(receiver_woken, false));
   }
   q->waiting--;
   note_queue_checked(*q);

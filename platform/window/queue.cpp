@@ -182,20 +182,21 @@ message_queue::message_queue() : endpoint(endpoint_create()) {}
 
 message_queue::~message_queue() = default;
 
-void message_queue::wake_sleeper() {
+bool message_queue::wake_sleeper() {
   switch (sleeping.load()) {
     case kSleepFutex:
       wake_word.fetch_add(1);
       ::syscall(SYS_futex, &wake_word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
-      return;
+      return true;
     case kSleepInbox: {
       // One wake-up for a sleep, however many changes come before it ends.
       uint8_t asleep = kSleepInbox;
-      if (sleeping.compare_exchange_strong(asleep, kAwake)) endpoint_wake(*endpoint);
-      return;
+      if (!sleeping.compare_exchange_strong(asleep, kAwake)) return false;
+      endpoint_wake(*endpoint);
+      return true;
     }
     default:
-      return;
+      return false;
   }
 }
 
@@ -263,7 +264,7 @@ bool deliver_sent(const queue_ptr& q, const sent_ptr& sm) {
     q->incoming.push_back(sm);
     ++q->generation;
   }
-  q->wake_sleeper();
+  sm->receiver_woken = q->wake_sleeper();
   if (q->has_extra_wake.load()) q->signal();
   return true;
 }
@@ -271,7 +272,7 @@ bool deliver_sent(const queue_ptr& q, const sent_ptr& sm) {
 void complete_sent(const sent_ptr& sm, LRESULT result, bool failed) {
   if (sm->notify_only) return;
   if (sm->reply_link || sm->reply_conn) {
-    ipc_answer(*sm, result, failed);
+    sm->sender_woken = ipc_answer(*sm, result, failed);
     return;
   }
   if (!sm->sender) return;
@@ -282,7 +283,7 @@ void complete_sent(const sent_ptr& sm, LRESULT result, bool failed) {
     sm->done = true;
     ++sm->sender->generation;
   }
-  sm->sender->wake_sleeper();
+  sm->sender_woken = sm->sender->wake_sleeper();
 }
 
 void handle_sent(const queue_ptr& q, const sent_ptr& sm) {
@@ -310,6 +311,7 @@ void handle_sent(const queue_ptr& q, const sent_ptr& sm) {
   if (!sm->replied) complete_sent(sm, r, !ok);
   if (sm->sender) q->expect_send = true;
   else if (sm->reply_link) q->expect_remote_send = true;
+  q->expect_send_woken = sm->sender_woken;
 }
 
 bool handle_all_sent(const queue_ptr& q) {
@@ -466,12 +468,14 @@ void sleep_on_word(const queue_ptr& q, uint64_t gen, int timeout_ms) {
 
 }  // namespace
 
-void sleep_on_inbox(const queue_ptr& q, inbox_ring& inbox, int timeout_ms, bool watch_queue, spin_record* spins) {
+void sleep_on_inbox(const queue_ptr& q, inbox_ring& inbox, int timeout_ms, bool watch_queue, spin_record* spins,
+                    bool other_woken) {
   frame got;
   // The other side's frame often comes sooner than an idle CPU would wake
   // this thread for it: a spin keeps this CPU awake for that moment.
   const bool came =
-      (spins && timeout_ms != 0 && spin_if_paying(*spins, [&] { return inbox.try_read(&got); }, true)) ||
+      (spins && timeout_ms != 0 &&
+       spin_if_paying(*spins, [&] { return inbox.try_read(&got); }, true, other_woken)) ||
       endpoint_wait(inbox, timeout_ms, &got);
   // Awake before a request is taken: its delivery needs no wake-up.
   if (watch_queue) q->sleeping = message_queue::kAwake;
@@ -534,7 +538,8 @@ bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline, uint64_t ch
     if (asleep) {
       // After an answer to another process, its next message may follow at once.
       const bool spin = std::exchange(q->expect_remote_send, false);
-      sleep_on_inbox(q, *claim.inbox(), -1, true, spin ? &q->receiver_spins : nullptr);
+      sleep_on_inbox(q, *claim.inbox(), -1, true, spin ? &q->receiver_spins : nullptr,
+                     std::exchange(q->expect_send_woken, false));
       continue;
     }
     uint64_t wait_ms = UINT64_MAX;
@@ -555,7 +560,9 @@ bool wait_queue(const queue_ptr& q, uint64_t gen, uint64_t deadline, uint64_t ch
     // at once: wait for it a moment before sleeping.
     if (q->expect_send) {
       q->expect_send = false;
-      if (spin_if_paying(q->receiver_spins, [&] { return q->generation.load(std::memory_order_acquire) != gen; })) continue;
+      if (spin_if_paying(q->receiver_spins, [&] { return q->generation.load(std::memory_order_acquire) != gen; },
+                         false, std::exchange(q->expect_send_woken, false)))
+        continue;
     }
     sleep_queue(q, gen, true, claim.inbox(), wait_ms == UINT64_MAX ? -1 : static_cast<int>(std::min<uint64_t>(wait_ms, INT_MAX)));
   }

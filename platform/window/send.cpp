@@ -3,6 +3,7 @@
 // another process.
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "core/clock.h"
 #include "window/internal.h"
@@ -102,6 +103,7 @@ bool wait_for_reply(const sent_ptr& sm, UINT flags, UINT timeout_ms) {
   endpoint_claim_scope claim(q, handle_incoming, false);
   if (!handle_incoming) endpoint_arm_now(*q->endpoint);  // this wait does not read it
   q->waiting++;
+  bool woken = sm->receiver_woken;  // the first spin covers the receiver's wake-up
   for (;;) {
     uint64_t gen;
     sent_ptr in;
@@ -129,7 +131,9 @@ bool wait_for_reply(const sent_ptr& sm, UINT flags, UINT timeout_ms) {
     }
     // The receiver is often busy with the message on a CPU of its own: its
     // answer comes sooner than this thread would sleep and wake again.
-    if (spin_if_paying(q->sender_spins, [&] { return q->generation.load(std::memory_order_acquire) != gen; })) continue;
+    if (spin_if_paying(q->sender_spins, [&] { return q->generation.load(std::memory_order_acquire) != gen; },
+                       false, std::exchange(woken, false)))
+      continue;
     sleep_queue(q, gen, true, claim.inbox(), wait);
   }
   q->waiting--;

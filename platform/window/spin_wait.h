@@ -20,6 +20,12 @@ namespace hb::win {
 constexpr uint64_t kSpinBudgetNs = 20000;
 // The most waits that sleep at once after spins that found nothing.
 constexpr uint32_t kMaxSpinSkips = 8;
+// How much longer a spin lasts, yielding, when the other thread had to be
+// woken for the hand-over: about what waking a thread on an idle CPU of a
+// virtual machine takes, where an idle CPU is halted. Without it, two
+// threads that pass messages back and forth and once fall asleep stay in
+// step asleep: each one's spin ends before the other has woken.
+constexpr uint64_t kWokenSpinNs = 150000;
 
 // Whether spinning can pay: the process may run on more than one CPU. On
 // one CPU the other thread cannot move while this one spins.
@@ -61,13 +67,13 @@ bool spin_until(Ready&& ready) {
 // yield hands the CPU to another process for its whole slice: such a yield
 // ends the spin, and a few of them rest these spins a while.
 template <class Ready>
-bool spin_yielding_until(Ready&& ready) {
+bool spin_yielding_until(Ready&& ready, uint64_t budget_ns = kSpinBudgetNs) {
   if (!spin_allowed() || yielding_spins_rest()) return false;
   const uint64_t start = steady_ns();
   for (;;) {
     if (ready()) return true;
     const uint64_t before = steady_ns();
-    if (before - start >= kSpinBudgetNs) return false;
+    if (before - start >= budget_ns) return false;
     ::sched_yield();
     if (steady_ns() - before >= kLostYieldNs) {
       note_lost_yield();
@@ -76,17 +82,19 @@ bool spin_yielding_until(Ready&& ready) {
   }
 }
 
-// A spin as spin_until (spin_yielding_until when yielding), made only
-// while spins pay: after two in a row that found nothing (a busy machine,
-// or a peer that takes long), the next 1, 2, 4 ... kMaxSpinSkips waits
-// sleep at once. Record is spin_record.
+// A spin as spin_until (spin_yielding_until when yielding), longer when
+// the other thread had to be woken, made only while spins pay: after two
+// in a row that found nothing (a busy machine, or a peer that takes long),
+// the next 1, 2, 4 ... kMaxSpinSkips waits sleep at once. Record is
+// spin_record.
 template <class Record, class Ready>
-bool spin_if_paying(Record& record, Ready&& ready, bool yielding = false) {
+bool spin_if_paying(Record& record, Ready&& ready, bool yielding = false, bool other_was_woken = false) {
   if (record.skip) {
     --record.skip;
     return false;
   }
-  if (yielding ? spin_yielding_until(ready) : spin_until(ready)) {
+  if ((yielding ? spin_yielding_until(ready) : spin_until(ready)) ||
+      (other_was_woken && spin_yielding_until(ready, kWokenSpinNs))) {
     record.backoff = 0;
     return true;
   }
