@@ -5,13 +5,16 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <future>
+#include <string>
 
 #include "window/ipc_ring.h"
 
@@ -101,6 +104,52 @@ TEST(InboxRing, TheEventIsRaisedOnlyWhileArmedAndForFramesAlreadyThere) {
   ring->disarm_events();
   ASSERT_TRUE(ring->write(numbered(3)));
   EXPECT_FALSE(raised(ring->event_fd()));
+}
+
+// Whether the kernel has a thread of this process asleep (state 'S').
+bool asleep(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t name_end = line.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'S';
+}
+
+// A write tells its writer whether the owner slept in its wait for frames
+// and was woken for it (the writer then waits long enough for that wake-up);
+// an owner that is not waiting, even with its I/O thread armed, was not.
+TEST(InboxRing, AWriteSaysWhetherItWokeTheOwnerAsleepInItsWait) {
+  auto ring = inbox_ring::create();
+  ASSERT_TRUE(ring);
+  bool woke = true;
+  ASSERT_TRUE(ring->write(numbered(1), -1, &woke));
+  EXPECT_FALSE(woke);
+  ring->arm_events();
+  woke = true;
+  ASSERT_TRUE(ring->write(numbered(2), -1, &woke));
+  EXPECT_FALSE(woke);
+  ring->disarm_events();
+  frame f{};
+  while (ring->try_read(&f)) {
+  }
+
+  std::promise<pid_t> started;
+  auto reader = std::async(std::launch::async, [&] {
+    started.set_value(static_cast<pid_t>(::gettid()));
+    frame got{};
+    return ring->wait_read(&got, kDeadlineMs) ? got.seq : 0;
+  });
+  const pid_t tid = started.get_future().get();
+  // The reader marks its sleep before it sleeps: once the kernel has it
+  // asleep, the mark is there.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
+  while (!asleep(tid) && std::chrono::steady_clock::now() < until) ::sched_yield();
+  ASSERT_TRUE(asleep(tid));
+  woke = false;
+  ASSERT_TRUE(ring->write(numbered(3), -1, &woke));
+  EXPECT_TRUE(woke);
+  ASSERT_EQ(reader.wait_for(std::chrono::milliseconds(kDeadlineMs)), std::future_status::ready);
+  EXPECT_EQ(reader.get(), 3u);
 }
 
 // A peer's descriptors are mapped only when they are an inbox: memory it
