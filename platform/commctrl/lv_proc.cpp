@@ -7,7 +7,7 @@
 namespace hb::cc::lv {
 
 listview* get(HWND hwnd) { return hwnd ? reinterpret_cast<listview*>(GetWindowLongPtrA(hwnd, 0)) : nullptr; }
-DWORD style(const listview& lv) { return static_cast<DWORD>(GetWindowLongPtrA(lv.hwnd, GWL_STYLE)); }
+DWORD style(const listview& lv) { return lv.style; }
 DWORD view_type(const listview& lv) { return style(lv) & LVS_TYPEMASK; }
 bool owner_data(const listview& lv) { return (style(lv) & LVS_OWNERDATA) != 0; }
 bool is_report(const listview& lv) { return view_type(lv) == LVS_REPORT; }
@@ -309,6 +309,7 @@ LRESULT dispatch(listview& lv, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_STYLECHANGED:
       if (wp == static_cast<WPARAM>(GWL_STYLE)) {
         auto* ss = reinterpret_cast<const STYLESTRUCT*>(lp);
+        lv.style = static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWL_STYLE));
         DWORD keep = static_cast<DWORD>(GetWindowLongPtrA(lv.header, GWL_STYLE)) & (WS_VISIBLE | HDS_DRAGDROP);
         SetWindowLongPtrA(lv.header, GWL_STYLE, (header_style(style(lv), 0) & ~WS_VISIBLE) | keep);
         // Another view lays the items out anew; other style bits keep the place.
@@ -402,6 +403,7 @@ LRESULT CALLBACK listview_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_NCCREATE) {
     auto* lv = new listview;  // owned by the window; freed on WM_NCDESTROY
     lv->hwnd = hwnd;
+    lv->style = static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWL_STYLE));
     SetWindowLongPtrA(hwnd, 0, reinterpret_cast<LONG_PTR>(lv));
     return DefWindowProcA(hwnd, msg, wp, lp);
   }
