@@ -22,17 +22,23 @@ bool send_one(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags, UIN
               LRESULT* result) {
   bool found = false, own_thread = false;
   queue_ptr q;
+  WNDPROC proc = nullptr;
   {
     user_guard g(user_lock());
     if (const window* w = window_of_locked(hwnd)) {
       found = true;
       if (w->destroyed) return fail(ERROR_INVALID_WINDOW_HANDLE, false);
       own_thread = w->tid == this_tid();
-      if (!own_thread) q = w->queue;
+      if (own_thread) proc = w->proc;
+      else q = w->queue;
     }
   }
   if (own_thread) {
-    LRESULT r = call_window_proc(hwnd, msg, wparam, lparam, false, true);
+    // Without a hook nothing runs between the look-up and the call that
+    // could change the procedure: the one found is called.
+    LRESULT r = hooks_installed(WH_CALLWNDPROC) ? call_window_proc(hwnd, msg, wparam, lparam, false, true)
+                : proc                           ? proc(hwnd, msg, wparam, lparam)
+                                                 : 0;
     if (result) *result = r;
     return true;
   }
