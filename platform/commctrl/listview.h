@@ -47,8 +47,8 @@ struct listview {
   HWND hwnd = nullptr;
   // The window's style as the control last heard of it: at creation and on
   // WM_STYLECHANGED, the one way its LVS_ bits change. Only those bits are
-  // read from it, on every message, without a look into the window table;
-  // the window's own bits (visible, scroll bars) change apart from it.
+  // read from it, several times a message, without a look into the window
+  // table; the window's own bits (visible, scroll bars) change apart from it.
   DWORD style = 0;
   HWND header = nullptr;
   HWND tips = nullptr;
