@@ -2,6 +2,7 @@
 // reading loop, and the hand-over of each value to the dialog window.
 #include "ui/rules_dlg_base.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -28,8 +29,12 @@ struct fetched_value {
   fetched_value& operator=(const fetched_value&) = delete;
 };
 
+// Gives up one share of block; true when it was the last, and the block is
+// free for the caller to reuse or delete.
+bool drop_share(fetched_value* block) { return block->refs.fetch_sub(1) == 1; }
+
 void release_value(fetched_value* block) {
-  if (block->refs.fetch_sub(1) == 1) delete block;
+  if (drop_share(block)) delete block;
 }
 
 std::atomic<rules_dlg_base::value_sender> sender{&rules_dlg_base::send_with_timeout};
@@ -48,16 +53,20 @@ int rules_dlg_base::live_value_blocks() { return live_blocks.load(); }
 
 void rules_dlg_base::track_value(const void* block) {
   std::lock_guard<std::mutex> hold(in_flight_lock);
-  in_flight.insert(block);
+  in_flight.push_back(block);
 }
 
 bool rules_dlg_base::take_value(const void* block) {
   std::lock_guard<std::mutex> hold(in_flight_lock);
-  return in_flight.erase(block) != 0;
+  const auto found = std::find(in_flight.rbegin(), in_flight.rend(), block);
+  if (found == in_flight.rend()) return false;
+  *found = in_flight.back();
+  in_flight.pop_back();
+  return true;
 }
 
 void rules_dlg_base::release_values_in_flight() {
-  std::unordered_set<const void*> left;
+  std::vector<const void*> left;
   {
     std::lock_guard<std::mutex> hold(in_flight_lock);
     left.swap(in_flight);
@@ -191,10 +200,15 @@ DWORD WINAPI rules_dlg_base::worker_main(void* parameter) {
 }
 
 // Runs until the record set ends (then reports the end) or the flag drops.
+// A block the dialog has handled and given up serves the next value; one
+// whose send timed out stays with the dialog, and the next value takes a
+// new one.
 void rules_dlg_base::read_values(HWND dialog, harbelt_log2* source) {
+  std::unique_ptr<fetched_value> spare;
   source->move_first();
   while (is_running()) {
-    auto* block = new fetched_value;
+    fetched_value* block = spare ? spare.release() : new fetched_value;
+    block->refs.store(2, std::memory_order_relaxed);
     block->data[0] = 0;
     uint32_t length = kFetchValueSize;
     if (source->get_field_by_index(0, block->data, &length) == 0) {
@@ -202,9 +216,9 @@ void rules_dlg_base::read_values(HWND dialog, harbelt_log2* source) {
       if (!sender.load()(dialog, WM_FETCH_VALUE, reinterpret_cast<WPARAM>(block->data), length)) {
         // Not handled in time: the dialog may still take it later.
       }
-      release_value(block);
+      if (drop_share(block)) spare.reset(block);
     } else {
-      delete block;
+      spare.reset(block);
     }
     if (source->move_next() != 0) {
       sender.load()(dialog, WM_FETCH_DONE, 0, 0);

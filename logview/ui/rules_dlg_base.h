@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <unordered_set>
+#include <vector>
 
 #include "base/string.h"
 #include "filters/filter_field_info.h"
@@ -91,8 +91,10 @@ class rules_dlg_base : public dlg_impl {
   // stay queued until the window is gone, and then the platform drops it
   // unhandled: the dialog gives up its share of what is left when its
   // window goes. A message whose block is not listed here is not touched.
+  // Seldom more than the one value being handled: a list searched from
+  // its end, kept without an allocation per value.
   std::mutex in_flight_lock;
-  std::unordered_set<const void*> in_flight;
+  std::vector<const void*> in_flight;
   void track_value(const void* block);
   bool take_value(const void* block);
   void release_values_in_flight();
