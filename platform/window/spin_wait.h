@@ -2,7 +2,8 @@
 // its answer, the receiver that just answered for the next message, within
 // the process or on the thread's inbox from another. When both threads run
 // on CPUs of their own, the other side's move comes sooner than a sleep and
-// a wake-up through the kernel would take. Used by queue.cpp and send.cpp.
+// a wake-up through the kernel would take; when every CPU has work, it
+// would only delay the other side. Used by queue.cpp and send.cpp.
 #pragma once
 
 #include <sched.h>
@@ -12,6 +13,7 @@
 #include <cstdint>
 
 #include "core/wake.h"
+#include "window/machine_load.h"
 
 namespace hb::win {
 
@@ -83,12 +85,13 @@ bool spin_yielding_until(Ready&& ready, uint64_t budget_ns = kSpinBudgetNs) {
 }
 
 // A spin as spin_until (spin_yielding_until when yielding), longer when
-// the other thread had to be woken, made only while spins pay: after two
-// in a row that found nothing (a busy machine, or a peer that takes long),
-// the next 1, 2, 4 ... kMaxSpinSkips waits sleep at once. Record is
-// spin_record.
+// the other thread had to be woken, made only while spins pay: not while
+// every CPU of the machine has work, and after two in a row that found
+// nothing (a peer that takes long), the next 1, 2, 4 ... kMaxSpinSkips
+// waits sleep at once. Record is spin_record.
 template <class Record, class Ready>
 bool spin_if_paying(Record& record, Ready&& ready, bool yielding = false, bool other_was_woken = false) {
+  if (machine_busy()) return false;
   if (record.skip) {
     --record.skip;
     return false;
