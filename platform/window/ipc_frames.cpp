@@ -20,7 +20,7 @@ bool send_frame(int fd, const frame& f, const frame_fds* with) {
   msghdr m{};
   m.msg_iov = &part;
   m.msg_iovlen = 1;
-  alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))];
+  alignas(cmsghdr) char control[CMSG_SPACE(3 * sizeof(int))];
   int count = 0;
   if (with)
     for (int d : with->fd)
@@ -64,7 +64,7 @@ void take_passed_fds(msghdr& m, frame_fds* into) {
     for (size_t i = 0; i < count; ++i) {
       int d;
       std::memcpy(&d, CMSG_DATA(c) + i * sizeof(int), sizeof d);
-      if (into && at < 2) into->fd[at++] = d;
+      if (into && at < 3) into->fd[at++] = d;
       else ::close(d);
     }
   }

@@ -1,9 +1,10 @@
 // The shared ring of a thread's inbox: its memory, the writers' lock, and
-// the futex and event wake-ups of its reader.
+// the pipe and event wake-ups of its reader.
 #include "window/ipc_ring.h"
 
 #include <fcntl.h>
 #include <linux/futex.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/eventfd.h>
@@ -23,13 +24,17 @@
 #include <string>
 #include <utility>
 
+#include "window/machine_load.h"
+
 namespace hb::win {
 
 constexpr uint32_t kRingMagic = 0x48424931;  // "HBI1": this layout
 constexpr uint32_t kRingFrames = 256;
 
-// Who is to be woken when a frame comes.
-enum : uint32_t { kOwnerAsleep = 1, kIoArmed = 2 };
+// Who is to be woken when a frame comes, and how: the owner asleep on the
+// ring's futex or on its wake-up pipe, the I/O thread on the event.
+enum : uint32_t { kOwnerAsleep = 1, kIoArmed = 2, kOwnerOnPipe = 4 };
+constexpr uint32_t kOwnerSleeps = kOwnerAsleep | kOwnerOnPipe;
 
 struct ring_memory {
   uint32_t magic;
@@ -38,9 +43,9 @@ struct ring_memory {
   std::atomic<uint32_t> closed;
   pthread_mutex_t lock;  // the writers'; robust and shared between processes
   std::atomic<uint32_t> room_waiters;
-  alignas(64) std::atomic<uint32_t> tail;  // frames written; the owner sleeps on it
+  alignas(64) std::atomic<uint32_t> tail;  // frames written; the owner may sleep on it
   alignas(64) std::atomic<uint32_t> head;  // frames read; a writer waiting for room sleeps on it
-  std::atomic<uint32_t> readers;           // kOwnerAsleep | kIoArmed
+  std::atomic<uint32_t> readers;           // kOwnerAsleep | kIoArmed | kOwnerOnPipe
   alignas(64) frame slots[kRingFrames];
 };
 static_assert(std::atomic<uint32_t>::is_always_lock_free && sizeof(std::atomic<uint32_t>) == 4);
@@ -70,6 +75,15 @@ bool is_event_fd(int fd) {
   return n > 0 && std::string(link, static_cast<size_t>(n)) == "anon_inode:[eventfd]";
 }
 
+// The write end of a pipe that never blocks its writer: a peer whose
+// reader stopped reading cannot hold a sender up.
+bool is_wake_pipe(int fd) {
+  struct stat st;
+  const int flags = ::fcntl(fd, F_GETFL);
+  return ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode) && flags >= 0 && (flags & O_ACCMODE) == O_WRONLY &&
+         (flags & O_NONBLOCK);
+}
+
 // The writers' lock; a writer that died holding it left nothing half
 // written (a frame counts once the tail moves), so the next one goes on.
 bool lock(ring_memory& m) {
@@ -84,6 +98,10 @@ std::shared_ptr<inbox_ring> inbox_ring::create() {
   std::shared_ptr<inbox_ring> r(new inbox_ring);
   r->memory_fd_ = ::memfd_create("hb-inbox", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   r->event_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  int wake[2];
+  if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
+  r->wake_read_fd_ = wake[0];
+  r->wake_write_fd_ = wake[1];
   if (r->memory_fd_ < 0 || r->event_fd_ < 0 || ::ftruncate(r->memory_fd_, kRingBytes) != 0) return nullptr;
   // Sealed at its size: no writer can shrink it under a reader.
   if (::fcntl(r->memory_fd_, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) return nullptr;
@@ -107,7 +125,10 @@ std::shared_ptr<inbox_ring> inbox_ring::open(frame_fds fds) {
   std::shared_ptr<inbox_ring> r(new inbox_ring);
   r->memory_fd_ = std::exchange(fds.fd[0], -1);
   r->event_fd_ = std::exchange(fds.fd[1], -1);
-  if (r->memory_fd_ < 0 || r->event_fd_ < 0 || !is_event_fd(r->event_fd_)) return nullptr;
+  r->wake_write_fd_ = std::exchange(fds.fd[2], -1);
+  if (r->memory_fd_ < 0 || r->event_fd_ < 0 || !is_event_fd(r->event_fd_) || r->wake_write_fd_ < 0 ||
+      !is_wake_pipe(r->wake_write_fd_))
+    return nullptr;
   struct stat st;
   const int seals = ::fcntl(r->memory_fd_, F_GET_SEALS);
   if (::fstat(r->memory_fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != static_cast<off_t>(kRingBytes) ||
@@ -124,11 +145,27 @@ inbox_ring::~inbox_ring() {
   if (mem_) ::munmap(mem_, kRingBytes);
   if (memory_fd_ >= 0) ::close(memory_fd_);
   if (event_fd_ >= 0) ::close(event_fd_);
+  if (wake_read_fd_ >= 0) ::close(wake_read_fd_);
+  if (wake_write_fd_ >= 0) ::close(wake_write_fd_);
 }
 
 void inbox_ring::post_event() {
   const uint64_t one = 1;
   [[maybe_unused]] ssize_t n = ::write(event_fd_, &one, sizeof one);  // full only when raised already
+}
+
+void inbox_ring::wake_owner() {
+  const char one = 1;
+  [[maybe_unused]] ssize_t n = ::write(wake_write_fd_, &one, 1);  // full only when wake-ups wait unread
+}
+
+// Wake-ups left from a sleep that ended otherwise only make the next sleep
+// look once more: they are read off after each. A read short of the buffer
+// took them all.
+void inbox_ring::drain_wake_ups() {
+  char bytes[64];
+  while (::read(wake_read_fd_, bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes)) {
+  }
 }
 
 bool inbox_ring::write(const frame& f, int wait_ms, bool* woke) {
@@ -150,10 +187,11 @@ bool inbox_ring::write(const frame& f, int wait_ms, bool* woke) {
       // either it saw this frame or this sees its mark.
       const uint32_t readers = m.readers.load();
       if (readers & kOwnerAsleep) futex_wake(m.tail, 1);
+      if (readers & kOwnerOnPipe) wake_owner();
       if (readers & kIoArmed) post_event();
       // Only an owner asleep in its wait for messages is about to answer;
       // one the I/O thread reads for is busy with something else.
-      if (woke) *woke = (readers & kOwnerAsleep) != 0;
+      if (woke) *woke = (readers & kOwnerSleeps) != 0;
       return true;
     }
     uint64_t left = 1000000000u;
@@ -202,10 +240,22 @@ bool inbox_ring::wait_read(frame* f, int timeout_ms) {
       rel = {static_cast<time_t>(left / 1000000000u), static_cast<long>(left % 1000000000u)};
       wait_for = &rel;
     }
+    // On a machine whose every CPU has work the owner sleeps on its pipe,
+    // whose wake-up brings it to the writer's CPU; otherwise on the futex,
+    // the cheaper of the two.
+    const uint32_t how = machine_busy() ? kOwnerOnPipe : kOwnerAsleep;
     const uint32_t head = m.head.load(std::memory_order_relaxed);
-    m.readers.fetch_or(kOwnerAsleep);
-    if (m.tail.load() == head) futex_wait(m.tail, head, wait_for);
-    m.readers.fetch_and(~kOwnerAsleep);
+    m.readers.fetch_or(how);
+    if (m.tail.load() == head) {
+      if (how == kOwnerAsleep) {
+        futex_wait(m.tail, head, wait_for);
+      } else {
+        pollfd p{wake_read_fd_, POLLIN, 0};
+        ::ppoll(&p, 1, wait_for, nullptr);
+        drain_wake_ups();
+      }
+    }
+    m.readers.fetch_and(~how);
   }
 }
 

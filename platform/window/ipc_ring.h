@@ -3,9 +3,12 @@
 // frame under a lock that a writer's death cannot leave held; only the
 // owning thread reads it, or the process's I/O thread for it while the
 // owner is busy. A frame costs a copy, and the reader is woken only when it
-// sleeps: the owner on a futex in the ring, the I/O thread on an event
-// descriptor it polls. Used by ipc.cpp, ipc_inbox.cpp, ipc_send.cpp and
-// queue.cpp.
+// sleeps: the owner on a futex in the ring, or on a busy machine by a byte
+// on a pipe of its own, the I/O thread on an event descriptor it polls. A
+// pipe's wake-up tells the scheduler that the writer is about to wait, as a
+// socket's does: the owner then runs on the writer's CPU at once instead
+// of waiting for a CPU where another program runs. Used by ipc.cpp,
+// ipc_inbox.cpp, ipc_send.cpp and queue.cpp.
 #pragma once
 
 #include <memory>
@@ -20,15 +23,15 @@ class inbox_ring {
  public:
   // A new inbox of this thread; null when the system gives none.
   static std::shared_ptr<inbox_ring> create();
-  // Another thread's inbox from the two descriptors it handed over (taken
-  // in either case); null when they are not an inbox.
+  // Another thread's inbox from the three descriptors it handed over (taken
+  // in any case); null when they are not an inbox.
   static std::shared_ptr<inbox_ring> open(frame_fds fds);
   ~inbox_ring();
   inbox_ring(const inbox_ring&) = delete;
   inbox_ring& operator=(const inbox_ring&) = delete;
 
-  // The two descriptors to hand to another process (the ring keeps them).
-  frame_fds descriptors() const { return {{memory_fd_, event_fd_}}; }
+  // The three descriptors to hand to another process (the ring keeps them).
+  frame_fds descriptors() const { return {{memory_fd_, event_fd_, wake_write_fd_}}; }
   // The descriptor the I/O thread polls.
   int event_fd() const { return event_fd_; }
 
@@ -53,9 +56,15 @@ class inbox_ring {
  private:
   inbox_ring() = default;
   void post_event();
+  void wake_owner();
+  void drain_wake_ups();
   ring_memory* mem_ = nullptr;
   int memory_fd_ = -1;
   int event_fd_ = -1;
+  // The owner's wake-up pipe: both ends non-blocking; the read end only in
+  // the owner's process.
+  int wake_read_fd_ = -1;
+  int wake_write_fd_ = -1;
 };
 using ring_ptr = std::shared_ptr<inbox_ring>;
 

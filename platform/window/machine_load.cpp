@@ -14,6 +14,8 @@ namespace {
 
 constexpr int64_t kLookEveryNs = 20000000;
 
+std::atomic<int> g_held{-1};
+
 int64_t now_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -51,7 +53,10 @@ int runnable_in_loadavg(const char* text, size_t length) {
   return static_cast<int>(runnable);
 }
 
+void hold_machine_busy(int answer) { g_held.store(answer, std::memory_order_relaxed); }
+
 bool machine_busy() {
+  if (const int held = g_held.load(std::memory_order_relaxed); held >= 0) return held != 0;
   // Shared by the process's threads: one of them looks when the last look
   // is old, the others take its answer meanwhile.
   static std::atomic<int64_t> next_look{0};

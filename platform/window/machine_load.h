@@ -13,6 +13,10 @@ namespace hb::win {
 // False when the count cannot be read.
 bool machine_busy();
 
+// For tests of what depends on it: machine_busy answers busy (1) or not
+// (0) from now on, or looks again (-1).
+void hold_machine_busy(int answer);
+
 // The runnable count of a /proc/loadavg text ("0.52 0.58 0.59 3/170 4242"
 // gives 3); -1 when the text has none.
 int runnable_in_loadavg(const char* text, size_t length);

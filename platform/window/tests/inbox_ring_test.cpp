@@ -8,6 +8,7 @@
 #include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "window/ipc_ring.h"
+#include "window/machine_load.h"
 
 namespace hb::win {
 namespace {
@@ -35,9 +37,19 @@ bool raised(int fd) {
   return ::poll(&p, 1, 0) == 1;
 }
 
+// The owner sleeps on the ring's futex, or on its wake-up pipe while every
+// CPU of the machine has work: each test that wakes it runs both ways.
+class InboxRingSleep : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { hold_machine_busy(GetParam() ? 1 : 0); }
+  void TearDown() override { hold_machine_busy(-1); }
+};
+INSTANTIATE_TEST_SUITE_P(Ways, InboxRingSleep, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "OnThePipe" : "OnTheFutex"; });
+
 // More frames than the ring holds, from a child process: the writer waits
 // for room, the reader sleeps and is woken, and nothing is lost or reordered.
-TEST(InboxRing, FramesFromAnotherProcessArriveInOrderPastTheRingsEnd) {
+TEST_P(InboxRingSleep, FramesFromAnotherProcessArriveInOrderPastTheRingsEnd) {
   auto ring = inbox_ring::create();
   ASSERT_TRUE(ring);
   constexpr uint64_t kFrames = 1000;
@@ -107,18 +119,24 @@ TEST(InboxRing, TheEventIsRaisedOnlyWhileArmedAndForFramesAlreadyThere) {
 }
 
 // Whether the kernel has a thread of this process asleep (state 'S').
+// Asleep in the ring's own wait: on the futex or in the poll of its pipe,
+// not anywhere else on its way there.
 bool asleep(pid_t tid) {
   std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
   std::string line;
   std::getline(stat, line);
   const size_t name_end = line.rfind(')');
-  return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'S';
+  if (name_end == std::string::npos || name_end + 2 >= line.size() || line[name_end + 2] != 'S') return false;
+  std::ifstream call("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  long number = -1;
+  call >> number;
+  return number == SYS_futex || number == SYS_ppoll;
 }
 
 // A write tells its writer whether the owner slept in its wait for frames
 // and was woken for it (the writer then waits long enough for that wake-up);
 // an owner that is not waiting, even with its I/O thread armed, was not.
-TEST(InboxRing, AWriteSaysWhetherItWokeTheOwnerAsleepInItsWait) {
+TEST_P(InboxRingSleep, AWriteSaysWhetherItWokeTheOwnerAsleepInItsWait) {
   auto ring = inbox_ring::create();
   ASSERT_TRUE(ring);
   bool woke = true;
@@ -153,8 +171,9 @@ TEST(InboxRing, AWriteSaysWhetherItWokeTheOwnerAsleepInItsWait) {
 }
 
 // A peer's descriptors are mapped only when they are an inbox: memory it
-// could shrink under the reader, of another size, or with no event beside
-// it is refused.
+// could shrink under the reader, of another size, with no event beside it,
+// or with no wake-up pipe that its writers can write without blocking is
+// refused.
 TEST(InboxRing, DescriptorsThatAreNoInboxAreRefused) {
   auto good = inbox_ring::create();
   ASSERT_TRUE(good);
@@ -169,21 +188,27 @@ TEST(InboxRing, DescriptorsThatAreNoInboxAreRefused) {
   };
   auto event = [] { return ::eventfd(0, EFD_CLOEXEC); };
   int pipe_fds[2];
-  ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
-  ::close(pipe_fds[1]);
+  ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);  // blocking, unlike a wake-up pipe
+  auto wake = [&] { return ::dup(theirs.fd[2]); };
   const struct {
     const char* what;
     frame_fds fds;
   } cases[] = {
-      {"unsealed memory", {{memory(size, false), event()}}},
-      {"memory of another size", {{memory(size / 2, true), event()}}},
-      {"sealed memory of the size, never set up", {{memory(size, true), event()}}},
-      {"a pipe for the event", {{::dup(theirs.fd[0]), pipe_fds[0]}}},
-      {"no event", {{::dup(theirs.fd[0]), -1}}},
+      {"unsealed memory", {{memory(size, false), event(), wake()}}},
+      {"memory of another size", {{memory(size / 2, true), event(), wake()}}},
+      {"sealed memory of the size, never set up", {{memory(size, true), event(), wake()}}},
+      {"a pipe for the event", {{::dup(theirs.fd[0]), ::dup(pipe_fds[0]), wake()}}},
+      {"no event", {{::dup(theirs.fd[0]), -1, wake()}}},
+      {"no wake-up pipe", {{::dup(theirs.fd[0]), ::dup(theirs.fd[1]), -1}}},
+      {"an event for the wake-up pipe", {{::dup(theirs.fd[0]), ::dup(theirs.fd[1]), event()}}},
+      {"a blocking wake-up pipe", {{::dup(theirs.fd[0]), ::dup(theirs.fd[1]), ::dup(pipe_fds[1])}}},
+      {"the read end for the wake-up pipe", {{::dup(theirs.fd[0]), ::dup(theirs.fd[1]), ::dup(pipe_fds[0])}}},
   };
   for (const auto& c : cases) EXPECT_FALSE(inbox_ring::open(c.fds)) << c.what;
+  ::close(pipe_fds[0]);
+  ::close(pipe_fds[1]);
 
-  auto opened = inbox_ring::open({{::dup(theirs.fd[0]), ::dup(theirs.fd[1])}});
+  auto opened = inbox_ring::open({{::dup(theirs.fd[0]), ::dup(theirs.fd[1]), wake()}});
   ASSERT_TRUE(opened);
   ASSERT_TRUE(opened->write(numbered(7)));
   frame f{};
