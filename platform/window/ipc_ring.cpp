@@ -1,5 +1,5 @@
 // The shared ring of a thread's inbox: its memory, the writers' lock, and
-// the pipe and event wake-ups of its reader.
+// the futex, pipe and event wake-ups of its reader.
 #include "window/ipc_ring.h"
 
 #include <fcntl.h>
