@@ -1,5 +1,5 @@
 // The shared ring of a thread's inbox: its memory, the writers' lock, and
-// the futex, pipe and event wake-ups of its reader.
+// the futex, socket and event wake-ups of its reader.
 #include "window/ipc_ring.h"
 
 #include <fcntl.h>
@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -32,9 +33,9 @@ constexpr uint32_t kRingMagic = 0x48424931;  // "HBI1": this layout
 constexpr uint32_t kRingFrames = 256;
 
 // Who is to be woken when a frame comes, and how: the owner asleep on the
-// ring's futex or on its wake-up pipe, the I/O thread on the event.
-enum : uint32_t { kOwnerAsleep = 1, kIoArmed = 2, kOwnerOnPipe = 4 };
-constexpr uint32_t kOwnerSleeps = kOwnerAsleep | kOwnerOnPipe;
+// ring's futex or on its wake-up socket, the I/O thread on the event.
+enum : uint32_t { kOwnerAsleep = 1, kIoArmed = 2, kOwnerOnSocket = 4 };
+constexpr uint32_t kOwnerSleeps = kOwnerAsleep | kOwnerOnSocket;
 
 struct ring_memory {
   uint32_t magic;
@@ -45,7 +46,7 @@ struct ring_memory {
   std::atomic<uint32_t> room_waiters;
   alignas(64) std::atomic<uint32_t> tail;  // frames written; the owner may sleep on it
   alignas(64) std::atomic<uint32_t> head;  // frames read; a writer waiting for room sleeps on it
-  std::atomic<uint32_t> readers;           // kOwnerAsleep | kIoArmed | kOwnerOnPipe
+  std::atomic<uint32_t> readers;           // kOwnerAsleep | kIoArmed | kOwnerOnSocket
   alignas(64) frame slots[kRingFrames];
 };
 static_assert(std::atomic<uint32_t>::is_always_lock_free && sizeof(std::atomic<uint32_t>) == 4);
@@ -75,13 +76,15 @@ bool is_event_fd(int fd) {
   return n > 0 && std::string(link, static_cast<size_t>(n)) == "anon_inode:[eventfd]";
 }
 
-// The write end of a pipe that never blocks its writer: a peer whose
-// reader stopped reading cannot hold a sender up.
-bool is_wake_pipe(int fd) {
-  struct stat st;
-  const int flags = ::fcntl(fd, F_GETFL);
-  return ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode) && flags >= 0 && (flags & O_ACCMODE) == O_WRONLY &&
-         (flags & O_NONBLOCK);
+// A local stream socket, as the wake-up's end is: each write to it says
+// itself that it neither waits nor raises a signal, so a peer that stopped
+// reading, or is gone, cannot hold a sender up or end it.
+bool is_wake_socket(int fd) {
+  int domain = 0, type = 0;
+  socklen_t size = sizeof domain;
+  if (::getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &size) != 0 || domain != AF_UNIX) return false;
+  size = sizeof type;
+  return ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) == 0 && type == SOCK_STREAM;
 }
 
 // The writers' lock; a writer that died holding it left nothing half
@@ -99,7 +102,7 @@ std::shared_ptr<inbox_ring> inbox_ring::create() {
   r->memory_fd_ = ::memfd_create("hb-inbox", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   r->event_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   int wake[2];
-  if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, wake) != 0) return nullptr;
   r->wake_read_fd_ = wake[0];
   r->wake_write_fd_ = wake[1];
   if (r->memory_fd_ < 0 || r->event_fd_ < 0 || ::ftruncate(r->memory_fd_, kRingBytes) != 0) return nullptr;
@@ -127,7 +130,7 @@ std::shared_ptr<inbox_ring> inbox_ring::open(frame_fds fds) {
   r->event_fd_ = std::exchange(fds.fd[1], -1);
   r->wake_write_fd_ = std::exchange(fds.fd[2], -1);
   if (r->memory_fd_ < 0 || r->event_fd_ < 0 || !is_event_fd(r->event_fd_) || r->wake_write_fd_ < 0 ||
-      !is_wake_pipe(r->wake_write_fd_))
+      !is_wake_socket(r->wake_write_fd_))
     return nullptr;
   struct stat st;
   const int seals = ::fcntl(r->memory_fd_, F_GET_SEALS);
@@ -156,7 +159,8 @@ void inbox_ring::post_event() {
 
 void inbox_ring::wake_owner() {
   const char one = 1;
-  [[maybe_unused]] ssize_t n = ::write(wake_write_fd_, &one, 1);  // full only when wake-ups wait unread
+  // Full only when wake-ups wait unread; an owner that is gone wakes nobody.
+  [[maybe_unused]] ssize_t n = ::send(wake_write_fd_, &one, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
 }
 
 // Wake-ups left from a sleep that ended otherwise only make the next sleep
@@ -164,7 +168,7 @@ void inbox_ring::wake_owner() {
 // took them all.
 void inbox_ring::drain_wake_ups() {
   char bytes[64];
-  while (::read(wake_read_fd_, bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes)) {
+  while (::recv(wake_read_fd_, bytes, sizeof bytes, MSG_DONTWAIT) == static_cast<ssize_t>(sizeof bytes)) {
   }
 }
 
@@ -187,7 +191,7 @@ bool inbox_ring::write(const frame& f, int wait_ms, bool* woke) {
       // either it saw this frame or this sees its mark.
       const uint32_t readers = m.readers.load();
       if (readers & kOwnerAsleep) futex_wake(m.tail, 1);
-      if (readers & kOwnerOnPipe) wake_owner();
+      if (readers & kOwnerOnSocket) wake_owner();
       if (readers & kIoArmed) post_event();
       // Only an owner asleep in its wait for messages is about to answer;
       // one the I/O thread reads for is busy with something else.
@@ -240,10 +244,10 @@ bool inbox_ring::wait_read(frame* f, int timeout_ms) {
       rel = {static_cast<time_t>(left / 1000000000u), static_cast<long>(left % 1000000000u)};
       wait_for = &rel;
     }
-    // On a machine whose every CPU has work the owner sleeps on its pipe,
+    // On a machine whose every CPU has work the owner sleeps on its socket,
     // whose wake-up brings it to the writer's CPU; otherwise on the futex,
     // the cheaper of the two.
-    const uint32_t how = machine_busy() ? kOwnerOnPipe : kOwnerAsleep;
+    const uint32_t how = machine_busy() ? kOwnerOnSocket : kOwnerAsleep;
     const uint32_t head = m.head.load(std::memory_order_relaxed);
     m.readers.fetch_or(how);
     if (m.tail.load() == head) {

@@ -4,11 +4,11 @@
 // owning thread reads it, or the process's I/O thread for it while the
 // owner is busy. A frame costs a copy, and the reader is woken only when it
 // sleeps: the owner on a futex in the ring, or on a busy machine by a byte
-// on a pipe of its own, the I/O thread on an event descriptor it polls. A
-// pipe's wake-up tells the scheduler that the writer is about to wait, as a
-// socket's does: the owner then runs on the writer's CPU at once instead
-// of waiting for a CPU where another program runs. Used by ipc.cpp,
-// ipc_inbox.cpp, ipc_send.cpp and queue.cpp.
+// on a socket of its own, the I/O thread on an event descriptor it polls.
+// A socket's wake-up tells the scheduler that the writer is about to wait:
+// the owner then runs on the writer's CPU at once instead of waiting for a
+// CPU where another program runs. Used by ipc.cpp, ipc_inbox.cpp,
+// ipc_send.cpp and queue.cpp.
 #pragma once
 
 #include <memory>
@@ -61,8 +61,8 @@ class inbox_ring {
   ring_memory* mem_ = nullptr;
   int memory_fd_ = -1;
   int event_fd_ = -1;
-  // The owner's wake-up pipe: both ends non-blocking; the read end only in
-  // the owner's process.
+  // The owner's wake-up socket pair: the end it reads, only in the owner's
+  // process, and the end its writers write.
   int wake_read_fd_ = -1;
   int wake_write_fd_ = -1;
 };

@@ -7,7 +7,9 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/eventfd.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <future>
 #include <string>
 
+#include "window/ipc_frames.h"
 #include "window/ipc_ring.h"
 #include "window/machine_load.h"
 
@@ -37,15 +40,15 @@ bool raised(int fd) {
   return ::poll(&p, 1, 0) == 1;
 }
 
-// The owner sleeps on the ring's futex, or on its wake-up pipe while every
-// CPU of the machine has work: each test that wakes it runs both ways.
+// The owner sleeps on the ring's futex, or on its wake-up socket while
+// every CPU of the machine has work: each test that wakes it runs both ways.
 class InboxRingSleep : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override { hold_machine_busy(GetParam() ? 1 : 0); }
   void TearDown() override { hold_machine_busy(-1); }
 };
 INSTANTIATE_TEST_SUITE_P(Ways, InboxRingSleep, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "OnThePipe" : "OnTheFutex"; });
+                         [](const auto& info) { return info.param ? "OnTheSocket" : "OnTheFutex"; });
 
 // More frames than the ring holds, from a child process: the writer waits
 // for room, the reader sleeps and is woken, and nothing is lost or reordered.
@@ -119,18 +122,56 @@ TEST(InboxRing, TheEventIsRaisedOnlyWhileArmedAndForFramesAlreadyThere) {
 }
 
 // Whether the kernel has a thread of this process asleep (state 'S').
-// Asleep in the ring's own wait: on the futex or in the poll of its pipe,
-// not anywhere else on its way there.
-bool asleep(pid_t tid) {
-  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+// Asleep in the ring's own wait: on the futex or in the poll of its
+// socket, not anywhere else on its way there. A thread of this process, or
+// the main thread of another.
+bool asleep(pid_t tid, pid_t process = 0) {
+  const std::string at = "/proc/" + (process ? std::to_string(process) : std::string("self")) + "/task/" +
+                         std::to_string(tid);
+  std::ifstream stat(at + "/stat");
   std::string line;
   std::getline(stat, line);
   const size_t name_end = line.rfind(')');
   if (name_end == std::string::npos || name_end + 2 >= line.size() || line[name_end + 2] != 'S') return false;
-  std::ifstream call("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  std::ifstream call(at + "/syscall");
   long number = -1;
   call >> number;
   return number == SYS_futex || number == SYS_ppoll;
+}
+
+// A writer whose owner died asleep on its wake-up socket goes on: the
+// wake-up it sends to nobody neither ends it (no SIGPIPE) nor waits.
+TEST(InboxRing, AnOwnerThatDiedAsleepOnItsSocketLeavesItsWritersAlive) {
+  int link[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, link), 0);
+  const pid_t owner = ::fork();
+  ASSERT_GE(owner, 0);
+  if (owner == 0) {
+    hold_machine_busy(1);
+    auto ring = inbox_ring::create();
+    if (!ring) ::_exit(1);
+    const frame_fds mine = ring->descriptors();
+    if (!send_frame(link[1], numbered(0), &mine)) ::_exit(1);
+    frame f{};
+    ring->wait_read(&f, -1);
+    ::_exit(0);
+  }
+  ::close(link[1]);
+  frame hello{};
+  frame_fds theirs;
+  ASSERT_EQ(recv_frame(link[0], &hello, false, &theirs), 1);
+  ::close(link[0]);
+  auto ring = inbox_ring::open(theirs);
+  ASSERT_TRUE(ring);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
+  while (!asleep(owner, owner) && std::chrono::steady_clock::now() < until) ::sched_yield();
+  ASSERT_TRUE(asleep(owner, owner));
+  ::kill(owner, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(owner, &status, 0), owner);
+  bool woke = false;
+  EXPECT_TRUE(ring->write(numbered(1), 0, &woke));  // into a ring nobody reads now
+  EXPECT_TRUE(woke);
 }
 
 // A write tells its writer whether the owner slept in its wait for frames
@@ -172,8 +213,7 @@ TEST_P(InboxRingSleep, AWriteSaysWhetherItWokeTheOwnerAsleepInItsWait) {
 
 // A peer's descriptors are mapped only when they are an inbox: memory it
 // could shrink under the reader, of another size, with no event beside it,
-// or with no wake-up pipe that its writers can write without blocking is
-// refused.
+// or with no local stream socket for its wake-up is refused.
 TEST(InboxRing, DescriptorsThatAreNoInboxAreRefused) {
   auto good = inbox_ring::create();
   ASSERT_TRUE(good);
@@ -188,7 +228,9 @@ TEST(InboxRing, DescriptorsThatAreNoInboxAreRefused) {
   };
   auto event = [] { return ::eventfd(0, EFD_CLOEXEC); };
   int pipe_fds[2];
-  ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);  // blocking, unlike a wake-up pipe
+  ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
+  int datagrams[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, datagrams), 0);
   auto wake = [&] { return ::dup(theirs.fd[2]); };
   const struct {
     const char* what;
@@ -199,14 +241,13 @@ TEST(InboxRing, DescriptorsThatAreNoInboxAreRefused) {
       {"sealed memory of the size, never set up", {{memory(size, true), event(), wake()}}},
       {"a pipe for the event", {{::dup(theirs.fd[0]), ::dup(pipe_fds[0]), wake()}}},
       {"no event", {{::dup(theirs.fd[0]), -1, wake()}}},
-      {"no wake-up pipe", {{::dup(theirs.fd[0]), ::dup(theirs.fd[1]), -1}}},
-      {"an event for the wake-up pipe", {{::dup(theirs.fd[0]), ::dup(theirs.fd[1]), event()}}},
-      {"a blocking wake-up pipe", {{::dup(theirs.fd[0]), ::dup(theirs.fd[1]), ::dup(pipe_fds[1])}}},
-      {"the read end for the wake-up pipe", {{::dup(theirs.fd[0]), ::dup(theirs.fd[1]), ::dup(pipe_fds[0])}}},
+      {"no wake-up socket", {{::dup(theirs.fd[0]), ::dup(theirs.fd[1]), -1}}},
+      {"an event for the wake-up socket", {{::dup(theirs.fd[0]), ::dup(theirs.fd[1]), event()}}},
+      {"a pipe for the wake-up socket", {{::dup(theirs.fd[0]), ::dup(theirs.fd[1]), ::dup(pipe_fds[1])}}},
+      {"a datagram socket for the wake-up", {{::dup(theirs.fd[0]), ::dup(theirs.fd[1]), ::dup(datagrams[0])}}},
   };
   for (const auto& c : cases) EXPECT_FALSE(inbox_ring::open(c.fds)) << c.what;
-  ::close(pipe_fds[0]);
-  ::close(pipe_fds[1]);
+  for (int d : {pipe_fds[0], pipe_fds[1], datagrams[0], datagrams[1]}) ::close(d);
 
   auto opened = inbox_ring::open({{::dup(theirs.fd[0]), ::dup(theirs.fd[1]), wake()}});
   ASSERT_TRUE(opened);
