@@ -21,11 +21,17 @@ int64_t now_ns() {
       .count();
 }
 
-// A number of digits at text[at] (and where it ends); -1 when none is there.
+// No machine runs more threads than this; a longer number is no count.
+constexpr long kMostRunnable = 1000000;
+
+// A number of digits at text[at] (and where it ends); -1 when none is there
+// or it is above kMostRunnable.
 long number_at(const char* text, size_t length, size_t* at) {
   long value = -1;
-  for (; *at < length && text[*at] >= '0' && text[*at] <= '9'; ++*at)
+  for (; *at < length && text[*at] >= '0' && text[*at] <= '9'; ++*at) {
     value = (value < 0 ? 0 : value * 10) + (text[*at] - '0');
+    if (value > kMostRunnable) return -1;
+  }
   return value;
 }
 
@@ -49,7 +55,7 @@ int runnable_in_loadavg(const char* text, size_t length) {
     while (at < length && text[at] == ' ') ++at;
   }
   const long runnable = number_at(text, length, &at);
-  if (runnable < 0 || at >= length || text[at] != '/' || runnable > 1000000) return -1;
+  if (runnable < 0 || at >= length || text[at] != '/') return -1;
   return static_cast<int>(runnable);
 }
 

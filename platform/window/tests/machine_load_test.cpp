@@ -26,6 +26,7 @@ TEST(MachineLoad, RunnableCountIsTheFourthFieldsFirstNumber) {
       {"0.52 0.58 0.59 3", -1},        // cut before the total
       {"0.52 0.58 3/170 4242", -1},    // a field short: the next one is no count
       {"0.52 0.58 0.59 /170 4242", -1},
+      {"0.52 0.58 0.59 99999999999999999999999/170 4242", -1},  // no count, and no overflow
       {"", -1},
   };
   for (const auto& c : cases) EXPECT_EQ(runnable_of(c.text), c.runnable) << c.text;
