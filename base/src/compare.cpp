@@ -13,10 +13,6 @@ const unsigned char* bytes(const char* text) { return reinterpret_cast<const uns
 
 }  // namespace
 
-int cmp_long(LONG a, LONG b) { return (a > b) - (a < b); }
-
-int cmp_unsigned(DWORD a, DWORD b) { return (a < b) - (a > b); }
-
 int cmp_guid(const GUID& a, const GUID& b) { return sign(std::memcmp(&a, &b, sizeof(GUID))); }
 
 int cmp_string(const char* a, const char* b) { return sign(_mbscmp(bytes(a), bytes(b))); }

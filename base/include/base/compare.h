@@ -6,10 +6,11 @@
 
 #include "base/string.h"
 
-// -1 when a < b, 0 when equal, +1 when a > b.
-int cmp_long(LONG a, LONG b);
+// -1 when a < b, 0 when equal, +1 when a > b. The number comparators are
+// inline: a tree's look-up calls its comparator at every level.
+inline int cmp_long(LONG a, LONG b) { return (a > b) - (a < b); }
 // The reverse sign: +1 when a < b (trees walk it from the smallest).
-int cmp_unsigned(DWORD a, DWORD b);
+inline int cmp_unsigned(DWORD a, DWORD b) { return (a < b) - (a > b); }
 // Byte-wise unsigned over the 16 bytes in memory order.
 int cmp_guid(const GUID& a, const GUID& b);
 // Byte-wise unsigned text order (a null text counts as empty).

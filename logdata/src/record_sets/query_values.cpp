@@ -23,6 +23,7 @@ int32_t query::read_value(query_field* field, void* buffer, uint32_t* size) {
   bool ok = true;
   if (field->type_code == 0 && !size) ok = false;
   if (ok && !field->fetched) {
+    release_bindings();
     auto get_data = ODBC_ENTRY(SQLGetData);
     uint8_t data[read_buffer_size];
     SQLLEN length = 0;
@@ -76,28 +77,30 @@ int32_t query::read_value(query_field* field, void* buffer, uint32_t* size) {
 int32_t query::store_value(query_field* field, const void* data, uint32_t size) {
   if (field->type_code == 0) return 1;
   if (field->type_code == field_type::key) return 0;  // the database fills the key
-  std::fill(field->value.begin(), field->value.end(), 0);
   bool fixed = false;
   uint32_t fixed_size = 0;
-  if (!field->binding(&fixed, &fixed_size)) return 1;
-  if (fixed) {
-    if (size != 0 && size != fixed_size) return 1;
-    if (!data && size) return 1;
-    field->value.assign(fixed_size, 0);
-    if (size) {
-      if (field->type_code == field_type::ip_address)
-        copy_reversed4(field->value.data(), static_cast<const uint8_t*>(data));
-      else
-        std::memcpy(field->value.data(), data, fixed_size);
+  const bool known = field->binding(&fixed, &fixed_size);
+  if (known && data && size != 0 && (!fixed || size == fixed_size)) {
+    // A whole value, as writers give it: it replaces every byte.
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (field->type_code == field_type::ip_address) {
+      field->value.resize(fixed_size);
+      copy_reversed4(field->value.data(), bytes);
+    } else {
+      field->value.assign(bytes, bytes + size);
     }
     field->modified = true;
     return 0;
   }
-  if (size == 0) return 0;
-  if (!data) return 1;
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  field->value.assign(bytes, bytes + size);
-  field->modified = true;
+  // Anything else stores no bytes: a refused value leaves zeros (of the old
+  // length); an empty fixed-size value is all zeros and counts as set; an
+  // empty variable-size one is not set.
+  std::fill(field->value.begin(), field->value.end(), 0);
+  if (!known || size != 0) return 1;
+  if (fixed) {
+    field->value.assign(fixed_size, 0);
+    field->modified = true;
+  }
   return 0;
 }
 
