@@ -251,6 +251,101 @@ TEST_F(QueryTest, RefusedValuesAndArgumentErrors) {
   EXPECT_EQ(again->get_field(fid::text, buffer.data(), &size), 1);
 }
 
+// What a refused or empty value leaves in the record written: a value set and
+// then refused is written as zeros, an empty fixed-size value is a zero, and
+// a field never set stays empty.
+TEST_F(QueryTest, ARefusedValueLeavesZerosAndAnEmptyFixedValueIsZero) {
+  record_set q = open_set();
+  ASSERT_EQ(q->add_new(), 0);
+  const uint32_t seven = 7, wide = 0x11223344;
+  uint8_t three[3] = {1, 2, 3};
+  ASSERT_EQ(q->set_field(fid::dword, &seven, 4), 0);
+  EXPECT_EQ(q->set_field(fid::dword, three, 3), 1);
+  EXPECT_EQ(q->set_field(fid::ip, nullptr, 4), 1);
+  ASSERT_EQ(q->set_field(fid::lng, nullptr, 0), 0);
+  ASSERT_EQ(q->set_field(fid::word, &wide, 2), 0);
+  uint32_t mark = 0;
+  ASSERT_EQ(q->update(&mark), 0);
+
+  record_set check = open_set();
+  ASSERT_EQ(check->go_to_bookmark(mark), 0);
+  const struct {
+    uint32_t field;
+    uint32_t size;
+    uint32_t value;
+  } expected[] = {{fid::dword, 4, 0}, {fid::lng, 4, 0}, {fid::word, 2, 0x3344}, {fid::ip, 0, 0}};
+  for (const auto& e : expected) {
+    uint32_t value = 0, size = sizeof value;
+    ASSERT_EQ(check->get_field(e.field, &value, &size), 0) << e.field;
+    EXPECT_EQ(size, e.size) << e.field;
+    EXPECT_EQ(value, e.value) << e.field;
+  }
+}
+
+// Successive adds through one record set: each record holds exactly the
+// fields set for it, whether the set of fields, a value's length or the
+// record set's position changed between them.
+TEST_F(QueryTest, EachAddWritesOnlyItsOwnFields) {
+  const std::string longer(300, 'L');
+  const struct {
+    uint32_t dword, lng;  // 0: not set
+    const char* text;  // null: not set
+    bool move_before;  // read a record back before this add
+  } adds[] = {
+      {1, 0, "first", false},    {2, 0, "short", false},     {3, 0, longer.c_str(), false},
+      {4, 44, nullptr, false},   {5, 0, nullptr, false},     {0, 0, "only text", false},
+      {7, 0, "after a move", true}, {8, 0, "same fields", false},
+  };
+  record_set q = open_set();
+  std::vector<uint32_t> marks;
+  for (const auto& a : adds) {
+    if (a.move_before) {
+      ASSERT_EQ(q->move_first(), 0);
+      EXPECT_EQ(dword_of(q.get()), 1u);
+    }
+    ASSERT_EQ(q->add_new(), 0);
+    if (a.dword) ASSERT_EQ(q->set_field(fid::dword, &a.dword, 4), 0);
+    if (a.lng) ASSERT_EQ(q->set_field(fid::lng, &a.lng, 4), 0);
+    if (a.text) ASSERT_EQ(q->set_field(fid::text, a.text, uint32_t(std::strlen(a.text))), 0);
+    marks.push_back(0);
+    ASSERT_EQ(q->update(&marks.back()), 0) << a.dword;
+  }
+
+  record_set check = open_set();
+  for (size_t i = 0; i < std::size(adds); ++i) {
+    ASSERT_EQ(check->go_to_bookmark(marks[i]), 0) << i;
+    for (const auto& [field, expected] : {std::pair{fid::dword, adds[i].dword}, std::pair{fid::lng, adds[i].lng}}) {
+      uint32_t value = 0, size = sizeof value;
+      ASSERT_EQ(check->get_field(field, &value, &size), 0) << i;
+      EXPECT_EQ(size, expected ? 4u : 0u) << i << " field " << field;
+      EXPECT_EQ(value, expected) << i << " field " << field;
+    }
+    char text[400] = {};
+    uint32_t size = sizeof text;
+    ASSERT_EQ(check->get_field(fid::text, text, &size), 0) << i;
+    EXPECT_EQ(std::string(text, size), adds[i].text ? adds[i].text : "") << i;
+  }
+
+  // A record set without the record size column: the second add sets the
+  // first of the first add's fields only.
+  record_set some = open_set("select fld_1_1, fld_6_6, fld_7_7 from logs");
+  const uint32_t one = 1, two = 2;
+  uint32_t both = 0, first_only = 0;
+  ASSERT_EQ(some->add_new(), 0);
+  ASSERT_EQ(some->set_field(fid::dword, &one, 4), 0);
+  ASSERT_EQ(some->set_field(fid::lng, &two, 4), 0);
+  ASSERT_EQ(some->update(&both), 0);
+  ASSERT_EQ(some->add_new(), 0);
+  ASSERT_EQ(some->set_field(fid::dword, &two, 4), 0);
+  ASSERT_EQ(some->update(&first_only), 0);
+  record_set again = open_set();
+  ASSERT_EQ(again->go_to_bookmark(first_only), 0);
+  uint32_t lng = 0, size = sizeof lng;
+  ASSERT_EQ(again->get_field(fid::lng, &lng, &size), 0);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(dword_of(again.get()), 2u);
+}
+
 TEST_F(QueryTest, FieldListAndColumnNames) {
   record_set q = open_set("select fld_6_6 as amount, fld_9_9 from logs");
   int count = 0;

@@ -87,6 +87,9 @@ void query::forget_statement() {
     std::lock_guard guard(stmt_lock);
     closing = std::exchange(stmt, nullptr);
   }
+  // Freeing the statement drops its bindings.
+  bindings_left = false;
+  append_bindings.clear();
   if (!closing) return;
   if (auto free_handle = ODBC_ENTRY(SQLFreeHandle)) free_handle(SQL_HANDLE_STMT, closing);
   opened = false;
@@ -120,6 +123,9 @@ void query::close() {
     std::lock_guard guard(stmt_lock);
     closing = std::exchange(stmt, nullptr);
   }
+  // Freeing the statement drops its bindings.
+  bindings_left = false;
+  append_bindings.clear();
   if (closing) {
     if (auto close_cursor = ODBC_ENTRY(SQLCloseCursor)) close_cursor(closing);
     if (auto free_handle = ODBC_ENTRY(SQLFreeHandle)) free_handle(SQL_HANDLE_STMT, closing);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "base/com_unknown.h"
 #include "base/compare.h"
@@ -112,9 +113,16 @@ class query : public com_unknown, public harbelt_log2, public harbelt_log_damage
   void failure_line(const char* text);
   int32_t read_value(query_field* field, void* buffer, uint32_t* size);
   int32_t store_value(query_field* field, const void* data, uint32_t size);
-  // Releases every column binding, the bookmark's included.
+  // Releases every column binding, the bookmark's included. Every use of
+  // the statement but an add calls it first: an add leaves its bindings.
   void release_bindings();
   bool bind_modified_fields();
+  // Whether the bindings the last add left serve this one (the same
+  // fields into the same buffers, the same key column receiving the new
+  // key, key_out null for none); when they do, the fields' lengths are
+  // set for it.
+  bool kept_bindings_serve(const query_field* key_out);
+  void keep_append_bindings(const query_field* key_out);
   bool bind_bookmark();
   bool read_current_bookmark(uint32_t* out);
   int32_t update_append(uint32_t* bookmark_out);
@@ -153,6 +161,17 @@ class query : public com_unknown, public harbelt_log2, public harbelt_log_damage
   uint32_t bookmark = 0xFFFFFFFF;
   SQLLEN bookmark_indicator = 0;
   bool bindings_left = false;  // columns may still be bound on stmt
+  // The columns and buffers the last add left bound, in field order, and
+  // last the column receiving the new key (-1: none); empty when none are
+  // kept. Binding a dozen columns again cost as much as the add itself.
+  struct kept_binding {
+    int32_t column;
+    const void* target;
+  };
+  std::vector<kept_binding> append_bindings;
+  // The new record's key as the driver gives it during an add.
+  uint32_t given_key = 0;
+  SQLLEN given_indicator = SQL_COLUMN_IGNORE;
   // Whether a viewer watched the key field's table, as of a version of the
   // channel's listeners.
   struct watch_answer {

@@ -13,6 +13,7 @@ bool query::guard() {
 }
 
 SQLRETURN query::fetch(SQLSMALLINT orientation, SQLLEN offset) {
+  release_bindings();  // a fetch would write into bound buffers
   auto fetch_scroll = ODBC_ENTRY(SQLFetchScroll);
   const SQLRETURN rc = fetch_scroll ? fetch_scroll(stmt, orientation, offset) : SQL_ERROR;
   if (rc == SQL_ERROR) note_damage();
@@ -90,6 +91,7 @@ int32_t query::go_to_bookmark(uint32_t mark) {
 bool query::read_current_bookmark(uint32_t* out) {
   *out = 0;
   if (bookmark_length >= 5) return false;
+  release_bindings();
   auto get_data = ODBC_ENTRY(SQLGetData);
   uint32_t value = 0;
   SQLLEN length = 0;

@@ -35,11 +35,30 @@ int32_t query::cancel_update() {
   return go_to_bookmark(mark);
 }
 
+namespace {
+
+// What an add or update binds for a field: its value and length, or nothing
+// (a null) when the value is empty or shorter than its fixed size. False
+// for a field of no known type.
+bool bound_input(const query_field* field, const void** target, SQLLEN* length) {
+  bool fixed = false;
+  uint32_t fixed_size = 0;
+  if (field->type_code == 0 || !field->binding(&fixed, &fixed_size)) return false;
+  const auto size = static_cast<uint32_t>(field->value.size());
+  const bool null = size == 0 || (fixed && size < fixed_size);
+  *target = null ? nullptr : field->value.data();
+  *length = null ? 0 : size;
+  return true;
+}
+
+}  // namespace
+
 void query::release_bindings() {
   // Buffers bound by an earlier add or edit may have been freed or hold
   // another record's values since: the driver must never read them again.
   // Only this file binds the statement's columns, and every bind notes it:
   // a statement with nothing bound is not asked again.
+  append_bindings.clear();
   if (!bindings_left) return;
   if (auto free_stmt = ODBC_ENTRY(SQLFreeStmt)) {
     free_stmt(stmt, SQL_UNBIND);
@@ -54,22 +73,44 @@ bool query::bind_modified_fields() {
   for (auto* n = fields.first; n; n = n->next) {
     query_field* field = n->data;
     if (!field->modified) continue;
-    bool fixed = false;
-    uint32_t fixed_size = 0;
-    if (field->type_code == 0 || !field->binding(&fixed, &fixed_size)) return false;
-    const uint32_t length = static_cast<uint32_t>(field->value.size());
-    if (length == 0 || (fixed && length < fixed_size)) {
-      field->bind_indicator = 0;
-      field->bind_result = bind(stmt, static_cast<SQLUSMALLINT>(field->column), SQL_C_BINARY, nullptr, 0xFFFFFFFF,
-                                &field->bind_indicator);
-    } else {
-      field->bind_indicator = length;
-      field->bind_result = bind(stmt, static_cast<SQLUSMALLINT>(field->column), SQL_C_BINARY, field->value.data(),
-                                length, &field->bind_indicator);
-    }
+    const void* target = nullptr;
+    SQLLEN length = 0;
+    if (!bound_input(field, &target, &length)) return false;
+    field->bind_indicator = length;
+    field->bind_result = bind(stmt, static_cast<SQLUSMALLINT>(field->column), SQL_C_BINARY,
+                              const_cast<void*>(target), target ? length : 0xFFFFFFFF, &field->bind_indicator);
     if (!sql_succeeded(field->bind_result)) return false;
   }
   return true;
+}
+
+bool query::kept_bindings_serve(const query_field* key_out) {
+  if (append_bindings.empty()) return false;
+  size_t i = 0;
+  for (auto* n = fields.first; n; n = n->next) {
+    query_field* field = n->data;
+    if (!field->modified) continue;
+    const void* target = nullptr;
+    SQLLEN length = 0;
+    if (!bound_input(field, &target, &length) || i + 1 >= append_bindings.size() ||
+        append_bindings[i].column != field->column || append_bindings[i].target != target)
+      return false;
+    // The driver reads an added value's length from its indicator.
+    field->bind_indicator = length;
+    ++i;
+  }
+  return i + 1 == append_bindings.size() && append_bindings[i].column == (key_out ? key_out->column : -1);
+}
+
+void query::keep_append_bindings(const query_field* key_out) {
+  append_bindings.clear();
+  for (auto* n = fields.first; n; n = n->next) {
+    const query_field* field = n->data;
+    const void* target = nullptr;
+    SQLLEN length = 0;
+    if (field->modified && bound_input(field, &target, &length)) append_bindings.push_back({field->column, target});
+  }
+  append_bindings.push_back({key_out ? key_out->column : -1, &given_key});
 }
 
 bool query::bind_bookmark() {
@@ -107,33 +148,38 @@ int32_t query::update_append(uint32_t* bookmark_out) {
     size = record_size();
     store_value(record_size_field, &size, 4);
   }
-  release_bindings();
-  if (!bind_modified_fields()) {
-    failure_line("[%08x]Update query failed(Append). Can't bind columns. Description:");
-    release_bindings();
-    return 1;
-  }
-  if (!bind_bookmark()) {
-    failure_line("[%08x]Update query failed(Append). Can't bind bookmark. Description:");
-    release_bindings();
-    return 1;
-  }
   query_field* key = watched_key_field();
-  uint32_t given_key = 0;  // written by the driver during the add
-  SQLLEN given_indicator = SQL_COLUMN_IGNORE;
-  if (key && !key->modified) {
-    // A watching viewer is told the new record's own key: the driver gives
-    // the counter it was bound to leave out, so the writer need not read
-    // the record back (a driver that does not leaves 0, and it is read).
-    if (auto bind = ODBC_ENTRY(SQLBindCol))
-      bind(stmt, static_cast<SQLUSMALLINT>(key->column), SQL_C_BINARY, &given_key,
-           sizeof given_key, &given_indicator);
+  // A watching viewer is told the new record's own key: the driver gives
+  // the counter it was bound to leave out, so the writer need not read the
+  // record back (a driver that does not leaves 0, and it is read).
+  auto bind = ODBC_ENTRY(SQLBindCol);
+  const query_field* key_out = key && !key->modified && bind ? key : nullptr;
+  given_key = 0;
+  given_indicator = SQL_COLUMN_IGNORE;
+  if (!kept_bindings_serve(key_out)) {
+    release_bindings();
+    if (!bind_modified_fields()) {
+      failure_line("[%08x]Update query failed(Append). Can't bind columns. Description:");
+      release_bindings();
+      return 1;
+    }
+    if (!bind_bookmark()) {
+      failure_line("[%08x]Update query failed(Append). Can't bind bookmark. Description:");
+      release_bindings();
+      return 1;
+    }
+    if (key_out)
+      bind(stmt, static_cast<SQLUSMALLINT>(key_out->column), SQL_C_BINARY, &given_key, sizeof given_key,
+           &given_indicator);
+    keep_append_bindings(key_out);
   }
   auto bulk = ODBC_ENTRY(SQLBulkOperations);
   SQLRETURN rc = bulk ? bulk(stmt, SQL_ADD) : SQL_ERROR;
   const bool added = sql_succeeded(rc);
-  if (!added) failure_line("[%08x]Update query failed(Append). Can't add record. Description:");
-  release_bindings();
+  if (!added) {
+    failure_line("[%08x]Update query failed(Append). Can't add record. Description:");
+    release_bindings();
+  }
   if (bookmark_out) *bookmark_out = bookmark;
   if (!added) return 1;
   if (empty) {
