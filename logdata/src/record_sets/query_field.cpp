@@ -1,9 +1,7 @@
-// One column of a record set: its value and its binding.
+// One column of a record set: its value.
 #include "record_sets/query_field.h"
 
 #include <algorithm>
-
-#include "connection/column_types.h"
 
 void query_field::reset() {
   std::fill(value.begin(), value.end(), 0);
@@ -12,10 +10,6 @@ void query_field::reset() {
   bind_result = 0;
   modified = false;
   bind_indicator = 0;
-}
-
-bool query_field::binding(bool* fixed_size, uint32_t* size) const {
-  return get_column_binding(type_code, fixed_size, size);
 }
 
 void delete_query_field(query_field* field) { delete field; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "connection/column_types.h"
 #include "connection/odbc_defs.h"
 #include "connection/table_cache.h"
 #include "interfaces/field_types.h"
@@ -25,7 +26,7 @@ class query_field : public raw_column_info {
   // bound or set.
   void reset();
   // The type table's answer: false for a code without a row.
-  bool binding(bool* fixed_size, uint32_t* size) const;
+  bool binding(bool* fixed_size, uint32_t* size) const { return get_column_binding(type_code, fixed_size, size); }
 };
 
 void delete_query_field(query_field* field);
