@@ -87,9 +87,6 @@ void query::forget_statement() {
     std::lock_guard guard(stmt_lock);
     closing = std::exchange(stmt, nullptr);
   }
-  // Freeing the statement drops its bindings.
-  bindings_left = false;
-  append_bindings.clear();
   if (!closing) return;
   if (auto free_handle = ODBC_ENTRY(SQLFreeHandle)) free_handle(SQL_HANDLE_STMT, closing);
   opened = false;
