@@ -304,9 +304,15 @@ TEST_F(QueryTest, EachAddWritesOnlyItsOwnFields) {
       EXPECT_EQ(dword_of(q.get()), 1u);
     }
     ASSERT_EQ(q->add_new(), 0);
-    if (a.dword) ASSERT_EQ(q->set_field(fid::dword, &a.dword, 4), 0);
-    if (a.lng) ASSERT_EQ(q->set_field(fid::lng, &a.lng, 4), 0);
-    if (a.text) ASSERT_EQ(q->set_field(fid::text, a.text, uint32_t(std::strlen(a.text))), 0);
+    if (a.dword) {
+      ASSERT_EQ(q->set_field(fid::dword, &a.dword, 4), 0);
+    }
+    if (a.lng) {
+      ASSERT_EQ(q->set_field(fid::lng, &a.lng, 4), 0);
+    }
+    if (a.text) {
+      ASSERT_EQ(q->set_field(fid::text, a.text, uint32_t(std::strlen(a.text))), 0);
+    }
     marks.push_back(0);
     ASSERT_EQ(q->update(&marks.back()), 0) << a.dword;
   }
