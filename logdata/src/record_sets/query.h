@@ -163,7 +163,7 @@ class query : public com_unknown, public harbelt_log2, public harbelt_log_damage
   bool bindings_left = false;  // columns may still be bound on stmt
   // The columns and buffers the last add left bound, in field order, and
   // last the column receiving the new key (-1: none); empty when none are
-  // kept. Binding a dozen columns again cost as much as the add itself.
+  // kept. Binding a dozen columns for every add took a tenth of a writer's time.
   struct kept_binding {
     int32_t column;
     const void* target;
