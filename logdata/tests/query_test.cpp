@@ -352,6 +352,31 @@ TEST_F(QueryTest, EachAddWritesOnlyItsOwnFields) {
   EXPECT_EQ(dword_of(again.get()), 2u);
 }
 
+// An add left its bindings, then a longer value moved a field to another
+// buffer and a move abandoned the next add: the move's fetch must write into
+// no buffer of the earlier add (the sanitizer build sees a freed one), and
+// the record set goes on reading and adding.
+TEST_F(QueryTest, AMoveAfterAnAddWritesIntoNoBufferOfTheAdd) {
+  record_set q = open_set();
+  for (uint32_t value : {1u, 2u}) {
+    ASSERT_EQ(q->add_new(), 0);
+    ASSERT_EQ(q->set_field(fid::dword, &value, 4), 0);
+    ASSERT_EQ(q->set_field(fid::text, "short", 5), 0);
+    ASSERT_EQ(q->update(nullptr), 0);
+  }
+
+  ASSERT_EQ(q->add_new(), 0);
+  const std::string longer(300, 'L');
+  ASSERT_EQ(q->set_field(fid::text, longer.data(), uint32_t(longer.size())), 0);
+  ASSERT_EQ(q->move_first(), 0);
+  EXPECT_EQ(dword_of(q.get()), 1u);
+
+  const uint32_t mark = add_dword(q.get(), 3);
+  record_set check = open_set();
+  ASSERT_EQ(check->go_to_bookmark(mark), 0);
+  EXPECT_EQ(dword_of(check.get()), 3u);
+}
+
 TEST_F(QueryTest, FieldListAndColumnNames) {
   record_set q = open_set("select fld_6_6 as amount, fld_9_9 from logs");
   int count = 0;
