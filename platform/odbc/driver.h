@@ -409,6 +409,13 @@ void stop_committer(dbc_handle* dbc);
 SQLRETURN begin_change_locked(dbc_handle* dbc, diag_list& d, bool alone, bool& interruptible);
 // After the change (successful or not).
 void end_change_locked(dbc_handle* dbc);
+// A savepoint around changes that stand or fall together (an array of
+// parameters, the statements of one text). outermost tells whether it began
+// the transaction, so that its release is the commit. Closing it undoes the
+// changes when undo is set and keeps them otherwise; a release that fails is
+// an error in d and leaves nothing of the changes and no transaction of its own.
+SQLRETURN open_savepoint_locked(dbc_handle* dbc, diag_list& d, const char* name, bool& outermost);
+SQLRETURN close_savepoint_locked(dbc_handle* dbc, diag_list& d, const char* name, bool outermost, bool undo);
 // Before a read on db in manual-commit mode: the transaction it belongs to.
 SQLRETURN begin_read_locked(dbc_handle* dbc, diag_list& d);
 // Commits the open group now; false with the error in d when that fails.

@@ -131,22 +131,25 @@ SQLRETURN run_group(stmt_handle* s, const std::vector<std::string>& sql) {
   std::lock_guard<std::mutex> guard(s->dbc->lock);
   bool interruptible = true;
   if (SQLRETURN r = begin_change_locked(s->dbc, s->diag, true, interruptible); r != SQL_SUCCESS) return r;
-  sqlite3_exec(db, "SAVEPOINT hb_group", nullptr, nullptr, nullptr);
-  SQLRETURN result = SQL_SUCCESS;
+  bool outermost = false;
+  SQLRETURN result = open_savepoint_locked(s->dbc, s->diag, "hb_group", outermost);
+  if (result != SQL_SUCCESS) {
+    end_change_locked(s->dbc);
+    return result;
+  }
   for (const auto& text : sql) {
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db, text.c_str(), static_cast<int>(text.size()), &st, nullptr);
     if (rc == SQLITE_OK) rc = run_to_end(s, st, interruptible);
+    sqlite3_finalize(st);
     if (rc != SQLITE_DONE) {
       step_error(s, db, rc);
-      sqlite3_finalize(st);
-      sqlite3_exec(db, "ROLLBACK TO hb_group; RELEASE hb_group", nullptr, nullptr, nullptr);
       result = SQL_ERROR;
       break;
     }
-    sqlite3_finalize(st);
   }
-  if (result == SQL_SUCCESS) sqlite3_exec(db, "RELEASE hb_group", nullptr, nullptr, nullptr);
+  if (close_savepoint_locked(s->dbc, s->diag, "hb_group", outermost, result != SQL_SUCCESS) != SQL_SUCCESS)
+    result = SQL_ERROR;
   end_change_locked(s->dbc);
   return result;
 }
@@ -190,9 +193,8 @@ array_run run_rows(stmt_handle* s, sqlite3_stmt* st, int markers, bool interrupt
 // once for each row of the parameter set. A parameter array is one change:
 // when a row is refused, the rows before it are undone and none after it
 // runs, so the call fails with that row's diagnostic and nothing of the
-// array stays.
+// array stays. A commit of the array that fails fails the call the same way.
 SQLRETURN run_change(stmt_handle* s, sqlite3_stmt* st, const std::string& sql, int markers) {
-  sqlite3* db = s->dbc->db;
   std::unique_lock<std::mutex> guard(s->dbc->lock);
   bool interruptible = true;
   // A change with a time limit must be able to end alone.
@@ -202,16 +204,22 @@ SQLRETURN run_change(stmt_handle* s, sqlite3_stmt* st, const std::string& sql, i
     return r;
   }
   const bool array = markers > 0 && s->paramset_size > 1;
-  if (array) sqlite3_exec(db, "SAVEPOINT hb_array", nullptr, nullptr, nullptr);
+  bool outermost = false;
+  if (array && (r = open_savepoint_locked(s->dbc, s->diag, "hb_array", outermost)) != SQL_SUCCESS) {
+    done_with(s, st);
+    end_change_locked(s->dbc);
+    return r;
+  }
   const array_run run = run_rows(s, st, markers, interruptible);
-  const bool failed = run.failed_row != SIZE_MAX;
+  bool failed = run.failed_row != SIZE_MAX;
   if (array) {
-    // An interruption may have taken the whole transaction, savepoint and all.
-    if (failed) sqlite3_exec(db, "ROLLBACK TO hb_array", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "RELEASE hb_array", nullptr, nullptr, nullptr);
-    if (failed && s->param_status)
-      for (size_t row = 0; row < run.failed_row; ++row)
-        if (s->param_status[row] == SQL_PARAM_SUCCESS) s->param_status[row] = SQL_PARAM_UNUSED;
+    const bool kept = close_savepoint_locked(s->dbc, s->diag, "hb_array", outermost, failed) == SQL_SUCCESS;
+    // Rows that ran are not kept when a row was refused after them (they
+    // were not used), nor when the array's commit failed (they failed with it).
+    if (s->param_status && (failed || !kept))
+      for (size_t row = 0; row < std::min<size_t>(run.failed_row, s->paramset_size); ++row)
+        if (s->param_status[row] == SQL_PARAM_SUCCESS) s->param_status[row] = failed ? SQL_PARAM_UNUSED : SQL_PARAM_ERROR;
+    failed = failed || !kept;
   }
   done_with(s, st);
   end_change_locked(s->dbc);

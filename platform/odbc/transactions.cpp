@@ -154,6 +154,34 @@ void end_change_locked(dbc_handle* dbc) {
   }
 }
 
+SQLRETURN open_savepoint_locked(dbc_handle* dbc, diag_list& d, const char* name, bool& outermost) {
+  outermost = sqlite3_get_autocommit(dbc->db) != 0;
+  const int rc = run(dbc->db, ("SAVEPOINT " + std::string(name)).c_str());
+  return rc == SQLITE_OK ? SQL_SUCCESS : sqlite_error(d, dbc->db, rc);
+}
+
+SQLRETURN close_savepoint_locked(dbc_handle* dbc, diag_list& d, const char* name, bool outermost, bool undo) {
+  sqlite3* db = dbc->db;
+  const std::string rollback_to = "ROLLBACK TO " + std::string(name), release = "RELEASE " + std::string(name);
+  // An interruption may have taken the whole transaction, savepoint and all.
+  if (undo && !sqlite3_get_autocommit(db)) run(db, rollback_to.c_str());
+  const int rc = sqlite3_get_autocommit(db) ? SQLITE_OK : run(db, release.c_str());
+  if (rc == SQLITE_OK) return SQL_SUCCESS;
+  // The outermost release is the commit. When it fails (a full disk, an I/O
+  // error) nothing of the changes stays, and no transaction is left open for
+  // later statements to join.
+  sqlite_error(d, db, rc);
+  if (!sqlite3_get_autocommit(db)) {
+    if (outermost) {
+      run(db, "ROLLBACK");
+    } else {
+      run(db, rollback_to.c_str());
+      run(db, release.c_str());
+    }
+  }
+  return SQL_ERROR;
+}
+
 SQLRETURN begin_read_locked(dbc_handle* dbc, diag_list& d) {
   if (dbc->autocommit || !sqlite3_get_autocommit(dbc->db)) return SQL_SUCCESS;
   if (int rc = run(dbc->db, "BEGIN"); rc != SQLITE_OK) return sqlite_error(d, dbc->db, rc);

@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
+#include "failing_disk.h"
 #include "hb_test.h"
 #include "hbaccess.h"
 #include "odbc_fixture.h"
@@ -142,6 +144,53 @@ TEST_F(Commits, SafeTransactionsCommitEveryStatement) {
   ASSERT_EQ(SQLBulkOperations(s, SQL_ADD), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, s);
   EXPECT_EQ(outside(), 2);
   SQLFreeHandle(SQL_HANDLE_STMT, s);
+}
+
+// With SafeTransactions=1 the release of an array's savepoint (or of the
+// statements one text runs) is the commit. A commit that fails, as on a full
+// disk, fails the call with the driver's diagnostic, keeps none of the
+// changes, and leaves no transaction open for the next statement to join.
+TEST_F(Commits, ACommitThatFailsIsAnErrorAndLeavesNothingOpen) {
+  FailingDisk disk;
+  open(true);
+  SQLHSTMT array = new_stmt();
+  ASSERT_EQ(SQLPrepare(array, (SQLCHAR*)"insert into t (a) values (?)", SQL_NTS), SQL_SUCCESS);
+  SQLINTEGER values[20];
+  SQLUSMALLINT status[20];
+  for (int i = 0; i < 20; ++i) values[i] = 100 + i;
+  SQLSetStmtAttr(array, SQL_ATTR_PARAMSET_SIZE, (SQLPOINTER)20, 0);
+  SQLSetStmtAttr(array, SQL_ATTR_PARAM_STATUS_PTR, status, 0);
+  ASSERT_EQ(SQLBindParameter(array, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, values, 0, nullptr),
+            SQL_SUCCESS);
+  struct Change {
+    const char* what;
+    std::function<SQLRETURN()> run;
+  };
+  const Change changes[] = {
+      {"an array of parameters", [&] { return SQLExecute(array); }},
+      {"the statements of one text", [&] { return exec("alter table t add b integer, c integer"); }},
+  };
+  int a = 0;
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    disk.fill();
+    EXPECT_EQ(change.run(), SQL_ERROR);
+    EXPECT_GT(disk.refused_writes(), 0);
+    disk.empty();
+    insert(++a);
+    // Only that row: the failed change is gone, and the row was committed
+    // at once rather than joining a transaction the failure left open.
+    EXPECT_EQ(outside(), a);
+  }
+  std::string state;
+  SQLINTEGER native = 0;
+  const std::string message = diag(SQL_HANDLE_STMT, array, &native, &state);
+  EXPECT_EQ(state, "HY000") << message;
+  EXPECT_NE(message.find("disk is full"), std::string::npos) << message;
+  EXPECT_EQ(status[0], SQL_PARAM_ERROR);
+  EXPECT_EQ(status[19], SQL_PARAM_ERROR);
+  EXPECT_EQ(exec("select b from t"), SQL_ERROR);  // the columns were not added
+  SQLFreeHandle(SQL_HANDLE_STMT, array);
 }
 
 TEST_F(Commits, ExplicitTransactionsCommitAndRollBack) {
