@@ -16,6 +16,7 @@
 #include "host_record.h"
 #include "main_window.h"
 #include "plugin_announce.h"
+#include "shown_text.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ std::string host_feed::no_such_plugin(const std::string& name) const {
     known += file_name(hosted.file);
     if (!hosted.short_name.empty()) known += " or " + hosted.short_name;
   }
-  return "no plug-in is named \"" + name + "\" (" +
+  return "no plug-in is named \"" + shown_text(name) + "\" (" +
          (known.empty() ? std::string("no plug-in is loaded") : "the plug-ins answer to: " + known) + ")";
 }
 
@@ -247,8 +248,12 @@ std::string host_feed::run_line(const std::string& line) {
 
 void host_feed::refuse(const std::string& line, const std::string& why) {
   ++failed;
-  hb::host::record_call("feed: cannot run \"" + line + "\": " + why);
+  // The line is echoed cut, the reason whole; both with their control
+  // bytes escaped, so that neither a NUL nor a terminal's escape reaches
+  // the reader raw.
+  const std::string refusal = "cannot run \"" + shown_text(line) + "\": " + shown_text(why, std::string::npos);
+  hb::host::record_call("feed: " + refusal);
   const std::string where = running_number ? " line " + std::to_string(running_number) : std::string();
-  std::fprintf(stderr, "harbelt: feed%s: cannot run \"%s\": %s\n", where.c_str(), line.c_str(), why.c_str());
+  std::fprintf(stderr, "harbelt: feed%s: %s\n", where.c_str(), refusal.c_str());
   std::fflush(stderr);
 }

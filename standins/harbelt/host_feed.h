@@ -20,7 +20,8 @@
 // case; a title of one word only, since the words of a line are split at
 // blanks). Empty lines and lines beginning with '#' are skipped. A line that
 // cannot run is journaled and said on stderr with why
-// ("harbelt: feed line N: cannot run "...": why"), and counted.
+// ("harbelt: feed line N: cannot run "...": why", the line cut and both
+// with their control bytes escaped, shown_text.h), and counted.
 //
 // The web lines: host_feed_sizes.h ("web-size"); the DNS lines and
 // "driver-start": host_feed_dns.h.

@@ -277,6 +277,40 @@ TEST_F(HarbeltRun, FeedLinesThatCannotRunAreNamedOnStderrAndTheHostEndsWithOne) 
   EXPECT_NE(journal.find("feed: cannot run \"frobnicate\": no such line"), std::string::npos) << journal;
 }
 
+// A refused line is echoed with its control bytes and broken UTF-8
+// escaped, a NUL included, and cut when long; the reason follows whole.
+TEST_F(HarbeltRun, FeedRefusalsEscapeControlBytesAndCutLongLines) {
+  const std::string long_name(1048576, 'a');
+  const std::string feed = folder + "feed.txt";
+  using namespace std::string_literals;  // the lines hold NUL bytes
+  ASSERT_TRUE(hbtest::write_file(feed, "menu no\x1b[31mred\0pe 4000\n"
+                                       "frob\0nicate\a\n"
+                                       "menu caf\xC3\xA9\xC2\x9B\xFF 1\n"
+                                       "menu "s + long_name + " 4000\n"));
+  const std::string errors = folder + "stderr.txt";
+  hbtest::program_result run =
+      hbtest::run_program({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"" + errors + "\"", folder + "harbelt", "--count",
+                           "1", "--rate", "100000000", "--feed", feed},
+                          environment);
+  EXPECT_EQ(run.code, 1) << run.output;
+  const std::string none = " (no plug-in is loaded)\n";
+  const std::string line4 = "menu " + std::string(195, 'a') + "... (1048586 bytes)";
+  const std::string name4 = std::string(200, 'a') + "... (1048576 bytes)";
+  EXPECT_EQ(hbtest::read_file(errors),
+            "harbelt: feed line 1: cannot run \"menu no\\x1B[31mred\\x00pe 4000\": no plug-in is named "
+            "\"no\\x1B[31mred\\x00pe\"" + none +
+                "harbelt: feed line 2: cannot run \"frob\\x00nicate\\x07\": no such line (harbelt --help lists the "
+                "feed's lines)\n"
+                "harbelt: feed line 3: cannot run \"menu caf\xC3\xA9\\xC2\\x9B\\xFF 1\": no plug-in is named "
+                "\"caf\xC3\xA9\\xC2\\x9B\\xFF\"" + none +
+                "harbelt: feed line 4: cannot run \"" + line4 + "\": no plug-in is named \"" + name4 + "\"" + none +
+                "harbelt: 4 feed lines could not run\n");
+  const std::string journal = hbtest::read_file(hbtest::root_dir() + "/harbelt.log");
+  EXPECT_NE(journal.find("feed: cannot run \"frob\\x00nicate\\x07\": no such line"), std::string::npos);
+  EXPECT_NE(journal.find("feed: cannot run \"" + line4 + "\": no plug-in is named \"" + name4 + "\""),
+            std::string::npos);
+}
+
 // A plug-in named by a relative path is taken from the working folder; one
 // that cannot be had ends the host, named with the reason.
 TEST_F(HarbeltRun, PluginFilesComeFromTheWorkingFolderAndFailuresSayWhy) {
