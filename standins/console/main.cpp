@@ -51,7 +51,8 @@ const char kUsage[] =
     "  picture <file>  saves a PNG picture of the console\n"
     "\n"
     "Exit codes: 0 done, 1 no such snap-in or a command failed, 2 a wrong\n"
-    "argument.\n";
+    "argument (an unknown command, a missing or wrong operand; refused before\n"
+    "the snap-in opens).\n";
 
 // How long a selected item's view may take to be ready.
 constexpr DWORD kReadyBound = 60000;
@@ -63,7 +64,45 @@ void print(const std::string& line) { std::printf("%s\n", line.c_str()); }
 
 bool needs_snapin(const std::string& command) { return command.rfind("about", 0) != 0; }
 
-// Runs one command; false when it fails or is unknown.
+// The script's commands and what each takes after it.
+struct command_form {
+  const char* name;
+  const char* operands;  // as the help names them; empty: none
+  int count;
+};
+constexpr command_form kCommands[] = {
+    {"tree", "", 0},           {"expand", "<path>", 1},        {"select", "<path>", 1},
+    {"pane", "", 0},           {"status", "", 0},              {"about", "", 0},
+    {"about-box", "", 0},      {"about-picture", "<file>", 1}, {"size", "<w> <h>", 2},
+    {"picture", "<file>", 1},
+};
+
+// A size of the console's window: a whole number from 1 to 4096.
+bool window_extent(const std::string& text) {
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  return !text.empty() && *end == '\0' && value >= 1 && value <= 4096;
+}
+
+// Why the script's commands cannot run as given, before any of them runs;
+// empty when each is known and has its operands.
+std::string wrong_command(const std::vector<std::string>& args) {
+  for (size_t at = 0; at < args.size();) {
+    const std::string& command = args[at++];
+    const command_form* form = nullptr;
+    for (const command_form& known : kCommands)
+      if (command == known.name) form = &known;
+    if (!form) return "unknown command " + command;
+    const std::string needs = command + " needs " + form->operands;
+    for (int n = 0; n < form->count; ++n, ++at)
+      if (at >= args.size() || args[at].empty()) return needs;
+    if (command == "size" && !(window_extent(args[at - 2]) && window_extent(args[at - 1])))
+      return needs + ", each from 1 to 4096";
+  }
+  return {};
+}
+
+// Runs one command that the script's check let through; false when it fails.
 bool run_command(console_session& session, const hb::host::snapin_entry& snapin,
                  const std::vector<std::string>& args, size_t& at) {
   const std::string& command = args[at++];
@@ -110,8 +149,7 @@ bool run_command(console_session& session, const hb::host::snapin_entry& snapin,
     return true;
   }
   if (command == "size") {
-    int width = std::atoi(operand().c_str()), height = std::atoi(operand().c_str());
-    if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return false;
+    const int width = std::atoi(operand().c_str()), height = std::atoi(operand().c_str());
     session.resize(width, height);
     return true;
   }
@@ -122,8 +160,7 @@ bool run_command(console_session& session, const hb::host::snapin_entry& snapin,
                  RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     return !file.empty() && HbSaveWindowPicture(session.frame(), file.c_str());
   }
-  std::fprintf(stderr, "hbconsole: unknown command %s\n", command.c_str());
-  return false;
+  return false;  // the script's check refused any other command before
 }
 
 int message_loop(console_session& session, const hb::host::snapin_entry& snapin) {
@@ -163,6 +200,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "hbconsole: unknown option '%s' (hbconsole --help says how to run it)\n", argv[1]);
     return 2;
   }
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  // A script that cannot run as given is refused before the snap-in opens.
+  if (const std::string wrong = wrong_command(args); !wrong.empty()) {
+    std::fprintf(stderr, "hbconsole: %s (hbconsole --help lists the commands)\n", wrong.c_str());
+    return 2;
+  }
   auto snapin = hb::host::find_snapin(argv[1]);
   if (!snapin) {
     std::fprintf(stderr, "hbconsole: no snap-in %s is registered (hbconsole --help says how to register one)\n",
@@ -176,7 +219,6 @@ int main(int argc, char** argv) {
     if (argc == 2) {
       code = session.open(snapin->clsid) ? message_loop(session, *snapin) : 1;
     } else {
-      std::vector<std::string> args(argv + 2, argv + argc);
       bool opened = false;
       for (size_t at = 0; at < args.size() && code == 0;) {
         if (!opened && needs_snapin(args[at])) {

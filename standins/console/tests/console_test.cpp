@@ -148,7 +148,6 @@ TEST_F(Console, UnknownSnapinsAndPathsFail) {
   } cases[] = {
       {"\"No Such Snap-in\" tree", 1},
       {"\"Test Snap-in\" select /Nowhere", 1},
-      {"\"Test Snap-in\" frobnicate", 1},
       {"\"Test Snap-in\" select /Alpha/Nowhere", 1},
       {"", 2},
       {"--frobnicate", 2},
@@ -158,6 +157,20 @@ TEST_F(Console, UnknownSnapinsAndPathsFail) {
     run(c.args, &code);
     EXPECT_EQ(code, c.code) << c.args;
   }
+}
+
+// A script that cannot run as given ends with 2 before the snap-in opens,
+// whatever commands come before the wrong one.
+TEST_F(Console, AWrongCommandIsRefusedBeforeTheSnapinOpens) {
+  for (const char* args : {"\"Test Snap-in\" frobnicate", "\"Test Snap-in\" tree status frobnicate",
+                           "\"No Such Snap-in\" frobnicate", "\"Test Snap-in\" tree select",
+                           "\"Test Snap-in\" picture \"\"", "\"Test Snap-in\" size 480",
+                           "\"Test Snap-in\" size 0 300", "\"Test Snap-in\" size 480 3x"}) {
+    int code = -1;
+    EXPECT_EQ(run(args, &code), "") << args;
+    EXPECT_EQ(code, 2) << args;
+  }
+  EXPECT_EQ(snapin_log(), std::vector<std::string>{});
 }
 
 TEST_F(Console, HelpNamesTheCommands) {
