@@ -176,6 +176,9 @@ WINBASEAPI void HbSetHungTimeout(DWORD ms);
 // How many frames of messages from other processes the I/O thread has read
 // (a thread that waits for messages reads its own).
 WINBASEAPI DWORD HbIpcFramesReadByIoThread(void);
+// How many times the process's listener for other processes rested because
+// the process had no descriptor left for a connection.
+WINBASEAPI DWORD HbIpcListenerRests(void);
 
 // --- Presenting on a display ---------------------------------------------------------------
 

@@ -32,6 +32,7 @@
 namespace hb::win {
 
 std::atomic<uint32_t> g_io_thread_frames{0};  // for tests
+std::atomic<uint32_t> g_listener_rests{0};    // for tests
 
 connection::~connection() {
   if (fd >= 0) ::close(fd);
@@ -40,19 +41,30 @@ connection::~connection() {
 namespace {
 
 // Poll-set entries: thread endpoints carry kEndpointTag and their id
-// (ipc_inbox.cpp), watched links kWatchTag and theirs, the stop kStopTag;
-// connections and the listening socket carry their descriptor.
+// (ipc_inbox.cpp), watched links kWatchTag and theirs, the stop kStopTag,
+// the nudge kNudgeTag; connections and the listening socket carry their
+// descriptor.
 constexpr uint64_t kEndpointTag = 1ull << 63;
 constexpr uint64_t kStopTag = 1ull << 62;
 constexpr uint64_t kWatchTag = 1ull << 61;
+constexpr uint64_t kNudgeTag = 1ull << 60;
+
+// How long a post waits for room on a full connection, or in a full
+// backlog for its first one: a process whose I/O thread runs takes its
+// frames in far less.
+constexpr int kPostWaitMs = 500;
+
+// How long the listener rests when the process has no descriptor left for
+// a connection: the level-triggered poll would otherwise report the same
+// waiting connection at once, again and again.
+constexpr uint64_t kListenerRestMs = 100;
 
 // A link of a thread of this process to a thread of another, whose
 // connection the I/O thread watches for its end.
 struct link_watch {
   int fd;
   std::weak_ptr<queue_endpoint> owner;
-  int32_t pid, tid;
-  std::shared_ptr<std::atomic<bool>> ended;
+  std::weak_ptr<outgoing_link> link;
 };
 
 struct endpoint {
@@ -67,6 +79,8 @@ struct endpoint {
   std::unordered_map<uint64_t, link_watch> watches;  // by id
   uint64_t next_watch_id = 1;
   int idle_endpoints = 0;  // left unarmed after a message wait (queue_endpoint::idle_since)
+  int nudge_fd = -1;       // wakes the I/O thread to look at its timers again
+  uint64_t listener_back_at = 0;  // real ms; 0: the listener is in the poll set
 };
 endpoint& ep() {
   static auto* e = new endpoint;  // lives to process exit, as its thread does
@@ -85,7 +99,8 @@ void watch(const conn_ptr& c) {
   ::epoll_ctl(e.epfd, EPOLL_CTL_ADD, c->fd, &ev);
 }
 
-// A sender's link ends with its connection: its thread forgets it.
+// A sender's link ends with its connection: its thread forgets it, and
+// answers that wait for room in its inbox are dropped.
 void unlink_sender(const conn_ptr& c) {
   auto qe = c->linked.lock();
   if (!qe) return;
@@ -94,6 +109,7 @@ void unlink_sender(const conn_ptr& c) {
   auto it = qe->links.find(c->linked_tid);
   if (it != qe->links.end() && it->second->conn == c) {
     gone = std::move(it->second);
+    gone->gone = true;
     qe->links.erase(it);
   }
 }
@@ -117,7 +133,9 @@ void drop_connection(int fd) {
   unlink_sender(c);
 }
 
-bool reply(const reply_path& to, uint64_t seq, uint16_t status, LRESULT result) {
+// An answer, written at once or deferred (answer_link); now: on the I/O
+// thread or under a lock, where not even a lock in use is waited for.
+bool reply(const reply_path& to, uint64_t seq, uint16_t status, LRESULT result, bool now) {
   frame f{};
   f.kind = kReply;
   f.flags = status;
@@ -125,12 +143,9 @@ bool reply(const reply_path& to, uint64_t seq, uint16_t status, LRESULT result) 
   f.lparam = result;
   if (to.link) {
     f.token = to.link->token;
-    bool woke = false;
-    to.link->reply_to->write(f, -1, &woke);
-    return woke;
+    return answer_link(to.link, f, now);
   }
-  std::lock_guard<std::mutex> g(to.conn->write_m);
-  send_frame(to.conn->fd, f);
+  answer_on_connection(to.conn, f);
   return false;
 }
 
@@ -166,8 +181,9 @@ bool link_to_thread(const conn_ptr& c, const queue_ptr& q, const frame& f, ring_
   answer.kind = kLinked;
   answer.seq = f.seq;
   answer.token = f.token;
-  std::lock_guard<std::mutex> g(c->write_m);
-  send_frame(c->fd, answer, &inbox);  // a sender that is gone: its connection's end says so
+  // A sender that is gone: its connection's end says so. One that does not
+  // read its connection loses it.
+  if (send_frame(c->fd, answer, &inbox) == 0) refuse_connection(*c);
   return true;
 }
 
@@ -176,7 +192,7 @@ void handle_link_send(const conn_ptr& c, const frame& f, const frame_fds& passed
   queue_ptr q = w && !w->destroyed ? w->queue : nullptr;
   ring_ptr sender_inbox = inbox_ring::open(passed);
   if (sender_inbox && q && q->alive && link_to_thread(c, q, f, std::move(sender_inbox))) return;
-  reply(reply_path{c, nullptr}, f.seq, kNoWindow, 0);
+  reply(reply_path{c, nullptr}, f.seq, kNoWindow, 0, true);
 }
 
 // Reads what a connection holds, a batch at a time, each frame with the
@@ -215,11 +231,39 @@ bool read_connection(int fd, std::vector<std::pair<frame, frame_fds>>& out) {
   }
 }
 
+// Out of descriptors: the listener leaves the poll set for a while, and the
+// processes that connect meanwhile wait in its backlog or give up.
+void rest_listener() {
+  auto& e = ep();
+  ::epoll_ctl(e.epfd, EPOLL_CTL_DEL, e.listen_fd, nullptr);
+  std::lock_guard<std::mutex> g(e.m);
+  e.listener_back_at = real_ms() + kListenerRestMs;
+  g_listener_rests++;
+}
+
+// The listener back in the poll set once its rest is over; the ms to wait
+// until then (-1: it is not resting).
+int listener_rest_left() {
+  auto& e = ep();
+  std::lock_guard<std::mutex> g(e.m);
+  if (!e.listener_back_at) return -1;
+  const uint64_t now = real_ms();
+  if (now < e.listener_back_at) return static_cast<int>(e.listener_back_at - now);
+  e.listener_back_at = 0;
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  ev.data.u64 = static_cast<uint64_t>(e.listen_fd);
+  ::epoll_ctl(e.epfd, EPOLL_CTL_ADD, e.listen_fd, &ev);
+  return -1;
+}
+
 void on_readable(int fd) {
   auto& e = ep();
   if (fd == e.listen_fd) {
     for (;;) {
       int cfd = ::accept4(e.listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (cfd < 0 && (errno == EINTR || errno == ECONNABORTED)) continue;
+      if (cfd < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)) rest_listener();
       if (cfd < 0) return;
       int32_t peer = 0;
       if (!same_user(cfd, &peer)) {  // only the same user may send
@@ -255,7 +299,8 @@ void on_readable(int fd) {
   if (!open) drop_connection(fd);
 }
 
-// A watched link's connection ended: its owner hears of it.
+// A watched link's connection ended: the link is let go, by its owner if
+// it may be writing to it.
 void on_watch(uint64_t id) {
   link_watch w;
   {
@@ -267,10 +312,12 @@ void on_watch(uint64_t id) {
     e.watches.erase(it);
     ::epoll_ctl(e.epfd, EPOLL_CTL_DEL, w.fd, nullptr);
   }
-  // Marked first: a notice that comes while the owner is not waiting for
-  // it is not kept, and its next send to the link looks at the mark.
-  w.ended->store(true);
-  if (auto owner = w.owner.lock()) tell_link_ended(*owner, w.pid, w.tid, id);
+  out_link_ptr link = w.link.lock();
+  if (!link) return;
+  // Marked first: the owner's sends to the link look at the mark.
+  link->ended.store(true);
+  if (auto owner = w.owner.lock()) link_ended(*owner, link);
+  else link->release();
 }
 
 void on_endpoint(uint64_t id) {
@@ -337,19 +384,36 @@ void stop_io_thread() {
   s.cv.wait_for(g, kStopWait, [&] { return s.stopped; });
 }
 
+// The poll's time-out: the soonest of the idle endpoints' arming, the
+// deferred answers' next try and the listener's return (-1: none).
+int next_timer_ms(uint64_t answers_at) {
+  int wait = listener_rest_left();
+  auto sooner = [&](int ms) { wait = wait < 0 ? ms : std::min(wait, ms); };
+  {
+    auto& e = ep();
+    std::lock_guard<std::mutex> g(e.m);
+    if (e.idle_endpoints > 0) sooner(static_cast<int>(kIdleArmMs));
+  }
+  if (answers_at) {
+    const uint64_t now = real_ms();
+    sooner(answers_at > now ? static_cast<int>(std::min<uint64_t>(answers_at - now, INT32_MAX)) : 0);
+  }
+  return wait;
+}
+
 void io_loop() {
   auto& e = ep();
   epoll_event events[32];
   for (;;) {
-    int idle;
-    {
-      std::lock_guard<std::mutex> g(e.m);
-      idle = e.idle_endpoints;
-    }
-    int n = ::epoll_wait(e.epfd, events, 32, idle > 0 ? static_cast<int>(kIdleArmMs) : -1);
+    const int n = ::epoll_wait(e.epfd, events, 32, next_timer_ms(retry_deferred_answers()));
     arm_idle_endpoints();
     for (int i = 0; i < n; ++i) {
       uint64_t tag = events[i].data.u64;
+      if (tag == kNudgeTag) {
+        uint64_t count;
+        [[maybe_unused]] ssize_t r = ::read(e.nudge_fd, &count, sizeof count);
+        continue;
+      }
       if (tag == kStopTag) {
         io_stop& s = io_stopper();
         std::lock_guard<std::mutex> g(s.m);
@@ -373,7 +437,7 @@ conn_ptr connect_to(int32_t pid) {
     auto it = e.out_by_pid.find(pid);
     if (it != e.out_by_pid.end()) return it->second;
   }
-  int fd = connect_to_process(pid);
+  int fd = connect_to_process(pid, kPostWaitMs);
   if (fd < 0) return nullptr;
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
   auto c = std::make_shared<connection>();
@@ -406,6 +470,13 @@ void sweep_dead_endpoints() {
 
 int io_poll_fd() { return ep().epfd; }
 
+void io_nudge() {
+  const uint64_t one = 1;
+  [[maybe_unused]] ssize_t n = ::write(ep().nudge_fd, &one, sizeof one);  // full only when raised already
+}
+
+void refuse_connection(connection& c) { ::shutdown(c.fd, SHUT_RDWR); }
+
 void io_add_thread(const std::shared_ptr<queue_endpoint>& qe) {
   auto& e = ep();
   std::lock_guard<std::mutex> g(e.m);
@@ -425,12 +496,12 @@ void io_count_idle(int delta) {
   e.idle_endpoints += delta;
 }
 
-uint64_t io_watch_link(int fd, const std::shared_ptr<queue_endpoint>& owner, int32_t pid, int32_t tid,
-                       std::shared_ptr<std::atomic<bool>> ended) {
+uint64_t io_watch_link(const out_link_ptr& link, const std::shared_ptr<queue_endpoint>& owner) {
   auto& e = ep();
   std::lock_guard<std::mutex> g(e.m);
   const uint64_t id = e.next_watch_id++;
-  e.watches[id] = link_watch{fd, owner, pid, tid, std::move(ended)};
+  const int fd = link->conn.load();
+  e.watches[id] = link_watch{fd, owner, link};
   // Nothing comes on it once the link is open: only its end is reported.
   epoll_event ev{};
   ev.events = EPOLLRDHUP;
@@ -467,14 +538,14 @@ sent_ptr remote_message(const reply_path& to, const frame& f) {
 
 void take_request(const queue_ptr& q, const link_ptr& l, const frame& f) {
   const reply_path to{nullptr, l};
-  if (carries_pointers(f.msg)) reply(to, f.seq, kRefused, 0);
-  else if (!deliver_sent(q, remote_message(to, f))) reply(to, f.seq, kNoWindow, 0);
+  if (carries_pointers(f.msg)) reply(to, f.seq, kRefused, 0, false);
+  else if (!deliver_sent(q, remote_message(to, f))) reply(to, f.seq, kNoWindow, 0, false);
 }
 
 void handle_request(const reply_path& to, const frame& f) {
   HWND hwnd = HbU32ToHwnd(f.hwnd);
   if (f.kind != kReply && carries_pointers(f.msg)) {
-    if (f.kind == kSend) reply(to, f.seq, kRefused, 0);
+    if (f.kind == kSend) reply(to, f.seq, kRefused, 0, true);
     return;
   }
   switch (f.kind) {
@@ -483,14 +554,14 @@ void handle_request(const reply_path& to, const frame& f) {
       auto w = find_window(hwnd);
       queue_ptr q = w && !w->destroyed ? w->queue : nullptr;
       if (!q) {
-        if (f.kind == kSend) reply(to, f.seq, kNoWindow, 0);
+        if (f.kind == kSend) reply(to, f.seq, kNoWindow, 0, true);
         return;
       }
       if (f.kind == kSend && (f.flags & SMTO_ABORTIFHUNG) && queue_hung(*q)) {
-        reply(to, f.seq, kHung, 0);
+        reply(to, f.seq, kHung, 0, true);
         return;
       }
-      if (!deliver_sent(q, remote_message(to, f)) && f.kind == kSend) reply(to, f.seq, kNoWindow, 0);
+      if (!deliver_sent(q, remote_message(to, f)) && f.kind == kSend) reply(to, f.seq, kNoWindow, 0, true);
       return;
     }
     case kPost:
@@ -520,7 +591,7 @@ void handle_request(const reply_path& to, const frame& f) {
 bool ipc_answer(const sent_message& sm, LRESULT result, bool failed) {
   const reply_path to{std::static_pointer_cast<connection>(sm.reply_conn),
                       std::static_pointer_cast<incoming_link>(sm.reply_link)};
-  return reply(to, sm.reply_seq, failed ? kNoWindow : kOk, result);
+  return reply(to, sm.reply_seq, failed ? kNoWindow : kOk, result, false);
 }
 
 void ipc_start() {
@@ -552,6 +623,13 @@ void ipc_start() {
         ::close(fd);
       }
     }
+    e.nudge_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (e.nudge_fd >= 0) {
+      epoll_event ev{};
+      ev.events = EPOLLIN;
+      ev.data.u64 = kNudgeTag;
+      ::epoll_ctl(e.epfd, EPOLL_CTL_ADD, e.nudge_fd, &ev);
+    }
     io_stop& stop = io_stopper();
     stop.wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (stop.wake_fd >= 0) {
@@ -575,18 +653,23 @@ bool ipc_post(int32_t pid, uint32_t hwnd, int32_t tid, UINT msg, WPARAM wparam, 
   f.msg = msg;
   f.wparam = wparam;
   f.lparam = lparam;
-  bool sent;
-  {
-    std::lock_guard<std::mutex> g(c->write_m);
-    sent = send_frame(c->fd, f);
+  // A process that reads nothing (stopped, or its I/O thread held up)
+  // fills its socket: posts then fail as to a full queue, at once while it
+  // stays so.
+  switch (send_frame(c->fd, f, nullptr, c->stalled.load() ? 0 : kPostWaitMs)) {
+    case 1:
+      c->stalled.store(false);
+      return true;
+    case 0:
+      c->stalled.store(true);
+      return fail(ERROR_NOT_ENOUGH_QUOTA, false);
+    default:
+      drop_connection(c->fd);
+      return fail(ERROR_INVALID_WINDOW_HANDLE, false);
   }
-  if (!sent) {
-    drop_connection(c->fd);
-    return fail(ERROR_INVALID_WINDOW_HANDLE, false);
-  }
-  return true;
 }
 
 }  // namespace hb::win
 
 WINBASEAPI DWORD HbIpcFramesReadByIoThread(void) { return hb::win::g_io_thread_frames.load(); }
+WINBASEAPI DWORD HbIpcListenerRests(void) { return hb::win::g_listener_rests.load(); }

@@ -42,6 +42,9 @@ bool endpoint_wait(inbox_ring& inbox, int timeout_ms, frame* got);
 void endpoint_take(const queue_ptr& q, const frame& f);
 // Wakes the owner asleep on its inbox (any thread).
 void endpoint_wake(queue_endpoint& ep);
+// The owner, after a sleep on its inbox (it writes to no link then), lets
+// go of its links whose peer ended.
+void endpoint_tidy(queue_endpoint& ep);
 
 // Sends to a window of another process and waits as flags say (SMTO_*;
 // timeout_ms INFINITE for SendMessageA). False with the thread's last error

@@ -15,7 +15,7 @@
 
 namespace hb::win {
 
-bool send_frame(int fd, const frame& f, const frame_fds* with) {
+int send_frame(int fd, const frame& f, const frame_fds* with, int wait_ms) {
   iovec part{const_cast<frame*>(&f), sizeof f};
   msghdr m{};
   m.msg_iov = &part;
@@ -37,17 +37,23 @@ bool send_frame(int fd, const frame& f, const frame_fds* with) {
     for (int d : with->fd)
       if (d >= 0) std::memcpy(CMSG_DATA(c) + sizeof(int) * at++, &d, sizeof d);
   }
+  std::chrono::steady_clock::time_point deadline{};  // set at the first full socket
   for (;;) {
-    ssize_t n = count ? ::sendmsg(fd, &m, MSG_NOSIGNAL) : ::send(fd, &f, sizeof f, MSG_NOSIGNAL);
-    if (n == static_cast<ssize_t>(sizeof f)) return true;
+    const int how = MSG_NOSIGNAL | MSG_DONTWAIT;
+    ssize_t n = count ? ::sendmsg(fd, &m, how) : ::send(fd, &f, sizeof f, how);
+    if (n == static_cast<ssize_t>(sizeof f)) return 1;
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // A socket made non-blocking by its owner: wait for room.
+      // Room is waited for no longer than the caller allows.
+      if (deadline == std::chrono::steady_clock::time_point{})
+        deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return 0;
       pollfd p{fd, POLLOUT, 0};
-      ::poll(&p, 1, 1000);
+      ::poll(&p, 1, static_cast<int>(left.count()));
       continue;
     }
-    return false;  // records are written whole or not at all
+    return -1;  // records are written whole or not at all
   }
 }
 

@@ -17,11 +17,9 @@ enum : uint8_t {
   kReply = 5,       // the result of a send
   kLinkSend = 6,    // a send that opens a link: carries the sender's inbox
   kLinked = 7,      // its answer: carries the receiving thread's inbox
-  kWake = 8,        // the thread's own queue changed
-  kLinkEnded = 9,   // a link of the thread ended: its peer thread or process is gone
 };
 // The status of a reply.
-enum : uint16_t { kOk = 0, kNoWindow = 1, kHung = 2, kRefused = 3, kPeerGone = 4 };
+enum : uint16_t { kOk = 0, kNoWindow = 1, kHung = 2, kRefused = 3 };
 
 // One record each way; integers only, as the platform carries them between
 // processes.
@@ -29,13 +27,13 @@ struct frame {
   uint8_t kind;
   uint8_t unused;
   uint16_t flags;  // SMTO_* of a send; the status of a reply
-  int32_t tid;     // the sending thread; the peer thread of a link that ended
-  uint64_t seq;    // a send's, repeated by its reply; the watch of a link that ended
-  uint64_t token;  // the link's, on its sends and replies; the process's own on a link's end
+  int32_t tid;     // the sending thread
+  uint64_t seq;    // a send's, repeated by its reply
+  uint64_t token;  // the link's, on its sends and replies
   uint32_t hwnd;
   uint32_t msg;
   uint64_t wparam;
-  int64_t lparam;  // the result of a reply; the peer process of a link that ended
+  int64_t lparam;  // the result of a reply
 };
 static_assert(sizeof(frame) == 48);
 
@@ -45,9 +43,10 @@ struct frame_fds {
   void close_all();
 };
 
-// Writes a whole frame on a connection, with the descriptors given. A full
-// socket is waited for, a second at a time. False when the peer is gone.
-bool send_frame(int fd, const frame& f, const frame_fds* with = nullptr);
+// Writes a whole frame on a connection, with the descriptors given: 1 when
+// written, 0 when the socket stayed full for wait_ms (a peer that does not
+// read), -1 when the peer is gone.
+int send_frame(int fd, const frame& f, const frame_fds* with = nullptr, int wait_ms = 0);
 // Reads one frame: 1 when read, 0 when none is there (dont_wait), -1 when
 // the peer is gone. Descriptors that came with it are given in *got (-1
 // where none); without got, they are dropped.

@@ -59,26 +59,54 @@ link_ptr find_link(queue_endpoint& qe, int32_t tid, uint64_t token) {
 void serve_inbox(queue_endpoint& qe) {
   frame f;
   for (int n = 0; n < kFramesPerTurn && qe.inbox->try_read(&f); ++n) {
-    // Replies, wake-ups and ends of links are the owner's, who is not
-    // waiting for them now.
+    // Replies are the owner's, who is not waiting for them now.
     if (f.kind != kSend) continue;
     g_io_thread_frames++;
     if (link_ptr l = find_link(qe, f.tid, f.token)) handle_request(reply_path{nullptr, l}, f);
   }
 }
 
-void tell_link_ended(queue_endpoint& qe, int32_t pid, int32_t tid, uint64_t watch) {
-  inbox_ring* inbox = qe.ring.load();
-  if (!inbox) return;
-  frame f{};
-  f.kind = kLinkEnded;
-  f.tid = tid;
-  f.seq = watch;
-  f.token = process_token();
-  f.lparam = pid;
-  // Room is waited for a while: a sender waiting for a dead peer hears of
-  // it only so. An inbox that stays full has an owner that is not waiting.
-  inbox->write(f, 1000);
+void outgoing_link::release() {
+  std::lock_guard<std::mutex> g(release_m);
+  const int fd = conn.exchange(-1);
+  if (fd < 0) return;
+  io_forget_link(watch);
+  ::close(fd);
+  inbox.reset();
+}
+
+void link_ended(queue_endpoint& qe, const out_link_ptr& link) {
+  bool owners = false;
+  {
+    std::lock_guard<std::mutex> g(qe.m);
+    // An owner that does not wait writes to no link now.
+    owners = qe.claims > 0 && !qe.closed;
+    if (owners) {
+      qe.ended_links.push_back(link);
+      qe.ended_any.store(true);
+    }
+  }
+  if (!owners) {
+    link->release();
+    return;
+  }
+  // A send waiting for that peer hears of it; no frame, so that neither a
+  // full inbox nor a peer holding its lock can keep the news from it.
+  if (inbox_ring* inbox = qe.ring.load()) inbox->kick();
+}
+
+void release_ended_links(queue_endpoint& qe) {
+  std::vector<out_link_ptr> ended;
+  {
+    std::lock_guard<std::mutex> g(qe.m);
+    ended.swap(qe.ended_links);
+    qe.ended_any.store(false);
+  }
+  for (auto& link : ended) link->release();
+}
+
+void endpoint_tidy(queue_endpoint& qe) {
+  if (qe.ended_any.load(std::memory_order_relaxed)) release_ended_links(qe);
 }
 
 std::shared_ptr<queue_endpoint> endpoint_create() {
@@ -109,17 +137,23 @@ void endpoint_close(queue_endpoint& qe) {
           if (link_ptr l = find_link(qe, f.tid, f.token)) unanswered.emplace_back(l, f);
     }
     // Each sender's process sees its link end.
-    for (auto& [tid, l] : qe.links) ::shutdown(l->conn->fd, SHUT_RDWR);
+    for (auto& [tid, l] : qe.links) {
+      l->gone = true;
+      ::shutdown(l->conn->fd, SHUT_RDWR);
+    }
     links.swap(qe.links);
   }
+  // Written where there is room; a sender that reads nothing now hears of
+  // the end from its link's.
   for (auto& [l, f] : unanswered) {
     frame r{};
     r.kind = kReply;
     r.flags = kNoWindow;
     r.seq = f.seq;
     r.token = l->token;
-    l->reply_to->write(r);
+    l->reply_to->write(r, 0);
   }
+  release_ended_links(qe);
 }
 
 inbox_ring* endpoint_claim(queue_endpoint& qe, bool expect_messages) {
@@ -142,13 +176,22 @@ inbox_ring* claim_inbox(queue_endpoint& qe) {
 }
 
 void endpoint_release(queue_endpoint& qe) {
-  std::lock_guard<std::mutex> g(qe.m);
-  // Only an inbox that senders write to needs reading while its owner is busy.
-  if (--qe.claims != 0 || qe.closed || qe.armed || qe.links.empty()) return;
-  // Counted once however many waits end before it is armed again.
-  const bool counted = qe.idle_since != 0;
-  qe.idle_since = coarse_ms();
-  if (!counted) io_count_idle(1);
+  std::vector<out_link_ptr> ended;
+  {
+    std::lock_guard<std::mutex> g(qe.m);
+    if (--qe.claims == 0 && !qe.ended_links.empty()) {
+      ended.swap(qe.ended_links);
+      qe.ended_any.store(false);
+    }
+    // Only an inbox that senders write to needs reading while its owner is
+    // busy; counted once however many waits end before it is armed again.
+    if (qe.claims == 0 && !qe.closed && !qe.armed && !qe.links.empty()) {
+      const bool counted = qe.idle_since != 0;
+      qe.idle_since = coarse_ms();
+      if (!counted) io_count_idle(1);
+    }
+  }
+  for (auto& link : ended) link->release();
 }
 
 void endpoint_arm_now(queue_endpoint& qe) {
@@ -167,9 +210,6 @@ void endpoint_take(const queue_ptr& q, const frame& f) {
     case kReply:
       note_reply(f);
       return;
-    case kLinkEnded:
-      if (f.token == process_token()) note_link_ended(f);
-      return;
     case kSend: {
       link_ptr l;
       {
@@ -180,17 +220,14 @@ void endpoint_take(const queue_ptr& q, const frame& f) {
       return;
     }
     default:
-      return;  // a wake-up: the queue is looked at again
+      return;
   }
 }
 
 void endpoint_wake(queue_endpoint& qe) {
-  inbox_ring* inbox = qe.ring.load();
-  if (!inbox) return;
-  frame f{};
-  f.kind = kWake;
-  // A full inbox wakes its owner anyway.
-  inbox->write(f, 0);
+  // Without the ring's lock: a peer stopped while it held it does not keep
+  // this thread's own process from waking it.
+  if (inbox_ring* inbox = qe.ring.load()) inbox->kick();
 }
 
 }  // namespace hb::win

@@ -6,18 +6,25 @@
 // Every thread that sends to or is sent to by another process has an
 // inbox (ipc_ring.h): memory that its own process shares with each thread
 // of another process it is linked with. Everything for the thread comes
-// there: the requests of its senders, the replies to its own sends, a
-// wake-up when its queue changes and the notice that a link ended. So a
-// thread waits for whatever comes next in one place, and a hand-over
-// between two processes is a copy and, when the other side sleeps, one
-// wake-up.
+// there: the requests of its senders and the replies to its own sends; its
+// own process wakes it there (a kick) when its queue changes or a link of
+// it ended. So a thread waits for whatever comes next in one place, and a
+// hand-over between two processes is a copy and, when the other side
+// sleeps, one wake-up.
+//
+// Nothing here waits on a peer without an end: a send waits as long as its
+// time-out, an answer that finds its sender's inbox full waits for room
+// beside the sender (deferred, written as room comes), and a peer that
+// keeps answers from being written loses its link.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "window/internal.h"
 #include "window/ipc_frames.h"
@@ -27,14 +34,17 @@ namespace hb::win {
 
 // A connection with another process: one that carries its posts, or a
 // sending thread's link, whose first frame opens it and whose end tells
-// that the sender is gone.
+// that the sender is gone. Frames are records, each written whole by one
+// call: its writers need no lock.
 struct connection {
   int fd = -1;
-  std::mutex write_m;
   int32_t peer_pid = 0;  // as the kernel recorded it when it connected
   // A link's: the receiving thread's endpoint and the sending thread.
   std::weak_ptr<queue_endpoint> linked;
   int32_t linked_tid = 0;
+  // Posts found its socket full: the process reads nothing, and the next
+  // posts do not wait for room until one fits again.
+  std::atomic<bool> stalled{false};
   ~connection();
 };
 using conn_ptr = std::shared_ptr<connection>;
@@ -48,8 +58,37 @@ struct incoming_link {
   uint64_t token = 0;
   ring_ptr reply_to;  // the sender's inbox
   conn_ptr conn;
+  std::atomic<bool> gone{false};  // the link ended: its answers are dropped
+  // Answers that found the sender's inbox full, oldest first, written by the
+  // I/O thread as room comes (retry_at, real ms, backing off while none
+  // does). Under answers_m.
+  std::mutex answers_m;
+  std::deque<frame> deferred;
+  uint64_t retry_at = 0;
+  uint64_t retry_ms = 0;
 };
 using link_ptr = std::shared_ptr<incoming_link>;
+
+// A link of a thread of this process to a thread of another: its
+// connection, whose end says that the peer thread or process is gone, and
+// the peer's inbox. Held by the thread (ipc_send.cpp); the I/O thread
+// watches its connection for the end.
+struct outgoing_link {
+  std::atomic<int> conn{-1};
+  ring_ptr inbox;  // the peer thread's; written only by the owner, under its claim
+  uint64_t token = 0;
+  uint64_t watch = 0;  // in the I/O thread's poll set
+  // Set by the I/O thread when conn ends: the peer's inbox, memory that
+  // outlives it, still takes frames that nobody will read.
+  std::atomic<bool> ended{false};
+  std::mutex release_m;
+  // Closes the connection and unmaps the peer's inbox, once; never while
+  // the owner writes to it (by the owner, or under its endpoint's lock
+  // while it claims nothing).
+  void release();
+  ~outgoing_link() { release(); }
+};
+using out_link_ptr = std::shared_ptr<outgoing_link>;
 
 struct queue_endpoint {
   std::mutex m;  // held while anyone but the owner reads the inbox, and over the links; before a queue's mutex
@@ -66,6 +105,11 @@ struct queue_endpoint {
   // the I/O thread arms it only after a while (for a thread that got busy)
   // or when the owner waits in a way that does not read it.
   uint64_t idle_since = 0;
+  // The owner's links whose peer ended while the owner waited (it may have
+  // been writing to one): released by the owner after its next sleep or
+  // when its wait ends; ended_any says that there are some.
+  std::vector<out_link_ptr> ended_links;
+  std::atomic<bool> ended_any{false};
 };
 
 // Where the answer to a request goes: the sender's inbox (a link's), or
@@ -76,11 +120,17 @@ struct reply_path {
 };
 
 // ipc.cpp: a request from another process, on the I/O thread or on the
-// receiving thread.
+// receiving thread. Its answers, if any, are written at once or deferred:
+// nothing here waits on the sender.
 void handle_request(const reply_path& to, const frame& f);
 // A request of a link that the receiving thread read itself: into its own
 // queue, whose handling answers a window that is not the thread's, or gone.
 void take_request(const queue_ptr& q, const link_ptr& l, const frame& f);
+// Shuts a connection whose peer does not read it: the I/O thread then
+// sees its end, and so does the peer.
+void refuse_connection(connection& c);
+// The I/O thread looks at its timers again (any thread).
+void io_nudge();
 // The I/O thread's poll set and its thread endpoints.
 int io_poll_fd();
 void io_add_thread(const std::shared_ptr<queue_endpoint>& qe);  // endpoint lock held
@@ -88,10 +138,20 @@ void io_forget_thread(uint64_t id);
 void io_count_idle(int delta);
 // A link's connection watched for its end, which marks ended and is told
 // to the owner's inbox; the id to forget it by.
-uint64_t io_watch_link(int fd, const std::shared_ptr<queue_endpoint>& owner, int32_t pid, int32_t tid,
-                       std::shared_ptr<std::atomic<bool>> ended);
+uint64_t io_watch_link(const out_link_ptr& link, const std::shared_ptr<queue_endpoint>& owner);
 void io_forget_link(uint64_t watch);
 extern std::atomic<uint32_t> g_io_thread_frames;
+extern std::atomic<uint32_t> g_listener_rests;
+
+// ipc_answers.cpp: answers to senders of other processes. Into a link's
+// inbox at once when it has room (now: not even a lock in use is waited
+// for), else deferred; true when the sender slept and was woken for it.
+bool answer_link(const link_ptr& l, const frame& f, bool now);
+// On a connection when its socket has room; else the connection is refused.
+void answer_on_connection(const conn_ptr& c, const frame& f);
+// The I/O thread writes the deferred answers whose turn came; the real ms
+// of the next turn (0: none waits).
+uint64_t retry_deferred_answers();
 
 // ipc_inbox.cpp (endpoint lock held unless said).
 bool ensure_inbox(queue_endpoint& qe);
@@ -102,11 +162,14 @@ void arm(queue_endpoint& qe);
 link_ptr find_link(queue_endpoint& qe, int32_t tid, uint64_t token);
 // The I/O thread reads for a thread that does not wait.
 void serve_inbox(queue_endpoint& qe);
-// Tells the owner that its link to that thread ended (any thread, no lock).
-void tell_link_ended(queue_endpoint& qe, int32_t pid, int32_t tid, uint64_t watch);
+// A link of the owner ended (I/O thread, no lock): released now when the
+// owner does not wait, else left to it, and it is woken to hear of it.
+void link_ended(queue_endpoint& qe, const out_link_ptr& link);
+// The owner lets go of its links that ended (no lock held; never while it
+// writes to a link).
+void release_ended_links(queue_endpoint& qe);
 
 // ipc_send.cpp: what the owner reads for its sends.
 void note_reply(const frame& f);
-void note_link_ended(const frame& f);
 
 }  // namespace hb::win

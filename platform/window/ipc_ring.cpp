@@ -1,5 +1,5 @@
-// The shared ring of a thread's inbox: its memory, the writers' lock, and
-// the futex, socket and event wake-ups of its reader.
+// The shared ring of a thread's inbox: its memory, the writers' bounded
+// lock, and the futex, socket and event wake-ups of its reader.
 #include "window/ipc_ring.h"
 
 #include <fcntl.h>
@@ -29,7 +29,7 @@
 
 namespace hb::win {
 
-constexpr uint32_t kRingMagic = 0x48424931;  // "HBI1": this layout
+constexpr uint32_t kRingMagic = 0x48424932;  // "HBI2": this layout
 constexpr uint32_t kRingFrames = 256;
 
 // Who is to be woken when a frame comes, and how: the owner asleep on the
@@ -47,6 +47,10 @@ struct ring_memory {
   alignas(64) std::atomic<uint32_t> tail;  // frames written; the owner may sleep on it
   alignas(64) std::atomic<uint32_t> head;  // frames read; a writer waiting for room sleeps on it
   std::atomic<uint32_t> readers;           // kOwnerAsleep | kIoArmed | kOwnerOnSocket
+  // The owner's futex, moved by each wake-up of an owner asleep on it: a
+  // frame's or a kick's, whichever comes.
+  std::atomic<uint32_t> bell;
+  std::atomic<uint32_t> kicked;  // the owner's process asked it to look at its queue
   alignas(64) frame slots[kRingFrames];
 };
 static_assert(std::atomic<uint32_t>::is_always_lock_free && sizeof(std::atomic<uint32_t>) == 4);
@@ -87,12 +91,34 @@ bool is_wake_socket(int fd) {
   return ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) == 0 && type == SOCK_STREAM;
 }
 
-// The writers' lock; a writer that died holding it left nothing half
-// written (a frame counts once the tail moves), so the next one goes on.
-bool lock(ring_memory& m) {
-  const int rc = ::pthread_mutex_lock(&m.lock);
-  if (rc == EOWNERDEAD) return ::pthread_mutex_consistent(&m.lock) == 0;
-  return rc == 0;
+timespec to_timespec(uint64_t ns) { return {static_cast<time_t>(ns / 1000000000u), static_cast<long>(ns % 1000000000u)}; }
+
+// How long a lock merely in use is waited for by a write that was given
+// no time: a holder the scheduler took the CPU from gives it back soon.
+constexpr uint64_t kLockGraceNs = 5000000;
+
+bool owner_gone(const ring_memory& m) { return ::kill(m.owner_pid, 0) != 0 && errno == ESRCH; }
+
+enum class locked { yes, busy, broken };
+
+// The writers' lock, waited for until deadline (monotonic ns; 0: while the
+// owner's process lives; UINT64_MAX: not at all). A writer that died
+// holding it left nothing half written (a frame counts once the tail
+// moves), so the next one goes on; one that is stopped holding it keeps it.
+locked lock(ring_memory& m, uint64_t deadline) {
+  int rc = ::pthread_mutex_trylock(&m.lock);
+  while (rc == EBUSY) {
+    if (deadline == UINT64_MAX) return locked::busy;
+    const uint64_t until = deadline ? deadline : now_ns() + 1000000000u;
+    const timespec at = to_timespec(until);
+    rc = ::pthread_mutex_clocklock(&m.lock, CLOCK_MONOTONIC, &at);
+    if (rc != ETIMEDOUT) break;
+    if (deadline) return locked::busy;
+    if (owner_gone(m)) return locked::broken;
+    rc = EBUSY;
+  }
+  if (rc == EOWNERDEAD) return ::pthread_mutex_consistent(&m.lock) == 0 ? locked::yes : locked::broken;
+  return rc == 0 ? locked::yes : locked::broken;
 }
 
 }  // namespace
@@ -172,14 +198,37 @@ void inbox_ring::drain_wake_ups() {
   }
 }
 
-bool inbox_ring::write(const frame& f, int wait_ms, bool* woke) {
+void inbox_ring::wake_readers(uint32_t readers) {
+  if (readers & kOwnerAsleep) {
+    mem_->bell.fetch_add(1);
+    futex_wake(mem_->bell, 1);
+  }
+  if (readers & kOwnerOnSocket) wake_owner();
+  if (readers & kIoArmed) post_event();
+}
+
+inbox_ring::written inbox_ring::write(const frame& f, int wait_ms, bool* woke, bool now) {
   ring_memory& m = *mem_;
-  const uint64_t deadline = wait_ms > 0 ? now_ns() + static_cast<uint64_t>(wait_ms) * 1000000u : 0;
+  // Deadlines of the room and of the lock; read from the clock only when a
+  // wait comes (0 until then).
+  uint64_t room_until = 0, lock_until = 0;
+  auto set_deadlines = [&] {
+    if (room_until || wait_ms < 0) return;
+    const uint64_t start = now_ns();
+    room_until = start + static_cast<uint64_t>(wait_ms) * 1000000u;
+    lock_until = std::max(room_until, start + kLockGraceNs);
+  };
   for (;;) {
-    if (!lock(m)) return false;
+    locked l = lock(m, UINT64_MAX);  // mostly free, or held for a copy
+    if (l == locked::busy && !now) {
+      set_deadlines();
+      l = lock(m, wait_ms >= 0 ? lock_until : 0);
+    }
+    if (l == locked::busy) return written::full;
+    if (l == locked::broken) return written::gone;
     if (m.closed.load()) {
       ::pthread_mutex_unlock(&m.lock);
-      return false;
+      return written::gone;
     }
     const uint32_t tail = m.tail.load(std::memory_order_relaxed);
     const uint32_t head = m.head.load();
@@ -190,29 +239,28 @@ bool inbox_ring::write(const frame& f, int wait_ms, bool* woke) {
       // The reader marks its sleep before it looks at the tail a last time:
       // either it saw this frame or this sees its mark.
       const uint32_t readers = m.readers.load();
-      if (readers & kOwnerAsleep) futex_wake(m.tail, 1);
-      if (readers & kOwnerOnSocket) wake_owner();
-      if (readers & kIoArmed) post_event();
+      wake_readers(readers);
       // Only an owner asleep in its wait for messages is about to answer;
       // one the I/O thread reads for is busy with something else.
       if (woke) *woke = (readers & kOwnerSleeps) != 0;
-      return true;
+      return written::yes;
     }
     uint64_t left = 1000000000u;
-    if (wait_ms > 0) {
-      const uint64_t now = now_ns();
-      left = now < deadline ? std::min(left, deadline - now) : 0;
+    if (wait_ms >= 0) {
+      set_deadlines();
+      const uint64_t at = now_ns();
+      left = at < room_until ? std::min(left, room_until - at) : 0;
     }
-    if (wait_ms == 0 || left == 0) {
+    if (now || left == 0) {
       ::pthread_mutex_unlock(&m.lock);
-      return false;
+      return written::full;
     }
     m.room_waiters.fetch_add(1);
     ::pthread_mutex_unlock(&m.lock);
-    const timespec rel{static_cast<time_t>(left / 1000000000u), static_cast<long>(left % 1000000000u)};
+    const timespec rel = to_timespec(left);
     futex_wait(m.head, head, &rel);
     m.room_waiters.fetch_sub(1);
-    if (::kill(m.owner_pid, 0) != 0 && errno == ESRCH) return false;  // nobody will read it
+    if (owner_gone(m)) return written::gone;  // nobody will read it
   }
 }
 
@@ -236,12 +284,12 @@ bool inbox_ring::wait_read(frame* f, int timeout_ms) {
   const uint64_t deadline = timeout_ms < 0 ? 0 : now_ns() + static_cast<uint64_t>(timeout_ms) * 1000000u;
   for (;;) {
     if (try_read(f)) return true;
+    if (take_kick()) return false;
     timespec rel{}, *wait_for = nullptr;
     if (timeout_ms >= 0) {
       const uint64_t now = now_ns();
       if (now >= deadline) return false;
-      const uint64_t left = deadline - now;
-      rel = {static_cast<time_t>(left / 1000000000u), static_cast<long>(left % 1000000000u)};
+      rel = to_timespec(deadline - now);
       wait_for = &rel;
     }
     // On a machine whose every CPU has work the owner sleeps on its socket,
@@ -249,10 +297,13 @@ bool inbox_ring::wait_read(frame* f, int timeout_ms) {
     // the cheaper of the two.
     const uint32_t how = machine_busy() ? kOwnerOnSocket : kOwnerAsleep;
     const uint32_t head = m.head.load(std::memory_order_relaxed);
+    const uint32_t bell = m.bell.load();
     m.readers.fetch_or(how);
-    if (m.tail.load() == head) {
+    // Marked before the last look: a frame or a kick that this look misses
+    // sees the mark and rings the bell (or writes the socket).
+    if (m.tail.load() == head && !m.kicked.load()) {
       if (how == kOwnerAsleep) {
-        futex_wait(m.tail, head, wait_for);
+        futex_wait(m.bell, bell, wait_for);
       } else {
         pollfd p{wake_read_fd_, POLLIN, 0};
         ::ppoll(&p, 1, wait_for, nullptr);
@@ -263,11 +314,23 @@ bool inbox_ring::wait_read(frame* f, int timeout_ms) {
   }
 }
 
+void inbox_ring::kick() {
+  mem_->kicked.store(1);
+  wake_readers(mem_->readers.load() & kOwnerSleeps);
+}
+
+void inbox_ring::hold_writers_lock() { lock(*mem_, 0); }
+
+bool inbox_ring::take_kick() { return mem_->kicked.load(std::memory_order_relaxed) && mem_->kicked.exchange(0); }
+
 void inbox_ring::close() {
   ring_memory& m = *mem_;
-  const bool locked = lock(m);
+  // Under the lock when it is free, so that no writer adds a frame after
+  // it; the owner waits for no holder (a frame that still comes is never
+  // answered, and its sender hears of the end from its link).
+  const bool held = lock(m, UINT64_MAX) == locked::yes;
   m.closed.store(1);
-  if (locked) ::pthread_mutex_unlock(&m.lock);
+  if (held) ::pthread_mutex_unlock(&m.lock);
   futex_wake(m.head, INT_MAX);  // writers waiting for room give up
 }
 

@@ -1,14 +1,16 @@
 // A thread's inbox: a ring of frames in memory that the thread shares with
 // every process linked to it. Writers, of any of those processes, add a
-// frame under a lock that a writer's death cannot leave held; only the
-// owning thread reads it, or the process's I/O thread for it while the
-// owner is busy. A frame costs a copy, and the reader is woken only when it
-// sleeps: the owner on a futex in the ring, or on a busy machine by a byte
-// on a socket of its own, the I/O thread on an event descriptor it polls.
-// A socket's wake-up tells the scheduler that the writer is about to wait:
-// the owner then runs on the writer's CPU at once instead of waiting for a
-// CPU where another program runs. Used by ipc.cpp, ipc_inbox.cpp,
-// ipc_send.cpp and queue.cpp.
+// frame under a lock that a writer's death cannot leave held and that no
+// writer waits for longer than it was given; only the owning thread reads
+// it, or the process's I/O thread for it while the owner is busy. A frame
+// costs a copy, and the reader is woken only when it sleeps: the owner on a
+// futex in the ring, or on a busy machine by a byte on a socket of its own,
+// the I/O thread on an event descriptor it polls. A socket's wake-up tells
+// the scheduler that the writer is about to wait: the owner then runs on the
+// writer's CPU at once instead of waiting for a CPU where another program
+// runs. The owner's own process wakes it without a frame and without the
+// lock (kick), so that a peer stopped while it held the lock cannot keep the
+// owner asleep. Used by ipc.cpp, ipc_inbox.cpp, ipc_send.cpp and queue.cpp.
 #pragma once
 
 #include <memory>
@@ -35,16 +37,29 @@ class inbox_ring {
   // The descriptor the I/O thread polls.
   int event_fd() const { return event_fd_; }
 
-  // Adds a frame. Room is waited for up to wait_ms (-1: while the owner's
-  // process lives). False once the owner closed the inbox or its process
-  // is gone, or when no room came in time. woke: whether the owner slept
-  // in its wait for messages and was woken for it.
-  bool write(const frame& f, int wait_ms = -1, bool* woke = nullptr);
+  // Adds a frame. The lock and room are waited for up to wait_ms in all
+  // (-1: while the owner's process lives); a lock merely in use gets a few
+  // milliseconds even with 0 (with now, not even those). gone once the owner
+  // closed the inbox or its process is gone; full when no room came in
+  // time, or the lock stayed held (a holder that stays stopped is as good
+  // as a full ring). woke: whether the owner slept in its wait for
+  // messages and was woken for it.
+  enum class written { yes, full, gone };
+  written write(const frame& f, int wait_ms = -1, bool* woke = nullptr, bool now = false);
 
   // The owner's (or the I/O thread's) read: the next frame, at once or
-  // within timeout_ms (-1: none); false when none came.
+  // within timeout_ms (-1: none); false when none came, or when the owner
+  // was kicked (the kick is then taken).
   bool try_read(frame* f);
   bool wait_read(frame* f, int timeout_ms);
+  // Wakes the owner asleep in wait_read, or ends its next one at once (any
+  // thread of the owner's process).
+  void kick();
+  // Takes a kick that waits, if any (a spin before the sleep looks).
+  bool take_kick();
+  // Takes the writers' lock and keeps it, as a writer stopped in its copy
+  // does: for tests.
+  void hold_writers_lock();
   // Writers fail from now on; what is in the ring stays to be read.
   void close();
 
@@ -57,6 +72,8 @@ class inbox_ring {
   inbox_ring() = default;
   void post_event();
   void wake_owner();
+  // Wakes the readers marked asleep or armed (after a frame or a kick).
+  void wake_readers(uint32_t readers);
   void drain_wake_ups();
   ring_memory* mem_ = nullptr;
   int memory_fd_ = -1;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -17,33 +18,18 @@
 namespace hb::win {
 namespace {
 
-// A link of this thread to a thread of another process.
-struct outgoing_link {
-  int conn = -1;   // opened it; its end says that the peer thread or process is gone
-  ring_ptr inbox;  // the peer thread's
-  uint64_t token = 0;
-  uint64_t watch = 0;  // in the I/O thread's poll set
-  // Set by the I/O thread when conn ends: the peer's inbox, memory that
-  // outlives it, still takes frames that nobody will read.
-  std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
-};
-
 struct active_send {
   uint64_t seq;
   uint64_t token;
-  uint64_t peer;  // link_key
 };
 
 struct thread_links {
-  std::unordered_map<uint64_t, outgoing_link> by_thread;  // link_key
+  std::unordered_map<uint64_t, out_link_ptr> by_thread;  // link_key
   uint64_t next_seq = 1;
   std::vector<active_send> active;  // sends in progress, outermost first
   std::vector<frame> answers;       // read by a wait, maybe for an outer send
   ~thread_links() {
-    for (auto& [key, l] : by_thread) {
-      io_forget_link(l.watch);
-      ::close(l.conn);
-    }
+    for (auto& [key, l] : by_thread) l->release();
   }
 };
 thread_local thread_links t_links;
@@ -55,8 +41,7 @@ uint64_t link_key(int32_t pid, int32_t tid) {
 void forget_link(thread_links& links, uint64_t key) {
   auto it = links.by_thread.find(key);
   if (it == links.by_thread.end()) return;
-  io_forget_link(it->second.watch);
-  ::close(it->second.conn);
+  it->second->release();
   links.by_thread.erase(it);
 }
 
@@ -68,18 +53,25 @@ int left_ms(uint64_t deadline) {
   return now >= deadline ? 0 : static_cast<int>(std::min<uint64_t>(deadline - now, 0x7FFFFFFF));
 }
 
+// How long a send without a time-out waits for room in a backlog that
+// stays full: a process that takes no connection for that long is not
+// going to answer one.
+constexpr int kLinkConnectMs = 5000;
+
 // Opens a link with the target's thread by sending it f over a new
-// connection to its process, with this thread's inbox; the link on
-// success, the status of the answer (kNoWindow, kPeerGone) or a time-out
-// otherwise. The send's reply then comes to the inbox.
+// connection to its process, with this thread's inbox: 0 with the link on
+// success, else the error (a window that is gone, or a time-out). The
+// send's reply then comes to the inbox.
 DWORD open_link(const window_record& target, frame& f, const std::shared_ptr<queue_endpoint>& me,
-                const inbox_ring& my_inbox, uint64_t deadline, outgoing_link* out) {
-  int conn = connect_to_process(target.pid);
-  if (conn < 0) return ERROR_INVALID_WINDOW_HANDLE;
+                const inbox_ring& my_inbox, uint64_t deadline, const out_link_ptr& out) {
+  const int left = left_ms(deadline);
+  int conn = connect_to_process(target.pid, left < 0 ? kLinkConnectMs : std::max(left, 1));
+  if (conn < 0) return errno == EAGAIN ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE;
   f.kind = kLinkSend;
   f.token = random_token();
   const frame_fds mine = my_inbox.descriptors();
-  if (!send_frame(conn, f, &mine)) {
+  // A new connection's socket is empty: the frame fits.
+  if (send_frame(conn, f, &mine) != 1) {
     ::close(conn);
     return ERROR_INVALID_WINDOW_HANDLE;
   }
@@ -104,7 +96,7 @@ DWORD open_link(const window_record& target, frame& f, const std::shared_ptr<que
   out->conn = conn;
   out->inbox = std::move(their_inbox);
   out->token = f.token;
-  out->watch = io_watch_link(conn, me, target.pid, target.tid, out->ended);
+  out->watch = io_watch_link(out, me);
   return 0;
 }
 
@@ -128,26 +120,9 @@ void note_reply(const frame& f) {
   // Late replies of sends that gave up are dropped.
 }
 
-void note_link_ended(const frame& f) {
-  thread_links& links = t_links;
-  const uint64_t key = link_key(static_cast<int32_t>(f.lparam), f.tid);
-  auto it = links.by_thread.find(key);
-  // A notice of a link this thread has let go and opened again is old.
-  if (it == links.by_thread.end() || it->second.watch != f.seq) return;
-  for (const active_send& s : links.active)
-    if (s.peer == key) {
-      frame gone{};
-      gone.kind = kReply;
-      gone.flags = kPeerGone;
-      gone.seq = s.seq;
-      keep_answer(links, gone);
-    }
-  forget_link(links, key);
-}
-
 bool ipc_linked(int32_t pid, int32_t tid) {
   auto it = t_links.by_thread.find(link_key(pid, tid));
-  return it != t_links.by_thread.end() && !it->second.ended->load();
+  return it != t_links.by_thread.end() && !it->second->ended.load();
 }
 
 bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags,
@@ -181,19 +156,31 @@ bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lpara
   const uint64_t key = link_key(target.pid, target.tid);
   bool receiver_woken = false;  // the first spin then covers its wake-up
   auto it = links.by_thread.find(key);
-  if (it == links.by_thread.end()) {
-    outgoing_link l;
-    if (DWORD error = open_link(target, f, q->endpoint, *claim.inbox, deadline, &l)) return fail(error, false);
-    it = links.by_thread.emplace(key, l).first;
-  } else {
-    f.token = it->second.token;
-    // The thread or its process is gone: its link ended, or its inbox is closed.
-    if (it->second.ended->load() || !it->second.inbox->write(f, -1, &receiver_woken)) {
-      forget_link(links, key);
-      return fail(ERROR_INVALID_WINDOW_HANDLE, false);
+  bool sent = false;
+  if (it != links.by_thread.end() && !it->second->ended.load()) {
+    f.token = it->second->token;
+    // Room in a full inbox is waited for no longer than the time-out: the
+    // receiver, or a peer holding its lock, may be stopped.
+    switch (it->second->inbox->write(f, left_ms(deadline), &receiver_woken)) {
+      case inbox_ring::written::yes:
+        sent = true;
+        break;
+      case inbox_ring::written::full:
+        return fail(ERROR_TIMEOUT, false);
+      case inbox_ring::written::gone:
+        break;
     }
   }
-  links.active.push_back({f.seq, f.token, key});
+  if (!sent) {
+    // A link whose peer thread or process ended is let go; the window may
+    // be a new process's by now, under the same ids, which a new link reaches.
+    if (it != links.by_thread.end()) forget_link(links, key);
+    auto l = std::make_shared<outgoing_link>();
+    if (DWORD error = open_link(target, f, q->endpoint, *claim.inbox, deadline, l)) return fail(error, false);
+    it = links.by_thread.emplace(key, std::move(l)).first;
+  }
+  const out_link_ptr link = it->second;
+  links.active.push_back({f.seq, f.token});
   q->waiting++;
   frame answer{};
   DWORD error = 0;
@@ -201,6 +188,15 @@ bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lpara
     if (const frame* a = answer_of(links, f.seq)) {
       answer = *a;
       links.answers.erase(links.answers.begin() + (a - links.answers.data()));
+      break;
+    }
+    if (link->ended.load()) {
+      // What the peer wrote before it ended is read first: an answer that
+      // came before the end stands.
+      frame came;
+      while (claim.inbox->try_read(&came)) endpoint_take(q, came);
+      if (answer_of(links, f.seq)) continue;
+      error = ERROR_INVALID_WINDOW_HANDLE;
       break;
     }
     const int wait = left_ms(deadline);

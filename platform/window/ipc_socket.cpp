@@ -1,8 +1,11 @@
 // The endpoints' addresses in the runtime folder and connections to them.
 #include "window/ipc_socket.h"
 
+#include <fcntl.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -29,18 +32,27 @@ bool same_user(int fd, int32_t* peer_pid) {
   return cred.uid == ::geteuid();
 }
 
-int connect_to_process(int32_t pid) {
+int connect_to_process(int32_t pid, int timeout_ms) {
   sockaddr_un addr;
   socklen_t len;
   if (!endpoint_address(pid, &addr, &len)) return -1;
   // Frames travel as records of a sequenced-packet socket: each send is one
   // whole frame and each receive takes one.
-  int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | (timeout_ms <= 0 ? SOCK_NONBLOCK : 0), 0);
   if (fd < 0) return -1;
+  // A full backlog is waited for timeout_ms at most: the socket's send
+  // time-out bounds a connect's wait; with none, it is not waited for.
+  if (timeout_ms > 0) {
+    const timeval limit{timeout_ms / 1000, static_cast<suseconds_t>(timeout_ms % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  }
   if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || !same_user(fd)) {
+    const int error = errno;
     ::close(fd);
+    errno = error;
     return -1;
   }
+  if (timeout_ms <= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 

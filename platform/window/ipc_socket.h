@@ -15,8 +15,9 @@ bool endpoint_address(int32_t pid, sockaddr_un* addr, socklen_t* len);
 // Whether the peer of a connected socket runs as this process's user; its
 // process as the kernel recorded it when it connected.
 bool same_user(int fd, int32_t* peer_pid = nullptr);
-// A blocking connection to that process's endpoint, its peer checked; -1
-// when there is none.
-int connect_to_process(int32_t pid);
+// A connection to that process's endpoint, its peer checked; -1 when there
+// is none, or when its listener's backlog stayed full for timeout_ms (a
+// process that does not take connections; errno EAGAIN then).
+int connect_to_process(int32_t pid, int timeout_ms);
 
 }  // namespace hb::win

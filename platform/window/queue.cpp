@@ -472,14 +472,17 @@ void sleep_on_inbox(const queue_ptr& q, inbox_ring& inbox, int timeout_ms, bool 
                     bool other_woken) {
   frame got;
   // The other side's frame often comes sooner than an idle CPU would wake
-  // this thread for it: a spin keeps this CPU awake for that moment.
-  const bool came =
-      (spins && timeout_ms != 0 &&
-       spin_if_paying(*spins, [&] { return inbox.try_read(&got); }, true, other_woken)) ||
-      endpoint_wait(inbox, timeout_ms, &got);
+  // this thread for it: a spin keeps this CPU awake for that moment. A kick
+  // ends it too, taken, or it would end every spin after it at once.
+  bool came = false;
+  const bool spun = spins && timeout_ms != 0 &&
+                    spin_if_paying(*spins, [&] { return (came = inbox.try_read(&got)) || inbox.take_kick(); }, true,
+                                   other_woken);
+  if (!spun) came = endpoint_wait(inbox, timeout_ms, &got);
   // Awake before a request is taken: its delivery needs no wake-up.
   if (watch_queue) q->sleeping = message_queue::kAwake;
   if (came) endpoint_take(q, got);
+  endpoint_tidy(*q->endpoint);
 }
 
 void sleep_queue(const queue_ptr& q, uint64_t gen, bool watch_queue, inbox_ring* inbox, int timeout_ms) {

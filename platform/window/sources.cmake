@@ -8,6 +8,7 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/spin_wait.cpp
   ${CMAKE_CURRENT_LIST_DIR}/machine_load.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ipc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ipc_answers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ipc_frames.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ipc_inbox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ipc_ring.cpp

@@ -28,6 +28,10 @@ namespace {
 
 constexpr int kDeadlineMs = 10000;
 
+constexpr auto yes = inbox_ring::written::yes;
+constexpr auto full = inbox_ring::written::full;
+constexpr auto gone = inbox_ring::written::gone;
+
 frame numbered(uint64_t n) {
   frame f{};
   f.kind = kSend;
@@ -60,7 +64,7 @@ TEST_P(InboxRingSleep, FramesFromAnotherProcessArriveInOrderPastTheRingsEnd) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     for (uint64_t n = 1; n <= kFrames; ++n)
-      if (!ring->write(numbered(n))) ::_exit(1);
+      if (ring->write(numbered(n)) != yes) ::_exit(1);
     ::_exit(0);
   }
   for (uint64_t n = 1; n <= kFrames; ++n) {
@@ -77,9 +81,10 @@ TEST(InboxRing, AFullRingRefusesOrWaitsAndACloseReleasesItsWriters) {
   auto ring = inbox_ring::create();
   ASSERT_TRUE(ring);
   uint64_t written = 0;
-  while (ring->write(numbered(written + 1), 0)) ++written;
+  while (ring->write(numbered(written + 1), 0) == yes) ++written;
   EXPECT_GT(written, 0u);
-  EXPECT_FALSE(ring->write(numbered(0), 20));  // no room comes
+  EXPECT_EQ(ring->write(numbered(0), 20), full);  // no room comes
+  EXPECT_EQ(ring->write(numbered(0), 0, nullptr, true), full);
 
   // A writer waiting for room gets it as soon as a frame is read.
   auto waiting = std::async(std::launch::async, [&] { return ring->write(numbered(written + 1)); });
@@ -87,14 +92,14 @@ TEST(InboxRing, AFullRingRefusesOrWaitsAndACloseReleasesItsWriters) {
   ASSERT_TRUE(ring->try_read(&f));
   EXPECT_EQ(f.seq, 1u);
   ASSERT_EQ(waiting.wait_for(std::chrono::milliseconds(kDeadlineMs)), std::future_status::ready);
-  EXPECT_TRUE(waiting.get());
+  EXPECT_EQ(waiting.get(), yes);
 
   // One waiting when the owner closes gives up; what came stays readable.
   auto refused = std::async(std::launch::async, [&] { return ring->write(numbered(0)); });
   ring->close();
   ASSERT_EQ(refused.wait_for(std::chrono::milliseconds(kDeadlineMs)), std::future_status::ready);
-  EXPECT_FALSE(refused.get());
-  EXPECT_FALSE(ring->write(numbered(0), 0));
+  EXPECT_EQ(refused.get(), gone);
+  EXPECT_EQ(ring->write(numbered(0), 0), gone);
   uint64_t next = 2;
   while (ring->try_read(&f)) EXPECT_EQ(f.seq, next++);
   EXPECT_EQ(next, written + 2);
@@ -104,7 +109,7 @@ TEST(InboxRing, AFullRingRefusesOrWaitsAndACloseReleasesItsWriters) {
 TEST(InboxRing, TheEventIsRaisedOnlyWhileArmedAndForFramesAlreadyThere) {
   auto ring = inbox_ring::create();
   ASSERT_TRUE(ring);
-  ASSERT_TRUE(ring->write(numbered(1)));
+  ASSERT_EQ(ring->write(numbered(1)), yes);
   EXPECT_FALSE(raised(ring->event_fd()));
   ring->arm_events();
   EXPECT_TRUE(raised(ring->event_fd()));  // the frame that came before
@@ -112,12 +117,12 @@ TEST(InboxRing, TheEventIsRaisedOnlyWhileArmedAndForFramesAlreadyThere) {
   ASSERT_TRUE(ring->try_read(&f));
   ring->arm_events();
   EXPECT_FALSE(raised(ring->event_fd()));
-  ASSERT_TRUE(ring->write(numbered(2)));
+  ASSERT_EQ(ring->write(numbered(2)), yes);
   EXPECT_TRUE(raised(ring->event_fd()));
   ASSERT_TRUE(ring->try_read(&f));
   ring->arm_events();
   ring->disarm_events();
-  ASSERT_TRUE(ring->write(numbered(3)));
+  ASSERT_EQ(ring->write(numbered(3)), yes);
   EXPECT_FALSE(raised(ring->event_fd()));
 }
 
@@ -170,7 +175,7 @@ TEST(InboxRing, AnOwnerThatDiedAsleepOnItsSocketLeavesItsWritersAlive) {
   int status = 0;
   ASSERT_EQ(::waitpid(owner, &status, 0), owner);
   bool woke = false;
-  EXPECT_TRUE(ring->write(numbered(1), 0, &woke));  // into a ring nobody reads now
+  EXPECT_EQ(ring->write(numbered(1), 0, &woke), yes);  // into a ring nobody reads now
   EXPECT_TRUE(woke);
 }
 
@@ -181,11 +186,11 @@ TEST_P(InboxRingSleep, AWriteSaysWhetherItWokeTheOwnerAsleepInItsWait) {
   auto ring = inbox_ring::create();
   ASSERT_TRUE(ring);
   bool woke = true;
-  ASSERT_TRUE(ring->write(numbered(1), -1, &woke));
+  ASSERT_EQ(ring->write(numbered(1), -1, &woke), yes);
   EXPECT_FALSE(woke);
   ring->arm_events();
   woke = true;
-  ASSERT_TRUE(ring->write(numbered(2), -1, &woke));
+  ASSERT_EQ(ring->write(numbered(2), -1, &woke), yes);
   EXPECT_FALSE(woke);
   ring->disarm_events();
   frame f{};
@@ -205,10 +210,96 @@ TEST_P(InboxRingSleep, AWriteSaysWhetherItWokeTheOwnerAsleepInItsWait) {
   while (!asleep(tid) && std::chrono::steady_clock::now() < until) ::sched_yield();
   ASSERT_TRUE(asleep(tid));
   woke = false;
-  ASSERT_TRUE(ring->write(numbered(3), -1, &woke));
+  ASSERT_EQ(ring->write(numbered(3), -1, &woke), yes);
   EXPECT_TRUE(woke);
   ASSERT_EQ(reader.wait_for(std::chrono::milliseconds(kDeadlineMs)), std::future_status::ready);
   EXPECT_EQ(reader.get(), 3u);
+}
+
+// A kick wakes the owner asleep in its wait without a frame; one that came
+// before the wait ends it at once, so no wake-up of its own process is lost.
+TEST_P(InboxRingSleep, AKickWakesTheOwnerWithoutAFrameAndOneBeforeItsWaitIsNotLost) {
+  auto ring = inbox_ring::create();
+  ASSERT_TRUE(ring);
+  std::promise<pid_t> started;
+  auto reader = std::async(std::launch::async, [&] {
+    started.set_value(static_cast<pid_t>(::gettid()));
+    frame got{};
+    return ring->wait_read(&got, -1);
+  });
+  const pid_t tid = started.get_future().get();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
+  while (!asleep(tid) && std::chrono::steady_clock::now() < until) ::sched_yield();
+  ASSERT_TRUE(asleep(tid));
+  ring->kick();
+  const bool woken = reader.wait_for(std::chrono::milliseconds(kDeadlineMs)) == std::future_status::ready;
+  if (!woken) ring->write(numbered(1));  // lets the reader go
+  ASSERT_TRUE(woken);
+  EXPECT_FALSE(reader.get());
+
+  ring->kick();
+  auto early = std::async(std::launch::async, [&] {
+    frame got{};
+    return ring->wait_read(&got, -1);
+  });
+  const bool ended = early.wait_for(std::chrono::milliseconds(kDeadlineMs)) == std::future_status::ready;
+  if (!ended) ring->write(numbered(2));
+  ASSERT_TRUE(ended);
+  EXPECT_FALSE(early.get());
+  // Taken: the next wait sleeps until a frame comes.
+  frame got{};
+  EXPECT_FALSE(ring->wait_read(&got, 0));
+  ASSERT_EQ(ring->write(numbered(3)), yes);
+  EXPECT_TRUE(ring->wait_read(&got, kDeadlineMs));
+  EXPECT_EQ(got.seq, 3u);
+}
+
+// A writer of another process stopped while it holds the writers' lock: the
+// other writers give up at their time-out as at a full ring, the owner's
+// own process still wakes it, and once that writer ends the lock is free.
+TEST_P(InboxRingSleep, AWriterStoppedHoldingTheLockHoldsNobodyPastTheirTime) {
+  auto ring = inbox_ring::create();
+  ASSERT_TRUE(ring);
+  int told[2];
+  ASSERT_EQ(::pipe2(told, O_CLOEXEC), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    ring->hold_writers_lock();
+    const char one = 1;
+    if (::write(told[1], &one, 1) != 1) ::_exit(1);
+    ::raise(SIGSTOP);
+    ::_exit(0);  // ends holding it
+  }
+  ::close(told[1]);
+  pollfd p{told[0], POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, kDeadlineMs), 1);
+  ::close(told[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
+  ASSERT_TRUE(WIFSTOPPED(status));
+
+  auto timed = std::async(std::launch::async, [&] { return ring->write(numbered(1), 20); });
+  ASSERT_EQ(timed.wait_for(std::chrono::milliseconds(kDeadlineMs)), std::future_status::ready);
+  EXPECT_EQ(timed.get(), full);
+  EXPECT_EQ(ring->write(numbered(1), 0), full);
+  EXPECT_EQ(ring->write(numbered(1), 0, nullptr, true), full);
+  auto owner = std::async(std::launch::async, [&] {
+    frame got{};
+    return ring->wait_read(&got, -1);
+  });
+  ring->kick();
+  const bool woken = owner.wait_for(std::chrono::milliseconds(kDeadlineMs)) == std::future_status::ready;
+  ::kill(holder, SIGCONT);
+  ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+  // The lock of a writer that ended is free (and a frame lets an owner
+  // still asleep go).
+  ASSERT_EQ(ring->write(numbered(2), 0), yes);
+  ASSERT_TRUE(woken);
+  EXPECT_FALSE(owner.get());  // the kick: no frame
+  frame got{};
+  ASSERT_TRUE(ring->wait_read(&got, 0));
+  EXPECT_EQ(got.seq, 2u);
 }
 
 // A peer's descriptors are mapped only when they are an inbox: memory it
@@ -251,7 +342,7 @@ TEST(InboxRing, DescriptorsThatAreNoInboxAreRefused) {
 
   auto opened = inbox_ring::open({{::dup(theirs.fd[0]), ::dup(theirs.fd[1]), wake()}});
   ASSERT_TRUE(opened);
-  ASSERT_TRUE(opened->write(numbered(7)));
+  ASSERT_EQ(opened->write(numbered(7)), yes);
   frame f{};
   ASSERT_TRUE(good->try_read(&f));
   EXPECT_EQ(f.seq, 7u);

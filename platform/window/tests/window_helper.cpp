@@ -7,15 +7,38 @@
 //   WM_USER+5  (posted) prints "posted <wparam>"; as a thread message "thread <wparam>"
 //   WM_USER+6  ends the loop
 //   WM_USER+7  returns the process that sent it, as the platform names it
+//   WM_USER+8  lets the process open wparam more descriptors than it holds
+//   WM_USER+9  returns how many times its listener rested, out of descriptors
+#include <dirent.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "windows.h"
 #include <hb_testing.h>
 
 namespace {
+
+// The descriptor limit at which the process can open `more` descriptors
+// beyond those it holds: new ones take the lowest free numbers.
+rlim_t limit_for(unsigned long more) {
+  std::set<long> held;
+  if (DIR* d = ::opendir("/proc/self/fd")) {
+    const long own = ::dirfd(d);
+    while (dirent* e = ::readdir(d))
+      if (e->d_name[0] != '.' && std::atol(e->d_name) != own) held.insert(std::atol(e->d_name));
+    ::closedir(d);
+  }
+  long n = 0;
+  for (unsigned long free = 0; free < more; ++n)
+    if (!held.count(n)) ++free;
+  return static_cast<rlim_t>(n);
+}
 
 LRESULT CALLBACK helper_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
@@ -36,6 +59,14 @@ LRESULT CALLBACK helper_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
       return 0;
     case WM_USER + 7:
       return static_cast<LRESULT>(HbInSendMessageProcessId());
+    case WM_USER + 8: {
+      rlimit limit{};
+      ::getrlimit(RLIMIT_NOFILE, &limit);
+      limit.rlim_cur = limit_for(wparam);
+      return ::setrlimit(RLIMIT_NOFILE, &limit) == 0 ? static_cast<LRESULT>(limit.rlim_cur) : -1;
+    }
+    case WM_USER + 9:
+      return static_cast<LRESULT>(HbIpcListenerRests());
   }
   return DefWindowProcA(hwnd, msg, wparam, lparam);
 }
