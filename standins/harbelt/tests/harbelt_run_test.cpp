@@ -1,12 +1,16 @@
 // The host as a program: a copy of the installed host and its modules in a
 // folder of the test's own, run beside the test; a log viewer in another
-// process following its log live; the plug-in it runs and its main window
-// driven from the test's process.
+// process following its log live, also beside a stopped viewer and a peer
+// that reads nothing; the plug-in it runs and its main window driven from
+// the test's process.
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
 
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,7 +21,9 @@
 #include "hb_test.h"
 #include "interfaces/harbelt_data.h"
 #include "interfaces/harbelt_ids.h"
+#include "interfaces/log_access_protocol.h"
 #include "interfaces/lookup_tables.h"
+#include "interfaces/window_names.h"
 #include "main_window.h"
 
 extern char** environ;
@@ -100,6 +106,112 @@ TEST_F(HarbeltRun, CyclingTheLogsReachesAViewInAnotherProcess) {
   EXPECT_NE(printed.find(" added in hb_connections\n", opened), std::string::npos) << printed;
   EXPECT_NE(host.output().find("[harbelt] log writer reopened\n"), std::string::npos)
       << host.output();
+}
+
+// The top-level window of that process.
+HWND window_of_process(int pid) {
+  struct search {
+    DWORD pid;
+    HWND found;
+  } s{static_cast<DWORD>(pid), nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<search*>(param);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner != s->pid) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+// The message number the engine publishes for requests; 0 when none.
+UINT request_message() {
+  HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, channel_names::request_number);
+  if (!mapping) return 0;
+  UINT number = 0;
+  if (const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, number_layout::size)) {
+    std::memcpy(&number, static_cast<const char*>(view) + number_layout::number, sizeof number);
+    UnmapViewOfFile(view);
+  }
+  CloseHandle(mapping);
+  return number;
+}
+
+// One viewer stopped (as a debugger or Ctrl-Z stops it) once it heard of a
+// record, its inbox then filled several times over, and a process that
+// sends requests to the host and reads none of its answers: the host
+// writes on at its rate, a live viewer hears of every record, and one that
+// comes later is taken. The records come for several seconds, so that the
+// engine tries the stopped viewer again after its rest, into its full inbox.
+TEST_F(HarbeltRun, AStoppedViewerAndAPeerThatReadsNothingHoldUpNeitherTheHostNorALiveViewer) {
+  constexpr int kRecords = 2500, kFillSends = 768;
+  hbtest::running_program host, live, stopped, rogue, newcomer;
+  ASSERT_TRUE(start(host, {"--forever", "--rate", "200", "--wait-signal"}));
+  ASSERT_TRUE(host.read_until("waiting for SIGUSR1")) << host.output();
+  ASSERT_TRUE(start(live, {"--watch", "--count", std::to_string(kRecords)}));
+  ASSERT_TRUE(live.read_until("registered for the changes")) << live.output();
+  ASSERT_TRUE(start(stopped, {"--watch"}));
+  ASSERT_TRUE(stopped.read_until("registered for the changes")) << stopped.output();
+  const HWND stopped_window = window_of_process(stopped.pid());
+  ASSERT_NE(stopped_window, nullptr);
+  const HWND notify = FindWindowA(nullptr, notify_window_title);
+  ASSERT_NE(notify, nullptr);
+  ASSERT_TRUE(rogue.start({hbtest::test_dir() + "/window_rogue_sender", "link", std::to_string(host.pid()),
+                           std::to_string(HbHwndToU32(notify)), std::to_string(request_message()), "2000"}));
+  ASSERT_TRUE(rogue.read_until("sent ")) << rogue.output();
+
+  // The filling thread and the host are linked with the viewer before it
+  // stops: what they send then goes into its inbox.
+  std::promise<void> linked, filling;
+  auto fill = std::async(std::launch::async, [&] {
+    DWORD_PTR r = 0;
+    SendMessageTimeoutA(stopped_window, WM_NULL, 0, 0, SMTO_NORMAL, hbtest::kWaitMs, &r);
+    linked.set_value();
+    filling.get_future().wait();
+    int timed_out = 0;
+    for (int i = 0; i < kFillSends; ++i)
+      if (!SendMessageTimeoutA(stopped_window, WM_NULL, 0, 0, SMTO_NORMAL, 5, &r) && GetLastError() == ERROR_TIMEOUT)
+        ++timed_out;
+    return timed_out;
+  });
+  linked.get_future().wait();
+  host.send_signal(SIGUSR1);
+  ASSERT_TRUE(stopped.read_until(" added in hb_connections")) << stopped.output();
+  stopped.send_signal(SIGSTOP);
+  int status = 0;
+  ASSERT_EQ(::waitpid(stopped.pid(), &status, WUNTRACED), stopped.pid());
+  ASSERT_TRUE(WIFSTOPPED(status));
+  stopped.drain();  // what it heard before it stopped
+  filling.set_value();
+  // Each send ends at its time-out, also those that find no room.
+  if (fill.wait_for(std::chrono::milliseconds(hbtest::kWaitMs)) != std::future_status::ready) {
+    stopped.send_signal(SIGKILL);  // lets the send that did not end go
+    FAIL() << "a send to the stopped viewer did not end at its time-out";
+  }
+  EXPECT_EQ(fill.get(), kFillSends);
+
+  EXPECT_EQ(live.wait(), 0) << live.output() << host.output();
+  // Every record from the first it heard of on: a notice it answered too
+  // late comes again (and may read the next record's change), so a record
+  // may be told twice, but none is left out.
+  const std::vector<uint32_t> keys = keys_of(live.output(), "added");
+  ASSERT_EQ(keys.size(), static_cast<size_t>(kRecords)) << live.output();
+  const std::set<uint32_t> heard(keys.begin(), keys.end());
+  EXPECT_EQ(*heard.rbegin() - *heard.begin() + 1, heard.size()) << live.output();
+  EXPECT_TRUE(rogue.read_until("ended")) << rogue.output();  // it lost its link
+  ASSERT_TRUE(start(newcomer, {"--watch", "--count", "1"}));
+  EXPECT_EQ(newcomer.wait(), 0) << newcomer.output();
+  // Going on, the stopped viewer hears again once its rest is over.
+  const size_t heard_before = count_of(stopped.output(), " added in hb_connections\n");
+  stopped.send_signal(SIGCONT);
+  bool heard_again = false;
+  while (!heard_again && stopped.read_until(" added in hb_connections"))
+    heard_again = count_of(stopped.output(), " added in hb_connections\n") > heard_before;
+  EXPECT_TRUE(heard_again) << stopped.output();
+  EXPECT_EQ(stop(host), 0) << host.output();
 }
 
 TEST_F(HarbeltRun, HoldKeepsTheHostUpIdleOnceItsCountIsWritten) {
