@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <windows.h>
 #include <hb_testing.h>
@@ -314,6 +316,64 @@ TEST_F(Diagnostics, TheDamagedFileIsKeptBesideTheNewDatabase) {
   EXPECT_FALSE(enginetest::exists(db_path() + "-wal"));
   EXPECT_NE(hbtest::read_file(db_path()), "damaged");
   EXPECT_TRUE(logged("Damaged file " + db_path() + " kept as " + kept + "."));
+  open();  // the new database is one
+}
+
+// Kept copies are few: with every number of the day taken, a new damaged
+// file is still kept, and of the copies only the newest three stay, with
+// their journals. Nothing else is deleted: not a link or a folder named as
+// a copy (nor a link's target), nor names of other forms or databases.
+TEST_F(Diagnostics, OnlyTheNewestDamagedCopiesStay) {
+  namespace fs = std::filesystem;
+  open();
+  ASSERT_EQ(db->close_connection(), 0);
+  const SYSTEMTIME noon{2026, 3, 3, 4, 12, 0, 0, 0};
+  HbSetSystemTime(&noon);
+  HbClockSetVirtual(TRUE);
+  SYSTEMTIME local{};
+  GetLocalTime(&local);
+  char day[32];
+  std::snprintf(day, sizeof day, ".damaged-%04u-%02u-%02u", local.wYear, local.wMonth, local.wDay);
+  const std::string today = db_path() + day;
+  hbtest::write_file(today, "copy 1");
+  for (int n = 2; n <= 1000; ++n) hbtest::write_file(today + "-" + std::to_string(n), "copy " + std::to_string(n));
+  hbtest::write_file(today + "-500-wal", "journal of copy 500");
+  hbtest::write_file(db_path() + ".damaged-2020-01-01", "an older day");
+  const std::string elsewhere = hbtest::make_temp_dir("elsewhere") + "/";
+  hbtest::write_file(elsewhere + "precious", "not the engine's");
+  const std::string link = db_path() + ".damaged-2020-01-02", folder_named_so = db_path() + ".damaged-2020-01-03";
+  fs::create_symlink(elsewhere + "precious", link);
+  fs::create_directory(folder_named_so);
+  const std::string other_forms[] = {db_path() + ".damaged-notes", db_path() + ".damaged-2020-01-04-01",
+                                     db_path() + ".damaged-2020-1-05", db_path() + "x.damaged-2020-01-01"};
+  for (const std::string& name : other_forms) hbtest::write_file(name, "not a copy");
+  hbtest::write_file(db_path(), "damaged");
+  hbtest::write_file(db_path() + "-wal", "its journal");
+  db->corrupt_file_text = "[Microsoft][ODBC Microsoft Access Driver] Unrecognized database format.";
+  dialog_driver driver([&](HWND d, int) {
+    PostMessageA(d, WM_COMMAND, IDOK, 0);
+    return false;
+  });
+  const bool replaced = db->recover_corrupt_file();
+  HbClockSetVirtual(FALSE);
+  HbSetSystemTime(nullptr);
+  ASSERT_TRUE(replaced);
+  const std::string made = today + "-1001";
+  EXPECT_EQ(hbtest::read_file(made), "damaged");
+  EXPECT_EQ(hbtest::read_file(made + "-wal"), "its journal");
+  std::vector<std::string> copies;
+  for (const auto& entry : fs::directory_iterator(fs::path(db_path()).parent_path()))
+    if (entry.path().filename().string().rfind(fs::path(db_path()).filename().string() + ".damaged-", 0) == 0)
+      copies.push_back(entry.path().string());
+  std::sort(copies.begin(), copies.end());
+  std::vector<std::string> expected = {link, folder_named_so, other_forms[1], other_forms[2], other_forms[0],
+                                       today + "-1000", made, made + "-wal", today + "-999"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(copies, expected);
+  EXPECT_EQ(hbtest::read_file(today + "-999"), "copy 999");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(hbtest::read_file(elsewhere + "precious"), "not the engine's");
+  EXPECT_EQ(hbtest::read_file(other_forms[3]), "not a copy");
   open();  // the new database is one
 }
 

@@ -1,10 +1,21 @@
-// Keeping a damaged database file beside the new one instead of deleting it.
+// Keeping a damaged database file beside the new one instead of deleting
+// it, and no more than the newest few of those kept.
 #include "connection/damaged_file.h"
 
 #include <windows.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -12,16 +23,104 @@ namespace {
 // behind would lose its records, or be read into the new file.
 constexpr const char* side_suffixes[] = {"-wal", "-shm", "-journal"};
 
-// Enough for every day's kept files; a name found taken moves to the next.
-constexpr int max_kept_per_day = 1000;
+// A name found taken meanwhile moves the copy to the next number; this many
+// tries, then the copy is given up.
+constexpr unsigned max_name_tries = 100;
 
-std::string kept_name(const std::string& path, const SYSTEMTIME& day, int number) {
-  char suffix[64];
-  if (number == 1)
-    std::snprintf(suffix, sizeof suffix, ".damaged-%04u-%02u-%02u", day.wYear, day.wMonth, day.wDay);
-  else
-    std::snprintf(suffix, sizeof suffix, ".damaged-%04u-%02u-%02u-%d", day.wYear, day.wMonth, day.wDay, number);
-  return path + suffix;
+// A kept copy's place among the others: its local day "YYYY-MM-DD" and its
+// number that day (1 for the name without one).
+struct kept_key {
+  std::string day;
+  unsigned number = 1;
+  auto operator<=>(const kept_key&) const = default;
+};
+
+std::string day_of(const SYSTEMTIME& time) {
+  char day[32];
+  std::snprintf(day, sizeof day, "%04u-%02u-%02u", time.wYear, time.wMonth, time.wDay);
+  return day;
+}
+
+std::string kept_name(const std::string& path, const kept_key& key) {
+  std::string name = path + ".damaged-" + key.day;
+  if (key.number > 1) name += "-" + std::to_string(key.number);
+  return name;
+}
+
+bool all_digits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// The key of a name the engine gave a kept copy of the database whose file
+// name is base, or one of the copy's side files; false for any other name.
+bool parse_kept_name(const std::string& base, std::string_view name, kept_key& key) {
+  const std::string prefix = base + ".damaged-";
+  if (name.substr(0, prefix.size()) != prefix) return false;
+  name.remove_prefix(prefix.size());
+  for (const char* suffix : side_suffixes) {
+    const size_t length = std::strlen(suffix);
+    if (name.size() > length && name.substr(name.size() - length) == suffix) {
+      name.remove_suffix(length);
+      break;
+    }
+  }
+  if (name.size() < 10 || !all_digits(name.substr(0, 4)) || name[4] != '-' || !all_digits(name.substr(5, 2)) ||
+      name[7] != '-' || !all_digits(name.substr(8, 2)))
+    return false;
+  key.day = std::string(name.substr(0, 10));
+  name.remove_prefix(10);
+  key.number = 1;
+  if (name.empty()) return true;
+  // "-2" up to nine digits, as the engine numbers them: no leading zero.
+  if (name[0] != '-' || name.size() > 10 || !all_digits(name.substr(1)) || name[1] == '0') return false;
+  key.number = static_cast<unsigned>(std::strtoul(std::string(name.substr(1)).c_str(), nullptr, 10));
+  return key.number >= 2;
+}
+
+// The database's own folder, opened once: what is listed and deleted is
+// looked at through it, whatever its path comes to name meanwhile.
+struct folder_handle {
+  explicit folder_handle(const std::string& folder) : fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~folder_handle() {
+    if (fd >= 0) ::close(fd);
+  }
+  folder_handle(const folder_handle&) = delete;
+  folder_handle& operator=(const folder_handle&) = delete;
+  int fd;
+};
+
+// The kept copies of the database whose file name is base in the folder,
+// each with the names of its files: regular files only, never a link.
+std::map<kept_key, std::vector<std::string>> list_kept(const folder_handle& folder, const std::string& base) {
+  std::map<kept_key, std::vector<std::string>> kept;
+  const int listing = folder.fd >= 0 ? ::dup(folder.fd) : -1;
+  DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+  if (!dir) {
+    if (listing >= 0) ::close(listing);
+    return kept;
+  }
+  // The copy shares its place in the listing with the folder's handle.
+  ::rewinddir(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    kept_key key;
+    struct stat st{};
+    if (!parse_kept_name(base, entry->d_name, key)) continue;
+    if (::fstatat(folder.fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    kept[key].emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  return kept;
+}
+
+// The key of a new copy made today: after every copy of today kept.
+kept_key next_key(const std::map<kept_key, std::vector<std::string>>& kept, const SYSTEMTIME& today) {
+  kept_key key{day_of(today), 1};
+  for (const auto& [found, files] : kept)
+    if (found.day == key.day && found.number >= key.number) key.number = found.number + 1;
+  return key;
 }
 
 bool name_taken(const std::string& name) {
@@ -31,6 +130,19 @@ bool name_taken(const std::string& name) {
   return false;
 }
 
+// Deletes every kept copy but the one just made and the newest others, so
+// that repeated damage cannot fill the disk. A name is unlinked, never
+// followed: one swapped for a link meanwhile loses the link alone.
+void prune_kept(const folder_handle& folder, const std::string& base, const kept_key& made) {
+  auto kept = list_kept(folder, base);
+  kept.erase(made);
+  const size_t others_kept = max_kept_damaged_files - 1;
+  size_t to_delete = kept.size() > others_kept ? kept.size() - others_kept : 0;
+  // Oldest first: the map is in the order of day and number.
+  for (auto at = kept.begin(); to_delete > 0; ++at, --to_delete)
+    for (const std::string& file : at->second) ::unlinkat(folder.fd, file.c_str(), 0);
+}
+
 }  // namespace
 
 _string keep_damaged_file(const char* path) {
@@ -38,11 +150,17 @@ _string keep_damaged_file(const char* path) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return _string();
   }
-  const std::string from = path;
+  std::string from = path;
+  for (char& c : from)
+    if (c == '\\') c = '/';
+  const size_t slash = from.rfind('/');
+  const std::string base = slash == std::string::npos ? from : from.substr(slash + 1);
+  const folder_handle folder(slash == std::string::npos ? "." : slash == 0 ? "/" : from.substr(0, slash));
   SYSTEMTIME today{};
   GetLocalTime(&today);
-  for (int number = 1; number <= max_kept_per_day; ++number) {
-    const std::string to = kept_name(from, today, number);
+  kept_key key = next_key(list_kept(folder, base), today);
+  for (unsigned tries = 0; tries < max_name_tries; ++tries, ++key.number) {
+    const std::string to = kept_name(from, key);
     if (name_taken(to)) continue;
     // The move itself never replaces a file: one made meanwhile is skipped.
     if (!MoveFileA(from.c_str(), to.c_str())) {
@@ -50,6 +168,7 @@ _string keep_damaged_file(const char* path) {
       return _string();
     }
     for (const char* suffix : side_suffixes) MoveFileA((from + suffix).c_str(), (to + suffix).c_str());
+    prune_kept(folder, base, key);
     return _string(to.c_str());
   }
   SetLastError(ERROR_ALREADY_EXISTS);
