@@ -3,7 +3,9 @@
 // it creates is the test's own; what it wrote is read back through the
 // engine, what it prints is what a newcomer reads.
 #include <signal.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include <windows.h>
 
 #include "engine_fixture.h"
+#include "engine_resources.h"
 #include "hb_test.h"
 #include "interfaces/log_access_protocol.h"
 #include "log_access_viewer.h"
@@ -84,6 +87,53 @@ TEST_F(HarbeltHostTest, WritesTheGivenCountAndExits) {
   GetPrivateProfileStringA("HarbeltConnections", "DataTable", "", value, sizeof value,
                            (folder + "presets.ini").c_str());
   EXPECT_STREQ(value, "hb_connections");
+}
+
+// The file's own check of its pages: "ok" when it is sound.
+std::string integrity_of(const std::string& path) {
+  sqlite3* file = nullptr;
+  std::string result = "cannot open";
+  if (sqlite3_open_v2(path.c_str(), &file, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* check = nullptr;
+    if (sqlite3_prepare_v2(file, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK &&
+        sqlite3_step(check) == SQLITE_ROW)
+      result = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+    else
+      result = sqlite3_errmsg(file);
+    sqlite3_finalize(check);
+  }
+  sqlite3_close(file);
+  return result;
+}
+
+// A log damaged and marked for repair in the repair dialog, as the viewer's
+// "Repair log database" marks it, is repaired when the host next starts,
+// and the mark is cleared.
+TEST_F(HarbeltHostTest, ALogMarkedForRepairIsRepairedAtTheHostsNextStart) {
+  write_trace_files();
+  ASSERT_EQ(hbtest::run_program({program, "--count", "300", "--rate", "100000"}, hbtest::this_environment()).code, 0);
+  std::string bytes = hbtest::read_file(db_path());
+  ASSERT_GT(bytes.size(), 4u * 4096);
+  std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() - 3 * 4096 + 8), 4000, '\x5a');
+  ASSERT_TRUE(hbtest::write_file(db_path(), bytes));
+  ASSERT_NE(integrity_of(db_path()), "ok");
+  enginetest::use_engine_resources();
+  {
+    dialog_driver driver([](HWND d, int) {
+      click(d, IDOK);
+      return false;
+    });
+    ASSERT_EQ(db->show_repair_dialog(nullptr, 0), 0);
+  }
+  ASSERT_EQ(ini("Repair", "RepairOnStartup"), "yes");
+  clear_log();
+
+  const hbtest::program_result run = hbtest::run_program({program, "--count", "1"}, hbtest::this_environment());
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_TRUE(logged("Repair database '" + db_path() + "' success.")) << hbtest::read_file(log_path());
+  EXPECT_EQ(integrity_of(db_path()), "ok");
+  EXPECT_EQ(ini("Repair", "RepairOnStartup"), "no");
+  EXPECT_TRUE(has(run.output, "done after 1 records")) << run.output;
 }
 
 TEST_F(HarbeltHostTest, AWrongArgumentIsNamedAndHelpListsTheOptions) {

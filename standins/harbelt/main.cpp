@@ -525,6 +525,32 @@ harbelt_plugin* load_logging_engine(host_services& host, HMODULE& engine) {
   return plugin;
 }
 
+// The host registers with the engine before its database opens, as the
+// engine expects of its host: a registered open runs a repair marked for
+// this start, and keeps its error dialogs until the host gives its dialog
+// parent. The connection log's preset goes first, for the merge.
+void register_as_client(harbelt_data2& data) {
+  write_connection_preset(executable_folder());
+  client_record client;
+  client.client_words[0] = 1;
+  client.purge_table_version = 1;
+  data.register_client(&client);
+}
+
+// Opens the engine's database. A failed open was only recorded: the dialog
+// parent, given now, has the engine tell it and offer to replace a damaged
+// file; once it says the logs may be opened again, the host opens them.
+bool open_database(harbelt_plugin& plugin, harbelt_data2& data, host_services& host) {
+  if (data.connect(connect_mode::open) == 0) return true;
+  if (HbQuitSignal()) return false;
+  bool may_open = false;
+  host.on_logs_opened = [&may_open] { may_open = true; };
+  HWND no_window_yet = nullptr;
+  plugin.command(plugin_command_set, engine_plugin_command::dialog_parent, &no_window_yet, 0);
+  host.on_logs_opened = nullptr;
+  return may_open && !HbQuitSignal() && data.connect(connect_mode::open) == 0;
+}
+
 // The plug-ins of --plugin, started; false at the first that cannot be
 // had, named with the reason on stderr.
 bool load_plugins(const options& opts, host_services& host, std::vector<hosted_plugin>& plugins) {
@@ -631,7 +657,8 @@ int main(int argc, char** argv) {
   if (!plugin) return 1;
 
   auto* data = static_cast<harbelt_data2*>(plugin->query_interface(IID_harbelt_data2));
-  const bool opened = data && data->connect(connect_mode::open) == 0;
+  if (data) register_as_client(*data);
+  const bool opened = data && open_database(*plugin, *data, host);
   if (!opened || HbQuitSignal()) {
     if (opened) data->connect(connect_mode::close);
     plugin->command(plugin_command_set, plugin_command::detach, nullptr, 0);
@@ -643,11 +670,6 @@ int main(int argc, char** argv) {
   say_database();
   if (!opts.verbose) say("the plug-ins' calls go to %s/harbelt.log (--verbose prints them here)", HbRootPath());
 
-  write_connection_preset(executable_folder());
-  client_record client;
-  client.client_words[0] = 1;
-  client.purge_table_version = 1;
-  data->register_client(&client);
   if (!ensure_connection_tables(data)) {
     say("cannot create the table %s", connection_table);
     data->connect(connect_mode::close);
