@@ -66,6 +66,35 @@ class Diagnostics : public enginetest::Engine {
     SetEnvironmentVariableA("TMP", temp.c_str());
     driver_before = access_driver();
   }
+  // The name a damaged copy of the database takes first on the day the
+  // virtual clock holds from now on, until keep_damaged_database.
+  std::string first_kept_name_today() {
+    open();
+    EXPECT_EQ(db->close_connection(), 0);
+    const SYSTEMTIME noon{2026, 3, 3, 4, 12, 0, 0, 0};
+    HbSetSystemTime(&noon);
+    HbClockSetVirtual(TRUE);
+    SYSTEMTIME local{};
+    GetLocalTime(&local);
+    char day[32];
+    std::snprintf(day, sizeof day, ".damaged-%04u-%02u-%02u", local.wYear, local.wMonth, local.wDay);
+    return db_path() + day;
+  }
+  // A damaged database and its journal replaced by a new database, as the
+  // user's OK in the damaged-file dialog has it; the clock runs again.
+  bool keep_damaged_database() {
+    hbtest::write_file(db_path(), "damaged");
+    hbtest::write_file(db_path() + "-wal", "its journal");
+    db->corrupt_file_text = "[Microsoft][ODBC Microsoft Access Driver] Unrecognized database format.";
+    dialog_driver driver([&](HWND d, int) {
+      PostMessageA(d, WM_COMMAND, IDOK, 0);
+      return false;
+    });
+    const bool replaced = db->recover_corrupt_file();
+    HbClockSetVirtual(FALSE);
+    HbSetSystemTime(nullptr);
+    return replaced;
+  }
   void TearDown() override {
     HbSimulateDiskFree(nullptr, 0);
     // The registry lives as long as the process: a test that enters another
@@ -288,28 +317,9 @@ TEST_F(Diagnostics, ADeferredDamagedFileIsReplacedWhenTheUserAgreesAndTheHostIsT
 // The answer that makes a new database keeps the damaged one beside it,
 // with its journal, under a name of its own: an earlier kept file stays.
 TEST_F(Diagnostics, TheDamagedFileIsKeptBesideTheNewDatabase) {
-  open();
-  ASSERT_EQ(db->close_connection(), 0);
-  const SYSTEMTIME noon{2026, 3, 3, 4, 12, 0, 0, 0};
-  HbSetSystemTime(&noon);
-  HbClockSetVirtual(TRUE);
-  SYSTEMTIME local{};
-  GetLocalTime(&local);
-  char day[32];
-  std::snprintf(day, sizeof day, ".damaged-%04u-%02u-%02u", local.wYear, local.wMonth, local.wDay);
-  const std::string earlier = db_path() + day, kept = earlier + "-2";
+  const std::string earlier = first_kept_name_today(), kept = earlier + "-2";
   hbtest::write_file(earlier, "kept earlier");
-  hbtest::write_file(db_path(), "damaged");
-  hbtest::write_file(db_path() + "-wal", "its journal");
-  db->corrupt_file_text = "[Microsoft][ODBC Microsoft Access Driver] Unrecognized database format.";
-  dialog_driver driver([&](HWND d, int) {
-    PostMessageA(d, WM_COMMAND, IDOK, 0);
-    return false;
-  });
-  const bool replaced = db->recover_corrupt_file();
-  HbClockSetVirtual(FALSE);
-  HbSetSystemTime(nullptr);
-  ASSERT_TRUE(replaced);
+  ASSERT_TRUE(keep_damaged_database());
   EXPECT_EQ(hbtest::read_file(earlier), "kept earlier");
   EXPECT_EQ(hbtest::read_file(kept), "damaged");
   EXPECT_EQ(hbtest::read_file(kept + "-wal"), "its journal");
@@ -325,16 +335,7 @@ TEST_F(Diagnostics, TheDamagedFileIsKeptBesideTheNewDatabase) {
 // a copy (nor a link's target), nor names of other forms or databases.
 TEST_F(Diagnostics, OnlyTheNewestDamagedCopiesStay) {
   namespace fs = std::filesystem;
-  open();
-  ASSERT_EQ(db->close_connection(), 0);
-  const SYSTEMTIME noon{2026, 3, 3, 4, 12, 0, 0, 0};
-  HbSetSystemTime(&noon);
-  HbClockSetVirtual(TRUE);
-  SYSTEMTIME local{};
-  GetLocalTime(&local);
-  char day[32];
-  std::snprintf(day, sizeof day, ".damaged-%04u-%02u-%02u", local.wYear, local.wMonth, local.wDay);
-  const std::string today = db_path() + day;
+  const std::string today = first_kept_name_today();
   hbtest::write_file(today, "copy 1");
   for (int n = 2; n <= 1000; ++n) hbtest::write_file(today + "-" + std::to_string(n), "copy " + std::to_string(n));
   hbtest::write_file(today + "-500-wal", "journal of copy 500");
@@ -347,17 +348,7 @@ TEST_F(Diagnostics, OnlyTheNewestDamagedCopiesStay) {
   const std::string other_forms[] = {db_path() + ".damaged-notes", db_path() + ".damaged-2020-01-04-01",
                                      db_path() + ".damaged-2020-1-05", db_path() + "x.damaged-2020-01-01"};
   for (const std::string& name : other_forms) hbtest::write_file(name, "not a copy");
-  hbtest::write_file(db_path(), "damaged");
-  hbtest::write_file(db_path() + "-wal", "its journal");
-  db->corrupt_file_text = "[Microsoft][ODBC Microsoft Access Driver] Unrecognized database format.";
-  dialog_driver driver([&](HWND d, int) {
-    PostMessageA(d, WM_COMMAND, IDOK, 0);
-    return false;
-  });
-  const bool replaced = db->recover_corrupt_file();
-  HbClockSetVirtual(FALSE);
-  HbSetSystemTime(nullptr);
-  ASSERT_TRUE(replaced);
+  ASSERT_TRUE(keep_damaged_database());
   const std::string made = today + "-1001";
   EXPECT_EQ(hbtest::read_file(made), "damaged");
   EXPECT_EQ(hbtest::read_file(made + "-wal"), "its journal");
