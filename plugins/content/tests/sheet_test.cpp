@@ -1,8 +1,9 @@
 // Tests of contentguard's settings sheet and site dialogs, run through
 // active_content_int2 in the loaded module and driven as a person would:
 // Cancel keeps the plug-in untouched, the add dialog's refusals, a cancelled
-// new site going again, the enabling by the web flag, and OK merging the
-// user's changes with an assistant's made meanwhile.
+// new site going again, the enabling by the web flag, OK merging the user's
+// changes with an assistant's made meanwhile, and the choice buttons of a
+// picked item shown whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -457,6 +458,25 @@ std::string selected_text(HWND tree) {
   return text;
 }
 
+// The tree item with a label, searched depth first (null: none).
+HTREEITEM find_item(HWND tree, const std::string& label, HTREEITEM from = TVI_ROOT) {
+  const auto next = [tree](UINT relation, HTREEITEM of) {
+    return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(of)));
+  };
+  for (HTREEITEM item = next(from == TVI_ROOT ? TVGN_ROOT : TVGN_CHILD, from); item; item = next(TVGN_NEXT, item)) {
+    char text[64] = {};
+    TVITEMA read{};
+    read.mask = TVIF_TEXT;
+    read.hItem = item;
+    read.pszText = text;
+    read.cchTextMax = sizeof text;
+    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read));
+    if (label == text) return item;
+    if (HTREEITEM found = find_item(tree, label, item)) return found;
+  }
+  return nullptr;
+}
+
 TEST_F(ContentguardSheet, TheSettingsTreeSelectsWithEitherButtonAndScrollsToItsLastColumn) {
   void* site = ac->find_or_create_host_config("a.example", false);
   std::vector<std::string> seen;
@@ -522,6 +542,44 @@ TEST_F(ContentguardSheet, TheSettingsTreeSelectsWithEitherButtonAndScrollsToItsL
   EXPECT_EQ(after.nMax, before.nMax + 100);
   EXPECT_EQ(scrolled, after.nMax + 1 - width);
   EXPECT_EQ(header_moved, scrolled);
+}
+
+// Picking an item shows its choice buttons whole, each as the window is
+// left after the pick, with no repaint of the test's own: on the web page,
+// and in the site dialog, where the choice that uses the default takes two
+// lines (the site permits cookies itself).
+void pick_and_look(HWND window, HWND tree, const std::vector<std::pair<const char*, const char*>>& picks) {
+  for (const auto& [label, picture] : picks) {
+    RECT row{};
+    HTREEITEM item = find_item(tree, label);
+    ASSERT_NE(item, nullptr) << label;
+    std::memcpy(&row, &item, sizeof item);
+    SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&row));
+    hbtest::click(tree, POINT{(row.left + row.right) / 2, (row.top + row.bottom) / 2});
+    hbtest::pump();
+    EXPECT_TRUE(hbtest::picture_matches_reference(hbtest::picture_of(window), picture)) << label;
+  }
+}
+
+TEST_F(ContentguardSheet, PickingAnItemShowsItsChoiceButtonsWhole) {
+  dialog_steps sheet_steps({{"Active Content Properties", [&](HWND sheet) {
+                               pick_and_look(sheet, GetDlgItem(page_of(sheet), 1002),
+                                             {{"Cookies", "content_web_page_cookies"},
+                                              {"ActiveX", "content_web_page_activex"},
+                                              {"Java Applets", "content_web_page_applets"}});
+                               PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+                             }}});
+  EXPECT_TRUE(ac->open_properties(nullptr));
+  EXPECT_TRUE(sheet_steps.all_done());
+  void* site = ac->find_or_create_host_config("a.example", false);
+  ac->set_item_state(site, 0, 3);
+  dialog_steps site_steps({{"Edit Properties for A.EXAMPLE", [&](HWND dialog) {
+                              pick_and_look(dialog, GetDlgItem(dialog, 1002),
+                                            {{"Cookies", "content_site_dialog_cookies"}});
+                              click(dialog, IDCANCEL);
+                            }}});
+  EXPECT_FALSE(ac->open_site_dialog(nullptr, site));
+  EXPECT_TRUE(site_steps.all_done());
 }
 
 // Pictures for a person: the web page, and the site dialog of the

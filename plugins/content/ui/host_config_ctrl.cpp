@@ -29,14 +29,15 @@ RECT rect_in_parent(HWND window) {
   return r;
 }
 
-// The height of text word-wrapped to width in the window's font.
-int wrapped_height(HWND window, const std::string& text, int width) {
-  HDC dc = GetDC(window);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)));
+// The height of text word-wrapped to width in a font. Measured on a memory
+// DC: a window's DC would be taken as drawing on that window.
+int wrapped_height(HFONT font, const std::string& text, int width) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
   RECT r{0, 0, width, 0};
   DrawTextA(dc, text.c_str(), -1, &r, DT_WORDBREAK | DT_CALCRECT);
   SelectObject(dc, old);
-  ReleaseDC(window, dc);
+  DeleteDC(dc);
   return r.bottom - r.top;
 }
 
@@ -173,11 +174,11 @@ void host_config_ctrl::show_details(const node_record* record) {
       }
       DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON | BS_MULTILINE | (s == 0 ? WS_GROUP : 0);
       if (!is_enabled(record->item) || !IsWindowEnabled(window)) style |= WS_DISABLED;
-      HWND button = CreateWindowExA(0, "Button", text.c_str(), style, left, top, width, 10, dialog,
+      // Made at its full height, so that its first paint covers all of it.
+      const int height = std::max(wrapped_height(font, text, width - 16), 10);
+      HWND button = CreateWindowExA(0, "Button", text.c_str(), style, left, top, width, height, dialog,
                                     reinterpret_cast<HMENU>(static_cast<intptr_t>(IDC_CHOICE_FIRST + s)), nullptr, nullptr);
       SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
-      const int height = std::max(wrapped_height(button, text, width - 16), 10);
-      MoveWindow(button, left, top, width, height, FALSE);
       SetWindowContextHelpId(button, state->help_id);
       if (state->value == config->get_state(record->item)) SendMessageA(button, BM_SETCHECK, BST_CHECKED, 0);
       choices.push_back(button);
@@ -187,7 +188,8 @@ void host_config_ctrl::show_details(const node_record* record) {
   if (description) {
     const std::string text = ui_text(record->description_id);
     SetWindowTextA(description, text.c_str());
-    const int height = wrapped_height(description, text, box_rect.right - box_rect.left);
+    const auto description_font = reinterpret_cast<HFONT>(SendMessageA(description, WM_GETFONT, 0, 0));
+    const int height = wrapped_height(description_font, text, box_rect.right - box_rect.left);
     MoveWindow(description, box_rect.left, box_rect.bottom + kGap, box_rect.right - box_rect.left, height, TRUE);
   }
 }
