@@ -44,24 +44,26 @@ struct canvas {
 };
 
 // Draws a node whose top-left lies at (ox, oy) of the top window, within
-// the clip; children within its client area.
-void compose(const node& n, const canvas& dst, int ox, int oy, const RECT& clip) {
+// the clip; children within its client area. Where a window's surface has
+// no pixels (a window never drawn, or grown since it last drew), a child
+// shows what lies under it and the top window black.
+void compose(const node& n, const canvas& dst, int ox, int oy, const RECT& clip, bool top) {
   auto s = existing_window_surface(n.hwnd);
   int w = n.geo.window.right - n.geo.window.left, h = n.geo.window.bottom - n.geo.window.top;
   RECT r = intersect(clip, RECT{ox, oy, ox + w, oy + h});
   for (int y = r.top; y < r.bottom; ++y) {
     uint32_t* out = dst.at(r.left, y);
     int sy = y - oy, from = r.left - ox, to = r.right - ox;
-    // The surface's own pixels, black where it has none (a window never drawn).
     int covered = s && sy < s->height ? std::clamp(s->width, from, to) : from;
     if (covered > from) std::memcpy(out, s->row(sy) + static_cast<size_t>(from) * 4, static_cast<size_t>(covered - from) * 4);
-    std::fill(out + (covered - from), out + (to - from), 0u);
+    if (top) std::fill(out + (covered - from), out + (to - from), 0u);
   }
   RECT client{ox + n.geo.client.left, oy + n.geo.client.top, ox + n.geo.client.right, oy + n.geo.client.bottom};
   RECT child_clip = intersect(clip, client);
   if (rect_empty(child_clip)) return;
   for (const node& c : n.children)
-    compose(c, dst, ox + (c.geo.window.left - n.geo.window.left), oy + (c.geo.window.top - n.geo.window.top), child_clip);
+    compose(c, dst, ox + (c.geo.window.left - n.geo.window.left), oy + (c.geo.window.top - n.geo.window.top), child_clip,
+            false);
 }
 
 }  // namespace
@@ -70,7 +72,7 @@ bool compose_window_area(HWND hwnd, RECT area, uint32_t* pixels, size_t stride) 
   node tree = read_tree(hwnd);
   if (!tree.geo.ok || rect_empty(area)) return false;
   gdi_guard g(lock());
-  compose(tree, canvas{pixels, stride, area}, 0, 0, area);
+  compose(tree, canvas{pixels, stride, area}, 0, 0, area, true);
   return true;
 }
 

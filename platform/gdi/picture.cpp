@@ -41,48 +41,6 @@ bool write_png(const surface& s, const std::string& path, bool keep_alpha) {
 
 namespace {
 
-// A window's tree with its geometry, read before the drawing lock is taken.
-struct png_node {
-  HWND hwnd = nullptr;
-  window_rects geo;
-  std::vector<png_node> children;  // bottom of the z-order first
-};
-
-bool visible_style(HWND h) {
-  return !wm().GetWindowLongPtrA || (wm().GetWindowLongPtrA(h, GWL_STYLE) & WS_VISIBLE) != 0;
-}
-
-png_node read_tree(HWND h) {
-  png_node n;
-  n.hwnd = h;
-  n.geo = window_geometry(h);
-  if (!wm().GetWindow) return n;
-  std::vector<HWND> kids;
-  for (HWND c = wm().GetWindow(h, GW_CHILD); c; c = wm().GetWindow(c, GW_HWNDNEXT)) kids.push_back(c);
-  for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-    if (visible_style(*it)) n.children.push_back(read_tree(*it));
-  return n;
-}
-
-// Draws the node onto dst at (ox, oy), within the clip rectangle.
-void compose(const png_node& n, surface& dst, int ox, int oy, RECT clip) {
-  auto s = existing_window_surface(n.hwnd);
-  int w = n.geo.window.right - n.geo.window.left, h = n.geo.window.bottom - n.geo.window.top;
-  for (int y = std::max<int>(oy, clip.top); y < std::min<int>(oy + h, clip.bottom); ++y)
-    for (int x = std::max<int>(ox, clip.left); x < std::min<int>(ox + w, clip.right); ++x) {
-      uint32_t v = s && s->in(x - ox, y - oy) ? s->get(x - ox, y - oy) : 0;
-      dst.set(x, y, v | 0xFF000000u);
-    }
-  // Children are clipped to this window's client area.
-  RECT client{ox + n.geo.client.left, oy + n.geo.client.top, ox + n.geo.client.right, oy + n.geo.client.bottom};
-  RECT child_clip = intersect(clip, client);
-  for (const png_node& c : n.children) {
-    int cx = ox + (c.geo.window.left - n.geo.window.left);
-    int cy = oy + (c.geo.window.top - n.geo.window.top);
-    compose(c, dst, cx, cy, child_clip);
-  }
-}
-
 std::string sanitize(const std::string& s) {
   std::string out;
   for (char c : s) out += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.') ? c : '_';
@@ -112,14 +70,14 @@ std::string dump_name(HWND top) {
   return "";
 }
 
+// The picture is what a display is given: the same composition.
 bool save_window(HWND hwnd, const std::string& path) {
-  png_node tree = read_tree(hwnd);
-  if (!tree.geo.ok) return false;
-  int w = std::clamp<int>(tree.geo.window.right - tree.geo.window.left, 1, 8192);
-  int h = std::clamp<int>(tree.geo.window.bottom - tree.geo.window.top, 1, 8192);
-  gdi_guard g(lock());
+  const window_rects geo = window_geometry(hwnd);
+  if (!geo.ok) return false;
+  int w = std::clamp<int>(geo.window.right - geo.window.left, 1, 8192);
+  int h = std::clamp<int>(geo.window.bottom - geo.window.top, 1, 8192);
   auto out = surface::make(w, h, 32, true);
-  compose(tree, *out, 0, 0, RECT{0, 0, w, h});
+  if (!compose_window_area(hwnd, RECT{0, 0, w, h}, reinterpret_cast<uint32_t*>(out->bits), out->stride)) return false;
   return write_png(*out, path, false);
 }
 

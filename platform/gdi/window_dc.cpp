@@ -70,19 +70,68 @@ std::shared_ptr<surface> existing_window_surface(HWND hwnd) {
   return it == surfaces().end() ? nullptr : it->second;
 }
 
-std::shared_ptr<surface> window_surface(HWND hwnd, const window_rects& g) {
-  listen_for_destroy();
-  // Surfaces stop at a size no screen shows, whatever size a window claims.
+namespace {
+
+// Surfaces stop at a size no screen shows, whatever size a window claims.
+SIZE surface_size(const window_rects& g) {
   const int kMaxSide = 8192;
-  int w = std::clamp<int>(g.window.right - g.window.left, 1, kMaxSide);
-  int h = std::clamp<int>(g.window.bottom - g.window.top, 1, kMaxSide);
+  return SIZE{std::clamp<int>(g.window.right - g.window.left, 1, kMaxSide),
+              std::clamp<int>(g.window.bottom - g.window.top, 1, kMaxSide)};
+}
+
+bool surface_fits(HWND hwnd, const window_rects& g) {
+  gdi_guard hold(lock());
+  const auto s = existing_window_surface(hwnd);
+  const SIZE size = surface_size(g);
+  return s && s->width == size.cx && s->height == size.cy;
+}
+
+// Copies a part of a child's surface from what lies under it on its
+// parent's surface, where that has pixels (drawing lock held).
+void copy_from_under(surface& to, const under_window& under, const RECT& part) {
+  std::shared_ptr<surface> from = existing_window_surface(under.parent);
+  if (!from) return;
+  const int dx = under.at.x, dy = under.at.y;
+  const int left = std::max<int>({0, static_cast<int>(part.left), -dx});
+  const int right = std::min<int>({to.width, static_cast<int>(part.right), from->width - dx});
+  if (right <= left) return;
+  const int top = std::max<int>({0, static_cast<int>(part.top), -dy});
+  const int bottom = std::min<int>({to.height, static_cast<int>(part.bottom), from->height - dy});
+  for (int y = top; y < bottom; ++y)
+    std::memcpy(to.row(y) + static_cast<size_t>(left) * 4, from->row(y + dy) + static_cast<size_t>(left + dx) * 4,
+                static_cast<size_t>(right - left) * 4);
+}
+
+}  // namespace
+
+under_window window_under(HWND hwnd, const window_rects& g) {
+  under_window under;
+  if (!wm().GetWindowLongPtrA || !wm().GetAncestor || !g.ok) return under;
+  if (!(wm().GetWindowLongPtrA(hwnd, GWL_STYLE) & WS_CHILD)) return under;
+  HWND parent = wm().GetAncestor(hwnd, GA_PARENT);
+  const window_rects p = parent ? window_geometry(parent) : window_rects{};
+  if (!p.ok) return under;
+  under.parent = parent;
+  under.at = POINT{g.window.left - p.window.left, g.window.top - p.window.top};
+  return under;
+}
+
+std::shared_ptr<surface> window_surface(HWND hwnd, const window_rects& g, const under_window* under) {
+  listen_for_destroy();
+  const SIZE size = surface_size(g);
+  const int w = size.cx, h = size.cy;
   auto& slot = surfaces()[hwnd];
   if (slot && slot->width == w && slot->height == h) return slot;
   std::shared_ptr<surface> s = make_window_surface(w, h);
-  if (slot) {
-    // A resized window keeps what it showed at the top left.
-    for (int y = 0; y < std::min(h, slot->height); ++y)
-      std::memcpy(s->row(y), slot->row(y), static_cast<size_t>(std::min(w, slot->width)) * 4);
+  // A resized window keeps what it showed at the top left; what it did not
+  // show before shows what lies under it, as on a screen shared by all
+  // windows, until the window draws there.
+  const int kept_w = slot ? std::min(w, slot->width) : 0, kept_h = slot ? std::min(h, slot->height) : 0;
+  for (int y = 0; y < kept_h; ++y)
+    std::memcpy(s->row(y), slot->row(y), static_cast<size_t>(kept_w) * 4);
+  if (under && under->parent) {
+    copy_from_under(*s, *under, RECT{kept_w, 0, w, h});
+    copy_from_under(*s, *under, RECT{0, kept_h, kept_w, h});
   }
   slot = s;
   return s;
@@ -104,11 +153,13 @@ HDC make_window_dc(HWND hwnd, bool whole, const RECT* clip_client) {
     set_last_error(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
+  // What lies under the window is looked up only when its surface is made or resized.
+  const under_window under = surface_fits(hwnd, geo) ? under_window{} : window_under(hwnd, geo);
   gdi_guard g(lock());
   auto d = new_dc();
   d->hwnd = hwnd;
   d->whole_window = whole;
-  d->window_surface = window_surface(hwnd, geo);
+  d->window_surface = window_surface(hwnd, geo, &under);
   if (whole) {
     d->origin = POINT{0, 0};
     d->sys_clip = band_region(RECT{0, 0, d->window_surface->width, d->window_surface->height});
@@ -184,23 +235,18 @@ namespace {
 // background unerased shows its parent through it, as on a screen shared
 // by all windows.
 void seed_from_parent(HWND hwnd) {
-  if (!wm().GetWindowLongPtrA || !wm().GetAncestor) return;
-  if (!(wm().GetWindowLongPtrA(hwnd, GWL_STYLE) & WS_CHILD)) return;
-  HWND parent = wm().GetAncestor(hwnd, GA_PARENT);
-  if (!parent) return;
-  const window_rects child = window_geometry(hwnd), under = window_geometry(parent);
-  if (!child.ok || !under.ok) return;
+  if (!wm().GetWindowLongPtrA || !(wm().GetWindowLongPtrA(hwnd, GWL_STYLE) & WS_CHILD)) return;
+  {
+    gdi_guard g(lock());
+    if (seeded().count(hwnd)) return;
+  }
+  const window_rects child = window_geometry(hwnd);
+  const under_window under = window_under(hwnd, child);
+  if (!under.parent) return;
   gdi_guard g(lock());
   if (!seeded().insert(hwnd).second) return;
-  std::shared_ptr<surface> from = existing_window_surface(parent);
-  if (!from) return;
-  surface& to = *window_surface(hwnd, child);
-  const int dx = child.window.left - under.window.left, dy = child.window.top - under.window.top;
-  const int left = std::max(0, -dx), right = std::min(to.width, from->width - dx);
-  if (right <= left) return;
-  for (int y = std::max(0, -dy); y < to.height && y + dy < from->height; ++y)
-    std::memcpy(to.row(y) + static_cast<size_t>(left) * 4, from->row(y + dy) + static_cast<size_t>(left + dx) * 4,
-                static_cast<size_t>(right - left) * 4);
+  surface& to = *window_surface(hwnd, child, &under);
+  copy_from_under(to, under, RECT{0, 0, to.width, to.height});
 }
 
 }  // namespace

@@ -21,8 +21,18 @@ struct window_rects {
 };
 window_rects window_geometry(HWND hwnd);
 
-// The window's surface, made or resized to the geometry (drawing lock held).
-std::shared_ptr<surface> window_surface(HWND hwnd, const window_rects& g);
+// Where a child window lies on its parent's window (outside the drawing
+// lock); no parent for a top-level window.
+struct under_window {
+  HWND parent = nullptr;
+  POINT at{0, 0};  // the child's top-left in its parent's window coordinates
+};
+under_window window_under(HWND hwnd, const window_rects& g);
+
+// The window's surface, made or resized to the geometry (drawing lock
+// held). Pixels it did not have before come from what lies under it, when
+// under names a parent.
+std::shared_ptr<surface> window_surface(HWND hwnd, const window_rects& g, const under_window* under = nullptr);
 std::shared_ptr<surface> existing_window_surface(HWND hwnd);
 
 // Draws the window's default frame on its surface (before its paint).

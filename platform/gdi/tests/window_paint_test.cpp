@@ -132,6 +132,45 @@ TEST_F(GdiWindow, ChildrenAreComposedInZOrderAndClippedToTheParent) {
   DestroyWindow(parent);
 }
 
+struct growth_case {
+  const char* name;
+  bool painted_first;  // the child painted itself before it grew
+};
+
+class GrownChild : public GdiWindow, public ::testing::WithParamInterface<growth_case> {};
+
+// A child grown without a repaint, its DC taken before and after as a
+// control measuring its text does, shows its parent's pixels wherever it
+// has not drawn, as on a screen all windows share: never black.
+TEST_P(GrownChild, ShowsWhatLiesUnderItWhereItHasNotDrawn) {
+  HWND parent = make("GdiPaintTest", WS_POPUP, 0, 0, 60, 60);
+  UpdateWindow(parent);
+  g_paint_colour = RGB(0, 255, 0);
+  HWND child = make("GdiPaintTest", WS_CHILD, 10, 10, 30, 10, parent);
+  if (GetParam().painted_first) UpdateWindow(child);
+  const auto take_dc = [child] { ReleaseDC(child, GetDC(child)); };
+  const uint32_t first_rows = GetParam().painted_first ? kGreen : kRed;
+  take_dc();
+  MoveWindow(child, 10, 10, 30, 30, FALSE);
+  hbtest::picture p = hbtest::picture_of(parent);
+  EXPECT_EQ(rgb_at(p, 25, 15), first_rows);
+  EXPECT_EQ(rgb_at(p, 25, 30), kRed);
+  take_dc();
+  p = hbtest::picture_of(parent);
+  EXPECT_EQ(rgb_at(p, 25, 15), first_rows);
+  EXPECT_EQ(rgb_at(p, 25, 30), kRed);
+  // Its own paint covers what its first update held, and no more.
+  HbPumpMessages();
+  p = hbtest::picture_of(parent);
+  EXPECT_EQ(rgb_at(p, 25, 15), kGreen);
+  EXPECT_EQ(rgb_at(p, 25, 30), kRed);
+  DestroyWindow(parent);
+}
+
+INSTANTIATE_TEST_SUITE_P(GdiWindow, GrownChild,
+                         ::testing::Values(growth_case{"never_painted", false}, growth_case{"painted_before", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(GdiWindow, WindowDcsBalanceAndDrawOnTheWindow) {
   HWND w = make("GdiPaintTest", WS_POPUP, 0, 0, 30, 30);
   UpdateWindow(w);
