@@ -39,7 +39,8 @@ struct layer_services {
   // Runs work on the window's thread when it next looks at its queue.
   bool (*run_on_window_thread)(HWND hwnd, std::function<void()> work) = nullptr;
   // On the window's thread: the frame the display draws round a top-level
-  // window, in place of the layer's own (the client area keeps its place).
+  // window, in place of the layer's own (the window rectangle keeps its
+  // place; the client area takes what the frame leaves inside it).
   void (*set_frame)(HWND hwnd, const RECT& frame) = nullptr;
   // The frame set so far; false while the layer's own frame applies.
   bool (*frame)(HWND hwnd, RECT* frame) = nullptr;

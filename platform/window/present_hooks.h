@@ -59,8 +59,8 @@ bool run_on_window_thread(HWND hwnd, std::function<void()> work);
 
 // The frame a display draws round a top-level window (its frame extents),
 // standing for the layer's own frame and caption: the window rectangle
-// grows or shrinks round the client area and the menu bar, which keep their
-// place and size. On the window's thread.
+// keeps its place and size, and the client area and the menu bar take what
+// the frame leaves inside it. On the window's thread.
 void set_presented_frame(HWND hwnd, const RECT& frame);
 // The presented frame of a window; false while the layer's own applies.
 bool presented_frame(HWND hwnd, RECT* frame);

@@ -40,10 +40,12 @@ RECT told_place(presenter& p, const shown_ptr& w, const XConfigureEvent& c) {
 }
 
 void on_configure(presenter& p, const shown_ptr& w, const XConfigureEvent& c) {
+  if (!c.send_event) moved_in_frame(p, w);
   RECT told = told_place(p, w, c);
   {
     std::lock_guard<std::mutex> g(p.m);
-    auto it = std::find_if(w->asked.begin(), w->asked.end(), [&](const RECT& r) { return same_rect(r, told); });
+    auto it = std::find_if(w->asked.begin(), w->asked.end(),
+                           [&](const asked_place& a) { return same_rect(asked_content(p, *w, a), told); });
     if (it != w->asked.end()) {
       w->asked.erase(w->asked.begin(), it + 1);  // the display did as asked
       return;
@@ -86,13 +88,7 @@ void on_property(presenter& p, const shown_ptr& w, const XPropertyEvent& e) {
     std::vector<long> v = read_longs(p, w->xid, e.atom, XA_CARDINAL);
     RECT f{0, 0, 0, 0};
     if (v.size() >= 4) f = {static_cast<LONG>(v[0]), static_cast<LONG>(v[2]), static_cast<LONG>(v[1]), static_cast<LONG>(v[3])};
-    {
-      std::lock_guard<std::mutex> g(p.m);
-      if (w->framed && same_rect(w->frame, f)) return;
-      w->framed = true;
-      w->frame = f;
-    }
-    run(hwnd, [layer, hwnd, f] { layer->set_frame(hwnd, f); });
+    frame_told(p, w, f);
   } else if (e.atom == p.atom.net_wm_state && !w->popup) {
     std::vector<long> v = read_longs(p, w->xid, e.atom, XA_ATOM);
     auto has = [&](Atom a) { return std::find(v.begin(), v.end(), static_cast<long>(a)) != v.end(); };
@@ -274,11 +270,7 @@ void handle(presenter& p, XEvent& e) {
       expose(w, RECT{e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height});
       break;
     case ConfigureNotify: on_configure(p, w, e.xconfigure); break;
-    case ReparentNotify: {
-      std::lock_guard<std::mutex> g(p.m);
-      w->parent = e.xreparent.parent;
-      break;
-    }
+    case ReparentNotify: reparented(p, w, e.xreparent.parent); break;
     case PropertyNotify: on_property(p, w, e.xproperty); break;
     case MapNotify: on_map(p, w, true); break;
     case UnmapNotify: on_map(p, w, false); break;

@@ -20,7 +20,8 @@ namespace {
 struct layer_view {
   DWORD style = 0;
   bool visible = false, minimized = false, maximized = false, popup = false, framed = false;
-  RECT content{};
+  RECT outer{};    // the window rectangle: the frame's outer edges
+  RECT content{};  // what the X window shows
   HWND owner = nullptr;  // the top-level window it belongs to
 };
 
@@ -42,7 +43,10 @@ layer_view read_view(HWND hwnd) {
   v.popup = is_popup(v.style);
   RECT f;
   v.framed = p.layer->frame(hwnd, &f);
-  v.content = content_place(hwnd, v.popup);
+  GetWindowRect(hwnd, &v.outer);
+  // A window shown the first time has no frame of the layer's own on the
+  // display, nor one of the display's yet: the X window is all of it.
+  v.content = v.popup || v.framed ? content_place(hwnd, v.popup) : v.outer;
   if (HWND owner = GetWindow(hwnd, GW_OWNER)) v.owner = GetAncestor(owner, GA_ROOT);
   return v;
 }
@@ -92,22 +96,6 @@ void set_title(presenter& p, Window xid, const std::string& text) {
                   reinterpret_cast<const unsigned char*>(name.data()), static_cast<int>(name.size()));
 }
 
-// Where the window manager may put the window and what size it may take:
-// the content stays where it is asked to be (static gravity), and a window
-// without a sizing border keeps its size.
-void set_size_hints(presenter& p, const shown_window& w, DWORD style) {
-  XSizeHints* h = XAllocSizeHints();
-  h->flags = USPosition | PPosition | PWinGravity;
-  h->win_gravity = StaticGravity;
-  if (!(style & WS_THICKFRAME)) {
-    h->flags |= PMinSize | PMaxSize;
-    h->min_width = h->max_width = width_of(w.place);
-    h->min_height = h->max_height = height_of(w.place);
-  }
-  XSetWMNormalHints(p.display, w.xid, h);
-  XFree(h);
-}
-
 void set_wm_hints(presenter& p, Window xid, bool iconic) {
   XWMHints* h = XAllocWMHints();
   h->flags = InputHint | StateHint;
@@ -122,7 +110,12 @@ shown_ptr make_window(presenter& p, HWND hwnd, const layer_view& v, const std::s
   auto w = std::make_shared<shown_window>();
   w->hwnd = hwnd;
   w->popup = v.popup;
+  w->fixed_size = !(v.style & WS_THICKFRAME);
   w->place = v.content;
+  w->gravity = !v.popup && look_for_window_manager(p) ? NorthWestGravity : StaticGravity;
+  // Where a window manager takes it from when it first shows.
+  const asked_place at = place_request(p, *w, v.content, v.outer);
+  if (at.corner) w->asked.push_back(at);
   XSetWindowAttributes a{};
   a.override_redirect = v.popup ? True : False;
   a.background_pixmap = None;  // what was there stays until the window's pixels come
@@ -130,7 +123,7 @@ shown_ptr make_window(presenter& p, HWND hwnd, const layer_view& v, const std::s
   a.event_mask = ExposureMask | StructureNotifyMask | PropertyChangeMask | FocusChangeMask | KeyPressMask |
                  KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
                  LeaveWindowMask;
-  w->xid = XCreateWindow(p.display, p.root, w->place.left, w->place.top, width_of(w->place), height_of(w->place), 0,
+  w->xid = XCreateWindow(p.display, p.root, at.rect.left, at.rect.top, width_of(at.rect), height_of(at.rect), 0,
                          CopyFromParent, InputOutput, CopyFromParent,
                          CWOverrideRedirect | CWBackPixmap | CWBitGravity | CWEventMask, &a);
   w->parent = p.root;
@@ -150,7 +143,7 @@ shown_ptr make_window(presenter& p, HWND hwnd, const layer_view& v, const std::s
   XChangeProperty(p.display, w->xid, p.atom.hb_window, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&handle), 1);
   set_wm_hints(p, w->xid, false);
-  set_size_hints(p, *w, v.style);
+  set_size_hints(p, *w);
   if (v.owner) {
     auto owner = p.by_hwnd.find(v.owner);
     if (owner != p.by_hwnd.end()) {
@@ -180,12 +173,28 @@ void send_to_root(presenter& p, Window xid, Atom type, long a0, long a1 = 0, lon
   XSendEvent(p.display, p.root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
 }
 
-void move_to(presenter& p, shown_window& w, const RECT& content) {
-  if (same_rect(content, w.place)) return;
-  w.place = content;
-  w.asked.push_back(content);
+void ask_place(presenter& p, shown_window& w, const layer_view& v) {
+  w.place = v.content;
+  const asked_place at = place_request(p, w, v.content, v.outer);
+  w.asked.push_back(at);
   if (w.asked.size() > 8) w.asked.pop_front();
-  XMoveResizeWindow(p.display, w.xid, w.place.left, w.place.top, width_of(w.place), height_of(w.place));
+  XMoveResizeWindow(p.display, w.xid, at.rect.left, at.rect.top, width_of(at.rect), height_of(at.rect));
+}
+
+void move_to(presenter& p, shown_window& w, const layer_view& v) {
+  if (!same_rect(v.content, w.place)) ask_place(p, w, v);
+}
+
+// Before the window maps again: a window manager that runs now takes it
+// on by its frame's corner, from where the layer has it.
+void prepare_map(presenter& p, shown_window& w, const layer_view& v) {
+  // One still in the manager's frame moves by its content.
+  if (w.popup || (w.parent && w.parent != p.root)) return;
+  const int gravity = look_for_window_manager(p) ? NorthWestGravity : StaticGravity;
+  if (gravity == w.gravity && !p.window_manager) return;
+  w.gravity = gravity;
+  set_size_hints(p, w);
+  ask_place(p, w, v);
 }
 
 void hide(presenter& p, shown_window& w) {
@@ -198,13 +207,14 @@ void hide(presenter& p, shown_window& w) {
   if (p.pending_grab == w.xid) p.pending_grab = 0;
 }
 
-void iconify(presenter& p, shown_window& w) {
+void iconify(presenter& p, shown_window& w, const layer_view& v, bool first) {
   if (w.iconic) return;
   w.iconic = true;
   if (w.want_mapped) {
     XIconifyWindow(p.display, w.xid, p.screen);
     return;
   }
+  if (!first) prepare_map(p, w, v);
   set_wm_hints(p, w.xid, true);
   w.want_mapped = true;
   XMapWindow(p.display, w.xid);
@@ -225,14 +235,15 @@ void restack(presenter& p, HWND hwnd, shown_window& w) {
   XRaiseWindow(p.display, w.xid);
 }
 
-void show(presenter& p, HWND hwnd, shown_window& w, const layer_view& v) {
+void show(presenter& p, shown_window& w, const layer_view& v, bool first) {
   if (v.minimized) {
-    iconify(p, w);
+    iconify(p, w, v, first);
     return;
   }
   bool resized = width_of(v.content) != width_of(w.place) || height_of(v.content) != height_of(w.place);
-  move_to(p, w, v.content);
-  if (resized && !(v.style & WS_THICKFRAME)) set_size_hints(p, w, v.style);
+  move_to(p, w, v);
+  w.fixed_size = !(v.style & WS_THICKFRAME);
+  if (resized && w.fixed_size) set_size_hints(p, w);
   if (w.iconic) {
     // Mapping an iconic window shows it again.
     w.iconic = false;
@@ -245,6 +256,7 @@ void show(presenter& p, HWND hwnd, shown_window& w, const layer_view& v) {
   }
   if (!w.want_mapped) {
     w.want_mapped = true;
+    if (!first) prepare_map(p, w, v);
     set_wm_hints(p, w.xid, false);
     XMapWindow(p.display, w.xid);
   }
@@ -269,9 +281,10 @@ void toplevel_changed(HWND hwnd, UINT swp_flags) {
       XFlush(p.display);
       return;
     }
-    if (!w) w = make_window(p, hwnd, v, title, icons);
+    const bool first = !w;
+    if (first) w = make_window(p, hwnd, v, title, icons);
     frame_wanted = !v.popup && !v.framed;
-    show(p, hwnd, *w, v);
+    show(p, *w, v, first);
     if (!(swp_flags & SWP_NOZORDER) && !v.minimized) restack(p, hwnd, *w);
     XFlush(p.display);
   }

@@ -40,19 +40,30 @@ struct pushed_image {
   bool stale = true;  // not composed since it was made
 };
 
+// A place asked of the display: the X window's place and size. At a
+// corner, the window manager puts its frame's outer corner there (north-west
+// gravity); else the window itself goes there.
+struct asked_place {
+  RECT rect{};
+  bool corner = false;
+};
+
 // A top-level window of the layer shown as an X window.
 struct shown_window {
   HWND hwnd = nullptr;
   Window xid = 0;
   bool popup = false;           // override-redirect: menus, drop-downs, tool tips
+  bool fixed_size = false;      // no sizing border: the window manager keeps its size
   RECT place{};                 // the content on the screen, as last asked or told
-  std::deque<RECT> asked;       // places asked for that the display has not told back yet
+  std::deque<asked_place> asked;  // places asked for that the display has not told back yet
+  int gravity = StaticGravity;  // the win_gravity its size hints give
   bool want_mapped = false;     // asked to show
   bool viewable = false;        // shown, as the display told
   bool iconic = false;          // minimized, asked or told
   bool maximized = false;       // as asked or told
   bool framed = false;          // the display's frame is in the layer's window rectangle
   RECT frame{};                 // the display's frame extents (left, top, right, bottom)
+  bool extents_told = false;    // the window manager tells the frame (_NET_FRAME_EXTENTS)
   Window parent = 0;            // where the display put it (a frame of the window manager)
   Window transient_for = 0;
   Cursor cursor = 0;            // the cursor defined on it
@@ -112,6 +123,7 @@ struct presenter {
   std::map<HWND, shown_ptr> by_hwnd;
   std::map<Window, shown_ptr> by_xid;
   std::map<HCURSOR, Cursor> cursors;
+  bool window_manager = false;  // a window manager takes the root's windows, as last looked
   Window focus = 0;             // our window with the display's focus
   Window pending_focus = 0;     // to focus once it shows
   unsigned long focus_serial = 0;  // our request that last moved the focus
@@ -155,6 +167,26 @@ void wake_reader();
 void wake_reader_for_read_events();
 // Tells the layer the screen's size and work area (not under the lock).
 void take_screen_size(presenter& p);
+
+// placement.cpp: where a shown window goes, with a window manager and
+// without one, and the frame the manager draws round it.
+// Looks whether a window manager runs (lock held; a round trip).
+bool look_for_window_manager(presenter& p);
+// Gives the window's size hints with its gravity and fixed size (lock held).
+void set_size_hints(presenter& p, const shown_window& w);
+// What to ask of the display for content that the layer's window rectangle
+// outer holds (lock held).
+asked_place place_request(const presenter& p, const shown_window& w, const RECT& content, const RECT& outer);
+// The content a place asked should show at, with the frame known now (lock held).
+RECT asked_content(const presenter& p, const shown_window& w, const asked_place& asked);
+// The reader heard that the window manager took the window into a frame of
+// its own, or gave it back to the root (no lock held).
+void reparented(presenter& p, const shown_ptr& w, Window parent);
+// The reader heard of a move within that frame: a frame the manager does
+// not tell is measured again (no lock held).
+void moved_in_frame(presenter& p, const shown_ptr& w);
+// The window manager told the frame (no lock held).
+void frame_told(presenter& p, const shown_ptr& w, const RECT& frame);
 
 // windows.cpp: the changes the layer reports.
 void window_changed(HWND hwnd, const RECT& old_screen, bool was_shown, UINT swp_flags);

@@ -3,24 +3,20 @@
 // deadline: a server that never answers fails its test, not the whole run.
 #include "private_display.h"
 
-#include <fcntl.h>
+#include <X11/Xatom.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <utility>
 #include <vector>
 
-extern char** environ;
+#include "spawned_process.h"
 
 namespace hbtest {
 namespace {
 
 constexpr auto kStartDeadline = std::chrono::seconds(60);
-constexpr auto kEndDeadline = std::chrono::seconds(10);
 
 // Reads the line the server writes once it listens; empty when the pipe
 // ends first or the deadline passes.
@@ -48,21 +44,12 @@ private_display::private_display(int width, int height) {
     why_ = "no pipe for Xvfb";
     return;
   }
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addclose(&fa, fds[0]);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  std::string fd = std::to_string(fds[1]);
   std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-screen", "0", screen};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  int rc = posix_spawnp(&pid, "Xvfb", &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
+  const int pid =
+      spawn_program({"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0", screen},
+                    nullptr, fds[0]);
   ::close(fds[1]);
-  if (rc != 0) {
+  if (pid < 0) {
     ::close(fds[0]);
     why_ = "Xvfb cannot be started (scripts/setup installs it)";
     return;
@@ -78,19 +65,7 @@ private_display::private_display(int width, int height) {
   name_ = ":" + number;
 }
 
-private_display::~private_display() {
-  if (pid_ <= 0) return;
-  // Its end is awaited on a descriptor of the process; a server that does
-  // not go in time is killed.
-  const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
-  ::kill(pid_, SIGTERM);
-  pollfd p{ended, POLLIN, 0};
-  const int timeout_ms = static_cast<int>(std::chrono::milliseconds(kEndDeadline).count());
-  if (ended < 0 || ::poll(&p, 1, timeout_ms) != 1) ::kill(pid_, SIGKILL);
-  if (ended >= 0) ::close(ended);
-  int status = 0;
-  ::waitpid(pid_, &status, 0);
-}
+private_display::~private_display() { end_program(pid_); }
 
 screen_place place_on_screen(Display* dpy, Window w) {
   XWindowAttributes a{};
@@ -99,6 +74,64 @@ screen_place place_on_screen(Display* dpy, Window w) {
   Window child;
   XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
   return screen_place{x, y, x + a.width, y + a.height};
+}
+
+namespace {
+
+// The handle a window shows (0: none).
+uintptr_t handle_shown(Display* dpy, Window w, Atom property) {
+  Atom type;
+  int format;
+  unsigned long count = 0, after;
+  unsigned char* data = nullptr;
+  uintptr_t handle = 0;
+  if (XGetWindowProperty(dpy, w, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+          Success &&
+      data && format == 32 && count == 1)
+    handle = static_cast<uintptr_t>(*reinterpret_cast<long*>(data));
+  if (data) XFree(data);
+  return handle;
+}
+
+}  // namespace
+
+Window window_showing(Display* dpy, uintptr_t hwnd) {
+  const Atom property = XInternAtom(dpy, "_HB_WINDOW", False);
+  // A window manager's frames nest a few windows deep.
+  std::vector<std::pair<Window, int>> todo{{DefaultRootWindow(dpy), 0}};
+  while (!todo.empty()) {
+    const auto [at, depth] = todo.back();
+    todo.pop_back();
+    Window root, parent, *kids = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, at, &root, &parent, &kids, &count)) continue;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      if (handle_shown(dpy, kids[i], property) == hwnd) found = kids[i];
+      else if (depth < 3) todo.push_back({kids[i], depth + 1});
+    }
+    if (kids) XFree(kids);
+    if (found) return found;
+  }
+  return 0;
+}
+
+screen_place frame_on_screen(Display* dpy, Window w) {
+  Window outermost = w;
+  for (int depth = 0; depth < 16; ++depth) {
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, outermost, &root, &parent, &kids, &count)) break;
+    if (kids) XFree(kids);
+    if (!parent || parent == root) break;
+    outermost = parent;
+  }
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  XGetGeometry(dpy, outermost, &root, &x, &y, &width, &height, &border, &depth);
+  const int outer_w = static_cast<int>(width + 2 * border), outer_h = static_cast<int>(height + 2 * border);
+  return screen_place{x, y, x + outer_w, y + outer_h};
 }
 
 }  // namespace hbtest

@@ -6,6 +6,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdint>
 #include <string>
 
 namespace hbtest {
@@ -34,5 +35,13 @@ struct screen_place {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 screen_place place_on_screen(Display* dpy, Window w);
+// The X window that shows the layer window of a handle (its _HB_WINDOW
+// property), below the root or inside a window manager's frame; 0: none.
+Window window_showing(Display* dpy, uintptr_t hwnd);
+
+// Where the frame a window manager put an X window in lies on the screen,
+// its border included: the window's outermost ancestor below the root (the
+// window itself when nothing took it in).
+screen_place frame_on_screen(Display* dpy, Window w);
 
 }  // namespace hbtest

@@ -72,19 +72,7 @@ void presented::settle() {
   ADD_FAILURE() << "the display and the queue never came to rest";
 }
 
-Window presented::x_window(HWND hwnd) {
-  Window root_back, parent;
-  Window* kids = nullptr;
-  unsigned count = 0;
-  Window found = 0;
-  if (!XQueryTree(dpy_, DefaultRootWindow(dpy_), &root_back, &parent, &kids, &count)) return 0;
-  for (unsigned i = 0; i < count && !found; ++i) {
-    std::vector<long> v = longs_property(kids[i], "_HB_WINDOW", XA_CARDINAL);
-    if (!v.empty() && static_cast<uintptr_t>(v[0]) == reinterpret_cast<uintptr_t>(hwnd)) found = kids[i];
-  }
-  if (kids) XFree(kids);
-  return found;
-}
+Window presented::x_window(HWND hwnd) { return window_showing(dpy_, reinterpret_cast<uintptr_t>(hwnd)); }
 
 RECT presented::x_place(Window w) {
   const screen_place p = place_on_screen(dpy_, w);
