@@ -1,17 +1,19 @@
-// The frame on an X display: it shows as an X window, and a click on a console tree item opens that
-// node's view.
+// The frame on an X display: it shows as an X window, a click on a console tree item opens that
+// node's view, and every start shows it at its saved place, also under a window manager.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
 #include "frame_fixture.h"
 #include "hb_pictures.h"
 #include "private_display.h"
+#include "private_window_manager.h"
 
 namespace viewertest {
 namespace {
@@ -40,28 +42,8 @@ class Presented : public FrameTest {
       if (HbPresentSync() == 0 && HbPumpMessages() == 0) return;
     ADD_FAILURE() << "the display and the queue never came to rest";
   }
-  // The top-level X window that shows a layer window.
-  Window x_window(HWND hwnd) {
-    Window root_back, parent, *kids = nullptr, found = 0;
-    unsigned count = 0;
-    Atom property = XInternAtom(dpy, "_HB_WINDOW", False);
-    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root_back, &parent, &kids, &count)) return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-      Atom type;
-      int format;
-      unsigned long n = 0, after;
-      unsigned char* data = nullptr;
-      if (XGetWindowProperty(dpy, kids[i], property, 0, 1, False, XA_CARDINAL, &type, &format, &n,
-                             &after, &data) == Success &&
-          data && n == 1 &&
-          static_cast<uintptr_t>(*reinterpret_cast<long*>(data)) ==
-              reinterpret_cast<uintptr_t>(hwnd))
-        found = kids[i];
-      if (data) XFree(data);
-    }
-    if (kids) XFree(kids);
-    return found;
-  }
+  // The X window that shows a layer window.
+  Window x_window(HWND hwnd) { return hbtest::window_showing(dpy, reinterpret_cast<uintptr_t>(hwnd)); }
   void click(Window w, int x, int y) {
     int root_x = 0, root_y = 0;
     Window child;
@@ -184,42 +166,83 @@ TEST_F(Presented, AViewsMergedMenuShowsOnTheDisplayAtOnce) {
 
 struct placement_case {
   const char* name;
-  bool framed;   // a window manager draws a frame round the window
+  bool framed;   // a window manager draws a frame round the window and tells it
   RECT extents;  // that frame
+  bool twm;      // twm runs, whose frame is measured
 };
-
-class SavedPlace : public Presented, public ::testing::WithParamInterface<placement_case> {};
 
 std::string rect_text(const RECT& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
          std::to_string(r.bottom - r.top);
 }
 
+class SavedPlace : public Presented, public ::testing::WithParamInterface<placement_case> {
+ protected:
+  void SetUp() override {
+    Presented::SetUp();
+    if (!GetParam().twm) return;
+    manager = std::make_unique<hbtest::private_window_manager>(display->name());
+    ASSERT_TRUE(manager->ok()) << manager->why();
+  }
+  void TearDown() override {
+    manager.reset();
+    Presented::TearDown();
+  }
+  // Runs the display, the queue and the window manager until the frame's
+  // window rectangle is the one wanted, for at most a while.
+  void settle_at(const RECT& wanted) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+      settle();
+      if (!manager) return;
+      ASSERT_TRUE(manager->sync());
+      settle();
+      RECT outer{};
+      GetWindowRect(frame->window, &outer);
+      if (rect_text(outer) == rect_text(wanted) || std::chrono::steady_clock::now() > deadline) return;
+    }
+  }
+  // The frame round the X window: told, or as twm drew it.
+  RECT extents_of(Window shown) {
+    if (GetParam().framed) set_frame_extents(shown, GetParam().extents);
+    if (!manager) return GetParam().extents;
+    const hbtest::screen_place outer = hbtest::frame_on_screen(dpy, shown);
+    const RECT inner = x_place(shown);
+    return RECT{inner.left - outer.left, inner.top - outer.top, outer.right - inner.right, outer.bottom - inner.bottom};
+  }
+  std::unique_ptr<hbtest::private_window_manager> manager;
+};
+
 // Every start shows the frame at the window rectangle the last one saved:
 // moved and sized once by the display, it stays there start after start.
+// Under twm its frame, title bar and all, lies there too.
 TEST_P(SavedPlace, EveryStartShowsTheFrameWhereTheLastOneSavedIt) {
-  const placement_case& c = GetParam();
   use_recording();
   const std::string ini = folder + "hb_viewer.ini";
   WritePrivateProfileStringA("State", "Position", "20, 20, 700, 500, 0", ini.c_str());
   RECT saved{20, 20, 720, 520};
   for (int start = 0; start < 6; ++start) {
     open_saved_frame();
+    settle_at(saved);
     Window shown = x_window(frame->window);
     ASSERT_NE(shown, 0u);
-    if (c.framed) set_frame_extents(shown, c.extents);
-    const RECT inner{saved.left + c.extents.left, saved.top + c.extents.top, saved.right - c.extents.right,
-                     saved.bottom - c.extents.bottom};
+    const RECT e = extents_of(shown);
+    const RECT inner{saved.left + e.left, saved.top + e.top, saved.right - e.right, saved.bottom - e.bottom};
     RECT outer{};
     GetWindowRect(frame->window, &outer);
     EXPECT_EQ(rect_text(outer), rect_text(saved)) << "start " << start;
     EXPECT_EQ(rect_text(x_place(shown)), rect_text(inner)) << "start " << start;
+    if (manager) {
+      const hbtest::screen_place f = hbtest::frame_on_screen(dpy, shown);
+      EXPECT_EQ(rect_text(RECT{f.left, f.top, f.right, f.bottom}), rect_text(saved)) << "start " << start;
+      EXPECT_GT(e.top, e.left) << "twm's title bar";
+    }
     if (start == 0) {
       // The person moves and sizes it on the display.
       XMoveResizeWindow(dpy, shown, inner.left + 30, inner.top + 40, 640, 420);
-      settle();
-      saved = RECT{saved.left + 30, saved.top + 40, saved.left + 30 + 640 + c.extents.left + c.extents.right,
-                   saved.top + 40 + 420 + c.extents.top + c.extents.bottom};
+      saved = RECT{saved.left + 30, saved.top + 40, saved.left + 30 + 640 + e.left + e.right,
+                   saved.top + 40 + 420 + e.top + e.bottom};
+      settle_at(saved);
       GetWindowRect(frame->window, &outer);
       EXPECT_EQ(rect_text(outer), rect_text(saved));
     }
@@ -235,8 +258,9 @@ TEST_P(SavedPlace, EveryStartShowsTheFrameWhereTheLastOneSavedIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(display, SavedPlace,
-                         ::testing::Values(placement_case{"without_window_manager", false, {0, 0, 0, 0}},
-                                           placement_case{"with_window_manager", true, {3, 24, 3, 3}}),
+                         ::testing::Values(placement_case{"without_window_manager", false, {0, 0, 0, 0}, false},
+                                           placement_case{"with_window_manager", true, {3, 24, 3, 3}, false},
+                                           placement_case{"under_twm", false, {0, 0, 0, 0}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -27,9 +27,12 @@ namespace {
 constexpr auto kReadyDeadline = std::chrono::seconds(60);
 constexpr auto kSyncDeadline = std::chrono::seconds(20);
 
-// Fonts every X server has, so that twm starts on a bare Xvfb; windows
-// that name no place are placed without asking the person.
+// Debian's own settings, with fonts every X server has, so that twm starts
+// on a bare Xvfb; windows that name no place are placed without asking the
+// person.
 constexpr char kConfiguration[] =
+    "NoGrabServer\n"
+    "DecorateTransients\n"
     "TitleFont \"fixed\"\n"
     "ResizeFont \"fixed\"\n"
     "MenuFont \"fixed\"\n"

@@ -19,6 +19,7 @@ struct placement_case {
   bool managed;  // twm runs
   DWORD style;
   RECT place;  // the window rectangle the program gives
+  bool owned;  // by a window shown elsewhere, as a dialog is
 };
 
 class placed : public presented, public ::testing::WithParamInterface<placement_case> {
@@ -36,7 +37,12 @@ class placed : public presented, public ::testing::WithParamInterface<placement_
 
   HWND show_window(const RECT& at) {
     const placement_case& c = GetParam();
-    HWND hwnd = make_window(c.style, nullptr, 0, "Placed", at.left, at.top, at.right - at.left, at.bottom - at.top,
+    HWND owner = nullptr;
+    if (c.owned) {
+      owner = make_window(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, 0, "Owner", 600, 500, 300, 200);
+      settle();
+    }
+    HWND hwnd = make_window(c.style, owner, 0, "Placed", at.left, at.top, at.right - at.left, at.bottom - at.top,
                             kRecordingParentClass);
     make_control(hwnd, "BUTTON", "Inside", BS_PUSHBUTTON, 1, 10, 10, 100, 26);
     ShowWindow(hwnd, SW_SHOW);
@@ -133,10 +139,11 @@ constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 
 INSTANTIATE_TEST_SUITE_P(
     windows, placed,
-    ::testing::Values(placement_case{"frame_at_the_corner_under_twm", true, WS_OVERLAPPEDWINDOW, {0, 0, 400, 300}},
-                      placement_case{"dialog_at_20_20_under_twm", true, kDialogStyle, {20, 20, 320, 220}},
-                      placement_case{"frame_at_the_corner_bare", false, WS_OVERLAPPEDWINDOW, {0, 0, 400, 300}},
-                      placement_case{"dialog_at_20_20_bare", false, kDialogStyle, {20, 20, 320, 220}}),
+    ::testing::Values(
+        placement_case{"frame_at_the_corner_under_twm", true, WS_OVERLAPPEDWINDOW, {0, 0, 400, 300}, false},
+        placement_case{"dialog_at_20_20_under_twm", true, kDialogStyle, {20, 20, 320, 220}, true},
+        placement_case{"frame_at_the_corner_bare", false, WS_OVERLAPPEDWINDOW, {0, 0, 400, 300}, false},
+        placement_case{"dialog_at_20_20_bare", false, kDialogStyle, {20, 20, 320, 220}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
