@@ -19,26 +19,14 @@ std::string number_text(double v) {
   return std::string(buf, r.ptr);
 }
 
-// Access wildcards * and ? become % and _; a literal % or _ is escaped.
-std::string like_pattern(const std::string& access) {
-  std::string s;
-  for (char c : access) {
-    if (c == '*') s += '%';
-    else if (c == '?') s += '_';
-    else if (c == '%' || c == '_' || c == '\\') { s += '\\'; s += c; }
-    else s += c;
-  }
-  return s;
-}
-
 // Access functions and the SQLite functions that serve them
 // (registered in sql_functions.cpp when they are our own).
 const std::map<std::string, std::string>& function_names() {
   static const std::map<std::string, std::string> names = {
       {"now", "hb_now"},     {"date", "hb_date"}, {"datevalue", "hb_datevalue"},
       {"cdate", "hb_cdate"}, {"cstr", "hb_cstr"}, {"clng", "hb_clng"},
-      {"int", "hb_int"},     {"len", "length"},   {"ucase", "upper"},
-      {"lcase", "lower"},    {"iif", "iif"}};
+      {"int", "hb_int"},     {"len", "length"},   {"ucase", "hb_ucase"},
+      {"lcase", "hb_lcase"},    {"iif", "iif"}};
   return names;
 }
 
@@ -65,13 +53,6 @@ bool rewrite_expression(const std::vector<token>& t, size_t from, size_t to, std
         const std::string w = lower(tok.text);
         size_t n = next_sig(t, i + 1);
         if (w == "mod") { out += "%"; continue; }
-        if (w == "like" && n < to &&
-            (t[n].kind == token_kind::string || t[n].kind == token_kind::dquote)) {
-          out += tok.text + join(t, i + 1, n) + single_quoted(like_pattern(string_body(t[n]))) +
-                 " ESCAPE '\\'";
-          i = n;
-          continue;
-        }
         if (n < to && t[n].text == "(") {
           auto f = function_names().find(w);
           if (f != function_names().end()) { out += f->second; continue; }
@@ -145,6 +126,9 @@ std::string sqlite_type(const std::string& access_type, const std::string& size)
   const std::string a = lower(access_type);
   if (a == "text" || a == "char" || a == "varchar" || a == "string" || a == "alphanumeric")
     return "VARCHAR(" + (size.empty() ? std::string("255") : size) + ")";
+  // A binary column with a size keeps at most that many bytes; BLOB(n)
+  // gives it the BLOB affinity, so its bytes are never read as a number.
+  if ((a == "binary" || a == "varbinary") && !size.empty()) return "BLOB(" + size + ")";
   auto f = types.find(a);
   return f == types.end() ? access_type : f->second;
 }
@@ -154,8 +138,9 @@ std::string sqlite_type(const std::string& access_type, const std::string& size)
 // the state the driver reports (see diagnostics.cpp) and the column.
 std::string column_check(const token& column, const std::string& type) {
   std::string bound;
-  if (type.rfind("VARCHAR(", 0) == 0) {
-    const std::string n = type.substr(8, type.size() - 9);
+  if (type.rfind("VARCHAR(", 0) == 0 || type.rfind("BLOB(", 0) == 0) {
+    const size_t open = type.find('(');
+    const std::string n = type.substr(open + 1, type.size() - open - 2);
     if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos) return {};
     bound = "22001 length(" + column.text + ") <= " + n;
   } else if (type == "TINYINT") {
@@ -224,7 +209,12 @@ bool column_definition(const std::vector<token>& t, size_t from, size_t to, bool
     drop_primary_key(tail);
     return rewrite_expression(tail, 0, tail.size(), out, error);
   } else if (t[type].kind == token_kind::word) {
-    out += sqlite_type(t[type].text, size);
+    const std::string declared = sqlite_type(t[type].text, size);
+    out += declared;
+    // Texts compare, sort and key ignoring case; NOCASE is SQLite's own
+    // name, so other tools still read the file (the driver gives every
+    // connection a NOCASE that folds every letter, text_functions.cpp).
+    if (declared == "TEXT" || declared.rfind("VARCHAR(", 0) == 0) out += " COLLATE NOCASE";
   } else {
     error = "Syntax error in field definition";
     return false;

@@ -110,8 +110,8 @@ bool rewritten_operator(const token& t) {
   return t.kind == token_kind::punct && (t.text == "&" || t.text == "/");
 }
 
-// Whether a select item [from, to) ends in a name of its own: "AS name", or
-// a name right after an operand ("count(*) n").
+}  // namespace
+
 bool has_own_name(const std::vector<token>& t, size_t from, size_t to) {
   std::vector<size_t> sig;
   for (size_t i = from; i < to; ++i)
@@ -128,8 +128,6 @@ bool has_own_name(const std::vector<token>& t, size_t from, size_t to) {
       (before.kind == token_kind::word && !operand_boundary(before) && !is_word(before, "mod"));
   return name && operand_end && !operand_boundary(last) && !is_word(last, "mod");
 }
-
-}  // namespace
 
 void label_operator_items(std::vector<token>& t) {
   size_t i = next_sig(t, 0);

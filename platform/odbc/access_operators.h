@@ -18,4 +18,8 @@ void rewrite_concatenation(std::vector<token>& t);
 // as the client wrote it, not as the rewrite spells it.
 void label_operator_items(std::vector<token>& t);
 
+// Whether a select item t[from, to) ends in a name of its own: "AS name", or
+// a name right after an operand ("count(*) n").
+bool has_own_name(const std::vector<token>& t, size_t from, size_t to);
+
 }  // namespace hb::odbc

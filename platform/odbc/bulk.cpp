@@ -75,6 +75,7 @@ bool bind_input(stmt_handle* s, sqlite3_stmt* st, int index, const column_bindin
           return sqlite3_bind_text(st, index, text, kGuidTextLength, SQLITE_TRANSIENT), true;
         }
         case access_type::longbinary:
+        case access_type::binary:
         case access_type::expression:
           return sqlite3_bind_blob(st, index, n ? p : "", static_cast<int>(n), SQLITE_STATIC), true;
         default: {

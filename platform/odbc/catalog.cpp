@@ -119,6 +119,55 @@ bool type_wanted(const std::string& types, const std::string& type) {
   return false;
 }
 
+struct index_column {
+  std::string name;
+  int position;
+  bool descending;
+};
+struct index_info {
+  std::string name;
+  bool unique;
+  std::vector<index_column> columns;
+};
+
+// The name the primary key's index goes by, as Access names it: not the
+// table's name and a number, which the engine takes for its own field
+// indexes (and may drop).
+constexpr const char* kPrimaryKeyIndex = "PrimaryKey";
+
+// A table's indexes, the unique ones first, each by name: the primary key's
+// among them, also where the key is the table's own row number and has no
+// index of its own; SQLite's names for the others it makes stay hidden.
+SQLRETURN table_indexes(stmt_handle* s, const std::string& table, std::vector<index_info>& out) {
+  bool has_key_index = false;
+  SQLRETURN rc = query(s,
+                       "SELECT name, \"unique\", origin FROM pragma_index_list(?1) "
+                       "WHERE origin = 'pk' OR name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+                       {table.c_str()}, [&](sqlite3_stmt* st) {
+                         const bool key = col_text(st, 2) == "pk";
+                         has_key_index = has_key_index || key;
+                         out.push_back({col_text(st, 0), sqlite3_column_int(st, 1) != 0, {}});
+                       });
+  for (index_info& ix : out) {
+    if (rc != SQL_SUCCESS) break;
+    rc = query(s, "SELECT seqno, name, desc FROM pragma_index_xinfo(?1) WHERE key=1", {ix.name.c_str()},
+               [&](sqlite3_stmt* st) {
+                 ix.columns.push_back({col_text(st, 1), sqlite3_column_int(st, 0) + 1, sqlite3_column_int(st, 2) != 0});
+               });
+    if (ix.name.rfind("sqlite_autoindex_", 0) == 0) ix.name = kPrimaryKeyIndex;
+  }
+  if (rc == SQL_SUCCESS && !has_key_index) {
+    index_info key{kPrimaryKeyIndex, true, {}};
+    rc = query(s, "SELECT name, pk FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk", {table.c_str()},
+               [&](sqlite3_stmt* st) { key.columns.push_back({col_text(st, 0), sqlite3_column_int(st, 1), false}); });
+    if (!key.columns.empty()) out.push_back(key);
+  }
+  std::sort(out.begin(), out.end(), [](const index_info& a, const index_info& b) {
+    return a.unique != b.unique ? a.unique : a.name < b.name;
+  });
+  return rc;
+}
+
 }  // namespace
 
 SQLRETURN SQL_API SQLTables(SQLHSTMT h, SQLCHAR* catalog, SQLSMALLINT catalog_len, SQLCHAR* schema,
@@ -186,11 +235,11 @@ SQLRETURN SQL_API SQLColumns(SQLHSTMT h, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMA
           const bool is_text = t == access_type::text || t == access_type::longchar;
           s->rows.push_back(
               {null(), null(), text(name), text(col), number(sql_type), text(access_type_name(t)),
-               number(is_currency(t) || t == access_type::datetime ? column_size_of(info) : octet_length_of(info)),
+               number(column_size_of(info)),
                number(octet_length_of(info)),
                is_currency(t) ? number(4) : t == access_type::datetime ? number(3) : null(),
                t == access_type::double_ || is_text || t == access_type::guid ||
-                       t == access_type::longbinary || t == access_type::datetime
+                       t == access_type::longbinary || t == access_type::binary || t == access_type::datetime
                    ? null()
                    : number(10),
                number(not_null ? SQL_NO_NULLS : SQL_NULLABLE), null(),
@@ -213,39 +262,18 @@ SQLRETURN SQL_API SQLStatistics(SQLHSTMT h, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQL
   s->diag.clear();
   if (!table) return s->diag.add("HY009", 0, "Invalid use of null pointer");
   const std::string name = arg_string(table, table_len);
-  struct index_info {
-    std::string name;
-    bool unique;
-  };
   std::vector<index_info> indexes;
-  if (SQLRETURN rc = query(s,
-                           "SELECT name, \"unique\" FROM pragma_index_list(?1) "
-                           "WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
-                           {name.c_str()},
-                           [&](sqlite3_stmt* st) {
-                             indexes.push_back({col_text(st, 0), sqlite3_column_int(st, 1) != 0});
-                           });
-      rc != SQL_SUCCESS)
-    return rc;
-  std::sort(indexes.begin(), indexes.end(), [](const index_info& a, const index_info& b) {
-    return a.unique != b.unique ? a.unique : a.name < b.name;
-  });
+  if (SQLRETURN rc = table_indexes(s, name, indexes); rc != SQL_SUCCESS) return rc;
   set_columns(s, {{"TABLE_CAT", T}, {"TABLE_SCHEM", T}, {"TABLE_NAME", T}, {"NON_UNIQUE", S},
                   {"INDEX_QUALIFIER", T}, {"INDEX_NAME", T}, {"TYPE", S},
                   {"ORDINAL_POSITION", S}, {"COLUMN_NAME", T}, {"ASC_OR_DESC", T},
                   {"CARDINALITY", I}, {"PAGES", I}, {"FILTER_CONDITION", T}});
   for (const auto& ix : indexes) {
     if (unique == SQL_INDEX_UNIQUE && !ix.unique) continue;
-    SQLRETURN rc = query(s, "SELECT seqno, name, desc FROM pragma_index_xinfo(?1) WHERE key=1",
-                         {ix.name.c_str()}, [&](sqlite3_stmt* st) {
-                           s->rows.push_back({null(), null(), text(name), number(!ix.unique),
-                                              null(), text(ix.name), number(SQL_INDEX_OTHER),
-                                              number(sqlite3_column_int(st, 0) + 1),
-                                              text(col_text(st, 1)),
-                                              text(sqlite3_column_int(st, 2) ? "D" : "A"),
-                                              null(), null(), null()});
-                         });
-    if (rc != SQL_SUCCESS) return rc;
+    for (const index_column& c : ix.columns)
+      s->rows.push_back({null(), null(), text(name), number(!ix.unique), null(), text(ix.name),
+                         number(SQL_INDEX_OTHER), number(c.position), text(c.name), text(c.descending ? "D" : "A"),
+                         null(), null(), null()});
   }
   return SQL_SUCCESS;
 }

@@ -159,7 +159,8 @@ SQLRETURN put_value(stmt_handle* s, int col, SQLSMALLINT type, SQLPOINTER target
     *ind = SQL_NULL_DATA;
     return SQL_SUCCESS;
   }
-  if (type == SQL_C_DEFAULT) type = (t == access_type::longbinary) ? SQL_C_BINARY : SQL_C_CHAR;
+  if (type == SQL_C_DEFAULT)
+    type = t == access_type::longbinary || t == access_type::binary ? SQL_C_BINARY : SQL_C_CHAR;
   switch (type) {
     case SQL_C_BINARY: return put_piece(s, raw_bytes(t, v), 0, target, size, ind, offset);
     case SQL_C_CHAR: return put_piece(s, text_of(t, v), 1, target, size, ind, offset);

@@ -263,6 +263,7 @@ struct stmt_handle : handle_base {
   // By marker: the type of the column its value goes into or is compared
   // with, when the statement says; the value is converted as that column takes it.
   std::vector<std::optional<access_type>> marker_types;
+  std::vector<long> marker_sizes;  // by marker: that column's declared size, 0 when none
 
   // The prepared statement kept from one execution to the next while its
   // text and connection stay, with the columns it describes.
@@ -341,6 +342,8 @@ int marker_count(stmt_handle* s);
 // param_describe.cpp: the type of the column a marker (from 1) is put in
 // or compared with, when the statement says.
 std::optional<access_type> described_param(stmt_handle* s, int number);
+// The declared size of that column (a text's characters), 0 when it has none.
+long described_param_size(stmt_handle* s, int number);
 // Reads the markers' column types into s->marker_types, once for a text.
 void describe_markers(stmt_handle* s);
 // The statement with each number literal put into or compared with a
@@ -390,6 +393,13 @@ extern thread_local std::optional<std::string>* text_sink;
 int open_database(const std::string& path, const open_options& opt, sqlite3** out,
                   std::string* error);
 void register_functions(sqlite3* db);
+// text_functions.cpp: the NOCASE collation, like() and the case functions
+// of the dialect's text rules (register_functions calls it).
+void register_text_functions(sqlite3* db);
+// The statement (in SQLite's words) with COLLATE NOCASE wherever its texts
+// would be compared, sorted or grouped by their bytes (text_compare.h), by
+// the columns of dbc's tables.
+std::string fold_statement_texts(dbc_handle* dbc, const std::string& sql);
 // The authorizer of statements through ODBC: no ATTACH, DETACH or PRAGMA.
 int authorize_dialect(void*, int action, const char*, const char*, const char*, const char*);
 // Settings every connection the driver opens gets: defensive mode, no FTS3

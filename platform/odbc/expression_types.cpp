@@ -108,9 +108,6 @@ bool word_in(const token& t, std::initializer_list<const char*> words) {
 }
 
 // Resolves a column name against the tables of the FROM clause.
-struct from_table {
-  std::string name, alias;
-};
 struct resolver {
   const std::vector<from_table>& tables;
   const column_type_lookup& lookup;
@@ -432,7 +429,7 @@ xtype parser::call(const std::string& name) {
   if (name == "hb_int") return whole(first) ? first : of(access_type::double_);
   if (name == "hb_now" || name == "hb_date" || name == "hb_datevalue" || name == "hb_cdate")
     return of(access_type::datetime);
-  static const char* const texts[] = {"hb_cstr", "hb_cat", "upper",     "lower",   "trim", "ltrim",
+  static const char* const texts[] = {"hb_cstr", "hb_cat", "hb_ucase",  "hb_lcase", "upper", "lower", "trim", "ltrim",
                                       "rtrim",   "substr", "substring", "replace", "hex",  "quote",
                                       "char",    "printf", "format",    "typeof"};
   if (std::any_of(std::begin(texts), std::end(texts), [&](const char* f) { return name == f; }))
@@ -454,6 +451,8 @@ bool clause_word(const token& t) {
   return word_in(
       t, {"where", "group", "having", "order", "limit", "window", "union", "intersect", "except"});
 }
+
+}  // namespace
 
 void read_from(const std::vector<token>& t, size_t from, std::vector<from_table>& tables) {
   bool expect = true;
@@ -488,6 +487,8 @@ void read_from(const std::vector<token>& t, size_t from, std::vector<from_table>
     expect = false;
   }
 }
+
+namespace {
 
 bool read_select(const std::vector<token>& t, select_parts& out) {
   if (t.empty() || !is_word(t[0], "select")) return false;

@@ -156,8 +156,8 @@ std::vector<std::pair<size_t, std::string>> value_columns(const std::vector<word
   return columns;
 }
 
-// The declared type of a table's column, when it has one.
-std::optional<access_type> column_type(dbc_handle* dbc, const std::string& table, const std::string& column) {
+// A table's column as its declared type describes it, when it has one.
+std::optional<column_info> declared_column(dbc_handle* dbc, const std::string& table, const std::string& column) {
   const char* decl = nullptr;
   int autoinc = 0;
   driver_query = true;
@@ -174,7 +174,15 @@ std::optional<access_type> column_type(dbc_handle* dbc, const std::string& table
   }
   driver_query = false;
   if (rc != SQLITE_OK) return std::nullopt;
-  return access_type_of(decl ? decl : "", autoinc != 0);
+  column_info c;
+  set_declared_type(c, decl ? decl : "", autoinc != 0);
+  return c;
+}
+
+// The declared type of a table's column, when it has one.
+std::optional<access_type> column_type(dbc_handle* dbc, const std::string& table, const std::string& column) {
+  const auto c = declared_column(dbc, table, column);
+  return c ? std::optional<access_type>(c->type) : std::nullopt;
 }
 
 // A table's columns in their order, for an insert without a column list.
@@ -268,6 +276,11 @@ std::vector<written_value> written_values(const std::vector<word>& w, const std:
 
 }  // namespace
 
+long described_param_size(stmt_handle* s, int number) {
+  if (number < 1 || static_cast<size_t>(number) > s->marker_sizes.size()) return 0;
+  return s->marker_sizes[static_cast<size_t>(number) - 1];
+}
+
 std::optional<access_type> described_param(stmt_handle* s, int number) {
   if (number < 1 || static_cast<size_t>(number) > s->marker_types.size()) return std::nullopt;
   return s->marker_types[static_cast<size_t>(number) - 1];
@@ -275,12 +288,16 @@ std::optional<access_type> described_param(stmt_handle* s, int number) {
 
 void describe_markers(stmt_handle* s) {
   s->marker_types.clear();
+  s->marker_sizes.clear();
   if (s->sql.size() != 1 || !s->dbc->db || s->sql[0].find('?') == std::string::npos) return;
   const std::vector<word> w = words_of(s->sql[0]);
   const std::string table = table_of(w, s->sql[0]);
   if (table.empty()) return;
-  for (const std::string& column : marker_columns(s->dbc, w, table))
-    s->marker_types.push_back(column.empty() ? std::nullopt : column_type(s->dbc, table, column));
+  for (const std::string& column : marker_columns(s->dbc, w, table)) {
+    const auto c = column.empty() ? std::nullopt : declared_column(s->dbc, table, column);
+    s->marker_types.push_back(c ? std::optional<access_type>(c->type) : std::nullopt);
+    s->marker_sizes.push_back(c ? c->size : 0);
+  }
 }
 
 std::string scale_currency_literals(dbc_handle* dbc, const std::string& sql) {

@@ -255,9 +255,10 @@ SQLRETURN bind_date(stmt_handle* s, sqlite3_stmt* st, int index, const timestamp
   return sqlite3_bind_double(st, index, *days), SQL_SUCCESS;
 }
 
-// The SQL type a value is converted to: a date or number column's own, so a
-// value goes in as that column takes it whatever type the client named (a
-// text or a timestamp into a date column is a date); else the client's.
+// The SQL type a value is converted to: a date, number or GUID column's
+// own, so a value goes in as that column takes it whatever type the client
+// named (a text or a timestamp into a date column is a date); else the
+// client's.
 SQLSMALLINT conversion_type(const param_binding& b, std::optional<access_type> column) {
   if (!column) return b.sql_type;
   switch (*column) {
@@ -268,7 +269,9 @@ SQLSMALLINT conversion_type(const param_binding& b, std::optional<access_type> c
     case access_type::bit:
     case access_type::double_:
     case access_type::single_:
-    case access_type::datetime: return sql_type_of(*column);
+    case access_type::datetime:
+    // A GUID in any case or form is the key's own text.
+    case access_type::guid: return sql_type_of(*column);
     default: return b.sql_type;
   }
 }
@@ -510,8 +513,10 @@ SQLRETURN SQL_API SQLDescribeParam(SQLHSTMT h, SQLUSMALLINT number, SQLSMALLINT*
   if (number < 1 || number > s->markers) return s->diag.add("07009", 0, "Invalid descriptor index");
   const std::optional<access_type> t = described_param(s, number);
   if (type) *type = t ? sql_type_of(*t) : SQL_VARCHAR;
-  // A date goes in to the millisecond.
-  if (size) *size = static_cast<SQLULEN>(t == access_type::datetime ? 23 : t ? column_size_of(*t) : 255);
+  // A date goes in to the millisecond; a text(n) or binary(n) takes n.
+  const long declared = described_param_size(s, number);
+  if (size)
+    *size = static_cast<SQLULEN>(declared > 0 ? declared : t == access_type::datetime ? 23 : t ? column_size_of(*t) : 255);
   if (digits) *digits = t == access_type::currency ? 4 : t == access_type::datetime ? 3 : 0;
   if (nullable) *nullable = !t ? SQL_NULLABLE_UNKNOWN : t == access_type::counter ? SQL_NO_NULLS : SQL_NULLABLE;
   return SQL_SUCCESS;

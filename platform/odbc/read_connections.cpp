@@ -24,8 +24,8 @@ constexpr int kRestrictedProgressOps = 100;
 // The functions the Access dialect offers, under the names it rewrites them to.
 bool dialect_function(const char* name) {
   static const char* const allowed[] = {
-      "hb_now", "hb_date", "hb_datevalue", "hb_cdate", "hb_cstr", "hb_clng", "hb_int", "length", "upper",
-      "lower",  "iif",     "like",         "count",    "sum",     "avg",     "min",    "max",    "abs", "round"};
+      "hb_now", "hb_date", "hb_datevalue", "hb_cdate", "hb_cstr",  "hb_clng", "hb_int", "length", "hb_ucase",
+      "hb_lcase", "iif",   "like",         "count",    "sum",      "avg",     "min",    "max",    "abs", "round"};
   return std::any_of(std::begin(allowed), std::end(allowed),
                      [&](const char* f) { return strcasecmp(f, name) == 0; });
 }

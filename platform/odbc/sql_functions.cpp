@@ -101,6 +101,7 @@ void register_functions(sqlite3* db) {
   sqlite3_create_function(db, "hb_currency", 1, det, nullptr, currency_amount, nullptr, nullptr);
   sqlite3_create_function(db, "hb_clng", 1, det, nullptr, clng, nullptr, nullptr);
   sqlite3_create_function(db, "hb_int", 1, det, nullptr, int_part, nullptr, nullptr);
+  register_text_functions(db);
 }
 
 }  // namespace hb::odbc

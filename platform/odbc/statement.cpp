@@ -461,13 +461,16 @@ void type_prepared(stmt_handle* s, sqlite3_stmt* st) {
   sqlite3_reset(st);
 }
 
-// The statement in SQLite's words, its currency amounts as the file keeps them.
+// The statement in SQLite's words, its currency amounts as the file keeps
+// them, its texts compared ignoring case.
 bool rewrite_statement(stmt_handle* s, const std::string& text, std::string& error) {
   if (!rewrite_access_sql(text, s->sql, error)) return false;
   if (s->sql.size() == 1 && s->dbc->db)
     s->sql[0] = round_currency_values(s->dbc, scale_currency_literals(s->dbc, s->sql[0]));
-  // Once for the text, not for each execution.
+  // Once for the text, not for each execution; before the text rules add
+  // their COLLATE words, so each marker is still seen beside its column.
   describe_markers(s);
+  if (s->sql.size() == 1 && s->dbc->db) s->sql[0] = fold_statement_texts(s->dbc, s->sql[0]);
   return true;
 }
 

@@ -73,6 +73,7 @@ access_type access_type_of(const std::string& declared, bool pk) {
   if (d == "GUID") return access_type::guid;
   if (d == "TEXT") return access_type::longchar;
   if (d == "BLOB") return access_type::longbinary;
+  if (d.rfind("BLOB(", 0) == 0) return access_type::binary;
   if (d == "DOUBLE") return access_type::double_;
   if (d == "REAL") return access_type::single_;
   if (d == kCurrencyType) return access_type::currency;
@@ -87,11 +88,11 @@ access_type access_type_of(const std::string& declared, bool pk) {
 void set_declared_type(column_info& c, const std::string& declared, bool pk) {
   c.type = access_type_of(declared, pk);
   c.size = 0;
-  if (c.type != access_type::text) return;
+  if (c.type != access_type::text && c.type != access_type::binary) return;
   const size_t open = declared.find('(');
   if (open == std::string::npos) return;
   const long n = std::strtol(declared.c_str() + open + 1, nullptr, 10);
-  if (n > 0 && n <= 255) c.size = n;
+  if (n > 0 && n <= (c.type == access_type::text ? 255 : kMaxBinaryBytes)) c.size = n;
 }
 
 access_type computed_type(const cell_value& v) {
@@ -106,7 +107,10 @@ access_type computed_type(const cell_value& v) {
 
 long column_size_of(const column_info& c) { return c.size > 0 ? c.size : column_size_of(c.type); }
 long octet_length_of(const column_info& c) { return c.size > 0 ? c.size : octet_length_of(c.type); }
-long display_size_of(const column_info& c) { return c.size > 0 ? c.size : display_size_of(c.type); }
+long display_size_of(const column_info& c) {
+  if (c.size > 0) return c.type == access_type::binary ? 2 * c.size : c.size;
+  return display_size_of(c.type);
+}
 
 const char* access_type_name(access_type t) {
   switch (t) {
@@ -118,6 +122,7 @@ const char* access_type_name(access_type t) {
     case access_type::guid: return "GUID";
     case access_type::longchar: return "LONGCHAR";
     case access_type::longbinary: return "LONGBINARY";
+    case access_type::binary: return "BINARY";
     case access_type::double_: return "DOUBLE";
     case access_type::single_: return "REAL";
     case access_type::currency:
@@ -140,6 +145,7 @@ short sql_type_of(access_type t) {
     case access_type::guid: return SQL_GUID;
     case access_type::longchar: return SQL_LONGVARCHAR;
     case access_type::longbinary: return SQL_LONGVARBINARY;
+    case access_type::binary: return SQL_BINARY;
     case access_type::double_: return SQL_DOUBLE;
     case access_type::single_: return SQL_REAL;
     case access_type::currency:
@@ -166,6 +172,7 @@ long octet_length_of(access_type t) {
     case access_type::guid: return 16;
     case access_type::text:
     case access_type::expression: return 255;
+    case access_type::binary: return kMaxBinaryBytes;
     default: return 1073741823;
   }
 }
@@ -202,6 +209,7 @@ long display_size_of(access_type t) {
     case access_type::bigint: return 20;
     case access_type::bit: return 1;
     case access_type::guid: return 38;     // in braces
+    case access_type::binary: return 2 * kMaxBinaryBytes;  // two hexadecimal digits a byte
     default: return octet_length_of(t);
   }
 }
@@ -328,6 +336,7 @@ std::optional<cell_value> value_from_raw(access_type t, const void* data, size_t
       v.bytes = guid_text_from_bytes(b);
       return v;
     case access_type::longbinary:
+    case access_type::binary:
     case access_type::expression:
       v.type = SQLITE_BLOB;
       v.bytes.assign(reinterpret_cast<const char*>(b), len);

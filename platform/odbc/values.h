@@ -21,6 +21,7 @@ enum class access_type {
   guid,
   longchar,
   longbinary,
+  binary,    // BINARY(n): at most n bytes
   double_,
   single_,   // REAL: a 4-byte float
   currency,  // CURRENCY: the amount as a REAL rounded to four places, raw as the platform's 8-byte CY
@@ -50,7 +51,7 @@ struct column_info {
   std::string table;        // base table, empty for expressions
   std::string base_column;  // base column, empty for expressions
   access_type type = access_type::expression;
-  long size = 0;  // the characters a TEXT(n) column holds; 0: the type's own
+  long size = 0;  // the characters a TEXT(n) column holds, the bytes a BINARY(n) one; 0: the type's own
 };
 
 // The type and size a declared SQLite type gives the column.
@@ -69,7 +70,9 @@ long octet_length_of(access_type t);
 // of a value may take.
 long column_size_of(access_type t);
 long display_size_of(access_type t);
-// The same for a column, whose declared size a TEXT(n) column has.
+// The most bytes a BINARY(n) column takes, as in Access.
+constexpr long kMaxBinaryBytes = 510;
+// The same for a column, whose declared size a TEXT(n) or BINARY(n) column has.
 long column_size_of(const column_info& c);
 // The digits after the point: four for currency, three (milliseconds) for a date.
 inline short fraction_digits(access_type t) { return is_currency(t) ? 4 : t == access_type::datetime ? 3 : 0; }

@@ -171,9 +171,11 @@ TEST_F(ClientScripts, PyodbcGetsTheRightAnswerOrAnError) {
             "iif [(1, 1.0), (2, 2.5)] [(2, 2.5), (1, 1.0)]\n"
             "typed ['int', 'int'] [(None,), (5,)] [(None,)]\n"
             // Row by row, pyodbc keeps the rows before the refused one; as an
-            // array, none of them.
+            // array, none of them. An array's texts go in buffers of the
+            // column's size, which pyodbc reads from SQLDescribeParam: it
+            // refuses the text too long for them itself.
             "array False 22001 22003 [(2,)]\n"
-            "array True 22001 22003 [(2,)]\n"
+            "array True String data, right truncation: length 12 buffer 6 22003 [(2,)]\n"
             "dates [(3, datetime.datetime(1800, 1, 1, 6, 0)), (1, datetime.datetime(2021, 1, 2, 7, 8, 9, 123000)), "
             "(2, datetime.datetime(2021, 1, 2, 7, 8, 9, 456000))]\n"
             "date described [(None, 23, 23, 3)]\n"

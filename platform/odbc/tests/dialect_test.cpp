@@ -26,13 +26,13 @@ const Pair kPairs[] = {
      // A byte, short and long column refuse a number beyond their range.
      {"CREATE TABLE t (a TINYINT CONSTRAINT \"22003 a\" CHECK (a BETWEEN 0 AND 255), b SMALLINT CONSTRAINT "
       "\"22003 b\" CHECK (b BETWEEN -32768 AND 32767), c INTEGER CONSTRAINT \"22003 c\" CHECK (c BETWEEN "
-      "-2147483648 AND 2147483647), d TEXT, e BLOB, f DATETIME, g GUID, h DATETIME)"}},
+      "-2147483648 AND 2147483647), d TEXT COLLATE NOCASE, e BLOB, f DATETIME, g GUID, h DATETIME)"}},
     {"create table t( a integer,b text(50) , primary key (a ) )",
      // A text column refuses a longer text.
      {"CREATE TABLE t (a INTEGER CONSTRAINT \"22003 a\" CHECK (a BETWEEN -2147483648 AND 2147483647), "
-      "b VARCHAR(50) CONSTRAINT \"22001 b\" CHECK (length(b) <= 50), primary key (a ))"}},
+      "b VARCHAR(50) COLLATE NOCASE CONSTRAINT \"22001 b\" CHECK (length(b) <= 50), primary key (a ))"}},
     {"alter table t1 add fld_3_9 memo,fld_4_11 timestamp",
-     {"ALTER TABLE t1 ADD COLUMN fld_3_9 TEXT", "ALTER TABLE t1 ADD COLUMN fld_4_11 DATETIME"}},
+     {"ALTER TABLE t1 ADD COLUMN fld_3_9 TEXT COLLATE NOCASE", "ALTER TABLE t1 ADD COLUMN fld_4_11 DATETIME"}},
     {"alter table t1 drop fld_3_9,fld_4_11",
      {"ALTER TABLE t1 DROP COLUMN fld_3_9", "ALTER TABLE t1 DROP COLUMN fld_4_11"}},
     {"DROP INDEX t1_2 on t1", {"DROP INDEX t1_2"}},
@@ -43,16 +43,17 @@ const Pair kPairs[] = {
     {"select * from t where f >= #12/30/1899# and f < #1/1/1900 6:00:00 PM#",
      {"select * from t where f >= 0 and f < 2.75"}},
     {"select * from t where s like 'a*b?c%d_e\\f'",
-     {"select * from t where s like 'a%b_c\\%d\\_e\\\\f' ESCAPE '\\'"}},
+     // The pattern stays as written: like() reads the dialect's wildcards.
+     {"select * from t where s like 'a*b?c%d_e\\f'"}},
     {"select * from t where s not like \"*x*\"",
-     {"select * from t where s not like '%x%' ESCAPE '\\'"}},
+     {"select * from t where s not like '*x*'"}},
     {"select * from t where a<>null and b = NULL and c != null",
      {"select * from t where a IS NOT NULL and b IS NULL and c IS NOT NULL"}},
     {"select a mod 3 from t", {"select a % 3 from t"}},
     {"select iif(a>1,'x','y'), Now(), Date(), DateValue(d), CDate('1/2/2000'), CStr(a), "
      "CLng(b), Int(c), Len(s), UCase(s), LCase(s) from t",
      {"select iif(a>1,'x','y'), hb_now(), hb_date(), hb_datevalue(d), hb_cdate('1/2/2000'), "
-      "hb_cstr(a), hb_clng(b), hb_int(c), length(s), upper(s), lower(s) from t"}},
+      "hb_cstr(a), hb_clng(b), hb_int(c), length(s), hb_ucase(s), hb_lcase(s) from t"}},
     {"select date, len from t", {"select date, len from t"}},
     {"select * from t where s = \"it's\"", {"select * from t where s = 'it''s'"}},
     {"select * from t where g = {guid {0a0b0c0d-1111-2222-3333-444455556666}}",
@@ -71,15 +72,15 @@ const Pair kPairs[] = {
     {"select * from t order by iif(fld_7_4>=0,fld_7_4,65536+fld_7_4) desc",
      {"select * from t order by iif(fld_7_4>=0,fld_7_4,65536+fld_7_4) desc"}},
     {"select * from t where  ( fld_3_12 like '?0A0B0C0D-1111-2222-3333-444455556666?' ) ",
-     {"select * from t where  ( fld_3_12 like '_0A0B0C0D-1111-2222-3333-444455556666_' ESCAPE '\\' ) "}},
+     {"select * from t where  ( fld_3_12 like '?0A0B0C0D-1111-2222-3333-444455556666?' ) "}},
     {"delete from t where fld_2_11 <> null and CDate(fld_2_11) <= CDate(38000.500000)",
      {"delete from t where fld_2_11 IS NOT NULL and hb_cdate(fld_2_11) <= hb_cdate(38000.500000)"}},
     // A counter declared the key is the one key.
     {"create table t9 (id counter primary key, a text)",
-     {"CREATE TABLE t9 (id INTEGER PRIMARY KEY AUTOINCREMENT, a VARCHAR(255) CONSTRAINT \"22001 a\" CHECK "
+     {"CREATE TABLE t9 (id INTEGER PRIMARY KEY AUTOINCREMENT, a VARCHAR(255) COLLATE NOCASE CONSTRAINT \"22001 a\" CHECK "
       "(length(a) <= 255))"}},
     {"create table t9 (id autoincrement constraint pk primary key not null, a text)",
-     {"CREATE TABLE t9 (id INTEGER PRIMARY KEY AUTOINCREMENT not null, a VARCHAR(255) CONSTRAINT \"22001 a\" "
+     {"CREATE TABLE t9 (id INTEGER PRIMARY KEY AUTOINCREMENT not null, a VARCHAR(255) COLLATE NOCASE CONSTRAINT \"22001 a\" "
       "CHECK (length(a) <= 255))"}},
     // TOP n and TOP n PERCENT, also in a subquery.
     {"select top 3 a from t order by a desc", {"select a from t order by a desc LIMIT 3"}},
@@ -102,7 +103,7 @@ const Pair kPairs[] = {
     // without a name of its own keeps its text as written for its label.
     {"select 'x' & name from t", {"select hb_cat('x', name) AS ['x' & name] from t"}},
     {"select a+1 & b & 'c' as j, d from t where e & f = 'gh' and g like 'a*'",
-     {"select hb_cat(a+1, b, 'c') as j, d from t where hb_cat(e, f) = 'gh' and g like 'a%' ESCAPE '\\'"}},
+     {"select hb_cat(a+1, b, 'c') as j, d from t where hb_cat(e, f) = 'gh' and g like 'a*'"}},
     {"select iif(a = 1, b & (c & d), '-') n from t",
      {"select iif(a = 1, hb_cat(b, (hb_cat(c, d))), '-') n from t"}},
     // / divides as real numbers.

@@ -183,7 +183,8 @@ TEST_F(Odbc, CatalogueShowsTablesColumnsAndIndexes) {
   ASSERT_EQ(SQLStatistics(s, nullptr, SQL_NTS, nullptr, SQL_NTS, (SQLCHAR*)"log1", SQL_NTS, SQL_INDEX_ALL,
                           SQL_ENSURE),
             SQL_SUCCESS);
-  EXPECT_EQ(column_of(s, 6), (std::vector<std::string>{"log1_4"}));
+  // The primary key's index, under the name Access gives it, then the engine's own.
+  EXPECT_EQ(column_of(s, 6), (std::vector<std::string>{"PrimaryKey", "log1_4"}));
   SQLFreeHandle(SQL_HANDLE_STMT, s);
 }
 
