@@ -9,8 +9,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <hb_testing.h>
@@ -165,6 +168,110 @@ void BM_ReadTenValuesByGetData(benchmark::State& state) {
   SQLFreeHandle(SQL_HANDLE_STMT, s);
 }
 
+// The grid's statements over texts, numbers and dates, opened as the grid
+// opens them (a keyset, walked to its last row), each against SQLite's own
+// prepared statement over the same rows stepped to its end: the least work
+// the statement asks for done plainly, texts compared ignoring case with
+// SQLite's own NOCASE (ASCII letters). Both tables' paths are set once:
+// a thousand of them, in the case they were written. "ratio" is the
+// driver's time over SQLite's, the fastest of three rounds each.
+constexpr int kRounds = 3;
+constexpr const char* kColumns = "fld_1_1, fld_2_2, fld_4_6, fld_7_11, fld_8_12, fld_9_9, fld_0_13";
+
+bool paths_set() {
+  static const bool set = [] {
+    exec("update log set fld_9_9 = 'C:\\Program Files\\App' & (fld_4_6 mod 1000) & '\\App.exe'");
+    SQLEndTran(SQL_HANDLE_DBC, g_dbc, SQL_COMMIT);
+    // A table as the driver made them before texts ignored case: its text
+    // columns have no collation of their own.
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(g_odbc_db.c_str(), &db) == SQLITE_OK && sqlite3_busy_timeout(db, 60000) == SQLITE_OK &&
+              sqlite3_exec(db,
+                           "CREATE TABLE log_before (fld_1_1 INTEGER PRIMARY KEY AUTOINCREMENT not null, "
+                           "fld_2_2 TINYINT, fld_3_4 SMALLINT, fld_4_6 INTEGER, fld_5_7 INTEGER, fld_6_8 INTEGER, "
+                           "fld_7_11 DATETIME, fld_8_12 GUID, fld_9_9 TEXT, fld_10_10 BLOB, fld_0_13 INTEGER)",
+                           nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    exec("insert into log_before select * from log");
+    SQLEndTran(SQL_HANDLE_DBC, g_dbc, SQL_COMMIT);
+    db = nullptr;
+    ok = ok && sqlite3_open(g_sqlite_db.c_str(), &db) == SQLITE_OK &&
+         sqlite3_exec(db, "UPDATE log SET fld_9_9 = 'C:\\Program Files\\App' || (fld_4_6 % 1000) || '\\App.exe'",
+                      nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+  }();
+  return set;
+}
+
+double seconds_of(const std::function<void()>& run) {
+  const auto start = std::chrono::steady_clock::now();
+  run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One statement both ways; table stands for the log's table in both texts.
+void grid_statement(benchmark::State& state, const std::string& access, const std::string& plain,
+                    const char* table) {
+  if (!paths_set()) return state.SkipWithError("the paths could not be set");
+  std::string driver_sql = access, plain_sql = plain;
+  driver_sql.replace(driver_sql.find("%t"), 2, table);
+  plain_sql.erase(plain_sql.find("%t"), 2);  // SQLite's file has the one table
+  double driver = 1e9, baseline = 1e9;
+  sqlite3* db = nullptr;
+  sqlite3_open(g_sqlite_db.c_str(), &db);
+  sqlite3_exec(db, "PRAGMA cache_size=-1024", nullptr, nullptr, nullptr);
+  for (auto _ : state) {
+    for (int round = 0; round < kRounds; ++round) {
+      baseline = std::min(baseline, seconds_of([&] {
+                            sqlite3_stmt* st = nullptr;
+                            sqlite3_prepare_v2(db, plain_sql.c_str(), -1, &st, nullptr);
+                            while (sqlite3_step(st) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_int(st, 0));
+                            sqlite3_finalize(st);
+                          }));
+      driver = std::min(driver, seconds_of([&] {
+                          SQLHSTMT s = open_keyset(driver_sql.c_str());
+                          if (s) SQLFetchScroll(s, SQL_FETCH_LAST, 0);
+                          if (s) SQLFreeHandle(SQL_HANDLE_STMT, s);
+                        }));
+    }
+    state.SetIterationTime(driver);
+  }
+  sqlite3_close(db);
+  state.counters["ms"] = driver * 1e3;
+  state.counters["baseline_ms"] = baseline * 1e3;
+  state.counters["ratio"] = driver / baseline;
+}
+
+void register_grid_statements() {
+  struct statement {
+    const char* name;
+    std::string access, plain;
+  };
+  const std::string cols = kColumns;
+  const statement statements[] = {
+      {"TextEquals", "select " + cols + " from %t where fld_9_9 = 'c:\\program files\\app5\\app.exe'",
+       "SELECT " + cols + " FROM log%t WHERE fld_9_9 = 'c:\\program files\\app5\\app.exe' COLLATE NOCASE"},
+      {"TextSort", "select " + cols + " from %t order by fld_9_9 desc",
+       "SELECT " + cols + " FROM log%t ORDER BY fld_9_9 COLLATE NOCASE DESC"},
+      {"TextLike", "select " + cols + " from %t where fld_9_9 like 'c:\\program files\\app5*'",
+       "SELECT " + cols + " FROM log%t WHERE fld_9_9 LIKE 'c:\\program files\\app5%'"},
+      {"NumberRange", "select " + cols + " from %t where fld_4_6 < 500000 order by fld_4_6 desc",
+       "SELECT " + cols + " FROM log%t WHERE fld_4_6 < 500000 ORDER BY fld_4_6 DESC"},
+      {"DateOrder", "select " + cols + " from %t where fld_7_11 >= 46000.5 order by fld_7_11 desc, fld_1_1 desc",
+       "SELECT " + cols + " FROM log%t WHERE fld_7_11 >= 46000.5 ORDER BY fld_7_11 DESC, fld_1_1 DESC"},
+  };
+  for (const char* table : {"log", "log_before"})
+    for (const statement& st : statements)
+      benchmark::RegisterBenchmark((std::string("BM_Grid") + st.name + "/" + table).c_str(),
+                                   [st, table](benchmark::State& state) {
+                                     grid_statement(state, st.access, st.plain, table);
+                                   })
+          ->Iterations(1)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+}
+
 BENCHMARK(BM_AddRecords_BulkOperations)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddRecords_SqlitePrepared)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeysetOpenAndFetchLast)->Unit(benchmark::kMillisecond);
@@ -189,6 +296,7 @@ int main(int argc, char** argv) {
   if (ready && SQL_SUCCEEDED(SQLConnect(g_dbc, (SQLCHAR*)"Harbelt Database", SQL_NTS, (SQLCHAR*)"Admin",
                                        SQL_NTS, (SQLCHAR*)"", SQL_NTS))) {
     exec(kCreate);
+    register_grid_statements();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

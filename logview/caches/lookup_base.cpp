@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "caches/cache_query.h"
@@ -58,15 +59,34 @@ bool lookup_base_t::value_column_name(char* buffer, uint32_t size) {
   return column_name(value_field_id(), value_type(), buffer, size);
 }
 
+namespace {
+
+// The name as a like pattern that matches it alone: each of the dialect's
+// pattern characters stands in brackets, where it stands for itself.
+std::string literal_pattern(const char* text) {
+  std::string out;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '[' || *p == '*' || *p == '?' || *p == '#')
+      out.append("[").append(1, *p).append("]");
+    else
+      out += *p;
+  }
+  return out;
+}
+
+}  // namespace
+
 bool lookup_base_t::text_condition(const char* text, char* buffer, uint32_t size, bool in) {
   if (!text || !buffer) return false;
   char key_column[64], value_column[64];
   if (!key_column_name(key_column, sizeof key_column) ||
       !value_column_name(value_column, sizeof value_column))
     return false;
-  // Names from DNS answers and rule names are outside input: quoted.
-  std::vector<char> quoted(2 * std::strlen(text) + 1);
-  if (quote_sql_text(text, std::strlen(text), quoted.data(), quoted.size()) < 0) return false;
+  // Names from DNS answers and rule names are outside input: quoted, and
+  // matched as they are written.
+  const std::string pattern = literal_pattern(text);
+  std::vector<char> quoted(2 * pattern.size() + 1);
+  if (quote_sql_text(pattern.c_str(), pattern.size(), quoted.data(), quoted.size()) < 0) return false;
   // " in %s" around " ( select ... )", as one format.
   constexpr const char* format = " %s  ( select %s from %s where %s like '%s' )";
   const char* relation = in ? "in" : "not in";

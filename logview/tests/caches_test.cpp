@@ -82,6 +82,22 @@ TEST_F(LogDatabase, UnnamedAddressesAreAskedOnce) {
   EXPECT_EQ(counting->references(), 1);
 }
 
+// A name read from the table that holds the like patterns' characters
+// selects the addresses of that very name: each such character stands in
+// brackets, where it stands for itself.
+TEST_F(LogDatabase, NamesWithPatternCharactersSelectThemselves) {
+  add_dns(kNamed, "*.c#[1].example");
+  add_dns(kPrivate, "x.c51.example");
+  char operand[512] = {};
+  ASSERT_TRUE(get_ip_dns_cache().get_operand(key_of(kNamed), true, operand, sizeof operand));
+  EXPECT_STREQ(operand,
+               " in  ( select fld_30052_8 from dns_entries where fld_30053_9 like '[*].c[#][[]1].example' )");
+  EXPECT_EQ(count_where(engine, "dns_entries", std::string("fld_30052_8") + operand), 1);
+  EXPECT_EQ(count_where(engine, "dns_entries",
+                        std::string("fld_30052_8") + operand + " and fld_30053_9 = '*.c#[1].example'"),
+            1);
+}
+
 // A named address reads its host name; its operand selects every address
 // of that name, the name's apostrophe doubled; an unnamed one compares the
 // stored number.

@@ -124,7 +124,9 @@ std::vector<listed_row> sorted(std::vector<listed_row> rows) {
   return rows;
 }
 
-// Case variants are values of their own, and a selected value the log
+// The log's texts that differ only in case are one value, as its
+// distinct texts ignore case: listed once ("alpha" here, the spelling the
+// log gives), checked as the selection spells it; a selected value the log
 // lacks comes last, checked.
 TEST_F(ValueDialogs, TheStringDialogListsTheLogsTexts) {
   add_texts({"beta", "alpha", "Alpha", "alpha", "C:\\x\\y.exe"});
@@ -142,11 +144,10 @@ TEST_F(ValueDialogs, TheStringDialogListsTheLogsTexts) {
     caption = text;
   });
   EXPECT_EQ(result, IDOK);
-  ASSERT_EQ(rows.size(), 5u);
+  ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows.back(), (listed_row{"gone", CHECK_ON}));
   rows.pop_back();
-  EXPECT_EQ(sorted(rows), (std::vector<listed_row>{
-                              {"Alpha", CHECK_OFF}, {"C:\\x\\y.exe", CHECK_OFF}, {"alpha", CHECK_ON}, {"beta", CHECK_OFF}}));
+  EXPECT_EQ(sorted(rows), (std::vector<listed_row>{{"C:\\x\\y.exe", CHECK_OFF}, {"alpha", CHECK_ON}, {"beta", CHECK_OFF}}));
   EXPECT_EQ(box, "alpha\r\ngone");
   EXPECT_EQ(caption, "String Filter");
   EXPECT_EQ(dialog.selected.size(), 2u);

@@ -79,12 +79,19 @@ std::optional<like_pattern> like_pattern::compile(std::string_view pattern) {
       default: out.elements_.push_back({kind::character, fold_case(p[i])});
     }
   }
+  for (const element& e : out.elements_) {
+    if (e.what != kind::character || e.folded >= 0x80) break;
+    out.prefix_ += static_cast<char>(e.folded);
+  }
   return out;
 }
 
 bool like_pattern::element_matches(const element& e, char32_t c) const {
   switch (e.what) {
-    case kind::character: return fold_case(c) == e.folded;
+    case kind::character:
+      // Most texts are ASCII, whose fold is its lower case.
+      if (c < 0x80) return (c >= U'A' && c <= U'Z' ? c + 32 : c) == e.folded;
+      return fold_case(c) == e.folded;
     case kind::any_one: return true;
     case kind::digit: return c >= U'0' && c <= U'9';
     case kind::list: return lists_[e.folded].holds(c) != lists_[e.folded].negated;
@@ -95,6 +102,14 @@ bool like_pattern::element_matches(const element& e, char32_t c) const {
 
 bool like_pattern::matches(std::string_view text) const {
   const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+  if (text.size() < prefix_.size()) return false;
+  for (size_t k = 0; k < prefix_.size(); ++k) {
+    const unsigned char b = t[k];
+    // A byte beyond ASCII may fold to an ASCII letter (the Kelvin sign): the
+    // whole match decides it.
+    if (b >= 0x80) break;
+    if ((b >= 'A' && b <= 'Z' ? b + 32 : b) != static_cast<unsigned char>(prefix_[k])) return false;
+  }
   const size_t n = elements_.size();
   size_t e = 0, at = 0;
   // The element after the last * met, and where in the text that * stopped.
@@ -107,7 +122,7 @@ bool like_pattern::matches(std::string_view text) const {
     }
     if (at == text.size()) return e == n;
     size_t length = 1;
-    const char32_t c = next_code_point(t + at, text.size() - at, length);
+    const char32_t c = t[at] < 0x80 ? t[at] : next_code_point(t + at, text.size() - at, length);
     if (e < n && element_matches(elements_[e], c)) {
       ++e;
       at += length;
@@ -115,7 +130,8 @@ bool like_pattern::matches(std::string_view text) const {
     }
     if (star_element == SIZE_MAX) return false;
     // The last * takes one character more.
-    next_code_point(t + star_at, text.size() - star_at, length);
+    length = 1;
+    if (t[star_at] >= 0x80) next_code_point(t + star_at, text.size() - star_at, length);
     star_at += length;
     at = star_at;
     e = star_element;

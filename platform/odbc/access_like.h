@@ -35,6 +35,9 @@ class like_pattern {
 
   std::vector<element> elements_;
   std::vector<char_list> lists_;
+  // The ASCII characters the pattern starts with, folded: most patterns
+  // begin so, and most texts fail there.
+  std::string prefix_;
 };
 
 }  // namespace hb::odbc

@@ -450,4 +450,204 @@ TEST_F(ClientScripts, PerlDbiGetsTheRightAnswerOrAnError) {
             "date described 23,3\n");
 }
 
+// The text rules and the catalogue's answers as a pyodbc user meets them:
+// texts ignoring case for every letter, like patterns written and given as
+// parameters, a GUID in lower case, a text key, and what the catalogue says.
+const char* kPyodbcTextScript = R"PY(import pyodbc
+cn = pyodbc.connect("DSN=Harbelt Database", autocommit=True)
+c = cn.cursor()
+def rows(sql, *params):
+    return [tuple(r) for r in c.execute(sql, *params).fetchall()]
+def refused(run):
+    try:
+        run()
+        return "kept"
+    except pyodbc.Error as e:
+        return e.args[0]
+c.execute("create table p( k counter primary key, path text(60), n integer, g guid )")
+c.executemany("insert into p (path, n) values (?, ?)",
+              [("C:\\Apps\\Mail.exe", 1), ("c:\\apps\\mail.exe", 2), ("Grüße", 3), ("B1", 4), ("a2", 5),
+               ("a#c", 6), ("a5c", 7), ("a*c", 8), ("a%c", 9)])
+c.execute("insert into p (n, g) values (10, {guid {0A0B0C0D-1111-2222-3333-444455556666}})")
+print("equal", rows("select count(*) from p where path = 'c:\\APPS\\mail.exe'"),
+      rows("select count(*) from p where path = ?", "C:\\apps\\MAIL.EXE"),
+      rows("select count(*) from p where path in ('C:\\APPS\\MAIL.EXE')"),
+      rows("select count(*) from p where path <> 'C:\\APPS\\MAIL.EXE'"))
+print("grouped", rows("select count(*) from p where n < 3 group by path"),
+      rows("select count(*) from (select distinct path from p where n < 3)"))
+print("sorted", rows("select path from p where n in (4, 5) order by path"),
+      rows("select min(path), max(path) from p where n in (4, 5)"))
+print("unicode", rows("select n from p where path = 'GRÜßE'"), rows("select ucase(path), lcase(path) from p where n = 3"),
+      rows("select n from p where path like 'GRÜ*'"))
+print("like", rows("select n from p where path like ? order by n", "a*"), rows("select n from p where path like 'a#c'"),
+      rows("select n from p where path like '[!a-b]*' order by n"), rows("select n from p where path like 'a[*]c'"),
+      rows("select n from p where path like ?", "a%c"), refused(lambda: rows("select n from p where path like 'a[c'")))
+print("guid", rows("select n from p where g = ?", "{0a0b0c0d-1111-2222-3333-444455556666}"))
+c.execute("create table u( name text(10) primary key )")
+c.execute("insert into u values ('x')")
+print("key", refused(lambda: c.execute("insert into u values ('X')")), rows("select name from u where name = 'X'"))
+c.execute("create table cat( l long, d double, s short, b byte, t text(3), bin binary(16) )")
+print("columns", [(r.column_name, r.type_name, r.column_size) for r in c.columns(table="cat")])
+print("statistics", [(r.index_name, r.column_name) for r in c.statistics("u") if r.index_name])
+print("binary", refused(lambda: c.execute("insert into cat (bin) values (?)", bytes(17))),
+      refused(lambda: c.execute("insert into cat (bin) values (?)", bytes(16))))
+)PY";
+
+TEST_F(ClientScripts, PyodbcMeetsTheTextRulesAndTheCatalogue) {
+  if (hbtest::pyodbc_missing()) GTEST_SKIP() << "python3-pyodbc is not installed (scripts/setup installs it)";
+  const std::string script = hbtest::make_temp_dir("pyodbc") + "/texts.py";
+  ASSERT_TRUE(hbtest::write_file(script, kPyodbcTextScript));
+  const hbtest::program_result run = hbtest::run_pyodbc_script(script, HbRootPath());
+  ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_EQ(run.output,
+            "equal [(2,)] [(2,)] [(2,)] [(7,)]\n"
+            "grouped [(2,)] [(1,)]\n"
+            "sorted [('a2',), ('B1',)] [('a2', 'B1')]\n"
+            "unicode [(3,)] [('GRÜßE', 'grüße')] [(3,)]\n"
+            "like [(5,), (6,), (7,), (8,), (9,)] [(7,)] [(1,), (2,), (3,)] [(8,)] [(9,)] 42000\n"
+            "guid [(10,)]\n"
+            "key 23000 [('x',)]\n"
+            "columns [('l', 'INTEGER', 10), ('d', 'DOUBLE', 15), ('s', 'SMALLINT', 5), ('b', 'BYTE', 3), "
+            "('t', 'VARCHAR', 3), ('bin', 'BINARY', 16)]\n"
+            "statistics [('PrimaryKey', 'name')]\n"
+            "binary 22001 kept\n");
+}
+
+// The same through Perl DBI.
+const char* kPerlTextScript = R"PL(use strict; use warnings; use utf8; use DBI;
+my $dbh = DBI->connect("dbi:ODBC:DSN=Harbelt Database", "", "", { RaiseError => 1, PrintError => 0, AutoCommit => 1 });
+sub rows { my ($sql, @p) = @_; my $r = $dbh->selectall_arrayref($sql, undef, @p);
+  return join(";", map { join(",", map { defined $_ ? $_ : "null" } @$_) } @$r); }
+sub refused { my ($run) = @_; eval { $run->(); 1 } and return "kept"; return $dbh->state; }
+$dbh->do("create table p( k counter primary key, path text(60), n integer, g guid )");
+my $insert = $dbh->prepare("insert into p (path, n) values (?, ?)");
+$insert->execute(@$_) for (["C:\\Apps\\Mail.exe", 1], ["c:\\apps\\mail.exe", 2], ["Grüße", 3], ["B1", 4], ["a2", 5],
+                           ["a#c", 6], ["a5c", 7], ["a*c", 8], ["a%c", 9]);
+$dbh->do("insert into p (n, g) values (10, {guid {0A0B0C0D-1111-2222-3333-444455556666}})");
+print "equal ", rows("select count(*) from p where path = 'c:\\APPS\\mail.exe'"), " ",
+  rows("select count(*) from p where path = ?", "C:\\apps\\MAIL.EXE"), " ",
+  rows("select count(*) from p where path in ('C:\\APPS\\MAIL.EXE')"), "\n";
+print "grouped ", rows("select count(*) from p where n < 3 group by path"), " ",
+  rows("select count(*) from (select distinct path from p where n < 3)"), "\n";
+print "sorted ", rows("select path from p where n in (4, 5) order by path"), " ",
+  rows("select min(path), max(path) from p where n in (4, 5)"), "\n";
+print "unicode ", rows("select n from p where path = 'GRÜßE'"), " ", rows("select ucase(path), lcase(path) from p where n = 3"),
+  " ", rows("select n from p where path like 'GRÜ*'"), "\n";
+print "like ", rows("select n from p where path like ? order by n", "a*"), " ", rows("select n from p where path like 'a#c'"),
+  " ", rows("select n from p where path like '[!a-b]*' order by n"), " ", rows("select n from p where path like 'a[*]c'"),
+  " ", rows("select n from p where path like ?", "a%c"), " ",
+  refused(sub { $dbh->selectall_arrayref("select n from p where path like 'a[c'") }), "\n";
+print "guid ", rows("select n from p where g = ?", "{0a0b0c0d-1111-2222-3333-444455556666}"), "\n";
+$dbh->do("create table u( name text(10) primary key )");
+$dbh->do("insert into u values ('x')");
+print "key ", refused(sub { $dbh->do("insert into u values ('X')") }), " ", rows("select name from u where name = 'X'"), "\n";
+$dbh->do("create table cat( l long, d double, s short, b byte, t text(3), bin binary(16) )");
+my $columns = $dbh->column_info(undef, undef, "cat", undef)->fetchall_arrayref({});
+print "columns ", join(";", map { "$_->{COLUMN_NAME},$_->{TYPE_NAME},$_->{COLUMN_SIZE}" } @$columns), "\n";
+my $indexes = $dbh->statistics_info(undef, undef, "u", 0, 1)->fetchall_arrayref({});
+print "statistics ", join(";", map { "$_->{INDEX_NAME},$_->{COLUMN_NAME}" } grep { defined $_->{INDEX_NAME} } @$indexes), "\n";
+my $bin = $dbh->prepare("insert into cat (bin) values (?)");
+$bin->bind_param(1, "\0" x 17, DBI::SQL_VARBINARY);
+print "binary ", refused(sub { $bin->execute }), "\n";
+)PL";
+
+TEST_F(ClientScripts, PerlDbiMeetsTheTextRulesAndTheCatalogue) {
+  if (!installed("perl -MDBD::ODBC -e 1")) GTEST_SKIP() << "DBD::ODBC (package libdbd-odbc-perl) is not installed";
+  const std::string script = hbtest::make_temp_dir("perl") + "/texts.pl";
+  ASSERT_TRUE(hbtest::write_file(script, kPerlTextScript));
+  int status = -1;
+  const std::string out = shell("perl '" + script + "'", &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out,
+            "equal 2 2 2\n"
+            "grouped 2 1\n"
+            "sorted a2;B1 a2,B1\n"
+            "unicode 3 GRÜßE,grüße 3\n"
+            "like 5;6;7;8;9 7 1;2;3 8 9 42000\n"
+            "guid 10\n"
+            "key 23000 x\n"
+            "columns l,INTEGER,10;d,DOUBLE,15;s,SMALLINT,5;b,BYTE,3;t,VARCHAR,3;bin,BINARY,16\n"
+            "statistics PrimaryKey,name\n"
+            "binary 22001\n");
+}
+
+// The same through isql: each statement's table as isql draws it, or the
+// state of the error it reports (37000 for 42000, isql speaking ODBC 2).
+TEST_F(ClientScripts, IsqlMeetsTheTextRules) {
+  if (!installed("command -v isql")) GTEST_SKIP() << "isql (package unixodbc) is not installed";
+  const std::string dir = hbtest::make_temp_dir("isql");
+  auto isql = [&](const std::string& statement, int* status) {
+    const std::string input = dir + "/input.sql";
+    hbtest::write_file(input, statement + "\n");
+    return shell(std::string("isql -b -v \"") + kDsn + "\" < '" + input + "'", status);
+  };
+  for (const char* setup :
+       {"create table p( k counter primary key, path text(20), n integer )", "insert into p (path, n) values ('Mail.exe', 1)",
+        "insert into p (path, n) values ('MAIL.EXE', 2)", "insert into p (path, n) values ('a5c', 3)",
+        "insert into p (path, n) values ('a#c', 4)", "insert into p (path, n) values ('Grüße', 5)",
+        "create table u( name text(10) primary key )", "insert into u values ('x')"}) {
+    int status = -1;
+    const std::string out = isql(setup, &status);
+    ASSERT_EQ(status, 0) << setup << "\n" << out;
+  }
+  struct Case {
+    const char* sql;
+    const char* shown;  // the whole table; or, in brackets, the state of the error
+  };
+  const Case cases[] = {
+      {"select count(*) from p where path = 'mail.exe'",
+       "+------------+\n"
+       "| count(*)   |\n"
+       "+------------+\n"
+       "| 2          |\n"
+       "+------------+\n"
+       "SQLRowCount returns -1\n"
+       "1 rows fetched\n"},
+      {"select path, count(*) from p where n < 3 group by path",
+       "+---------------------+------------+\n"
+       "| path                | count(*)   |\n"
+       "+---------------------+------------+\n"
+       "| Mail.exe            | 2          |\n"
+       "+---------------------+------------+\n"
+       "SQLRowCount returns -1\n"
+       "1 rows fetched\n"},
+      {"select n from p where path like 'a#c'",
+       "+------------+\n"
+       "| n          |\n"
+       "+------------+\n"
+       "| 3          |\n"
+       "+------------+\n"
+       "SQLRowCount returns -1\n"
+       "1 rows fetched\n"},
+      {"select n from p where path like '[!a-c]*' and path like '*ü*'",
+       "+------------+\n"
+       "| n          |\n"
+       "+------------+\n"
+       "| 5          |\n"
+       "+------------+\n"
+       "SQLRowCount returns -1\n"
+       "1 rows fetched\n"},
+      {"select n from p where path like 'GRÜ*' and lcase(path) = 'GRÜßE'",
+       "+------------+\n"
+       "| n          |\n"
+       "+------------+\n"
+       "| 5          |\n"
+       "+------------+\n"
+       "SQLRowCount returns -1\n"
+       "1 rows fetched\n"},
+      {"select n from p where path like 'a[c'", "[37000]"},
+      {"insert into u values ('X')", "[23000]"},
+  };
+  for (const Case& c : cases) {
+    int status = -1;
+    const std::string out = isql(c.sql, &status);
+    if (c.shown[0] == '[') {
+      EXPECT_NE(out.find(c.shown), std::string::npos) << c.sql << "\n" << out;
+    } else {
+      EXPECT_EQ(out, c.shown) << c.sql;
+      EXPECT_EQ(status, 0) << c.sql;
+    }
+  }
+}
+
 }  // namespace
