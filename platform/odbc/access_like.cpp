@@ -19,7 +19,9 @@ std::vector<char32_t> code_points(std::string_view s) {
   return out;
 }
 
-bool within(const std::pair<char32_t, char32_t>& r, char32_t c) { return r.first <= c && c <= r.second; }
+bool within(const std::pair<char32_t, char32_t>& r, char32_t c) {
+  return r.first <= c && c <= r.second;
+}
 
 }  // namespace
 
@@ -63,7 +65,8 @@ std::optional<like_pattern> like_pattern::compile(std::string_view pattern) {
   for (size_t i = 0; i < p.size(); ++i) {
     switch (p[i]) {
       case U'*':
-        if (out.elements_.empty() || out.elements_.back().what != kind::any_run) out.elements_.push_back({kind::any_run});
+        if (out.elements_.empty() || out.elements_.back().what != kind::any_run)
+          out.elements_.push_back({kind::any_run});
         break;
       case U'?': out.elements_.push_back({kind::any_one}); break;
       case U'#': out.elements_.push_back({kind::digit}); break;

@@ -24,14 +24,14 @@ constexpr size_t kNone = static_cast<size_t>(-1);
 
 // What an operand holds, as far as a comparison's collation goes.
 enum class kind {
-  invalid,         // no operand ends or starts there
-  not_text,        // a number literal, or a column or function that holds no text
-  null,            // NULL
-  text,            // a text literal or a text function's result
-  param,           // a parameter marker
-  binary_column,   // a text column compared by its bytes
-  nocase_column,   // a text column compared ignoring case
-  unknown          // an expression, subquery or name this rewrite does not type
+  invalid,        // no operand ends or starts there
+  not_text,       // a number literal, or a column or function that holds no text
+  null,           // NULL
+  text,           // a text literal or a text function's result
+  param,          // a parameter marker
+  binary_column,  // a text column compared by its bytes
+  nocase_column,  // a text column compared ignoring case
+  unknown         // an expression, subquery or name this rewrite does not type
 };
 
 struct operand {
@@ -45,12 +45,15 @@ bool any_word(const token& t, std::initializer_list<const char*> words) {
 }
 
 bool keyword(const token& t) {
-  return any_word(t, {"and", "or", "not", "null", "is", "in", "between", "like", "glob", "escape", "select", "from",
-                      "where", "group", "by", "having", "order", "limit", "offset", "union", "all", "intersect",
-                      "except", "distinct", "as", "on", "join", "inner", "left", "right", "outer", "cross", "natural",
-                      "using", "case", "when", "then", "else", "end", "exists", "collate", "asc", "desc", "nulls",
-                      "set", "values", "into", "insert", "update", "delete", "create", "index",
-                      "unique", "table", "with", "cast", "true", "false"});
+  return any_word(
+      t, {"and",     "or",     "not",    "null",  "is",     "in",        "between", "like",
+          "glob",    "escape", "select", "from",  "where",  "group",     "by",      "having",
+          "order",   "limit",  "offset", "union", "all",    "intersect", "except",  "distinct",
+          "as",      "on",     "join",   "inner", "left",   "right",     "outer",   "cross",
+          "natural", "using",  "case",   "when",  "then",   "else",      "end",     "exists",
+          "collate", "asc",    "desc",   "nulls", "set",    "values",    "into",    "insert",
+          "update",  "delete", "create", "index", "unique", "table",     "with",    "cast",
+          "true",    "false"});
 }
 
 bool name_token(const token& t) {
@@ -64,18 +67,20 @@ bool is_call_name(const std::string& f, std::initializer_list<const char*> names
 
 // What a function gives: numbers and dates are no texts.
 kind function_kind(const std::string& f) {
-  if (is_call_name(f, {"count", "length", "sum", "avg", "total", "abs", "round", "hb_clng", "hb_int", "hb_now",
-                       "hb_date", "hb_datevalue", "hb_cdate", "hb_currency", "instr", "unicode", "random"}))
+  if (is_call_name(f, {"count", "length", "sum", "avg", "total", "abs", "round", "hb_clng",
+                       "hb_int", "hb_now", "hb_date", "hb_datevalue", "hb_cdate", "hb_currency",
+                       "instr", "unicode", "random"}))
     return kind::not_text;
-  if (is_call_name(f, {"hb_cstr", "hb_cat", "hb_ucase", "hb_lcase", "upper", "lower", "trim", "ltrim", "rtrim",
-                       "substr", "substring", "replace", "printf", "format"}))
+  if (is_call_name(f, {"hb_cstr", "hb_cat", "hb_ucase", "hb_lcase", "upper", "lower", "trim",
+                       "ltrim", "rtrim", "substr", "substring", "replace", "printf", "format"}))
     return kind::text;
   return kind::unknown;
 }
 
 class folder {
  public:
-  folder(std::vector<token> all, const column_text_lookup& lookup) : all_(std::move(all)), lookup_(lookup) {
+  folder(std::vector<token> all, const column_text_lookup& lookup)
+      : all_(std::move(all)), lookup_(lookup) {
     for (size_t i = 0; i < all_.size(); ++i)
       if (significant(all_[i])) {
         t_.push_back(all_[i]);
@@ -153,7 +158,8 @@ void folder::read_tables() {
     // update t, insert into t, create index ... on t
     const bool names_table = (i == 0 && is_word(t_[i], "update")) || is_word(t_[i], "into") ||
                              (creates_index_ && is_word(t_[i], "on"));
-    if (names_table && name_token(t_[i + 1])) tables_.push_back({unquote(t_[i + 1]), unquote(t_[i + 1])});
+    if (names_table && name_token(t_[i + 1]))
+      tables_.push_back({unquote(t_[i + 1]), unquote(t_[i + 1])});
   }
 }
 
@@ -168,7 +174,8 @@ kind folder::column_kind(size_t qualifier, size_t name) {
   const std::string column = unquote(t_[name]);
   const std::string q = qualifier == kNone ? std::string() : unquote(t_[qualifier]);
   for (const from_table& table : tables_) {
-    if (!q.empty() && strcasecmp(q.c_str(), table.alias.c_str()) != 0 && strcasecmp(q.c_str(), table.name.c_str()) != 0)
+    if (!q.empty() && strcasecmp(q.c_str(), table.alias.c_str()) != 0 &&
+        strcasecmp(q.c_str(), table.name.c_str()) != 0)
       continue;
     switch (lookup(table.name, column)) {
       case column_text::none: continue;
@@ -184,11 +191,16 @@ kind folder::column_kind(size_t qualifier, size_t name) {
 operand folder::single(size_t i) {
   operand o{i, i, kind::invalid};
   const token& x = t_[i];
-  if (x.kind == token_kind::number) o.what = kind::not_text;
-  else if (x.kind == token_kind::string || x.kind == token_kind::guid) o.what = kind::text;
-  else if (x.text == "?") o.what = kind::param;
-  else if (is_word(x, "null")) o.what = kind::null;
-  else if (name_token(x)) o.what = column_kind(kNone, i);
+  if (x.kind == token_kind::number)
+    o.what = kind::not_text;
+  else if (x.kind == token_kind::string || x.kind == token_kind::guid)
+    o.what = kind::text;
+  else if (x.text == "?")
+    o.what = kind::param;
+  else if (is_word(x, "null"))
+    o.what = kind::null;
+  else if (name_token(x))
+    o.what = column_kind(kNone, i);
   return o;
 }
 
@@ -225,7 +237,8 @@ operand folder::right_operand(size_t b) {
     if (match_[i] == kNone) return {};
     return {b, match_[i], kind::unknown};
   }
-  if (t_[i].kind == token_kind::word && !keyword(t_[i]) && i + 1 < t_.size() && t_[i + 1].text == "(") {
+  if (t_[i].kind == token_kind::word && !keyword(t_[i]) && i + 1 < t_.size() &&
+      t_[i + 1].text == "(") {
     if (match_[i + 1] == kNone) return {};
     return {b, match_[i + 1], call_kind(i), true};
   }
@@ -276,8 +289,9 @@ size_t folder::clause_end(size_t from) {
       k = match_[k];
       continue;
     }
-    if (t_[k].text == ")" || any_word(t_[k], {"having", "order", "group", "limit", "offset", "union", "intersect",
-                                              "except", "window", "where", "from"}))
+    if (t_[k].text == ")" ||
+        any_word(t_[k], {"having", "order", "group", "limit", "offset", "union", "intersect",
+                         "except", "window", "where", "from"}))
       return k;
   }
   return t_.size();
@@ -288,8 +302,10 @@ std::vector<std::pair<size_t, size_t>> folder::items(size_t a, size_t b) {
   std::vector<std::pair<size_t, size_t>> out;
   size_t start = a;
   for (size_t k = a; k < b; ++k) {
-    if (t_[k].text == "(" && match_[k] != kNone && match_[k] < b) k = match_[k];
-    else if (t_[k].text == ",") out.push_back({start, k}), start = k + 1;
+    if (t_[k].text == "(" && match_[k] != kNone && match_[k] < b)
+      k = match_[k];
+    else if (t_[k].text == ",")
+      out.push_back({start, k}), start = k + 1;
   }
   if (start < b) out.push_back({start, b});
   return out;
@@ -316,7 +332,8 @@ std::vector<bool> folder::assignments() {
   while (set < t_.size() && !is_word(t_[set], "set")) ++set;
   if (set >= t_.size()) return out;
   size_t end = set + 1;
-  while (end < t_.size() && !is_word(t_[end], "where")) end = t_[end].text == "(" && match_[end] != kNone ? match_[end] + 1 : end + 1;
+  while (end < t_.size() && !is_word(t_[end], "where"))
+    end = t_[end].text == "(" && match_[end] != kNone ? match_[end] + 1 : end + 1;
   for (auto [a, b] : items(set + 1, end)) {
     size_t k = a;
     if (k + 2 < b && t_[k + 1].text == ".") k += 2;
@@ -361,7 +378,8 @@ void folder::left_of(size_t keyword_at) {
     --e;
   }
   const operand l = left_operand(e);
-  if (l.what == kind::invalid || has_collate(l.first, l.last + 1) || (e >= 1 && is_word(t_[e - 1], "collate")))
+  if (l.what == kind::invalid || has_collate(l.first, l.last + 1) ||
+      (e >= 1 && is_word(t_[e - 1], "collate")))
     return;
   if (l.what == kind::not_text || l.what == kind::null || l.what == kind::nocase_column) return;
   after_[l.last] += kNocase;
@@ -387,7 +405,8 @@ std::vector<std::pair<size_t, size_t>> folder::select_items(size_t select) {
 std::optional<std::pair<size_t, size_t>> folder::named_item(const token& name) {
   if (t_.empty() || !is_word(t_[0], "select")) return std::nullopt;
   for (auto [a, b] : select_items(0))
-    if (has_own_name(t_, a, b) && strcasecmp(unquote(t_[b - 1]).c_str(), unquote(name).c_str()) == 0)
+    if (has_own_name(t_, a, b) &&
+        strcasecmp(unquote(t_[b - 1]).c_str(), unquote(name).c_str()) == 0)
       return std::make_pair(a, is_word(t_[b - 2], "as") ? b - 2 : b - 1);
   return std::nullopt;
 }
@@ -425,8 +444,9 @@ void folder::distinct(size_t at) {
   if (at == 0 || !is_word(t_[at - 1], "select")) return;
   const size_t select = at - 1;
   if (select > 0 && any_word(t_[select - 1], {"union", "all", "intersect", "except"})) return;
-  const size_t end = select > 0 && t_[select - 1].text == "(" && match_[select - 1] != kNone ? match_[select - 1]
-                                                                                              : t_.size();
+  const size_t end = select > 0 && t_[select - 1].text == "(" && match_[select - 1] != kNone
+                         ? match_[select - 1]
+                         : t_.size();
   size_t tail = end;
   for (size_t k = at + 1; k < end; ++k) {
     if (t_[k].text == "(" && match_[k] != kNone) {
@@ -441,8 +461,9 @@ void folder::distinct(size_t at) {
   bool fold_any = false;
   for (auto [a, b] : select_items(select)) {
     for (size_t k = a; k < b; ++k)
-      if (t_[k].text == "*" || (any_word(t_[k], {"count", "sum", "avg", "min", "max", "total", "group_concat"}) &&
-                                k + 1 < b && t_[k + 1].text == "("))
+      if (t_[k].text == "*" ||
+          (any_word(t_[k], {"count", "sum", "avg", "min", "max", "total", "group_concat"}) &&
+           k + 1 < b && t_[k + 1].text == "("))
         return;
     const size_t e = has_own_name(t_, a, b) ? (is_word(t_[b - 2], "as") ? b - 2 : b - 1) : b;
     const bool fold = needs_fold(a, e) && !has_collate(a, e);
@@ -470,8 +491,9 @@ void folder::labels() {
 
 std::string folder::run() {
   if (t_.empty()) return join(all_, 0, all_.size());
-  creates_index_ = is_word(t_[0], "create") && t_.size() > 2 &&
-                   (is_word(t_[1], "index") || (is_word(t_[1], "unique") && is_word(t_[2], "index")));
+  creates_index_ =
+      is_word(t_[0], "create") && t_.size() > 2 &&
+      (is_word(t_[1], "index") || (is_word(t_[1], "unique") && is_word(t_[2], "index")));
   if (!any_word(t_[0], {"select", "with", "insert", "update", "delete"}) && !creates_index_)
     return join(all_, 0, all_.size());
   read_tables();
@@ -480,7 +502,8 @@ std::string folder::run() {
   for (size_t i = 0; i < t_.size(); ++i) {
     const token& x = t_[i];
     if (x.kind == token_kind::punct && !assigned[i] &&
-        std::any_of(std::begin(comparisons), std::end(comparisons), [&](const char* c) { return x.text == c; }))
+        std::any_of(std::begin(comparisons), std::end(comparisons),
+                    [&](const char* c) { return x.text == c; }))
       comparison(i);
     else if (any_word(x, {"in", "between"}))
       left_of(i);

@@ -16,7 +16,8 @@ namespace hb::odbc {
 // What a table's column holds, for this rewrite: no such column, no text, a
 // text compared by its bytes, a text compared ignoring case.
 enum class column_text { none, other, binary, nocase };
-using column_text_lookup = std::function<column_text(const std::string& table, const std::string& column)>;
+using column_text_lookup =
+    std::function<column_text(const std::string& table, const std::string& column)>;
 
 // The statement (in SQLite's words) with its text comparisons, sorts,
 // groups, distinct rows, min and max and new indexes ignoring case.

@@ -33,7 +33,8 @@ void like(sqlite3_context* c, int, sqlite3_value** a) {
   const std::string_view pattern = text_of_value(a[0]);
   // The connection's limit keeps one comparison short where a statement
   // comes from another process.
-  const int limit = sqlite3_limit(sqlite3_context_db_handle(c), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+  const int limit =
+      sqlite3_limit(sqlite3_context_db_handle(c), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
   if (pattern.size() > static_cast<size_t>(limit))
     return sqlite3_result_error(c, "LIKE or GLOB pattern too complex", -1);
   const std::string_view text = text_of_value(a[1]);
@@ -44,7 +45,8 @@ void like(sqlite3_context* c, int, sqlite3_value** a) {
   auto compiled = std::make_unique<like_pattern>(std::move(*read));
   sqlite3_result_int(c, compiled->matches(text));
   // SQLite may free it at once: it is not used after this.
-  sqlite3_set_auxdata(c, 0, compiled.release(), [](void* p) { delete static_cast<like_pattern*>(p); });
+  sqlite3_set_auxdata(c, 0, compiled.release(),
+                      [](void* p) { delete static_cast<like_pattern*>(p); });
 }
 
 template <std::string (*Map)(std::string_view)>
@@ -57,19 +59,20 @@ void mapped_case(sqlite3_context* c, int, sqlite3_value** a) {
 // How a column of the main database compares texts. A table this
 // connection does not know yet (another connection made it) is looked for
 // again once the schema is read anew, at most once for a statement.
-column_text text_column(sqlite3* db, const std::string& table, const std::string& column, bool& refreshed) {
+column_text text_column(sqlite3* db, const std::string& table, const std::string& column,
+                        bool& refreshed) {
   const char* declared = nullptr;
   const char* collation = nullptr;
   int pk = 0, autoinc = 0;
   auto lookup = [&] {
-    return sqlite3_table_column_metadata(db, "main", table.c_str(), column.c_str(), &declared, &collation, nullptr,
-                                         &pk, &autoinc);
+    return sqlite3_table_column_metadata(db, "main", table.c_str(), column.c_str(), &declared,
+                                         &collation, nullptr, &pk, &autoinc);
   };
   driver_query = true;
   int rc = lookup();
   if (rc != SQLITE_OK && !refreshed &&
-      sqlite3_table_column_metadata(db, "main", table.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) !=
-          SQLITE_OK) {
+      sqlite3_table_column_metadata(db, "main", table.c_str(), nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr) != SQLITE_OK) {
     refreshed = true;
     sqlite3_exec(db, "SELECT 1 FROM sqlite_master WHERE 0", nullptr, nullptr, nullptr);
     rc = lookup();
@@ -78,7 +81,8 @@ column_text text_column(sqlite3* db, const std::string& table, const std::string
   if (rc != SQLITE_OK) return column_text::none;
   const access_type t = access_type_of(declared ? declared : "", autoinc != 0);
   if (t != access_type::text && t != access_type::longchar) return column_text::other;
-  return collation && strcasecmp(collation, "NOCASE") == 0 ? column_text::nocase : column_text::binary;
+  return collation && strcasecmp(collation, "NOCASE") == 0 ? column_text::nocase
+                                                           : column_text::binary;
 }
 
 }  // namespace
@@ -98,8 +102,10 @@ void register_text_functions(sqlite3* db) {
   // Only the two-argument form: LIKE with ESCAPE, which the dialect does not
   // have, stays SQLite's, and the driver's catalogue queries use it.
   sqlite3_create_function(db, "like", 2, det, nullptr, like, nullptr, nullptr);
-  sqlite3_create_function(db, "hb_ucase", 1, det, nullptr, mapped_case<upper_text>, nullptr, nullptr);
-  sqlite3_create_function(db, "hb_lcase", 1, det, nullptr, mapped_case<lower_text>, nullptr, nullptr);
+  sqlite3_create_function(db, "hb_ucase", 1, det, nullptr, mapped_case<upper_text>, nullptr,
+                          nullptr);
+  sqlite3_create_function(db, "hb_lcase", 1, det, nullptr, mapped_case<lower_text>, nullptr,
+                          nullptr);
 }
 
 }  // namespace hb::odbc

@@ -19,7 +19,8 @@ struct case_maps {
 
 char32_t search(const case_range* ranges, size_t count, char32_t c) {
   const case_range* end = ranges + count;
-  const case_range* r = std::upper_bound(ranges, end, c, [](char32_t v, const case_range& x) { return v < x.first; });
+  const case_range* r =
+      std::upper_bound(ranges, end, c, [](char32_t v, const case_range& x) { return v < x.first; });
   if (r == ranges) return c;
   --r;
   return c <= r->last ? static_cast<char32_t>(static_cast<int32_t>(c) + r->delta) : c;
@@ -41,15 +42,21 @@ const case_maps& maps() {
   return m;
 }
 
-char32_t mapped(const std::array<int32_t, kTableBound>& table, const case_range* ranges, size_t count,
-                char32_t c) {
+char32_t mapped(const std::array<int32_t, kTableBound>& table, const case_range* ranges,
+                size_t count, char32_t c) {
   if (c < kTableBound) return static_cast<char32_t>(static_cast<int32_t>(c) + table[c]);
   return search(ranges, count, c);
 }
 
-bool continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool continuation(unsigned char b) {
+  return (b & 0xC0) == 0x80;
+}
 
-unsigned char ascii_fold(unsigned char b) { return b >= 'A' && b <= 'Z' ? static_cast<unsigned char>(b + 32) : b; }
+unsigned char ascii_fold(unsigned char b) {
+  return b >= 'A' && b <= 'Z' ? static_cast<unsigned char>(b + 32) : b;
+}
+
+}  // namespace
 
 void append_utf8(std::string& out, char32_t c) {
   if (c >= kStrayByte) {
@@ -71,6 +78,8 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
+namespace {
+
 template <typename Map>
 std::string map_text(std::string_view s, Map map) {
   std::string out;
@@ -87,9 +96,15 @@ std::string map_text(std::string_view s, Map map) {
 
 }  // namespace
 
-char32_t fold_case(char32_t c) { return mapped(maps().fold, kFoldRanges, kFoldRangesCount, c); }
-char32_t upper_case(char32_t c) { return mapped(maps().upper, kUpperRanges, kUpperRangesCount, c); }
-char32_t lower_case(char32_t c) { return mapped(maps().lower, kLowerRanges, kLowerRangesCount, c); }
+char32_t fold_case(char32_t c) {
+  return mapped(maps().fold, kFoldRanges, kFoldRangesCount, c);
+}
+char32_t upper_case(char32_t c) {
+  return mapped(maps().upper, kUpperRanges, kUpperRangesCount, c);
+}
+char32_t lower_case(char32_t c) {
+  return mapped(maps().lower, kLowerRanges, kLowerRangesCount, c);
+}
 
 char32_t next_code_point(const unsigned char* p, size_t n, size_t& length) {
   length = 1;
@@ -150,7 +165,11 @@ int compare_folded(std::string_view a, std::string_view b) {
   return static_cast<int>(i < a.size()) - static_cast<int>(j < b.size());
 }
 
-std::string upper_text(std::string_view s) { return map_text(s, upper_case); }
-std::string lower_text(std::string_view s) { return map_text(s, lower_case); }
+std::string upper_text(std::string_view s) {
+  return map_text(s, upper_case);
+}
+std::string lower_text(std::string_view s) {
+  return map_text(s, lower_case);
+}
 
 }  // namespace hb::odbc

@@ -34,6 +34,8 @@ char32_t lower_case(char32_t c);
 // byte long, as a value above every code point (kStrayByte plus the byte).
 inline constexpr char32_t kStrayByte = 0x110000;
 char32_t next_code_point(const unsigned char* p, size_t n, size_t& length);
+// Appends the code point in UTF-8; a stray byte as the byte it stands for.
+void append_utf8(std::string& out, char32_t c);
 
 // Orders two texts by their case-folded code points (a prefix first):
 // negative, zero or positive. Texts that differ only in case are equal.

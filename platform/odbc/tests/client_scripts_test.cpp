@@ -33,6 +33,50 @@ class ClientScripts : public Odbc {
     return out;
   }
   static bool installed(const std::string& check) { return ::system((check + " > /dev/null 2>&1").c_str()) == 0; }
+  // How a pyodbc script of the test's own ran.
+  static hbtest::program_result python(const char* script_text) {
+    const std::string script = hbtest::make_temp_dir("pyodbc") + "/client.py";
+    if (!hbtest::write_file(script, script_text)) return {-1, "the script could not be written"};
+    return hbtest::run_pyodbc_script(script, HbRootPath());
+  }
+  // The output of a Perl program of the test's own.
+  static std::string perl(const char* program, int* status) {
+    const std::string script = hbtest::make_temp_dir("perl") + "/client.pl";
+    if (!hbtest::write_file(script, program)) return "the script could not be written";
+    return shell("perl '" + script + "'", status);
+  }
+  struct isql_case {
+    const char* sql;
+    const char* shown;  // the whole table; or, in brackets, the state of the error
+  };
+  // Each statement as isql shows it: its table, or the error's state.
+  static void expect_isql(std::initializer_list<isql_case> cases) {
+    for (const isql_case& c : cases) {
+      int status = -1;
+      const std::string out = isql(c.sql, &status);
+      if (c.shown[0] == '[') {
+        EXPECT_NE(out.find(c.shown), std::string::npos) << c.sql << "\n" << out;
+      } else {
+        EXPECT_EQ(out, c.shown) << c.sql;
+        EXPECT_EQ(status, 0) << c.sql;
+      }
+    }
+  }
+  // Statements that set a test's tables up through isql.
+  static void isql_setup(std::initializer_list<const char*> statements) {
+    for (const char* statement : statements) {
+      int status = -1;
+      const std::string out = isql(statement, &status);
+      EXPECT_EQ(status, 0) << statement << "\n" << out;
+    }
+  }
+  // What isql shows for one statement.
+  static std::string isql(const std::string& statement, int* status) {
+    static const std::string dir = hbtest::make_temp_dir("isql");
+    const std::string input = dir + "/input.sql";
+    hbtest::write_file(input, statement + "\n");
+    return shell(std::string("isql -b -v \"") + kDsn + "\" < '" + input + "'", status);
+  }
 };
 
 const char* kPyodbcScript = R"PY(import datetime, decimal
@@ -83,7 +127,9 @@ TEST_F(ClientScripts, PyodbcGetsWhatTheDriverPromises) {
 
 // The forms people write, as a pyodbc user writes them, with and without
 // fast_executemany: each gives the right answer or an error pyodbc raises.
-const char* kPyodbcFormsScript = R"PY(import datetime, decimal, locale
+// The start of the pyodbc scripts of the forms people write: a connection,
+// rows of a statement as tuples, and the state of an error pyodbc raises.
+const char* kPyodbcFormsPrelude = R"PY(import datetime, decimal, locale
 import pyodbc
 cn = pyodbc.connect("DSN=Harbelt Database", autocommit=True)
 c = cn.cursor()
@@ -95,7 +141,9 @@ def refused(run):
         return "kept"
     except pyodbc.Error as e:
         return e.args[0]
-c.execute("create table m( id integer, c currency )")
+)PY";
+
+const std::string kPyodbcFormsScript = std::string(kPyodbcFormsPrelude) + R"PY(c.execute("create table m( id integer, c currency )")
 c.execute("insert into m values (1, 1.5)")
 c.execute("insert into m (id, c) values (2, 1.5)")
 c.execute("insert into m (id, c) select 3, c from m where id = 1")
@@ -229,23 +277,12 @@ TEST_F(ClientScripts, IsqlAndIusqlGetWhatTheDriverPromises) {
 // draws it, or the state of the error it reports.
 TEST_F(ClientScripts, IsqlGetsTheRightAnswerOrAnError) {
   if (!installed("command -v isql")) GTEST_SKIP() << "isql (package unixodbc) is not installed";
-  const std::string dir = hbtest::make_temp_dir("isql");
-  auto isql = [&](const std::string& statement, int* status) {
-    const std::string input = dir + "/input.sql";
-    hbtest::write_file(input, statement + "\n");
-    return shell(std::string("isql -b -v \"") + kDsn + "\" < '" + input + "'", status);
-  };
-  for (const char* setup :
-       {"create table m( id integer, c currency )", "insert into m values (1, 1.5)",
+  isql_setup({"create table m( id integer, c currency )", "insert into m values (1, 1.5)",
         "insert into m (id, c) values (2, 1.5)", "insert into m (id, c) select 3, c from m where id = 1",
         "create table a( id integer, c currency )", "insert into a values (1, 0.1)", "insert into a values (2, 0.2)",
         "create table t( a integer, name text(20) )", "insert into t values (1, 'ann')",
         "insert into t values (2, null)", "create table d( a integer, at datetime )",
-        "insert into d values (1, #1/2/2021 7:08:09#)"}) {
-    int status = -1;
-    const std::string out = isql(setup, &status);
-    ASSERT_EQ(status, 0) << setup << "\n" << out;
-  }
+        "insert into d values (1, #1/2/2021 7:08:09#)"});
   // A date with milliseconds, as a parameter gives it.
   SQLHSTMT p = new_stmt();
   ASSERT_EQ(SQLPrepare(p, (SQLCHAR*)"insert into d values (2, ?)", SQL_NTS), SQL_SUCCESS);
@@ -255,12 +292,8 @@ TEST_F(ClientScripts, IsqlGetsTheRightAnswerOrAnError) {
   ASSERT_EQ(SQLExecute(p), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, p);
   SQLFreeHandle(SQL_HANDLE_STMT, p);
   ASSERT_EQ(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT), SQL_SUCCESS);  // isql is another process
-  struct Case {
-    const char* sql;
-    const char* shown;  // the whole table; or, in brackets, the state of the error
-  };
   // isql speaks ODBC 2, so the driver manager shows 42000 as 37000.
-  const Case cases[] = {
+  expect_isql({
       {"select count(*), sum(c) from m where c = 1.5",
        "+------------+----------------------+\n"
        "| count(*)   | sum(c)               |\n"
@@ -325,17 +358,7 @@ TEST_F(ClientScripts, IsqlGetsTheRightAnswerOrAnError) {
        "+------------------------+\n"
        "SQLRowCount returns -1\n"
        "2 rows fetched\n"},
-  };
-  for (const Case& c : cases) {
-    int status = -1;
-    const std::string out = isql(c.sql, &status);
-    if (c.shown[0] == '[') {
-      EXPECT_NE(out.find(c.shown), std::string::npos) << c.sql << "\n" << out;
-    } else {
-      EXPECT_EQ(out, c.shown) << c.sql;
-      EXPECT_EQ(status, 0) << c.sql;
-    }
-  }
+  });
   // & joins texts; its column is as wide as a text of 255 characters.
   int status = -1;
   const std::string joined = isql("select 'x' & name from t order by a", &status);
@@ -381,12 +404,16 @@ TEST_F(ClientScripts, PerlDbiWritesWhileASelectIsOpen) {
 
 // The forms people write, through Perl DBI: each gives the right answer or
 // an error DBI raises (its state read after the eval).
-const char* kPerlFormsScript = R"PL(use strict; use warnings; use DBI;
+// The start of the Perl programs of the forms people write: a connection,
+// rows of a statement as "a,b;c,d", and the state of an error DBI raises.
+const char* kPerlFormsPrelude = R"PL(use strict; use warnings; use utf8; use DBI;
 my $dbh = DBI->connect("dbi:ODBC:DSN=Harbelt Database", "", "", { RaiseError => 1, PrintError => 0, AutoCommit => 1 });
 sub rows { my ($sql, @p) = @_; my $r = $dbh->selectall_arrayref($sql, undef, @p);
   return join(";", map { join(",", map { defined $_ ? $_ : "null" } @$_) } @$r); }
 sub refused { my ($run) = @_; eval { $run->(); 1 } and return "kept"; return $dbh->state; }
-$dbh->do("create table m( id integer, c currency )");
+)PL";
+
+const std::string kPerlFormsScript = std::string(kPerlFormsPrelude) + R"PL($dbh->do("create table m( id integer, c currency )");
 $dbh->do("insert into m values (1, 1.5)");
 $dbh->do("insert into m (id, c) values (2, 1.5)");
 $dbh->do("insert into m (id, c) select 3, c from m where id = 1");
@@ -453,18 +480,7 @@ TEST_F(ClientScripts, PerlDbiGetsTheRightAnswerOrAnError) {
 // The text rules and the catalogue's answers as a pyodbc user meets them:
 // texts ignoring case for every letter, like patterns written and given as
 // parameters, a GUID in lower case, a text key, and what the catalogue says.
-const char* kPyodbcTextScript = R"PY(import pyodbc
-cn = pyodbc.connect("DSN=Harbelt Database", autocommit=True)
-c = cn.cursor()
-def rows(sql, *params):
-    return [tuple(r) for r in c.execute(sql, *params).fetchall()]
-def refused(run):
-    try:
-        run()
-        return "kept"
-    except pyodbc.Error as e:
-        return e.args[0]
-c.execute("create table p( k counter primary key, path text(60), n integer, g guid )")
+const std::string kPyodbcTextScript = std::string(kPyodbcFormsPrelude) + R"PY(c.execute("create table p( k counter primary key, path text(60), n integer, g guid )")
 c.executemany("insert into p (path, n) values (?, ?)",
               [("C:\\Apps\\Mail.exe", 1), ("c:\\apps\\mail.exe", 2), ("Grüße", 3), ("B1", 4), ("a2", 5),
                ("a#c", 6), ("a5c", 7), ("a*c", 8), ("a%c", 9)])
@@ -495,9 +511,7 @@ print("binary", refused(lambda: c.execute("insert into cat (bin) values (?)", by
 
 TEST_F(ClientScripts, PyodbcMeetsTheTextRulesAndTheCatalogue) {
   if (hbtest::pyodbc_missing()) GTEST_SKIP() << "python3-pyodbc is not installed (scripts/setup installs it)";
-  const std::string script = hbtest::make_temp_dir("pyodbc") + "/texts.py";
-  ASSERT_TRUE(hbtest::write_file(script, kPyodbcTextScript));
-  const hbtest::program_result run = hbtest::run_pyodbc_script(script, HbRootPath());
+  const hbtest::program_result run = python(kPyodbcTextScript.c_str());
   ASSERT_EQ(run.code, 0) << run.output;
   EXPECT_EQ(run.output,
             "equal [(2,)] [(2,)] [(2,)] [(7,)]\n"
@@ -514,12 +528,7 @@ TEST_F(ClientScripts, PyodbcMeetsTheTextRulesAndTheCatalogue) {
 }
 
 // The same through Perl DBI.
-const char* kPerlTextScript = R"PL(use strict; use warnings; use utf8; use DBI;
-my $dbh = DBI->connect("dbi:ODBC:DSN=Harbelt Database", "", "", { RaiseError => 1, PrintError => 0, AutoCommit => 1 });
-sub rows { my ($sql, @p) = @_; my $r = $dbh->selectall_arrayref($sql, undef, @p);
-  return join(";", map { join(",", map { defined $_ ? $_ : "null" } @$_) } @$r); }
-sub refused { my ($run) = @_; eval { $run->(); 1 } and return "kept"; return $dbh->state; }
-$dbh->do("create table p( k counter primary key, path text(60), n integer, g guid )");
+const std::string kPerlTextScript = std::string(kPerlFormsPrelude) + R"PL($dbh->do("create table p( k counter primary key, path text(60), n integer, g guid )");
 my $insert = $dbh->prepare("insert into p (path, n) values (?, ?)");
 $insert->execute(@$_) for (["C:\\Apps\\Mail.exe", 1], ["c:\\apps\\mail.exe", 2], ["Grüße", 3], ["B1", 4], ["a2", 5],
                            ["a#c", 6], ["a5c", 7], ["a*c", 8], ["a%c", 9]);
@@ -553,10 +562,8 @@ print "binary ", refused(sub { $bin->execute }), "\n";
 
 TEST_F(ClientScripts, PerlDbiMeetsTheTextRulesAndTheCatalogue) {
   if (!installed("perl -MDBD::ODBC -e 1")) GTEST_SKIP() << "DBD::ODBC (package libdbd-odbc-perl) is not installed";
-  const std::string script = hbtest::make_temp_dir("perl") + "/texts.pl";
-  ASSERT_TRUE(hbtest::write_file(script, kPerlTextScript));
   int status = -1;
-  const std::string out = shell("perl '" + script + "'", &status);
+  const std::string out = perl(kPerlTextScript.c_str(), &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(out,
             "equal 2 2 2\n"
@@ -575,26 +582,11 @@ TEST_F(ClientScripts, PerlDbiMeetsTheTextRulesAndTheCatalogue) {
 // state of the error it reports (37000 for 42000, isql speaking ODBC 2).
 TEST_F(ClientScripts, IsqlMeetsTheTextRules) {
   if (!installed("command -v isql")) GTEST_SKIP() << "isql (package unixodbc) is not installed";
-  const std::string dir = hbtest::make_temp_dir("isql");
-  auto isql = [&](const std::string& statement, int* status) {
-    const std::string input = dir + "/input.sql";
-    hbtest::write_file(input, statement + "\n");
-    return shell(std::string("isql -b -v \"") + kDsn + "\" < '" + input + "'", status);
-  };
-  for (const char* setup :
-       {"create table p( k counter primary key, path text(20), n integer )", "insert into p (path, n) values ('Mail.exe', 1)",
+  isql_setup({"create table p( k counter primary key, path text(20), n integer )", "insert into p (path, n) values ('Mail.exe', 1)",
         "insert into p (path, n) values ('MAIL.EXE', 2)", "insert into p (path, n) values ('a5c', 3)",
         "insert into p (path, n) values ('a#c', 4)", "insert into p (path, n) values ('Grüße', 5)",
-        "create table u( name text(10) primary key )", "insert into u values ('x')"}) {
-    int status = -1;
-    const std::string out = isql(setup, &status);
-    ASSERT_EQ(status, 0) << setup << "\n" << out;
-  }
-  struct Case {
-    const char* sql;
-    const char* shown;  // the whole table; or, in brackets, the state of the error
-  };
-  const Case cases[] = {
+              "create table u( name text(10) primary key )", "insert into u values ('x')"});
+  expect_isql({
       {"select count(*) from p where path = 'mail.exe'",
        "+------------+\n"
        "| count(*)   |\n"
@@ -637,17 +629,7 @@ TEST_F(ClientScripts, IsqlMeetsTheTextRules) {
        "1 rows fetched\n"},
       {"select n from p where path like 'a[c'", "[37000]"},
       {"insert into u values ('X')", "[23000]"},
-  };
-  for (const Case& c : cases) {
-    int status = -1;
-    const std::string out = isql(c.sql, &status);
-    if (c.shown[0] == '[') {
-      EXPECT_NE(out.find(c.shown), std::string::npos) << c.sql << "\n" << out;
-    } else {
-      EXPECT_EQ(out, c.shown) << c.sql;
-      EXPECT_EQ(status, 0) << c.sql;
-    }
-  }
+  });
 }
 
 }  // namespace
