@@ -9,6 +9,7 @@
 #include "access_dates.h"
 #include "access_operators.h"
 #include "access_tokens.h"
+#include "access_top.h"
 
 namespace hb::odbc {
 namespace {
@@ -26,39 +27,86 @@ const std::map<std::string, std::string>& function_names() {
       {"now", "hb_now"},     {"date", "hb_date"}, {"datevalue", "hb_datevalue"},
       {"cdate", "hb_cdate"}, {"cstr", "hb_cstr"}, {"clng", "hb_clng"},
       {"int", "hb_int"},     {"len", "length"},   {"ucase", "hb_ucase"},
-      {"lcase", "hb_lcase"},    {"iif", "iif"}};
+      {"lcase", "hb_lcase"}, {"iif", "iif"},      {"round", "hb_round"},
+      {"format", "hb_format"}};
   return names;
 }
+
+// The last token of the operand that starts at the significant token i: a
+// sign and what follows it, a parenthesized group, a call, a qualified name
+// or one token.
+size_t operand_end(const std::vector<token>& t, size_t i, size_t to) {
+  while (i < to && t[i].kind == token_kind::punct && (t[i].text == "-" || t[i].text == "+")) i = next_sig(t, i + 1);
+  if (i >= to) return to - 1;
+  auto group_end = [&](size_t open) {
+    int depth = 0;
+    for (size_t k = open; k < to; ++k) {
+      if (t[k].text == "(") ++depth;
+      else if (t[k].text == ")" && --depth == 0) return k;
+    }
+    return to - 1;
+  };
+  if (t[i].text == "(") return group_end(i);
+  const bool name = t[i].kind == token_kind::word || t[i].kind == token_kind::bracket ||
+                    t[i].kind == token_kind::backtick;
+  if (!name) return i;
+  const size_t n = next_sig(t, i + 1);
+  if (n < to && t[n].text == "(" && t[i].kind == token_kind::word) return group_end(n);
+  if (n < to && t[n].text == ".") {
+    const size_t column = next_sig(t, n + 1);
+    return column < to ? column : i;
+  }
+  return i;
+}
+
+bool rewrite_token(const std::vector<token>& t, size_t& i, size_t to, std::string& out, std::string& error,
+                   std::vector<size_t>& divisors);
 
 // Expressions: literals, operators and functions of the dialect.
 bool rewrite_expression(const std::vector<token>& t, size_t from, size_t to, std::string& out,
                         std::string& error) {
+  // The last token of each divisor not closed yet, innermost last.
+  std::vector<size_t> divisors;
   for (size_t i = from; i < to; ++i) {
+    if (!rewrite_token(t, i, to, out, error, divisors)) return false;
+    while (!divisors.empty() && divisors.back() <= i) {
+      out += ")";
+      divisors.pop_back();
+    }
+  }
+  return true;
+}
+
+// One token (or a few that go together) of an expression, i left at the last.
+bool rewrite_token(const std::vector<token>& t, size_t& i, size_t to, std::string& out, std::string& error,
+                   std::vector<size_t>& divisors) {
+  {
     const token& tok = t[i];
     switch (tok.kind) {
       case token_kind::date: {
         auto d = parse_access_date(tok.text.substr(1, tok.text.size() - 2));
         if (!d) { error = "Syntax error in date in query expression " + tok.text; return false; }
         out += number_text(*d);
-        continue;
+        return true;
       }
-      case token_kind::dquote: out += single_quoted(string_body(tok)); continue;
+      case token_kind::dquote: out += single_quoted(string_body(tok)); return true;
       case token_kind::guid: {
         std::string g = tok.text;
         for (auto& c : g) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         out += single_quoted(g);
-        continue;
+        return true;
       }
       case token_kind::word: {
         const std::string w = lower(tok.text);
         size_t n = next_sig(t, i + 1);
-        if (w == "mod") { out += "%"; continue; }
+        // Access's True is -1.
+        if (w == "true" || w == "false") { out += w == "true" ? "-1" : "0"; return true; }
         if (n < to && t[n].text == "(") {
           auto f = function_names().find(w);
-          if (f != function_names().end()) { out += f->second; continue; }
+          if (f != function_names().end()) { out += f->second; return true; }
         }
         out += tok.text;
-        continue;
+        return true;
       }
       case token_kind::punct: {
         size_t n = next_sig(t, i + 1);
@@ -67,12 +115,16 @@ bool rewrite_expression(const std::vector<token>& t, size_t from, size_t to, std
           if (!out.empty() && !std::isspace(static_cast<unsigned char>(out.back()))) out += ' ';
           out += tok.text == "=" ? "IS NULL" : "IS NOT NULL";
           i = n;
-          continue;
+          return true;
         }
-        // Access divides as real numbers where SQLite would divide whole ones.
+        // Access divides as real numbers where SQLite would divide whole
+        // ones, and refuses to divide by zero where SQLite gives NULL.
         if (tok.text == "/") {
-          out += " * 1.0 /";
-          continue;
+          out += "/ hb_divisor(";
+          const size_t operand = next_sig(t, i + 1);
+          // Nested inside any divisor open: it closes first.
+          divisors.push_back(operand < to ? operand_end(t, operand, to) : i);
+          return true;
         }
         // Never run as another operator: SQLite has none of these.
         if (tok.text == "\\" || tok.text == "^") {
@@ -80,7 +132,7 @@ bool rewrite_expression(const std::vector<token>& t, size_t from, size_t to, std
           return false;
         }
         out += tok.text;
-        continue;
+        return true;
       }
       default: out += tok.text;
     }
@@ -308,67 +360,6 @@ bool rewrite_alter_table(const std::vector<token>& t, size_t name, std::vector<s
   return true;
 }
 
-// The end of the select that starts at from: the parenthesis that closes
-// it, or the end of the statement. false when a union joins another select.
-bool select_scope_end(const std::vector<token>& t, size_t from, size_t& end) {
-  int depth = 0;
-  for (size_t i = from; i < t.size(); ++i) {
-    if (t[i].text == "(") ++depth;
-    else if (t[i].text == ")" && --depth < 0) { end = i; return true; }
-    else if (depth == 0 && (is_word(t[i], "union") || is_word(t[i], "intersect") || is_word(t[i], "except")))
-      return false;
-  }
-  end = t.size();
-  return true;
-}
-
-// SELECT [DISTINCT] TOP n [PERCENT] ...: the first n rows (or n percent of
-// them, rounded up) through LIMIT. Selects are taken from the last one back,
-// so a select whose rows are copied into a percent count holds no TOP.
-bool rewrite_top(std::vector<token>& t, std::string& error) {
-  for (size_t i = t.size(); i-- > 0;) {
-    if (!is_word(t[i], "select")) continue;
-    size_t top = next_sig(t, i + 1);
-    if (top < t.size() && (is_word(t[top], "distinct") || is_word(t[top], "all"))) top = next_sig(t, top + 1);
-    if (top >= t.size() || !is_word(t[top], "top")) continue;
-    const size_t count = next_sig(t, top + 1);
-    if (count >= t.size() || t[count].kind != token_kind::number) {
-      error = "Syntax error in TOP clause";
-      return false;
-    }
-    size_t last = count;
-    const size_t p = next_sig(t, count + 1);
-    const bool percent = p < t.size() && is_word(t[p], "percent");
-    if (percent) last = p;
-    double n = 0;
-    const std::string digits = t[count].text;
-    auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-    if (parsed.ec != std::errc() || parsed.ptr != digits.data() + digits.size() || n < 0 ||
-        (!percent && digits.find_first_not_of("0123456789") != std::string::npos)) {
-      error = "Syntax error in TOP clause";
-      return false;
-    }
-    size_t erase_end = last + 1;
-    if (erase_end < t.size() && t[erase_end].kind == token_kind::space) ++erase_end;
-    t.erase(t.begin() + static_cast<long>(top), t.begin() + static_cast<long>(erase_end));
-    size_t end;
-    if (!select_scope_end(t, i, end)) { error = "TOP is not supported in a UNION query"; return false; }
-    std::vector<token> limit;
-    if (!percent) {
-      limit.push_back({token_kind::raw, " LIMIT " + digits});
-    } else {
-      limit.push_back(
-          {token_kind::raw,
-           " LIMIT (SELECT CAST(p AS INTEGER) + (p > CAST(p AS INTEGER)) FROM (SELECT count(*) * " +
-               digits + " / 100.0 AS p FROM ("});
-      limit.insert(limit.end(), t.begin() + static_cast<long>(i), t.begin() + static_cast<long>(end));
-      limit.push_back({token_kind::raw, ")))"});
-    }
-    t.insert(t.begin() + static_cast<long>(end), limit.begin(), limit.end());
-  }
-  return true;
-}
-
 }  // namespace
 
 bool rewrite_access_sql(const std::string& access, std::vector<std::string>& out,
@@ -412,6 +403,8 @@ bool rewrite_access_sql(const std::string& access, std::vector<std::string>& out
   }
   if (!rewrite_top(t, error)) return false;
   label_operator_items(t);
+  rewrite_modulo(t);
+  rewrite_addition(t);
   rewrite_concatenation(t);
   std::string s;
   if (!rewrite_expression(t, 0, t.size(), s, error)) return false;

@@ -1,14 +1,12 @@
-// Access's & operator rewritten as the concatenation function hb_cat.
+// Access's & operator rewritten as the concatenation function hb_cat, and
+// the items that use a rewritten operator labelled as written.
 #include "access_operators.h"
 
 #include <algorithm>
 #include <iterator>
 
 namespace hb::odbc {
-namespace {
 
-// Tokens that end an operand of &: every operator of lower precedence and
-// every keyword that starts or ends a clause.
 bool operand_boundary(const token& t) {
   if (t.kind == token_kind::punct) {
     static const char* const ops[] = {",", "=", "==", "<>", "!=", "<", ">", "<=", ">=", ";"};
@@ -25,6 +23,8 @@ bool operand_boundary(const token& t) {
   const std::string w = lower(t.text);
   return std::any_of(std::begin(words), std::end(words), [&](const char* k) { return w == k; });
 }
+
+namespace {
 
 bool is_ampersand(const token& t) {
   return t.kind == token_kind::punct && t.text == "&";
@@ -106,8 +106,10 @@ std::vector<token> rewritten(const std::vector<token>& t, size_t from, size_t to
   return out;
 }
 
+// The operators and words the rewrite spells otherwise.
 bool rewritten_operator(const token& t) {
-  return t.kind == token_kind::punct && (t.text == "&" || t.text == "/");
+  return (t.kind == token_kind::punct && (t.text == "&" || t.text == "/" || t.text == "+")) ||
+         is_word(t, "mod") || is_word(t, "true") || is_word(t, "false");
 }
 
 }  // namespace

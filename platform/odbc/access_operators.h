@@ -8,6 +8,21 @@
 
 namespace hb::odbc {
 
+// Tokens that end an operand of & (and of the operators that bind tighter):
+// every operator of lower precedence and every keyword that starts or ends a
+// clause.
+bool operand_boundary(const token& t);
+
+// a mod b becomes hb_mod(a, b), which rounds both operands to whole numbers
+// first; an operand runs to the nearest operator of lower precedence (+, -,
+// &, a comparison, ...), so a mod b * c is a mod (b * c), as Access reads it.
+void rewrite_modulo(std::vector<token>& t);
+
+// a + b becomes hb_add(a, b), which joins two texts, adds numbers and
+// refuses a text that is no number beside a number; + between two number
+// literals stays SQLite's, which adds them as Access does.
+void rewrite_addition(std::vector<token>& t);
+
 // a & b & c becomes hb_cat(a, b, c): Access's & joins texts, where SQLite's
 // is a bitwise and. An operand runs to the nearest operator of lower
 // precedence (a comparison, and, or, not, a comma, a clause's keyword).

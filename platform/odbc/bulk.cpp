@@ -1,7 +1,9 @@
 // SQLBulkOperations on a keyset: add from the bound columns, update and
 // delete by 4-byte bookmark (the rowid).
+#include <cmath>
 #include <cstring>
 
+#include "access_numbers.h"
 #include "driver.h"
 #include "params.h"
 
@@ -23,6 +25,16 @@ T read_as(const void* p) {
   T v;
   std::memcpy(&v, p, sizeof v);
   return v;
+}
+
+// A real number: SQLite would keep a NaN as NULL, so it is refused.
+bool bind_real(stmt_handle* s, sqlite3_stmt* st, int index, double v) {
+  if (std::isnan(v)) {
+    s->diag.add("22003", 0, "Numeric value out of range (not a number)");
+    return false;
+  }
+  sqlite3_bind_double(st, index, v);
+  return true;
 }
 
 // Binds parameter index to the value of the bound buffer, for a column of type
@@ -48,6 +60,17 @@ bool bind_input(stmt_handle* s, sqlite3_stmt* st, int index, const column_bindin
     bind_value(st, index, currency_cell(t, *units));
     return true;
   }
+  // A byte, short, long or yes/no column keeps a number as Access does.
+  if ((whole_column(t) || t == access_type::bit) && numeric_c_type(b.c_type)) {
+    const auto number = number_from_c(b.c_type, static_cast<const char*>(p), len);
+    const auto kept = number ? kept_number(t, *number) : std::nullopt;
+    if (!kept) {
+      s->diag.add(number ? "22003" : "22018", 0, number ? "Numeric value out of range" : "Invalid character value for cast specification");
+      return false;
+    }
+    bind_value(st, index, *kept);
+    return true;
+  }
   switch (b.c_type) {
     case SQL_C_DEFAULT:
     case SQL_C_BINARY: {
@@ -62,12 +85,13 @@ bool bind_input(stmt_handle* s, sqlite3_stmt* st, int index, const column_bindin
         case access_type::integer:
           return n < 4 ? bad_length() : (sqlite3_bind_int(st, index, read_as<int32_t>(p)), true);
         case access_type::single_:
-          return n < 4 ? bad_length() : (sqlite3_bind_double(st, index, read_as<float>(p)), true);
+          return n < 4 ? bad_length() : bind_real(s, st, index, read_as<float>(p));
         case access_type::bit:
-          return n < 1 ? bad_length() : (sqlite3_bind_int(st, index, read_as<uint8_t>(p) != 0), true);
+          return n < 1 ? bad_length() : (sqlite3_bind_int(st, index, read_as<uint8_t>(p) != 0 ? -1 : 0), true);
         case access_type::datetime:
         case access_type::double_:
-          return n < 8 ? bad_length() : (sqlite3_bind_double(st, index, read_as<double>(p)), true);
+          if (n < 8) return bad_length();
+          return bind_real(s, st, index, read_as<double>(p));
         case access_type::guid: {
           if (n < 16) return bad_length();
           char text[kGuidTextLength];
@@ -103,7 +127,7 @@ bool bind_input(stmt_handle* s, sqlite3_stmt* st, int index, const column_bindin
     case SQL_C_STINYINT: return sqlite3_bind_int64(st, index, read_as<int8_t>(p)), true;
     case SQL_C_SBIGINT:
     case SQL_C_UBIGINT: return sqlite3_bind_int64(st, index, read_as<int64_t>(p)), true;
-    case SQL_C_DOUBLE: return sqlite3_bind_double(st, index, read_as<double>(p)), true;
+    case SQL_C_DOUBLE: return bind_real(s, st, index, read_as<double>(p));
     default:
       s->diag.add("HY003", 0, "Program type out of range");
       return false;

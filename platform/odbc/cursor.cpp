@@ -153,7 +153,16 @@ SQLRETURN put_value(stmt_handle* s, int col, SQLSMALLINT type, SQLPOINTER target
   // An amount beyond the platform's currency has no exact form to give.
   const bool no_exact_form = currency && !units && (type == SQL_C_BINARY || type == SQL_C_NUMERIC);
   if (no_exact_form) return s->diag.add("22003", 0, "Numeric value out of range");
-  const cell_value& v = as_amount ? amount : stored;
+  // Yes reads -1 (also where a file made before keeps 1), and 1 into a C
+  // type without a sign, as into SQL_C_BIT.
+  const bool unsigned_type = type == SQL_C_BIT || type == SQL_C_ULONG || type == SQL_C_USHORT ||
+                             type == SQL_C_UTINYINT || type == SQL_C_UBIGINT;
+  const bool yes_no = t == access_type::bit && (stored.type == SQLITE_INTEGER || stored.type == SQLITE_FLOAT);
+  if (yes_no) {
+    amount.type = SQLITE_INTEGER;
+    amount.i = (stored.type == SQLITE_INTEGER ? stored.i != 0 : stored.d != 0) ? (unsigned_type ? 1 : -1) : 0;
+  }
+  const cell_value& v = as_amount || yes_no ? amount : stored;
   if (v.type == SQLITE_NULL) {
     if (!ind) return s->diag.add("22002", 0, "Indicator variable required but not supplied");
     *ind = SQL_NULL_DATA;

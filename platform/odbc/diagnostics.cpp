@@ -12,6 +12,8 @@
 //   SQLITE_CONSTRAINT                -1     23000          -1     23000
 //     (a column's size or range)                           -1     22001, 22003
 //   SQLITE_AUTH (refused statement)                        -1     42000
+//   a division by zero                                     -1     22012
+//   a computed number out of range                         -1     22003
 //   any other error                  -(primary code)       42000 for SQL text
 //                                                          errors, else HY000
 //
@@ -60,6 +62,9 @@ mapped_state map_sqlite(int rc, const std::string& text, bool at_connect) {
       return {"23000", -1};
     case SQLITE_AUTH: return {"42000", -1};
     case SQLITE_ERROR:
+      // The dialect's own functions refuse what Access refuses.
+      if (text == "Division by zero") return {"22012", -1};
+      if (text.rfind("Numeric value out of range", 0) == 0) return {"22003", -1};
       if (text.rfind("no such table", 0) == 0) return {"42S02", -1};
       if (text.rfind("no such column", 0) == 0) return {"42S22", -1};
       if (text.find("already exists") != std::string::npos) return {"42S01", -1};

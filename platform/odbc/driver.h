@@ -350,10 +350,13 @@ void describe_markers(stmt_handle* s);
 // currency column of a table made before written in ten-thousandths, as that
 // column keeps them.
 std::string scale_currency_literals(dbc_handle* dbc, const std::string& sql);
-// The statement with each value it computes for a currency column (an
-// update's `c = c * 3`, an insert's expression or select item) rounded to
-// four places by hb_currency, as a literal or parameter would be.
-std::string round_currency_values(dbc_handle* dbc, const std::string& sql);
+// The statement with each value it writes into a column made to keep that
+// column's form, as a literal or parameter would be: a computed currency
+// amount (an update's `c = c * 3`, an insert's expression or select item)
+// rounded to four places by hb_currency; a real number for a byte, short or
+// long column rounded half to even, and Yes as -1 for a yes/no column (a
+// literal rewritten, anything else through hb_whole or hb_yesno).
+std::string keep_written_values(dbc_handle* dbc, const std::string& sql);
 // Ends the cached statement.
 void drop_cached(stmt_handle* s);
 // Runs the prepared statement (statement.cpp), its values all known.
@@ -400,6 +403,8 @@ void register_text_functions(sqlite3* db);
 // would be compared, sorted or grouped by their bytes (text_compare.h), by
 // the columns of dbc's tables.
 std::string fold_statement_texts(dbc_handle* dbc, const std::string& sql);
+// sql_arithmetic.cpp: the dialect's arithmetic, called by register_functions.
+void register_arithmetic(sqlite3* db);
 // The authorizer of statements through ODBC: no ATTACH, DETACH or PRAGMA.
 int authorize_dialect(void*, int action, const char*, const char*, const char*, const char*);
 // Settings every connection the driver opens gets: defensive mode, no FTS3

@@ -410,6 +410,17 @@ xtype parser::call(const std::string& name) {
   if (name == "count" || name == "length" || name == "instr" || name == "unicode" ||
       name == "hb_clng")
     return of(access_type::integer);
+  // a mod b, a + b and the divisor of a / b, as the dialect writes them.
+  if (name == "hb_mod")
+    return args.size() == 2 && (whole(args[0]) || real(args[0])) && (whole(args[1]) || real(args[1]))
+               ? of(access_type::integer)
+               : unknown();
+  if (name == "hb_add") {
+    if (args.size() != 2) return unknown();
+    if (textual(args[0]) && textual(args[1])) return of(access_type::text);
+    return arithmetic("+", args[0], args[1]);
+  }
+  if (name == "hb_divisor") return first;
   if (name == "sum") {
     if (whole(first)) return of(access_type::bigint);
     if (real(first) || is(first, access_type::datetime)) return of(access_type::double_);
@@ -425,13 +436,14 @@ xtype parser::call(const std::string& name) {
   if (name == "min" || name == "max") return args.size() == 1 ? first : all(0);
   if (name == "abs")
     return whole(first) || real(first) || is(first, access_type::currency) ? first : unknown();
-  if (name == "round") return of(access_type::double_);
+  if (name == "hb_round")
+    return whole(first) || is(first, access_type::currency) ? first : of(access_type::double_);
   if (name == "hb_int") return whole(first) ? first : of(access_type::double_);
   if (name == "hb_now" || name == "hb_date" || name == "hb_datevalue" || name == "hb_cdate")
     return of(access_type::datetime);
   static const char* const texts[] = {"hb_cstr", "hb_cat", "hb_ucase",  "hb_lcase", "upper", "lower", "trim", "ltrim",
                                       "rtrim",   "substr", "substring", "replace", "hex",  "quote",
-                                      "char",    "printf", "format",    "typeof"};
+                                      "char",    "printf", "hb_format", "typeof"};
   if (std::any_of(std::begin(texts), std::end(texts), [&](const char* f) { return name == f; }))
     return of(access_type::text);
   if (name == "iif") return args.size() == 3 ? unify(args[1], args[2]) : unknown();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "access_dialect.h"
+#include "access_numbers.h"
 #include "driver.h"
 
 namespace hb::odbc {
@@ -318,7 +319,7 @@ std::string scale_currency_literals(dbc_handle* dbc, const std::string& sql) {
   return out;
 }
 
-std::string round_currency_values(dbc_handle* dbc, const std::string& sql) {
+std::string keep_written_values(dbc_handle* dbc, const std::string& sql) {
   const std::vector<word> w = words_of(sql);
   const std::string table = table_of(w, sql);
   if (table.empty() || (!w.empty() && !is(w[0], "insert") && !is(w[0], "update"))) return sql;
@@ -326,11 +327,28 @@ std::string round_currency_values(dbc_handle* dbc, const std::string& sql) {
   const std::vector<written_value> values = written_values(w, columns_of(dbc, w, table));
   // From the last, so the earlier ones stay where they were.
   for (auto v = values.rbegin(); v != values.rend(); ++v) {
-    // A literal and a marker are the amount already; only a computed value is rounded.
-    if (v->first == v->last && (w[v->first].number || w[v->first].text == "?" || w[v->first].text == "'")) continue;
-    if (column_type(dbc, table, v->column) != access_type::currency) continue;
-    const size_t at = w[v->first].at, end = w[v->last].at + w[v->last].length;
-    out.replace(at, end - at, "hb_currency(" + sql.substr(at, end - at) + ")");
+    const word& first = w[v->first];
+    const bool single = v->first == v->last;
+    // A marker's value is bound as its column keeps it.
+    if (single && first.text == "?") continue;
+    const auto type = column_type(dbc, table, v->column);
+    if (!type) continue;
+    const size_t at = first.at, end = w[v->last].at + w[v->last].length;
+    const std::string text = sql.substr(at, end - at);
+    if (*type == access_type::currency) {
+      // A literal is the amount already; only a computed value is rounded.
+      if (!single || (!first.number && first.text != "'")) out.replace(at, end - at, "hb_currency(" + text + ")");
+    } else if (whole_column(*type) || *type == access_type::bit) {
+      // A number literal is written as the column keeps it, anything else
+      // goes through the function that does the same.
+      cell_value literal;
+      literal.type = SQLITE_TEXT;
+      literal.bytes = first.text;
+      const auto number = single && first.number ? number_of(literal) : std::nullopt;
+      const auto kept = number ? kept_number(*type, *number) : std::nullopt;
+      if (kept) out.replace(at, end - at, std::to_string(kept->i));
+      else if (!number) out.replace(at, end - at, (*type == access_type::bit ? "hb_yesno(" : "hb_whole(") + text + ")");
+    }
   }
   return out;
 }

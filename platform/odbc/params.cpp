@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "access_dates.h"
+#include "access_numbers.h"
 #include "driver.h"
 #include "params.h"
 
@@ -200,10 +201,11 @@ SQLRETURN bind_text(stmt_handle* s, sqlite3_stmt* st, int index, const char* p, 
       }
       const double v = std::strtod(t.c_str(), &end);
       if (*end || !std::isfinite(v)) return cast_error();
-      // A whole-number type takes the number without its fraction.
+      // A whole-number type takes the number rounded half to even.
       if (target_of(sql_type) == target::integer) {
-        if (std::fabs(v) >= 9.2e18) return s->diag.add("22003", 0, "Numeric value out of range");
-        return sqlite3_bind_int64(st, index, static_cast<sqlite3_int64>(v)), SQL_SUCCESS;
+        const auto whole = whole_half_even(v);
+        if (!whole) return s->diag.add("22003", 0, "Numeric value out of range");
+        return sqlite3_bind_int64(st, index, *whole), SQL_SUCCESS;
       }
       return sqlite3_bind_double(st, index, v), SQL_SUCCESS;
     }
@@ -293,6 +295,16 @@ SQLRETURN bind_one(stmt_handle* s, sqlite3_stmt* st, int index, param_binding b,
     bind_value(st, index, currency_cell(*column, *units));
     return SQL_SUCCESS;
   }
+  // A byte, short, long or yes/no column keeps a number as Access does.
+  if (column && (whole_column(*column) || *column == access_type::bit) && numeric_c_type(c_type)) {
+    if (len < 0 && len != SQL_NTS) return bad_length();
+    const auto number = number_from_c(c_type, p, len);
+    if (!number) return s->diag.add("22018", 0, "The value does not fit the parameter's type");
+    const auto kept = kept_number(*column, *number);
+    if (!kept) return s->diag.add("22003", 0, "Numeric value out of range");
+    bind_value(st, index, *kept);
+    return SQL_SUCCESS;
+  }
   b.sql_type = conversion_type(b, column);
   switch (c_type) {
     case SQL_C_NUMERIC: {
@@ -345,8 +357,13 @@ SQLRETURN bind_one(stmt_handle* s, sqlite3_stmt* st, int index, param_binding b,
     case SQL_C_ULONG: return sqlite3_bind_int64(st, index, read_as<uint32_t>(p)), SQL_SUCCESS;
     case SQL_C_SBIGINT: return sqlite3_bind_int64(st, index, read_as<int64_t>(p)), SQL_SUCCESS;
     case SQL_C_UBIGINT: return sqlite3_bind_int64(st, index, static_cast<sqlite3_int64>(read_as<uint64_t>(p))), SQL_SUCCESS;
-    case SQL_C_FLOAT: return sqlite3_bind_double(st, index, read_as<float>(p)), SQL_SUCCESS;
-    case SQL_C_DOUBLE: return sqlite3_bind_double(st, index, read_as<double>(p)), SQL_SUCCESS;
+    // SQLite would keep a NaN as NULL: no number is no value to keep silently.
+    case SQL_C_FLOAT:
+    case SQL_C_DOUBLE: {
+      const double v = c_type == SQL_C_FLOAT ? read_as<float>(p) : read_as<double>(p);
+      if (std::isnan(v)) return s->diag.add("22003", 0, "Numeric value out of range (not a number)");
+      return sqlite3_bind_double(st, index, v), SQL_SUCCESS;
+    }
     case SQL_C_TYPE_TIMESTAMP:
     case SQL_C_TIMESTAMP: {
       const auto ts = read_as<SQL_TIMESTAMP_STRUCT>(p);
@@ -398,6 +415,75 @@ const data_at_exec::wanted_value* given_value(const stmt_handle* s, size_t row, 
 }
 
 }  // namespace
+
+bool numeric_c_type(SQLSMALLINT c_type) {
+  switch (c_type) {
+    case SQL_C_CHAR:
+    case SQL_C_WCHAR:
+    case SQL_C_NUMERIC:
+    case SQL_C_BIT:
+    case SQL_C_TINYINT:
+    case SQL_C_STINYINT:
+    case SQL_C_UTINYINT:
+    case SQL_C_SHORT:
+    case SQL_C_SSHORT:
+    case SQL_C_USHORT:
+    case SQL_C_LONG:
+    case SQL_C_SLONG:
+    case SQL_C_ULONG:
+    case SQL_C_SBIGINT:
+    case SQL_C_UBIGINT:
+    case SQL_C_FLOAT:
+    case SQL_C_DOUBLE: return true;
+    default: return false;
+  }
+}
+
+std::optional<cell_value> number_from_c(SQLSMALLINT c_type, const char* p, SQLLEN len) {
+  cell_value v;
+  v.type = SQLITE_INTEGER;
+  switch (c_type) {
+    case SQL_C_CHAR:
+    case SQL_C_WCHAR: {
+      cell_value text;
+      text.type = SQLITE_TEXT;
+      text.bytes = text_value(c_type, p, len);
+      text.bytes.resize(text_length(text.bytes.data(), text.bytes.size()));
+      return number_of(text);
+    }
+    case SQL_C_NUMERIC: {
+      cell_value text;
+      text.type = SQLITE_TEXT;
+      text.bytes = numeric_text(p);
+      return number_of(text);
+    }
+    case SQL_C_BIT: v.i = read_as<unsigned char>(p) != 0; return v;
+    case SQL_C_TINYINT:
+    case SQL_C_STINYINT: v.i = read_as<int8_t>(p); return v;
+    case SQL_C_UTINYINT: v.i = read_as<uint8_t>(p); return v;
+    case SQL_C_SHORT:
+    case SQL_C_SSHORT: v.i = read_as<int16_t>(p); return v;
+    case SQL_C_USHORT: v.i = read_as<uint16_t>(p); return v;
+    case SQL_C_LONG:
+    case SQL_C_SLONG: v.i = read_as<int32_t>(p); return v;
+    case SQL_C_ULONG: v.i = read_as<uint32_t>(p); return v;
+    case SQL_C_SBIGINT: v.i = read_as<int64_t>(p); return v;
+    case SQL_C_UBIGINT: {
+      const uint64_t u = read_as<uint64_t>(p);
+      if (u > static_cast<uint64_t>(INT64_MAX)) {
+        v.type = SQLITE_FLOAT;
+        v.d = static_cast<double>(u);
+      } else {
+        v.i = static_cast<sqlite3_int64>(u);
+      }
+      return v;
+    }
+    default:
+      v.type = SQLITE_FLOAT;
+      v.d = c_type == SQL_C_FLOAT ? read_as<float>(p) : read_as<double>(p);
+      return v;
+  }
+}
 
 std::optional<int64_t> currency_from_c(SQLSMALLINT c_type, const char* p, SQLLEN len) {
   switch (c_type) {

@@ -21,6 +21,11 @@ row_address address_of(const stmt_handle* s, const param_binding& p, size_t row)
 // A value of the C type as an amount of currency in ten-thousandths;
 // nullopt when it is no number or out of range.
 std::optional<int64_t> currency_from_c(SQLSMALLINT c_type, const char* p, SQLLEN len);
+// C types whose value is a number, or a text that may spell one.
+bool numeric_c_type(SQLSMALLINT c_type);
+// A value of such a C type as an INTEGER or a REAL (text up to its first
+// NUL); nullopt for a text that spells no number.
+std::optional<cell_value> number_from_c(SQLSMALLINT c_type, const char* p, SQLLEN len);
 // A length that asks for the value at execution.
 bool data_at_exec_length(SQLLEN len);
 

@@ -24,8 +24,10 @@ constexpr int kRestrictedProgressOps = 100;
 // The functions the Access dialect offers, under the names it rewrites them to.
 bool dialect_function(const char* name) {
   static const char* const allowed[] = {
-      "hb_now", "hb_date", "hb_datevalue", "hb_cdate", "hb_cstr",  "hb_clng", "hb_int", "length", "hb_ucase",
-      "hb_lcase", "iif",   "like",         "count",    "sum",      "avg",     "min",    "max",    "abs", "round"};
+      "hb_now", "hb_date", "hb_datevalue", "hb_cdate", "hb_cstr", "hb_clng", "hb_int", "length", "hb_ucase",
+      "hb_lcase", "iif",   "like",         "count",    "sum",     "avg",     "min",    "max",    "abs", "hb_round",
+      // The operators the dialect computes itself, and the rank TOP counts ties by.
+      "hb_divisor", "hb_mod", "hb_add", "rank"};
   return std::any_of(std::begin(allowed), std::end(allowed),
                      [&](const char* f) { return strcasecmp(f, name) == 0; });
 }

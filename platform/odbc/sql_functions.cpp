@@ -102,6 +102,7 @@ void register_functions(sqlite3* db) {
   sqlite3_create_function(db, "hb_clng", 1, det, nullptr, clng, nullptr, nullptr);
   sqlite3_create_function(db, "hb_int", 1, det, nullptr, int_part, nullptr, nullptr);
   register_text_functions(db);
+  register_arithmetic(db);
 }
 
 }  // namespace hb::odbc

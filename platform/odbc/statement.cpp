@@ -466,7 +466,7 @@ void type_prepared(stmt_handle* s, sqlite3_stmt* st) {
 bool rewrite_statement(stmt_handle* s, const std::string& text, std::string& error) {
   if (!rewrite_access_sql(text, s->sql, error)) return false;
   if (s->sql.size() == 1 && s->dbc->db)
-    s->sql[0] = round_currency_values(s->dbc, scale_currency_literals(s->dbc, s->sql[0]));
+    s->sql[0] = keep_written_values(s->dbc, scale_currency_literals(s->dbc, s->sql[0]));
   // Once for the text, not for each execution; before the text rules add
   // their COLLATE words, so each marker is still seen beside its column.
   describe_markers(s);

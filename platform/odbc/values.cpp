@@ -304,12 +304,13 @@ std::optional<cell_value> value_from_raw(access_type t, const void* data, size_t
     case access_type::smallint: return whole_from_raw<int16_t>(b, len);
     case access_type::counter:
     case access_type::integer: return whole_from_raw<int32_t>(b, len);
+    // A NaN would be kept as NULL: it is refused like a value out of range.
     case access_type::datetime:
     case access_type::double_: {
       if (!need(8)) return std::nullopt;
       std::memcpy(&v.d, b, 8);
       v.type = SQLITE_FLOAT;
-      return v;
+      return std::isnan(v.d) ? std::nullopt : std::optional<cell_value>(v);
     }
     case access_type::single_: {
       if (!need(4)) return std::nullopt;
@@ -317,7 +318,7 @@ std::optional<cell_value> value_from_raw(access_type t, const void* data, size_t
       std::memcpy(&f, b, 4);
       v.type = SQLITE_FLOAT;
       v.d = f;
-      return v;
+      return std::isnan(v.d) ? std::nullopt : std::optional<cell_value>(v);
     }
     case access_type::currency: {  // the platform's CY: ten-thousandths
       auto units = whole_from_raw<int64_t>(b, len);
@@ -364,6 +365,9 @@ std::string date_text(double days) {
 std::string text_of(access_type t, const cell_value& v) {
   if (is_currency(t) && v.type != SQLITE_NULL && v.type != SQLITE_BLOB)
     if (const auto units = currency_units(t, v)) return currency_text(*units);
+  // Yes is -1, also where a file made before keeps it as 1.
+  if (t == access_type::bit && (v.type == SQLITE_INTEGER || v.type == SQLITE_FLOAT))
+    return (v.type == SQLITE_INTEGER ? v.i != 0 : v.d != 0) ? "-1" : "0";
   switch (v.type) {
     case SQLITE_NULL: return {};
     case SQLITE_INTEGER:

@@ -545,8 +545,9 @@ TEST_F(Client, EachListedTypeMakesAColumnOfItsType) {
     ASSERT_EQ(SQLExecute(s), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, s);
     const std::vector<std::string> back = query("select v from probe");
     ASSERT_EQ(back.size(), 1u);
+    // A whole number is rounded half to even; Yes reads -1.
     const bool whole = type == SQL_TINYINT || type == SQL_INTEGER || type == SQL_SMALLINT;
-    EXPECT_EQ(back[0], whole ? "12" : value);
+    EXPECT_EQ(back[0], whole ? "12" : type == SQL_BIT ? "-1" : value);
   }
 }
 

@@ -49,7 +49,14 @@ const Pair kPairs[] = {
      {"select * from t where s not like '*x*'"}},
     {"select * from t where a<>null and b = NULL and c != null",
      {"select * from t where a IS NOT NULL and b IS NULL and c IS NOT NULL"}},
-    {"select a mod 3 from t", {"select a % 3 from t"}},
+    // Mod takes whole numbers and binds looser than * and /, + joins texts
+    // beside anything but a number literal, True is -1.
+    {"select a mod 3, a mod b * c mod d, x + 1 mod 2 from t",
+     {"select hb_mod(a, 3) AS [a mod 3], hb_mod(hb_mod(a, b * c), d) AS [a mod b * c mod d], "
+      "hb_add(x, hb_mod(1, 2)) AS [x + 1 mod 2] from t"}},
+    {"select a + b - c + 1, 'x' + (n + m) & 'y' from t where k = -a + b and c = true",
+     {"select hb_add(hb_add(a, b) - c, 1) AS [a + b - c + 1], hb_cat(hb_add('x', (hb_add(n, m))), 'y') AS "
+      "['x' + (n + m) & 'y'] from t where k = hb_add(-a, b) and c = -1"}},
     {"select iif(a>1,'x','y'), Now(), Date(), DateValue(d), CDate('1/2/2000'), CStr(a), "
      "CLng(b), Int(c), Len(s), UCase(s), LCase(s) from t",
      {"select iif(a>1,'x','y'), hb_now(), hb_date(), hb_datevalue(d), hb_cdate('1/2/2000'), "
@@ -70,7 +77,7 @@ const Pair kPairs[] = {
     {"select distinct CStr(fld_30058_9) from context_reason where fld_30058_9 <> null",
      {"select distinct hb_cstr(fld_30058_9) from context_reason where fld_30058_9 IS NOT NULL"}},
     {"select * from t order by iif(fld_7_4>=0,fld_7_4,65536+fld_7_4) desc",
-     {"select * from t order by iif(fld_7_4>=0,fld_7_4,65536+fld_7_4) desc"}},
+     {"select * from t order by iif(fld_7_4>=0,fld_7_4,hb_add(65536, fld_7_4)) desc"}},
     {"select * from t where  ( fld_3_12 like '?0A0B0C0D-1111-2222-3333-444455556666?' ) ",
      {"select * from t where  ( fld_3_12 like '?0A0B0C0D-1111-2222-3333-444455556666?' ) "}},
     {"delete from t where fld_2_11 <> null and CDate(fld_2_11) <= CDate(38000.500000)",
@@ -82,11 +89,19 @@ const Pair kPairs[] = {
     {"create table t9 (id autoincrement constraint pk primary key not null, a text)",
      {"CREATE TABLE t9 (id INTEGER PRIMARY KEY AUTOINCREMENT not null, a VARCHAR(255) COLLATE NOCASE CONSTRAINT \"22001 a\" "
       "CHECK (length(a) <= 255))"}},
-    // TOP n and TOP n PERCENT, also in a subquery.
-    {"select top 3 a from t order by a desc", {"select a from t order by a desc LIMIT 3"}},
+    // TOP n and TOP n PERCENT, also in a subquery; with an order, the rows
+    // that tie with the last one too (counted by their rank in that order).
+    {"select top 3 a, b * 2 as c from t order by a desc, c, 1",
+     {"select a, b * 2 as c from t order by a desc, c, 1 LIMIT (SELECT count(*) FROM (SELECT rank() OVER "
+      "(ORDER BY a desc, (b * 2), (a)) AS hb_rank FROM  t ) WHERE hb_rank <= 3)"}},
     {"SELECT DISTINCT TOP 2 a FROM t", {"SELECT DISTINCT a FROM t LIMIT 2"}},
+    {"select distinct top 2 a, b from t where a > 1 order by b",
+     {"select distinct a, b from t where a > 1 order by b LIMIT (SELECT count(*) FROM (SELECT rank() OVER (ORDER BY "
+      "hb_top_2) AS hb_rank FROM (SELECT DISTINCT a AS hb_top_1, b AS hb_top_2 from t where a > 1 )) WHERE "
+      "hb_rank <= 2)"}},
     {"select * from t where a in (select top 1 b from u order by b)",
-     {"select * from t where a in (select b from u order by b LIMIT 1)"}},
+     {"select * from t where a in (select b from u order by b LIMIT (SELECT count(*) FROM (SELECT rank() OVER "
+      "(ORDER BY b) AS hb_rank FROM  u ) WHERE hb_rank <= 1))"}},
     {"select top 10 percent a from t where a > 1",
      {"select a from t where a > 1 LIMIT (SELECT CAST(p AS INTEGER) + (p > CAST(p AS INTEGER)) FROM "
       "(SELECT count(*) * 10 / 100.0 AS p FROM (select a from t where a > 1)))"}},
@@ -103,12 +118,14 @@ const Pair kPairs[] = {
     // without a name of its own keeps its text as written for its label.
     {"select 'x' & name from t", {"select hb_cat('x', name) AS ['x' & name] from t"}},
     {"select a+1 & b & 'c' as j, d from t where e & f = 'gh' and g like 'a*'",
-     {"select hb_cat(a+1, b, 'c') as j, d from t where hb_cat(e, f) = 'gh' and g like 'a*'"}},
+     {"select hb_cat(hb_add(a, 1), b, 'c') as j, d from t where hb_cat(e, f) = 'gh' and g like 'a*'"}},
     {"select iif(a = 1, b & (c & d), '-') n from t",
      {"select iif(a = 1, hb_cat(b, (hb_cat(c, d))), '-') n from t"}},
     // / divides as real numbers.
-    {"select 7/2, a / b * c from t where x/2 > 1",
-     {"select 7 * 1.0 /2 AS [7/2], a  * 1.0 / b * c AS [a / b * c] from t where x * 1.0 /2 > 1"}},
+    // The divisor is checked: no division by zero.
+    {"select 7/2, a / b * c, a / -f(b, 1) from t where x/2 > 1",
+     {"select 7/ hb_divisor(2) AS [7/2], a / hb_divisor( b) * c AS [a / b * c], a / hb_divisor( -f(b, 1)) AS "
+      "[a / -f(b, 1)] from t where x/ hb_divisor(2) > 1"}},
 };
 
 TEST(AccessDialect, RewritesEachStatementForm) {

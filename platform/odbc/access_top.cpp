@@ -1,0 +1,240 @@
+// TOP rewritten as LIMIT. With an ORDER BY the count is that of the rows
+// ranked at the cut or before it (rank() over the same order), so rows that
+// tie with the last one come too.
+#include "access_top.h"
+
+#include <charconv>
+#include <strings.h>
+
+namespace hb::odbc {
+namespace {
+
+// The end of the select that starts at from: the parenthesis that closes
+// it, or the end of the statement. false when a union joins another select.
+bool select_scope_end(const std::vector<token>& t, size_t from, size_t& end) {
+  int depth = 0;
+  for (size_t i = from; i < t.size(); ++i) {
+    if (t[i].text == "(") ++depth;
+    else if (t[i].text == ")" && --depth < 0) { end = i; return true; }
+    else if (depth == 0 && (is_word(t[i], "union") || is_word(t[i], "intersect") || is_word(t[i], "except")))
+      return false;
+  }
+  end = t.size();
+  return true;
+}
+
+using span = std::pair<size_t, size_t>;
+
+// Splits [from, to) at commas outside parentheses.
+std::vector<span> items_of(const std::vector<token>& t, size_t from, size_t to) {
+  std::vector<span> out;
+  int depth = 0;
+  size_t start = from;
+  for (size_t i = from; i < to; ++i) {
+    if (t[i].text == "(") ++depth;
+    else if (t[i].text == ")") --depth;
+    else if (depth == 0 && t[i].text == ",") {
+      out.push_back({start, i});
+      start = i + 1;
+    }
+  }
+  out.push_back({start, to});
+  return out;
+}
+
+std::vector<size_t> significant_in(const std::vector<token>& t, span s) {
+  std::vector<size_t> out;
+  for (size_t i = s.first; i < s.second; ++i)
+    if (significant(t[i])) out.push_back(i);
+  return out;
+}
+
+// A select item: its expression and the name it gives its column.
+struct select_item {
+  std::vector<token> expression;
+  std::string name;
+};
+
+select_item item_of(const std::vector<token>& t, span s) {
+  const std::vector<size_t> sig = significant_in(t, s);
+  select_item item;
+  size_t end = s.second;
+  const bool name_last = sig.size() >= 2 && (t[sig.back()].kind == token_kind::word ||
+                                             t[sig.back()].kind == token_kind::bracket);
+  const token* before = sig.size() >= 2 ? &t[sig[sig.size() - 2]] : nullptr;
+  if (name_last && is_word(*before, "as")) {
+    item.name = unquote(t[sig.back()]);
+    end = sig[sig.size() - 2];
+  } else if (name_last && (before->text == ")" || before->kind == token_kind::number ||
+                           before->kind == token_kind::string || before->kind == token_kind::bracket ||
+                           before->kind == token_kind::word)) {
+    // A name right after an operand: "count(*) n".
+    item.name = unquote(t[sig.back()]);
+    end = sig.back();
+  }
+  size_t begin = s.first;
+  while (begin < end && !significant(t[begin])) ++begin;
+  while (end > begin && !significant(t[end - 1])) --end;
+  item.expression.assign(t.begin() + static_cast<long>(begin), t.begin() + static_cast<long>(end));
+  if (item.name.empty() && sig.size() == 1) item.name = unquote(t[sig[0]]);
+  return item;
+}
+
+std::string text_of_tokens(const std::vector<token>& t) { return trim(join(t, 0, t.size())); }
+
+// The order's terms as expressions over the select's FROM clause: a
+// position or a column's name replaced by that item's expression. With
+// columns set (a DISTINCT select), each term is the name of the item it
+// orders by instead, hb_top_<n>; false when a term is no item.
+bool order_terms(const std::vector<token>& t, span order, const std::vector<select_item>& items,
+                 bool columns, std::vector<token>& out, std::string& error) {
+  bool first = true;
+  for (const span& term : items_of(t, order.first, order.second)) {
+    std::vector<size_t> sig = significant_in(t, term);
+    std::string direction;
+    if (!sig.empty() && (is_word(t[sig.back()], "asc") || is_word(t[sig.back()], "desc"))) {
+      direction = " " + t[sig.back()].text;
+      sig.pop_back();
+    }
+    if (sig.empty()) { error = "Syntax error in ORDER BY clause"; return false; }
+    std::vector<token> expression(t.begin() + static_cast<long>(sig.front()), t.begin() + static_cast<long>(sig.back()) + 1);
+    long item = -1;
+    long position = 0;
+    const std::string& first_text = t[sig[0]].text;
+    if (sig.size() == 1 && t[sig[0]].kind == token_kind::number &&
+        std::from_chars(first_text.data(), first_text.data() + first_text.size(), position).ptr ==
+            first_text.data() + first_text.size() && position >= 1 && position <= static_cast<long>(items.size()))
+      item = position - 1;
+    for (size_t k = 0; item < 0 && k < items.size(); ++k)
+      if ((sig.size() == 1 && strcasecmp(unquote(t[sig[0]]).c_str(), items[k].name.c_str()) == 0) ||
+          strcasecmp(text_of_tokens(expression).c_str(), text_of_tokens(items[k].expression).c_str()) == 0)
+        item = static_cast<long>(k);
+    if (!first) out.push_back({token_kind::raw, ", "});
+    first = false;
+    if (columns) {
+      if (item < 0) { error = "ORDER BY clause conflicts with DISTINCT"; return false; }
+      out.push_back({token_kind::raw, "hb_top_" + std::to_string(item + 1)});
+    } else if (item >= 0 && sig.size() == 1 &&
+               (t[sig[0]].kind == token_kind::number ||
+                (strcasecmp(unquote(t[sig[0]]).c_str(), items[static_cast<size_t>(item)].name.c_str()) == 0 &&
+                 text_of_tokens(items[static_cast<size_t>(item)].expression) != t[sig[0]].text))) {
+      // A position, or the name an item gives its column: that item's expression.
+      out.push_back({token_kind::raw, "("});
+      out.insert(out.end(), items[static_cast<size_t>(item)].expression.begin(), items[static_cast<size_t>(item)].expression.end());
+      out.push_back({token_kind::raw, ")"});
+    } else {
+      out.insert(out.end(), expression.begin(), expression.end());
+    }
+    out.push_back({token_kind::raw, direction});
+  }
+  return true;
+}
+
+// The count of rows that rank at cut or before it in the select's order:
+// (SELECT count(*) FROM (SELECT rank() OVER (ORDER BY terms) AS hb_rank
+// FROM ...) WHERE hb_rank <= cut). A DISTINCT select is ranked over its
+// distinct rows.
+bool tied_count(const std::vector<token>& t, size_t select, size_t end, const std::vector<token>& cut,
+                std::vector<token>& out, std::string& error) {
+  size_t first = next_sig(t, select + 1);
+  const bool distinct = first < end && is_word(t[first], "distinct");
+  if (first < end && (distinct || is_word(t[first], "all"))) first = first + 1;
+  size_t from = end, order = end;
+  int depth = 0;
+  for (size_t i = first; i < end; ++i) {
+    if (t[i].text == "(") ++depth;
+    else if (t[i].text == ")") --depth;
+    else if (depth == 0 && from == end && is_word(t[i], "from")) from = i;
+    else if (depth == 0 && is_word(t[i], "order") && is_word(t[next_sig(t, i + 1)], "by")) order = i;
+  }
+  std::vector<select_item> items;
+  for (const span& s : items_of(t, first, from)) items.push_back(item_of(t, s));
+  std::vector<token> terms;
+  const span order_span{next_sig(t, order + 1) + 1, end};
+  if (!order_terms(t, order_span, items, distinct, terms, error)) return false;
+  out.push_back({token_kind::raw, "(SELECT count(*) FROM (SELECT rank() OVER (ORDER BY "});
+  out.insert(out.end(), terms.begin(), terms.end());
+  out.push_back({token_kind::raw, ") AS hb_rank FROM "});
+  if (distinct) {
+    out.push_back({token_kind::raw, "(SELECT DISTINCT "});
+    for (size_t k = 0; k < items.size(); ++k) {
+      if (k) out.push_back({token_kind::raw, ", "});
+      out.insert(out.end(), items[k].expression.begin(), items[k].expression.end());
+      out.push_back({token_kind::raw, " AS hb_top_" + std::to_string(k + 1)});
+    }
+    out.push_back({token_kind::raw, " "});
+    out.insert(out.end(), t.begin() + static_cast<long>(from), t.begin() + static_cast<long>(order));
+    out.push_back({token_kind::raw, ")"});
+  } else {
+    out.insert(out.end(), t.begin() + static_cast<long>(from) + 1, t.begin() + static_cast<long>(order));
+  }
+  out.push_back({token_kind::raw, ") WHERE hb_rank <= "});
+  out.insert(out.end(), cut.begin(), cut.end());
+  out.push_back({token_kind::raw, ")"});
+  return true;
+}
+
+bool has_order(const std::vector<token>& t, size_t select, size_t end) {
+  int depth = 0;
+  for (size_t i = select + 1; i < end; ++i) {
+    if (t[i].text == "(") ++depth;
+    else if (t[i].text == ")") --depth;
+    else if (depth == 0 && is_word(t[i], "order") && is_word(t[next_sig(t, i + 1)], "by")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Selects are taken from the last one back, so a select whose rows are
+// copied into a count holds no TOP.
+bool rewrite_top(std::vector<token>& t, std::string& error) {
+  for (size_t i = t.size(); i-- > 0;) {
+    if (!is_word(t[i], "select")) continue;
+    size_t top = next_sig(t, i + 1);
+    if (top < t.size() && (is_word(t[top], "distinct") || is_word(t[top], "all"))) top = next_sig(t, top + 1);
+    if (top >= t.size() || !is_word(t[top], "top")) continue;
+    const size_t count = next_sig(t, top + 1);
+    if (count >= t.size() || t[count].kind != token_kind::number) {
+      error = "Syntax error in TOP clause";
+      return false;
+    }
+    size_t last = count;
+    const size_t p = next_sig(t, count + 1);
+    const bool percent = p < t.size() && is_word(t[p], "percent");
+    if (percent) last = p;
+    double n = 0;
+    const std::string digits = t[count].text;
+    auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (parsed.ec != std::errc() || parsed.ptr != digits.data() + digits.size() || n < 0 ||
+        (!percent && digits.find_first_not_of("0123456789") != std::string::npos)) {
+      error = "Syntax error in TOP clause";
+      return false;
+    }
+    size_t erase_end = last + 1;
+    if (erase_end < t.size() && t[erase_end].kind == token_kind::space) ++erase_end;
+    t.erase(t.begin() + static_cast<long>(top), t.begin() + static_cast<long>(erase_end));
+    size_t end;
+    if (!select_scope_end(t, i, end)) { error = "TOP is not supported in a UNION query"; return false; }
+    // The rows to keep: n, or n percent of them rounded up.
+    std::vector<token> cut;
+    if (!percent) {
+      cut.push_back({token_kind::raw, digits});
+    } else {
+      cut.push_back({token_kind::raw, "(SELECT CAST(p AS INTEGER) + (p > CAST(p AS INTEGER)) FROM (SELECT count(*) * " +
+                                          digits + " / 100.0 AS p FROM ("});
+      cut.insert(cut.end(), t.begin() + static_cast<long>(i), t.begin() + static_cast<long>(end));
+      cut.push_back({token_kind::raw, ")))"});
+    }
+    std::vector<token> limit{{token_kind::raw, " LIMIT "}};
+    if (has_order(t, i, end)) {
+      if (!tied_count(t, i, end, cut, limit, error)) return false;
+    } else {
+      limit.insert(limit.end(), cut.begin(), cut.end());
+    }
+    t.insert(t.begin() + static_cast<long>(end), limit.begin(), limit.end());
+  }
+  return true;
+}
+
+}  // namespace hb::odbc
