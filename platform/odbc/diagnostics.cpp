@@ -81,9 +81,11 @@ SQLRETURN sqlite_error_text(diag_list& d, int rc, const std::string& text, bool 
   if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
     message = "Unrecognized database format or damaged file (" + text + ")";
   if ((rc & 0xff) == SQLITE_INTERRUPT) message = "Operation canceled";
+  // A column's check names the column; a computed value is told as it is.
+  const bool check = text.rfind("CHECK constraint failed: ", 0) == 0;
   const std::string column = text.size() > 31 ? text.substr(31) : std::string();
-  if (std::strcmp(m.state, "22001") == 0) message = "String data, right truncated (" + column + ")";
-  if (std::strcmp(m.state, "22003") == 0) message = "Numeric value out of range (" + column + ")";
+  if (check && std::strcmp(m.state, "22001") == 0) message = "String data, right truncated (" + column + ")";
+  if (check && std::strcmp(m.state, "22003") == 0) message = "Numeric value out of range (" + column + ")";
   return d.add(m.state, m.native, message);
 }
 

@@ -353,10 +353,15 @@ std::string scale_currency_literals(dbc_handle* dbc, const std::string& sql);
 // The statement with each value it writes into a column made to keep that
 // column's form, as a literal or parameter would be: a computed currency
 // amount (an update's `c = c * 3`, an insert's expression or select item)
-// rounded to four places by hb_currency; a real number for a byte, short or
+// rounded to four places by hb_currency (into ten-thousandths by hb_scaled
+// for a column of a table made before); a real number for a byte, short or
 // long column rounded half to even, and Yes as -1 for a yes/no column (a
 // literal rewritten, anything else through hb_whole or hb_yesno).
 std::string keep_written_values(dbc_handle* dbc, const std::string& sql);
+// The table a statement writes, or the one table a select reads ("" for
+// any other): the statements whose numbers beside a currency column of a
+// table made before are written in ten-thousandths.
+std::string statement_table(const std::string& sql);
 // Ends the cached statement.
 void drop_cached(stmt_handle* s);
 // Runs the prepared statement (statement.cpp), its values all known.
@@ -403,8 +408,10 @@ void register_text_functions(sqlite3* db);
 // would be compared, sorted or grouped by their bytes (text_compare.h), by
 // the columns of dbc's tables.
 std::string fold_statement_texts(dbc_handle* dbc, const std::string& sql);
-// sql_arithmetic.cpp: the dialect's arithmetic, called by register_functions.
+// sql_arithmetic.cpp and sql_currency.cpp: the dialect's arithmetic and
+// exact currency, called by register_functions.
 void register_arithmetic(sqlite3* db);
+void register_currency(sqlite3* db);
 // The authorizer of statements through ODBC: no ATTACH, DETACH or PRAGMA.
 int authorize_dialect(void*, int action, const char*, const char*, const char*, const char*);
 // Settings every connection the driver opens gets: defensive mode, no FTS3

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "access_tokens.h"
 #include "values.h"
 
 namespace hb::odbc {
@@ -17,15 +16,6 @@ namespace hb::odbc {
 // The declared type of a table's column; nullopt when there is none.
 using column_type_lookup =
     std::function<std::optional<access_type>(const std::string& table, const std::string& column)>;
-
-// A table a FROM clause names, with its alias (its name when it has none).
-struct from_table {
-  std::string name, alias;
-};
-// Adds the tables of the FROM clause whose first token is t[from] (t holds
-// significant tokens only), up to the clause that follows it; the text
-// rules' rewrite (text_compare.cpp) reads them too.
-void read_from(const std::vector<token>& t, size_t from, std::vector<from_table>& tables);
 
 // For each item of the select list of a select (in SQLite's words), its type,
 // or nullopt where the expression does not tell (a parameter, a subquery, a

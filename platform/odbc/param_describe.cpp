@@ -281,6 +281,7 @@ long described_param_size(stmt_handle* s, int number) {
   if (number < 1 || static_cast<size_t>(number) > s->marker_sizes.size()) return 0;
   return s->marker_sizes[static_cast<size_t>(number) - 1];
 }
+std::string statement_table(const std::string& sql) { return table_of(words_of(sql), sql); }
 
 std::optional<access_type> described_param(stmt_handle* s, int number) {
   if (number < 1 || static_cast<size_t>(number) > s->marker_types.size()) return std::nullopt;
@@ -335,9 +336,12 @@ std::string keep_written_values(dbc_handle* dbc, const std::string& sql) {
     if (!type) continue;
     const size_t at = first.at, end = w[v->last].at + w[v->last].length;
     const std::string text = sql.substr(at, end - at);
-    if (*type == access_type::currency) {
-      // A literal is the amount already; only a computed value is rounded.
-      if (!single || (!first.number && first.text != "'")) out.replace(at, end - at, "hb_currency(" + text + ")");
+    if (is_currency(*type)) {
+      // A literal is the amount already (or written in ten-thousandths for a
+      // column made before); a computed value is rounded, or turned into
+      // ten-thousandths.
+      const char* keep = *type == access_type::currency ? "hb_currency(" : "hb_scaled(";
+      if (!single || (!first.number && first.text != "'")) out.replace(at, end - at, keep + text + ")");
     } else if (whole_column(*type) || *type == access_type::bit) {
       // A number literal is written as the column keeps it, anything else
       // goes through the function that does the same.

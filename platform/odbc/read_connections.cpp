@@ -27,7 +27,9 @@ bool dialect_function(const char* name) {
       "hb_now", "hb_date", "hb_datevalue", "hb_cdate", "hb_cstr", "hb_clng", "hb_int", "length", "hb_ucase",
       "hb_lcase", "iif",   "like",         "count",    "sum",     "avg",     "min",    "max",    "abs", "hb_round",
       // The operators the dialect computes itself, and the rank TOP counts ties by.
-      "hb_divisor", "hb_mod", "hb_add", "rank"};
+      "hb_divisor", "hb_mod", "hb_add", "rank",
+      // Currency as exact amounts.
+      "hb_cursum", "hb_curavg", "hb_curadd", "hb_cursub", "hb_curmul", "hb_amount"};
   return std::any_of(std::begin(allowed), std::end(allowed),
                      [&](const char* f) { return strcasecmp(f, name) == 0; });
 }

@@ -103,6 +103,7 @@ void register_functions(sqlite3* db) {
   sqlite3_create_function(db, "hb_int", 1, det, nullptr, int_part, nullptr, nullptr);
   register_text_functions(db);
   register_arithmetic(db);
+  register_currency(db);
 }
 
 }  // namespace hb::odbc

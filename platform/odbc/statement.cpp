@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "access_dialect.h"
+#include "currency_rewrite.h"
 #include "driver.h"
 #include "expression_types.h"
 
@@ -465,8 +466,13 @@ void type_prepared(stmt_handle* s, sqlite3_stmt* st) {
 // them, its texts compared ignoring case.
 bool rewrite_statement(stmt_handle* s, const std::string& text, std::string& error) {
   if (!rewrite_access_sql(text, s->sql, error)) return false;
-  if (s->sql.size() == 1 && s->dbc->db)
-    s->sql[0] = keep_written_values(s->dbc, scale_currency_literals(s->dbc, s->sql[0]));
+  if (s->sql.size() == 1 && s->dbc->db) {
+    sqlite3* db = s->dbc->db;
+    const std::string written = keep_written_values(s->dbc, scale_currency_literals(s->dbc, s->sql[0]));
+    s->sql[0] = exact_currency(written, [db](const std::string& table, const std::string& column) {
+      return declared_type(db, table, column);
+    }, !statement_table(written).empty());
+  }
   // Once for the text, not for each execution; before the text rules add
   // their COLLATE words, so each marker is still seen beside its column.
   describe_markers(s);

@@ -14,7 +14,7 @@
 
 #include "access_operators.h"
 #include "access_tokens.h"
-#include "expression_types.h"
+#include "expression_parser.h"
 
 namespace hb::odbc {
 namespace {
@@ -152,7 +152,7 @@ void folder::match_parentheses() {
 void folder::read_tables() {
   for (size_t i = 0; i + 1 < t_.size(); ++i) {
     if (is_word(t_[i], "from")) {
-      read_from(t_, i + 1, tables_);
+      read_from(t_, i + 1, t_.size(), tables_);
       continue;
     }
     // update t, insert into t, create index ... on t

@@ -22,7 +22,7 @@ class Currency : public Odbc {
     open_new_database();
     ASSERT_EQ(exec("create table m( id integer, c currency )"), SQL_SUCCESS) << last_message;
   }
-  // Column 1 of each row as text.
+  // Column 1 of each row as text, and the error that ends them.
   std::vector<std::string> column(const std::string& sql) {
     std::vector<std::string> out;
     SQLHSTMT h = new_stmt();
@@ -31,10 +31,13 @@ class Currency : public Odbc {
     } else {
       char buf[64];
       SQLLEN ind = 0;
-      while (SQLFetch(h) == SQL_SUCCESS) {
+      SQLRETURN rc;
+      while ((rc = SQLFetch(h)) == SQL_SUCCESS) {
         SQLGetData(h, 1, SQL_C_CHAR, buf, sizeof buf, &ind);
         out.push_back(ind == SQL_NULL_DATA ? "<null>" : buf);
       }
+      // A value refused as it is computed fails the fetch.
+      if (rc == SQL_ERROR) out.push_back("error " + diag(SQL_HANDLE_STMT, h));
     }
     SQLFreeHandle(SQL_HANDLE_STMT, h);
     return out;
@@ -306,6 +309,70 @@ TEST_F(Currency, ATableMadeBeforeReadsAsItWasWritten) {
             (strings{"integer 32500", "integer -70000"}));
   EXPECT_EQ(column("select id from old where c = 3.25"), strings{"5"});
   EXPECT_EQ(column("select c from old where id > 4 order by id"), (strings{"3.25", "-7"}));
+}
+
+// A sum, an average and + - * of currency are computed on the exact
+// amounts: they compare equal to the same amount written as a literal, and
+// a computed amount beyond the column's range is refused as a stored one is.
+TEST_F(Currency, ComputedAmountsAreExactAndWithinTheRange) {
+  ASSERT_EQ(exec("create table ten( c currency )"), SQL_SUCCESS);
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(exec("insert into ten values (0.1)"), SQL_SUCCESS);
+  for (const char* sql : {"insert into m values (1, 0.1)", "insert into m values (2, 0.2)",
+                          "insert into m values (3, 99999999999.9999)", "insert into m values (4, -99999999999.9999)",
+                          "insert into m values (5, 0.3)"})
+    ASSERT_EQ(exec(sql), SQL_SUCCESS) << last_message;
+  struct Case {
+    const char* sql;
+    const char* access;  // the first column of the first row, or the state of the error
+  };
+  const Case cases[] = {
+      {"select count(*) from m where id < 3 having sum(c) = 0.3", "2"},
+      {"select count(*) from ten having sum(c) = 1", "10"},
+      {"select count(*) from m where id < 3 having avg(c) = 0.15", "2"},
+      {"select count(*) from m a, m b where a.id = 1 and b.id = 2 and a.c + b.c = 0.3", "1"},
+      {"select count(*) from m where id = 1 and c * 3 = 0.3", "1"},
+      {"select count(*) from m a, m b where a.id = 5 and b.id = 2 and a.c - b.c = 0.1", "1"},
+      {"select c * 2 from m where id = 3", "error 22003"},
+      {"select c - 1 from m where id = 4", "error 22003"},
+      {"select sum(c) from m where id <> 4", "error 22003"},
+  };
+  for (const Case& c : cases) {
+    const strings got = column(c.sql);
+    EXPECT_EQ(got.empty() ? std::string("no row") : got[0].substr(0, c.access[0] == 'e' ? 11 : std::string::npos),
+              c.access)
+        << c.sql;
+  }
+}
+
+// A table made before (ten-thousandths) and a new one (amounts) meet by
+// their amounts: joined, united, summed and copied into each other.
+TEST_F(Currency, ATableMadeBeforeMeetsANewOneByItsAmounts) {
+  ASSERT_EQ(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT), SQL_SUCCESS);
+  sqlite3* raw_db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &raw_db), SQLITE_OK);
+  sqlite3_busy_timeout(raw_db, 5000);
+  ASSERT_EQ(sqlite3_exec(raw_db, "create table old (id INTEGER, c CURRENCY); insert into old values (1, 15000), (2, 20000)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw_db);
+  ASSERT_EQ(exec("insert into m values (1, 1.5)"), SQL_SUCCESS);
+  ASSERT_EQ(exec("insert into m values (2, 2)"), SQL_SUCCESS);
+  struct Case {
+    const char* sql;
+    strings access;
+  };
+  const Case cases[] = {
+      {"select o.id from m join old o on m.c = o.c order by 1", {"1", "2"}},
+      {"select o.id from m, old o where m.id = 1 and o.c = m.c", {"1"}},
+      {"select c from m union all select c from old", {"1.5", "2", "1.5", "2"}},
+      {"select sum(c) from (select c from m union all select c from old)", {"7"}},
+      {"select c * 2 + 1 from old where id = 1", {"4"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(column(c.sql), c.access) << c.sql;
+  ASSERT_EQ(exec("insert into m (id, c) select 3, c from old where id = 1"), SQL_SUCCESS) << last_message;
+  ASSERT_EQ(exec("insert into old (id, c) select 3, c + 1 from m where id = 1"), SQL_SUCCESS) << last_message;
+  EXPECT_EQ(stored("select c from m where id = 3"), strings{"1.5"});
+  EXPECT_EQ(stored("select c from old where id = 3"), strings{"25000"});
 }
 
 }  // namespace

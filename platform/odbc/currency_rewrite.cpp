@@ -1,0 +1,283 @@
+// The exact currency rewrite: a walk over a statement's clauses, each
+// expression read by the typed parser, which reports what it rewrites.
+#include "currency_rewrite.h"
+
+#include <map>
+
+#include "expression_parser.h"
+
+namespace hb::odbc {
+namespace {
+
+class rewrite : public edit_sink {
+ public:
+  rewrite(const std::string& sql, const column_type_lookup& lookup, bool single_table)
+      : sql_(sql), lookup_(lookup), single_table_(single_table) {}
+  bool read() {
+    std::vector<token> all;
+    std::string error;
+    if (!tokenize(sql_, all, error)) return false;
+    size_t offset = 0;
+    for (const token& t : all) {
+      if (significant(t)) {
+        t_.push_back(t);
+        starts_.push_back(offset);
+      }
+      offset += t.text.size();
+    }
+    return true;
+  }
+  std::string result() const { return edits_.empty() ? sql_ : render({0, t_.size()}, true); }
+  void statement();
+
+  // edit_sink
+  void scaled_column(span column) override { replace(column, "hb_amount(" + render(column) + ")", true); }
+  void keep_stored(span column) override {
+    const auto e = edits_.find(column.begin);
+    if (e != edits_.end() && e->second.end == column.end && e->second.scaled) edits_.erase(e);
+  }
+  void rename(size_t at, const char* name) override { replace({at, at + 1}, name, false); }
+  void binary(span a, span b, const char* name) override {
+    replace({a.begin, b.end}, std::string(name) + "(" + render(a) + ", " + render(b) + ")", false);
+  }
+  void subquery(span select, const std::vector<from_table>& around) override { this->select(select, around, false); }
+  bool single_table() const override { return single_table_; }
+
+ private:
+  struct edit {
+    size_t end;
+    std::string text;
+    bool scaled;  // a column read as its amount
+  };
+  size_t end_of(size_t token) const { return starts_[token] + t_[token].text.size(); }
+  // The text of tokens [s.begin, s.end) with the edits inside it; whole
+  // takes the statement from its first character to its last.
+  std::string render(span s, bool whole = false) const {
+    if (s.begin >= s.end) return {};
+    std::string out;
+    size_t at = whole ? 0 : starts_[s.begin];
+    for (auto e = edits_.lower_bound(s.begin); e != edits_.end() && e->first < s.end; ++e) {
+      out.append(sql_, at, starts_[e->first] - at);
+      out += e->second.text;
+      at = end_of(e->second.end - 1);
+    }
+    out.append(sql_, at, (whole ? sql_.size() : end_of(s.end - 1)) - at);
+    return out;
+  }
+  // Tokens s become text; the edits inside them are in it already.
+  void replace(span s, std::string text, bool scaled) {
+    edits_.erase(edits_.lower_bound(s.begin), edits_.lower_bound(s.end));
+    edits_[s.begin] = edit{s.end, std::move(text), scaled};
+  }
+  bool changed(span s) const {
+    const auto e = edits_.lower_bound(s.begin);
+    return e != edits_.end() && e->first < s.end;
+  }
+  // Parses [from, to) as one expression with the tables; the token after it.
+  size_t expression(size_t from, size_t to, const std::vector<from_table>& tables) {
+    const resolver r{tables, lookup_};
+    parser p(t_, r, from, to, this);
+    p.expression();
+    return p.position();
+  }
+  void expressions(size_t from, size_t to, const std::vector<from_table>& tables) {
+    for (const span& item : split(from, to)) expression(item.begin, item.end, tables);
+  }
+  std::vector<span> split(size_t from, size_t to) const;
+  size_t clause_end(size_t from, size_t to) const;
+  void select(span s, const std::vector<from_table>& around, bool top);
+  void arm(span s, const std::vector<from_table>& around, bool top, bool compound);
+  void from_clause(size_t from, size_t to, std::vector<from_table>& tables, const std::vector<from_table>& around);
+  void items(size_t from, size_t to, const std::vector<from_table>& tables, bool top);
+
+  const std::string& sql_;
+  const column_type_lookup& lookup_;
+  bool single_table_;
+  std::vector<token> t_;
+  std::vector<size_t> starts_;
+  std::map<size_t, edit> edits_;
+};
+
+// [from, to) split at the commas outside parentheses.
+std::vector<span> rewrite::split(size_t from, size_t to) const {
+  std::vector<span> out;
+  int depth = 0;
+  size_t start = from;
+  for (size_t i = from; i < to; ++i) {
+    if (t_[i].text == "(") ++depth;
+    else if (t_[i].text == ")") --depth;
+    else if (depth == 0 && t_[i].text == ",") {
+      out.push_back({start, i});
+      start = i + 1;
+    }
+  }
+  out.push_back({start, to});
+  return out;
+}
+
+// The end of the clause that starts at from: the next clause word outside
+// parentheses.
+size_t rewrite::clause_end(size_t from, size_t to) const {
+  int depth = 0;
+  for (size_t i = from; i < to; ++i) {
+    if (t_[i].text == "(") ++depth;
+    else if (t_[i].text == ")") --depth;
+    else if (depth == 0 && clause_word(t_[i])) return i;
+  }
+  return to;
+}
+
+void rewrite::statement() {
+  if (t_.empty()) return;
+  const size_t n = t_.size();
+  if (is_word(t_[0], "select")) return select({0, n}, {}, true);
+  if (is_word(t_[0], "update") && n > 2) {
+    const std::vector<from_table> tables{{unquote(t_[1]), unquote(t_[1])}};
+    if (!is_word(t_[2], "set")) return;
+    const size_t where = clause_end(3, n);
+    for (const span& assignment : split(3, where)) {
+      size_t k = assignment.begin;
+      while (k < assignment.end && t_[k].text != "=") ++k;
+      if (k < assignment.end) expression(k + 1, assignment.end, tables);
+    }
+    if (where < n) expression(where + 1, n, tables);
+    return;
+  }
+  if (is_word(t_[0], "delete") && n > 2) {
+    const size_t name = is_word(t_[1], "from") ? 2 : 1;
+    const std::vector<from_table> tables{{unquote(t_[name]), unquote(t_[name])}};
+    const size_t where = clause_end(name + 1, n);
+    if (where < n && is_word(t_[where], "where")) expression(where + 1, n, tables);
+    return;
+  }
+  if (is_word(t_[0], "insert")) {
+    int depth = 0;
+    for (size_t i = 1; i < n; ++i) {
+      if (t_[i].text == "(") ++depth;
+      else if (t_[i].text == ")") --depth;
+      else if (depth == 0 && is_word(t_[i], "select")) return select({i, n}, {}, false);
+      else if (depth == 0 && is_word(t_[i], "values")) {
+        // Each row's values, which name no table.
+        for (size_t k = i + 1; k < n; ++k) {
+          if (t_[k].text != "(") continue;
+          size_t close = k;
+          for (int d = 0; close < n; ++close) {
+            if (t_[close].text == "(") ++d;
+            else if (t_[close].text == ")" && --d == 0) break;
+          }
+          expressions(k + 1, std::min(close, n), {});
+          k = close;
+        }
+        return;
+      }
+    }
+  }
+}
+
+// A select and the selects its union joins; top: the statement's own,
+// whose first select's bare columns describe the result.
+void rewrite::select(span s, const std::vector<from_table>& around, bool top) {
+  std::vector<span> arms;
+  int depth = 0;
+  size_t start = s.begin;
+  for (size_t i = s.begin; i < s.end; ++i) {
+    if (t_[i].text == "(") ++depth;
+    else if (t_[i].text == ")") --depth;
+    else if (depth == 0 && word_in(t_[i], {"union", "intersect", "except"})) {
+      arms.push_back({start, i});
+      start = i + 1;
+      if (start < s.end && is_word(t_[start], "all")) ++start;
+    }
+  }
+  arms.push_back({start, s.end});
+  for (size_t k = 0; k < arms.size(); ++k) arm(arms[k], around, top && k == 0, arms.size() > 1);
+}
+
+void rewrite::arm(span s, const std::vector<from_table>& around, bool top, bool compound) {
+  if (s.begin >= s.end || !is_word(t_[s.begin], "select")) return;
+  size_t first = s.begin + 1;
+  if (first < s.end && word_in(t_[first], {"distinct", "all"})) ++first;
+  size_t from = clause_end(first, s.end);
+  int depth = 0;
+  for (size_t i = first; i < from; ++i) {
+    if (t_[i].text == "(") ++depth;
+    else if (t_[i].text == ")") --depth;
+    else if (depth == 0 && is_word(t_[i], "from")) from = i;
+  }
+  std::vector<from_table> tables;
+  size_t at = from;
+  if (from < s.end && is_word(t_[from], "from")) {
+    at = clause_end(from + 1, s.end);
+    from_clause(from + 1, at, tables, around);
+  }
+  tables.insert(tables.end(), around.begin(), around.end());
+  items(first, from, tables, top);
+  while (at < s.end) {
+    const size_t clause = at;
+    size_t body = clause + 1;
+    if (body < s.end && is_word(t_[body], "by")) ++body;
+    at = clause_end(body, s.end);
+    // The order of a union orders its result's columns, which no table names.
+    if (compound && word_in(t_[clause], {"order", "limit"})) continue;
+    if (word_in(t_[clause], {"where", "having", "limit"})) expression(body, at, tables);
+    else if (word_in(t_[clause], {"group", "order"})) expressions(body, at, tables);
+  }
+}
+
+// The tables of a FROM clause, with the selects it reads from and the
+// conditions of its joins.
+void rewrite::from_clause(size_t from, size_t to, std::vector<from_table>& tables,
+                          const std::vector<from_table>& around) {
+  read_from(t_, from, to, tables);
+  int depth = 0;
+  for (size_t i = from; i < to; ++i) {
+    if (t_[i].text == "(") {
+      if (depth++ == 0 && i + 1 < to && is_word(t_[i + 1], "select")) {
+        size_t close = i;
+        for (int d = 0; close < to; ++close) {
+          if (t_[close].text == "(") ++d;
+          else if (t_[close].text == ")" && --d == 0) break;
+        }
+        select({i + 1, close}, around, false);
+        i = close;
+        --depth;
+      }
+    } else if (t_[i].text == ")") {
+      --depth;
+    } else if (depth == 0 && is_word(t_[i], "on")) {
+      std::vector<from_table> visible = tables;
+      visible.insert(visible.end(), around.begin(), around.end());
+      i = expression(i + 1, to, visible) - 1;
+    }
+  }
+}
+
+// The select list. In the statement's own select a bare column stays as
+// stored (the result describes it by its column), and an item rewritten
+// without a name of its own keeps the name SQLite would give it.
+void rewrite::items(size_t from, size_t to, const std::vector<from_table>& tables, bool top) {
+  for (const span& item : split(from, to)) {
+    const size_t end = expression(item.begin, item.end, tables);
+    if (!top) continue;
+    const span value{item.begin, end};
+    const size_t n = value.end - value.begin;
+    if (n == 1 || (n == 3 && t_[value.begin + 1].text == ".")) keep_stored(value);
+    if (end == item.end && changed(value)) {
+      std::string label;
+      for (char c : sql_.substr(starts_[value.begin], end_of(value.end - 1) - starts_[value.begin]))
+        label += c == '"' ? std::string("\"\"") : std::string(1, c);
+      replace(value, render(value) + " AS \"" + label + "\"", false);
+    }
+  }
+}
+
+}  // namespace
+
+std::string exact_currency(const std::string& sqlite_sql, const column_type_lookup& lookup, bool single_table) {
+  rewrite r(sqlite_sql, lookup, single_table);
+  if (!r.read()) return sqlite_sql;
+  r.statement();
+  return r.result();
+}
+
+}  // namespace hb::odbc
