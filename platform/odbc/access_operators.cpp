@@ -106,10 +106,11 @@ std::vector<token> rewritten(const std::vector<token>& t, size_t from, size_t to
   return out;
 }
 
-// The operators and words the rewrite spells otherwise.
+// The operators, words and functions the rewrite spells otherwise.
 bool rewritten_operator(const token& t) {
   return (t.kind == token_kind::punct && (t.text == "&" || t.text == "/" || t.text == "+")) ||
-         is_word(t, "mod") || is_word(t, "true") || is_word(t, "false");
+         is_word(t, "mod") || is_word(t, "true") || is_word(t, "false") || is_word(t, "round") ||
+         is_word(t, "format");
 }
 
 }  // namespace

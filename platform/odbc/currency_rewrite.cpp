@@ -73,22 +73,28 @@ class rewrite : public edit_sink {
     const auto e = edits_.lower_bound(s.begin);
     return e != edits_.end() && e->first < s.end;
   }
-  // Parses [from, to) as one expression with the tables; the token after it.
-  size_t expression(size_t from, size_t to, const std::vector<from_table>& tables) {
+  // Parses [from, to) as one expression with the tables; the token after
+  // it, and its type.
+  struct parsed {
+    size_t end;
+    xtype type;
+  };
+  parsed expression(size_t from, size_t to, const std::vector<from_table>& tables) {
     const resolver r{tables, lookup_};
     parser p(t_, r, from, to, this);
-    p.expression();
-    return p.position();
+    const xtype type = p.expression();
+    return {p.position(), type};
   }
+  using columns = std::vector<std::pair<std::string, xtype>>;
   void expressions(size_t from, size_t to, const std::vector<from_table>& tables) {
     for (const span& item : split(from, to)) expression(item.begin, item.end, tables);
   }
   std::vector<span> split(size_t from, size_t to) const;
   size_t clause_end(size_t from, size_t to) const;
-  void select(span s, const std::vector<from_table>& around, bool top);
-  void arm(span s, const std::vector<from_table>& around, bool top, bool compound);
+  columns select(span s, const std::vector<from_table>& around, bool top);
+  columns arm(span s, const std::vector<from_table>& around, bool top, bool compound);
   void from_clause(size_t from, size_t to, std::vector<from_table>& tables, const std::vector<from_table>& around);
-  void items(size_t from, size_t to, const std::vector<from_table>& tables, bool top);
+  columns items(size_t from, size_t to, const std::vector<from_table>& tables, bool top);
 
   const std::string& sql_;
   const column_type_lookup& lookup_;
@@ -130,7 +136,7 @@ size_t rewrite::clause_end(size_t from, size_t to) const {
 void rewrite::statement() {
   if (t_.empty()) return;
   const size_t n = t_.size();
-  if (is_word(t_[0], "select")) return select({0, n}, {}, true);
+  if (is_word(t_[0], "select")) return void(select({0, n}, {}, true));
   if (is_word(t_[0], "update") && n > 2) {
     const std::vector<from_table> tables{{unquote(t_[1]), unquote(t_[1])}};
     if (!is_word(t_[2], "set")) return;
@@ -155,7 +161,7 @@ void rewrite::statement() {
     for (size_t i = 1; i < n; ++i) {
       if (t_[i].text == "(") ++depth;
       else if (t_[i].text == ")") --depth;
-      else if (depth == 0 && is_word(t_[i], "select")) return select({i, n}, {}, false);
+      else if (depth == 0 && is_word(t_[i], "select")) return void(select({i, n}, {}, false));
       else if (depth == 0 && is_word(t_[i], "values")) {
         // Each row's values, which name no table.
         for (size_t k = i + 1; k < n; ++k) {
@@ -175,8 +181,9 @@ void rewrite::statement() {
 }
 
 // A select and the selects its union joins; top: the statement's own,
-// whose first select's bare columns describe the result.
-void rewrite::select(span s, const std::vector<from_table>& around, bool top) {
+// whose first select's bare columns describe the result. Its columns' names
+// and types, as its first select gives them.
+rewrite::columns rewrite::select(span s, const std::vector<from_table>& around, bool top) {
   std::vector<span> arms;
   int depth = 0;
   size_t start = s.begin;
@@ -190,11 +197,16 @@ void rewrite::select(span s, const std::vector<from_table>& around, bool top) {
     }
   }
   arms.push_back({start, s.end});
-  for (size_t k = 0; k < arms.size(); ++k) arm(arms[k], around, top && k == 0, arms.size() > 1);
+  columns first;
+  for (size_t k = 0; k < arms.size(); ++k) {
+    columns arm_columns = arm(arms[k], around, top && k == 0, arms.size() > 1);
+    if (k == 0) first = std::move(arm_columns);
+  }
+  return first;
 }
 
-void rewrite::arm(span s, const std::vector<from_table>& around, bool top, bool compound) {
-  if (s.begin >= s.end || !is_word(t_[s.begin], "select")) return;
+rewrite::columns rewrite::arm(span s, const std::vector<from_table>& around, bool top, bool compound) {
+  if (s.begin >= s.end || !is_word(t_[s.begin], "select")) return {};
   size_t first = s.begin + 1;
   if (first < s.end && word_in(t_[first], {"distinct", "all"})) ++first;
   size_t from = clause_end(first, s.end);
@@ -211,7 +223,7 @@ void rewrite::arm(span s, const std::vector<from_table>& around, bool top, bool 
     from_clause(from + 1, at, tables, around);
   }
   tables.insert(tables.end(), around.begin(), around.end());
-  items(first, from, tables, top);
+  columns result = items(first, from, tables, top);
   while (at < s.end) {
     const size_t clause = at;
     size_t body = clause + 1;
@@ -222,6 +234,7 @@ void rewrite::arm(span s, const std::vector<from_table>& around, bool top, bool 
     if (word_in(t_[clause], {"where", "having", "limit"})) expression(body, at, tables);
     else if (word_in(t_[clause], {"group", "order"})) expressions(body, at, tables);
   }
+  return result;
 }
 
 // The tables of a FROM clause, with the selects it reads from and the
@@ -238,7 +251,16 @@ void rewrite::from_clause(size_t from, size_t to, std::vector<from_table>& table
           if (t_[close].text == "(") ++d;
           else if (t_[close].text == ")" && --d == 0) break;
         }
-        select({i + 1, close}, around, false);
+        // A select read as a table: its columns typed for the clauses that read them.
+        from_table derived;
+        derived.derived = true;
+        derived.columns = select({i + 1, close}, around, false);
+        size_t alias = close + 1;
+        if (alias < to && is_word(t_[alias], "as")) ++alias;
+        if (alias < to && t_[alias].kind != token_kind::punct && !clause_word(t_[alias]) &&
+            !word_in(t_[alias], {"on", "using", "join", "natural", "left", "right", "full", "inner", "outer", "cross"}))
+          derived.name = derived.alias = unquote(t_[alias]);
+        tables.push_back(derived);
         i = close;
         --depth;
       }
@@ -247,7 +269,7 @@ void rewrite::from_clause(size_t from, size_t to, std::vector<from_table>& table
     } else if (depth == 0 && is_word(t_[i], "on")) {
       std::vector<from_table> visible = tables;
       visible.insert(visible.end(), around.begin(), around.end());
-      i = expression(i + 1, to, visible) - 1;
+      i = expression(i + 1, to, visible).end - 1;
     }
   }
 }
@@ -255,12 +277,19 @@ void rewrite::from_clause(size_t from, size_t to, std::vector<from_table>& table
 // The select list. In the statement's own select a bare column stays as
 // stored (the result describes it by its column), and an item rewritten
 // without a name of its own keeps the name SQLite would give it.
-void rewrite::items(size_t from, size_t to, const std::vector<from_table>& tables, bool top) {
+rewrite::columns rewrite::items(size_t from, size_t to, const std::vector<from_table>& tables, bool top) {
+  columns out;
   for (const span& item : split(from, to)) {
-    const size_t end = expression(item.begin, item.end, tables);
-    if (!top) continue;
+    const auto [end, type] = expression(item.begin, item.end, tables);
     const span value{item.begin, end};
     const size_t n = value.end - value.begin;
+    // The column's name: its own, or a column's.
+    std::string name;
+    if (end + 2 == item.end && is_word(t_[end], "as")) name = unquote(t_[end + 1]);
+    else if (end + 1 == item.end) name = unquote(t_[end]);
+    else if (n == 1 || (n == 3 && t_[value.begin + 1].text == ".")) name = unquote(t_[value.end - 1]);
+    out.push_back({name, type});
+    if (!top) continue;
     if (n == 1 || (n == 3 && t_[value.begin + 1].text == ".")) keep_stored(value);
     if (end == item.end && changed(value)) {
       std::string label;
@@ -269,6 +298,7 @@ void rewrite::items(size_t from, size_t to, const std::vector<from_table>& table
       replace(value, render(value) + " AS \"" + label + "\"", false);
     }
   }
+  return out;
 }
 
 }  // namespace

@@ -42,9 +42,14 @@ bool word_in(const token& t, std::initializer_list<const char*> words);
 // A word that starts a clause of a select (where, group, order, union, ...).
 bool clause_word(const token& t);
 
-// A table of a FROM clause, and the column types by name through them.
+// A table of a FROM clause, and the column types by name through them. A
+// select in the FROM clause has its columns' types with it.
 struct from_table {
+  from_table() = default;
+  from_table(std::string table, std::string as) : name(std::move(table)), alias(std::move(as)) {}
   std::string name, alias;
+  std::vector<std::pair<std::string, xtype>> columns;
+  bool derived = false;
 };
 // The tables the FROM clause starting at from names, up to to (t: the
 // significant tokens).
@@ -58,7 +63,12 @@ struct resolver {
       if (!qualifier.empty() && strcasecmp(qualifier.c_str(), table.alias.c_str()) != 0 &&
           strcasecmp(qualifier.c_str(), table.name.c_str()) != 0)
         continue;
-      if (auto t = lookup(table.name, name)) return of(*t);
+      if (table.derived) {
+        for (const auto& [column, type] : table.columns)
+          if (strcasecmp(column.c_str(), name.c_str()) == 0) return type;
+      } else if (auto t = lookup(table.name, name)) {
+        return of(*t);
+      }
       if (!qualifier.empty()) break;
     }
     return unknown();

@@ -208,7 +208,7 @@ long display_size_of(access_type t) {
     case access_type::currency:
     case access_type::scaled_currency: return 21;  // a sign, 15 digits, a point and four
     case access_type::bigint: return 20;
-    case access_type::bit: return 1;
+    case access_type::bit: return 2;  // Yes is -1
     case access_type::guid: return 38;     // in braces
     case access_type::binary: return 2 * kMaxBinaryBytes;  // two hexadecimal digits a byte
     default: return octet_length_of(t);

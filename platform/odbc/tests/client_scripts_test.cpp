@@ -1,6 +1,7 @@
 // The driver as users' own programs meet it: a pyodbc script, unixODBC's
 // isql and iusql, and a Perl DBI program, each where Debian's package is
 // present (the test says which is missing when one is).
+#include <sqlite3.h>
 #include <stdio.h>
 
 #include <string>
@@ -630,6 +631,220 @@ TEST_F(ClientScripts, IsqlMeetsTheTextRules) {
       {"select n from p where path like 'a[c'", "[37000]"},
       {"insert into u values ('X')", "[23000]"},
   });
+}
+
+// The dialect's numbers, as each client writes them: the forms of the
+// Access engine's answers, or its errors, through pyodbc, Perl DBI and isql.
+class ClientNumbers : public ClientScripts {
+ protected:
+  void SetUp() override {
+    ClientScripts::SetUp();
+    // A table made before currency kept its amount: ten-thousandths.
+    ASSERT_EQ(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT), SQL_SUCCESS);
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    sqlite3_busy_timeout(raw, 5000);
+    ASSERT_EQ(sqlite3_exec(raw, "create table old (id INTEGER, c CURRENCY); insert into old values (1, 1000), (2, 2000)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+  }
+};
+
+const char* kPyodbcNumbersScript = R"PY(import datetime, decimal, math
+import pyodbc
+cn = pyodbc.connect("DSN=Harbelt Database", autocommit=True)
+c = cn.cursor()
+def rows(sql, *params):
+    try:
+        return [tuple(r) for r in c.execute(sql, *params).fetchall()]
+    except pyodbc.Error as e:
+        return e.args[0]
+def refused(run):
+    try:
+        run()
+        return "kept"
+    except pyodbc.Error as e:
+        return e.args[0]
+for sql in ["create table t( v integer, n text(5) )", "create table y( id integer, f yesno )",
+            "create table w( id integer, l long, s short, b byte, d double )", "create table m( id integer, c currency )",
+            "create table ten( c currency )"]:
+    c.execute(sql)
+c.executemany("insert into t values (?, ?)", [(1, "a"), (3, "c"), (2, "b"), (3, "d"), (4, "e")])
+print("top", rows("select top 3 v, n from t order by v"))
+print("division", rows("select 1/0 from t"), rows("select v mod 0 from t"), rows("select 7.5 mod 2, 'abc' + 'def' from t where v = 1"))
+print("round", rows("select round(2.5, 0), round(-2.5, 0), round(0.125, 2) from t where v = 1"))
+print("format", rows("select format(46370, 'yyyy-mm-dd'), format(1234.5, '0.00') from t where v = 1"),
+      rows("select format(v, 'bogus') from t"))
+c.execute("insert into y values (?, ?)", 1, True)
+c.execute("insert into y values (2, true)")
+print("yes", rows("select true from t where v = 1"), rows("select id, f, f * 1 from y order by id"),
+      rows("select count(*) from y where f = -1"))
+c.execute("insert into w (id, l, s, b) values (1, 2.7, -2.7, '3.9')")
+c.execute("insert into w (id, l, s, b) values (?, ?, ?, ?)", 2, 2.5, -2.7, 255.4)
+c.fast_executemany = True
+c.executemany("insert into w (id, l, s, b) values (?, ?, ?, ?)", [(3, 3.5, "3.9", 2.5)])
+c.fast_executemany = False
+print("whole", rows("select id, l, s, b from w order by id"))
+print("nan", refused(lambda: c.execute("insert into w (id, d) values (?, ?)", 9, float("nan"))), rows("select count(*) from w where id = 9"))
+c.execute("insert into m values (1, 0.1)")
+c.execute("insert into m values (2, 0.2)")
+c.execute("insert into m values (3, 99999999999.9999)")
+c.fast_executemany = True
+c.executemany("insert into ten values (?)", [(decimal.Decimal("0.1"),)] * 10)
+c.fast_executemany = False
+print("exact", rows("select count(*) from m where id < 3 having sum(c) = 0.3"), rows("select count(*) from ten having sum(c) = 1"),
+      rows("select sum(c) from m where id < 3"))
+print("range", rows("select c * 2 from m where id = 3"), rows("select sum(c) + 1 from m"))
+print("old", rows("select o.id from m join old o on m.c = o.c order by 1"), rows("select c from m where id < 3 union all select c from old"),
+      rows("select sum(c) from (select c from m where id < 3 union all select c from old)"))
+print("refused", rows("select left(n, 1) from t"), rows("select year(now()) from t"))
+)PY";
+
+TEST_F(ClientNumbers, PyodbcGetsAccessAnswers) {
+  if (hbtest::pyodbc_missing()) GTEST_SKIP() << "python3-pyodbc is not installed (scripts/setup installs it)";
+  const std::string script = hbtest::make_temp_dir("pyodbc") + "/access_forms.py";
+  ASSERT_TRUE(hbtest::write_file(script, kPyodbcNumbersScript));
+  const hbtest::program_result run = hbtest::run_pyodbc_script(script, HbRootPath());
+  ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_EQ(run.output,
+            "top [(1, 'a'), (2, 'b'), (3, 'c'), (3, 'd')]\n"
+            "division 22012 22012 [(0, 'abcdef')]\n"
+            "round [(2.0, -2.0, 0.12)]\n"
+            "format [('2026-12-14', '1234.50')] 42000\n"
+            // pyodbc reads a yes/no column as a bool.
+            "yes [(-1,)] [(1, True, -1), (2, True, -1)] [(2,)]\n"
+            "whole [(1, 3, -3, 4), (2, 2, -3, 255), (3, 4, 4, 2)]\n"
+            "nan 22003 [(0,)]\n"
+            "exact [(2,)] [(10,)] [(Decimal('0.3'),)]\n"
+            "range 22003 22003\n"
+            "old [(1,), (2,)] [(Decimal('0.1'),), (Decimal('0.2'),), (Decimal('0.1'),), (Decimal('0.2'),)] "
+            "[(Decimal('0.6'),)]\n"
+            "refused 42000 42000\n");
+}
+
+const char* kPerlNumbersScript = R"PL(use strict; use warnings; use DBI;
+my $dbh = DBI->connect("dbi:ODBC:DSN=Harbelt Database", "", "", { RaiseError => 1, PrintError => 0, AutoCommit => 1 });
+sub rows { my ($sql, @p) = @_; my $r = eval { $dbh->selectall_arrayref($sql, undef, @p) };
+  return $dbh->state unless $r;
+  return join(";", map { join(",", map { defined $_ ? $_ : "null" } @$_) } @$r); }
+sub refused { my ($run) = @_; eval { $run->(); 1 } and return "kept"; return $dbh->state; }
+$dbh->do($_) for ("create table t( v integer, n text(5) )", "create table y( id integer, f yesno )",
+  "create table w( id integer, l long, s short, b byte, d double )", "create table m( id integer, c currency )",
+  "create table ten( c currency )");
+$dbh->do("insert into t values (?, ?)", undef, @$_) for ([1, "a"], [3, "c"], [2, "b"], [3, "d"], [4, "e"]);
+print "top ", rows("select top 3 v, n from t order by v"), "\n";
+print "division ", rows("select 1/0 from t"), " ", rows("select v mod 0 from t"), " ", rows("select 7.5 mod 2, 'abc' + 'def' from t where v = 1"), "\n";
+print "round ", rows("select round(2.5, 0), round(-2.5, 0), round(0.125, 2) from t where v = 1"), "\n";
+print "format ", rows("select format(46370, 'yyyy-mm-dd'), format(1234.5, '0.00') from t where v = 1"), " ", rows("select format(v, 'bogus') from t"), "\n";
+$dbh->do("insert into y values (?, ?)", undef, 1, 1);
+$dbh->do("insert into y values (2, true)");
+print "yes ", rows("select true from t where v = 1"), " ", rows("select id, f, f * 1 from y order by id"), " ", rows("select count(*) from y where f = -1"), "\n";
+$dbh->do("insert into w (id, l, s, b) values (1, 2.7, -2.7, '3.9')");
+$dbh->do("insert into w (id, l, s, b) values (?, ?, ?, ?)", undef, 2, 2.5, -2.7, 255.4);
+$dbh->{odbc_array_operations} = 1;
+my $insert = $dbh->prepare("insert into w (id, l, s, b) values (?, ?, ?, ?)");
+$insert->execute_array({}, [3], [3.5], ["3.9"], [2.5]);
+$dbh->{odbc_array_operations} = 0;
+print "whole ", rows("select id, l, s, b from w order by id"), "\n";
+print "nan ", refused(sub { $dbh->do("insert into w (id, d) values (?, ?)", undef, 9, 9**9**9 / 9**9**9) }), " ", rows("select count(*) from w where id = 9"), "\n";
+$dbh->do("insert into m values (1, 0.1)");
+$dbh->do("insert into m values (2, 0.2)");
+$dbh->do("insert into m values (3, 99999999999.9999)");
+$dbh->do("insert into ten values (?)", undef, "0.1") for 1 .. 10;
+print "exact ", rows("select count(*) from m where id < 3 having sum(c) = 0.3"), " ", rows("select count(*) from ten having sum(c) = 1"), " ",
+  rows("select sum(c) from m where id < 3"), "\n";
+print "range ", rows("select c * 2 from m where id = 3"), " ", rows("select sum(c) + 1 from m"), "\n";
+print "old ", rows("select o.id from m join old o on m.c = o.c order by 1"), " ", rows("select c from m where id < 3 union all select c from old"), " ",
+  rows("select sum(c) from (select c from m where id < 3 union all select c from old)"), "\n";
+print "refused ", rows("select left(n, 1) from t"), " ", rows("select year(now()) from t"), "\n";
+)PL";
+
+TEST_F(ClientNumbers, PerlDbiGetsAccessAnswers) {
+  if (!installed("perl -MDBD::ODBC -e 1")) GTEST_SKIP() << "DBD::ODBC (package libdbd-odbc-perl) is not installed";
+  const std::string script = hbtest::make_temp_dir("perl") + "/numbers.pl";
+  ASSERT_TRUE(hbtest::write_file(script, kPerlNumbersScript));
+  int status = -1;
+  const std::string out = shell("perl '" + script + "'", &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out,
+            "top 1,a;2,b;3,c;3,d\n"
+            "division 22012 22012 0,abcdef\n"
+            "round 2,-2,0.12\n"
+            "format 2026-12-14,1234.50 42000\n"
+            "yes -1 1,-1,-1;2,-1,-1 2\n"
+            "whole 1,3,-3,4;2,2,-3,255;3,4,4,2\n"
+            // DBI hands a NaN over as its text, which is no number.
+            "nan 22018 0\n"
+            "exact 2 10 0.3\n"
+            "range 22003 22003\n"
+            "old 1;2 0.1;0.2;0.1;0.2 0.6\n"
+            "refused 42000 42000\n");
+}
+
+TEST_F(ClientNumbers, IsqlGetsAccessAnswers) {
+  if (!installed("command -v isql")) GTEST_SKIP() << "isql (package unixodbc) is not installed";
+  const std::string dir = hbtest::make_temp_dir("isql");
+  auto isql = [&](const std::string& statement, int* status) {
+    const std::string input = dir + "/input.sql";
+    hbtest::write_file(input, statement + "\n");
+    return shell(std::string("isql -b -v \"") + kDsn + "\" < '" + input + "'", status);
+  };
+  for (const char* setup :
+       {"create table t( v integer, n text(5) )", "insert into t values (1, 'a')", "insert into t values (3, 'c')",
+        "insert into t values (2, 'b')", "insert into t values (3, 'd')", "create table y( id integer, f yesno )",
+        "insert into y values (1, true)", "insert into y values (2, 1)",
+        "create table w( id integer, l long, s short, b byte )", "insert into w values (1, 2.7, -2.7, '3.9')",
+        "create table m( id integer, c currency )", "insert into m values (1, 0.1)", "insert into m values (2, 0.2)",
+        "insert into m values (3, 99999999999.9999)"}) {
+    int status = -1;
+    const std::string out = isql(setup, &status);
+    ASSERT_EQ(status, 0) << setup << "\n" << out;
+  }
+  struct Case {
+    const char* sql;
+    const char* shown;  // the rows as isql draws them; or, in brackets, the state of the error
+  };
+  // isql speaks ODBC 2, so the driver manager shows 42000 as 37000.
+  const Case cases[] = {
+      {"select top 3 v, n from t order by v", "| 1          | a    |\n| 2          | b    |\n| 3          | c    |\n"
+                                              "| 3          | d    |\n"},
+      {"select 1/0 from t", "[22012]"},
+      {"select v mod 0 from t", "[22012]"},
+      {"select 7.5 mod 2 from t where v = 1", "| 0          |\n"},
+      {"select round(2.5, 0), round(-2.5, 0), round(0.125, 2) from t where v = 1",
+       "| 2                       | -2                      | 0.12                    |\n"},
+      {"select format(v, 'bogus') from t", "[37000]"},
+      {"select true, id, f from y order by id", "| -1         | 1          | -1|\n| -1         | 2          | -1|\n"},
+      {"select count(*) from y where f = -1", "| 2          |\n"},
+      {"select l, s, b from w", "| 3          | -3    | 4  |\n"},
+      {"select count(*) from m where id < 3 having sum(c) = 0.3", "| 2          |\n"},
+      {"select c * 2 from m where id = 3", "[22003]"},
+      {"select o.id, o.c from m join old o on m.c = o.c order by 1",
+       "| 1          | 0.1                  |\n| 2          | 0.2                  |\n"},
+      {"select sum(c) from (select c from m where id < 3 union all select c from old)",
+       "| 0.6                  |\n"},
+      {"select left(n, 1) from t", "[37000]"},
+  };
+  for (const Case& c : cases) {
+    int status = -1;
+    const std::string out = isql(c.sql, &status);
+    if (c.shown[0] == '[') {
+      EXPECT_NE(out.find(c.shown), std::string::npos) << c.sql << "\n" << out;
+      continue;
+    }
+    // The rows: the lines between the second rule and the third.
+    std::string rows;
+    size_t rule = 0;
+    size_t line_start = 0;
+    for (size_t at; (at = out.find('\n', line_start)) != std::string::npos; line_start = at + 1) {
+      const std::string line = out.substr(line_start, at - line_start + 1);
+      if (line.rfind("+-", 0) == 0) ++rule;
+      else if (rule == 2) rows += line;
+    }
+    EXPECT_EQ(rows, c.shown) << c.sql << "\n" << out;
+    EXPECT_EQ(status, 0) << c.sql;
+  }
 }
 
 }  // namespace
