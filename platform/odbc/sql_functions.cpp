@@ -59,16 +59,15 @@ void concatenate(sqlite3_context* c, int n, sqlite3_value** a) {
   sqlite3_result_text(c, joined.data(), static_cast<int>(joined.size()), SQLITE_TRANSIENT);
 }
 
-// A number computed for a currency column, as its amount's decimal text: the
-// column's affinity turns it into the very REAL the same literal gives. Any
-// other value goes on as it is, for the column's check to judge.
+// A number computed for a currency column, rounded to its amount: the very
+// REAL the same literal gives. Any other value goes on as it is, for the
+// column's check to judge.
 void currency_amount(sqlite3_context* c, int, sqlite3_value** a) {
   const cell_value v = value_from_sqlite(a[0]);
   const auto units = v.type == SQLITE_INTEGER || v.type == SQLITE_FLOAT ? currency_units(access_type::currency, v)
                                                                         : std::nullopt;
   if (!units) return sqlite3_result_value(c, a[0]);
-  const std::string text = currency_text(*units);
-  sqlite3_result_text(c, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  sqlite3_result_double(c, currency_cell(access_type::currency, *units).d);
 }
 
 // CLng rounds halves to even, as Basic does.

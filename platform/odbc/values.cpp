@@ -419,8 +419,10 @@ cell_value currency_cell(access_type t, int64_t units) {
     v.type = SQLITE_INTEGER;
     v.i = units;
   } else {
-    v.type = SQLITE_TEXT;
-    v.bytes = currency_text(units);
+    // The quotient is exact to within half a unit of the double's last
+    // place, so it is the double the amount's decimal text reads as.
+    v.type = SQLITE_FLOAT;
+    v.d = static_cast<double>(units) / 10000.0;
   }
   return v;
 }

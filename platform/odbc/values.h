@@ -121,8 +121,10 @@ constexpr int64_t kCurrencyMaxUnits = 999'999'999'999'999;
 // that a statement without a column list put there. nullopt beyond 64 bits.
 std::optional<int64_t> currency_units(access_type t, const cell_value& v);
 // The value a currency column of type t keeps for an amount in
-// ten-thousandths: the decimal text, which SQLite turns into the same REAL
-// as the literal; ten-thousandths for a column made before.
+// ten-thousandths: the REAL nearest the amount (units within the range are
+// whole numbers a double holds exactly, so their tenth-thousandth is the
+// same REAL the amount's literal reads as); ten-thousandths for a column
+// made before.
 cell_value currency_cell(access_type t, int64_t units);
 // How a column made before keeps currency: ten-thousandths, and a floating
 // amount as that amount.
