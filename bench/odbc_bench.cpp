@@ -19,6 +19,7 @@
 #include <hb_testing.h>
 
 #include "bench_root.h"
+#include "odbc_bench_source.h"
 
 extern "C" const char* HbRootPath(void);
 
@@ -29,7 +30,6 @@ constexpr int kRows = 1000000;
 std::string g_root;
 std::string g_odbc_db;
 std::string g_sqlite_db;
-SQLHENV g_env = nullptr;
 SQLHDBC g_dbc = nullptr;
 
 const char* kCreate =
@@ -51,12 +51,6 @@ struct Record {
   unsigned char blob[24] = {0};
   int32_t size = 160;
 };
-
-bool config(std::string attrs) {
-  for (auto& c : attrs)
-    if (c == '$') c = '\0';
-  return SQLConfigDataSource(nullptr, ODBC_ADD_DSN, "Microsoft Access Driver (*.mdb)", attrs.c_str());
-}
 
 void exec(const char* sql) {
   SQLHSTMT s;
@@ -284,26 +278,15 @@ int main(int argc, char** argv) {
   if (!root.ok()) return 1;
   g_root = root.path();
   HbRootPath();
-  g_odbc_db = g_root + "/hb_data.mdb";
   g_sqlite_db = g_root + "/plain.sqlite";
-  const bool ready =
-      config("CREATE_DB=\"" + g_odbc_db + "\" General$$") &&
-      config("DSN=Harbelt Database$ DBQ=" + g_odbc_db + "$ Exclusive=0$ SafeTransactions=0$ MaxBufferSize=1024$$");
-  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &g_env);
-  SQLSetEnvAttr(g_env, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, SQL_IS_INTEGER);
-  SQLAllocHandle(SQL_HANDLE_DBC, g_env, &g_dbc);
-  int rc = 1;
-  if (ready && SQL_SUCCEEDED(SQLConnect(g_dbc, (SQLCHAR*)"Harbelt Database", SQL_NTS, (SQLCHAR*)"Admin",
-                                       SQL_NTS, (SQLCHAR*)"", SQL_NTS))) {
-    exec(kCreate);
-    register_grid_statements();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    SQLDisconnect(g_dbc);
-    rc = 0;
-  }
-  SQLFreeHandle(SQL_HANDLE_DBC, g_dbc);
-  SQLFreeHandle(SQL_HANDLE_ENV, g_env);
-  return rc;
+  g_odbc_db = g_root + "/hb_data.mdb";
+  odbc_bench_source source(g_odbc_db);
+  g_dbc = source.dbc();
+  if (!source.ok()) return 1;
+  exec(kCreate);
+  register_grid_statements();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }

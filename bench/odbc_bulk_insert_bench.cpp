@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench_root.h"
+#include "odbc_bench_source.h"
 
 extern "C" const char* HbRootPath(void);
 
@@ -28,7 +29,6 @@ namespace {
 constexpr int kRows = 100000;
 constexpr int kTextUnits = 256;  // pyodbc binds a text column of 255 characters so
 
-SQLHENV g_env = nullptr;
 SQLHDBC g_dbc = nullptr;
 sqlite3* g_sqlite = nullptr;
 
@@ -85,12 +85,6 @@ bool exec(const char* sql) {
   const SQLRETURN rc = SQLExecDirect(s, (SQLCHAR*)sql, SQL_NTS);
   SQLFreeHandle(SQL_HANDLE_STMT, s);
   return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
-}
-
-bool config(std::string attrs) {
-  for (auto& c : attrs)
-    if (c == '$') c = '\0';
-  return SQLConfigDataSource(nullptr, ODBC_ADD_DSN, "Microsoft Access Driver (*.mdb)", attrs.c_str());
 }
 
 // The insert prepared with the five parameters bound to rows[0], row-wise.
@@ -184,33 +178,21 @@ int main(int argc, char** argv) {
   bench_root root;
   if (!root.ok()) return 1;
   HbRootPath();
-  const std::string odbc_db = root.path() + "/hb_data.mdb";
   const std::string sqlite_db = root.path() + "/plain.sqlite";
   make_rows();
-  const bool ready =
-      config("CREATE_DB=\"" + odbc_db + "\" General$$") &&
-      config("DSN=Harbelt Database$ DBQ=" + odbc_db + "$ Exclusive=0$ SafeTransactions=0$ MaxBufferSize=1024$$");
-  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &g_env);
-  SQLSetEnvAttr(g_env, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, SQL_IS_INTEGER);
-  SQLAllocHandle(SQL_HANDLE_DBC, g_env, &g_dbc);
-  int rc = 1;
-  if (ready && SQL_SUCCEEDED(SQLConnect(g_dbc, (SQLCHAR*)"Harbelt Database", SQL_NTS, (SQLCHAR*)"Admin", SQL_NTS,
-                                       (SQLCHAR*)"", SQL_NTS)) &&
-      exec("create table b( n long, s text(255), x double, d datetime, c currency )") &&
-      sqlite3_open(sqlite_db.c_str(), &g_sqlite) == SQLITE_OK) {
-    // The same settings the driver gives its file with SafeTransactions=0.
-    sqlite3_exec(g_sqlite,
-                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-1024;"
-                 "CREATE TABLE b (n INTEGER, s VARCHAR(255), x DOUBLE, d DATETIME, c REAL)",
-                 nullptr, nullptr, nullptr);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    SQLDisconnect(g_dbc);
-    rc = 0;
-  }
+  odbc_bench_source source(root.path() + "/hb_data.mdb");
+  g_dbc = source.dbc();
+  if (!source.ok() || !exec("create table b( n long, s text(255), x double, d datetime, c currency )") ||
+      sqlite3_open(sqlite_db.c_str(), &g_sqlite) != SQLITE_OK)
+    return 1;
+  // The same settings the driver gives its file with SafeTransactions=0.
+  sqlite3_exec(g_sqlite,
+               "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-1024;"
+               "CREATE TABLE b (n INTEGER, s VARCHAR(255), x DOUBLE, d DATETIME, c REAL)",
+               nullptr, nullptr, nullptr);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
   sqlite3_close(g_sqlite);
-  SQLFreeHandle(SQL_HANDLE_DBC, g_dbc);
-  SQLFreeHandle(SQL_HANDLE_ENV, g_env);
-  return rc;
+  return 0;
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench_root.h"
+#include "odbc_bench_source.h"
 
 extern "C" const char* HbRootPath(void);
 
@@ -25,9 +26,7 @@ constexpr int kInserts = 10000;
 constexpr int kArray = 100;
 constexpr int kSelects = 10000;
 
-std::string g_odbc_db;
 std::string g_sqlite_db;
-SQLHENV g_env = nullptr;
 SQLHDBC g_dbc = nullptr;
 sqlite3* g_sqlite = nullptr;
 
@@ -39,12 +38,6 @@ struct Row {
   double when;
   double size;
 };
-
-bool config(std::string attrs) {
-  for (auto& c : attrs)
-    if (c == '$') c = '\0';
-  return SQLConfigDataSource(nullptr, ODBC_ADD_DSN, "Microsoft Access Driver (*.mdb)", attrs.c_str());
-}
 
 bool exec(const char* sql) {
   SQLHSTMT s;
@@ -165,18 +158,11 @@ int main(int argc, char** argv) {
   bench_root root;
   if (!root.ok()) return 1;
   HbRootPath();
-  g_odbc_db = root.path() + "/hb_data.mdb";
   g_sqlite_db = root.path() + "/plain.sqlite";
-  const bool ready =
-      config("CREATE_DB=\"" + g_odbc_db + "\" General$$") &&
-      config("DSN=Harbelt Database$ DBQ=" + g_odbc_db + "$ Exclusive=0$ SafeTransactions=0$ MaxBufferSize=1024$$");
-  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &g_env);
-  SQLSetEnvAttr(g_env, SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, SQL_IS_INTEGER);
-  SQLAllocHandle(SQL_HANDLE_DBC, g_env, &g_dbc);
+  odbc_bench_source source(root.path() + "/hb_data.mdb");
+  g_dbc = source.dbc();
   int rc = 1;
-  if (ready && SQL_SUCCEEDED(SQLConnect(g_dbc, (SQLCHAR*)"Harbelt Database", SQL_NTS, (SQLCHAR*)"Admin", SQL_NTS,
-                                       (SQLCHAR*)"", SQL_NTS)) &&
-      exec("create table t( k counter primary key, name text(255), n integer, d datetime, x double )") &&
+  if (source.ok() && exec("create table t( k counter primary key, name text(255), n integer, d datetime, x double )") &&
       sqlite3_open(g_sqlite_db.c_str(), &g_sqlite) == SQLITE_OK) {
     // The same settings the driver gives its file with SafeTransactions=0.
     sqlite3_exec(g_sqlite,
@@ -186,11 +172,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    SQLDisconnect(g_dbc);
     rc = 0;
   }
   sqlite3_close(g_sqlite);
-  SQLFreeHandle(SQL_HANDLE_DBC, g_dbc);
-  SQLFreeHandle(SQL_HANDLE_ENV, g_env);
   return rc;
 }

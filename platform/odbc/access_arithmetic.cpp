@@ -7,17 +7,6 @@
 namespace hb::odbc {
 namespace {
 
-size_t closing(const std::vector<token>& t, size_t open, size_t end) {
-  int depth = 0;
-  for (size_t i = open; i < end; ++i) {
-    if (t[i].text == "(")
-      ++depth;
-    else if (t[i].text == ")" && --depth == 0)
-      return i;
-  }
-  return end;
-}
-
 // Whether a token ends an operand, so that a - or + after it is binary.
 bool ends_operand(const token& t) {
   switch (t.kind) {
@@ -93,7 +82,7 @@ class level_rewriter {
     bool any = false;
     for (size_t i = from; i < to; ++i) {
       if (t[i].text == "(") {
-        const size_t close = closing(t, i, to);
+        const size_t close = closing_paren(t, i, to);
         chain.back().tokens.push_back(t[i]);
         const std::vector<token> inner = rewritten(t, i + 1, close);
         chain.back().tokens.insert(chain.back().tokens.end(), inner.begin(), inner.end());

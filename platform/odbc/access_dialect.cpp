@@ -38,14 +38,7 @@ const std::map<std::string, std::string>& function_names() {
 size_t operand_end(const std::vector<token>& t, size_t i, size_t to) {
   while (i < to && t[i].kind == token_kind::punct && (t[i].text == "-" || t[i].text == "+")) i = next_sig(t, i + 1);
   if (i >= to) return to - 1;
-  auto group_end = [&](size_t open) {
-    int depth = 0;
-    for (size_t k = open; k < to; ++k) {
-      if (t[k].text == "(") ++depth;
-      else if (t[k].text == ")" && --depth == 0) return k;
-    }
-    return to - 1;
-  };
+  auto group_end = [&](size_t open) { return std::min(closing_paren(t, open, to), to - 1); };
   if (t[i].text == "(") return group_end(i);
   const bool name = t[i].kind == token_kind::word || t[i].kind == token_kind::bracket ||
                     t[i].kind == token_kind::backtick;
@@ -138,24 +131,6 @@ bool rewrite_token(const std::vector<token>& t, size_t& i, size_t to, std::strin
     }
   }
   return true;
-}
-
-// Splits [from, to) at top-level commas.
-std::vector<std::pair<size_t, size_t>> split_commas(const std::vector<token>& t, size_t from,
-                                                    size_t to) {
-  std::vector<std::pair<size_t, size_t>> parts;
-  int depth = 0;
-  size_t start = from;
-  for (size_t i = from; i < to; ++i) {
-    if (t[i].text == "(") ++depth;
-    else if (t[i].text == ")") --depth;
-    else if (t[i].text == "," && depth == 0) {
-      parts.push_back({start, i});
-      start = i + 1;
-    }
-  }
-  parts.push_back({start, to});
-  return parts;
 }
 
 // The SQLite declared type for an Access column type. Declared types keep the

@@ -30,18 +30,6 @@ bool is_ampersand(const token& t) {
   return t.kind == token_kind::punct && t.text == "&";
 }
 
-// The index of the parenthesis that closes the one at open (end when none).
-size_t closing(const std::vector<token>& t, size_t open, size_t end) {
-  int depth = 0;
-  for (size_t i = open; i < end; ++i) {
-    if (t[i].text == "(")
-      ++depth;
-    else if (t[i].text == ")" && --depth == 0)
-      return i;
-  }
-  return end;
-}
-
 std::vector<token> rewritten(const std::vector<token>& t, size_t from, size_t to);
 
 // One run of tokens between boundaries, its parenthesized groups rewritten:
@@ -50,7 +38,7 @@ void emit_run(const std::vector<token>& t, size_t from, size_t to, std::vector<t
   std::vector<std::vector<token>> operands(1);
   for (size_t i = from; i < to; ++i) {
     if (t[i].text == "(") {
-      const size_t close = closing(t, i, to);
+      const size_t close = closing_paren(t, i, to);
       operands.back().push_back(t[i]);
       const std::vector<token> inner = rewritten(t, i + 1, close);
       operands.back().insert(operands.back().end(), inner.begin(), inner.end());
@@ -94,7 +82,7 @@ std::vector<token> rewritten(const std::vector<token>& t, size_t from, size_t to
   size_t run = from;
   for (size_t i = from; i < to; ++i) {
     if (t[i].text == "(") {
-      i = closing(t, i, to);
+      i = closing_paren(t, i, to);
       continue;
     }
     if (!operand_boundary(t[i])) continue;

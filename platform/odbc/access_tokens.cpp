@@ -160,6 +160,33 @@ std::string single_quoted(const std::string& body) {
   return s + "'";
 }
 
+size_t closing_paren(const std::vector<token>& t, size_t open, size_t end) {
+  int depth = 0;
+  for (size_t i = open; i < end; ++i) {
+    if (t[i].text == "(")
+      ++depth;
+    else if (t[i].text == ")" && --depth == 0)
+      return i;
+  }
+  return end;
+}
+
+std::vector<std::pair<size_t, size_t>> split_commas(const std::vector<token>& t, size_t from, size_t to) {
+  std::vector<std::pair<size_t, size_t>> parts;
+  int depth = 0;
+  size_t start = from;
+  for (size_t i = from; i < to; ++i) {
+    if (t[i].text == "(") ++depth;
+    else if (t[i].text == ")") --depth;
+    else if (t[i].text == "," && depth == 0) {
+      parts.push_back({start, i});
+      start = i + 1;
+    }
+  }
+  parts.push_back({start, to});
+  return parts;
+}
+
 // Body of a quoted token, with doubled quotes undone.
 std::string string_body(const token& t) {
   const char q = t.text[0];

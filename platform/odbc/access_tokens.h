@@ -41,6 +41,11 @@ size_t next_sig(const std::vector<token>& t, size_t i);
 std::string join(const std::vector<token>& t, size_t from, size_t to);
 // A quoted name without its quotes; any other token as it is.
 std::string unquote(const token& t);
+// The index of the parenthesis that closes the one at open, before end
+// (end when none does).
+size_t closing_paren(const std::vector<token>& t, size_t open, size_t end);
+// [from, to) split at the commas outside parentheses, as [begin, end) pairs.
+std::vector<std::pair<size_t, size_t>> split_commas(const std::vector<token>& t, size_t from, size_t to);
 // Body of a quoted token, with doubled quotes undone.
 std::string string_body(const token& t);
 std::string single_quoted(const std::string& body);

@@ -25,23 +25,6 @@ bool select_scope_end(const std::vector<token>& t, size_t from, size_t& end) {
 
 using span = std::pair<size_t, size_t>;
 
-// Splits [from, to) at commas outside parentheses.
-std::vector<span> items_of(const std::vector<token>& t, size_t from, size_t to) {
-  std::vector<span> out;
-  int depth = 0;
-  size_t start = from;
-  for (size_t i = from; i < to; ++i) {
-    if (t[i].text == "(") ++depth;
-    else if (t[i].text == ")") --depth;
-    else if (depth == 0 && t[i].text == ",") {
-      out.push_back({start, i});
-      start = i + 1;
-    }
-  }
-  out.push_back({start, to});
-  return out;
-}
-
 std::vector<size_t> significant_in(const std::vector<token>& t, span s) {
   std::vector<size_t> out;
   for (size_t i = s.first; i < s.second; ++i)
@@ -89,7 +72,7 @@ std::string text_of_tokens(const std::vector<token>& t) { return trim(join(t, 0,
 bool order_terms(const std::vector<token>& t, span order, const std::vector<select_item>& items,
                  bool columns, std::vector<token>& out, std::string& error) {
   bool first = true;
-  for (const span& term : items_of(t, order.first, order.second)) {
+  for (const span& term : split_commas(t, order.first, order.second)) {
     std::vector<size_t> sig = significant_in(t, term);
     std::string direction;
     if (!sig.empty() && (is_word(t[sig.back()], "asc") || is_word(t[sig.back()], "desc"))) {
@@ -148,7 +131,7 @@ bool tied_count(const std::vector<token>& t, size_t select, size_t end, const st
     else if (depth == 0 && is_word(t[i], "order") && is_word(t[next_sig(t, i + 1)], "by")) order = i;
   }
   std::vector<select_item> items;
-  for (const span& s : items_of(t, first, from)) items.push_back(item_of(t, s));
+  for (const span& s : split_commas(t, first, from)) items.push_back(item_of(t, s));
   std::vector<token> terms;
   const span order_span{next_sig(t, order + 1) + 1, end};
   if (!order_terms(t, order_span, items, distinct, terms, error)) return false;

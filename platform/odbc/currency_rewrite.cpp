@@ -87,9 +87,8 @@ class rewrite : public edit_sink {
   }
   using columns = std::vector<std::pair<std::string, xtype>>;
   void expressions(size_t from, size_t to, const std::vector<from_table>& tables) {
-    for (const span& item : split(from, to)) expression(item.begin, item.end, tables);
+    for (const auto& [begin, end] : split_commas(t_, from, to)) expression(begin, end, tables);
   }
-  std::vector<span> split(size_t from, size_t to) const;
   size_t clause_end(size_t from, size_t to) const;
   columns select(span s, const std::vector<from_table>& around, bool top);
   columns arm(span s, const std::vector<from_table>& around, bool top, bool compound);
@@ -103,23 +102,6 @@ class rewrite : public edit_sink {
   std::vector<size_t> starts_;
   std::map<size_t, edit> edits_;
 };
-
-// [from, to) split at the commas outside parentheses.
-std::vector<span> rewrite::split(size_t from, size_t to) const {
-  std::vector<span> out;
-  int depth = 0;
-  size_t start = from;
-  for (size_t i = from; i < to; ++i) {
-    if (t_[i].text == "(") ++depth;
-    else if (t_[i].text == ")") --depth;
-    else if (depth == 0 && t_[i].text == ",") {
-      out.push_back({start, i});
-      start = i + 1;
-    }
-  }
-  out.push_back({start, to});
-  return out;
-}
 
 // The end of the clause that starts at from: the next clause word outside
 // parentheses.
@@ -141,10 +123,10 @@ void rewrite::statement() {
     const std::vector<from_table> tables{{unquote(t_[1]), unquote(t_[1])}};
     if (!is_word(t_[2], "set")) return;
     const size_t where = clause_end(3, n);
-    for (const span& assignment : split(3, where)) {
-      size_t k = assignment.begin;
-      while (k < assignment.end && t_[k].text != "=") ++k;
-      if (k < assignment.end) expression(k + 1, assignment.end, tables);
+    for (const auto& [begin, end] : split_commas(t_, 3, where)) {
+      size_t k = begin;
+      while (k < end && t_[k].text != "=") ++k;
+      if (k < end) expression(k + 1, end, tables);
     }
     if (where < n) expression(where + 1, n, tables);
     return;
@@ -166,12 +148,8 @@ void rewrite::statement() {
         // Each row's values, which name no table.
         for (size_t k = i + 1; k < n; ++k) {
           if (t_[k].text != "(") continue;
-          size_t close = k;
-          for (int d = 0; close < n; ++close) {
-            if (t_[close].text == "(") ++d;
-            else if (t_[close].text == ")" && --d == 0) break;
-          }
-          expressions(k + 1, std::min(close, n), {});
+          const size_t close = closing_paren(t_, k, n);
+          expressions(k + 1, close, {});
           k = close;
         }
         return;
@@ -246,11 +224,7 @@ void rewrite::from_clause(size_t from, size_t to, std::vector<from_table>& table
   for (size_t i = from; i < to; ++i) {
     if (t_[i].text == "(") {
       if (depth++ == 0 && i + 1 < to && is_word(t_[i + 1], "select")) {
-        size_t close = i;
-        for (int d = 0; close < to; ++close) {
-          if (t_[close].text == "(") ++d;
-          else if (t_[close].text == ")" && --d == 0) break;
-        }
+        const size_t close = closing_paren(t_, i, to);
         // A select read as a table: its columns typed for the clauses that read them.
         from_table derived;
         derived.derived = true;
@@ -279,7 +253,8 @@ void rewrite::from_clause(size_t from, size_t to, std::vector<from_table>& table
 // without a name of its own keeps the name SQLite would give it.
 rewrite::columns rewrite::items(size_t from, size_t to, const std::vector<from_table>& tables, bool top) {
   columns out;
-  for (const span& item : split(from, to)) {
+  for (const auto& [item_begin, item_end] : split_commas(t_, from, to)) {
+    const span item{item_begin, item_end};
     const auto [end, type] = expression(item.begin, item.end, tables);
     const span value{item.begin, end};
     const size_t n = value.end - value.begin;

@@ -1,7 +1,6 @@
 // The driver as users' own programs meet it: a pyodbc script, unixODBC's
 // isql and iusql, and a Perl DBI program, each where Debian's package is
 // present (the test says which is missing when one is).
-#include <sqlite3.h>
 #include <stdio.h>
 
 #include <string>
@@ -48,8 +47,21 @@ class ClientScripts : public Odbc {
   }
   struct isql_case {
     const char* sql;
-    const char* shown;  // the whole table; or, in brackets, the state of the error
+    // The whole table; its rows alone (from "|"); or, in brackets, the
+    // state of the error.
+    const char* shown;
   };
+  // The lines of isql's table between its second rule and its third.
+  static std::string isql_rows(const std::string& out) {
+    std::string rows;
+    size_t rule = 0;
+    for (size_t start = 0, at; (at = out.find('\n', start)) != std::string::npos; start = at + 1) {
+      const std::string line = out.substr(start, at - start + 1);
+      if (line.rfind("+-", 0) == 0) ++rule;
+      else if (rule == 2) rows += line;
+    }
+    return rows;
+  }
   // Each statement as isql shows it: its table, or the error's state.
   static void expect_isql(std::initializer_list<isql_case> cases) {
     for (const isql_case& c : cases) {
@@ -57,10 +69,10 @@ class ClientScripts : public Odbc {
       const std::string out = isql(c.sql, &status);
       if (c.shown[0] == '[') {
         EXPECT_NE(out.find(c.shown), std::string::npos) << c.sql << "\n" << out;
-      } else {
-        EXPECT_EQ(out, c.shown) << c.sql;
-        EXPECT_EQ(status, 0) << c.sql;
+        continue;
       }
+      EXPECT_EQ(c.shown[0] == '|' ? isql_rows(out) : out, c.shown) << c.sql << "\n" << out;
+      EXPECT_EQ(status, 0) << c.sql;
     }
   }
   // Statements that set a test's tables up through isql.
@@ -110,9 +122,7 @@ print("date", b.execute("select d from v where n = 8").fetchone()[0])
 
 TEST_F(ClientScripts, PyodbcGetsWhatTheDriverPromises) {
   if (hbtest::pyodbc_missing()) GTEST_SKIP() << "python3-pyodbc is not installed (scripts/setup installs it)";
-  const std::string script = hbtest::make_temp_dir("pyodbc") + "/client.py";
-  ASSERT_TRUE(hbtest::write_file(script, kPyodbcScript));
-  const hbtest::program_result run = hbtest::run_pyodbc_script(script, HbRootPath());
+  const hbtest::program_result run = python(kPyodbcScript);
   ASSERT_EQ(run.code, 0) << run.output;
   EXPECT_EQ(run.output,
             "own [(1, ), (2, )]\n"
@@ -135,7 +145,10 @@ import pyodbc
 cn = pyodbc.connect("DSN=Harbelt Database", autocommit=True)
 c = cn.cursor()
 def rows(sql, *params):
-    return [tuple(r) for r in c.execute(sql, *params).fetchall()]
+    try:
+        return [tuple(r) for r in c.execute(sql, *params).fetchall()]
+    except pyodbc.Error as e:
+        return e.args[0]
 def refused(run):
     try:
         run()
@@ -203,9 +216,7 @@ print("narrow", tuple(n.execute("select name, len(name) from t where a = 3").fet
 
 TEST_F(ClientScripts, PyodbcGetsTheRightAnswerOrAnError) {
   if (hbtest::pyodbc_missing()) GTEST_SKIP() << "python3-pyodbc is not installed (scripts/setup installs it)";
-  const std::string script = hbtest::make_temp_dir("pyodbc") + "/forms.py";
-  ASSERT_TRUE(hbtest::write_file(script, kPyodbcFormsScript));
-  const hbtest::program_result run = hbtest::run_pyodbc_script(script, HbRootPath());
+  const hbtest::program_result run = python(kPyodbcFormsScript.c_str());
   ASSERT_EQ(run.code, 0) << run.output;
   EXPECT_EQ(run.output,
             "currency [(1, Decimal('1.5')), (2, Decimal('1.5')), (3, Decimal('1.5')), (4, Decimal('1.5')), "
@@ -391,10 +402,8 @@ $open->finish;
 
 TEST_F(ClientScripts, PerlDbiWritesWhileASelectIsOpen) {
   if (!installed("perl -MDBD::ODBC -e 1")) GTEST_SKIP() << "DBD::ODBC (package libdbd-odbc-perl) is not installed";
-  const std::string script = hbtest::make_temp_dir("perl") + "/client.pl";
-  ASSERT_TRUE(hbtest::write_file(script, kPerlScript));
   int status = -1;
-  const std::string out = shell("perl '" + script + "'", &status);
+  const std::string out = perl(kPerlScript, &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(out,
             "1,null,null;2,5,12.3456\n"
@@ -409,7 +418,8 @@ TEST_F(ClientScripts, PerlDbiWritesWhileASelectIsOpen) {
 // rows of a statement as "a,b;c,d", and the state of an error DBI raises.
 const char* kPerlFormsPrelude = R"PL(use strict; use warnings; use utf8; use DBI;
 my $dbh = DBI->connect("dbi:ODBC:DSN=Harbelt Database", "", "", { RaiseError => 1, PrintError => 0, AutoCommit => 1 });
-sub rows { my ($sql, @p) = @_; my $r = $dbh->selectall_arrayref($sql, undef, @p);
+sub rows { my ($sql, @p) = @_; my $r = eval { $dbh->selectall_arrayref($sql, undef, @p) };
+  return $dbh->state unless $r;
   return join(";", map { join(",", map { defined $_ ? $_ : "null" } @$_) } @$r); }
 sub refused { my ($run) = @_; eval { $run->(); 1 } and return "kept"; return $dbh->state; }
 )PL";
@@ -457,10 +467,8 @@ $sth->finish;
 
 TEST_F(ClientScripts, PerlDbiGetsTheRightAnswerOrAnError) {
   if (!installed("perl -MDBD::ODBC -e 1")) GTEST_SKIP() << "DBD::ODBC (package libdbd-odbc-perl) is not installed";
-  const std::string script = hbtest::make_temp_dir("perl") + "/forms.pl";
-  ASSERT_TRUE(hbtest::write_file(script, kPerlFormsScript));
   int status = -1;
-  const std::string out = shell("perl '" + script + "'", &status);
+  const std::string out = perl(kPerlFormsScript.c_str(), &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(out,
             "currency 1,1.5;2,1.5;3,1.5;4,1.5;5,1.5\n"
@@ -498,7 +506,7 @@ print("unicode", rows("select n from p where path = 'GRÜßE'"), rows("select uc
       rows("select n from p where path like 'GRÜ*'"))
 print("like", rows("select n from p where path like ? order by n", "a*"), rows("select n from p where path like 'a#c'"),
       rows("select n from p where path like '[!a-b]*' order by n"), rows("select n from p where path like 'a[*]c'"),
-      rows("select n from p where path like ?", "a%c"), refused(lambda: rows("select n from p where path like 'a[c'")))
+      rows("select n from p where path like ?", "a%c"), rows("select n from p where path like 'a[c'"))
 print("guid", rows("select n from p where g = ?", "{0a0b0c0d-1111-2222-3333-444455556666}"))
 c.execute("create table u( name text(10) primary key )")
 c.execute("insert into u values ('x')")
@@ -640,33 +648,11 @@ class ClientNumbers : public ClientScripts {
   void SetUp() override {
     ClientScripts::SetUp();
     // A table made before currency kept its amount: ten-thousandths.
-    ASSERT_EQ(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT), SQL_SUCCESS);
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
-    sqlite3_busy_timeout(raw, 5000);
-    ASSERT_EQ(sqlite3_exec(raw, "create table old (id INTEGER, c CURRENCY); insert into old values (1, 1000), (2, 2000)",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(raw);
+    ASSERT_TRUE(exec_on_file("create table old (id INTEGER, c CURRENCY); insert into old values (1, 1000), (2, 2000)"));
   }
 };
 
-const char* kPyodbcNumbersScript = R"PY(import datetime, decimal, math
-import pyodbc
-cn = pyodbc.connect("DSN=Harbelt Database", autocommit=True)
-c = cn.cursor()
-def rows(sql, *params):
-    try:
-        return [tuple(r) for r in c.execute(sql, *params).fetchall()]
-    except pyodbc.Error as e:
-        return e.args[0]
-def refused(run):
-    try:
-        run()
-        return "kept"
-    except pyodbc.Error as e:
-        return e.args[0]
-for sql in ["create table t( v integer, n text(5) )", "create table y( id integer, f yesno )",
+const std::string kPyodbcNumbersScript = std::string(kPyodbcFormsPrelude) + R"PY(for sql in ["create table t( v integer, n text(5) )", "create table y( id integer, f yesno )",
             "create table w( id integer, l long, s short, b byte, d double )", "create table m( id integer, c currency )",
             "create table ten( c currency )"]:
     c.execute(sql)
@@ -703,9 +689,7 @@ print("refused", rows("select left(n, 1) from t"), rows("select year(now()) from
 
 TEST_F(ClientNumbers, PyodbcGetsAccessAnswers) {
   if (hbtest::pyodbc_missing()) GTEST_SKIP() << "python3-pyodbc is not installed (scripts/setup installs it)";
-  const std::string script = hbtest::make_temp_dir("pyodbc") + "/access_forms.py";
-  ASSERT_TRUE(hbtest::write_file(script, kPyodbcNumbersScript));
-  const hbtest::program_result run = hbtest::run_pyodbc_script(script, HbRootPath());
+  const hbtest::program_result run = python(kPyodbcNumbersScript.c_str());
   ASSERT_EQ(run.code, 0) << run.output;
   EXPECT_EQ(run.output,
             "top [(1, 'a'), (2, 'b'), (3, 'c'), (3, 'd')]\n"
@@ -723,13 +707,7 @@ TEST_F(ClientNumbers, PyodbcGetsAccessAnswers) {
             "refused 42000 42000\n");
 }
 
-const char* kPerlNumbersScript = R"PL(use strict; use warnings; use DBI;
-my $dbh = DBI->connect("dbi:ODBC:DSN=Harbelt Database", "", "", { RaiseError => 1, PrintError => 0, AutoCommit => 1 });
-sub rows { my ($sql, @p) = @_; my $r = eval { $dbh->selectall_arrayref($sql, undef, @p) };
-  return $dbh->state unless $r;
-  return join(";", map { join(",", map { defined $_ ? $_ : "null" } @$_) } @$r); }
-sub refused { my ($run) = @_; eval { $run->(); 1 } and return "kept"; return $dbh->state; }
-$dbh->do($_) for ("create table t( v integer, n text(5) )", "create table y( id integer, f yesno )",
+const std::string kPerlNumbersScript = std::string(kPerlFormsPrelude) + R"PL($dbh->do($_) for ("create table t( v integer, n text(5) )", "create table y( id integer, f yesno )",
   "create table w( id integer, l long, s short, b byte, d double )", "create table m( id integer, c currency )",
   "create table ten( c currency )");
 $dbh->do("insert into t values (?, ?)", undef, @$_) for ([1, "a"], [3, "c"], [2, "b"], [3, "d"], [4, "e"]);
@@ -762,10 +740,8 @@ print "refused ", rows("select left(n, 1) from t"), " ", rows("select year(now()
 
 TEST_F(ClientNumbers, PerlDbiGetsAccessAnswers) {
   if (!installed("perl -MDBD::ODBC -e 1")) GTEST_SKIP() << "DBD::ODBC (package libdbd-odbc-perl) is not installed";
-  const std::string script = hbtest::make_temp_dir("perl") + "/numbers.pl";
-  ASSERT_TRUE(hbtest::write_file(script, kPerlNumbersScript));
   int status = -1;
-  const std::string out = shell("perl '" + script + "'", &status);
+  const std::string out = perl(kPerlNumbersScript.c_str(), &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(out,
             "top 1,a;2,b;3,c;3,d\n"
@@ -784,29 +760,13 @@ TEST_F(ClientNumbers, PerlDbiGetsAccessAnswers) {
 
 TEST_F(ClientNumbers, IsqlGetsAccessAnswers) {
   if (!installed("command -v isql")) GTEST_SKIP() << "isql (package unixodbc) is not installed";
-  const std::string dir = hbtest::make_temp_dir("isql");
-  auto isql = [&](const std::string& statement, int* status) {
-    const std::string input = dir + "/input.sql";
-    hbtest::write_file(input, statement + "\n");
-    return shell(std::string("isql -b -v \"") + kDsn + "\" < '" + input + "'", status);
-  };
-  for (const char* setup :
-       {"create table t( v integer, n text(5) )", "insert into t values (1, 'a')", "insert into t values (3, 'c')",
+  isql_setup({"create table t( v integer, n text(5) )", "insert into t values (1, 'a')", "insert into t values (3, 'c')",
         "insert into t values (2, 'b')", "insert into t values (3, 'd')", "create table y( id integer, f yesno )",
         "insert into y values (1, true)", "insert into y values (2, 1)",
         "create table w( id integer, l long, s short, b byte )", "insert into w values (1, 2.7, -2.7, '3.9')",
         "create table m( id integer, c currency )", "insert into m values (1, 0.1)", "insert into m values (2, 0.2)",
-        "insert into m values (3, 99999999999.9999)"}) {
-    int status = -1;
-    const std::string out = isql(setup, &status);
-    ASSERT_EQ(status, 0) << setup << "\n" << out;
-  }
-  struct Case {
-    const char* sql;
-    const char* shown;  // the rows as isql draws them; or, in brackets, the state of the error
-  };
-  // isql speaks ODBC 2, so the driver manager shows 42000 as 37000.
-  const Case cases[] = {
+        "insert into m values (3, 99999999999.9999)"});
+  expect_isql({
       {"select top 3 v, n from t order by v", "| 1          | a    |\n| 2          | b    |\n| 3          | c    |\n"
                                               "| 3          | d    |\n"},
       {"select 1/0 from t", "[22012]"},
@@ -825,26 +785,7 @@ TEST_F(ClientNumbers, IsqlGetsAccessAnswers) {
       {"select sum(c) from (select c from m where id < 3 union all select c from old)",
        "| 0.6                  |\n"},
       {"select left(n, 1) from t", "[37000]"},
-  };
-  for (const Case& c : cases) {
-    int status = -1;
-    const std::string out = isql(c.sql, &status);
-    if (c.shown[0] == '[') {
-      EXPECT_NE(out.find(c.shown), std::string::npos) << c.sql << "\n" << out;
-      continue;
-    }
-    // The rows: the lines between the second rule and the third.
-    std::string rows;
-    size_t rule = 0;
-    size_t line_start = 0;
-    for (size_t at; (at = out.find('\n', line_start)) != std::string::npos; line_start = at + 1) {
-      const std::string line = out.substr(line_start, at - line_start + 1);
-      if (line.rfind("+-", 0) == 0) ++rule;
-      else if (rule == 2) rows += line;
-    }
-    EXPECT_EQ(rows, c.shown) << c.sql << "\n" << out;
-    EXPECT_EQ(status, 0) << c.sql;
-  }
+  });
 }
 
 }  // namespace

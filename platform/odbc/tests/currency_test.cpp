@@ -288,17 +288,8 @@ TEST_F(Currency, TheRangeIsRefusedBeyondFifteenDigits) {
 // writes such a table as it did. A whole amount written without a column
 // list is the one it cannot tell from ten-thousandths.
 TEST_F(Currency, ATableMadeBeforeReadsAsItWasWritten) {
-  sqlite3* raw_db = nullptr;
-  ASSERT_EQ(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT), SQL_SUCCESS);
-  ASSERT_EQ(sqlite3_open(path.c_str(), &raw_db), SQLITE_OK);
-  sqlite3_busy_timeout(raw_db, 5000);
-  ASSERT_EQ(
-      sqlite3_exec(raw_db,
-                   "create table old (id INTEGER, c CURRENCY);"
-                   "insert into old values (1, 15000), (2, 2.5), (3, 2), (4, -9223372036854775808)",
-                   nullptr, nullptr, nullptr),
-      SQLITE_OK);
-  sqlite3_close(raw_db);
+  ASSERT_TRUE(exec_on_file("create table old (id INTEGER, c CURRENCY);"
+                           "insert into old values (1, 15000), (2, 2.5), (3, 2), (4, -9223372036854775808)"));
   EXPECT_EQ(column("select c from old order by id"),
             (strings{"1.5", "2.5", "0.0002", "-922337203685477.5808"}));
   ASSERT_EQ(exec("insert into old (id, c) values (5, 3.25)"), SQL_SUCCESS) << last_message;
@@ -347,14 +338,7 @@ TEST_F(Currency, ComputedAmountsAreExactAndWithinTheRange) {
 // A table made before (ten-thousandths) and a new one (amounts) meet by
 // their amounts: joined, united, summed and copied into each other.
 TEST_F(Currency, ATableMadeBeforeMeetsANewOneByItsAmounts) {
-  ASSERT_EQ(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT), SQL_SUCCESS);
-  sqlite3* raw_db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &raw_db), SQLITE_OK);
-  sqlite3_busy_timeout(raw_db, 5000);
-  ASSERT_EQ(sqlite3_exec(raw_db, "create table old (id INTEGER, c CURRENCY); insert into old values (1, 15000), (2, 20000)",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(raw_db);
+  ASSERT_TRUE(exec_on_file("create table old (id INTEGER, c CURRENCY); insert into old values (1, 15000), (2, 20000)"));
   ASSERT_EQ(exec("insert into m values (1, 1.5)"), SQL_SUCCESS);
   ASSERT_EQ(exec("insert into m values (2, 2)"), SQL_SUCCESS);
   struct Case {

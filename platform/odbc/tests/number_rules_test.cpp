@@ -1,8 +1,6 @@
 // The dialect's numbers as Access computes them: arithmetic and rounding,
 // yes/no values, and numbers put into whole-number columns. Each row is a
 // form a client writes, with Access's answer or the error it gives.
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -128,12 +126,7 @@ TEST_F(NumberRules, YesIsMinusOne) {
     EXPECT_EQ(answer("select count(*) from y where f = true and id = " + row), "1");
   }
   // A file made before kept Yes as 1: it reads -1 all the same.
-  ASSERT_EQ(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT), SQL_SUCCESS);
-  sqlite3* raw = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
-  sqlite3_busy_timeout(raw, 5000);
-  ASSERT_EQ(sqlite3_exec(raw, "insert into y values (9, 1)", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(raw);
+  ASSERT_TRUE(exec_on_file("insert into y values (9, 1)"));
   EXPECT_EQ(answer("select f from y where id = 9"), "-1");
 }
 

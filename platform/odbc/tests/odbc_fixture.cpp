@@ -150,6 +150,18 @@ SQLHSTMT Odbc::new_stmt() {
   return s;
 }
 
+bool Odbc::exec_on_file(const std::string& sql) {
+  if (SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT) != SQL_SUCCESS) return false;
+  sqlite3* raw = nullptr;
+  bool done = sqlite3_open(path.c_str(), &raw) == SQLITE_OK;
+  if (done) {
+    sqlite3_busy_timeout(raw, 5000);
+    done = sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  sqlite3_close(raw);
+  return done;
+}
+
 SQLRETURN Odbc::exec(const std::string& sql) {
   SQLHSTMT s = new_stmt();
   SQLRETURN rc = SQLExecDirect(s, (SQLCHAR*)sql.c_str(), SQL_NTS);

@@ -55,6 +55,9 @@ class Odbc : public ::testing::Test {
   SQLHSTMT new_stmt();
   // Runs a statement on a fresh handle; the handle is freed.
   SQLRETURN exec(const std::string& sql);
+  // Runs statements on the file itself, past the driver (as a program made
+  // before would have written it), after committing what dbc holds back.
+  bool exec_on_file(const std::string& sql);
   // The error of the last exec() that failed.
   std::string last_state;
   SQLINTEGER last_native = 0;
