@@ -67,12 +67,14 @@ bool is_call_name(const std::string& f, std::initializer_list<const char*> names
 
 // What a function gives: numbers and dates are no texts.
 kind function_kind(const std::string& f) {
-  if (is_call_name(f, {"count", "length", "sum", "avg", "total", "abs", "round", "hb_clng",
-                       "hb_int", "hb_now", "hb_date", "hb_datevalue", "hb_cdate", "hb_currency",
-                       "instr", "unicode", "random"}))
+  if (is_call_name(f, {"count", "length", "sum", "avg", "total", "abs", "round", "hb_round", "hb_mod",
+                       "hb_clng", "hb_int", "hb_now", "hb_date", "hb_datevalue", "hb_cdate",
+                       "hb_currency", "hb_curadd", "hb_cursub", "hb_curmul", "hb_cursum", "hb_curavg",
+                       "hb_amount", "hb_scaled", "hb_whole", "hb_yesno", "instr", "unicode", "random",
+                       "rank"}))
     return kind::not_text;
   if (is_call_name(f, {"hb_cstr", "hb_cat", "hb_ucase", "hb_lcase", "upper", "lower", "trim",
-                       "ltrim", "rtrim", "substr", "substring", "replace", "printf", "format"}))
+                       "ltrim", "rtrim", "substr", "substring", "replace", "printf", "format", "hb_format"}))
     return kind::text;
   return kind::unknown;
 }
@@ -401,13 +403,17 @@ std::vector<std::pair<size_t, size_t>> folder::select_items(size_t select) {
   return items(a, clause_end(a));
 }
 
-// The expression of the first select's item that has this name of its own.
+// The expression of the first item, of any select of the statement, that
+// has this name of its own: a key may name an item of its own select or of
+// a select it reads from (TOP's ties rank a distinct select's items so).
 std::optional<std::pair<size_t, size_t>> folder::named_item(const token& name) {
-  if (t_.empty() || !is_word(t_[0], "select")) return std::nullopt;
-  for (auto [a, b] : select_items(0))
-    if (has_own_name(t_, a, b) &&
-        strcasecmp(unquote(t_[b - 1]).c_str(), unquote(name).c_str()) == 0)
-      return std::make_pair(a, is_word(t_[b - 2], "as") ? b - 2 : b - 1);
+  for (size_t select = 0; select < t_.size(); ++select) {
+    if (!is_word(t_[select], "select")) continue;
+    for (auto [a, b] : select_items(select))
+      if (has_own_name(t_, a, b) &&
+          strcasecmp(unquote(t_[b - 1]).c_str(), unquote(name).c_str()) == 0)
+        return std::make_pair(a, is_word(t_[b - 2], "as") ? b - 2 : b - 1);
+  }
   return std::nullopt;
 }
 

@@ -51,6 +51,14 @@ TEST(TextCompare, AddsCollateWhereTextsWouldCompareByBytes) {
       {"select distinct hb_cstr(k) from new where k IS NOT NULL",
        "select  hb_cstr(k) from new where k IS NOT NULL GROUP BY hb_cstr(k) COLLATE NOCASE"},
       {"select distinct a from old union select b from new", nullptr},
+      // The dialect's own number functions hold no text; TOP's ties rank the
+      // items of the distinct rows it reads from as those items sort.
+      {"select * from old where hb_mod(n, 2) = ? and hb_round(n, 0) = ? and hb_cursum(n) = ?", nullptr},
+      {"select distinct a from old order by a LIMIT (SELECT count(*) FROM (SELECT rank() OVER (ORDER BY hb_top_1) "
+       "AS hb_rank FROM (SELECT DISTINCT a AS hb_top_1 from old )) WHERE hb_rank <= 1)",
+       "select  a from old GROUP BY a COLLATE NOCASE order by a COLLATE NOCASE LIMIT (SELECT count(*) FROM (SELECT "
+       "rank() OVER (ORDER BY hb_top_1 COLLATE NOCASE) AS hb_rank FROM (SELECT  a AS hb_top_1 from old GROUP BY a "
+       "COLLATE NOCASE )) WHERE hb_rank <= 1)"},
       // A new index of a table made before.
       {"create unique index ix on old (a desc, n)", "create unique index ix on old (a COLLATE NOCASE desc, n)"},
       {"create table t (a VARCHAR(3), CHECK (a = 'x'))", nullptr},
