@@ -98,7 +98,7 @@ std::vector<token> rewritten(const std::vector<token>& t, size_t from, size_t to
 bool rewritten_operator(const token& t) {
   return (t.kind == token_kind::punct && (t.text == "&" || t.text == "/" || t.text == "+")) ||
          is_word(t, "mod") || is_word(t, "true") || is_word(t, "false") || is_word(t, "round") ||
-         is_word(t, "format");
+         is_word(t, "format") || is_word(t, "ucase") || is_word(t, "lcase");
 }
 
 }  // namespace

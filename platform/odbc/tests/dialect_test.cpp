@@ -60,7 +60,7 @@ const Pair kPairs[] = {
     {"select iif(a>1,'x','y'), Now(), Date(), DateValue(d), CDate('1/2/2000'), CStr(a), "
      "CLng(b), Int(c), Len(s), UCase(s), LCase(s) from t",
      {"select iif(a>1,'x','y'), hb_now(), hb_date(), hb_datevalue(d), hb_cdate('1/2/2000'), "
-      "hb_cstr(a), hb_clng(b), hb_int(c), length(s), hb_ucase(s), hb_lcase(s) from t"}},
+      "hb_cstr(a), hb_clng(b), hb_int(c), length(s), hb_ucase(s) AS [UCase(s)], hb_lcase(s) AS [LCase(s)] from t"}},
     {"select date, len from t", {"select date, len from t"}},
     {"select * from t where s = \"it's\"", {"select * from t where s = 'it''s'"}},
     {"select * from t where g = {guid {0a0b0c0d-1111-2222-3333-444455556666}}",
