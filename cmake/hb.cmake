@@ -105,10 +105,12 @@ function(hb_add_tests target)
 endfunction()
 
 # hb_add_test_helper(<target> SOURCES <src>... [LIBS <lib>...])
-#   A small program that tests start as a second process.
+#   A small program that tests start as a second process. It waits for its
+#   test with the kit's deadline (hb_helper_waits.h).
 function(hb_add_test_helper target)
   cmake_parse_arguments(H "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${H_SOURCES})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/testing)
   target_link_libraries(${target} PRIVATE platform ${H_LIBS} Threads::Threads)
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${HB_TEST_DIR}

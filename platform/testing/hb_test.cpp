@@ -36,14 +36,26 @@ int ms_left(steady::time_point end) {
   return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, INT32_MAX));
 }
 
+// Whether a child has ended, without reaping it.
+bool has_ended(int pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid;
+}
+
 // Waits up to ms for a child's end without reaping it: through a pidfd, which
 // becomes readable when the process ends.
 bool ended_within(int pid, int ms) {
+  const steady::time_point end = steady::now() + std::chrono::milliseconds(ms);
   const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  if (fd < 0) return true;  // no pidfd: the caller's waitpid waits as it always did
+  if (fd < 0) {
+    // No pidfd (an old kernel, no descriptor left): look again every few
+    // milliseconds, still within the deadline.
+    while (!has_ended(pid) && ms_left(end) > 0) ::poll(nullptr, 0, std::min(10, ms_left(end)));
+    return has_ended(pid);
+  }
   pollfd ended{fd, POLLIN, 0};
   int r;
-  while ((r = ::poll(&ended, 1, ms)) < 0 && errno == EINTR) {
+  while ((r = ::poll(&ended, 1, ms_left(end))) < 0 && errno == EINTR) {
   }
   ::close(fd);
   return r > 0;
@@ -107,13 +119,14 @@ std::string read_file(const std::string& path) {
   return s.str();
 }
 
-bool running_program::start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+bool running_program::start(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                            captured streams) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return false;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+  if (streams == captured::output_and_errors) posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
   std::vector<char*> argv, envp;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -138,6 +151,11 @@ bool running_program::read_more(std::chrono::steady_clock::time_point end, bool&
   timed_out = false;
   for (;;) {
     if (out_ < 0) return false;
+    // A program that never stops printing is given up on all the same.
+    if (steady::now() >= end) {
+      timed_out = true;
+      return false;
+    }
     pollfd ready{out_, POLLIN, 0};
     const int r = ::poll(&ready, 1, ms_left(end));
     if (r < 0 && errno == EINTR) continue;
@@ -175,6 +193,12 @@ bool running_program::read_until(const std::string& text, DWORD deadline_ms) {
   }
 }
 
+std::string running_program::read_line(DWORD deadline_ms) {
+  const size_t from = searched_;
+  if (!read_until("", deadline_ms)) return "";
+  return output_.substr(from, searched_ - from);
+}
+
 void running_program::drain() {
   if (out_ < 0) return;
   const int flags = ::fcntl(out_, F_GETFL);
@@ -208,8 +232,6 @@ int running_program::wait(DWORD deadline_ms) {
   bool timed_out = false;
   while (read_more(end, timed_out)) {
   }
-  if (out_ >= 0) ::close(out_);
-  out_ = -1;
   int code = -1;
   if (pid_ > 0) {
     if (timed_out || !ended_within(pid_, ms_left(end))) {
@@ -220,6 +242,10 @@ int running_program::wait(DWORD deadline_ms) {
     if (::waitpid(pid_, &status, 0) == pid_) code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   pid_ = -1;
+  // Closed only now: a program that still writes is ended by the kill, not
+  // by a broken pipe.
+  if (out_ >= 0) ::close(out_);
+  out_ = -1;
   return code;
 }
 
@@ -234,9 +260,7 @@ std::vector<std::string> this_environment() {
   return env;
 }
 
-bool pyodbc_missing() {
-  return std::system("/usr/bin/python3 -c 'import pyodbc' > /dev/null 2>&1") != 0;
-}
+bool pyodbc_missing() { return run_program({"/usr/bin/python3", "-c", "import pyodbc"}, this_environment()).code != 0; }
 
 program_result run_pyodbc_script(const std::string& script, const std::string& machine_root) {
   std::vector<std::string> env = this_environment();
@@ -259,6 +283,52 @@ program_result run_program(const std::vector<std::string>& args, const std::vect
   result.code = program.wait();
   result.output = program.output();
   return result;
+}
+
+program_result run_shell(const std::string& command, DWORD deadline_ms) {
+  running_program program;
+  program_result result;
+  if (!program.start({"/bin/sh", "-c", command}, this_environment(), running_program::captured::output_only))
+    return result;
+  result.code = program.wait(deadline_ms);
+  result.output = program.output();
+  return result;
+}
+
+testing::AssertionResult child_ended(int pid, DWORD deadline_ms, const char* what, int* code) {
+  const bool ended = ended_within(pid, static_cast<int>(std::min<DWORD>(deadline_ms, INT32_MAX)));
+  if (!ended) ::kill(pid, SIGKILL);
+  int status = 0;
+  pid_t reaped;
+  while ((reaped = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+  }
+  if (code) *code = reaped != pid ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (!ended) return testing::AssertionFailure() << "gave up after " << deadline_ms << " ms waiting for " << what;
+  if (reaped != pid) return testing::AssertionFailure() << "could not wait for " << what;
+  return testing::AssertionSuccess();
+}
+
+bool readable_within(int fd, DWORD deadline_ms) {
+  const steady::time_point end = steady::now() + std::chrono::milliseconds(deadline_ms);
+  for (;;) {
+    pollfd ready{fd, POLLIN, 0};
+    const int r = ::poll(&ready, 1, ms_left(end));
+    if (r < 0 && errno == EINTR) continue;
+    return r > 0;
+  }
+}
+
+long read_within(int fd, void* buffer, size_t size, DWORD deadline_ms) {
+  const steady::time_point end = steady::now() + std::chrono::milliseconds(deadline_ms);
+  for (;;) {
+    if (!readable_within(fd, static_cast<DWORD>(ms_left(end)))) {
+      errno = ETIMEDOUT;
+      return -1;
+    }
+    const ssize_t n = ::read(fd, buffer, size);
+    if (n < 0 && errno == EINTR) continue;
+    return static_cast<long>(n);
+  }
 }
 
 open_temp_dir::open_temp_dir() {

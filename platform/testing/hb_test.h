@@ -40,6 +40,12 @@ struct program_result {
 program_result run_program(const std::vector<std::string>& args, const std::vector<std::string>& env);
 // This process's own environment, to hand on to a program it starts.
 std::vector<std::string> this_environment();
+// Runs a command line through /bin/sh with this process's environment, as
+// popen() does, and waits for its end: its standard output (its standard
+// error goes where the test's own goes, unless the command sends it
+// elsewhere). One still running at the deadline is killed (128 + SIGKILL,
+// and the output says so).
+program_result run_shell(const std::string& command, DWORD deadline_ms = kWaitMs);
 
 // A python3 script reaching the data sources of the machine root through
 // pyodbc, as a user's own script would: whether the machine lacks pyodbc,
@@ -57,13 +63,20 @@ class running_program {
   running_program& operator=(const running_program&) = delete;
   ~running_program();  // kills it when still running
 
+  // Which of the program's streams the test reads.
+  enum class captured { output_and_errors, output_only };
   // Starts args[0] with exactly the environment given; false on failure.
-  bool start(const std::vector<std::string>& args, const std::vector<std::string>& env);
+  // Standard error not captured goes where the test's own goes.
+  bool start(const std::vector<std::string>& args, const std::vector<std::string>& env,
+             captured streams = captured::output_and_errors);
   // Starts args[0] with this process's environment.
   bool start(const std::vector<std::string>& args) { return start(args, this_environment()); }
   // Reads until a line holding text has come (true), or the output ended or
   // the deadline passed (false; output() then says it gave up).
   bool read_until(const std::string& text, DWORD deadline_ms = kWaitMs);
+  // The next whole line it prints, with its line end; empty when the
+  // output ended or the deadline passed first (output() then says it gave up).
+  std::string read_line(DWORD deadline_ms = kWaitMs);
   // Takes what has been printed so far without waiting.
   void drain();
   void send_signal(int sig) const;
@@ -85,6 +98,19 @@ class running_program {
   std::string output_;
   size_t searched_ = 0;  // output before this has no line with the text asked for
 };
+
+// Waits for the end of a child this process started itself (fork,
+// posix_spawn) and reaps it; code gets its exit code, or 128 + the signal
+// that ended it. One still running at the deadline is killed (and reaped),
+// and the wait fails naming what.
+testing::AssertionResult child_ended(int pid, DWORD deadline_ms, const char* what, int* code = nullptr);
+
+// Whether a descriptor (a pipe, a socket, a listening socket) has something
+// to read, or its end, before the deadline.
+bool readable_within(int fd, DWORD deadline_ms = kWaitMs);
+// read() from a pipe or socket that gives up at the deadline: what read()
+// returns, or -1 with errno ETIMEDOUT when nothing came in time.
+long read_within(int fd, void* buffer, size_t size, DWORD deadline_ms = kWaitMs);
 
 // A folder in the system's temporary folder that other users can reach
 // (as /tmp itself), removed with all it holds at the end.
