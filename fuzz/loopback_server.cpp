@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -53,6 +54,10 @@ void loopback_server::serve() {
       sent += static_cast<size_t>(n);
     }
     ::shutdown(peer, SHUT_WR);
+    // The client closes once it has read; one that never does holds up the
+    // next for a while only.
+    timeval limit{10, 0};
+    ::setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     char rest[4096];
     while (::recv(peer, rest, sizeof rest, 0) > 0) {
     }

@@ -1,9 +1,6 @@
 // Runs a second process of the tests and gives back its output.
 #pragma once
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,15 +23,8 @@ inline std::string quote(const std::string& s) {
 inline run_result run(const std::string& program, const std::vector<std::string>& args) {
   std::string cmd = quote(program);
   for (const auto& a : args) cmd += " " + quote(a);
-  run_result r;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-  int status = ::pclose(p);
-  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  const hbtest::program_result ran = hbtest::run_shell(cmd);
+  return run_result{ran.code, ran.output};
 }
 
 // Copies a program of the test folder into folder (its logs land beside

@@ -9,7 +9,6 @@
 
 #include "base/module.h"
 #include "hb_test.h"
-#include "process_util.h"
 
 TEST(SharedSection, WithoutMutexNothingLocks) {
   shared_section s;
@@ -34,16 +33,13 @@ TEST(SharedSection, LockWaitsForOtherProcessAndTakesAnAbandonedMutex) {
   EXPECT_TRUE(s.unlock());
 
   // The helper takes the mutex, reports, and dies holding it when told.
-  std::string helper = hbtest::test_dir() + "/base_trace_helper";
-  std::string cmd = base_test::quote(helper) + " hold " + base_test::quote(mutex_name) + " " +
-                    base_test::quote(ready_name) + " " + base_test::quote(go_name);
-  FILE* child = ::popen(cmd.c_str(), "r");
-  ASSERT_NE(child, nullptr);
-  ASSERT_EQ(WaitForSingleObject(ready, 30000), WAIT_OBJECT_0);
+  hbtest::running_program helper;
+  ASSERT_TRUE(helper.start({hbtest::test_dir() + "/base_trace_helper", "hold", mutex_name, ready_name, go_name}));
+  ASSERT_TRUE(hbtest::wait_signalled(ready, 30000, "the helper holding the mutex")) << helper.output();
   EXPECT_EQ(s.lock(0), nullptr);  // held by the other process: fails at once
   SetEvent(go);
-  ::pclose(child);  // the helper has ended without releasing
-  EXPECT_EQ(s.lock(INFINITE), &data);
+  EXPECT_EQ(helper.wait(), 0) << helper.output();  // the helper has ended without releasing
+  EXPECT_EQ(s.lock(hbtest::kWaitMs), &data);
   EXPECT_TRUE(s.unlock());
   CloseHandle(go);
   CloseHandle(ready);

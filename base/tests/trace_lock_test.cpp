@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "base/trace_log.h"
+#include "hb_waits.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ std::atomic<int> pieces{0};
 HB_EXPORT void trace_file_diag(const char*, const char*) {
   if (pieces++ == 0) {
     SetEvent(entered);
-    WaitForSingleObject(go_on, INFINITE);
+    EXPECT_TRUE(hbtest::wait_signalled(go_on, hbtest::kWaitMs, "the test's go-on"));
   }
 }
 

@@ -379,7 +379,7 @@ TEST_F(AddressChooser, CancelDuringALookUpClosesTheResolverAndDropsTheResult) {
       if (resolver_seen) return true;
       resolver_seen = true;
       // The look-up is held on its thread: Cancel must not wait for it.
-      EXPECT_EQ(WaitForSingleObject(held, INFINITE), WAIT_OBJECT_0);
+      EXPECT_TRUE(hbtest::wait_signalled(held, hbtest::kWaitMs, "the held name look-up"));
       HbInputClickWindow(GetDlgItem(d, IDCANCEL), VK_LBUTTON);
       return true;
     }

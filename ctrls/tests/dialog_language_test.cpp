@@ -149,7 +149,7 @@ TEST_F(DialogLanguage, TheChoosersOpenInGerman) {
       if (caption == "IP-Adresse auflösen") {
         if (seen.back().caption == caption) return true;  // cancelled, closing
         seen.push_back({caption, control_texts(d)});
-        EXPECT_EQ(WaitForSingleObject(held, INFINITE), WAIT_OBJECT_0);
+        EXPECT_TRUE(hbtest::wait_signalled(held, hbtest::kWaitMs, "the held name look-up"));
         HbInputClickWindow(GetDlgItem(d, IDCANCEL), VK_LBUTTON);
         return true;
       }

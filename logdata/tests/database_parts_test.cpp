@@ -140,11 +140,7 @@ TEST_F(DatabasePartsTest, AStartUpRepairOfAnOpenOnAnotherThreadRunsOnTheWindowTh
     done = true;
   });
   // The window thread pumps, and so runs what the opener hands it.
-  for (int i = 0; i < 400 && !done; ++i) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-  }
+  EXPECT_TRUE(hbtest::pump_until([&] { return done.load(); }, hbtest::kWaitMs, "the opener's end", 50));
   opener.join();
   release_window_thread();
   EXPECT_EQ(opened, 0);

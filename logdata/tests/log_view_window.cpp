@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "hb_helper_waits.h"
 #include "interfaces/window_names.h"
 
 namespace {
@@ -44,10 +45,10 @@ int main(int argc, char** argv) {
   HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[1]);
   if (!ready) return 5;
   SetEvent(ready);
-  // A test that never sends ends this process when it ends.
-  MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+  // A test that never sends ends this process when it ends; one long gone
+  // leaves it to end by itself.
+  const bool received = hbtest::dispatch_until_quit();
   std::fclose(results);
   DestroyWindow(frame);
-  return 0;
+  return received ? 0 : 6;
 }

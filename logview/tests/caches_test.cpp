@@ -1,7 +1,6 @@
 // The lookup caches against the real engine: texts, statements, caching, clearing, operands.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -279,13 +278,9 @@ TEST(ProcessCache, UnlistedProcessesFollowShowNAProcess) {
       ASSERT_TRUE(hbtest::write_file(folder + "harbelt.ini", c.ini));
     }
     const std::string command = "'" + folder + "log_probe' '" + folder + "' process-name";
-    FILE* probe = ::popen(command.c_str(), "r");
-    ASSERT_NE(probe, nullptr);
-    std::string out;
-    char line[256];
-    while (std::fgets(line, sizeof line, probe)) out += line;
-    EXPECT_EQ(::pclose(probe), 0) << (c.ini ? c.ini : "<no file>");
-    EXPECT_EQ(out, std::string(c.name) + "\n") << (c.ini ? c.ini : "<no file>");
+    const hbtest::program_result probe = hbtest::run_shell(command);
+    EXPECT_EQ(probe.code, 0) << (c.ini ? c.ini : "<no file>");
+    EXPECT_EQ(probe.output, std::string(c.name) + "\n") << (c.ini ? c.ini : "<no file>");
   }
 }
 

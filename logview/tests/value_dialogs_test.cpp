@@ -250,7 +250,7 @@ TEST_F(ValueDialogs, ClosingWhileValuesArriveEndsTheReading) {
   rules_dlg_base::set_value_sender([](HWND d, UINT message, WPARAM w, LPARAM l) -> LRESULT {
     if (message == WM_FETCH_VALUE && ++sends == 50) {
       PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-      WaitForSingleObject(closing, INFINITE);
+      EXPECT_TRUE(hbtest::wait_signalled(closing, hbtest::kWaitMs, "the dialog's destruction"));
     }
     return rules_dlg_base::send_with_timeout(d, message, w, l);
   });

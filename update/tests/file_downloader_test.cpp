@@ -528,12 +528,14 @@ TEST_F(FileDownloader, StopThreadEndsABlockedRead) {
   // Past the answer (report 4) the one call left to wait is the read of the
   // body, which waits until the stop: it cannot be over before it is seen.
   // A worker that ends first fails the test instead of leaving it waiting.
-  MSG msg;
-  while (!count_status(4) || !HbInternetWaitingCalls()) {
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    ASSERT_EQ(WaitForSingleObject(d.thread, 0), WAIT_TIMEOUT) << "the worker ended unstopped";
-    SwitchToThread();
-  }
+  bool ended = false;
+  ASSERT_TRUE(hbtest::pump_until(
+      [&] {
+        ended = WaitForSingleObject(d.thread, 0) != WAIT_TIMEOUT;
+        return ended || (count_status(4) && HbInternetWaitingCalls());
+      },
+      hbtest::kWaitMs, "the worker waiting in the read of the body", 1));
+  ASSERT_FALSE(ended) << "the worker ended unstopped";
   // The worker sends its last reports while this thread waits in the stop:
   // they go unanswered and are dropped after their time-out.
   d.stop_thread();

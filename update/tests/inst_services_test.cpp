@@ -66,6 +66,8 @@ class InstServices : public ::testing::Test {
     const ULONGLONG start = HbClockNow();
     std::atomic<bool> done{false};
     bool result = false;
+    // A call the moving clock never ends would hold the loop below.
+    hbtest::wait_guard guard(hbtest::kWaitMs, "a service call on the moving clock");
     std::thread worker([&] {
       result = call();
       done = true;

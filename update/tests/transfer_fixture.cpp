@@ -4,6 +4,8 @@
 #include <hb_test.h>
 #include <hb_testing.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "update/core/error_list.h"
@@ -103,11 +105,19 @@ void transfer_test::run(file_downloader& d) {
   HANDLE worker = d.thread;
   MSG msg;
   const bool virtual_clock = HbClockIsVirtual();
+  // Real time, also while this thread moves the layer's clock.
+  using steady = std::chrono::steady_clock;
+  const steady::time_point end = steady::now() + std::chrono::milliseconds(hbtest::kWaitMs);
   for (;;) {
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    while (steady::now() < end && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     if (WaitForSingleObject(worker, 0) == WAIT_OBJECT_0) break;
+    if (steady::now() >= end) {
+      ADD_FAILURE() << "gave up after " << hbtest::kWaitMs << " ms waiting for the download worker's end";
+      break;
+    }
     if (!virtual_clock) {
-      MsgWaitForMultipleObjects(1, &worker, FALSE, INFINITE, QS_ALLINPUT);
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - steady::now()).count();
+      MsgWaitForMultipleObjects(1, &worker, FALSE, static_cast<DWORD>(std::max<long long>(left, 0)), QS_ALLINPUT);
       continue;
     }
     // A step of a pause waits on the clock this thread moves.

@@ -23,6 +23,7 @@
 
 #include "base/profiler.h"
 #include "base/trace_log.h"
+#include "hb_helper_waits.h"
 
 namespace {
 
@@ -107,9 +108,9 @@ int main(int argc, char** argv) {
     HANDLE ready = OpenEventA(EVENT_ALL_ACCESS, FALSE, argv[3]);
     HANDLE go = OpenEventA(EVENT_ALL_ACCESS, FALSE, argv[4]);
     if (!mutex || !ready || !go) return 4;
-    if (WaitForSingleObject(mutex, INFINITE) != WAIT_OBJECT_0) return 5;
+    if (WaitForSingleObject(mutex, hbtest::kWaitMs) != WAIT_OBJECT_0) return 5;
     SetEvent(ready);
-    WaitForSingleObject(go, INFINITE);
+    if (!hbtest::signalled_within(go)) return 6;
     std::_Exit(0);  // dies holding the mutex
   }
   return 2;

@@ -162,7 +162,7 @@ class info_server_thread {
   info_server_thread() {
     ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     thread_ = std::thread([this] { run(); });
-    WaitForSingleObject(ready_, INFINITE);
+    EXPECT_TRUE(hbtest::wait_signalled(ready_, hbtest::kWaitMs, "the info server's window"));
   }
   ~info_server_thread() {
     PostThreadMessageA(thread_id_, WM_QUIT, 0, 0);
@@ -191,8 +191,7 @@ class info_server_thread {
                                          nullptr, nullptr)
                        : nullptr;
     SetEvent(ready_);
-    MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+    EXPECT_TRUE(hbtest::pump_until_quit(hbtest::kWaitMs, "the end of the info server's test"));
     if (window_) DestroyWindow(window_);
     client_ = nullptr;
     for (browser_double& b : g_browsers) stop_browser(b);

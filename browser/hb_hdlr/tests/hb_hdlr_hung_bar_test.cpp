@@ -44,7 +44,7 @@ class bar_thread {
  public:
   bar_thread() {
     thread_ = std::thread([this] { run(); });
-    WaitForSingleObject(ready_, INFINITE);
+    EXPECT_TRUE(hbtest::wait_signalled(ready_, hbtest::kWaitMs, "the bar thread's window"));
   }
   ~bar_thread() {
     SetEvent(go_);
@@ -86,7 +86,7 @@ class bar_thread {
     auto* self = reinterpret_cast<bar_thread*>(GetWindowLongPtrA(w, GWLP_USERDATA));
     if (m == kStop) {
       SetEvent(self->stopped_);
-      WaitForSingleObject(self->go_, INFINITE);
+      EXPECT_TRUE(hbtest::wait_signalled(self->go_, hbtest::kWaitMs, "the test to let the bar go on"));
       return 0;
     }
     if (m == kLook) {
@@ -118,8 +118,7 @@ class bar_thread {
     SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&proc));
     CreateWindowExA(0, "quellor_xppane", "", WS_CHILD, 0, 0, 10, 10, window_, nullptr, nullptr, nullptr);
     SetEvent(ready_);
-    MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+    EXPECT_TRUE(hbtest::pump_until_quit(hbtest::kWaitMs, "the end of the bar thread's test"));
   }
 
   HANDLE ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);

@@ -6,6 +6,7 @@
 #include <hb_testing.h>
 #include <windows.h>
 
+#include "hb_waits.h"
 #include "idle_thread.h"
 
 namespace {
@@ -37,7 +38,8 @@ class counting_handler : public idle_handler {
 // The next tick, once the thread sleeps (a clock moved before its wait
 // began would not wake it).
 void advance_tick(const idle_thread& thread) {
-  while (HbWaitsAsleepOn(thread.sleep_handle()) == 0) SwitchToThread();
+  EXPECT_TRUE(hbtest::spin_until([&] { return HbWaitsAsleepOn(thread.sleep_handle()) != 0; }, hbtest::kWaitMs,
+                                 "the idle thread asleep"));
   HbClockAdvance(50);
 }
 
@@ -112,9 +114,10 @@ TEST(IdleThread, LockIsTakenByOneWaiterAndATimedOutWaitDoesNotRelease) {
   lock_waiter waiter{&thread};
   HANDLE other = CreateThread(nullptr, 0, lock_waiter::run, &waiter, 0, nullptr);
   ASSERT_NE(other, nullptr);
-  while (HbWaitsAsleepOn(thread.event_handle()) == 0) SwitchToThread();
+  EXPECT_TRUE(hbtest::spin_until([&] { return HbWaitsAsleepOn(thread.event_handle()) != 0; }, hbtest::kWaitMs,
+                                 "the second waiter asleep on the lock"));
   HbClockAdvance(1000);
-  ASSERT_EQ(WaitForSingleObject(other, INFINITE), WAIT_OBJECT_0);
+  ASSERT_TRUE(hbtest::wait_signalled(other, hbtest::kWaitMs, "the second waiter's end"));
   CloseHandle(other);
   EXPECT_EQ(waiter.result.load(), 0);
   thread.idle_unlock();

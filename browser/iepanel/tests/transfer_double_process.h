@@ -3,6 +3,8 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,7 +36,12 @@ class transfer_double {
   // looked at before; false when the double ends first or nothing comes
   // within a generous guard time.
   bool wait_for(const std::string& text) {
-    const ULONGLONG guard = GetTickCount64() + 20000;
+    // Real time: a test may hold the layer's clock still.
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::milliseconds(20000);
+    const auto left_ms = [&guard] {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(guard - std::chrono::steady_clock::now());
+      return std::max<long long>(left.count(), 0);
+    };
     for (;;) {
       program_->drain();
       const std::string& out = program_->output();
@@ -45,12 +52,11 @@ class transfer_double {
       }
       int code = 0;
       if (program_->exited(code)) return false;
-      const ULONGLONG now = GetTickCount64();
-      if (now >= guard) return false;
-      MsgWaitForMultipleObjects(
-          1, &note_, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(guard - now, 200)), QS_ALLINPUT);
+      if (left_ms() == 0) return false;
+      MsgWaitForMultipleObjects(1, &note_, FALSE, static_cast<DWORD>(std::min<long long>(left_ms(), 200)),
+                                QS_ALLINPUT);
       MSG msg;
-      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      while (left_ms() > 0 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
       }

@@ -8,6 +8,7 @@
 #include <hb_testing.h>
 #include <windows.h>
 
+#include "hb_waits.h"
 #include "transfer_channel.h"
 #include "transfer_section.h"
 
@@ -96,9 +97,10 @@ TEST(TransferChannel, NothingIsWrittenWithoutTheMutexOrPastTheRecord) {
   } w{&server};
   HANDLE thread = CreateThread(nullptr, 0, writer::run, &w, 0, nullptr);
   ASSERT_NE(thread, nullptr);
-  while (HbWaitsAsleepOn(server.mutex) == 0) SwitchToThread();
+  EXPECT_TRUE(hbtest::spin_until([&] { return HbWaitsAsleepOn(server.mutex) != 0; }, hbtest::kWaitMs,
+                                 "the writer asleep on the mutex"));
   HbClockAdvance(transfer_lock_wait);
-  ASSERT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+  ASSERT_TRUE(hbtest::wait_signalled(thread, hbtest::kWaitMs, "the writer's end"));
   CloseHandle(thread);
   EXPECT_FALSE(w.result);
   server.unlock();

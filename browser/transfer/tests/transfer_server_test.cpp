@@ -8,6 +8,7 @@
 #include <hb_testing.h>
 #include <windows.h>
 
+#include "hb_waits.h"
 #include "transfer_channel.h"
 #include "transfer_server.h"
 
@@ -101,10 +102,11 @@ TEST(TransferServer, HungBarDoesNotHoldTheServer) {
   std::thread browser([&] {
     bar = make_bar();
     SetEvent(created);
-    WaitForSingleObject(release, INFINITE);  // hung: its queue is not looked at
+    // Hung: its queue is not looked at.
+    EXPECT_TRUE(hbtest::wait_signalled(release, hbtest::kWaitMs, "the test to let the bar go"));
     DestroyWindow(bar);
   });
-  WaitForSingleObject(created, INFINITE);
+  ASSERT_TRUE(hbtest::wait_signalled(created, hbtest::kWaitMs, "the bar's window"));
   HbSetHungTimeout(0);
   ops.add_client(bar);
   seen.clear();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "hb_helper_waits.h"
 #include "interfaces/window_names.h"
 
 namespace enginetest {
@@ -55,15 +56,16 @@ shown_alert read_alert(const alert_record& record) {
 
 bool pump_until_signalled(HANDLE handle) {
   // Real time: the deadline holds while a test drives the virtual clock.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto end = hbtest::deadline_in(60000);
   for (;;) {
+    // One message at a time: a queue that never empties still ends the wait.
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-    const DWORD wait_ms = left.count() > 0 ? static_cast<DWORD>(left.count()) : 0;
-    const DWORD r = MsgWaitForMultipleObjects(1, &handle, FALSE, wait_ms, QS_ALLINPUT);
+    if (left.count() <= 0) return WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
+    const DWORD r = MsgWaitForMultipleObjects(1, &handle, FALSE, static_cast<DWORD>(left.count()), QS_ALLINPUT);
     if (r == WAIT_OBJECT_0) return true;
     if (r != WAIT_OBJECT_0 + 1) return false;
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
   }
 }
 

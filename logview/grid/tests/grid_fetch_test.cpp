@@ -8,10 +8,12 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -187,10 +189,16 @@ class fetch_stepper {
     violations_.clear();
     g_fetch_step_hook = &hook;
   }
-  // Waits until the thread is held at a step; that step.
+  // Waits until the thread is held at a step; that step. A thread that
+  // never comes there ends the test (an exception it reports), and is held
+  // no more.
   fetch_step held() {
     std::unique_lock<std::mutex> lock(m_);
-    cv_.wait(lock, [&] { return at_.has_value(); });
+    if (!cv_.wait_for(lock, std::chrono::milliseconds(hbtest::kWaitMs), [&] { return at_.has_value(); })) {
+      free_ = true;
+      cv_.notify_all();
+      throw std::runtime_error("gave up waiting for the fetch thread at its next step");
+    }
     return *at_;
   }
   // Lets the held thread go on to its next step.
@@ -227,7 +235,8 @@ class fetch_stepper {
     if (free_) return;
     at_ = step;
     cv_.notify_all();
-    cv_.wait(lock, [&] { return free_ || !at_; });
+    // A test that never lets it go has failed already: it runs free then.
+    if (!cv_.wait_for(lock, std::chrono::milliseconds(hbtest::kWaitMs), [&] { return free_ || !at_; })) free_ = true;
   }
   std::mutex m_;
   std::condition_variable cv_;

@@ -26,10 +26,14 @@
 #include <windows.h>
 #include <hb_testing.h>
 
+#include "hb_helper_waits.h"
+
 namespace {
 
-[[noreturn]] void wait_forever() {
-  for (;;) Sleep(60000);
+// Until the test kills it; a test long gone leaves it to end by itself.
+[[noreturn]] void wait_to_be_killed() {
+  Sleep(hbtest::kWaitMs);
+  std::exit(99);
 }
 
 int run(int argc, char** argv) {
@@ -37,10 +41,10 @@ int run(int argc, char** argv) {
   std::string cmd = argv[1];
   if (cmd == "hold-mutex" && argc == 4) {
     HANDLE m = OpenMutexA(SYNCHRONIZE, FALSE, argv[2]);
-    if (!m || WaitForSingleObject(m, INFINITE) != WAIT_OBJECT_0) return 2;
+    if (!m || WaitForSingleObject(m, hbtest::kWaitMs) != WAIT_OBJECT_0) return 2;
     HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[3]);
     if (!ready || !SetEvent(ready)) return 3;
-    wait_forever();
+    wait_to_be_killed();
   }
   if (cmd == "set-event" && argc == 3) {
     HANDLE e = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[2]);
@@ -58,7 +62,7 @@ int run(int argc, char** argv) {
     HANDLE out = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[3]);
     if (!in || !out) return 2;
     for (long i = 0, n = std::atol(argv[4]); i < n; ++i) {
-      if (WaitForSingleObject(in, INFINITE) != WAIT_OBJECT_0) return 3;
+      if (WaitForSingleObject(in, hbtest::kWaitMs) != WAIT_OBJECT_0) return 3;
       SetEvent(out);
     }
     return 0;
@@ -70,9 +74,9 @@ int run(int argc, char** argv) {
     if (!m || !s || !ready) return 2;
     auto* counter = static_cast<volatile long*>(MapViewOfFile(s, FILE_MAP_WRITE, 0, 0, 0));
     if (!counter) return 3;
-    WaitForSingleObject(ready, INFINITE);
+    if (WaitForSingleObject(ready, hbtest::kWaitMs) != WAIT_OBJECT_0) return 5;
     for (long i = 0, n = std::atol(argv[4]); i < n; ++i) {
-      if (WaitForSingleObject(m, INFINITE) != WAIT_OBJECT_0) return 4;
+      if (WaitForSingleObject(m, hbtest::kWaitMs) != WAIT_OBJECT_0) return 4;
       long v = *counter;  // a torn update shows if the mutex fails
       SwitchToThread();
       *counter = v + 1;
@@ -97,21 +101,21 @@ int run(int argc, char** argv) {
     if (f == INVALID_HANDLE_VALUE) return 2;
     HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[4]);
     if (!ready || !SetEvent(ready)) return 3;
-    wait_forever();
+    wait_to_be_killed();
   }
   if (cmd == "create-event" && argc == 4) {
     HANDLE e = CreateEventA(nullptr, TRUE, FALSE, argv[2]);
     HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[3]);
     if (!e || !ready || !SetEvent(ready)) return 2;
-    wait_forever();
+    wait_to_be_killed();
   }
   if (cmd == "hold-module" && argc == 5) {
     HMODULE m = LoadLibraryA(argv[2]);
     HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[3]);
     HANDLE free = OpenEventA(SYNCHRONIZE, FALSE, argv[4]);
     if (!m || !ready || !free || !SetEvent(ready)) return 2;
-    if (WaitForSingleObject(free, INFINITE) != WAIT_OBJECT_0 || !FreeLibrary(m) || !SetEvent(ready)) return 3;
-    wait_forever();
+    if (WaitForSingleObject(free, hbtest::kWaitMs) != WAIT_OBJECT_0 || !FreeLibrary(m) || !SetEvent(ready)) return 3;
+    wait_to_be_killed();
   }
   if (cmd == "exists" && argc == 3) {
     HANDLE e = OpenEventA(SYNCHRONIZE, FALSE, argv[2]);

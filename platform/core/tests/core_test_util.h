@@ -18,10 +18,12 @@ inline PROCESS_INFORMATION start_helper(const std::string& args) {
   return pi;
 }
 
-// Waits for a helper and gives its exit code (~0u when it did not end).
+// Waits for a helper and gives its exit code (~0u when it did not end: it
+// is ended then, so that nothing outlives the test).
 inline DWORD finish_helper(PROCESS_INFORMATION& pi, DWORD timeout_ms = 30000) {
   DWORD code = ~0u;
   if (WaitForSingleObject(pi.hProcess, timeout_ms) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+  else TerminateProcess(pi.hProcess, 1);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   pi = {};

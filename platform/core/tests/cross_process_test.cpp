@@ -93,7 +93,7 @@ TEST(CrossProcess, NamedMutexExcludesAcrossProcesses) {
   auto b = start_helper("count " + mutex + " " + section + " " + std::to_string(n) + " " + go);
   SetEvent(g);
   for (int i = 0; i < n; ++i) {
-    ASSERT_EQ(WaitForSingleObject(m, INFINITE), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(m, hbtest::kWaitMs), WAIT_OBJECT_0) << "the counting mutex";
     long v = *counter;
     SwitchToThread();
     *counter = v + 1;

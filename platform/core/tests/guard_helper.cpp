@@ -17,6 +17,8 @@
 #include <windows.h>
 #include <hb_platform_ext.h>
 
+#include "hb_helper_waits.h"
+
 namespace {
 
 const char* g_file = nullptr;
@@ -62,7 +64,7 @@ int main(int argc, char** argv) {
   if (cmd == "exit-process") ExitProcess(static_cast<UINT>(std::strtoul(argv[2], nullptr, 10)));
   if (cmd == "wait" && argc == 4) {
     HANDLE e = OpenEventA(SYNCHRONIZE, FALSE, argv[2]);
-    if (!e || WaitForSingleObject(e, INFINITE) != WAIT_OBJECT_0) return 2;
+    if (!e || !hbtest::signalled_within(e)) return 2;
     return std::atoi(argv[3]);
   }
   return 100;

@@ -263,8 +263,7 @@ TEST(ExitCodes, AnotherProcessOfTheRootSeesTheCode) {
   DWORD seen = 0;
   EXPECT_TRUE(GetExitCodeProcess(process, &seen));
   EXPECT_EQ(seen, 0xFFFFFFFEu);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(hbtest::child_ended(pid, hbtest::kWaitMs, "the helper's end"));
   CloseHandle(process);
   CloseHandle(go);
 }

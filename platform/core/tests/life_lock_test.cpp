@@ -4,10 +4,10 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/life_lock.h"
+#include "hb_test.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ pid_t start_holder(hb::life_lock* slot, ending how, int* taken, int* go) {
     if (::read(down[0], &order, 1) != 1) ::_exit(4);
     if (how == ending::exits) ::_exit(0);
     if (how == ending::replaces_image) ::execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
-    for (;;) ::pause();
+    ::sleep(hbtest::kWaitMs / 1000);  // until killed, or its test is long gone
+    ::_exit(5);
   }
   ::close(up[1]);
   ::close(down[0]);
@@ -56,7 +57,7 @@ TEST(LifeLock, HeldWhileItsProcessRunsAndFreeOnceAnEndWasSeen) {
     const pid_t pid = start_holder(slot, c.how, &taken, &go);
     ASSERT_GT(pid, 0);
     char ok = 0;
-    ASSERT_EQ(::read(taken, &ok, 1), 1);
+    ASSERT_EQ(hbtest::read_within(taken, &ok, 1), 1) << "the holder's word";
     ASSERT_EQ(ok, 1);
 
     EXPECT_TRUE(hb::life_lock_held(*slot, pid, 42));
@@ -68,11 +69,11 @@ TEST(LifeLock, HeldWhileItsProcessRunsAndFreeOnceAnEndWasSeen) {
     if (c.how == ending::killed) ::kill(pid, SIGKILL);
     if (c.how == ending::replaces_image) {
       char none;
-      EXPECT_EQ(::read(taken, &none, 1), 0);  // the exec closed it
+      EXPECT_EQ(hbtest::read_within(taken, &none, 1), 0);  // the exec closed it
       EXPECT_FALSE(hb::life_lock_held(*slot, pid, 42));  // the process runs on, its old image is gone
       ::kill(pid, SIGKILL);
     }
-    ::waitpid(pid, nullptr, 0);
+    EXPECT_TRUE(hbtest::child_ended(pid, hbtest::kWaitMs, "the holder's end"));
     EXPECT_FALSE(hb::life_lock_held(*slot, pid, 42));
     EXPECT_TRUE(hb::life_lock_free(*slot));
     ::close(taken);

@@ -12,6 +12,7 @@
 #include <hb_testing.h>
 #include "core/wait.h"
 #include "core_test_util.h"
+#include "hb_waits.h"
 
 using coretest::unique_name;
 
@@ -31,6 +32,7 @@ TEST(Events, AutoResetReleasesOneWaitManualResetStaysSet) {
 
 TEST(Events, SetFromAnotherThreadEndsAnInfiniteWait) {
   HANDLE e = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  hbtest::wait_guard guard(hbtest::kWaitMs, "an INFINITE wait on an event another thread sets");
   std::thread t([e] { SetEvent(e); });
   EXPECT_EQ(WaitForSingleObject(e, INFINITE), WAIT_OBJECT_0);
   t.join();
@@ -141,24 +143,24 @@ TEST(Mutexes, ZeroWaitOnAMutexHeldByAnotherThreadFailsAtOnce) {
   HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   std::thread t([&] {
-    WaitForSingleObject(m, INFINITE);
+    WaitForSingleObject(m, INFINITE);  // free: taken at once
     SetEvent(held);
-    WaitForSingleObject(done, INFINITE);
+    EXPECT_TRUE(hbtest::wait_signalled(done, hbtest::kWaitMs, "the test's zero wait"));
     ReleaseMutex(m);
   });
-  WaitForSingleObject(held, INFINITE);
+  EXPECT_TRUE(hbtest::wait_signalled(held, hbtest::kWaitMs, "the other thread holding the mutex"));
   EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_TIMEOUT);
   EXPECT_FALSE(ReleaseMutex(m));
   SetEvent(done);
   t.join();
-  EXPECT_EQ(WaitForSingleObject(m, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(m, INFINITE), WAIT_OBJECT_0);  // released: taken at once
   ReleaseMutex(m);
   CloseHandle(m);
 }
 
 TEST(Mutexes, AThreadThatEndsHoldingItAbandonsIt) {
   HANDLE m = CreateMutexA(nullptr, FALSE, nullptr);
-  std::thread t([m] { WaitForSingleObject(m, INFINITE); });
+  std::thread t([m] { WaitForSingleObject(m, INFINITE); });  // free: taken at once
   t.join();
   EXPECT_EQ(WaitForSingleObject(m, 5000), WAIT_ABANDONED);
   EXPECT_TRUE(ReleaseMutex(m));  // the waiter owns it now
@@ -191,11 +193,13 @@ TEST(Mutexes, ReleaseEndsEveryShapeOfWaitOnIt) {
         objects.push_back(m);
         DWORD result = WAIT_FAILED;
         BOOL released = FALSE;
+        hbtest::wait_guard guard(hbtest::kWaitMs, "an INFINITE wait on a mutex the test releases");
         std::thread waiter([&] {
           result = WaitForMultipleObjects(static_cast<DWORD>(objects.size()), objects.data(), c.wait_all, INFINITE);
           released = ReleaseMutex(m);
         });
-        while (hb::waits_asleep_on(m) == 0) std::this_thread::yield();
+        EXPECT_TRUE(hbtest::spin_until([&] { return hb::waits_asleep_on(m) != 0; }, hbtest::kWaitMs,
+                                       "the waiter asleep on the mutex"));
         EXPECT_TRUE(ReleaseMutex(m));
         waiter.join();
         EXPECT_EQ(result, WAIT_OBJECT_0 + (c.wait_all ? 0 : c.events));
@@ -217,8 +221,8 @@ TEST(Mutexes, ExcludeThreadsThatTakeThemAloneAndWithOtherObjects) {
   constexpr int kRounds = 2000;
   auto worker = [&](bool with_event) {
     for (int i = 0; i < kRounds; ++i) {
-      const DWORD r = with_event ? WaitForMultipleObjects(2, objects, TRUE, INFINITE)
-                                 : WaitForSingleObject(objects[1], INFINITE);
+      const DWORD r = with_event ? WaitForMultipleObjects(2, objects, TRUE, hbtest::kWaitMs)
+                                 : WaitForSingleObject(objects[1], hbtest::kWaitMs);
       if (r != WAIT_OBJECT_0) ++failures;
       if (inside.fetch_add(1) != 0) ++overlaps;
       ++total;
@@ -237,7 +241,7 @@ TEST(Mutexes, ExcludeThreadsThatTakeThemAloneAndWithOtherObjects) {
 
 TEST(Mutexes, AWaitForAllTakesAnAbandonedMutexWithTheRest) {
   HANDLE objects[2] = {CreateEventA(nullptr, FALSE, TRUE, nullptr), CreateMutexA(nullptr, FALSE, nullptr)};
-  std::thread t([&] { WaitForSingleObject(objects[1], INFINITE); });
+  std::thread t([&] { WaitForSingleObject(objects[1], INFINITE); });  // free: taken at once
   t.join();
   EXPECT_EQ(WaitForMultipleObjects(2, objects, TRUE, 5000), WAIT_ABANDONED_0);
   EXPECT_EQ(WaitForSingleObject(objects[0], 0), WAIT_TIMEOUT);
@@ -297,6 +301,7 @@ TEST(WaitMultiple, DuplicatedHandleNamesTheSameObject) {
 TEST(WakeSource, EndsAWaitOnHandlesAndIsConsumed) {
   hb::wake_source wake;
   HANDLE e = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  hbtest::wait_guard guard(hbtest::kWaitMs, "an INFINITE wait that a wake source ends");
   std::thread t([&] { wake.signal(); });
   EXPECT_EQ(hb::wait_handles(&e, 1, false, INFINITE, &wake), WAIT_OBJECT_0 + 1);
   t.join();
@@ -325,7 +330,7 @@ void change_unrelated_objects(const std::string& named_event, HANDLE event, HAND
                               hb::wake_source& other_wake) {
   for (int i = 0; i < 100; ++i) {
     SetEvent(event);
-    EXPECT_EQ(WaitForSingleObject(mutex, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(mutex, hbtest::kWaitMs), WAIT_OBJECT_0);
     ReleaseMutex(mutex);
     ReleaseSemaphore(semaphore, 1, nullptr);
     WaitForSingleObject(semaphore, 0);
@@ -361,16 +366,16 @@ TEST(WakeWords, AWaiterSleepsThroughChangesOfObjectsItDoesNotWaitFor) {
         targets.push_back(CreateEventA(nullptr, FALSE, FALSE, i == 0 ? unique_name("target").c_str() : nullptr));
       hb::wake_source wake;
       DWORD result = WAIT_FAILED, wakeups = 0;
+      hbtest::wait_guard guard(hbtest::kWaitMs, "an INFINITE wait that only its own objects end");
       std::thread waiter([&] {
         const DWORD before = HbWaitWakeups();
         result = hb::wait_handles(targets.data(), shape.objects, false, INFINITE, shape.with_wake ? &wake : nullptr);
         wakeups = HbWaitWakeups() - before;
       });
       // Once it sleeps, only its own objects may wake it.
-      if (shape.objects > 0)
-        while (hb::waits_asleep_on(targets[0]) == 0) std::this_thread::yield();
-      else
-        while (!wake.waited_on()) std::this_thread::yield();
+      EXPECT_TRUE(hbtest::spin_until(
+          [&] { return shape.objects > 0 ? hb::waits_asleep_on(targets[0]) != 0 : wake.waited_on(); },
+          hbtest::kWaitMs, "the waiter asleep"));
       change_unrelated_objects(named_event, unrelated_named, mutex, semaphore, other_wake);
       if (shape.objects > 0) SetEvent(targets.back());
       else wake.signal();

@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include "hb_waits.h"
+
 namespace {
 
 std::atomic<int> g_runs{0};
@@ -38,7 +40,7 @@ TEST(Threads, SuspendedThreadRunsOnlyAfterResume) {
   EXPECT_TRUE(SetThreadPriority(t, THREAD_PRIORITY_BELOW_NORMAL));
   EXPECT_EQ(GetThreadPriority(t), THREAD_PRIORITY_BELOW_NORMAL);
   EXPECT_EQ(ResumeThread(t), 1u);
-  EXPECT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
+  EXPECT_TRUE(hbtest::wait_signalled(t, hbtest::kWaitMs, "the resumed thread's end"));
   EXPECT_EQ(g_runs.load(), 1);
   EXPECT_TRUE(GetExitCodeThread(t, &code));
   EXPECT_EQ(code, 42u);
@@ -48,7 +50,7 @@ TEST(Threads, SuspendedThreadRunsOnlyAfterResume) {
 
 TEST(Threads, ExitThreadSetsTheExitCode) {
   HANDLE t = CreateThread(nullptr, 0, exit_early, nullptr, 0, nullptr);
-  ASSERT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
+  ASSERT_TRUE(hbtest::wait_signalled(t, hbtest::kWaitMs, "the thread's end"));
   DWORD code = 0;
   EXPECT_TRUE(GetExitCodeThread(t, &code));
   EXPECT_EQ(code, 77u);

@@ -13,6 +13,8 @@
 #include <ddeml.h>
 #include <hb_testing.h>
 
+#include "hb_helper_waits.h"
+
 namespace {
 
 DWORD g_inst = 0;
@@ -86,8 +88,8 @@ int main(int argc, char** argv) {
                            nullptr, nullptr);
   std::printf("ready %u\n", HbHwndToU32(w));
   std::fflush(stdout);
-  MSG m;
-  while (GetMessageA(&m, nullptr, 0, 0) > 0) DispatchMessageA(&m);
-  say("ended");
-  return 0;
+  // Ended by its test, or by itself once its test is long gone.
+  const bool ended = hbtest::dispatch_until_quit();
+  say(ended ? "ended" : "gave up on its test");
+  return ended ? 0 : 3;
 }

@@ -2,7 +2,6 @@
 // root, with a second process on the other side.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "dialog_ids.h"
@@ -14,14 +13,9 @@ using namespace dtest;
 namespace {
 
 std::string run_helper(const std::string& args, int* rc) {
-  std::string cmd = "'" + hbtest::test_dir() + "/dialog_clip_helper' " + args;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[256];
-  while (p && std::fgets(buf, sizeof buf, p)) out += buf;
-  int status = p ? ::pclose(p) : -1;
-  *rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return out;
+  const hbtest::program_result ran = hbtest::run_shell("'" + hbtest::test_dir() + "/dialog_clip_helper' " + args);
+  *rc = ran.code;
+  return ran.output;
 }
 
 TEST(ClipboardAcrossProcesses, EditCopiesForAnotherProcessAndPastesWhatItPut) {

@@ -2,7 +2,6 @@
 #include <windows.h>
 #include <hb_testing.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "hb_pictures.h"
+#include "hb_test.h"
 #include "surface_fixture.h"
 
 namespace {
@@ -244,10 +244,12 @@ measured measure_in_child(int height) {
     ::_exit(0);
   }
   ::close(pipe_ends[1]);
-  if (child > 0 && ::read(pipe_ends[0], &got, sizeof got) != static_cast<ssize_t>(sizeof got)) got = measured{};
+  if (child > 0 && hbtest::read_within(pipe_ends[0], &got, sizeof got) != static_cast<long>(sizeof got))
+    got = measured{};
   ::close(pipe_ends[0]);
-  int status = 0;
-  if (child > 0) ::waitpid(child, &status, 0);
+  if (child > 0) {
+    EXPECT_TRUE(hbtest::child_ended(child, hbtest::kWaitMs, "the measuring child's end"));
+  }
   return got;
 }
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "handle_maps.h"
+#include "hb_waits.h"
 
 namespace {
 
@@ -175,10 +176,12 @@ TEST_F(Windows, SubclassingRefusesWhatItCannotOwn) {
   std::thread other([&] {
     HWND own = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
     made.set_value(own);
-    offered.get_future().wait();
+    EXPECT_TRUE(hbtest::ready_within(offered.get_future(), hbtest::kWaitMs, "the window offered"));
     DestroyWindow(own);
   });
-  HWND elsewhere = made.get_future().get();
+  auto window = made.get_future();
+  ASSERT_TRUE(hbtest::ready_within(window, hbtest::kWaitMs, "the other thread's window"));
+  HWND elsewhere = window.get();
   EXPECT_TRUE(IsWindow(elsewhere));
   EXPECT_FALSE(second.SubclassWindow(elsewhere));  // another thread's window
   offered.set_value();

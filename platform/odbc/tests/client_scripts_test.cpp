@@ -23,16 +23,13 @@ class ClientScripts : public Odbc {
   // The output of a shell command run with this process's environment (the
   // machine root's data sources), standard error included.
   static std::string shell(const std::string& command, int* status) {
-    std::string out;
-    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = ::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    *status = ::pclose(p);
-    return out;
+    const hbtest::program_result ran = hbtest::run_shell(command + " 2>&1");
+    *status = ran.code;
+    return ran.output;
   }
-  static bool installed(const std::string& check) { return ::system((check + " > /dev/null 2>&1").c_str()) == 0; }
+  static bool installed(const std::string& check) {
+    return hbtest::run_shell(check + " > /dev/null 2>&1").code == 0;
+  }
   // How a pyodbc script of the test's own ran.
   static hbtest::program_result python(const char* script_text) {
     const std::string script = hbtest::make_temp_dir("pyodbc") + "/client.py";

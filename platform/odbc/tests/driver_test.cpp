@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "hb_test.h"
+#include "hb_waits.h"
 #include "odbc_fixture.h"
 
 using namespace odbctest;
@@ -264,6 +265,8 @@ TEST_F(Odbc, CancelFromAnotherThreadEndsALongStatement) {
   SQLSetStmtAttr(s, SQL_ATTR_CURSOR_TYPE, (SQLPOINTER)SQL_CURSOR_STATIC, SQL_IS_INTEGER);
   SQLRETURN rc = SQL_SUCCESS;
   std::string state;
+  // A statement the cancel misses runs on for hours: the run ends all the same.
+  hbtest::wait_guard guard(hbtest::kWaitMs, "a statement ended by its cancel");
   std::thread worker([&] {
     rc = SQLExecDirect(s, (SQLCHAR*)"select count(*) from (with recursive n(i) as (select 1 union all "
                        "select i + 1 from n where i < 2000000000 and hb_test_stepping()) select i from n)", SQL_NTS);

@@ -16,18 +16,14 @@ std::string isql(const std::string& statements, int* status) {
   const std::string input = hbtest::make_temp_dir("isql") + "/input.sql";
   hbtest::write_file(input, statements);
   const std::string command = std::string("isql -b -v \"") + kDsn + "\" < '" + input + "' 2>&1";
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = ::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  *status = ::pclose(p);
-  return out;
+  const hbtest::program_result ran = hbtest::run_shell(command);
+  *status = ran.code;
+  return ran.output;
 }
 
 TEST_F(Odbc, IsqlShowsWholeDatesTopAndDateAggregates) {
-  if (::system("command -v isql > /dev/null 2>&1") != 0) GTEST_SKIP() << "isql (package unixodbc) is not installed";
+  if (hbtest::run_shell("command -v isql > /dev/null 2>&1").code != 0)
+    GTEST_SKIP() << "isql (package unixodbc) is not installed";
   open_new_database();
   ASSERT_EQ(exec("create table log1( k counter primary key, n integer, d datetime, x double )"), SQL_SUCCESS)
       << last_message;

@@ -4,12 +4,12 @@
 // committed is, and what is lost is only the one group still held back.
 #include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -41,11 +41,14 @@ struct WriterRun {
   bool ok = false;
 };
 
-bool read_record(int fd, writer_events::record& r) {
+// False at the end of the writer's output, or when it gave nothing more
+// before the end of the run's time.
+bool read_record(int fd, writer_events::record& r, std::chrono::steady_clock::time_point end) {
   char* p = reinterpret_cast<char*>(&r);
   size_t left = sizeof r;
   while (left > 0) {
-    ssize_t n = ::read(fd, p, left);
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+    const long n = hbtest::read_within(fd, p, left, static_cast<DWORD>(std::max<long long>(ms, 0)));
     if (n <= 0) return false;
     p += n;
     left -= static_cast<size_t>(n);
@@ -92,18 +95,19 @@ WriterRun write_and_kill(int64_t first, const Moment& moment) {
   writer_events::record r{};
   int64_t acks_after = 0;
   bool reached = false;
-  while (!reached && read_record(fd, r)) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(hbtest::kWaitMs);
+  while (!reached && read_record(fd, r, end)) {
     take(run, r);
     if (run.commit_reports >= moment.commits && r.what == writer_events::kind::acknowledged) ++acks_after;
     reached = run.commit_reports >= moment.commits && acks_after >= moment.acks;
   }
   ::kill(pid, SIGKILL);
   // Records already in the pipe were sent before the kill.
-  while (read_record(fd, r)) take(run, r);
+  while (read_record(fd, r, end)) take(run, r);
   ::close(fd);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.ok = reached && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  int code = 0;
+  EXPECT_TRUE(hbtest::child_ended(pid, hbtest::kWaitMs, "the killed writer's end", &code));
+  run.ok = reached && code == 128 + SIGKILL;
   return run;
 }
 

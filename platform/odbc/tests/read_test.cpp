@@ -6,12 +6,14 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include <sqlite3.h>
 
 #include "hbaccess.h"
+#include "hb_waits.h"
 #include "odbc_fixture.h"
 
 using namespace odbctest;
@@ -48,6 +50,7 @@ class Watchdog {
     }
     cv_.notify_all();
     if (thread_.joinable()) thread_.join();
+    guard_.reset();
   }
   bool fired() const { return fired_; }
 
@@ -56,6 +59,8 @@ class Watchdog {
   std::condition_variable cv_;
   bool done_ = false;
   std::atomic<bool> fired_{false};
+  // A statement that no cancel ends still ends the run.
+  std::optional<hbtest::wait_guard> guard_{std::in_place, hbtest::kWaitMs, "a statement its watchdog cancels"};
   std::thread thread_;
 };
 

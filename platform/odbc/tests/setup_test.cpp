@@ -41,11 +41,11 @@ TEST_F(Odbc, RootPreparationRewritesOnlyAStaleEntry) {
   const std::string good = hbtest::read_file(ini);
   struct stat before{}, after{};
   ::stat(ini.c_str(), &before);
-  ASSERT_EQ(std::system(helper.c_str()), 0);
+  ASSERT_EQ(hbtest::run_program({helper}, hbtest::this_environment()).code, 0);
   ::stat(ini.c_str(), &after);
   EXPECT_EQ(after.st_ino, before.st_ino);  // up to date: left alone
   ASSERT_TRUE(hbtest::write_file(ini, "[Microsoft Access Driver (*.mdb)]\nDriver = /old/place.so\n"));
-  ASSERT_EQ(std::system(helper.c_str()), 0);
+  ASSERT_EQ(hbtest::run_program({helper}, hbtest::this_environment()).code, 0);
   EXPECT_EQ(hbtest::read_file(ini), good);
 }
 
@@ -139,12 +139,9 @@ TEST_F(Odbc, IsqlOpensTheDataSource) {
   const std::string input = hbtest::make_temp_dir("isql") + "/in.sql";
   std::ofstream(input) << "select a from t\nhelp\nhelp t\n";
   // By name: the sanitizer build puts a wrapper of isql first on the path.
-  FILE* p = ::popen(("isql -b \"Harbelt Database\" Admin \"\" < " + input + " 2>&1").c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  char buf[256];
-  while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  EXPECT_EQ(::pclose(p), 0) << out;
+  const hbtest::program_result ran = hbtest::run_shell("isql -b \"Harbelt Database\" Admin \"\" < " + input + " 2>&1");
+  const std::string& out = ran.output;
+  EXPECT_EQ(ran.code, 0) << out;
   EXPECT_NE(out.find("4242"), std::string::npos) << out;
   // isql's help lists the tables (SQLTables) and a table's columns (SQLColumns).
   EXPECT_NE(out.find("TABLE"), std::string::npos) << out;

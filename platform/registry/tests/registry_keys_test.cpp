@@ -34,9 +34,8 @@ std::vector<std::string> subkey_names(HKEY k) {
 }
 
 int run_hbreg(const std::string& args) {
-  std::string cmd = hbtest::out_dir() + "/hbreg --root '" + hbtest::root_dir() + "' " + args + " >/dev/null";
-  int rc = std::system(cmd.c_str());
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  const std::string command = hbtest::out_dir() + "/hbreg --root '" + hbtest::root_dir() + "' " + args;
+  return hbtest::run_shell(command + " >/dev/null").code;
 }
 
 TEST(RegistryKeys, CreateReportsDispositionAndOpenFindsAnySpelling) {

@@ -9,6 +9,7 @@
 #include <activscp.h>
 #include <windows.h>
 
+#include "hb_waits.h"
 #include "script_host.h"
 
 namespace {
@@ -285,8 +286,10 @@ TEST_F(ActiveScript, InterruptScriptThreadStopsARunningScriptFromAnotherThread) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     the_site.errors.clear();
+    // A script the interruption misses loops on: the run ends all the same.
+    hbtest::wait_guard guard(hbtest::kWaitMs, "the end of a script stopped from another thread");
     std::thread watchdog([&] {
-      WaitForSingleObject(object.noted, INFINITE);
+      EXPECT_TRUE(hbtest::wait_signalled(object.noted, hbtest::kWaitMs, "the script's note"));
       SCRIPTTHREADSTATE state{};
       EXPECT_EQ(script->GetScriptThreadState(SCRIPTTHREADID_ALL, &state), S_OK);
       EXPECT_EQ(state, SCRIPTTHREADSTATE_RUNNING);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../src/text_util.h"
+#include "hb_waits.h"
 #include "script_driver.h"
 
 namespace {
@@ -368,8 +369,10 @@ TEST(ScriptErrors, AnInterruptFromAnotherThreadStopsARunningLoop) {
     ready_names names;
     hb::script::engine e(&names);
     hb::script::script_error error;
+    // A loop the interrupt misses runs on: the run ends all the same.
+    hbtest::wait_guard guard(hbtest::kWaitMs, "the end of a loop interrupted from another thread");
     std::thread stopper([&, started = names.ready.get_future()]() mutable {
-      started.wait();
+      EXPECT_TRUE(hbtest::ready_within(started, hbtest::kWaitMs, "the script running"));
       e.set_interrupt(true);
     });
     EXPECT_FALSE(e.execute(widen(loop), 0, error));

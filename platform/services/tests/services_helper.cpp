@@ -10,6 +10,8 @@
 #include <windows.h>
 #include <hb_testing.h>
 
+#include "hb_helper_waits.h"
+
 int main(int argc, char** argv) {
   std::string cmd = argc > 1 ? argv[1] : "";
   if (cmd == "program" && argc >= 4) {
@@ -22,8 +24,8 @@ int main(int argc, char** argv) {
     }
     HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[2]);
     if (!ready || !SetEvent(ready)) return 2;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
-    return 0;
+    // A test long gone leaves it to end by itself.
+    return hbtest::dispatch_until_quit() ? 0 : 3;
   }
   if (cmd == "status" && argc == 3) {
     SC_HANDLE scm = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);

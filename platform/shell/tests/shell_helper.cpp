@@ -12,6 +12,8 @@
 
 #include <windows.h>
 
+#include "hb_helper_waits.h"
+
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "exit") == 0) return std::atoi(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "open") == 0) {
@@ -21,9 +23,9 @@ int main(int argc, char** argv) {
     info.lpFile = argv[2];
     info.nShow = SW_SHOWNORMAL;
     if (!ShellExecuteExA(&info)) return 4;
-    WaitForSingleObject(info.hProcess, INFINITE);
+    const bool ended = hbtest::signalled_within(info.hProcess);
     CloseHandle(info.hProcess);
-    return 0;
+    return ended ? 0 : 5;
   }
   const char* root = std::getenv("HARBELT_ROOT");
   if (!root) return 2;

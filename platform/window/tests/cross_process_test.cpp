@@ -1,8 +1,6 @@
 // Windows of other processes: finding them, sending to them, time-outs.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,8 +13,7 @@
 
 #include "hb_test.h"
 #include "hb_recording.h"
-
-extern char** environ;
+#include "hb_waits.h"
 
 using namespace hbtest;
 
@@ -27,58 +24,29 @@ namespace {
 class helper {
  public:
   explicit helper(const std::string& title, const char* option = nullptr) {
-    int fds[2];
-    EXPECT_EQ(::pipe(fds), 0);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-    posix_spawn_file_actions_addclose(&fa, fds[0]);
-    std::string path = hbtest::test_dir() + "/window_test_helper";
-    std::vector<char*> args{path.data(), const_cast<char*>(title.c_str())};
-    if (option) args.push_back(const_cast<char*>(option));
-    args.push_back(nullptr);
-    EXPECT_EQ(posix_spawn(&pid_, path.c_str(), &fa, nullptr, args.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(fds[1]);
-    out_ = ::fdopen(fds[0], "r");
+    std::vector<std::string> args{hbtest::test_dir() + "/window_test_helper", title};
+    if (option) args.push_back(option);
+    EXPECT_TRUE(program_.start(args, this_environment(), running_program::captured::output_only));
     unsigned h = 0, reg = 0, inner = 0;
     std::string line = read_line();
-    EXPECT_EQ(std::sscanf(line.c_str(), "ready %u %u %u", &h, &reg, &inner), 3) << line;
+    EXPECT_EQ(std::sscanf(line.c_str(), "ready %u %u %u", &h, &reg, &inner), 3) << program_.output();
     hwnd_ = HbU32ToHwnd(h);
     inner_ = HbU32ToHwnd(inner);
     registered_ = reg;
   }
-  ~helper() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (out_) std::fclose(out_);
-  }
-  std::string read_line() {
-    char buf[256];
-    if (!std::fgets(buf, sizeof buf, out_)) return "";
-    return buf;
-  }
+  std::string read_line() { return program_.read_line(); }
   void kill_now() {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
+    program_.send_signal(SIGKILL);
+    program_.wait();
   }
-  int wait_exit() {
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return status;
-  }
+  int wait_exit() { return program_.wait(); }
   HWND hwnd() const { return hwnd_; }
   HWND inner() const { return inner_; }
   UINT registered() const { return registered_; }
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return program_.pid(); }
 
  private:
-  pid_t pid_ = -1;
-  FILE* out_ = nullptr;
+  running_program program_;
   HWND hwnd_ = nullptr;
   HWND inner_ = nullptr;
   UINT registered_ = 0;
@@ -90,6 +58,9 @@ class CrossProcess : public ::testing::Test {
     register_recording_classes();
     recording().reset();
   }
+  // Sends to the helper wait as long as it takes to answer: a helper that
+  // never does ends the run instead of holding it.
+  wait_guard guard{kWaitMs, "the end of a test of messages between processes"};
 };
 
 TEST_F(CrossProcess, AnotherProcessesWindowIsFoundAndAnswers) {
@@ -188,11 +159,7 @@ TEST_F(CrossProcess, AWindowProcedureLearnsWhichProcessSentItsMessage) {
     SendMessageA(mine, WM_USER + 3, 0, 0);
     sent = true;
   });
-  while (!sent) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-  }
+  EXPECT_TRUE(pump_until([&] { return sent.load(); }, kWaitMs, "the other thread's send", 10));
   other.join();
   EXPECT_EQ(seen, static_cast<DWORD>(::getpid()));
   // A call on the window's own thread is no sent message, nor is no message.

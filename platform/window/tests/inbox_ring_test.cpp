@@ -19,6 +19,7 @@
 #include <future>
 #include <string>
 
+#include "hb_test.h"
 #include "window/ipc_frames.h"
 #include "window/ipc_ring.h"
 #include "window/machine_load.h"
@@ -72,9 +73,9 @@ TEST_P(InboxRingSleep, FramesFromAnotherProcessArriveInOrderPastTheRingsEnd) {
     ASSERT_TRUE(ring->wait_read(&f, kDeadlineMs)) << "frame " << n;
     ASSERT_EQ(f.seq, n);
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  int code = -1;
+  ASSERT_TRUE(hbtest::child_ended(child, kDeadlineMs, "the writing child's end", &code));
+  EXPECT_EQ(code, 0);
 }
 
 TEST(InboxRing, AFullRingRefusesOrWaitsAndACloseReleasesItsWriters) {

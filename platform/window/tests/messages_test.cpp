@@ -9,6 +9,7 @@
 
 #include <hb_testing.h>
 #include "hb_recording.h"
+#include "hb_waits.h"
 
 using namespace hbtest;
 
@@ -20,6 +21,10 @@ class Messages : public ::testing::Test {
     register_recording_classes();
     recording().reset();
   }
+  // Sends between threads wait as long as their receiver takes, and some
+  // waits here are INFINITE on purpose: a receiver that never answers ends
+  // the run instead of holding it.
+  wait_guard guard{kWaitMs, "the end of a test of messages between threads"};
 };
 
 // A thread that owns a window and runs its message loop until told to quit.
@@ -35,11 +40,10 @@ struct window_thread {
       tid = GetWindowThreadProcessId(hwnd, nullptr);
       if (setup) setup(hwnd);
       ready.set_value();
-      MSG m;
-      while (GetMessageA(&m, nullptr, 0, 0) > 0) DispatchMessageA(&m);
+      EXPECT_TRUE(pump_until_quit(kWaitMs, "the end of the worker's test"));
       DestroyWindow(hwnd);
     });
-    f.wait();
+    EXPECT_TRUE(ready_within(f, kWaitMs, "the worker's window"));
   }
   ~window_thread() {
     PostThreadMessageA(tid, WM_QUIT, 0, 0);
@@ -132,7 +136,7 @@ TEST_F(Messages, TimeOutAgainstAHungThreadAndAbortIfHung) {
   bool release = false;
   recording().answer(WM_USER + 4, [&](HWND, UINT, WPARAM, LPARAM, LRESULT* r) {
     std::unique_lock<std::mutex> lk(m);
-    cv.wait(lk, [&] { return release; });
+    EXPECT_TRUE(cv.wait_for(lk, std::chrono::milliseconds(kWaitMs), [&] { return release; }));
     return *r = 1, true;
   });
   recording().answer(WM_USER + 5, [](HWND, UINT, WPARAM, LPARAM, LRESULT* r) { return *r = 5, true; });
@@ -169,7 +173,7 @@ TEST_F(Messages, AThreadTurnsHungOnTheVirtualClock) {
   recording().answer(WM_USER + 4, [&](HWND, UINT, WPARAM, LPARAM, LRESULT* r) {
     inside.set_value();
     std::unique_lock<std::mutex> lk(m);
-    cv.wait(lk, [&] { return release; });
+    EXPECT_TRUE(cv.wait_for(lk, std::chrono::milliseconds(kWaitMs), [&] { return release; }));
     return *r = 1, true;
   });
   std::atomic<int> handled{0};
@@ -179,7 +183,7 @@ TEST_F(Messages, AThreadTurnsHungOnTheVirtualClock) {
   });
   window_thread worker;
   SendNotifyMessageA(worker.hwnd, WM_USER + 4, 0, 0);
-  inside.get_future().wait();
+  ASSERT_TRUE(ready_within(inside.get_future(), kWaitMs, "the worker inside its handler"));
   DWORD_PTR r = 0;
   HbClockAdvance(4999);
   EXPECT_FALSE(SendMessageTimeoutA(worker.hwnd, WM_USER + 5, 1, 0, SMTO_ABORTIFHUNG, 20, &r));  // waited, timed out
@@ -199,7 +203,7 @@ TEST_F(Messages, AThreadTurnsHungOnTheVirtualClock) {
     return *r = 0, true;
   });
   PostMessageA(worker.hwnd, WM_USER + 6, 0, 0);
-  looked.get_future().wait();
+  ASSERT_TRUE(ready_within(looked.get_future(), kWaitMs, "the worker looking at its queue"));
   EXPECT_TRUE(SendMessageTimeoutA(worker.hwnd, WM_USER + 5, 3, 0, SMTO_ABORTIFHUNG, INFINITE, &r)) << GetLastError();
   EXPECT_EQ(handled, 13);
   HbClockSetVirtual(FALSE);
@@ -212,7 +216,7 @@ TEST_F(Messages, ReplyMessageReleasesTheSenderEarly) {
     EXPECT_TRUE(InSendMessage());
     ReplyMessage(77);
     EXPECT_TRUE(InSendMessageEx(nullptr) & ISMEX_REPLIED);
-    while (!go_on) std::this_thread::yield();
+    EXPECT_TRUE(spin_until([&] { return go_on.load(); }, kWaitMs, "the sender released early"));
     return *r = 1, true;
   });
   window_thread worker;
@@ -228,7 +232,9 @@ TEST_F(Messages, SendNotifyDoesNotWait) {
   });
   window_thread worker;
   EXPECT_TRUE(SendNotifyMessageA(worker.hwnd, WM_USER + 7, 9, 0));
-  EXPECT_EQ(got.get_future().get(), 9u);
+  auto result = got.get_future();
+  ASSERT_TRUE(ready_within(result, kWaitMs, "the notification handled"));
+  EXPECT_EQ(result.get(), 9u);
 }
 
 TEST_F(Messages, PostThreadMessageReachesAThreadQueue) {
@@ -241,9 +247,12 @@ TEST_F(Messages, PostThreadMessageReachesAThreadQueue) {
     GetMessageA(&m, nullptr, 0, 0);
     got.set_value(m.message);
   });
-  DWORD tid = tid_p.get_future().get();
-  EXPECT_TRUE(PostThreadMessageA(tid, WM_APP + 1, 0, 0));
-  EXPECT_EQ(got.get_future().get(), static_cast<UINT>(WM_APP + 1));
+  auto tid = tid_p.get_future();
+  ASSERT_TRUE(ready_within(tid, kWaitMs, "the thread's queue"));
+  EXPECT_TRUE(PostThreadMessageA(tid.get(), WM_APP + 1, 0, 0));
+  auto message = got.get_future();
+  ASSERT_TRUE(ready_within(message, kWaitMs, "the thread's message"));
+  EXPECT_EQ(message.get(), static_cast<UINT>(WM_APP + 1));
   t.join();
 }
 
@@ -362,7 +371,9 @@ TEST_F(Messages, ASenderWaitingOnAThreadThatEndsIsToldTheWindowIsGone) {
     // Sees the message arrive and ends without handling it.
     MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_SENDMESSAGE);
   });
-  HWND w = made.get_future().get();
+  auto window = made.get_future();
+  ASSERT_TRUE(ready_within(window, kWaitMs, "the ending thread's window"));
+  HWND w = window.get();
   SetLastError(0);
   EXPECT_EQ(SendMessageA(w, WM_USER + 22, 0, 0), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));

@@ -6,6 +6,7 @@
 
 #include <hb_testing.h>
 #include "hb_recording.h"
+#include "hb_waits.h"
 
 using namespace hbtest;
 
@@ -16,9 +17,10 @@ TEST(MsgWait, AHandleOrAMessageEndsTheWait) {
   ASSERT_TRUE(ev);
   EXPECT_EQ(MsgWaitForMultipleObjects(1, &ev, FALSE, 0, QS_ALLINPUT), static_cast<DWORD>(WAIT_TIMEOUT));
   SetEvent(ev);
-  EXPECT_EQ(MsgWaitForMultipleObjects(1, &ev, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0);
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, &ev, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0);  // set already
   ResetEvent(ev);
   DWORD me = GetCurrentThreadId();
+  wait_guard guard(kWaitMs, "an INFINITE wait that a posted message ends");
   std::thread t([me] { PostThreadMessageA(me, WM_APP, 0, 0); });
   EXPECT_EQ(MsgWaitForMultipleObjects(1, &ev, FALSE, INFINITE, QS_POSTMESSAGE), WAIT_OBJECT_0 + 1);
   t.join();
@@ -33,6 +35,7 @@ TEST(MsgWait, ATimerDueWithTheVirtualClockWakesIt) {
   register_recording_classes();
   HWND w = make_window(WS_POPUP);
   SetTimer(w, 1, 500, nullptr);
+  wait_guard guard(kWaitMs, "an INFINITE wait that a timer due ends");
   std::thread t([] {
     // Advancing before or after the wait starts ends it either way.
     HbClockAdvance(500);
@@ -57,6 +60,7 @@ TEST(MsgWait, SleepsThroughOtherThreadsMessagesAndOtherObjects) {
     HbSetWaitFallback(fallback);
     std::atomic<DWORD> waiter_tid{0};
     DWORD result = WAIT_FAILED, wakeups = 0;
+    wait_guard guard(kWaitMs, "an INFINITE wait that only its own message ends");
     std::thread waiter([&] {
       MSG m;
       PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE);  // its queue
@@ -65,7 +69,7 @@ TEST(MsgWait, SleepsThroughOtherThreadsMessagesAndOtherObjects) {
       result = MsgWaitForMultipleObjects(1, &own, FALSE, INFINITE, QS_ALLINPUT);
       wakeups = HbWaitWakeups() - before;
     });
-    while (HbWaitsAsleepOn(own) == 0) std::this_thread::yield();
+    EXPECT_TRUE(spin_until([&] { return HbWaitsAsleepOn(own) != 0; }, kWaitMs, "the waiter asleep"));
     // Messages for this thread and changes of another object.
     for (int i = 0; i < 100; ++i) {
       PostThreadMessageA(me, WM_APP, i, 0);

@@ -1,10 +1,6 @@
 // Top-level windows of another process: minimised or not, restored, their
 // last active pop-up, brought forward; and the last active pop-up here.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -14,8 +10,7 @@
 #include <windows.h>
 #include <hb_testing.h>
 #include "hb_test.h"
-
-extern char** environ;
+#include "hb_waits.h"
 
 namespace {
 
@@ -23,29 +18,12 @@ namespace {
 class owner_process {
  public:
   owner_process() {
-    int fds[2];
-    EXPECT_EQ(::pipe(fds), 0);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-    posix_spawn_file_actions_addclose(&fa, fds[0]);
-    std::string path = hbtest::test_dir() + "/window_owner_helper";
-    char title[] = "Quellor Harbelt Firewall";
-    char* args[] = {path.data(), title, nullptr};
-    EXPECT_EQ(posix_spawn(&pid_, path.c_str(), &fa, nullptr, args, environ), 0);
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(fds[1]);
-    out_ = ::fdopen(fds[0], "r");
-    char line[128] = {};
-    EXPECT_NE(std::fgets(line, sizeof line, out_), nullptr);
+    EXPECT_TRUE(program_.start({hbtest::test_dir() + "/window_owner_helper", "Quellor Harbelt Firewall"},
+                               hbtest::this_environment(), hbtest::running_program::captured::output_only));
+    const std::string line = program_.read_line();
     unsigned m = 0, p = 0, o = 0, c = 0;
-    EXPECT_EQ(std::sscanf(line, "ready %u %u %u %u", &m, &p, &o, &c), 4) << line;
+    EXPECT_EQ(std::sscanf(line.c_str(), "ready %u %u %u %u", &m, &p, &o, &c), 4) << program_.output();
     main_window = HbU32ToHwnd(m), popup = HbU32ToHwnd(p), other = HbU32ToHwnd(o), pane = HbU32ToHwnd(c);
-  }
-  ~owner_process() {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    std::fclose(out_);
   }
   HWND active() { return HbU32ToHwnd(static_cast<uint32_t>(SendMessageA(main_window, WM_USER + 1, 0, 0))); }
   // Whether the owner reads the window as topmost.
@@ -53,8 +31,10 @@ class owner_process {
   HWND main_window = nullptr, popup = nullptr, other = nullptr, pane = nullptr;
 
  private:
-  pid_t pid_ = -1;
-  FILE* out_ = nullptr;
+  hbtest::running_program program_;  // killed at the end
+  // Sends to it wait as long as it takes to answer: one that never does
+  // ends the run instead of holding it.
+  hbtest::wait_guard guard_{hbtest::kWaitMs, "the end of a test with the owner helper"};
 };
 
 HWND topmost() { return GetWindow(GetDesktopWindow(), GW_CHILD); }

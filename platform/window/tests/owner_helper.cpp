@@ -10,6 +10,8 @@
 #include <windows.h>
 #include <hb_testing.h>
 
+#include "hb_helper_waits.h"
+
 namespace {
 
 LRESULT CALLBACK owner_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -39,7 +41,6 @@ int main(int argc, char** argv) {
   std::printf("ready %u %u %u %u\n", HbHwndToU32(main_window), HbHwndToU32(popup), HbHwndToU32(other),
               HbHwndToU32(pane));
   std::fflush(stdout);
-  MSG m;
-  while (GetMessageA(&m, nullptr, 0, 0) > 0) DispatchMessageA(&m);
-  return 0;
+  // Ended by its test, or by itself once its test is long gone.
+  return hbtest::dispatch_until_quit() ? 0 : 3;
 }

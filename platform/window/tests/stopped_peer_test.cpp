@@ -30,6 +30,7 @@
 
 #include "hb_recording.h"
 #include "hb_test.h"
+#include "hb_waits.h"
 
 extern char** environ;
 
@@ -91,10 +92,10 @@ TEST_F(StoppedPeer, SendsWithATimeOutEachEndByItAndThePeerAnswersOnceItGoesOn) {
   auto sender = std::async(std::launch::async, [&] {
     EXPECT_EQ(SendMessageA(p.window, WM_USER + 1, 1, 2), 3);
     linked.set_value();
-    stopped.get_future().wait();
+    if (!ready_within(stopped.get_future(), kWaitMs, "the peer stopped")) return 0;
     return sends_timed_out(p.window, kLinked);
   });
-  linked.get_future().wait();
+  EXPECT_TRUE(ready_within(linked.get_future(), kWaitMs, "the first send to the peer"));
   const bool was_stopped = p.stop();
   stopped.set_value();
   const bool ended = sender.wait_for(std::chrono::milliseconds(kWaitMs)) == std::future_status::ready;

@@ -7,6 +7,7 @@
 
 #include <hb_testing.h>
 #include "hb_recording.h"
+#include "hb_waits.h"
 
 using namespace hbtest;
 
@@ -70,6 +71,7 @@ TEST_F(TimersPaint, ThreadTimerCallsItsProcedure) {
 }
 
 TEST_F(TimersPaint, AdvancingTheClockWakesAWaitingLoop) {
+  hbtest::wait_guard guard(hbtest::kWaitMs, "GetMessageA woken by the clock");
   std::promise<UINT> got;
   std::promise<void> armed;
   std::thread t([&] {
@@ -81,9 +83,11 @@ TEST_F(TimersPaint, AdvancingTheClockWakesAWaitingLoop) {
     got.set_value(m.message);
     DestroyWindow(w);
   });
-  armed.get_future().wait();
+  ASSERT_TRUE(hbtest::ready_within(armed.get_future(), hbtest::kWaitMs, "the timer set"));
   HbClockAdvance(1000);
-  EXPECT_EQ(got.get_future().get(), static_cast<UINT>(WM_TIMER));
+  auto message = got.get_future();
+  ASSERT_TRUE(hbtest::ready_within(message, hbtest::kWaitMs, "the timer's message"));
+  EXPECT_EQ(message.get(), static_cast<UINT>(WM_TIMER));
   t.join();
 }
 
@@ -184,6 +188,7 @@ TEST_F(TimersPaint, AFilteredOutTimerDoesNotEndAWait) {
   HWND a = make_window(WS_POPUP), b = make_window(WS_POPUP);
   SetTimer(b, 1, 10, nullptr);
   HbClockAdvance(10);
+  hbtest::wait_guard guard(hbtest::kWaitMs, "GetMessageA for one window beside another's timer");
   std::thread t([a] { PostMessageA(a, WM_USER, 0, 0); });
   MSG m;
   ASSERT_TRUE(GetMessageA(&m, a, 0, 0));

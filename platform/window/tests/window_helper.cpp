@@ -3,7 +3,7 @@
 // message loop. Messages it understands:
 //   WM_USER+1  returns wparam + lparam
 //   WM_USER+2  sends WM_USER+3 (5, 0) to the window in wparam, returns that + 100
-//   WM_USER+4  prints "hanging" and never returns (a hung receiver)
+//   WM_USER+4  prints "hanging" and never returns (a hung receiver) until killed
 //   WM_USER+5  (posted) prints "posted <wparam>"; as a thread message "thread <wparam>"
 //   WM_USER+6  ends the loop
 //   WM_USER+7  returns the process that sent it, as the platform names it
@@ -21,6 +21,8 @@
 
 #include "windows.h"
 #include <hb_testing.h>
+
+#include "hb_helper_waits.h"
 
 namespace {
 
@@ -49,7 +51,9 @@ LRESULT CALLBACK helper_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
     case WM_USER + 4:
       std::printf("hanging\n");
       std::fflush(stdout);
-      for (;;) ::pause();
+      // Until its test ends it, or by itself once its test is long gone.
+      Sleep(hbtest::kWaitMs);
+      std::_Exit(3);
     case WM_USER + 5:
       std::printf("posted %lu\n", static_cast<unsigned long>(wparam));
       std::fflush(stdout);
@@ -87,8 +91,10 @@ int main(int argc, char** argv) {
   UINT reg = RegisterWindowMessageA("HbSharedMessage");
   std::printf("ready %u %u %u\n", HbHwndToU32(w), reg, HbHwndToU32(inner));
   std::fflush(stdout);
+  // Ended by its test, or by itself once its test is long gone.
+  const auto end = hbtest::deadline_in(hbtest::kWaitMs);
   MSG m;
-  while (GetMessageA(&m, nullptr, 0, 0) > 0) {
+  while (hbtest::get_message_before(m, end)) {
     if (!m.hwnd && m.message == WM_USER + 5) {
       std::printf("thread %lu\n", static_cast<unsigned long>(m.wParam));
       std::fflush(stdout);

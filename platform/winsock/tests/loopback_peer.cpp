@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "hb_test.h"
+
 namespace peer {
 namespace {
 
@@ -50,7 +52,7 @@ std::string connection::receive_exactly(size_t count) {
   std::string out(count, '\0');
   size_t done = 0;
   while (done < count) {
-    ssize_t n = ::recv(fd_, out.data() + done, count - done, 0);
+    const long n = hbtest::read_within(fd_, out.data() + done, count - done);
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
@@ -61,8 +63,8 @@ std::string connection::receive_exactly(size_t count) {
 std::string connection::receive_to_end() {
   std::string out;
   char buf[4096];
-  ssize_t n;
-  while ((n = ::recv(fd_, buf, sizeof buf, 0)) > 0) out.append(buf, static_cast<size_t>(n));
+  long n;
+  while ((n = hbtest::read_within(fd_, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
   return out;
 }
 
@@ -85,6 +87,7 @@ listener::listener() {
 listener::~listener() { ::close(fd_); }
 
 connection listener::accept() {
+  if (!hbtest::readable_within(fd_)) throw std::runtime_error("no connection came within the test's wait");
   int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
   if (fd < 0) throw std::runtime_error("accept");
   return connection(fd);

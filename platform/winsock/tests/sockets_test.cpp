@@ -13,6 +13,7 @@
 #include <winsock2.h>
 #include <hb_testing.h>
 
+#include "hb_waits.h"
 #include "loopback_peer.h"
 
 namespace {
@@ -33,6 +34,9 @@ class Sockets : public ::testing::Test {
     HbClockSetVirtual(FALSE);
     WSACleanup();
   }
+  // Blocking calls of the socket under test wait as long as their peer
+  // takes: one that never ends ends the run instead of holding it.
+  hbtest::wait_guard guard_{hbtest::kWaitMs, "the end of a test of blocking socket calls"};
 
   static sockaddr_in loopback(uint16_t port) {
     sockaddr_in a{};
@@ -182,7 +186,8 @@ TEST_F(Sockets, AWriteOnlySelectOnARefusedConnectWaitsOutItsTime) {
     timeval two_seconds{2, 0};
     ready = select(0, nullptr, &writable, nullptr, &two_seconds);
   });
-  while (HbSocketWaitsAsleep() == 0) std::this_thread::yield();
+  EXPECT_TRUE(hbtest::spin_until([] { return HbSocketWaitsAsleep() != 0; }, hbtest::kWaitMs,
+                                 "the other thread asleep on the socket"));
   HbClockAdvance(2000);
   t.join();
   EXPECT_EQ(ready, 0);
@@ -200,7 +205,8 @@ TEST_F(Sockets, ClosingASocketEndsAReceiveAsleepOnIt) {
   std::string arrived;
   call_result waited{};
   std::thread t([&] { waited = receive(arrived, 8); });
-  while (HbSocketWaitsAsleep() == 0) std::this_thread::yield();
+  EXPECT_TRUE(hbtest::spin_until([] { return HbSocketWaitsAsleep() != 0; }, hbtest::kWaitMs,
+                                 "the other thread asleep on the socket"));
   EXPECT_EQ(closesocket(s_), 0);
   s_ = INVALID_SOCKET;
   t.join();
@@ -233,7 +239,8 @@ TEST_F(Sockets, ReceiveTimesOutOnTheLayersClockAndWouldBlockWhenNonBlocking) {
   ULONGLONG start = HbClockNow();
   call_result waited{};
   std::thread t([&] { waited = receive(arrived, 8); });
-  while (HbSocketWaitsAsleep() == 0) std::this_thread::yield();
+  EXPECT_TRUE(hbtest::spin_until([] { return HbSocketWaitsAsleep() != 0; }, hbtest::kWaitMs,
+                                 "the other thread asleep on the socket"));
   HbClockAdvance(2000);
   t.join();
   EXPECT_EQ(waited.rc, SOCKET_ERROR);

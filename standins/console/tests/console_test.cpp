@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include <cstdio>
 #include <sstream>
 #include <cstring>
 #include <string>
@@ -64,14 +63,9 @@ class Console : public ::testing::Test {
 
   // Runs hbconsole with the arguments; its standard output.
   std::string run(const std::string& args, int* code) {
-    std::string command = "\"" + hbtest::out_dir() + "/hbconsole\" " + args;
-    FILE* out = popen(command.c_str(), "r");
-    std::string text;
-    char chunk[512];
-    for (size_t n; out && (n = fread(chunk, 1, sizeof chunk, out)) > 0;) text.append(chunk, n);
-    int status = out ? pclose(out) : -1;
-    *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return text;
+    const hbtest::program_result ran = hbtest::run_shell("\"" + hbtest::out_dir() + "/hbconsole\" " + args);
+    *code = ran.code;
+    return ran.output;
   }
 
   std::vector<std::string> snapin_log() {

@@ -19,6 +19,7 @@
 #include <windows.h>
 
 #include "hb_test.h"
+#include "hb_waits.h"
 #include "interfaces/harbelt_data.h"
 #include "interfaces/harbelt_ids.h"
 #include "interfaces/log_access_protocol.h"
@@ -170,14 +171,15 @@ TEST_F(HarbeltRun, AStoppedViewerAndAPeerThatReadsNothingHoldUpNeitherTheHostNor
     DWORD_PTR r = 0;
     SendMessageTimeoutA(stopped_window, WM_NULL, 0, 0, SMTO_NORMAL, hbtest::kWaitMs, &r);
     linked.set_value();
-    filling.get_future().wait();
+    // A test that failed before the viewer stopped sends nothing more.
+    if (!hbtest::ready_within(filling.get_future(), hbtest::kWaitMs, "the viewer stopped")) return -1;
     int timed_out = 0;
     for (int i = 0; i < kFillSends; ++i)
       if (!SendMessageTimeoutA(stopped_window, WM_NULL, 0, 0, SMTO_NORMAL, 5, &r) && GetLastError() == ERROR_TIMEOUT)
         ++timed_out;
     return timed_out;
   });
-  linked.get_future().wait();
+  ASSERT_TRUE(hbtest::ready_within(linked.get_future(), hbtest::kWaitMs, "the filling thread linked"));
   host.send_signal(SIGUSR1);
   ASSERT_TRUE(stopped.read_until(" added in hb_connections")) << stopped.output();
   stopped.send_signal(SIGSTOP);

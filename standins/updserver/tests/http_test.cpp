@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "hb_waits.h"
 #include "internet_fixture.h"
 
 namespace inettest {
@@ -215,7 +216,8 @@ std::future<std::pair<BOOL, DWORD>> blocked_read(HINTERNET request) {
     BOOL ok = InternetReadFile(request, buf, sizeof buf, &n);
     return std::make_pair(ok, GetLastError());
   });
-  while (HbInternetWaitingCalls() == 0) std::this_thread::yield();
+  EXPECT_TRUE(hbtest::spin_until([] { return HbInternetWaitingCalls() != 0; }, hbtest::kWaitMs,
+                                 "the read waiting for data"));
   return done;
 }
 
@@ -226,6 +228,8 @@ TEST_F(internet_test, a_close_from_another_thread_cancels_a_blocked_read) {
   open_session();
   open_request("/update/file.bin");
   ASSERT_TRUE(HttpSendRequestA(request_, nullptr, 0, nullptr, 0));
+  // A read that nothing ends would hold the future's end.
+  hbtest::wait_guard guard(hbtest::kWaitMs, "a blocked read's end");
   auto read = blocked_read(request_);
   ASSERT_TRUE(InternetCloseHandle(connection_));  // closes its request too
   connection_ = nullptr;
@@ -245,9 +249,11 @@ TEST_F(internet_test, a_minute_without_data_ends_a_read_on_the_layers_clock) {
   open_session();
   open_request("/update/file.bin");
   ASSERT_TRUE(HttpSendRequestA(request_, nullptr, 0, nullptr, 0));
+  hbtest::wait_guard guard(hbtest::kWaitMs, "a read's end at its time-out");
   auto read = blocked_read(request_);
   HbClockAdvance(59999);
   HbClockAdvance(1);
+  ASSERT_TRUE(hbtest::ready_within(read, hbtest::kWaitMs, "the read's end at its time-out"));
   auto [ok, error] = read.get();
   EXPECT_FALSE(ok);
   EXPECT_EQ(error, DWORD(ERROR_INTERNET_TIMEOUT));

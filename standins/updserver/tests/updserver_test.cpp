@@ -2,12 +2,10 @@
 // its folder refused, each fault as a table, the request log, and the program
 // printing its ports and writing the connect table.
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <hb_testing.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -21,7 +19,7 @@
 namespace {
 
 // Sends a request and reads the answer until the server closes (or `limit`
-// bytes came).
+// bytes came, or it said nothing more for the test's whole wait).
 std::string talk(int port, const std::string& request, size_t limit = SIZE_MAX) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};
@@ -33,7 +31,7 @@ std::string talk(int port, const std::string& request, size_t limit = SIZE_MAX) 
   std::string out;
   char buf[4096];
   long n;
-  while (out.size() < limit && (n = ::recv(fd, buf, sizeof buf, 0)) > 0)
+  while (out.size() < limit && (n = hbtest::read_within(fd, buf, sizeof buf)) > 0)
     out.append(buf, static_cast<size_t>(n));
   ::close(fd);
   return out;
@@ -160,7 +158,7 @@ TEST_F(updserver_test, a_paced_body_goes_out_as_far_as_it_is_released) {
   auto read_until = [&](size_t body_bytes) {
     char buf[64];
     while (answer.find("\r\n\r\n") == std::string::npos || body_of(answer).size() < body_bytes) {
-      const long n = ::recv(fd, buf, sizeof buf, 0);
+      const long n = hbtest::read_within(fd, buf, sizeof buf);
       if (n <= 0) return;
       answer.append(buf, static_cast<size_t>(n));
     }
@@ -198,26 +196,13 @@ TEST_F(updserver_test, head_and_keep_alive_answer_on_one_connection_and_are_logg
 
 TEST_F(updserver_test, the_program_prints_its_ports_and_writes_the_connect_table) {
   std::string ports_file = folder_ + "/../ports.txt";
-  std::string program = hbtest::out_dir() + "/updserver";
-  int out[2];
-  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::dup2(out[1], 1);
-    ::execl(program.c_str(), program.c_str(), "--folder", folder_.c_str(), "--ftp-port", "0",
-            "--ports-file", ports_file.c_str(), "--connect-name", "updates.test",
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(out[1]);
+  hbtest::running_program server;
+  ASSERT_TRUE(server.start({hbtest::out_dir() + "/updserver", "--folder", folder_, "--ftp-port", "0", "--ports-file",
+                            ports_file, "--connect-name", "updates.test"},
+                           hbtest::this_environment(), hbtest::running_program::captured::output_only));
   // Its ports come on one read of its output once it listens.
-  std::string printed;
-  char buf[256];
-  long n;
-  while (printed.find("ftp ") == std::string::npos && (n = ::read(out[0], buf, sizeof buf)) > 0)
-    printed.append(buf, static_cast<size_t>(n));
-  ::close(out[0]);
+  server.read_until("ftp ");
+  const std::string printed = server.output();
   size_t http = printed.find("http 127.0.0.1:"), ftp = printed.find("ftp 127.0.0.1:");
   ASSERT_NE(http, std::string::npos) << printed;
   ASSERT_NE(ftp, std::string::npos) << printed;
@@ -228,10 +213,8 @@ TEST_F(updserver_test, the_program_prints_its_ports_and_writes_the_connect_table
             "updates.test:80 127.0.0.1:" + std::to_string(http_port) +
                 "\nupdates.test:21 127.0.0.1:" + std::to_string(ftp_port) + "\n");
   EXPECT_EQ(status_line(talk(http_port, http_get("/update/a.bin"))), "HTTP/1.1 200 OK");
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  server.send_signal(SIGTERM);
+  EXPECT_EQ(server.wait(), 0) << server.output();
 }
 
 }  // namespace

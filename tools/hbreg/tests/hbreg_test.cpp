@@ -1,6 +1,5 @@
 // The registry tool: setting, querying, showing and deleting values.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -19,16 +18,8 @@ struct result {
 
 // Runs the tool on this test's root; stderr is dropped.
 result hbreg(const std::string& args) {
-  std::string cmd = hbtest::out_dir() + "/hbreg " + args + " 2>/dev/null";
-  result r{-1, ""};
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[512];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int status = ::pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  const hbtest::program_result ran = hbtest::run_shell(hbtest::out_dir() + "/hbreg " + args + " 2>/dev/null");
+  return result{ran.code, ran.output};
 }
 
 TEST(Hbreg, SetThenQueryEveryType) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -359,9 +358,7 @@ TEST(CompilerTool, BadScriptFailsTheBuild) {
   std::string dir = hbtest::make_temp_dir("rc");
   ASSERT_TRUE(hbtest::write_file(dir + "/bad.rc", "1 RCDATA { 1 }\n\n2 DIALOG x\n"));
   std::string cmd = std::string(HB_RC_PATH) + " -o " + dir + "/out.res " + dir + "/bad.rc 2>" + dir + "/err.txt";
-  int status = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(hbtest::run_shell(cmd).code, 1);
   EXPECT_NE(hbtest::read_file(dir + "/err.txt").find("bad.rc(3): error: "), std::string::npos)
       << hbtest::read_file(dir + "/err.txt");
   EXPECT_FALSE(std::ifstream(dir + "/out.res").good());

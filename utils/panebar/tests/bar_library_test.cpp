@@ -11,6 +11,7 @@
 #include <hb_pictures.h>
 
 #include "bar_fixture.h"
+#include "hb_waits.h"
 #include "base/trace_log.h"
 #include "style/explorer_bar_info.h"
 
@@ -81,10 +82,10 @@ TEST_F(bar_test, DetachLeavesTheBarsOfOtherThreadsToThem) {
     other = CreateWindowExA(0, PANEBAR_CLASS, "", WS_VSCROLL, 0, 0, 200, 300, nullptr, nullptr,
                             nullptr, nullptr);
     SetEvent(made);
-    WaitForSingleObject(finish, INFINITE);
+    EXPECT_TRUE(hbtest::wait_signalled(finish, hbtest::kWaitMs, "the test's detach"));
     DestroyWindow(other);
   });
-  WaitForSingleObject(made, INFINITE);
+  ASSERT_TRUE(hbtest::wait_signalled(made, hbtest::kWaitMs, "the other thread's bar"));
   make_bar();
   const WPARAM pane = insert(1);
   ASSERT_NE(pane, 0u);

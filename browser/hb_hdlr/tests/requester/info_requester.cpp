@@ -14,6 +14,7 @@
 
 #include <windows.h>
 
+#include "hb_helper_waits.h"
 #include "transfer_channel.h"
 #include "transfer_section.h"
 
@@ -96,12 +97,9 @@ int main(int argc, char** argv) {
     wait_named("info_request_go");
   }
   ask(server, own, service, written);
-  const ULONGLONG end = GetTickCount64() + kGuard;
-  while (!g_answered && GetTickCount64() < end) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 200, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-  }
+  const auto end = hbtest::deadline_in(kGuard);
+  MSG msg;
+  while (!g_answered && hbtest::get_message_before(msg, end)) DispatchMessageA(&msg);
   std::printf("%s\n", g_answered ? ("answer " + g_answer).c_str() : "no answer");
   std::fflush(stdout);
   DestroyWindow(own);

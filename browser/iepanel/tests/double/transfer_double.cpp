@@ -18,6 +18,7 @@
 
 #include <windows.h>
 
+#include "hb_helper_waits.h"
 #include "interfaces/browser_transfer.h"
 #include "transfer_channel.h"
 #include "transfer_server.h"
@@ -93,9 +94,9 @@ LRESULT CALLBACK server_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
       // Hung: nothing is served until the test sets the event.
       HANDLE release = CreateEventA(nullptr, FALSE, FALSE, "transfer_double_release");
       note("hanging");
-      WaitForSingleObject(release, INFINITE);
+      const bool released = hbtest::signalled_within(release);
       CloseHandle(release);
-      note("resumed");
+      note(released ? "resumed" : "never released");
       return 0;
     }
     case WM_APP + 4:
@@ -142,9 +143,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   note("ready");
-  MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+  // Ended by its test (WM_CLOSE), or by itself once its test is long gone.
+  const bool closed = hbtest::dispatch_until_quit();
   ops.close_section();
   if (g_note) CloseHandle(g_note);
-  return 0;
+  return closed ? 0 : 3;
 }

@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include "hb_helper_waits.h"
+
 namespace {
 
 HANDLE g_note = nullptr;
@@ -63,7 +65,6 @@ int main() {
     return 1;
   }
   note("ready");
-  MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
-  return 0;
+  // Ended by its test, or by itself once its test is long gone.
+  return hbtest::dispatch_until_quit() ? 0 : 3;
 }

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "hb_helper_waits.h"
+
 HB_EXPORT BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
   std::string line = std::string(MODULE_TAG) + ":" + std::to_string(reason) + (reserved ? "!" : "") + ";";
   OutputDebugStringA(line.c_str());
@@ -42,6 +44,6 @@ HB_EXPORT DWORD WINAPI thread_freeing_module(LPVOID param) {
     return 1;
   unwind_note note;
   SetEvent(events[0]);
-  WaitForSingleObject(events[1], INFINITE);
+  if (!hbtest::signalled_within(events[1])) return 2;
   FreeLibraryAndExitThread(self, 7);
 }

@@ -309,6 +309,8 @@ TEST_F(input, a_message_box_waits_for_the_person_and_its_owner_refuses_clicks) {
   RECT owner_client;
   GetClientRect(top_, &owner_client);
   POINT owner_middle = at(top_, POINT{owner_client.right / 2, owner_client.bottom - 20});
+  // A box the person never answers waits for ever.
+  wait_guard guard(kWaitMs, "the person's answer to the message box");
   // The person, on a thread of its own: waits for the box to show, clicks
   // its owner, then the box's OK (the box's own default is Cancel).
   std::thread person([&] {

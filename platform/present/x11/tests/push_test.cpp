@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "display_kit.h"
+#include "hb_waits.h"
 
 // The X headers come after the test framework's, whose names they would take.
 #include <X11/Xutil.h>
@@ -36,7 +37,10 @@ LRESULT CALLBACK filled_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
       g_fill = static_cast<COLORREF>(wparam);
       InvalidateRect(hwnd, nullptr, FALSE);
       UpdateWindow(hwnd);
-      if (lparam) g_work_done.wait();  // busy elsewhere: no message is looked at
+      // Busy elsewhere: no message is looked at.
+      if (lparam) {
+        EXPECT_TRUE(ready_within(g_work_done, kWaitMs, "the test's look at the display"));
+      }
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -82,10 +86,11 @@ TEST_P(painted_by, a_repaint_reaches_the_display_with_no_sync) {
                              nullptr, nullptr);
     UpdateWindow(w);
     made.set_value(w);
-    MSG m;
-    while (GetMessageA(&m, nullptr, 0, 0) > 0) DispatchMessageA(&m);
+    EXPECT_TRUE(pump_until_quit(kWaitMs, "the end of the painter's test"));
   });
-  HWND w = made.get_future().get();
+  auto window = made.get_future();
+  ASSERT_TRUE(ready_within(window, kWaitMs, "the painter's window"));
+  HWND w = window.get();
   HbPresentSync();  // the X window is made; what shows in it comes unasked
   Window x = x_window(w);
   EXPECT_NE(x, 0u);

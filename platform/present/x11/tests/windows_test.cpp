@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -315,17 +316,19 @@ bool comes_to_focus(Display* dpy, Window x, int within_ms) {
   int revert = 0;
   XGetInputFocus(dpy, &focus, &revert);
   if (focus == x) return true;
-  const DWORD deadline = GetTickCount() + static_cast<DWORD>(within_ms);
+  // Real time, whatever the layer's clock says.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(within_ms);
   for (;;) {
     while (XPending(dpy) > 0) {
       XEvent e;
       XNextEvent(dpy, &e);
       if (e.type == FocusIn && e.xfocus.window == x) return true;
     }
-    const DWORD now = GetTickCount();
-    if (static_cast<int>(deadline - now) <= 0) return false;
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return false;
     pollfd fd{ConnectionNumber(dpy), POLLIN, 0};
-    ::poll(&fd, 1, static_cast<int>(deadline - now));
+    ::poll(&fd, 1, static_cast<int>(left));
   }
 }
 

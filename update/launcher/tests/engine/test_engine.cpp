@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hb_helper_waits.h"
 #include "interfaces/update_interface.h"
 
 #ifndef TEST_ENGINE_BUILD
@@ -78,11 +79,8 @@ void show_wizard() {
     SetEvent(shown);
     CloseHandle(shown);
   }
-  MSG msg;
-  while (wizard && GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
+  // Closed by its test, or by itself once its test is long gone.
+  if (wizard) hbtest::dispatch_until_quit();
   UnregisterClassA(wc.lpszClassName, wc.hInstance);
 }
 
