@@ -7,6 +7,7 @@
 // each asking again as soon as the engine served it (told busy, a window
 // waits), until it is killed:
 //   log_access_client --flood <windows> <ready event> <statement>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 
 #include <windows.h>
 
+#include "hb_helper_waits.h"
 #include "interfaces/log_access_protocol.h"
 #include "log_access_viewer.h"
 
@@ -43,7 +45,13 @@ LRESULT CALLBACK flood_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
 
 int flood(int windows, const char* ready_event, const char* statement) {
   log_access_viewer viewer;
-  if (!viewer.open()) return 4;
+  // The floods start together, and each reads the message numbers without
+  // waiting: one may find their section held by another for a moment.
+  const auto end = hbtest::deadline_in(20000);
+  while (!viewer.open()) {
+    if (std::chrono::steady_clock::now() >= end) return 4;
+    SwitchToThread();
+  }
   flooding = &viewer;
   flood_request.statement = statement;
   flood_request.payload = "flood";
@@ -58,12 +66,10 @@ int flood(int windows, const char* ready_event, const char* statement) {
   for (HWND w : own) viewer.send_request(flood_request, 200, w);
   HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, ready_event);
   SetEvent(ready);
-  // Killed by the test when it is done.
-  for (;;) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-  }
+  // Killed by the test when it is done, or ends by itself once its test is
+  // long gone.
+  hbtest::dispatch_until_quit();
+  return 0;
 }
 
 }  // namespace

@@ -3,11 +3,15 @@
 // malformed requests; every request gets a reply with a status and its own
 // payload, and only a single select is ever run.
 #include <hb_testing.h>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -97,16 +101,10 @@ HWND viewer_window() {
   return CreateWindowExA(0, wc.lpszClassName, "viewer", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
 }
 
-// Pumps this thread's messages until done() holds; false after deadline_ms.
-bool pump_until(const std::function<bool()>& done, int deadline_ms = 20000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-  }
-  return true;
+// Pumps this thread's messages until done() holds, asking it again every
+// 50 ms too (it may look at another thread's work); fails after deadline_ms.
+testing::AssertionResult pump_until(const std::function<bool()>& done, DWORD deadline_ms = 20000) {
+  return hbtest::pump_until(done, deadline_ms, "the engine's work", 50);
 }
 
 uint32_t u32_at(const uint8_t* at) {
@@ -134,12 +132,11 @@ class listener_thread {
       window_ = CreateWindowExA(0, wc.lpszClassName, "listener", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, this);
       SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
       SetEvent(made);
-      WaitForSingleObject(release_, INFINITE);
-      MSG msg;
-      while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+      EXPECT_TRUE(hbtest::wait_signalled(release_, hbtest::kWaitMs, "the hung listener's release"));
+      EXPECT_TRUE(hbtest::pump_until_quit(hbtest::kWaitMs, "the end of the listener's test"));
       DestroyWindow(window_);
     });
-    WaitForSingleObject(made, INFINITE);
+    EXPECT_TRUE(hbtest::wait_signalled(made, hbtest::kWaitMs, "the listener's window"));
     CloseHandle(made);
   }
   ~listener_thread() {
@@ -185,38 +182,53 @@ class listener_thread {
   std::vector<uint32_t> keys_;
 };
 
+// A window of a class of its own on a thread of its own, which runs the
+// thread's message loop until the window goes; its user data is its owner.
+class window_on_thread {
+ public:
+  window_on_thread(const char* class_name, WNDPROC proc, void* owner, const char* what) {
+    HANDLE made = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    thread_ = std::thread([this, made, class_name, proc, owner, what] {
+      thread_id_ = GetCurrentThreadId();
+      WNDCLASSA wc{};
+      wc.lpfnWndProc = proc;
+      wc.lpszClassName = class_name;
+      RegisterClassA(&wc);
+      window_ = CreateWindowExA(0, class_name, "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+      SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
+      SetEvent(made);
+      EXPECT_TRUE(hbtest::pump_until_quit(hbtest::kWaitMs, what));
+      DestroyWindow(window_);
+    });
+    EXPECT_TRUE(hbtest::wait_signalled(made, hbtest::kWaitMs, what));
+    CloseHandle(made);
+  }
+  ~window_on_thread() {
+    PostThreadMessageA(thread_id_, WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  window_on_thread(const window_on_thread&) = delete;
+  window_on_thread& operator=(const window_on_thread&) = delete;
+  HWND window() const { return window_; }
+
+ private:
+  std::thread thread_;
+  std::atomic<DWORD> thread_id_{0};
+  HWND window_ = nullptr;
+};
+
 // A viewer window on a thread of its own that takes its time over a reply:
 // it holds the engine's send of msg_reply_ready until let go.
 class slow_reader {
  public:
-  slow_reader() {
-    reading_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    let_go_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    HANDLE made = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    thread_ = std::thread([this, made] {
-      thread_id_ = GetCurrentThreadId();
-      WNDCLASSA wc{};
-      wc.lpfnWndProc = proc;
-      wc.lpszClassName = "log_access_test_slow_reader";
-      RegisterClassA(&wc);
-      window_ = CreateWindowExA(0, wc.lpszClassName, "slow", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-      SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-      SetEvent(made);
-      MSG msg;
-      while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
-      DestroyWindow(window_);
-    });
-    EXPECT_EQ(WaitForSingleObject(made, hbtest::kWaitMs), WAIT_OBJECT_0) << "the slow reader's window";
-    CloseHandle(made);
-  }
+  slow_reader() { thread_.emplace("log_access_test_slow_reader", proc, this, "the slow reader's window"); }
   ~slow_reader() {
     let_go();
-    PostThreadMessageA(thread_id_, WM_QUIT, 0, 0);
-    thread_.join();
+    thread_.reset();
     CloseHandle(reading_);
     CloseHandle(let_go_);
   }
-  HWND window() const { return window_; }
+  HWND window() const { return thread_->window(); }
   // Set once a reply came and is being read.
   HANDLE reading() const { return reading_; }
   void let_go() { SetEvent(let_go_); }
@@ -233,11 +245,10 @@ class slow_reader {
     }
     return DefWindowProcA(hwnd, msg, wp, lp);
   }
-  HANDLE reading_ = nullptr, let_go_ = nullptr;
-  std::thread thread_;
-  std::atomic<DWORD> thread_id_{0};
-  HWND window_ = nullptr;
+  HANDLE reading_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE let_go_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   std::atomic<bool> done_{false};
+  std::optional<window_on_thread> thread_;
 };
 
 // Runs to the time limit once the table is filled for it.
@@ -671,34 +682,70 @@ struct other_viewer {
   std::string log_path;
   size_t stopped_when_asked = 0, stopped_when_answered = 0;
   uint32_t status = 0;
-  bool answered = false;
+  std::atomic<bool> answered{false};
+  // The first reply message it got found another reply in the section: its
+  // own was written over before it was read.
+  bool missed = false;
+  std::string read_instead;
   // Busy answers to copies of the request: floods' messages that the host's
   // thread takes after this request was written find it in the section,
   // and the engine refuses it again while the first waits (and says so
   // once the first is answered).
   int told_busy = 0;
 };
-other_viewer* other_seen = nullptr;
 constexpr char other_payload[] = "once";
 
-LRESULT CALLBACK other_viewer_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg != msg_reply_ready || !other_seen) return DefWindowProcA(hwnd, msg, wp, lp);
-  // Read while the server waits for this message: nothing else is served.
-  const size_t stopped = stopped_requests(other_seen->log_path);
-  channel_section reply;
-  if (reply.open(channel_names::reply, reply_layout::size, false) && reply.lock(200)) {
-    const uint32_t status = u32_at(reply.data() + reply_layout::status);
-    reply.unlock();
-    if (status == reply_status::busy) {
-      ++other_seen->told_busy;
-    } else {
-      other_seen->status = status;
-      other_seen->stopped_when_answered = stopped;
-      other_seen->answered = true;
-    }
+// The viewer's window on a thread that does nothing but read its replies,
+// as a viewer's own thread would: the engine waits 200 ms for each reader
+// before it serves the next request, and a thread that also served the
+// host's window (every flood's requests) could miss that turn and then
+// read another request's reply. The reply to the request itself comes
+// first; busy answers to its copies come after it.
+class reply_reader {
+ public:
+  explicit reply_reader(other_viewer& seen) : seen_(seen) {
+    thread_.emplace("log_access_test_other_process", proc, this, "the reply reader's window");
   }
-  return 0;
-}
+  HWND window() const { return thread_->window(); }
+
+ private:
+  static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* self = reinterpret_cast<reply_reader*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (msg != msg_reply_ready || !self) return DefWindowProcA(hwnd, msg, wp, lp);
+    // Read while the server waits for this message: the reply first, then
+    // what was stopped meanwhile, before anything else is served.
+    uint32_t status = 0;
+    std::string payload;
+    bool read = false;
+    channel_section reply;
+    if (reply.open(channel_names::reply, reply_layout::size, false) && reply.lock(200)) {
+      status = u32_at(reply.data() + reply_layout::status);
+      const uint32_t length =
+          std::min<uint32_t>(u32_at(reply.data() + reply_layout::payload_length), channel_capacity::payload);
+      payload.assign(reinterpret_cast<const char*>(reply.data() + reply_layout::payload), length);
+      reply.unlock();
+      read = true;
+    }
+    const size_t stopped = stopped_requests(self->seen_.log_path);
+    other_viewer& seen = self->seen_;
+    if (self->replies_++ > 0) {
+      if (status == reply_status::busy) ++seen.told_busy;
+    } else if (!read || payload != other_payload || status == reply_status::busy) {
+      seen.missed = true;
+      seen.read_instead = read ? "status " + std::to_string(status) + " for \"" + payload + "\"" : "nothing";
+      seen.answered = true;
+    } else {
+      seen.status = status;
+      seen.stopped_when_answered = stopped;
+      seen.answered = true;
+    }
+    return 0;
+  }
+
+  other_viewer& seen_;
+  int replies_ = 0;
+  std::optional<window_on_thread> thread_;  // last: it goes first
+};
 
 // Processes that flood the engine, each from 20 windows with a statement
 // that runs to the time limit, every window asking again once it is served.
@@ -730,22 +777,33 @@ class flooding_processes {
     for (HANDLE event : asked_from_all_windows) CloseHandle(event);
   }
   // Serves the host's window until each has asked from all its windows;
-  // false when one did not start or not all asked within a minute.
-  bool started(size_t count) {
-    if (processes.size() != count) return false;
-    std::vector<HANDLE> waiting = asked_from_all_windows;
-    const DWORD start = GetTickCount(), deadline = 60000;
+  // fails when one did not start, ended first (with its exit code), or not
+  // all asked within a minute.
+  testing::AssertionResult started(size_t count) {
+    if (processes.size() != count) return testing::AssertionFailure() << "a flooding process did not start";
+    std::vector<size_t> waiting;
+    for (size_t i = 0; i < count; ++i) waiting.push_back(i);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(60000);
     while (!waiting.empty()) {
-      const DWORD spent = GetTickCount() - start;
-      if (spent >= deadline) return false;
-      const DWORD signalled = MsgWaitForMultipleObjects(static_cast<DWORD>(waiting.size()), waiting.data(), FALSE,
-                                                        deadline - spent, QS_ALLINPUT) -
-                              WAIT_OBJECT_0;
-      if (signalled < waiting.size()) waiting.erase(waiting.begin() + signalled);
-      MSG msg;
-      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+      // Each flood's word that it asked, and its end.
+      std::vector<HANDLE> handles;
+      for (size_t i : waiting) handles.push_back(asked_from_all_windows[i]);
+      for (size_t i : waiting) handles.push_back(processes[i].hProcess);
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+      if (left <= 0) return testing::AssertionFailure() << waiting.size() << " flooding processes did not ask in time";
+      const DWORD r = MsgWaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE,
+                                                static_cast<DWORD>(left), QS_ALLINPUT);
+      const size_t signalled = r - WAIT_OBJECT_0;
+      if (signalled < waiting.size()) {
+        waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(signalled));
+      } else if (signalled < handles.size()) {
+        DWORD code = 0;
+        GetExitCodeProcess(handles[signalled], &code);
+        return testing::AssertionFailure() << "a flooding process ended before it asked, with exit code " << code;
+      }
+      HbPumpMessages();
     }
-    return true;
+    return testing::AssertionSuccess();
   }
 
  private:
@@ -754,25 +812,20 @@ class flooding_processes {
 };
 
 // Beside the flooding processes, this process asks once for a count of the
-// records from the host's thread and waits for its answer; what the server
+// records from the host's thread, for its reader's window, and waits for
+// the answer; what the server
 // stopped at the time limit is counted when the request was queued and when
 // its answer came. The request section stays held from writing the request
 // until the engine read it, so that no flood's request takes its place.
-other_viewer ask_beside_floods(int floods, const std::string& log_path, HWND host_window) {
+void ask_beside_floods(int floods, HWND host_window, other_viewer& seen) {
   const std::string heavy = "select count(*) from conn a, conn b, conn c, conn d";
   flooding_processes flooding(floods, heavy);
-  other_viewer seen;
-  seen.log_path = log_path;
-  if (!flooding.started(static_cast<size_t>(floods))) {
-    ADD_FAILURE() << "the flooding processes did not all ask";
-    return seen;
+  if (const testing::AssertionResult started = flooding.started(static_cast<size_t>(floods)); !started) {
+    ADD_FAILURE() << started.message();
+    return;
   }
-  other_seen = &seen;
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = other_viewer_proc;
-  wc.lpszClassName = "log_access_test_other_process";
-  RegisterClassA(&wc);
-  HWND own = CreateWindowExA(0, wc.lpszClassName, "other", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  reply_reader reader(seen);
+  const HWND own = reader.window();
   channel_section request;
   if (request.open(channel_names::request, request_layout::size, false) && request.lock(100)) {
     const std::string count = "select count(*) from conn";
@@ -785,21 +838,22 @@ other_viewer ask_beside_floods(int floods, const std::string& log_path, HWND hos
     SendMessageTimeoutA(host_window, static_cast<UINT>(read_message_number(channel_names::request_number)), 0, 0,
                         SMTO_NORMAL, 200, &result);
     request.unlock();
-    seen.stopped_when_asked = stopped_requests(log_path);
-    // One request of the time limit for each process, twice over.
-    pump_until([&] { return seen.answered; }, 2 * (floods + 1) * request_time_limit_seconds * 1000);
+    seen.stopped_when_asked = stopped_requests(seen.log_path);
+    // This thread serves the host's window meanwhile. One request of the
+    // time limit for each process, twice over.
+    pump_until([&] { return seen.answered.load(); }, 2 * (floods + 1) * request_time_limit_seconds * 1000);
   } else {
     ADD_FAILURE() << "the request section was not there to write";
   }
-  DestroyWindow(own);
-  other_seen = nullptr;
-  return seen;
 }
 
 TEST_F(LogAccessTest, AProcessFloodingFromManyWindowsHoldsUpAnotherProcessForOneRequestAtMost) {
   fill_for_heavy_joins();
-  const other_viewer seen = ask_beside_floods(1, log_path(), window->handle());
+  other_viewer seen;
+  seen.log_path = log_path();
+  ask_beside_floods(1, window->handle(), seen);
   ASSERT_TRUE(seen.answered) << "told busy " << seen.told_busy << " times";
+  ASSERT_FALSE(seen.missed) << "its reply was written over before it was read: " << seen.read_instead;
   // Served: the flood holds no more than its share of the queue. Its
   // request being served when this one came was the only one before it.
   EXPECT_EQ(seen.status, reply_status::record);
@@ -811,8 +865,11 @@ TEST_F(LogAccessTest, AProcessAskingBesideFiveFloodingProcessesWaitsForOneReques
   fill_for_heavy_joins();
   // Five floods fill the whole queue between them: a process with nothing
   // queued still gets a place, and its turn after one request of each.
-  const other_viewer seen = ask_beside_floods(5, log_path(), window->handle());
+  other_viewer seen;
+  seen.log_path = log_path();
+  ask_beside_floods(5, window->handle(), seen);
   ASSERT_TRUE(seen.answered) << "told busy " << seen.told_busy << " times";
+  ASSERT_FALSE(seen.missed) << "its reply was written over before it was read: " << seen.read_instead;
   EXPECT_EQ(seen.status, reply_status::record);
   EXPECT_LE(seen.stopped_when_answered - seen.stopped_when_asked, 5u);
   EXPECT_GE(stopped_requests(log_path()), 1u);
@@ -847,8 +904,7 @@ TEST_F(LogAccessTest, AClientProcessGetsChangesAndReplies) {
       q->set_field(11, &time, 8);
       ASSERT_EQ(q->update(nullptr), 0);
     }
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    HbPumpMessages();
     ASSERT_LT(GetTickCount() - started, 60000u);
   }
   q->Release();

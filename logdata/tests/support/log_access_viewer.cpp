@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "hb_helper_waits.h"
 #include "interfaces/log_access_protocol.h"
 #include "interfaces/window_names.h"
 
@@ -58,7 +59,8 @@ bool log_access_viewer::open() {
   wc.lpfnWndProc = window_proc;
   wc.lpszClassName = window_class;
   RegisterClassA(&wc);
-  self_ = CreateWindowExA(0, window_class, log_data_grid_title, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  if (!self_)
+    self_ = CreateWindowExA(0, window_class, log_data_grid_title, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   notify_ = FindWindowA(nullptr, notify_window_title);
   listener_number_ = read_message_number(channel_names::listener_number);
   request_number_ = read_message_number(channel_names::request_number);
@@ -97,14 +99,11 @@ bool log_access_viewer::wait_for(UINT message) {
 bool log_access_viewer::pump_until(const std::function<bool()>& done) {
   // Real time: the deadline holds while a test drives the virtual clock.
   // done() may look at another thread's work, so it is asked every 50 ms.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto end = hbtest::deadline_in(20000);
   while (!done()) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<long long>(50, left.count())),
-                              QS_ALLINPUT);
+    if (std::chrono::steady_clock::now() >= end) return false;
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    if (hbtest::get_message_before(msg, std::min(end, hbtest::deadline_in(50)))) DispatchMessageA(&msg);
   }
   return true;
 }

@@ -49,7 +49,9 @@ class log_access_viewer {
   log_access_viewer& operator=(const log_access_viewer&) = delete;
 
   // Creates the viewer's window, finds the notify window and the engine's
-  // message numbers and opens its sections; false when no engine serves.
+  // message numbers and opens its sections; false when no engine serves,
+  // or another viewer held the numbers' section at that moment (a viewer
+  // reads them without waiting). It may be called again then.
   bool open();
   // Registers the window for changes of table, as the log grid does; the
   // send waits up to send_timeout ms for the host.
