@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -100,7 +101,32 @@ void run_stream(HMODULE module, uint32_t seed) {
   EXPECT_EQ(static_cast<harbelt_plugin*>(plugin)->release(), 0) << seed;
 }
 
+// The count is the whole process's, and holds what it read of this
+// program's settings file beside it (each plug-in object reads it), which
+// other tests of this program write while they run beside this one. The
+// streams run in this program started again from a folder of its own,
+// where nothing else writes that file.
+bool run_in_a_folder_of_its_own(const char* test) {
+  if (std::getenv("HB_STREAMS_ALONE")) return false;
+  const std::string folder = hbtest::make_temp_dir("alone") + "/";
+  const fs::path self = fs::read_symlink("/proc/self/exe");
+  const std::string program = folder + self.filename().string();
+  // A second name of this program, there; a copy where no link can be.
+  std::error_code linked;
+  fs::create_hard_link(self, program, linked);
+  if (linked) fs::copy_file(self, program);
+  // The module's start-up finds its macros beside the program.
+  fs::copy_file(fs::path(hbtest::test_dir()) / "rc_macro.lst", folder + "rc_macro.lst");
+  std::vector<std::string> env = hbtest::this_environment();
+  env.push_back("HB_STREAMS_ALONE=1");
+  const hbtest::program_result run = hbtest::run_program({program, std::string("--gtest_filter=") + test}, env);
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("[  PASSED  ] 1 test."), std::string::npos) << run.output;
+  return true;
+}
+
 TEST(AttachguardMailStreams, RandomStreamsLeaveNothingBehind) {
+  if (run_in_a_folder_of_its_own("AttachguardMailStreams.RandomStreamsLeaveNothingBehind")) return;
   trace_log::set_flags(0);
   const std::string folder = hbtest::make_temp_dir("streams") + "/";
   for (const char* name : {"attachguard.hfp", "libhbmfc.so"})
