@@ -185,7 +185,10 @@ void image_hold_release(int slot) {
 
 bool image_held(const std::string& path) {
   struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) return false;
+  return ::stat(path.c_str(), &st) == 0 && image_held(st);
+}
+
+bool image_held(const struct stat& st) {
   shared_lock g;
   int slot = shared_find(shared_kind::file_share, share_key(st));
   if (slot < 0) return false;
@@ -225,11 +228,38 @@ bool private_descriptor(const SECURITY_ATTRIBUTES* attributes) {
 
 }  // namespace
 
-HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
-                          LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
-                          DWORD dwFlagsAndAttributes, HANDLE) {
-  std::string path;
-  if (!file_path(lpFileName, path)) return INVALID_HANDLE_VALUE;
+namespace {
+
+// A handle on a link itself, as the platform opens a reparse point it is
+// told not to follow: it reads and writes nothing and says what it is.
+HANDLE open_link_itself(int folder, const std::string& name, const std::string& path,
+                        const std::string& error_path, DWORD disposition) {
+  if (disposition != OPEN_EXISTING && disposition != OPEN_ALWAYS)
+    return fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+  const int fd = ::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return fail_errno(INVALID_HANDLE_VALUE, error_path);
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISLNK(st.st_mode)) {
+    ::close(fd);
+    return fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+  }
+  auto f = std::make_shared<file_object>();
+  f->fd = fd;
+  f->path = path;
+  f->reparse_point_opened = true;
+  HANDLE h = handle_add(f);
+  if (!h) return fail(ERROR_TOO_MANY_OPEN_FILES, INVALID_HANDLE_VALUE);
+  SetLastError(ERROR_SUCCESS);
+  return h;
+}
+
+}  // namespace
+
+namespace hb {
+
+HANDLE open_file_at(int folder, const std::string& name, const std::string& path, DWORD dwDesiredAccess,
+                    DWORD dwShareMode, LPSECURITY_ATTRIBUTES lpSecurityAttributes,
+                    DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes) {
   if (dwCreationDisposition < CREATE_NEW || dwCreationDisposition > TRUNCATE_EXISTING)
     return fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
   bool want_read = dwDesiredAccess & kReadRights;
@@ -238,13 +268,21 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
                      !(dwDesiredAccess & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA));
   if (dwCreationDisposition == TRUNCATE_EXISTING && !want_write)
     return fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
+  // A reparse point (a link) named last is opened itself, never followed.
+  const bool unfollowed = dwFlagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT;
+  // A name missing in an open folder is a missing file, whatever its
+  // folder's path names by now.
+  const std::string error_path = folder == AT_FDCWD ? path : std::string();
 
   struct stat before{};
-  bool existed = ::stat(path.c_str(), &before) == 0;
+  bool existed = ::fstatat(folder, name.c_str(), &before, unfollowed ? AT_SYMLINK_NOFOLLOW : 0) == 0;
   // A file that is not there cannot be opened as it is: no second look.
   if (!existed && (errno == ENOENT || errno == ENOTDIR) &&
       (dwCreationDisposition == OPEN_EXISTING || dwCreationDisposition == TRUNCATE_EXISTING))
-    return fail_errno(INVALID_HANDLE_VALUE, path);
+    return fail_errno(INVALID_HANDLE_VALUE, error_path);
+  if (existed && S_ISLNK(before.st_mode))
+    return dwCreationDisposition == CREATE_NEW ? fail(ERROR_FILE_EXISTS, INVALID_HANDLE_VALUE)
+                                               : open_link_itself(folder, name, path, error_path, dwCreationDisposition);
   if (existed && S_ISDIR(before.st_mode)) {
     if (!(dwFlagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) || dwCreationDisposition != OPEN_EXISTING)
       return fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
@@ -254,7 +292,7 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
   if (existed && want_write && !(before.st_mode & S_IWUSR) && !S_ISDIR(before.st_mode))
     return fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
 
-  int flags = O_CLOEXEC;
+  int flags = O_CLOEXEC | (unfollowed ? O_NOFOLLOW : 0);
   if (S_ISDIR(before.st_mode) && existed) flags |= O_RDONLY | O_DIRECTORY;
   else if (want_read && want_write) flags |= O_RDWR;
   else if (want_write) flags |= O_WRONLY;
@@ -270,12 +308,12 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
   if (private_descriptor(lpSecurityAttributes)) mode &= 0600;
   // Opened without waiting, so that a FIFO planted under a file's name
   // cannot hold the caller until another process opens its other end.
-  int fd = ::open(path.c_str(), flags | O_NONBLOCK, mode);
+  int fd = ::openat(folder, name.c_str(), flags | O_NONBLOCK, mode);
   if (fd < 0) {
     // A socket, or a FIFO that nobody reads.
     const bool device = existed && (S_ISCHR(before.st_mode) || S_ISBLK(before.st_mode));
     if (errno == ENXIO && !device) return fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
-    return fail_errno(INVALID_HANDLE_VALUE, path);
+    return fail_errno(INVALID_HANDLE_VALUE, error_path);
   }
   struct stat st{};
   ::fstat(fd, &st);
@@ -293,16 +331,17 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
   f->path = path;
   f->can_read = want_read;
   f->can_write = want_write;
+  f->reparse_point_opened = unfollowed;
   f->delete_on_close = dwFlagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE;
   if (!share_check_and_enter(st, dwDesiredAccess, dwShareMode, f.get())) {
     f->delete_on_close = false;
-    if (!existed) ::unlink(path.c_str());
+    if (!existed) ::unlinkat(folder, name.c_str(), 0);
     return fail(ERROR_SHARING_VIOLATION, INVALID_HANDLE_VALUE);
   }
   // A device has no length to cut: it opens as the platform's NUL does.
   bool truncate = existed && S_ISREG(st.st_mode) &&
                   (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING);
-  if (truncate && ::ftruncate(fd, 0) != 0) return fail_errno(INVALID_HANDLE_VALUE, path);
+  if (truncate && ::ftruncate(fd, 0) != 0) return fail_errno(INVALID_HANDLE_VALUE, error_path);
   if (!existed || dwCreationDisposition == CREATE_ALWAYS) {
     DWORD stored = dwFlagsAndAttributes & kStoredAttrs;
     if (stored) ::fsetxattr(fd, kAttrName, &stored, sizeof stored, 0);
@@ -312,6 +351,17 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
   bool reports_existing = existed && (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS);
   SetLastError(reports_existing ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return h;
+}
+
+}  // namespace hb
+
+HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+                          LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
+                          DWORD dwFlagsAndAttributes, HANDLE) {
+  std::string path;
+  if (!file_path(lpFileName, path)) return INVALID_HANDLE_VALUE;
+  return open_file_at(AT_FDCWD, path, path, dwDesiredAccess, dwShareMode, lpSecurityAttributes,
+                      dwCreationDisposition, dwFlagsAndAttributes);
 }
 
 BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD n, LPDWORD lpRead, LPOVERLAPPED) {
@@ -478,7 +528,8 @@ BOOL WINAPI GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATIO
   if (!info) return fail(ERROR_NOACCESS, FALSE);
   struct stat st{};
   if (::fstat(f->fd, &st) != 0) return fail_errno(FALSE);
-  info->dwFileAttributes = attributes_of(f->path, st);
+  // A link opened itself is a reparse point, whatever it points at.
+  info->dwFileAttributes = S_ISLNK(st.st_mode) ? FILE_ATTRIBUTE_REPARSE_POINT : attributes_of(f->path, st);
   info->ftCreationTime = filetime_from_timespec(st.st_mtim);
   info->ftLastAccessTime = filetime_from_timespec(st.st_atim);
   info->ftLastWriteTime = filetime_from_timespec(st.st_mtim);

@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include <string>
+#include <vector>
 
 #include "core/handles.h"
 
@@ -21,9 +22,21 @@ class file_object : public kobject {
   bool can_write = false;
   std::string path;
   bool delete_on_close = false;
+  // Opened with FILE_FLAG_OPEN_REPARSE_POINT: a link or a mounted folder
+  // named last is this handle's object itself.
+  bool reparse_point_opened = false;
+  // A folder's names as its listing through the handle gives them out.
+  std::vector<std::string> listing;
+  size_t listing_next = 0;
+  bool listed = false;
   int share_slot = -1;  // -1 when the open takes part in no share check
   uint16_t counts[6] = {};  // what this open added to the share record
 };
+
+// CreateFileA's open of name in the open folder (AT_FDCWD: name is a
+// path); path is what the handle records as its file's name.
+HANDLE open_file_at(int folder, const std::string& name, const std::string& path, DWORD access,
+                    DWORD share, LPSECURITY_ATTRIBUTES attributes, DWORD disposition, DWORD flags);
 
 // The share record of a file: true when an open with the given data access
 // and share mode would not conflict with the opens already there. When
@@ -39,6 +52,7 @@ bool share_denies_delete(const std::string& path);
 int image_hold_enter(const std::string& path);
 void image_hold_release(int slot);
 bool image_held(const std::string& path);
+bool image_held(const struct stat& st);
 
 // FILETIME <-> POSIX times.
 FILETIME filetime_from_timespec(const timespec& ts);

@@ -260,6 +260,35 @@ BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD d
   return move_file(from, to, dwFlags);
 }
 
+// The replacement takes the replaced file's owner, mode and stored
+// attributes, then its name: a file private to its owner stays private.
+BOOL WINAPI ReplaceFileA(LPCSTR lpReplacedFileName, LPCSTR lpReplacementFileName,
+                         LPCSTR lpBackupFileName, DWORD, LPVOID, LPVOID) {
+  std::string to, from;
+  if (!file_path(lpReplacedFileName, to) || !file_path(lpReplacementFileName, from)) return FALSE;
+  if (lpBackupFileName) return fail(ERROR_INVALID_PARAMETER, FALSE);  // no backups here
+  struct stat old{};
+  if (::lstat(to.c_str(), &old) != 0) return fail_errno(FALSE, to);
+  // Only a file is replaced: a link, a folder or a device has no access
+  // of its own to hand on.
+  if (!S_ISREG(old.st_mode) || !(old.st_mode & S_IWUSR) || image_held(to) || share_denies_delete(to))
+    return fail(ERROR_UNABLE_TO_REMOVE_REPLACED, FALSE);
+  const int fd = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail_errno(FALSE, from);
+  struct stat fresh{};
+  bool ok = ::fstat(fd, &fresh) == 0 && S_ISREG(fresh.st_mode);
+  if (ok && (fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid))
+    (void)::fchown(fd, old.st_uid, old.st_gid);  // only a privileged caller may
+  ok = ok && ::fchmod(fd, old.st_mode & 07777) == 0;
+  DWORD stored = 0;
+  if (ok && ::getxattr(to.c_str(), "user.hb.attributes", &stored, sizeof stored) == sizeof stored)
+    ::fsetxattr(fd, "user.hb.attributes", &stored, sizeof stored, 0);
+  ::close(fd);
+  if (!ok) return fail(ERROR_ACCESS_DENIED, FALSE);
+  if (::rename(from.c_str(), to.c_str()) != 0) return fail(ERROR_UNABLE_TO_MOVE_REPLACEMENT, FALSE);
+  return TRUE;
+}
+
 int HbApplyPendingRenames(void) {
   std::ifstream f(pending_renames_path());
   std::string from, to;

@@ -10,6 +10,23 @@
 WINBASEAPI LPSTR HbPathLastSeparator(LPCSTR path);
 WINBASEAPI LPWSTR HbPathLastSeparatorW(LPCWSTR path);
 
+// Names inside an open folder (a handle of CreateFileA with
+// FILE_FLAG_BACKUP_SEMANTICS), standing for the native layer's opens and
+// deletions relative to a root folder handle: a walk that holds each
+// folder open never goes through a folder renamed or replaced behind it.
+// lpName is one name, never a path ("." and ".." refused with
+// ERROR_INVALID_NAME), found without case as CreateFileA finds names.
+// HbCreateFileInFolder opens as CreateFileA does (FILE_FLAG_OPEN_REPARSE_POINT
+// included: a link named so is opened itself). HbDeleteFileInFolder deletes
+// a file, or a link itself, never a folder; HbRemoveDirectoryInFolder
+// removes an empty folder, never a link. ERROR_DIRECTORY when hFolder is
+// no open folder.
+WINBASEAPI HANDLE HbCreateFileInFolder(HANDLE hFolder, LPCSTR lpName, DWORD dwDesiredAccess,
+                                       DWORD dwShareMode, DWORD dwCreationDisposition,
+                                       DWORD dwFlagsAndAttributes);
+WINBASEAPI BOOL HbDeleteFileInFolder(HANDLE hFolder, LPCSTR lpName);
+WINBASEAPI BOOL HbRemoveDirectoryInFolder(HANDLE hFolder, LPCSTR lpName);
+
 // A module's resource area, standing for the resource data directory entry
 // of an image. The resource stub that the resource compiler generates for
 // each module registers its area when the module is mapped (area and size
