@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "update/core/error_list.h"
-#include "update/core/link_check.h"
+#include "update/core/open_folder.h"
 #include "update/core/text_helpers.h"
 
 const char* const kCopiesInProgressKey = "Software\\Quellor\\qupdate\\CopiesInProgress";
@@ -63,50 +63,65 @@ void set_record(const std::string& path, bool add) {
   RegCloseKey(key);
 }
 
-// Deletes the files the pattern matches; folders and links stay, so that
-// nothing is removed through a link. False when a file stays.
-bool delete_matches(const std::string& pattern) {
-  const std::string folder = folder_of(pattern);
-  WIN32_FIND_DATAA found{};
-  HANDLE search = FindFirstFileA(pattern.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return true;
+// Whether name ends with the run's suffix, without case, as a search of
+// "*<suffix>" matches it.
+bool has_suffix(const std::string& name, const std::string& suffix) {
+  if (name.size() < suffix.size()) return false;
+  for (size_t i = 0; i < suffix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(name[name.size() - suffix.size() + i])) !=
+        std::tolower(static_cast<unsigned char>(suffix[i])))
+      return false;
+  return true;
+}
+
+// Deletes the files of the open folder whose names end with suffix ("" for
+// all), through its handle; folders and links stay, so that nothing is
+// removed through a link. False when a file stays.
+bool delete_files(const open_folder& folder, const std::string& path, const std::string& suffix) {
   bool all = true;
-  do {
-    const std::string path = folder + "\\" + found.cFileName;
-    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
-      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        report("Left %s, a link beside an interrupted copy", path.c_str());
+  for (const open_folder::entry& e : folder.entries()) {
+    if (!has_suffix(e.name, suffix)) continue;
+    const std::string file = path + "\\" + e.name;
+    if (e.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
+      if (e.attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        report("Left %s, a link beside an interrupted copy", file.c_str());
       continue;
     }
-    if (DeleteFileA(path.c_str())) {
-      report("Removed %s, left by an interrupted copy", path.c_str());
+    if (folder.delete_file(e.name)) {
+      report("Removed %s, left by an interrupted copy", file.c_str());
     } else {
-      report("Can't remove %s, left by an interrupted copy", path.c_str());
+      report("Can't remove %s, left by an interrupted copy", file.c_str());
       all = false;
     }
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
+  }
   return all;
 }
 
-// What a run folder left: its files, itself, and the parked temporaries
-// of its stamp beside it. False when a file stays.
+// What a recorded run folder left: its files, itself, and the parked
+// temporaries of its stamp beside it. The record lies in a hive that others
+// may write, so only a folder of the run form is cleaned, opened once from
+// the root through no link, a plain folder of its parent's volume; what is
+// removed is found and removed through the folders' handles, so a name
+// swapped for a link meanwhile leads nowhere. Traces why a record is
+// dropped. False when a file stays.
 bool remove_run(const std::string& run) {
-  const bool all = delete_matches(run + "\\*");
-  RemoveDirectoryA(run.c_str());
-  return delete_matches(folder_of(run) + "\\*" + name_of(run)) && all;
-}
-
-// Whether a recorded run folder may be cleaned: the record lies in a hive
-// that others may write, so it is trusted only for a folder of the run
-// form that is there, reached through no link. Traces why not.
-bool trusted_run(const std::string& run) {
-  if (is_run_folder(run) && is_folder_without_links(run)) return true;
-  if (kind_of(run) == name_kind::missing)
-    report("Dropped %s from the interrupted copies: it is gone", run.c_str());
-  else
-    report("Dropped %s from the interrupted copies: no folder of a copy run", run.c_str());
-  return false;
+  folder_found found = folder_found::refused;
+  open_folder parent, folder;
+  if (is_run_folder(run)) {
+    parent = open_folder::walk(folder_of(run), found);
+    if (parent.is_open()) folder = parent.subfolder(name_of(run), found);
+  }
+  if (!folder.is_open()) {
+    report("Dropped %s from the interrupted copies: %s", run.c_str(),
+           found == folder_found::missing   ? "it is gone"
+           : found == folder_found::mounted ? "a folder is mounted there"
+                                            : "no folder of a copy run");
+    return true;
+  }
+  const bool all = delete_files(folder, run, "");
+  folder = open_folder();
+  parent.remove_folder(name_of(run));
+  return delete_files(parent, folder_of(run), name_of(run)) && all;
 }
 
 }  // namespace
@@ -193,7 +208,7 @@ void remove_interrupted_copies() {
   RegCloseKey(key);
   std::vector<std::string> kept;
   for (const std::string& run : runs)
-    if (trusted_run(run) && !remove_run(run)) kept.push_back(run);
+    if (!remove_run(run)) kept.push_back(run);
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, kCopiesInProgressKey);
   // A file that could not go now (one in use) is tried again the next time.
   for (const std::string& run : kept) set_record(run, true);

@@ -1,12 +1,20 @@
 // The file task queue over minizip-made archives: targets named by the
 // entry's last part, kept and replaced installed files, the question about
 // newer files, refused entries, files in use replaced at the restart, what
-// an interrupted copy left and a planted record of it, the engine's own
+// an interrupted copy left, a planted record of it, its folder swapped for
+// a link while it is cleaned or a folder mounted over it, the engine's own
 // library, and the debug switch that copies nothing.
+#include <fcntl.h>
+#include <sched.h>
+#include <stdio.h>
+#include <sys/mount.h>
+
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <hb_test.h>
@@ -454,6 +462,64 @@ TEST_F(FileQueue, APlantedRecordOfACopyRunDeletesNothing) {
   for (const auto& r : records)
     EXPECT_TRUE(has_error("Dropped " + r.run + " from the interrupted copies: " + r.trace))
         << errors();
+}
+
+// A recorded run folder swapped with a link to a foreign folder while it
+// is cleaned, the two names exchanged in a loop as fast as they go, never
+// leads the clean-up into the foreign folder, in any of many runs; what the
+// run left goes when the folder is found in its place.
+TEST_F(FileQueue, ARunFolderSwappedForALinkWhileItIsCleanedLeadsNowhere) {
+  namespace fs = std::filesystem;
+  const std::string foreign = hbtest::make_temp_dir("foreign") + "/";
+  const std::string dir = fs::canonical(hbtest::make_temp_dir("raced")).string() + "/";
+  const std::string run = dir + "~5ca1ab1e.tmp", swap = dir + "swap";
+  const char* const names[] = {"a.dll", "b.dll", "c.dll", "d.dll"};
+  for (const char* name : names) ASSERT_TRUE(hbtest::write_file(foreign + name, "foreign"));
+  fs::create_directory_symlink(foreign, swap);
+  fs::create_directories(run);
+  for (int round = 0; round < 200; ++round) {
+    // The run folder back under its name, with what a run left in it.
+    if (fs::is_symlink(run)) ASSERT_EQ(::renameat2(AT_FDCWD, run.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE), 0);
+    if (!fs::exists(run)) fs::create_directories(run);
+    for (const char* name : names) ASSERT_TRUE(hbtest::write_file(run + "/" + name, "left"));
+    record_copy_run(run);
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+      while (!stop) ::renameat2(AT_FDCWD, run.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE);
+    });
+    remove_interrupted_copies();
+    stop = true;
+    swapper.join();
+    for (const char* name : names)
+      ASSERT_EQ(hbtest::read_file(foreign + name), "foreign") << name << " in round " << round;
+  }
+  EXPECT_TRUE(has_error("Removed " + run + "\\a.dll, left by an interrupted copy"))
+      << "some round found the run folder in its place";
+}
+
+// A folder mounted over a recorded run folder's name is not emptied. Only
+// a privileged test run can mount, in a mount namespace of its thread.
+TEST_F(FileQueue, AFolderMountedOverARunFolderIsNotEmptied) {
+  namespace fs = std::filesystem;
+  const std::string foreign = hbtest::make_temp_dir("foreign") + "/";
+  ASSERT_TRUE(hbtest::write_file(foreign + "a.dll", "foreign"));
+  const std::string dir = fs::canonical(hbtest::make_temp_dir("mounted")).string() + "/";
+  const std::string run = dir + "~0badf00d.tmp";
+  fs::create_directories(run);
+  record_copy_run(run);
+  bool mounted = false;
+  std::thread cleaner([&] {
+    mounted = ::unshare(CLONE_NEWNS) == 0 &&
+              ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+              ::mount(foreign.c_str(), run.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    if (mounted) remove_interrupted_copies();
+  });
+  cleaner.join();
+  if (!mounted) GTEST_SKIP() << "no mount namespace for the test";
+  EXPECT_EQ(hbtest::read_file(foreign + "a.dll"), "foreign");
+  EXPECT_TRUE(has_error("Dropped " + run + " from the interrupted copies: a folder is mounted there"))
+      << errors();
+  EXPECT_EQ(recorded_copy_runs(), std::vector<std::string>{});
 }
 
 // The copy run's record goes before the restart's queue is committed: a

@@ -1,0 +1,57 @@
+// Folders held open while what is in them is looked at and removed: a walk
+// from the root that follows no link, a folder's listing through its
+// handle, and names deleted inside it, so that a folder renamed or
+// replaced by a link behind the walk never leads it elsewhere. Used by the
+// removal of what interrupted copies left.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+// What stood where a folder was looked for.
+enum class folder_found {
+  opened,   // a folder, reached through no link
+  missing,  // nothing of that name (or a folder on the way is gone)
+  mounted,  // a folder mounted over the name, or one of another volume
+  refused,  // a link, a file, or a name of another form
+};
+
+class open_folder {
+ public:
+  open_folder() = default;
+  ~open_folder();
+  open_folder(open_folder&& other) noexcept;
+  open_folder& operator=(open_folder&& other) noexcept;
+  open_folder(const open_folder&) = delete;
+  open_folder& operator=(const open_folder&) = delete;
+
+  // The absolute folder at path, opened from the root one name at a time;
+  // every name on the way is a folder, none a link ("." and ".." are
+  // refused). Folders mounted on the way are passed.
+  static open_folder walk(const std::string& path, folder_found& found);
+  // The folder name inside this one, when it is a plain folder there: no
+  // link, no folder mounted over the name, on this folder's volume.
+  open_folder subfolder(const std::string& name, folder_found& found) const;
+
+  bool is_open() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+  struct entry {
+    std::string name;
+    DWORD attributes;  // a link: FILE_ATTRIBUTE_REPARSE_POINT
+  };
+  // What the folder holds now, "." and ".." left out.
+  std::vector<entry> entries() const;
+  // Deletes a file (a link itself) inside, never a folder.
+  bool delete_file(const std::string& name) const;
+  // Removes an empty folder inside, never a link.
+  bool remove_folder(const std::string& name) const;
+
+ private:
+  explicit open_folder(HANDLE handle) : handle_(handle) {}
+  // The name inside this folder opened as it stands; what it is in found.
+  open_folder open_inside(const std::string& name, bool pass_mounts, folder_found& found) const;
+
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
