@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "update/core/link_check.h"
 #include "update/files/backup_internal.h"
 
 namespace {
@@ -22,13 +23,17 @@ bool is_backup_name(const char* name, const char* extension) {
   return true;
 }
 
-std::vector<std::string> backups_in(const std::string& folder, const char* extension) {
+// The folder's entries of backup names that are no folders; links among
+// them only when with_links.
+std::vector<std::string> backups_in(const std::string& folder, const char* extension, bool with_links) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA found;
   HANDLE find = FindFirstFileA((folder + "*" + extension).c_str(), &found);
   if (find == INVALID_HANDLE_VALUE) return names;
   do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && is_backup_name(found.cFileName, extension))
+    const DWORD refused =
+        FILE_ATTRIBUTE_DIRECTORY | (with_links ? 0 : FILE_ATTRIBUTE_REPARSE_POINT);
+    if (!(found.dwFileAttributes & refused) && is_backup_name(found.cFileName, extension))
       names.push_back(found.cFileName);
   } while (FindNextFileA(find, &found));
   FindClose(find);
@@ -44,11 +49,16 @@ std::string backup_file_path(const std::string& folder, int number, const char* 
 }
 
 void rotate_backups(const std::string& folder, int counter, int max_count) {
+  // Only a file is rotated: a link planted under a backup's name is never
+  // made a backup, which a restore would read through. Links named as
+  // backups go with the old backups (the link itself).
   if (max_count >= 2)
-    for (int n = counter; n > counter - (max_count - 1) && n >= 0; --n)
-      MoveFileA(backup_file_path(folder, n, ".bin").c_str(), backup_file_path(folder, n, ".tmb").c_str());
-  for (const std::string& name : backups_in(folder, ".bin")) DeleteFileA((folder + name).c_str());
-  for (const std::string& name : backups_in(folder, ".tmb")) {
+    for (int n = counter; n > counter - (max_count - 1) && n >= 0; --n) {
+      const std::string kept = backup_file_path(folder, n, ".bin");
+      if (kind_of(kept) == name_kind::file) MoveFileA(kept.c_str(), backup_file_path(folder, n, ".tmb").c_str());
+    }
+  for (const std::string& name : backups_in(folder, ".bin", true)) DeleteFileA((folder + name).c_str());
+  for (const std::string& name : backups_in(folder, ".tmb", false)) {
     std::string kept = name.substr(0, name.size() - 4) + ".bin";
     MoveFileA((folder + name).c_str(), (folder + kept).c_str());
   }

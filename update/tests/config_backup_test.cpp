@@ -1,7 +1,7 @@
-// Configuration backups: the rotation of the numbered files, the byte form
-// of a backup, its restore (contents, deletions, empty files), a backup
-// continued after the engine's reload, and records that do not hold
-// together.
+// Configuration backups: the rotation of the numbered files (never of a
+// link planted under a backup's name), the byte form of a backup, its
+// restore (contents, deletions, empty files), a backup continued after the
+// engine's reload, and records that do not hold together.
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -73,6 +73,28 @@ TEST_F(Backups, ANewBackupKeepsTheNewestAndOtherFiles) {
   EXPECT_EQ(settings().counter, 10);
   EXPECT_EQ(GetPrivateProfileIntA("UpdateCounter", "Counter", 0, settings().settings_path.c_str()), 10);
   EXPECT_EQ(hbtest::read_file(backup(10)), u32(backup_time()) + u32(0));
+}
+
+// Only a file is rotated: a link planted under a rotated name never
+// becomes a backup that a restore would read through, and a link of a
+// backup's name goes itself, never what it points at.
+TEST_F(Backups, PlantedLinksAreNeverRotatedIntoBackups) {
+  namespace fs = std::filesystem;
+  const std::string secret = hbtest::make_temp_dir("outside") + "/secret";
+  ASSERT_TRUE(hbtest::write_file(secret, "secret"));
+  ASSERT_TRUE(hbtest::write_file(backup(8), "8"));
+  fs::create_symlink(secret, download_dir_ + "backup3.tmb");
+  fs::create_symlink(secret, backup(9));
+  fs::create_symlink(secret, backup(2));
+  settings().counter = 9;
+  settings().backup_max_count = 5;
+  ASSERT_TRUE(backup_open());
+  EXPECT_TRUE(backup_close());
+  EXPECT_EQ(download_files(),
+            (std::vector<std::string>{"backup10.bin", "backup3.tmb", "backup8.bin"}));
+  EXPECT_TRUE(fs::is_symlink(download_dir_ + "backup3.tmb"));
+  EXPECT_EQ(hbtest::read_file(backup(8)), "8");
+  EXPECT_EQ(hbtest::read_file(secret), "secret");
 }
 
 TEST_F(Backups, NothingInModeThree) {
