@@ -177,6 +177,7 @@ typedef HINTERNET* LPHINTERNET;
 // ERROR_INVALID_PARAMETER.
 #define INTERNET_OPTION_CALLBACK 1
 #define INTERNET_OPTION_CONNECT_TIMEOUT 2
+#define INTERNET_OPTION_RECEIVE_TIMEOUT 6
 #define INTERNET_OPTION_SECURITY_FLAGS 31
 #define INTERNET_OPTION_PROXY 38
 #define INTERNET_OPTION_USERNAME 28
@@ -282,8 +283,11 @@ WINBASEAPI INTERNET_STATUS_CALLBACK WINAPI InternetSetStatusCallback(HINTERNET h
                                                                     INTERNET_STATUS_CALLBACK lpfnInternetCallback);
 WINBASEAPI BOOL WINAPI InternetGetConnectedState(LPDWORD lpdwFlags, DWORD dwReserved);
 WINBASEAPI BOOL WINAPI InternetAutodial(DWORD dwFlags, HWND hwndParent);
-// Reads what arrived, waiting for data; 0 bytes read at the end. A minute
-// without data fails with ERROR_INTERNET_TIMEOUT.
+// Reads what arrived, waiting for data; 0 bytes read at the end. A body
+// that brings less than 128 bytes a second over a whole receive time-out
+// (INTERNET_OPTION_RECEIVE_TIMEOUT, a minute unless set) fails with
+// ERROR_INTERNET_TIMEOUT; so does an answer whose head (an FTP exchange
+// before its data) has not come whole within it.
 WINBASEAPI BOOL WINAPI InternetReadFile(HINTERNET hFile, LPVOID lpBuffer, DWORD dwNumberOfBytesToRead,
                                         LPDWORD lpdwNumberOfBytesRead);
 // Only FILE_BEGIN before the first read: an HTTP request is sent again asking

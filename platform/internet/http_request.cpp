@@ -129,6 +129,7 @@ HINTERNET WINAPI HttpOpenRequestA(HINTERNET hConnect, LPCSTR lpszVerb, LPCSTR lp
   r->version = lpszVersion ? lpszVersion : "";
   r->flags = dwFlags;
   r->context = dwContext;
+  r->receive_timeout_ms = c->receive_timeout_ms.load();
   r->t.multi = curl_multi_init();
   if (!r->t.multi) return fail(ERROR_INTERNET_INTERNAL_ERROR, HINTERNET(nullptr));
   {

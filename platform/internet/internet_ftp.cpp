@@ -35,6 +35,7 @@ std::shared_ptr<request> ftp_request(const std::shared_ptr<connection>& c) {
   auto r = std::make_shared<request>();
   r->owner = c;
   r->ftp = true;
+  r->receive_timeout_ms = c->receive_timeout_ms.load();
   r->t.multi = curl_multi_init();
   return r;
 }

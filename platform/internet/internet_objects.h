@@ -19,6 +19,8 @@ namespace hb::inet {
 
 enum class object_kind { session, connection, request };
 
+constexpr DWORD kDefaultReceiveTimeoutMs = 60000;
+
 struct object {
   explicit object(object_kind k) : kind(k) {}
   virtual ~object() = default;
@@ -26,6 +28,9 @@ struct object {
   DWORD_PTR context = 0;
   HINTERNET handle = nullptr;
   std::atomic<bool> closed{false};
+  // INTERNET_OPTION_RECEIVE_TIMEOUT: set on a handle, taken by the handles
+  // made from it afterwards.
+  std::atomic<DWORD> receive_timeout_ms{kDefaultReceiveTimeoutMs};
 };
 
 struct session : object {
@@ -70,7 +75,13 @@ struct transfer {
   CURLcode result = CURLE_OK;
   long status = 0;
   std::string status_line, response_headers;  // of the final answer
-  uint64_t last_data_ms = 0;
+  // The receive time-out's bounds, on the layer's clock and counted only
+  // while a call waits in pump: the wait for the answer's head (an FTP
+  // exchange up to its data), then the body's bytes in each whole time-out.
+  DWORD receive_timeout_ms = kDefaultReceiveTimeoutMs;
+  bool body_started = false;
+  uint64_t head_wait_ms = 0;
+  uint64_t window_ms = 0, window_bytes = 0;
   std::atomic<bool> cancelled{false};
 };
 

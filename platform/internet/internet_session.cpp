@@ -152,6 +152,7 @@ HINTERNET WINAPI InternetConnectA(HINTERNET hInternet, LPCSTR lpszServerName,
   c->user = lpszUserName ? lpszUserName : (dwService == INTERNET_SERVICE_FTP ? "anonymous" : "");
   c->password = lpszPassword ? lpszPassword : "";
   c->context = dwContext;
+  c->receive_timeout_ms = s->receive_timeout_ms.load();
   return add(c);
 }
 
@@ -186,6 +187,16 @@ BOOL WINAPI InternetSetOptionA(HINTERNET hInternet, DWORD dwOption, LPVOID lpBuf
       return set_credential(*obj, dwOption, option_text(lpBuffer, dwBufferLength));
     case INTERNET_OPTION_SECURITY_FLAGS:
       return fail(ERROR_INVALID_PARAMETER, FALSE);  // certificate checks stay on
+    case INTERNET_OPTION_RECEIVE_TIMEOUT: {
+      if (!lpBuffer || dwBufferLength < sizeof(DWORD))
+        return fail(ERROR_INTERNET_BAD_OPTION_LENGTH, FALSE);
+      DWORD ms = 0;
+      std::memcpy(&ms, lpBuffer, sizeof ms);
+      // Every wait for a server stays bounded: no time-out of none.
+      if (!obj || ms == 0) return fail(ERROR_INVALID_PARAMETER, FALSE);
+      obj->receive_timeout_ms = ms;
+      return TRUE;
+    }
     default: return fail(ERROR_INTERNET_INVALID_OPTION, FALSE);
   }
 }

@@ -17,11 +17,13 @@ namespace hb::inet {
 namespace {
 
 constexpr size_t kHeldBody = 256 * 1024;  // more waits in libcurl until read
-constexpr uint64_t kIdleMs = 60000;       // a read without data this long fails
 constexpr long kConnectSeconds = 30;
+// The slowest body taken for a live one: a server that trickles a byte now
+// and then would otherwise hold its caller for as long as it likes.
+constexpr uint64_t kFloorBytesPerSecond = 128;
 
 // Transfers blocked in pump, woken when the layer's virtual clock moves so
-// that their idle time is measured by it.
+// that their waits are measured by it.
 std::mutex g_active_lock;
 std::set<CURLM*> g_active;
 
@@ -59,7 +61,8 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     t.paused = true;
     return CURL_WRITEFUNC_PAUSE;
   }
-  t.last_data_ms = clock_now_ms();
+  t.body_started = true;
+  t.window_bytes += length;
   size_t drop = static_cast<size_t>(std::min<uint64_t>(t.skip, length));
   t.skip -= drop;
   if (t.body_at == t.body.size()) {
@@ -87,7 +90,6 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   transfer& t = r.t;
   size_t length = size * count;
   std::string line(data, length);
-  t.last_data_ms = clock_now_ms();
   if (r.ftp) {
     ftp_reply_line(r, line);
     return length;
@@ -217,7 +219,7 @@ void prepare_common(request& r) {
     agent = r.owner->owner->agent;
   }
   if (!agent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, agent.c_str());
-  t.last_data_ms = clock_now_ms();
+  t.receive_timeout_ms = r.receive_timeout_ms;
 }
 
 std::string host_in_url(const std::string& host) {
@@ -311,6 +313,27 @@ bool prepare_ftp(request& r, const std::string& path, bool body) {
   return curl_multi_add_handle(t.multi, e) == CURLM_OK;
 }
 
+namespace {
+
+// Whether the transfer outlasted its receive time-out after waiting step
+// ms more: an answer whose head has not come whole, or a body slower than
+// the floor over a whole time-out.
+bool receive_timed_out(transfer& t, uint64_t step) {
+  // A body held back until the caller reads is no wait for the server.
+  if (t.paused) return false;
+  if (!t.headers_complete && !t.body_started) {
+    t.head_wait_ms += step;
+    return t.head_wait_ms >= t.receive_timeout_ms;
+  }
+  t.window_ms += step;
+  if (t.window_ms < t.receive_timeout_ms) return false;
+  if (t.window_bytes * 1000 < kFloorBytesPerSecond * t.receive_timeout_ms) return true;
+  t.window_ms = t.window_bytes = 0;
+  return false;
+}
+
+}  // namespace
+
 size_t waiting_calls() {
   std::lock_guard<std::mutex> g(g_active_lock);
   return g_active.size();
@@ -319,6 +342,10 @@ size_t waiting_calls() {
 DWORD pump(request& r, bool (*want)(const transfer&)) {
   sigpipe_guard quiet;
   transfer& t = r.t;
+  // Only time spent waiting here counts: a caller that takes its time
+  // between reads is not the server's slowness. Taken before the call is
+  // seen waiting, so that a move of the clock after that is counted.
+  uint64_t last = clock_now_ms();
   {
     std::lock_guard<std::mutex> g(g_active_lock);
     g_active.insert(t.multi);
@@ -343,7 +370,9 @@ DWORD pump(request& r, bool (*want)(const transfer&)) {
       }
     if (t.cancelled) return ERROR_INTERNET_OPERATION_CANCELLED;
     if (t.done || want(t)) return 0;
-    if (!t.paused && clock_now_ms() - t.last_data_ms >= kIdleMs) return ERROR_INTERNET_TIMEOUT;
+    const uint64_t now = clock_now_ms();
+    if (receive_timed_out(t, now - last)) return ERROR_INTERNET_TIMEOUT;
+    last = now;
     curl_multi_poll(t.multi, nullptr, 0, 1000, nullptr);
   }
 }

@@ -25,7 +25,8 @@ const char kUsage[] =
     "                 [--corporate-port N [--corporate-fault FAULT]]\n"
     "  Serves DIR on 127.0.0.1 until SIGINT or SIGTERM and prints the ports it took.\n"
     "  A port of 0 takes any free one; --http-port -1 serves no plain HTTP.\n"
-    "  KIND: html, cut:N, status:N, auth:USER:PASSWORD, delay:MS, stall, endless, no-range.\n"
+    "  KIND: html, cut:N, status:N, auth:USER:PASSWORD, delay:MS, stall, endless, no-range,\n"
+    "  trickle:MS (the answer goes out one byte every MS ms).\n"
     "  FAULT (every corporate connection): short-greeting, silence, refuse, cut-reply,\n"
     "  wrong-kind, long-chunk, wrong-position, huge-length.\n"
     "  --connect-name writes HOST's entries into the machine root's connect table.\n";

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -93,6 +94,24 @@ bool parse_range(const std::string& value, uint64_t size, uint64_t& from, uint64
   return true;
 }
 
+// Writes data as the file's fault lets it out: as far as released
+// (paced), or one byte every trickle_ms.
+bool write_out(server::impl& s, stream& io, const char* data, size_t size, bool paced,
+               uint64_t trickle_ms) {
+  while (size) {
+    size_t part = size;
+    if (paced && !(part = static_cast<size_t>(s.take_paced(part)))) return false;
+    if (trickle_ms) {
+      part = 1;
+      if (!s.pause(trickle_ms)) return false;
+    }
+    if (!io.write(data, part)) return false;
+    data += part;
+    size -= part;
+  }
+  return true;
+}
+
 bool send_file(server::impl& s, stream& io, const http_request& r, const std::string& file,
                const std::string& path) {
   const fault* f = s.fault_of(path);
@@ -118,19 +137,21 @@ bool send_file(server::impl& s, stream& io, const http_request& r, const std::st
     head += "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(to) + "/" +
             std::to_string(size) + "\r\n";
   head += r.keep_alive ? "\r\n" : "Connection: close\r\n\r\n";
-  if (!io.write(head)) return false;
+  const bool paced_answer = f && f->kind == fault::paced_answer;
+  const bool paced = paced_answer || (f && f->kind == fault::paced);
+  const uint64_t trickle_ms = f && f->kind == fault::trickle ? std::max<uint64_t>(f->number, 1) : 0;
+  if (!write_out(s, io, head.data(), head.size(), paced_answer, trickle_ms)) return false;
   if (r.method == "HEAD") return true;
   uint64_t limit = length;
   bool cut = f && f->kind == fault::cut && s.take_cut(path);
   if (cut) limit = std::min<uint64_t>(limit, f->number);
-  const bool paced = f && f->kind == fault::paced;
   ::lseek(fd, static_cast<off_t>(from), SEEK_SET);
   char buf[64 * 1024];
   while (limit) {
     uint64_t part = std::min<uint64_t>(limit, sizeof buf);
     if (paced && !(part = s.take_paced(part))) return false;
     long n = ::read(fd, buf, static_cast<size_t>(part));
-    if (n <= 0 || !io.write(buf, static_cast<size_t>(n))) return false;
+    if (n <= 0 || !write_out(s, io, buf, static_cast<size_t>(n), false, trickle_ms)) return false;
     limit -= static_cast<uint64_t>(n);
   }
   return !cut;  // a cut answer ends the connection

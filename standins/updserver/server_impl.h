@@ -42,7 +42,7 @@ struct server::impl {
   std::vector<std::string> log;
   std::ofstream log_file;
   std::set<std::string> cut_done;
-  uint64_t paced_budget = 0;        // bytes of paced bodies released, not yet sent
+  uint64_t paced_budget = 0;        // bytes of paced answers released, not yet sent
   std::condition_variable stopped;  // also wakes paced bodies on a release
 
   void record(const std::string& head);
@@ -50,6 +50,8 @@ struct server::impl {
   bool take_cut(const std::string& path);  // true the first time
   // Up to `wanted` bytes of a paced body, once released; 0 when stopping.
   uint64_t take_paced(uint64_t wanted);
+  // Waits ms; false when the server stops meanwhile.
+  bool pause(uint64_t ms);
   void track(int fd);
   void untrack(int fd);
 };

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 
 #include "server_impl.h"
@@ -174,6 +175,11 @@ uint64_t server::impl::take_paced(uint64_t wanted) {
   const uint64_t n = std::min(wanted, paced_budget);
   paced_budget -= n;
   return n;
+}
+
+bool server::impl::pause(uint64_t ms) {
+  std::unique_lock<std::mutex> g(lock);
+  return !stopped.wait_for(g, std::chrono::milliseconds(ms), [&] { return stopping.load(); });
 }
 
 void server::impl::track(int fd) {

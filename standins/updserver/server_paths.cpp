@@ -87,6 +87,8 @@ bool parse_fault(const std::string& text, fault& out) {
     return out.kind = fault::status, number_after(7, out.number);
   else if (text.rfind("delay:", 0) == 0)
     return out.kind = fault::delay, number_after(6, out.number);
+  else if (text.rfind("trickle:", 0) == 0)
+    return out.kind = fault::trickle, number_after(8, out.number);
   else if (text.rfind("auth:", 0) == 0 && text.find(':', 5) != std::string::npos) {
     out.kind = fault::auth;
     out.text = text.substr(5);

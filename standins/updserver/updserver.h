@@ -28,13 +28,16 @@ struct fault {
     endless,   // a body without end
     no_range,  // Range is ignored: the whole file with 200
     paced,     // the body goes out only as far as `server::release` lets it
+    paced_answer,  // the head and the body go out only as far as `server::release` lets them
+    trickle,   // the head and the body go out one byte every `number` ms
   } kind;
   uint64_t number = 0;
   std::string text;
 };
 // "html", "cut:N", "status:N", "auth:user:password", "delay:MS", "stall",
-// "endless", "no-range"; false when the text is none of these. A paced
-// body needs a caller in the same process, so it has no text.
+// "endless", "no-range", "trickle:MS"; false when the text is none of
+// these. A paced answer needs a caller in the same process, so it has no
+// text.
 bool parse_fault(const std::string& text, fault& out);
 
 // A fault of every corporate connection of a run.
@@ -85,8 +88,8 @@ class server {
   // Every request's head (request line and headers) as received, in order;
   // a corporate call as "CALL <method> <payload in hex>\n".
   std::vector<std::string> requests() const;
-  // Lets `bytes` more of the paced bodies go out (over HTTP), so that a test
-  // decides how far a download has come.
+  // Lets `bytes` more of the paced answers go out (over HTTP), so that a
+  // test decides how far a download has come.
   void release(uint64_t bytes);
   struct impl;
 

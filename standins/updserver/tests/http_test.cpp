@@ -1,6 +1,10 @@
 // HTTP requests against the loopback update server: what is sent, the
 // global HTTP version, resuming, credentials, proxies (given and the
-// system's), the status callback, closing a blocked read and the idle limit.
+// system's), the status callback, closing a blocked read, and the receive
+// time-out: a minute without data, a head that trickles, a body below the
+// floor rate.
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 #include <vector>
@@ -259,6 +263,126 @@ TEST_F(internet_test, a_minute_without_data_ends_a_read_on_the_layers_clock) {
   EXPECT_EQ(error, DWORD(ERROR_INTERNET_TIMEOUT));
   HbClockSetVirtual(FALSE);
 }
+
+// A call of the layer on another thread, and the steps a test takes while
+// it waits there: the layer's clock moved only while the call waits, so
+// that every move counts.
+struct waiting_call {
+  // A call still waiting at the end (a failed test) is cancelled by closing
+  // its connection, so that the test ends.
+  explicit waiting_call(HINTERNET connection) : connection(connection) {}
+  ~waiting_call() {
+    if (done.valid() && !ended()) InternetCloseHandle(connection);
+  }
+  HINTERNET connection;
+  std::future<std::pair<BOOL, DWORD>> done;
+  std::atomic<size_t> got{0};
+  bool ended() const { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+  // Waits until the call has what was released and waits for more (or ended).
+  ::testing::AssertionResult waits_having(size_t bytes) {
+    return hbtest::pump_until(
+        [&] { return ended() || (got == bytes && HbInternetWaitingCalls() > 0); }, hbtest::kWaitMs,
+        "the call waiting in the layer", 1);
+  }
+  // Reads the whole answer.
+  void read(HINTERNET request) {
+    done = std::async(std::launch::async, [this, request] {
+      char buf[1024];
+      for (;;) {
+        DWORD n = 0;
+        if (!InternetReadFile(request, buf, sizeof buf, &n)) return std::make_pair(FALSE, GetLastError());
+        if (!n) return std::make_pair(TRUE, DWORD(0));
+        got += n;
+      }
+    });
+  }
+};
+
+// A request for the file with the fault, whose session gives up after two
+// seconds of the layer's clock, which the test holds.
+class time_out_test : public internet_test {
+ protected:
+  void open_timed(updserver::fault::kind_t kind) {
+    updserver::options o;
+    o.faults["/update/file.bin"] = {kind, 0, {}};
+    start(o);
+    HbClockSetVirtual(TRUE);
+    open_session();
+    DWORD timeout = 2000;
+    ASSERT_TRUE(
+        InternetSetOptionA(session_, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout));
+    open_request("/update/file.bin");
+  }
+  void TearDown() override {
+    HbClockSetVirtual(FALSE);
+    internet_test::TearDown();
+  }
+};
+
+// An answer whose head trickles in, 20 bytes each half second, so that a
+// header line comes whole in every second, fails when the receive
+// time-out has passed since the request, however often its lines come; a
+// silent one would only after the time-out without data.
+TEST_F(time_out_test, a_head_that_trickles_fails_at_the_receive_time_out) {
+  open_timed(updserver::fault::paced_answer);
+  waiting_call send(connection_);
+  send.done = std::async(std::launch::async, [this] {
+    BOOL ok = HttpSendRequestA(request_, nullptr, 0, nullptr, 0);
+    return std::make_pair(ok, GetLastError());
+  });
+  for (int step = 0; step < 4 && !send.ended(); ++step) {
+    ASSERT_TRUE(send.waits_having(0));
+    server_.release(20);
+    HbClockAdvance(500);
+  }
+  ASSERT_EQ(send.done.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  auto [ok, error] = send.done.get();
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(error, DWORD(ERROR_INTERNET_TIMEOUT));
+}
+
+// A body that stays below the floor rate over a whole receive time-out
+// fails, though bytes come before each half second; one above it goes on
+// as long as it lasts.
+struct trickle_case {
+  const char* name;
+  size_t per_step;  // bytes released each half second
+  bool fails;
+};
+
+class trickle_test : public time_out_test, public ::testing::WithParamInterface<trickle_case> {};
+
+TEST_P(trickle_test, a_body_below_the_floor_rate_fails) {
+  body_ = pattern(2000);
+  hbtest::write_file(folder_ + "/update/file.bin", body_);
+  open_timed(updserver::fault::paced);
+  ASSERT_TRUE(HttpSendRequestA(request_, nullptr, 0, nullptr, 0));
+  waiting_call read(connection_);
+  read.read(request_);
+  size_t released = 0;
+  // Eight seconds of the layer's clock, half a second a step: four whole
+  // time-outs.
+  for (int step = 0; step < 16 && !read.ended(); ++step) {
+    ASSERT_TRUE(read.waits_having(released));
+    HbClockAdvance(500);
+    server_.release(GetParam().per_step);
+    released += GetParam().per_step;
+  }
+  if (!GetParam().fails) {
+    ASSERT_TRUE(read.waits_having(released));
+    server_.release(body_.size());
+  }
+  ASSERT_EQ(read.done.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  auto [ok, error] = read.done.get();
+  EXPECT_EQ(ok, GetParam().fails ? FALSE : TRUE);
+  EXPECT_EQ(error, GetParam().fails ? DWORD(ERROR_INTERNET_TIMEOUT) : DWORD(0));
+  if (!GetParam().fails) EXPECT_EQ(read.got, body_.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(servers, trickle_test,
+                         ::testing::Values(trickle_case{"a_byte_now_and_then", 1, true},
+                                           trickle_case{"slow_but_steady", 100, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(internet_test, certificate_checks_cannot_be_switched_off) {
   open_session();
