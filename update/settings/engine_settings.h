@@ -32,6 +32,9 @@ struct engine_settings {
   int port = 80;
   int retry_count = 5;
   int protocol = protocol_http;
+  // "ReceiveTimeout" (seconds, read only): a server that trickles its
+  // answer is given up after it as one that is silent.
+  uint32_t receive_timeout_ms = 60 * 1000;
 
   // "UpdateCounter".
   int counter = 0;

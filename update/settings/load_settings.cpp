@@ -197,4 +197,5 @@ void load_settings(CWinApp& application, int mode) {
   application.WriteProfileInt("View", "WizardSpacing", s.wizard_spacing);
 
   load_script_bounds(application);
+  load_transfer_bounds(application);
 }

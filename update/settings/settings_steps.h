@@ -17,3 +17,7 @@ void create_private_file(const std::string& path);
 // The "Scripts" section: TimeLimit and DelayLimit in seconds, MemoryLimit
 // in megabytes; a missing or non-positive value keeps the default.
 void load_script_bounds(CWinApp& application);
+// "Download" ReceiveTimeout in seconds: how long a transfer waits for an
+// answer's head, and the period over which a body must keep above its
+// floor rate; a missing or non-positive value keeps the default.
+void load_transfer_bounds(CWinApp& application);

@@ -2,8 +2,9 @@
 // against the update server: download, install and both together end by
 // themselves on their last page, a critical error on the error page with a
 // failed result; links planted in the download folder, a component listed
-// twice, a server that refuses the connection, a cancelled run; and the
-// engine that delivers its own replacement, then resumes in mode 8.
+// twice, a server that refuses the connection, one that trickles, a
+// cancelled run; and the engine that delivers its own replacement, then
+// resumes in mode 8.
 #include <gtest/gtest.h>
 #include <hb_input.h>
 #include <hb_test.h>
@@ -319,6 +320,31 @@ TEST_F(EngineUpdate, AServerThatRefusesIsNamed) {
             std::string::npos)
       << log_text();
   EXPECT_TRUE(has_line(log_lines("qupdate.log"), kErrorPage)) << log_text();
+}
+
+// A server that trickles its answer, a byte every half second, is given
+// up after the receive time-out ("ReceiveTimeout" of [Download], here one
+// second) as a silent one is: the check run fails and says the request
+// could not be made, instead of waiting for as long as the server trickles.
+TEST_F(EngineUpdate, AServerThatTricklesIsGivenUpAtTheReceiveTimeOut) {
+  publish();
+  updserver::options o;
+  o.folder = fs::path(served_).parent_path().parent_path().string();
+  o.faults["/update/update2.qus"] = {updserver::fault::trickle, 500, {}};
+  updserver::server trickling;
+  std::string reason;
+  ASSERT_TRUE(trickling.start(o, reason)) << reason;
+  HbInternetConnectTo(nullptr, nullptr);
+  HbInternetConnectTo("updates.test:80",
+                      ("127.0.0.1:" + std::to_string(trickling.bound().http)).c_str());
+  WritePrivateProfileStringA("Download", "ReceiveTimeout", "1", ini_.c_str());
+  const engine_run run = run_unattended(update_mode_check, "/check /invisible /nodial");
+  trickling.stop();
+  EXPECT_EQ(run.result, update_failed);
+  EXPECT_NE(log_text().find("!Cannot send request."), std::string::npos) << log_text();
+  EXPECT_TRUE(has_line(log_lines("qupdate.log"),
+                       "Can't get update.qus in check mode - check for new version fault"))
+      << log_text();
 }
 
 // A person who cancels the wizard ends a failed run.

@@ -207,6 +207,11 @@ bool file_downloader::connect() {
       ftp ? s.password.c_str() : nullptr, ftp ? INTERNET_SERVICE_FTP : INTERNET_SERVICE_HTTP, 0,
       reinterpret_cast<DWORD_PTR>(&context));
   if (handle) {
+    // A server that trickles is given up as a silent one is; the requests
+    // made on the connection take its time-out.
+    DWORD receive_timeout = s.receive_timeout_ms;
+    InternetSetOptionA(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &receive_timeout,
+                       sizeof receive_timeout);
     connection = handle;
     // A stop that came meanwhile closed nothing of this connection.
     if (stopping()) close_handles();
