@@ -31,9 +31,16 @@ std::string feedback_address(const SYSTEMTIME* date, const std::string& language
 }
 
 bool file_change_date(const std::string& path, SYSTEMTIME& out) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+  // The log's own time: a link of its name tells nothing of what it points
+  // at, and counts as no log.
+  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool regular = GetFileInformationByHandle(file, &info) &&
+                       !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY));
+  CloseHandle(file);
   FILETIME local{};
-  return FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) &&
+  return regular && FileTimeToLocalFileTime(&info.ftLastWriteTime, &local) &&
          FileTimeToSystemTime(&local, &out);
 }

@@ -23,5 +23,6 @@ int decode_date_part(int byte);
 // first two characters of the language code.
 std::string feedback_address(const SYSTEMTIME* date, const std::string& language);
 
-// The local time of the last change of a file; false when it is missing.
+// The local time of the last change of a file; false when it is missing
+// or is no file (a link of its name is not followed).
 bool file_change_date(const std::string& path, SYSTEMTIME& out);

@@ -18,11 +18,27 @@ std::string folded(std::string text) {
   return text;
 }
 
-bool read_file(const std::string& path, std::string& out) {
+// How the log was read: a link, a folder or a device of its name is
+// not_a_file.
+enum class log_read { read, missing, not_a_file, failed };
+
+// Reads the log through one handle, opened without following a link, and
+// looks at what was opened: a link, a folder or a device of the log's name
+// is no log and is left alone.
+log_read read_log(const std::string& path, std::string& out) {
   out.clear();
-  HANDLE file =
-      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? log_read::missing : log_read::failed;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool regular = GetFileInformationByHandle(file, &info) &&
+                       !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
+                       GetFileType(file) == FILE_TYPE_DISK;
+  if (!regular) {
+    CloseHandle(file);
+    return log_read::not_a_file;
+  }
   const DWORD size = GetFileSize(file, nullptr);
   bool ok = size != INVALID_FILE_SIZE && size <= kMaxLog;
   if (ok) {
@@ -31,7 +47,7 @@ bool read_file(const std::string& path, std::string& out) {
     ok = size == 0 || (ReadFile(file, out.data(), size, &got, nullptr) && got == size);
   }
   CloseHandle(file);
-  return ok;
+  return ok ? log_read::read : log_read::failed;
 }
 
 }  // namespace
@@ -62,7 +78,11 @@ std::string with_file_trees(const std::string& content, const std::string& lines
   // Only a line that begins with it: the words inside another line are no mark.
   while ((at = content.find(kMarker, at)) != std::string::npos && at > 0 && content[at - 1] != '\n')
     ++at;
-  if (at == std::string::npos) return content + lines;
+  if (at == std::string::npos) {
+    // A last line without its line end keeps its own line.
+    const bool ended = content.empty() || content.back() == '\n';
+    return content + (ended ? "" : "\r\n") + lines;
+  }
   return content.substr(0, at) + lines + content.substr(at);
 }
 
@@ -97,22 +117,29 @@ std::string install_log_temporary(const std::string& log, unsigned attempt) {
   return temporary_name(log, temporary_stamp() + attempt);
 }
 
-bool mark_file_trees(const std::string& folder, const std::string& lines) {
+mark_result mark_file_trees(const std::string& folder, const std::string& lines) {
   std::string name = find_install_log(folder);
   if (name.empty()) name = kLogName;
   const std::string log = folder + name;
   std::string content;
-  if (!read_file(log, content)) return false;
+  const log_read read = read_log(log, content);
+  if (read == log_read::not_a_file) return mark_result::not_a_file;
+  if (read == log_read::failed) return mark_result::failed;
   const std::string updated = with_file_trees(content, lines);
   std::string temporary;
   HANDLE file = create_temporary(log, temporary);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) return mark_result::failed;
   DWORD written = 0;
-  const bool ok =
-      WriteFile(file, updated.data(), static_cast<DWORD>(updated.size()), &written, nullptr) &&
-      written == updated.size() && FlushFileBuffers(file);
+  bool ok = WriteFile(file, updated.data(), static_cast<DWORD>(updated.size()), &written, nullptr) &&
+            written == updated.size() && FlushFileBuffers(file);
   CloseHandle(file);
-  if (ok && MoveFileExA(temporary.c_str(), log.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  // The rewritten log keeps the old one's mode: a log private to its owner
+  // stays private. One that was missing is made new.
+  if (ok)
+    ok = read == log_read::read
+             ? ReplaceFileA(log.c_str(), temporary.c_str(), nullptr, 0, nullptr, nullptr)
+             : MoveFileExA(temporary.c_str(), log.c_str(), MOVEFILE_REPLACE_EXISTING);
+  if (ok) return mark_result::marked;
   DeleteFileA(temporary.c_str());
-  return false;
+  return mark_result::failed;
 }

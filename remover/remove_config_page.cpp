@@ -31,7 +31,12 @@ LRESULT CRemoveConfigPage::OnWizardNext() {
                          folder.c_str());
     }
   }
-  if (!lines.empty() && !mark_file_trees(context_.folder, lines))
+  const mark_result marked =
+      lines.empty() ? mark_result::marked : mark_file_trees(context_.folder, lines);
+  if (marked == mark_result::not_a_file)
+    trace_log::write(nullptr, "[-] remover: the installer's log in %s is no file: left alone",
+                     context_.folder.c_str());
+  else if (marked == mark_result::failed)
     trace_log::write(nullptr, "[-] remover: can't write the installer's log in %s",
                      context_.folder.c_str());
   if (auto* sheet = dynamic_cast<CPropertySheet*>(GetParent())) sheet->EndDialog(IDOK);

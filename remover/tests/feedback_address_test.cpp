@@ -1,8 +1,13 @@
-// The feedback address: its seven fields and the date encoding, which
-// whatever receives the feedback must be able to undo.
+// The feedback address: its seven fields, the date encoding, which
+// whatever receives the feedback must be able to undo, and the date of the
+// installer's log, never one read through a link.
 #include <gtest/gtest.h>
+#include <hb_testing.h>
+
+#include <filesystem>
 
 #include "feedback_address.h"
+#include "hb_test.h"
 
 namespace {
 
@@ -30,6 +35,20 @@ TEST(FeedbackAddress, SevenFieldsOverTheSecureEndpoint) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(feedback_address(c.date, c.language), c.address) << c.language;
+}
+
+// The date is the log's own: a link of its name counts as no log and tells
+// nothing of the file it points at.
+TEST(FeedbackAddress, TheDateIsTheLogsOwnNeverALinksTarget) {
+  namespace fs = std::filesystem;
+  const std::string folder = hbtest::make_temp_dir("dated") + "/";
+  ASSERT_TRUE(hbtest::write_file(folder + "log", "log"));
+  fs::create_symlink(folder + "log", folder + "link");
+  SYSTEMTIME date{};
+  EXPECT_TRUE(file_change_date(folder + "log", date));
+  EXPECT_GE(date.wYear, 2024);
+  EXPECT_FALSE(file_change_date(folder + "link", date));
+  EXPECT_FALSE(file_change_date(folder + "absent", date));
 }
 
 }  // namespace
