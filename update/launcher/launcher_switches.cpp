@@ -1,5 +1,7 @@
 // The launcher's switches: the engine run mode they ask for, and the words
 // of a command line that hold none.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -46,4 +48,27 @@ std::string refused_word(const char* arguments) {
     if ((word[0] == '-' || word[0] == '/') && !holds_switch(word)) return word;
   }
   return {};
+}
+
+std::string echoed_word(const std::string& word) {
+  // Enough to recognise the word; a longer one would fill the terminal.
+  constexpr size_t kShown = 60;
+  size_t shown = std::min(word.size(), kShown);
+  // Cut at a character's start, not inside its UTF-8 bytes.
+  if (shown < word.size())
+    while (shown > 0 && (static_cast<unsigned char>(word[shown]) & 0xC0) == 0x80) --shown;
+  std::string out = "'";
+  for (size_t i = 0; i < shown; ++i) {
+    const auto c = static_cast<unsigned char>(word[i]);
+    // Control bytes would act on the terminal: they are shown as escapes.
+    if (c < 0x20 || c == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02x", c);
+      out += escape;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (shown == word.size()) return out + "'";
+  return out + "...' (" + std::to_string(word.size()) + " bytes, cut)";
 }

@@ -46,8 +46,8 @@ int answer_wrong_use(const char* arguments) {
   }
   const std::string refused = refused_word(line.c_str());
   if (refused.empty()) return -1;
-  std::fprintf(stderr, "qupdrun: unknown switch '%s' (qupdrun /? lists the switches)\n",
-               refused.c_str());
+  std::fprintf(stderr, "qupdrun: unknown switch %s (qupdrun /? lists the switches)\n",
+               echoed_word(refused).c_str());
   return exit_wrong_use;
 }
 

@@ -20,6 +20,10 @@ int mode_from_switches(const char* arguments);
 // switch of the launcher or the engine (the word after "/update" aside);
 // "" when there is none.
 std::string refused_word(const char* arguments);
+// A refused word as its error line shows it, in single quotes: control
+// bytes escaped ("\x1b"), and a long word cut to its start, followed by
+// its length and that it was cut.
+std::string echoed_word(const std::string& word);
 
 // The object handed to the engine: store a text, hand out a copy of a
 // second one that stays empty. Its two slots are all it has.

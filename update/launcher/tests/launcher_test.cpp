@@ -141,6 +141,21 @@ TEST(LauncherSwitches, OnlyAWordThatHoldsNoSwitchIsRefused) {
   for (const auto& c : cases) EXPECT_EQ(refused_word(c.arguments), c.refused) << c.arguments;
 }
 
+// A refused word is echoed so that it stays readable: control bytes
+// escaped, a long word cut at a character's start, with its length.
+TEST(LauncherSwitches, ARefusedWordIsEchoedShortAndReadable) {
+  const std::string x58(58, 'x');
+  const struct {
+    std::string word, echoed;
+  } cases[] = {
+      {"/bogus", "'/bogus'"},
+      {"/a\x1b[2Jb\x7f", "'/a\\x1b[2Jb\\x7f'"},
+      {"/" + std::string(99999, 'x'), "'/" + x58 + "x...' (100000 bytes, cut)"},
+      {"/" + x58 + "\xc3\xa9tail", "'/" + x58 + "...' (65 bytes, cut)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(echoed_word(c.word), c.echoed);
+}
+
 TEST_F(Launcher, HelpShowsTheOptionsAndLoadsNoEngine) {
   install("a");
   for (const char* arguments : {"/help", "/?"}) {
@@ -373,6 +388,21 @@ TEST_F(LauncherProgram, TheExitCodeTellsTheResult) {
                 "\t3 - another update was running, this start did nothing\n"),
             std::string::npos)
       << help.output;
+}
+
+// A switch of 100 KB is refused with one short line.
+TEST_F(LauncherProgram, AHugeUnknownSwitchIsEchoedCut) {
+  install_program();
+  install("a");
+  const auto result =
+      hbtest::run_program({folder + "qupdrun", "/" + std::string(99999, 'y')}, environment());
+  EXPECT_EQ(result.code, 2);
+  EXPECT_NE(result.output.find("qupdrun: unknown switch '/" + std::string(59, 'y') +
+                               "...' (100000 bytes, cut) (qupdrun /? lists the switches)\n"),
+            std::string::npos)
+      << result.output.substr(0, 300);
+  EXPECT_LT(result.output.size(), 200u);
+  EXPECT_TRUE(calls().empty());
 }
 
 // The texts of the machine's language come from the script beside the program.
