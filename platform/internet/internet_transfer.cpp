@@ -357,6 +357,9 @@ DWORD pump(request& r, bool (*want)(const transfer&)) {
       g_active.erase(m);
     }
   } left{t.multi};
+  // A time-out already passed in an earlier call fails this one unless
+  // what it asks for is there.
+  bool timed_out = receive_timed_out(t, 0);
   for (;;) {
     if (t.cancelled) return ERROR_INTERNET_OPERATION_CANCELLED;
     if (t.done || want(t)) return 0;
@@ -369,11 +372,16 @@ DWORD pump(request& r, bool (*want)(const transfer&)) {
         t.result = m->data.result;
       }
     if (t.cancelled) return ERROR_INTERNET_OPERATION_CANCELLED;
+    // What came is handed over even past the time-out; the next wait fails.
     if (t.done || want(t)) return 0;
-    const uint64_t now = clock_now_ms();
-    if (receive_timed_out(t, now - last)) return ERROR_INTERNET_TIMEOUT;
-    last = now;
+    if (timed_out) return ERROR_INTERNET_TIMEOUT;
     curl_multi_poll(t.multi, nullptr, 0, 1000, nullptr);
+    // The wait is counted as it ends, before what woke it is taken: a
+    // server that sends a byte just before each wake is waited for all
+    // the same.
+    const uint64_t now = clock_now_ms();
+    timed_out = receive_timed_out(t, now - last);
+    last = now;
   }
 }
 
