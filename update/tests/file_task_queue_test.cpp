@@ -466,8 +466,8 @@ TEST_F(FileQueue, APlantedRecordOfACopyRunDeletesNothing) {
 
 // A recorded run folder swapped with a link to a foreign folder while it
 // is cleaned, the two names exchanged in a loop as fast as they go, never
-// leads the clean-up into the foreign folder, in any of many runs; what the
-// run left goes when the folder is found in its place.
+// leads the clean-up into the foreign folder, in any of many runs; unraced,
+// what the run left goes.
 TEST_F(FileQueue, ARunFolderSwappedForALinkWhileItIsCleanedLeadsNowhere) {
   namespace fs = std::filesystem;
   const std::string foreign = hbtest::make_temp_dir("foreign") + "/";
@@ -493,8 +493,15 @@ TEST_F(FileQueue, ARunFolderSwappedForALinkWhileItIsCleanedLeadsNowhere) {
     for (const char* name : names)
       ASSERT_EQ(hbtest::read_file(foreign + name), "foreign") << name << " in round " << round;
   }
-  EXPECT_TRUE(has_error("Removed " + run + "\\a.dll, left by an interrupted copy"))
-      << "some round found the run folder in its place";
+  // Unraced, the run folder in its place is emptied and goes.
+  if (fs::is_symlink(run)) ASSERT_EQ(::renameat2(AT_FDCWD, run.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE), 0);
+  if (!fs::exists(run)) fs::create_directories(run);
+  for (const char* name : names) ASSERT_TRUE(hbtest::write_file(run + "/" + name, "left"));
+  record_copy_run(run);
+  remove_interrupted_copies();
+  EXPECT_FALSE(fs::exists(run)) << errors();
+  EXPECT_TRUE(has_error("Removed " + run + "\\a.dll, left by an interrupted copy")) << errors();
+  for (const char* name : names) EXPECT_EQ(hbtest::read_file(foreign + name), "foreign") << name;
 }
 
 // A folder mounted over a recorded run folder's name is not emptied. Only
