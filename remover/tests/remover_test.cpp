@@ -263,6 +263,29 @@ TEST_F(Remover, ConfigurationFoldersAreMarkedBeforeUserRightsWhenSafe) {
         << refused;
 }
 
+// A link planted as the installer's log is never read through: the file it
+// points at (one only its owner may read) is not copied into a new log,
+// the link stays, and the trace says the log was left alone.
+TEST_F(Remover, ALinkPlantedAsTheLogIsLeftAlone) {
+  leave_out_feedback();
+  const std::string secret = hbtest::make_temp_dir("private") + "/secret.txt";
+  ASSERT_TRUE(hbtest::write_file(secret, "secret\r\n"));
+  ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+  const std::string log = folder + "install.log";
+  fs::create_symlink(secret, log);
+  const int result = run({[&](HWND s) { click_on_page(s, IDC_REMOVE_CONFIG); },
+                          [&](HWND s) { click_button(s, IDD_PROPSHEET_NEXT); }});
+  EXPECT_EQ(result, IDOK);
+  EXPECT_TRUE(fs::is_symlink(log)) << "nothing was put in its place";
+  EXPECT_EQ(hbtest::read_file(secret), "secret\r\n");
+  const std::string traced = HbDebugOutput();
+  EXPECT_NE(traced.find("[-] remover: the installer's log in " + folder + " is no file: left alone"),
+            std::string::npos)
+      << traced;
+  const std::string record = unwise_record();
+  EXPECT_NE(record.find("UNWISE.EXE\" install.log\n"), std::string::npos) << record;
+}
+
 // A FIFO planted as the installer's log is no log that can be opened: the
 // wizard inserts nothing, says so in its trace and ends with OK at once.
 TEST_F(Remover, AFifoPlantedAsTheLogIsNotWaitedOn) {
