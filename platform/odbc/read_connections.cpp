@@ -26,6 +26,9 @@ bool dialect_function(const char* name) {
   static const char* const allowed[] = {
       "hb_now", "hb_date", "hb_datevalue", "hb_cdate", "hb_cstr", "hb_clng", "hb_int", "length", "hb_ucase",
       "hb_lcase", "iif",   "like",         "count",    "sum",     "avg",     "min",    "max",    "abs", "hb_round",
+      "hb_format",
+      // & joins texts.
+      "hb_cat",
       // The operators the dialect computes itself, and the rank TOP counts ties by.
       "hb_divisor", "hb_mod", "hb_add", "rank",
       // Currency as exact amounts.

@@ -213,6 +213,7 @@ TEST_F(Reads, RestrictedStatementsReadOnlyTheTablesWithTheDialectsFunctions) {
       "select iif(a > 1, 'x', 'y'), CStr(a), CLng(a), Int(a), Len(b), UCase(b), LCase(b) from t where b like 'x*'",
       "select k from t where a in (select a from t where k > 1) and Now() > DateValue(#1/1/2000#)",
       "select top 2 a from t order by a desc",
+      "select b & '-' & a, Format(a, '0.00'), Round(a / 3, 2), a mod 2 from t",
       // Tables read for none of their columns: a count, the counter key
       // alone (also what a keyset reads), one side of a self-join.
       "select count(*) from t",
@@ -298,7 +299,7 @@ long peak_kb() {
 void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 TEST_F(Reads, RestrictedStatementsBuildNoValueOrResultBeyondTheirBounds) {
-  // A string doubled forty times; 512 KiB values from a recursive query,
+  // A string doubled forty times (by || and by &); 512 KiB values from a recursive query,
   // held as rows; an expression nested deeper than any filter; a long
   // compound; a LIKE pattern long enough to make one comparison slow.
   std::string deep = "select k from t where a = ";
@@ -312,6 +313,9 @@ TEST_F(Reads, RestrictedStatementsBuildNoValueOrResultBeyondTheirBounds) {
     const char* state;
   } cases[] = {
       {"select (with recursive c(x,n) as (select 'ab',0 union all select x||x,n+1 from c where n<40) "
+       "select max(length(x)) from c)",
+       "HY000"},
+      {"select (with recursive c(x,n) as (select 'ab',0 union all select x & x,n+1 from c where n<40) "
        "select max(length(x)) from c)",
        "HY000"},
       {"select x from (with recursive c(x,n) as (select 'ab',0 union all select iif(n<18, x||x, x),n+1 from c "
