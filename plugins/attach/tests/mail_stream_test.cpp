@@ -119,6 +119,8 @@ bool run_in_a_folder_of_its_own(const char* test) {
   fs::copy_file(fs::path(hbtest::test_dir()) / "rc_macro.lst", folder + "rc_macro.lst");
   std::vector<std::string> env = hbtest::this_environment();
   env.push_back("HB_STREAMS_ALONE=1");
+  // Its deliverables are where this program finds them, not beside its copy.
+  env.push_back("HB_OUT_DIR=" + hbtest::out_dir());
   const hbtest::program_result run = hbtest::run_program({program, std::string("--gtest_filter=") + test}, env);
   EXPECT_EQ(run.code, 0) << run.output;
   EXPECT_NE(run.output.find("[  PASSED  ] 1 test."), std::string::npos) << run.output;
