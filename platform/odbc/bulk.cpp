@@ -65,7 +65,8 @@ bool bind_input(stmt_handle* s, sqlite3_stmt* st, int index, const column_bindin
     const auto number = number_from_c(b.c_type, static_cast<const char*>(p), len);
     const auto kept = number ? kept_number(t, *number) : std::nullopt;
     if (!kept) {
-      s->diag.add(number ? "22003" : "22018", 0, number ? "Numeric value out of range" : "Invalid character value for cast specification");
+      if (number) s->diag.add("22003", 0, "Numeric value out of range");
+      else s->diag.add("22018", 0, "The value does not fit the parameter's type");
       return false;
     }
     bind_value(st, index, *kept);
