@@ -1,13 +1,14 @@
 // Fuzz target: any text as the engine's command line, with the program's
 // path before it or not: the arguments taken from it and the switches and
-// the "Debug" flag words they give. An application named by "/update:" is
-// one word within the path limit, and a flag word written back reads as
-// the flag it stands for.
+// the "Debug" flag words they give. An application named by "/update" is
+// within the path limit, a line of paths sets no switch, and a flag word
+// written back reads as the flag it stands for.
 #include <windows.h>
 
 #include <string>
 
 #include "fuzz_support.h"
+#include "interfaces/update_command_line.h"
 #include "update/settings/run_options.h"
 #include "update/settings/run_state.h"
 
@@ -23,7 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run_state run;
   apply_switches(arguments, run);
   HB_FUZZ_CHECK(run.app_to_update.size() < MAX_PATH);
-  HB_FUZZ_CHECK(run.app_to_update.find_first_of(" /") == std::string::npos);
+  bool any_switch_word = false;
+  for (const update_word& w : read_update_arguments(arguments))
+    if (w.kind == update_word_kind::switches) any_switch_word = true;
+  if (!any_switch_word) HB_FUZZ_CHECK(!run.invisible && !run.no_dial && !run.no_net_check);
   const std::string word(rest.substr(0, rest.find('\0')));
   const int value = flag_word_value(word.c_str());
   HB_FUZZ_CHECK(value >= -1 && value <= 1);

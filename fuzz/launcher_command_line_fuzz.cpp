@@ -1,10 +1,11 @@
 // Fuzz target: any text as qupdrun's command line, turned into the engine's
-// run mode. The answer is one of the modes (or the help), and a switch
-// given is never passed over for a weaker one.
+// run mode. The answer is one of the modes (or the help), a switch given is
+// never passed over for a weaker one, and a path never counts as a switch.
 #include <cstring>
 #include <string>
 
 #include "fuzz_support.h"
+#include "interfaces/update_command_line.h"
 #include "interfaces/update_interface.h"
 #include "update_launcher.h"
 
@@ -15,9 +16,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HB_FUZZ_CHECK(mode == help_requested || mode == update_mode_interactive || mode == update_mode_download ||
                 mode == update_mode_install || mode == update_mode_makeinfo || mode == update_mode_restore ||
                 mode == update_mode_check);
-  if (std::strstr(text, "/restore")) HB_FUZZ_CHECK(mode == update_mode_restore);
+  const auto words = read_update_arguments(text);
+  if (update_switch_given(words, "/restore")) HB_FUZZ_CHECK(mode == update_mode_restore);
   if (mode == update_mode_interactive)
     for (const char* s : {"/restore", "/?", "/h", "/check", "/install", "/download", "/makeinfo"})
-      HB_FUZZ_CHECK(std::strstr(text, s) == nullptr);
+      HB_FUZZ_CHECK(!update_switch_given(words, s));
+  bool any_switch_word = false;
+  for (const update_word& w : words) {
+    if (w.kind == update_word_kind::switches) any_switch_word = true;
+    // A path is refused, or an earlier word is.
+    if (w.kind == update_word_kind::path) HB_FUZZ_CHECK(!refused_word(text).empty());
+  }
+  if (!any_switch_word) HB_FUZZ_CHECK(mode == update_mode_interactive);
   return 0;
 }

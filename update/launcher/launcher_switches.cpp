@@ -2,17 +2,20 @@
 // of a command line that hold none.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <sstream>
 #include <string>
+#include <vector>
 
+#include "interfaces/update_command_line.h"
 #include "interfaces/update_interface.h"
 #include "update_launcher.h"
 
+bool switch_given(const char* arguments, const char* name) {
+  return update_switch_given(read_update_arguments(arguments ? arguments : ""), name);
+}
+
 int mode_from_switches(const char* arguments) {
-  const auto has = [arguments](const char* text) {
-    return std::strstr(arguments, text) != nullptr;
-  };
+  const std::vector<update_word> words = read_update_arguments(arguments ? arguments : "");
+  const auto has = [&words](const char* name) { return update_switch_given(words, name); };
   if (has("/restore")) return update_mode_restore;
   if (has("/?") || has("/h")) return help_requested;
   if (has("/check")) return update_mode_check;
@@ -24,13 +27,12 @@ int mode_from_switches(const char* arguments) {
 
 namespace {
 
-// Every switch the launcher and the engine look for in the command line.
-constexpr const char* kSwitches[] = {
-    "/restore", "/?",          "/h",         "/check",   "/install",  "/download", "/makeinfo",
-    "/nodial",  "/nonetcheck", "/invisible", "/update:", "/nobackup", "/corporate"};
+// Every switch the launcher and the engine look for in a word ("/update"
+// and its operand are read apart).
+constexpr const char* kSwitches[] = {"/restore",    "/?",         "/h",        "/check",
+                                     "/install",    "/download",  "/makeinfo", "/nodial",
+                                     "/nonetcheck", "/invisible", "/nobackup", "/corporate"};
 
-// Whether the word holds a switch: the switches are found anywhere in the
-// command line, so that "/install/nobackup" holds two.
 bool holds_switch(const std::string& word) {
   for (const char* known : kSwitches)
     if (word.find(known) != std::string::npos) return true;
@@ -40,12 +42,11 @@ bool holds_switch(const std::string& word) {
 }  // namespace
 
 std::string refused_word(const char* arguments) {
-  std::istringstream words(arguments ? arguments : "");
-  std::string previous;
-  for (std::string word; words >> word; previous = word) {
-    // "/update filename": the name is the program's, whatever it holds.
-    if (word == "/update" || previous == "/update") continue;
-    if ((word[0] == '-' || word[0] == '/') && !holds_switch(word)) return word;
+  for (const update_word& w : read_update_arguments(arguments ? arguments : "")) {
+    if (w.kind == update_word_kind::path) return w.text;
+    if (w.kind == update_word_kind::switches && !w.text.empty() &&
+        (w.text[0] == '-' || w.text[0] == '/') && !holds_switch(w.text))
+      return w.text;
   }
   return {};
 }

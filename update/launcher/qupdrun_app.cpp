@@ -2,11 +2,11 @@
 #include <afxwin.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 
 #include "base/module_path.h"
 #include "base/resources/module_resources.h"
+#include "interfaces/update_command_line.h"
 #include "res/resource_ids.h"
 #include "update_launcher.h"
 
@@ -32,22 +32,28 @@ void print_help() {
 
 // Before anything starts: the help text on the standard output for a
 // request of help (the launcher shows it in its box as well), and a word
-// that looks like a switch but holds none refused with one line. -1 when
-// the launcher runs.
+// that looks like a switch but holds none, or a path that no switch takes,
+// refused with one line. -1 when the launcher runs.
 int answer_wrong_use(const char* arguments) {
   const std::string line = arguments ? arguments : "";
   bool help = mode_from_switches(line.c_str()) == help_requested;
-  std::istringstream words(line);
-  for (std::string word; words >> word;)
-    if (word == "--help" || word == "-h") help = true;
+  for (const update_word& w : read_update_arguments(line))
+    if (w.kind == update_word_kind::switches && (w.text == "--help" || w.text == "-h")) help = true;
   if (help) {
     print_help();
     return exit_done;
   }
   const std::string refused = refused_word(line.c_str());
   if (refused.empty()) return -1;
-  std::fprintf(stderr, "qupdrun: unknown switch %s (qupdrun /? lists the switches)\n",
-               echoed_word(refused).c_str());
+  if (update_word_is_path(refused))
+    std::fprintf(
+        stderr,
+        "qupdrun: unknown argument %s: a path (a word with a slash inside) is taken only after "
+        "/update (qupdrun /? lists the switches)\n",
+        echoed_word(refused).c_str());
+  else
+    std::fprintf(stderr, "qupdrun: unknown switch %s (qupdrun /? lists the switches)\n",
+                 echoed_word(refused).c_str());
   return exit_wrong_use;
 }
 

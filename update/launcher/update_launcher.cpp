@@ -1,8 +1,6 @@
 // update_launcher: the launcher's start, its run loop and its splash.
 #include "update_launcher.h"
 
-#include <cstring>
-
 #include "base/trace_log.h"
 #include "interfaces/update_interface.h"
 #include "loading_dlg.h"
@@ -31,7 +29,7 @@ int update_launcher::run(const char* arguments) {
   if (!arguments) arguments = "";
   HANDLE running = claim_single_instance();
   if (!running) return launcher_not_alone;
-  if (!std::strstr(arguments, "/invisible")) {
+  if (!switch_given(arguments, "/invisible")) {
     splash_ = std::make_unique<CLoadingDlg>();
     if (!splash_->Create()) splash_.reset();
   }

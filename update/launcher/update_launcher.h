@@ -14,11 +14,15 @@ class CLoadingDlg;
 
 // mode_from_switches's answer for "/?" and "/h".
 inline constexpr int help_requested = -1;
-// The run mode the switches in arguments ask for (case-sensitive substrings).
+// The run mode the switches in arguments ask for, each found as a
+// case-sensitive substring of a word that is no path and no operand of
+// "/update" (interfaces/update_command_line.h).
 int mode_from_switches(const char* arguments);
-// The first word of arguments that starts with "/" or "-" and holds no
-// switch of the launcher or the engine (the word after "/update" aside);
-// "" when there is none.
+// Whether such a word of arguments holds the switch name.
+bool switch_given(const char* arguments, const char* name);
+// The first word of arguments that is a path other than the operand of
+// "/update", or that starts with "/" or "-" and holds no switch of the
+// launcher or the engine; "" when there is none.
 std::string refused_word(const char* arguments);
 // A refused word as its error line shows it, in single quotes: control
 // bytes escaped ("\x1b"), and a long word cut to its start, followed by

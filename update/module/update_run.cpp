@@ -152,7 +152,7 @@ int run_steps(CQupdateApp& app, int mode, const char* command_line) {
     run.corporate = false;
   } else {
     if (run.corporate) run.corporate_client = true;
-    if (arguments.find("/corporate") != std::string::npos) run.corporate = run.corporate_client = true;
+    if (switch_given(arguments, "/corporate")) run.corporate = run.corporate_client = true;
   }
 
   const std::string library = module_path(app.m_hInstance);

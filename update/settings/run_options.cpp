@@ -5,6 +5,9 @@
 
 #include <cstring>
 #include <strings.h>
+#include <vector>
+
+#include "interfaces/update_command_line.h"
 
 std::string run_arguments(const char* command_line, const char* program_path) {
   std::string line = command_line ? command_line : "";
@@ -21,17 +24,20 @@ std::string run_arguments(const char* command_line, const char* program_path) {
   return start == std::string::npos ? std::string() : line.substr(start);
 }
 
+bool switch_given(const std::string& arguments, const char* name) {
+  return update_switch_given(read_update_arguments(arguments), name);
+}
+
 void apply_switches(const std::string& arguments, run_state& run) {
-  if (arguments.find("/nodial") != std::string::npos) run.no_dial = true;
-  if (arguments.find("/nonetcheck") != std::string::npos) run.no_net_check = true;
-  if (arguments.find("/invisible") != std::string::npos) run.invisible = true;
-  const size_t update = arguments.find("/update:");
-  if (update != std::string::npos) {
-    const size_t start = update + std::strlen("/update:");
-    const size_t end = arguments.find_first_of(" /", start);
+  const std::vector<update_word> words = read_update_arguments(arguments);
+  if (update_switch_given(words, "/nodial")) run.no_dial = true;
+  if (update_switch_given(words, "/nonetcheck")) run.no_net_check = true;
+  if (update_switch_given(words, "/invisible")) run.invisible = true;
+  for (const update_word& w : words) {
+    if (w.kind != update_word_kind::program) continue;
     // Nothing after the switch names no application: all are updated.
-    run.app_to_update = arguments.substr(start, end == std::string::npos ? end : end - start)
-                            .substr(0, MAX_PATH - 1);
+    run.app_to_update = w.text.substr(0, MAX_PATH - 1);
+    break;
   }
   // "/nobackup" is accepted and changes nothing.
 }

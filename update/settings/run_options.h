@@ -13,9 +13,14 @@ class CWinApp;
 // switches. Any other text is taken whole.
 std::string run_arguments(const char* command_line, const char* program_path);
 
-// "/nodial", "/nonetcheck", "/invisible" and "/update:<name>" (the name
-// ends at a blank or a slash; none names all applications), each found as
-// a case-sensitive substring of arguments.
+// Whether a word of arguments that is no path and no operand of "/update"
+// holds the switch name, found as a case-sensitive substring
+// (interfaces/update_command_line.h).
+bool switch_given(const std::string& arguments, const char* name);
+// "/nodial", "/nonetcheck" and "/invisible" found as switch_given finds
+// them, and the application to update: the operand of the first "/update"
+// ("/update name" or "/update:name"), whatever it holds; none names all
+// applications.
 void apply_switches(const std::string& arguments, run_state& run);
 
 // A "Debug" flag word: 1 on, 0 off, -1 neither (the default stays).

@@ -13,33 +13,48 @@
 
 namespace {
 
-TEST(RunSwitches, AreFoundInTheArgumentsOnly) {
+// The switches come from the arguments only, each found in a word that is
+// no path; the operand of "/update" (after a blank or a colon) is the
+// application to update, whatever it holds.
+TEST(RunSwitches, AreFoundInTheArgumentsOnlyAndNeverInAPath) {
   struct {
     const char* command_line;
     const char* program;
     const char* app;
-    bool invisible, no_dial, no_net_check;
+    bool invisible, no_dial, no_net_check, corporate;
   } cases[] = {
-      {"/update:qnmp.exe /invisible", "", "qnmp.exe", true, false, false},
-      {"/update:qnmp.exe/nodial", "", "qnmp.exe", false, true, false},
-      {"/nonetcheck /nobackup", "", "", false, false, true},
+      {"/update:qnmp.exe /invisible", "", "qnmp.exe", true, false, false, false},
+      {"/nonetcheck /nobackup", "", "", false, false, true, false},
       // Nothing after the switch: every application.
-      {"/invisible /update:", "", "", true, false, false},
-      {"/Invisible /NODIAL", "", "", false, false, false},
-      // A program path holding switch texts counts for nothing, quoted or not.
-      {"/home/h/x/update:evil/nodial/qupdrun /invisible", "/home/h/x/update:evil/nodial/qupdrun", "", true,
+      {"/invisible /update:", "", "", true, false, false, false},
+      {"/Invisible /NODIAL", "", "", false, false, false, false},
+      {"/invisible /update /home/user/app.exe", "", "/home/user/app.exe", true, false, false,
+       false},
+      {"/check /update:/home/x/nodial", "", "/home/x/nodial", false, false, false, false},
+      {"/update \"/srv/my apps/invisible\" /nodial", "", "/srv/my apps/invisible", false, true,
        false, false},
-      {"\"/opt/a b/update:x/qupdrun\"", "/opt/a b/update:x/qupdrun", "", false, false, false},
-      {"/opt/updater/qupdrunx /update:a", "/opt/updater/qupdrun", "a", false, false, false},
+      {"/update:qnmp.exe/nodial", "", "qnmp.exe/nodial", false, false, false, false},
+      {"/update:a /update:b /corporate", "", "a", false, false, false, true},
+      // A path that no switch takes counts for nothing.
+      {"/opt/corporate/invisible/nodial /nonetcheck", "", "", false, false, true, false},
+      {"/nodial/invisible", "", "", false, false, false, false},
+      // A program path holding switch texts counts for nothing, quoted or not.
+      {"/home/h/x/update:evil/nodial/qupdrun /invisible", "/home/h/x/update:evil/nodial/qupdrun",
+       "", true, false, false, false},
+      {"\"/opt/a b/update:x/qupdrun\"", "/opt/a b/update:x/qupdrun", "", false, false, false,
+       false},
+      {"/opt/updater/qupdrunx /update:a", "/opt/updater/qupdrun", "a", false, false, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command_line);
     run_state run;
-    apply_switches(run_arguments(c.command_line, c.program), run);
+    const std::string arguments = run_arguments(c.command_line, c.program);
+    apply_switches(arguments, run);
     EXPECT_EQ(run.app_to_update, c.app);
     EXPECT_EQ(run.invisible, c.invisible);
     EXPECT_EQ(run.no_dial, c.no_dial);
     EXPECT_EQ(run.no_net_check, c.no_net_check);
+    EXPECT_EQ(switch_given(arguments, "/corporate"), c.corporate);
   }
 }
 

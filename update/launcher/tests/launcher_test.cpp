@@ -115,30 +115,43 @@ INSTANTIATE_TEST_SUITE_P(Switches, LauncherModes,
                                            mode_case{"/check /install", 7},
                                            mode_case{"/install", 2}, mode_case{"/download", 1},
                                            mode_case{"/makeinfo", 3}, mode_case{"", 0},
-                                           mode_case{"/update:qupdate.dll /nodial", 0}));
+                                           mode_case{"/update:qupdate.dll /nodial", 0},
+                                           mode_case{"/update /opt/h/invisible/app /check", 7}));
 
-// The switches are found anywhere in a word, as the launcher and the engine
-// find them in the command line; only a word that looks like a switch and
-// holds none is refused, and the word after "/update" is a program's name.
-TEST(LauncherSwitches, OnlyAWordThatHoldsNoSwitchIsRefused) {
+// A switch is found anywhere in a word that is no path; a path is never
+// read as one: the operand of "/update" is the program to update, any other
+// path is refused, as a word that looks like a switch and holds none is.
+TEST(LauncherSwitches, APathIsNeverReadAsASwitch) {
   const struct {
     const char* arguments;
-    const char* refused;
+    int mode;
+    const char* refused;  // "" when the launcher runs
   } cases[] = {
-      {"/install/nobackup", ""},
-      {"/invisible /nodial/nonetcheck", ""},
-      {"/update /opt/apps/first.dll /invisible", ""},
-      {"/update:first.dll /corporate", ""},
-      {"/download first.dll", ""},
-      {"/update", ""},
-      {"", ""},
-      {"/bogus", "/bogus"},
-      {"/INSTALL", "/INSTALL"},
-      {"/install /opt/apps/first.dll", "/opt/apps/first.dll"},
-      {"-x /install", "-x"},
-      {"--no-such-option", "--no-such-option"},
+      {"/invisible /update /home/user/app.exe", update_mode_interactive, ""},
+      {"/update /srv/hb/hb_viewer", update_mode_interactive, ""},
+      {"/check /update:/home/x", update_mode_check, ""},
+      {"/update \"/opt/my apps/h/restore.dll\" /install", update_mode_install, ""},
+      {"/update:first.dll /corporate", update_mode_interactive, ""},
+      {"/download first.dll", update_mode_download, ""},
+      {"/update", update_mode_interactive, ""},
+      {"", update_mode_interactive, ""},
+      {"/help", help_requested, ""},
+      {"/?", help_requested, ""},
+      {"/restore /h", update_mode_restore, ""},
+      {"/download /opt/harbelt/app", update_mode_download, "/opt/harbelt/app"},
+      {"/install /home/h/first.dll", update_mode_install, "/home/h/first.dll"},
+      {"home/h", update_mode_interactive, "home/h"},
+      {"/install/nobackup", update_mode_interactive, "/install/nobackup"},
+      {"/bogus", update_mode_interactive, "/bogus"},
+      {"/INSTALL", update_mode_interactive, "/INSTALL"},
+      {"-x /install", update_mode_install, "-x"},
+      {"--no-such-option", update_mode_interactive, "--no-such-option"},
   };
-  for (const auto& c : cases) EXPECT_EQ(refused_word(c.arguments), c.refused) << c.arguments;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    EXPECT_EQ(mode_from_switches(c.arguments), c.mode);
+    EXPECT_EQ(refused_word(c.arguments), c.refused);
+  }
 }
 
 // A refused word is echoed so that it stays readable: control bytes
@@ -352,6 +365,34 @@ TEST_F(LauncherProgram, AFolderNamedLikeASwitchChangesNothing) {
             (std::vector<std::string>{call(492, 0, ""), call(492, 1, "/download /nodial")}));
 }
 
+// A path holding "/h" or another switch's text never shows the help: after
+// "/update" it names the program to update and the engine runs, anywhere
+// else it is refused.
+TEST_F(LauncherProgram, APathHoldingASwitchShowsNoHelp) {
+  install_program();
+  install("a");
+  script({"0"});
+  const auto refused =
+      hbtest::run_program({folder + "qupdrun", "/download", "/opt/harbelt/app"}, environment());
+  EXPECT_EQ(refused.code, 2) << refused.output;
+  EXPECT_NE(
+      refused.output.find("qupdrun: unknown argument '/opt/harbelt/app': a path (a word with a "
+                          "slash inside) is taken only after /update (qupdrun /? lists the "
+                          "switches)\n"),
+      std::string::npos)
+      << refused.output;
+  EXPECT_EQ(refused.output.find(kHelpStart), std::string::npos) << refused.output;
+  EXPECT_TRUE(calls().empty());
+
+  const auto ran = hbtest::run_program(
+      {folder + "qupdrun", "/invisible", "/update", "/home/user/app.exe"}, environment());
+  EXPECT_EQ(ran.code, 0) << ran.output;
+  EXPECT_EQ(ran.output.find(kHelpStart), std::string::npos) << ran.output;
+  EXPECT_EQ(
+      calls(),
+      (std::vector<std::string>{call(492, 0, "/invisible /update /home/user/app.exe", false)}));
+}
+
 // The program's exit code tells a script or a scheduled job how the update
 // ended; "--help" lists the codes.
 TEST_F(LauncherProgram, TheExitCodeTellsTheResult) {
@@ -366,7 +407,8 @@ TEST_F(LauncherProgram, TheExitCodeTellsTheResult) {
       {"done", {"0"}, {"/invisible"}, false, 0},
       {"failed or cancelled", {"3"}, {"/invisible"}, false, 1},
       {"a reload that could not be made", {"2", "2", "2", "2"}, {"/invisible"}, false, 1},
-      {"two switches in a word", {"0"}, {"/install/nobackup", "/invisible"}, false, 0},
+      {"two switches in a word: a path", {"0"}, {"/install/nobackup", "/invisible"}, false, 2},
+      {"a path no switch takes", {"0"}, {"/check", "/home/user/app"}, false, 2},
       {"a word that holds none", {"0"}, {"/bogus"}, false, 2},
       {"another launcher runs", {"0"}, {"/invisible"}, true, 3},
   };
@@ -382,11 +424,12 @@ TEST_F(LauncherProgram, TheExitCodeTellsTheResult) {
   }
   const auto help = hbtest::run_program({folder + "qupdrun", "--help"}, environment());
   EXPECT_EQ(help.code, 0);
-  EXPECT_NE(help.output.find(
-                "Exit codes:\n\t0 - the update was installed, or there was nothing to do\n"
-                "\t1 - the update failed or was cancelled\n\t2 - a switch was not understood\n"
-                "\t3 - another update was running, this start did nothing\n"),
-            std::string::npos)
+  EXPECT_NE(
+      help.output.find("Exit codes:\n\t0 - the update was installed, or there was nothing to do\n"
+                       "\t1 - the update failed or was cancelled\n\t2 - a switch or an argument "
+                       "was not understood\n"
+                       "\t3 - another update was running, this start did nothing\n"),
+      std::string::npos)
       << help.output;
 }
 
