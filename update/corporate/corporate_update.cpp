@@ -38,6 +38,12 @@ std::vector<std::string> critical_texts() {
   return texts;
 }
 
+// Fails the run, keeping the first line of why for the run's end.
+int failed(const std::string& reason) {
+  current_run().failure = reason.substr(0, reason.find_first_of("\r\n"));
+  return 3;
+}
+
 }  // namespace
 
 corporate_update::corporate_update() {
@@ -73,7 +79,8 @@ int corporate_update::run_corporate() {
     events.report(2, EVENTLOG_ERROR_TYPE, text.c_str());
     trace_log::write(kLogName, "Dowload update2.qus fail. Error:%s",
                      text.empty() ? "(null)" : text.c_str());
-    return 3;
+    return failed(
+        text.empty() ? "the update description " + description + " could not be downloaded" : text);
   }
   trace_log::write(kLogName, "[CU]Dowload update2.qus success");
 
@@ -81,7 +88,7 @@ int corporate_update::run_corporate() {
   if (!parser.load_file(description.c_str())) {
     events.report(3, EVENTLOG_ERROR_TYPE, nullptr);
     trace_log::write(kLogName, "Load update2.qus fail");
-    return 3;
+    return failed("the update description " + description + " could not be read");
   }
   parser.find_app();
   parser.mark_updates();
@@ -96,7 +103,7 @@ int corporate_update::run_corporate() {
 
   if (!build_download_list()) {
     events.report(4, EVENTLOG_ERROR_TYPE, joined(downloads_.errors()).c_str());
-    return 3;
+    return failed(joined(downloads_.errors()));
   }
   trace_log::write(kLogName, "[CU]Downloading %d components", downloads_.count());
   if (!downloads_.download_all()) {
@@ -104,13 +111,13 @@ int corporate_update::run_corporate() {
     events.report(4, EVENTLOG_ERROR_TYPE, text.c_str());
     trace_log::write(kLogName, "Dowload files list fail. Error:%s",
                      text.empty() ? "(null)" : text.c_str());
-    return 3;
+    return failed(text);
   }
   if (!check_component_archives(parser)) {
     const std::string text = joined(critical_texts());
     events.report(4, EVENTLOG_ERROR_TYPE, text.c_str());
     trace_log::write(kLogName, "Dowload files list fail. Error:%s", text.c_str());
-    return 3;
+    return failed(text);
   }
   trace_log::write(kLogName, "[CU]Download components success");
   return install(host, events);
@@ -163,13 +170,13 @@ int corporate_update::install(CInstHost& host, event_report& events) {
   host.execute_scripts();
   backup_close();
   host.set_file_queue(nullptr);
-  if (host.exit_requested()) return 3;
+  if (host.exit_requested()) return failed("an install script ended the update");
   // A script that failed, or an archive it could not take, fails the run.
   if (has_critical_error()) {
     const std::string text = joined(critical_texts());
     events.report(6, EVENTLOG_ERROR_TYPE, text.c_str());
     trace_log::write(kLogName, "Install scripts fail. Error:%s", text.c_str());
-    return 3;
+    return failed(text);
   }
   trace_log::write(kLogName, "[CU]Run copy scripts success");
   int updated = 0;

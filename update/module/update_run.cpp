@@ -3,6 +3,7 @@
 // corporate update or the wizard.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -181,14 +182,61 @@ int run_steps(CQupdateApp& app, int mode, const char* command_line) {
   return run_wizard(app, *wizard);
 }
 
+// The text as one short line that cannot act on a terminal: cut at its
+// first line end and to a bound, control bytes shown as escapes.
+std::string terminal_line(const std::string& text) {
+  constexpr size_t kShown = 300;
+  std::string line = text.substr(0, text.find_first_of("\r\n"));
+  if (line.size() > kShown) {
+    size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    line = line.substr(0, cut) + "...";
+  }
+  std::string out;
+  for (char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// An unseen run that failed tells why on the terminal that started it, in
+// one line as the product's programs do; the log keeps the whole story.
+void tell_failure() {
+  std::string reason;
+  for (const error_entry& e : error_entries())
+    if (e.critical) {
+      reason = e.text.rfind('!', 0) == 0 ? e.text.substr(1) : e.text;
+      break;
+    }
+  if (reason.empty()) reason = current_run().failure;
+  if (reason.empty()) reason = "no reason was given";
+  std::string program = file_name_of(module_path(nullptr).c_str());
+  if (program.size() > 4 && program.compare(program.size() - 4, 4, ".exe") == 0)
+    program.resize(program.size() - 4);
+  char log[MAX_PATH] = {};
+  make_log_file_path(kLogName, log, sizeof log);
+  std::fprintf(stderr, "%s: the update failed: %s (more in %s)\n",
+               program.empty() ? "qupdate" : program.c_str(), terminal_line(reason).c_str(), log);
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 int run_update(CQupdateApp& app, int mode, const char* command_line) {
+  int result = update_failed;
   // Nothing may leave the library towards the launcher.
   try {
-    return run_steps(app, mode, command_line);
+    result = run_steps(app, mode, command_line);
   } catch (...) {
     report_critical("Update run failed");
-    return update_failed;
   }
+  if (result == update_failed && current_run().invisible) tell_failure();
+  return result;
 }

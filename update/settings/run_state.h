@@ -32,6 +32,9 @@ struct run_state {
   // the run's first lines where the previous run's log was kept.
   bool trace_started = false;
   std::string description_name;
+  // Why the run failed, where its error list does not say it (the
+  // unattended corporate update tells the event log instead).
+  std::string failure;
   debug_flags debug;
 };
 

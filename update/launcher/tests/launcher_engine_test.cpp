@@ -84,6 +84,12 @@ void serve_to_launcher(updserver::server& server, const std::string& root,
   WritePrivateProfileStringA("Download", "Server", "updates.test", ini.c_str());
 }
 
+// The program run through the shell with its standard output thrown away.
+std::vector<std::string> stderr_only(std::vector<std::string> args) {
+  args.insert(args.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/null"});
+  return args;
+}
+
 TEST(LauncherWithEngine, RunsTheEngineBesideIt) {
   const std::string folder = hbtest::make_temp_dir("real") + "/";
   for (const char* name : {"qupdrun", "qupdrun.en", "qupdate.dll", "qupdate.en"})
@@ -92,9 +98,15 @@ TEST(LauncherWithEngine, RunsTheEngineBesideIt) {
   env.push_back("HB_HEADLESS_DIALOGS=default");
   env.push_back("HB_PRESENT=none");
   // Unattended: the corporate server of this machine cannot be had, the run
-  // fails and the launcher ends, saying so by its exit code.
-  const auto result = hbtest::run_program({folder + "qupdrun", "/invisible", "/corporate"}, env);
+  // fails and the launcher ends, saying so by its exit code and, in one
+  // line on its standard error, why.
+  const auto result =
+      hbtest::run_program(stderr_only({folder + "qupdrun", "/invisible", "/corporate"}), env);
   EXPECT_EQ(result.code, 1) << result.output;
+  EXPECT_EQ(result.output,
+            "qupdrun: the update failed: [QNMP] Can't connect to server 127.0.0.1, port 802. "
+            "Error code 0 (more in " +
+                folder + "qupdate.log)\n");
 
   // The run's header and the corporate run share one trace file.
   const std::vector<std::string> lines = log_lines(folder + "qupdate.log");
@@ -143,6 +155,29 @@ TEST(LauncherWithEngine, AnUnseenUpdateReplacesTheEngineAndTheNewBuildResumes) {
   EXPECT_TRUE(has_line(resumed, "update mode :8"));
   EXPECT_TRUE(has_line(resumed, "Instalation successfully complete"));
   EXPECT_TRUE(has_line(resumed, "[WIZARD_FINISH] CWizard::OnFinish called"));
+}
+
+// An unseen run whose wizard ends on its error page tells the first
+// critical error on the standard error, in one line.
+TEST(LauncherWithEngine, AFailedUnseenUpdateSaysWhyOnStandardError) {
+  const std::string folder = hbtest::make_temp_dir("failed") + "/";
+  for (const char* name : {"qupdrun", "qupdrun.en", "qupdate.dll", "qupdate.en"})
+    fs::copy_file(fs::path(hbtest::out_dir()) / name, folder + name);
+  // The server answers, without the update's description.
+  const std::string root = hbtest::make_temp_dir("served");
+  fs::create_directories(root + "/update");
+  updserver::server server;
+  serve_to_launcher(server, root, folder);
+
+  std::vector<std::string> env = hbtest::this_environment();
+  env.push_back("HB_HEADLESS_DIALOGS=default");
+  env.push_back("HB_PRESENT=none");
+  const auto result = hbtest::run_program(
+      stderr_only({"/usr/bin/timeout", "-k", "10", "120", folder + "qupdrun", "/invisible"}), env);
+  EXPECT_EQ(result.code, 1) << result.output;
+  EXPECT_EQ(result.output, "qupdrun: the update failed: Cannot send request. (more in " + folder +
+                               "qupdate.log)\n")
+      << hbtest::read_file(folder + "qupdate.log");
 }
 
 // On a machine without a screen and without HB_HEADLESS_DIALOGS, an unseen
