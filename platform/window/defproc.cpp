@@ -128,6 +128,9 @@ void sys_command(HWND hwnd, WPARAM command, LPARAM lparam) {
   else if ((command & 0xFFF0) == SC_MINIMIZE) ShowWindow(hwnd, SW_MINIMIZE);
   else if ((command & 0xFFF0) == SC_MAXIMIZE) ShowWindow(hwnd, SW_MAXIMIZE);
   else if ((command & 0xFFF0) == SC_RESTORE) ShowWindow(hwnd, SW_RESTORE);
+  else if ((command & 0xFFF0) == SC_VSCROLL || (command & 0xFFF0) == SC_HSCROLL)
+    track_scroll_bar(hwnd, (command & 0xFFF0) == SC_VSCROLL ? SB_VERT : SB_HORZ,
+                     POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
 }
 
 LRESULT set_cursor(HWND hwnd, WPARAM wparam, LPARAM lparam) {
@@ -234,7 +237,11 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       return set_cursor(hwnd, wparam, lparam);
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK:
-      caption_press(hwnd, wparam, lparam, msg == WM_NCLBUTTONDBLCLK);
+      // A quick second press on a scroll bar scrolls as the first did.
+      if (wparam == HTVSCROLL || wparam == HTHSCROLL)
+        SendMessageA(hwnd, WM_SYSCOMMAND, (wparam == HTVSCROLL ? SC_VSCROLL : SC_HSCROLL) + wparam, lparam);
+      else
+        caption_press(hwnd, wparam, lparam, msg == WM_NCLBUTTONDBLCLK);
       return 0;
     case WM_SETICON:
       return set_window_icon(hwnd, wparam, reinterpret_cast<HICON>(lparam));

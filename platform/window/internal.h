@@ -443,6 +443,10 @@ LRESULT window_icon(HWND hwnd, WPARAM which);
 // A press on the frame: the close button, the system-menu icon or the menu bar.
 void caption_press(HWND hwnd, WPARAM hit, LPARAM screen, bool double_click);
 
+// A left press on a window's standard scroll bar (a screen point), tracked
+// until its release (SC_VSCROLL, SC_HSCROLL).
+void track_scroll_bar(HWND hwnd, int bar, POINT screen);
+
 // WM_NCHITTEST as the default procedure answers it (screen point in lparam).
 LRESULT default_hit_test(HWND hwnd, LPARAM lparam);
 

@@ -29,6 +29,7 @@ list(APPEND HB_PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/other_process.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scroll.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scroll_track.cpp
   ${CMAKE_CURRENT_LIST_DIR}/keys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hooks.cpp

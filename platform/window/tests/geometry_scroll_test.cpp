@@ -336,3 +336,105 @@ TEST_F(GeometryScroll, SetWindowPlacementHonoursItsFlags) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window 200 x 100 whose vertical bar scrolls 0..99 by pages of 10, at 40:
+// the arrows are the bar's first and last 16 pixels, the thumb 39..55.
+class ScrollBarPress : public GeometryScroll {
+ protected:
+  HWND w = nullptr;
+  const int x = 200 - GetSystemMetrics(SM_CXVSCROLL) / 2;
+
+  void SetUp() override {
+    GeometryScroll::SetUp();
+    w = make_window(WS_POPUP | WS_VISIBLE, nullptr, 0, "s", 0, 0, 200, 100);
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 40, 0};
+    SetScrollInfo(w, SB_VERT, &si, TRUE);
+    HbPumpMessages();
+    recording().clear();
+  }
+  void TearDown() override { DestroyWindow(w); }
+
+  // The scroll codes the window heard, with the position of the thumb's.
+  std::vector<std::pair<int, int>> heard() const {
+    std::vector<std::pair<int, int>> out;
+    for (const message& m : recording().received(WM_VSCROLL, w)) {
+      const int code = LOWORD(m.wparam);
+      out.emplace_back(code, code == SB_THUMBTRACK || code == SB_THUMBPOSITION ? HIWORD(m.wparam) : 0);
+    }
+    return out;
+  }
+};
+
+using heard_codes = std::vector<std::pair<int, int>>;
+
+TEST_F(ScrollBarPress, ArrowsAndTrackScrollByLinesAndPages) {
+  struct row {
+    const char* what;
+    int y;
+    bool twice;  // a double click
+    heard_codes expected;
+  };
+  const row rows[] = {
+      {"down arrow", 90, false, {{SB_LINEDOWN, 0}, {SB_ENDSCROLL, 0}}},
+      {"up arrow", 5, false, {{SB_LINEUP, 0}, {SB_ENDSCROLL, 0}}},
+      {"track below the thumb", 70, false, {{SB_PAGEDOWN, 0}, {SB_ENDSCROLL, 0}}},
+      {"track above the thumb", 25, false, {{SB_PAGEUP, 0}, {SB_ENDSCROLL, 0}}},
+      {"down arrow twice quickly", 90, true,
+       {{SB_LINEDOWN, 0}, {SB_ENDSCROLL, 0}, {SB_LINEDOWN, 0}, {SB_ENDSCROLL, 0}}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    recording().clear();
+    if (r.twice)
+      HbInputDoubleClick(VK_LBUTTON, x, r.y);
+    else
+      HbInputClick(VK_LBUTTON, x, r.y);
+    HbPumpMessages();
+    EXPECT_EQ(heard(), r.expected);
+    EXPECT_EQ(recording().count(WM_NCLBUTTONUP, w), 0u) << "the release ends the press";
+  }
+}
+
+// The thumb follows the mouse until the release and ends where it was let go.
+TEST_F(ScrollBarPress, TheThumbDraggedTracksTheMouse) {
+  // 52 free pixels of track for 90 positions.
+  HbInputMouseMove(x, 45);
+  HbPumpMessages();
+  recording().clear();
+  HbInputMouseButton(VK_LBUTTON, TRUE, x, 45);
+  HbInputMouseMove(x, 45 + 13);
+  HbInputMouseMove(x, 45 + 26);
+  HbInputMouseMove(x, 99);  // past the track's end: the last position
+  HbInputMouseButton(VK_LBUTTON, FALSE, x, 99);
+  HbPumpMessages();
+  EXPECT_EQ(heard(), (heard_codes{{SB_THUMBTRACK, 62},
+                                  {SB_THUMBTRACK, 85},
+                                  {SB_THUMBTRACK, 90},
+                                  {SB_THUMBPOSITION, 90},
+                                  {SB_ENDSCROLL, 0}}));
+  EXPECT_EQ(recording().count(WM_NCMOUSEMOVE, w), 0u) << "the mouse was the thumb's";
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// A press held on an arrow scrolls again after 200 ms, then every 50 ms.
+TEST_F(ScrollBarPress, AHeldArrowRepeatsUntilReleased) {
+  HbClockSetVirtual(TRUE);
+  int lines = 0;
+  recording().answer(WM_VSCROLL, [&](HWND, UINT, WPARAM wp, LPARAM, LRESULT* r) {
+    if (LOWORD(wp) == SB_LINEDOWN) {
+      ++lines;
+      if (lines == 1) HbClockAdvance(200);
+      if (lines == 2) HbClockAdvance(50);
+      if (lines == 3) HbInputMouseButton(VK_LBUTTON, FALSE, x, 90);
+    }
+    return *r = 0, true;
+  });
+  HbInputMouseButton(VK_LBUTTON, TRUE, x, 90);
+  HbPumpMessages();
+  HbClockSetVirtual(FALSE);
+  EXPECT_EQ(heard(), (heard_codes{{SB_LINEDOWN, 0}, {SB_LINEDOWN, 0}, {SB_LINEDOWN, 0}, {SB_ENDSCROLL, 0}}));
+}
+
+}  // namespace

@@ -123,4 +123,45 @@ TEST_F(scrolling, RangeOnlyWhileTheColumnOverflows) {
   EXPECT_EQ(cont()->scroll_pos, 0);
 }
 
+// The scroll bar as a person uses it: the arrows move the column a line,
+// the track a window's height, and the thumb dragged to the bar's end
+// shows the last pane whole.
+TEST_F(scrolling, ClicksAndADraggedThumbScrollTheColumn) {
+  fill();
+  RECT bar_rect{}, client{};
+  GetWindowRect(bar, &bar_rect);
+  GetClientRect(bar, &client);
+  const int arrow = GetSystemMetrics(SM_CYVSCROLL);
+  const int x = bar_rect.right - GetSystemMetrics(SM_CXVSCROLL) / 2;
+  const int up = bar_rect.top + arrow / 2, down = bar_rect.top + client.bottom - arrow / 2;
+  ASSERT_GT(limit(), client.bottom + 20);
+  auto click = [&](int y) {
+    HbInputClick(VK_LBUTTON, x, y);
+    HbPumpMessages();
+  };
+  click(down);
+  EXPECT_EQ(cont()->scroll_pos, 10);
+  EXPECT_EQ(GetScrollPos(bar, SB_VERT), 10);
+  click(down);
+  click(up);
+  EXPECT_EQ(cont()->scroll_pos, 10);
+  click(down - arrow);  // the track under the thumb
+  EXPECT_EQ(cont()->scroll_pos, 10 + client.bottom);
+  EXPECT_EQ(GetScrollPos(bar, SB_VERT), 10 + client.bottom);
+
+  // The thumb (the least size, as the range has no page) where the position puts it.
+  const int track = client.bottom - 2 * arrow, thumb = std::max(8, arrow);
+  const int thumb_middle =
+      bar_rect.top + arrow + (track - thumb) * cont()->scroll_pos / (limit() + 1) + thumb / 2;
+  HbInputMouseButton(VK_LBUTTON, TRUE, x, thumb_middle);
+  HbInputMouseMove(x, down);
+  HbInputMouseButton(VK_LBUTTON, FALSE, x, down);
+  HbPumpMessages();
+  EXPECT_EQ(cont()->scroll_pos, limit());
+  EXPECT_EQ(GetScrollPos(bar, SB_VERT), limit());
+  const RECT last = pane_of(panes.back())->get_rect();
+  EXPECT_LE(last.bottom - cont()->scroll_pos, client.bottom) << "the last pane shows whole";
+  EXPECT_GE(last.top - cont()->scroll_pos, 0);
+}
+
 }  // namespace
