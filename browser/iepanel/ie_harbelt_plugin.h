@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <exdisp.h>
 #include <ocidl.h>
@@ -63,6 +64,7 @@ class ie_harbelt_plugin : public IObjectWithSite,
   HRESULT refresh() override;
   DWORD get_current_host(char* buffer, DWORD size) override;
 
+  void on_navigate_complete(const OLECHAR* url) override;
   void on_link_change(const OLECHAR* url) override;
 
   pane_bar_wnd& dialog() { return *dialog_; }
@@ -74,8 +76,14 @@ class ie_harbelt_plugin : public IObjectWithSite,
   // site has none, an error when asking failed otherwise.
   HRESULT site_browser(IWebBrowser2** browser);
   HWND create_dialog(HWND parent);
+  // The page's host as the browser tells it now ("" for none).
+  std::string ask_current_host();
 
   BSTR last_url_ = nullptr;  // 2048 characters, as the browser reports locations
+  // The page's host, kept from the browser's events on this thread, so that
+  // the items' updates read it instead of asking the browser at every tick.
+  std::string host_;
+  bool host_known_ = false;
   HWND parent_ = nullptr;
   log_context trace_;
   IUnknown* site_ = nullptr;
