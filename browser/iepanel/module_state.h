@@ -33,6 +33,8 @@ void load_band_name();
 // The module's trace context (object "global"); every object's context
 // starts with its file.
 log_context& module_trace();
+// The size at which a running module moves its log to ".0".
+inline constexpr uint64_t bar_log_limit = 1u << 20;
 
 // The width of the bar: 200 until a side bar tells its own.
 inline constexpr int default_bar_width = 200;

@@ -1,11 +1,56 @@
 // The per-object trace context: its lines, its operations and its file.
 #include "log_context.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/module_path.h"
 #include "base/string.h"
 #include "base/trace_log.h"
+
+// The file's limit and the lock that serialises its moves between the
+// processes that write it (named after the file).
+struct log_context::size_bound {
+  uint64_t limit = 0;
+  std::string path;
+  HANDLE lock = nullptr;
+
+  size_bound(uint64_t bytes, std::string file) : limit(bytes), path(std::move(file)) {
+    uint64_t hash = 1469598103934665603ull;  // FNV-1a: the same name in every process
+    for (unsigned char c : path) hash = (hash ^ c) * 1099511628211ull;
+    char name[64];
+    std::snprintf(name, sizeof name, "hb_trace_bound_%016llx", static_cast<unsigned long long>(hash));
+    lock = CreateMutexA(nullptr, FALSE, name);
+  }
+  ~size_bound() {
+    if (lock) CloseHandle(lock);
+  }
+  size_bound(const size_bound&) = delete;
+  size_bound& operator=(const size_bound&) = delete;
+
+  bool full() const {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    return ((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow) >= limit;
+  }
+
+  void keep() const {
+    if (!lock || !(trace_log::flags() & trace_log::flag_files) || !full()) return;
+    // A process that finds another moving the file writes on: the other
+    // one's move makes room. Nobody waits for a peer that may be stopped.
+    const DWORD taken = WaitForSingleObject(lock, 0);
+    if (taken != WAIT_OBJECT_0 && taken != WAIT_ABANDONED) return;
+    // Looked at again under the lock: a peer may have moved it just now.
+    if (full()) trace_log::start_file(path.c_str());
+    ReleaseMutex(lock);
+  }
+};
+
+void log_context::bound_size(uint64_t limit) {
+  char path[MAX_PATH];
+  make_log_file_path(log_file_.empty() ? nullptr : log_file_.c_str(), path, sizeof path);
+  bound_ = limit ? std::make_shared<size_bound>(limit, path) : nullptr;
+}
 
 void log_context::open(const char* file_name, bool rotate, bool in_module_folder) {
   const char* name = file_name ? file_name : "";
@@ -48,6 +93,7 @@ void log_context::trace_reason(const char* text, const char* subject, bool succe
 }
 
 void log_context::write_line(const char* line) const {
+  if (bound_) bound_->keep();
   trace_log::write(log_file_.empty() ? nullptr : log_file_.c_str(), "%s", line);
 }
 

@@ -2,6 +2,8 @@
 // manager: every line names the object and the operation it comes from.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include <windows.h>
@@ -9,8 +11,10 @@
 class log_context {
  public:
   log_context() = default;
-  // Starts with the log file of another context (the module's).
-  explicit log_context(const log_context& module_context) : log_file_(module_context.log_file_) {}
+  // Starts with the log file of another context (the module's), and its
+  // size bound.
+  explicit log_context(const log_context& module_context)
+      : log_file_(module_context.log_file_), bound_(module_context.bound_) {}
   log_context& operator=(const log_context&) = delete;
 
   // Sets the log file (in the module's folder when asked and a module is
@@ -18,6 +22,10 @@ class log_context {
   // is set and files are written, moves the previous file to ".0".
   void open(const char* file_name, bool rotate, bool in_module_folder);
   void set_module(HMODULE module) { module_ = module; }
+  // Keeps the open log file below limit bytes while the module runs: a line
+  // that finds it there first moves it to ".0", as a start does. One
+  // process of those that write the file moves it at a time.
+  void bound_size(uint64_t limit);
 
   // "[+]"/"[-]" line with the current object and location; subject adds
   // "[ob:%s]".
@@ -55,12 +63,15 @@ class log_context {
  private:
   void write_line(const char* line) const;
 
+  struct size_bound;
+
   std::string log_file_;
   std::string object_;
   std::string location_;
   std::string default_object_;
   std::string saved_location_;
   HMODULE module_ = nullptr;
+  std::shared_ptr<size_bound> bound_;
 };
 
 // Appends text to the named file, every LF written as CR LF and every CR

@@ -79,6 +79,9 @@ void start_module(HINSTANCE instance) {
   log_context& trace = module_trace();
   trace.set_module(instance);
   trace.open("iepanel.log", true, true);
+  // A browser left open for days must not fill the disk: the log and its
+  // ".0" copy stay within twice this.
+  trace.bound_size(bar_log_limit);
   trace.set_object("global");
   log_context::operation op(trace, "DllMain");
   trace.trace("Resource localization", nullptr, localized);

@@ -117,3 +117,27 @@ TEST(LogContext, FileWriterTurnsLineFeedsIntoCrLfAndDropsCarriageReturns) {
   EXPECT_EQ(hbtest::read_file(file), "a\r\nb\r\ncd\r\n");
   EXPECT_FALSE(fs::exists(dir + "/missing"));
 }
+
+// A bounded log moves to its ".0" copy when a line finds it at the limit,
+// also for the contexts made from the bounded one; the two files together
+// keep the newest lines.
+TEST(LogContext, ABoundedLogMovesToItsCopyAtTheLimit) {
+  const std::string dir = hbtest::make_temp_dir("bound");
+  const std::string log = dir + "/iepanel.log", copy = dir + "/iepanel.0";
+  trace_log::set_flags(trace_log::flag_short_time | trace_log::flag_files);
+  log_context module;
+  module.open(log.c_str(), true, false);
+  constexpr uint64_t limit = 4096;
+  module.bound_size(limit);
+  log_context object(module);
+  object.set_object("ie_harbelt_plugin");
+  log_context::operation op(object, "get_current_host");
+  for (int i = 0; i < 1000; ++i) object.trace("Retreive service", std::to_string(i).c_str(), true);
+  constexpr uint64_t line = 100;  // more than one of these lines
+  EXPECT_LE(fs::file_size(log), limit + line);
+  EXPECT_GE(fs::file_size(copy), limit);
+  EXPECT_LE(fs::file_size(copy), limit + line);
+  const std::string newest = hbtest::read_file(log), older = hbtest::read_file(copy);
+  EXPECT_NE(newest.find("[ob:999] Retreive service\r\n"), std::string::npos);
+  EXPECT_NE((older + newest).find("[ob:950] Retreive service\r\n"), std::string::npos);
+}
