@@ -19,7 +19,8 @@ struct log_context::size_bound {
     uint64_t hash = 1469598103934665603ull;  // FNV-1a: the same name in every process
     for (unsigned char c : path) hash = (hash ^ c) * 1099511628211ull;
     char name[64];
-    std::snprintf(name, sizeof name, "hb_trace_bound_%016llx", static_cast<unsigned long long>(hash));
+    std::snprintf(name, sizeof name, "hb_trace_bound_%016llx",
+                  static_cast<unsigned long long>(hash));
     lock = CreateMutexA(nullptr, FALSE, name);
   }
   ~size_bound() {

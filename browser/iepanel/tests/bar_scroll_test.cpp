@@ -45,8 +45,10 @@ TEST_F(BarScroll, TheScrollBarBringsTheActiveContentItemsIntoView) {
   click_bar(client.bottom - arrow / 2);
   EXPECT_EQ(GetScrollPos(bar_, SB_VERT), 10) << "the arrow scrolls a line";
   click_bar(client.bottom - arrow - 2);
-  EXPECT_EQ(GetScrollPos(bar_, SB_VERT), std::min(range_end(), 10 + client.bottom)) << "the track a page";
-  for (int i = 0; i < 20 && GetScrollPos(bar_, SB_VERT) < range_end(); ++i) click_bar(client.bottom - arrow / 2);
+  EXPECT_EQ(GetScrollPos(bar_, SB_VERT), std::min(range_end(), 10 + client.bottom))
+      << "the track a page";
+  for (int i = 0; i < 20 && GetScrollPos(bar_, SB_VERT) < range_end(); ++i)
+    click_bar(client.bottom - arrow / 2);
   EXPECT_EQ(GetScrollPos(bar_, SB_VERT), range_end());
   EXPECT_TRUE(hbtest::matches_reference(bar_, "bar_scrolled_to_active_content"));
   EXPECT_EQ(session_.close(), S_OK);
