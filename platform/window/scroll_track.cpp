@@ -57,6 +57,7 @@ int part_at(const bar_layout& l, POINT screen) {
   const int along = l.along(screen);
   const int across = l.vertical ? screen.x - l.rect.left : screen.y - l.rect.top;
   if (!l.can_scroll() || along < 0 || along >= l.length() || across < 0 || across >= kScrollBar) return kNothing;
+  if ((l.disabled_arrows & ESB_DISABLE_BOTH) == ESB_DISABLE_BOTH) return kNothing;  // the whole bar is disabled
   if (along < kScrollBar) return (l.disabled_arrows & ESB_DISABLE_UP) ? kNothing : SB_LINEUP;
   if (along >= l.length() - kScrollBar) return (l.disabled_arrows & ESB_DISABLE_DOWN) ? kNothing : SB_LINEDOWN;
   const gdi::thumb_place t = gdi::scroll_thumb(l.si, l.length(), kScrollBar);

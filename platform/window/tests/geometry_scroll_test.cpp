@@ -397,6 +397,22 @@ TEST_F(ScrollBarPress, ArrowsAndTrackScrollByLinesAndPages) {
   }
 }
 
+// A bar with both arrows disabled takes no press; one disabled arrow
+// leaves the rest of the bar working.
+TEST_F(ScrollBarPress, DisabledArrowsTakeNoPress) {
+  EnableScrollBar(w, SB_VERT, ESB_DISABLE_DOWN);
+  HbInputClick(VK_LBUTTON, x, 90);
+  HbInputClick(VK_LBUTTON, x, 5);
+  HbPumpMessages();
+  EXPECT_EQ(heard(), (heard_codes{{SB_LINEUP, 0}, {SB_ENDSCROLL, 0}}));
+  recording().clear();
+  EnableScrollBar(w, SB_VERT, ESB_DISABLE_BOTH);
+  HbInputClick(VK_LBUTTON, x, 5);
+  HbInputClick(VK_LBUTTON, x, 70);
+  HbPumpMessages();
+  EXPECT_TRUE(heard().empty());
+}
+
 // The thumb follows the mouse until the release and ends where it was let go.
 TEST_F(ScrollBarPress, TheThumbDraggedTracksTheMouse) {
   // 52 free pixels of track for 90 positions.
