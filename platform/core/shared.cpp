@@ -141,7 +141,10 @@ int32_t current_tid() {
   return t_tid;
 }
 
-bool thread_alive(int32_t pid, int32_t tid) {
+namespace {
+
+// Whether thread tid of process pid runs, as this pid namespace sees them.
+bool thread_seen_alive(int32_t pid, int32_t tid) {
   if (::syscall(SYS_tgkill, pid, tid, 0) != 0 && errno == ESRCH) return false;
   char path[96];
   std::snprintf(path, sizeof path, "/proc/%d/task/%d/stat", pid, tid);
@@ -156,8 +159,26 @@ bool thread_alive(int32_t pid, int32_t tid) {
   return process_alive(pid);
 }
 
+}  // namespace
+
+bool thread_alive(int32_t pid, int32_t tid) {
+  // Every process that can own a named object keeps a life file. The pid
+  // names a thread here only when the process of that pid here keeps one:
+  // else it is some other process (init, say) and the owner is elsewhere.
+  const uint64_t here = process_start_time(pid);
+  if (here != 0 && life_file_held(pid, here) && thread_seen_alive(pid, tid)) return true;
+  // The threads of a process of another pid namespace cannot be looked at
+  // from here: while a process that names itself pid there lives, they are
+  // taken to run.
+  return other_life_held(pid, here);
+}
+
 shared_lock::shared_lock() {
-  int rc = pthread_mutex_lock(&table().lock);
+  shared_table& t = table();
+  // Before the first hold this process may take: what it holds must not
+  // look ended to a process of another pid namespace.
+  keep_life_file();
+  int rc = pthread_mutex_lock(&t.lock);
   // The last holder died inside the lock: the table's records stay usable
   // (each change is a few stores), so carry on.
   if (rc == EOWNERDEAD) pthread_mutex_consistent(&table().lock);

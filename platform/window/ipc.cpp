@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/peers.h"
 #include "core/process_end.h"
 #include "core/root.h"
 #include "window/ipc_parts.h"
@@ -453,8 +454,12 @@ conn_ptr connect_to(int32_t pid) {
   return c;
 }
 
-// Endpoints left by processes that ended without tidying up.
+// Endpoints left by processes that ended without tidying up. An endpoint
+// named by a pid that this pid namespace does not know may be a live
+// process's of another: it stays while a process that names itself so
+// holds its life file.
 void sweep_dead_endpoints() {
+  keep_life_file();  // so that this process's own endpoint is left alone elsewhere
   std::error_code ec;
   for (auto& entry : std::filesystem::directory_iterator(runtime_dir(), ec)) {
     std::string name = entry.path().filename().string();
@@ -462,7 +467,8 @@ void sweep_dead_endpoints() {
     std::string digits = name.substr(1, name.size() - 6);
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
     int32_t pid = static_cast<int32_t>(std::stol(digits));
-    if (pid != this_pid() && !process_alive(pid)) ::unlink(entry.path().c_str());
+    if (pid != this_pid() && !process_alive(pid) && !other_life_held(pid, process_start_time(pid)))
+      ::unlink(entry.path().c_str());
   }
 }
 

@@ -1,6 +1,7 @@
 // Kernel objects seen from two real processes of one machine root.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include <signal.h>
@@ -124,6 +125,89 @@ TEST(CrossProcess, NamedSectionIsSeenAndWrittenByAnotherProcess) {
   EXPECT_STREQ(text, "answer");
   UnmapViewOfFile(text);
   CloseHandle(s);
+}
+
+namespace {
+
+constexpr char kUnshare[] = "/usr/bin/unshare -pf --kill-child --mount-proc ";
+
+// Starts the helper in a pid namespace of its own with /proc to match, as a
+// sandbox that shares the root runs it. The handle is unshare's: it ends
+// with the helper, and takes the helper with it when it is ended.
+PROCESS_INFORMATION start_helper_elsewhere(const std::string& args) {
+  std::string line = kUnshare + ("\"" + hbtest::test_dir() + "/core_helper\" " + args);
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) pi = {};
+  return pi;
+}
+
+// Kills the helper that unshare runs and waits for unshare, which ends
+// once the helper has: its exit code.
+DWORD kill_helper_elsewhere(PROCESS_INFORMATION& pi) {
+  const std::string children = "/proc/" + std::to_string(pi.dwProcessId) + "/task/" +
+                               std::to_string(pi.dwProcessId) + "/children";
+  if (FILE* f = std::fopen(children.c_str(), "re")) {
+    long child = 0;
+    while (std::fscanf(f, "%ld", &child) == 1) ::kill(static_cast<pid_t>(child), SIGKILL);
+    std::fclose(f);
+  }
+  return finish_helper(pi);
+}
+
+bool namespaces_allowed() {
+  std::string line = kUnshare + std::string("/bin/true");
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  return finish_helper(pi) == 0;
+}
+
+}  // namespace
+
+// A process of another pid namespace sees none of this one's by its pid:
+// what this process holds stays its own (a section it opens keeps its
+// file), a mutex it holds is not taken for abandoned, and what it held goes
+// once it ends.
+TEST(CrossProcess, AProcessOfAnotherPidNamespaceTakesNoHolderForEndedAndIsNotTakenForEnded) {
+  if (!namespaces_allowed()) GTEST_SKIP() << "this machine lets this user make no pid namespace (unshare -pf)";
+  const std::string section = unique_name("xns-sec");
+  HANDLE s = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 100, section.c_str());
+  ASSERT_NE(s, nullptr);
+  auto* text = static_cast<char*>(MapViewOfFile(s, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+  ASSERT_NE(text, nullptr);
+  std::strcpy(text, "hello");
+  auto pi = start_helper_elsewhere("section " + section + " hello there");
+  EXPECT_EQ(finish_helper(pi), 0u);
+  EXPECT_STREQ(text, "there");
+  pi = start_helper("section " + section + " there here");  // still the one section
+  EXPECT_EQ(finish_helper(pi), 0u);
+  EXPECT_STREQ(text, "here");
+  UnmapViewOfFile(text);
+  CloseHandle(s);
+
+  const std::string mutex = unique_name("xns-mx"), ready = unique_name("xns-ready"), made = unique_name("xns-ev");
+  HANDLE m = CreateMutexA(nullptr, FALSE, mutex.c_str());
+  HANDLE r = CreateEventA(nullptr, TRUE, FALSE, ready.c_str());
+  pi = start_helper_elsewhere("hold-mutex " + mutex + " " + ready);
+  ASSERT_EQ(WaitForSingleObject(r, hbtest::kWaitMs), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_TIMEOUT);
+  EXPECT_NE(kill_helper_elsewhere(pi), 0u);
+  EXPECT_EQ(WaitForSingleObject(m, hbtest::kWaitMs), WAIT_ABANDONED);
+  ReleaseMutex(m);
+
+  ResetEvent(r);
+  pi = start_helper_elsewhere("create-event " + made + " " + ready);
+  ASSERT_EQ(WaitForSingleObject(r, hbtest::kWaitMs), WAIT_OBJECT_0);
+  HANDLE seen = OpenEventA(SYNCHRONIZE, FALSE, made.c_str());
+  EXPECT_NE(seen, nullptr);
+  CloseHandle(seen);
+  kill_helper_elsewhere(pi);
+  EXPECT_EQ(OpenEventA(SYNCHRONIZE, FALSE, made.c_str()), nullptr);
+  CloseHandle(m);
+  CloseHandle(r);
 }
 
 TEST(CrossProcess, ShareModesHoldBetweenProcesses) {
