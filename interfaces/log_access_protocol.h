@@ -16,6 +16,13 @@
 // msg_record_changed once the change section is written. A client has one
 // request waiting at a time: the engine answers a further one with
 // reply_status::busy, after the reply to the one that waits.
+//
+// Two clients may write the registration or the request section one after
+// the other before the engine reads the first: the engine sets the
+// section's window word to entry_taken once it has taken the entry, and a
+// client writes only into a section whose entry was taken (or is its own),
+// looking again without the mutex for up to entry_wait_ms, then writing
+// anyway.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +41,11 @@ inline constexpr const char* reply = "5B1E7C26-94D3-4A6F-8E21-C07A3D5F1B90";
 // Messages the engine sends to its clients (wParam 0, lParam 0).
 constexpr unsigned int msg_reply_ready = 1800;
 constexpr unsigned int msg_record_changed = 1801;
+
+// The window word of a registration or request section once the engine
+// has taken the entry; and how long a client waits for that.
+constexpr uint32_t entry_taken = 0;
+constexpr unsigned int entry_wait_ms = 2000;
 
 // A message-number section: the number of the registered message that the
 // notify window takes for this purpose.

@@ -349,6 +349,23 @@ TEST_F(LocalChannel, ARegistrationReplacesTheWindowsEntryAndAnUnregistrationRemo
   EXPECT_FALSE(access()->watches_table("other"));
 }
 
+// A viewer writes only into a section whose entry the engine took: taking
+// one marks it so, and the message of an entry taken already (one that
+// came late, after a later writer's) takes nothing a second time.
+TEST_F(LocalChannel, AnEntryTakenIsMarkedSoAndALateMessageTakesNothingMore) {
+  HWND w = window();
+  enter(w, "conn", listener_flag::log_grid, true);
+  EXPECT_TRUE(access()->watches_table("conn"));
+  EXPECT_EQ(u32_at(registration.data() + registration_layout::window), entry_taken);
+  ask(w, "select * from conn", "one");
+  EXPECT_EQ(u32_at(request.data() + request_layout::window), entry_taken);
+  EXPECT_EQ(next_reply().payload, "one");
+  access()->on_request();
+  ask(w, "select * from conn", "two");
+  EXPECT_EQ(next_reply().payload, "two");
+  EXPECT_EQ(replies(), 2u);
+}
+
 TEST_F(LocalChannel, AListenerWhoseWindowIsGoneIsDroppedAtTheNextChangeOfAnyTable) {
   HWND w = viewer_window();
   enter(w, "conn", listener_flag::log_grid, true);

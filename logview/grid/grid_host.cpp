@@ -2,6 +2,7 @@
 // channel's sections, registering for live notices and sending one request.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -29,6 +30,39 @@ BOOL CALLBACK collect_window(HWND window, LPARAM) {
 }
 
 void write_u32(uint8_t* at, uint32_t value) { std::memcpy(at, &value, sizeof value); }
+
+// How often a section whose entry the engine has not taken yet is looked at.
+constexpr DWORD kLookAgainMs = 10;
+
+// The section's view under its mutex, once the entry in it is taken by the
+// engine or is this window's own, or once entry_wait_ms have passed: a
+// write would otherwise replace another viewer's entry before the engine
+// read it. The mutex is let go while it waits, and messages sent to this
+// thread are handled meanwhile. Null when the mutex is not had in 100 ms.
+uint8_t* lock_for_entry(shared_section& section, uint32_t window_at, uint32_t own) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    auto* at = static_cast<uint8_t*>(section.lock(100));
+    if (!at) return nullptr;
+    uint32_t there = 0;
+    std::memcpy(&there, at + window_at, sizeof there);
+    const DWORD waited = GetTickCount() - start;
+    if (there == entry_taken || there == own || waited >= entry_wait_ms) return at;
+    section.unlock();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<DWORD>(kLookAgainMs, entry_wait_ms - waited),
+                              QS_SENDMESSAGE);
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // handles what was sent
+  }
+}
+
+// Whether the host has the message: answered, or still to be handled once
+// the time-out passed (it answers later).
+bool sent_to_host(HWND host, UINT number, UINT timeout_ms) {
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutA(host, number, 0, 0, SMTO_NORMAL, timeout_ms, &result) != 0 ||
+         GetLastError() == ERROR_TIMEOUT;
+}
 
 struct shared_clock {
   bool started = false;
@@ -130,9 +164,10 @@ bool grid_ctrl::register_live_log(bool do_register, const char* table) {
   if (length > channel_capacity::name - 1) return false;
   const uint32_t number = read_message_number(channel_names::listener_number);
   if (number == kNone || !host_window_) return false;
-  auto* at = static_cast<uint8_t*>(host_.registration.lock(100));
+  const auto own = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window));
+  uint8_t* at = lock_for_entry(host_.registration, registration_layout::window, own);
   if (!at) return false;
-  write_u32(at + registration_layout::window, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window)));
+  write_u32(at + registration_layout::window, own);
   write_u32(at + registration_layout::flags, listener_flag::log_grid);
   at[registration_layout::registering] = do_register ? 1 : 0;
   if (table) {
@@ -140,9 +175,7 @@ bool grid_ctrl::register_live_log(bool do_register, const char* table) {
     std::memcpy(at + registration_layout::name, table, length + 1);
   }
   host_.registration.unlock();
-  DWORD_PTR result = 0;
-  SendMessageTimeoutA(host_window_, number, 0, 0, SMTO_NORMAL, 1500, &result);
-  return true;
+  return sent_to_host(host_window_, number, 1500);
 }
 
 bool grid_ctrl::execute_sql_async(const char* sql, const void* echo, int length) {
@@ -153,16 +186,15 @@ bool grid_ctrl::execute_sql_async(const char* sql, const void* echo, int length)
   if (sql_length > channel_capacity::statement - 1) return false;
   const uint32_t number = read_message_number(channel_names::request_number);
   if (number == kNone || !host_window_) return false;
-  auto* at = static_cast<uint8_t*>(host_.sql.lock(100));
+  const auto own = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window));
+  uint8_t* at = lock_for_entry(host_.sql, request_layout::window, own);
   if (!at) return false;
-  write_u32(at + request_layout::window, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window)));
+  write_u32(at + request_layout::window, own);
   write_u32(at + request_layout::statement_length, static_cast<uint32_t>(sql_length));
   std::memcpy(at + request_layout::statement, sql, sql_length + 1);
   write_u32(at + request_layout::payload_length, static_cast<uint32_t>(length));
   std::memcpy(at + request_layout::payload, echo, static_cast<size_t>(length));
   host_.sql.unlock();
   PROFILE_SCOPE("grid_ctrl::execute_sql_async::SendMessageTimeout");
-  DWORD_PTR result = 0;
-  SendMessageTimeoutA(host_window_, number, 0, 0, SMTO_NORMAL, 200, &result);
-  return true;
+  return sent_to_host(host_window_, number, 200);
 }

@@ -91,9 +91,34 @@ LRESULT CALLBACK watch_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
   return 0;
 }
 
+// Takes the registration section's mutex once the entry in it was taken by
+// the engine or is this window's own, or after entry_wait_ms: another
+// viewer's entry is not replaced before the engine read it. The mutex is
+// let go while it waits, and notices sent meanwhile are handled.
+bool lock_taken(section& registration, uint32_t own) {
+  const DWORD start = GetTickCount();
+  bool told = false;
+  for (;;) {
+    if (!registration.lock(100)) return false;
+    const uint32_t there = registration.u32(registration_layout::window);
+    const DWORD waited = GetTickCount() - start;
+    if (there == entry_taken || there == own || waited >= entry_wait_ms) return true;
+    registration.unlock();
+    if (!told) {
+      std::printf("[watch %lu] waiting for the host to take the registration before this one\n",
+                  static_cast<unsigned long>(GetCurrentProcessId()));
+      std::fflush(stdout);
+      told = true;
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<DWORD>(10, entry_wait_ms - waited), QS_SENDMESSAGE);
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // handles what was sent
+  }
+}
+
 // Writes the registration (or its withdrawal) and hands it to the host.
 bool send_registration(section& registration, HWND notify, UINT number, HWND self, bool registering) {
-  if (!registration.lock(100)) return false;
+  if (!lock_taken(registration, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(self)))) return false;
   const size_t length = std::strlen(connection_table);
   std::memset(registration.view, 0, registration.bytes);
   registration.put(registration_layout::window, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(self)));

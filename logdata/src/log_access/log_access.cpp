@@ -106,7 +106,10 @@ void log_access::on_registration() {
   __enter_cc__ hold(listener_lock());
   if (!registration_section.lock(100)) return;
   const registration_entry read = read_registration(registration_section.data());
+  write_u32(registration_section.data() + registration_layout::window, entry_taken);
   registration_section.unlock();
+  // Taken already: the message of an entry read with an earlier one.
+  if (read.window == entry_taken) return;
   HWND window = window_of(read.window);
   if (read.registering) {
     listener entry;
@@ -124,7 +127,9 @@ void log_access::on_request() {
   if (!running) start_server();
   if (!request_section.lock(100)) return;
   request_entry read = read_request(request_section.data());
+  write_u32(request_section.data() + request_layout::window, entry_taken);
   request_section.unlock();
+  if (read.window == entry_taken) return;
   server_task task;
   task.window = window_of(read.window);
   task.statement = std::move(read.statement);

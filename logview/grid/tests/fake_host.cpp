@@ -72,12 +72,15 @@ fake_host::~fake_host() {
 
 LRESULT CALLBACK fake_host::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   fake_host* host = current();
+  // An entry taken is marked so, as the engine does.
   if (host && message == host->listener_message && message) {
     host->registrations.push_back(copy_of(host->registration));
+    std::memcpy(host->registration.view + registration_layout::window, &entry_taken, 4);
     return 1;
   }
   if (host && message == host->request_message && message) {
     host->requests.push_back(copy_of(host->request));
+    std::memcpy(host->request.view + request_layout::window, &entry_taken, 4);
     return 1;
   }
   return DefWindowProcA(window, message, wparam, lparam);

@@ -1,7 +1,7 @@
 // A host's notify window and the engine's channel objects inside the test
 // process: the message-number sections, the four data sections with their
 // mutexes, and a window that writes down every registration and request
-// the grids send.
+// the grids send and marks it taken.
 #pragma once
 
 #include <windows.h>

@@ -10,7 +10,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "grid/live_rows.h"
 #include "grid_fixture.h"
 #include "hb_input.h"
+#include "hb_waits.h"
 #include "interfaces/log_access_protocol.h"
 
 namespace gridtest {
@@ -264,6 +267,48 @@ TEST_F(LiveGrid, OpensLiveRegisteredForItsTableAndUnregistersWhenDestroyed) {
   EXPECT_TRUE(std::equal(r.begin() + 9, r.end(), u.begin() + 9));
 }
 
+// Another viewer wrote its entry and sends its message; the grid, asked to
+// write its own before the host took that entry, waits for the host (it
+// handles what is sent to it meanwhile) and then writes: the host gets
+// both. The registration and the request section alike.
+TEST_F(LiveGrid, AnEntryOfAnotherViewerIsTakenByTheHostBeforeTheGridWritesItsOwn) {
+  test_view& v = open_live(1);
+  const std::vector<uint8_t> echo = echo_of(1, 5, 77);
+  static constexpr uint32_t kOther = 0x00C0FFEE;
+  const struct {
+    const char* name;
+    owned_section& section;
+    UINT message;
+    std::vector<std::vector<uint8_t>>& taken;
+  } cases[] = {{"registration", host->registration, host->listener_message, host->registrations},
+               {"request", host->request, host->request_message, host->requests}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = c.taken.size();
+    const HWND notify = host->window;
+    auto other = std::async(std::launch::async, [&c, notify] {
+      if (WaitForSingleObject(c.section.mutex, hbtest::kWaitMs) != WAIT_OBJECT_0) return false;
+      std::memcpy(c.section.view, &kOther, 4);  // both sections begin with the window
+      ReleaseMutex(c.section.mutex);
+      DWORD_PTR result = 0;
+      return SendMessageTimeoutA(notify, c.message, 0, 0, SMTO_NORMAL, hbtest::kWaitMs, &result) != 0;
+    });
+    ASSERT_TRUE(hbtest::spin_until([] { return (HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) != 0; },
+                                   hbtest::kWaitMs, "the other viewer's message"));
+    if (c.message == host->listener_message) {
+      EXPECT_TRUE(v.grid.register_live_log(true, "conns"));
+    } else {
+      EXPECT_TRUE(v.grid.execute_sql_async("select 1", echo.data(), 12));
+    }
+    ASSERT_TRUE(hbtest::pump_until([&] { return other.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                                   hbtest::kWaitMs, "the other viewer's send", 10));
+    EXPECT_TRUE(other.get());
+    ASSERT_EQ(c.taken.size(), before + 2);
+    EXPECT_EQ(u32_at(c.taken[before], 0), kOther);
+    EXPECT_EQ(u32_at(c.taken[before + 1], 0), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(v.list)));
+  }
+}
+
 TEST_F(LiveGrid, ARequestCarriesItsTextWithTerminatorAndItsEcho) {
   test_view& v = open_live(1);
   const std::vector<uint8_t> echo = echo_of(1, 5, 77);
@@ -274,6 +319,7 @@ TEST_F(LiveGrid, ARequestCarriesItsTextWithTerminatorAndItsEcho) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.length);
     std::memset(host->request.view, 0xAB, host->request.size);
+    std::memset(host->request.view + request_layout::window, 0, 4);  // the last entry was taken
     const size_t before = host->requests.size();
     const std::string sql(c.length, 's');
     EXPECT_EQ(v.grid.execute_sql_async(sql.c_str(), echo.data(), 12), c.sent);

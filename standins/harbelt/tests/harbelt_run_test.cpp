@@ -216,6 +216,151 @@ TEST_F(HarbeltRun, AStoppedViewerAndAPeerThatReadsNothingHoldUpNeitherTheHostNor
   EXPECT_EQ(stop(host), 0) << host.output();
 }
 
+// The names of the section files in the root's runtime folder.
+std::set<std::string> section_files() {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(HbRuntimePath(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("section-", 0) == 0) names.insert(name);
+  }
+  return names;
+}
+
+// A viewer run in a pid namespace of its own, as a sandbox that shares the
+// user's root runs it, sees no process of the host's namespace by its pid.
+// It is served, and leaves the channel, its sections and the host's
+// endpoint to the others: a viewer that comes after it is served too.
+TEST_F(HarbeltRun, AViewerInAnotherPidNamespaceLeavesTheChannelToTheOthers) {
+  const std::vector<std::string> unshare = {"/usr/bin/unshare", "-pf", "--kill-child", "--mount-proc"};
+  hbtest::running_program probe;
+  std::vector<std::string> args = unshare;
+  args.push_back("/bin/true");
+  if (!probe.start(args, environment) || probe.wait() != 0)
+    GTEST_SKIP() << "this machine lets this user make no pid namespace (unshare -pf): " << probe.output();
+  hbtest::running_program host, elsewhere, newcomer;
+  ASSERT_TRUE(start(host, {"--forever", "--rate", "100"}));
+  ASSERT_TRUE(host.read_until("until Ctrl-C")) << host.output();
+  const std::set<std::string> sections = section_files();
+  ASSERT_FALSE(sections.empty());
+  args = unshare;
+  for (const char* arg : {"harbelt", "--watch", "--count", "3"}) args.push_back(arg);
+  args[unshare.size()] = folder + "harbelt";
+  ASSERT_TRUE(elsewhere.start(args, environment));
+  EXPECT_EQ(elsewhere.wait(), 0) << elsewhere.output();
+  EXPECT_EQ(count_of(elsewhere.output(), " added in hb_connections\n"), 3u) << elsewhere.output();
+  ASSERT_TRUE(start(newcomer, {"--watch", "--count", "3"}));
+  EXPECT_EQ(newcomer.wait(), 0) << newcomer.output();
+  EXPECT_EQ(count_of(newcomer.output(), " added in hb_connections\n"), 3u) << newcomer.output();
+  const std::set<std::string> after = section_files();
+  for (const std::string& name : sections) EXPECT_TRUE(after.count(name)) << name;
+  EXPECT_EQ(stop(host), 0) << host.output();
+}
+
+// The message number the engine publishes for registrations; 0 when none.
+UINT listener_message() {
+  HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, channel_names::listener_number);
+  if (!mapping) return 0;
+  UINT number = 0;
+  if (const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, number_layout::size)) {
+    std::memcpy(&number, static_cast<const char*>(view) + number_layout::number, sizeof number);
+    UnmapViewOfFile(view);
+  }
+  CloseHandle(mapping);
+  return number;
+}
+
+// Two viewers register at once: the first has written its registration and
+// its message is still on the way when the second comes. The second waits
+// for the engine to take the first's, then writes its own: both hear of
+// the records.
+TEST_F(HarbeltRun, TwoViewersRegisteringAtOnceAreBothTaken) {
+  hbtest::running_program host, second;
+  ASSERT_TRUE(start(host, {"--forever", "--rate", "100"}));
+  ASSERT_TRUE(host.read_until("until Ctrl-C")) << host.output();
+  const HWND notify = FindWindowA(nullptr, notify_window_title);
+  const UINT number = listener_message();
+  ASSERT_NE(notify, nullptr);
+  ASSERT_NE(number, 0u);
+
+  // The first viewer is this process: a window that counts the notices.
+  static int notices = 0;
+  notices = 0;
+  WNDCLASSA window_class{};
+  window_class.lpfnWndProc = [](HWND window, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+    if (message == msg_record_changed) {
+      ++notices;
+      return 0;
+    }
+    return DefWindowProcA(window, message, wparam, lparam);
+  };
+  window_class.lpszClassName = "harbelt_run_first_viewer";
+  RegisterClassA(&window_class);
+  const HWND first = CreateWindowExA(0, window_class.lpszClassName, "first viewer", 0, 0, 0, 0, 0, nullptr, nullptr,
+                                     nullptr, nullptr);
+  ASSERT_NE(first, nullptr);
+  HANDLE mutex = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, (std::string("mutex_") + channel_names::registration).c_str());
+  HANDLE mapping = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, channel_names::registration);
+  auto* entry = mapping ? static_cast<uint8_t*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0,
+                                                                registration_layout::size))
+                        : nullptr;
+  ASSERT_NE(mutex, nullptr);
+  ASSERT_NE(entry, nullptr);
+  ASSERT_EQ(WaitForSingleObject(mutex, hbtest::kWaitMs), WAIT_OBJECT_0);
+  const uint32_t words[] = {HbHwndToU32(first), listener_flag::log_grid};
+  std::memcpy(entry + registration_layout::window, words, sizeof words);
+  entry[registration_layout::registering] = 1;
+  const char table[] = "hb_connections";
+  const uint32_t length = sizeof table - 1;
+  std::memcpy(entry + registration_layout::name_length, &length, sizeof length);
+  std::memcpy(entry + registration_layout::name, table, sizeof table);
+  ReleaseMutex(mutex);
+
+  ASSERT_TRUE(start(second, {"--watch", "--count", "3"}));
+  // It has looked at the section once it waits, or once it registered.
+  std::string line;
+  do line = second.read_line();
+  while (!line.empty() && line.find("waiting for the host") == std::string::npos &&
+         line.find("registered for the changes") == std::string::npos);
+  ASSERT_FALSE(line.empty()) << second.output();
+  // A waiting viewer stays stopped while the first one's message goes, so
+  // that its bounded wait cannot run out first; one stopped while it held
+  // the section's mutex for a look goes on a moment and is stopped again.
+  const bool waiting = line.find("waiting for the host") != std::string::npos;
+  for (int tries = 0; waiting; ++tries) {
+    ASSERT_LT(tries, 1000) << "the waiting viewer always held the section's mutex";
+    second.send_signal(SIGSTOP);
+    int status = 0;
+    ASSERT_EQ(::waitpid(second.pid(), &status, WUNTRACED), second.pid());
+    ASSERT_TRUE(WIFSTOPPED(status));
+    if (WaitForSingleObject(mutex, 0) == WAIT_OBJECT_0) {
+      ReleaseMutex(mutex);
+      break;
+    }
+    second.send_signal(SIGCONT);
+  }
+  DWORD_PTR result = 0;
+  EXPECT_TRUE(SendMessageTimeoutA(notify, number, 0, 0, SMTO_NORMAL, 1500, &result));
+  if (waiting) second.send_signal(SIGCONT);
+  // The notices to this process are answered meanwhile.
+  int code = -1;
+  bool ended = false;
+  EXPECT_TRUE(hbtest::pump_until(
+      [&] {
+        ended = ended || second.exited(code);
+        return ended && notices > 0;
+      },
+      hbtest::kWaitMs, "a notice to each viewer", 20));
+  if (!ended) code = second.wait();
+  EXPECT_EQ(code, 0) << second.output();
+  EXPECT_EQ(count_of(second.output(), " added in hb_connections\n"), 3u) << second.output();
+  DestroyWindow(first);
+  UnmapViewOfFile(entry);
+  CloseHandle(mapping);
+  CloseHandle(mutex);
+  EXPECT_EQ(stop(host), 0) << host.output();
+}
+
 TEST_F(HarbeltRun, HoldKeepsTheHostUpIdleOnceItsCountIsWritten) {
   hbtest::running_program host;
   ASSERT_TRUE(start(host, {"--count", "5", "--rate", "1000", "--hold"}));
