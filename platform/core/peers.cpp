@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <string>
@@ -117,6 +118,8 @@ std::mutex g_life_m;
 std::atomic<int32_t> g_life_pid{0};
 int g_life_fd = -1;
 std::string g_life_path;
+int32_t g_life_retry_pid = 0;  // the last try failed for this pid; next try then
+time_t g_life_retry_at = 0;
 
 // Removes a life file nobody holds. Taking its lock first keeps a file that
 // a process is about to lock: files appear under their names only locked.
@@ -218,6 +221,12 @@ void keep_life_file() {
   (void)hooked;
   std::lock_guard<std::mutex> g(g_life_m);
   if (g_life_pid.load() == pid) return;
+  // Without its file a process's mutexes may be taken for abandoned
+  // elsewhere: one that could not make it (out of descriptors, say) tries
+  // again, once a second at most.
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  if (g_life_retry_pid == pid && now.tv_sec < g_life_retry_at) return;
   // A forked child's copy of its parent's descriptor: closing it leaves the
   // parent's lock, which belongs to the parent alone.
   if (g_life_fd >= 0) ::close(g_life_fd);
@@ -227,6 +236,11 @@ void keep_life_file() {
     if (path != g_life_path && path != g_life_path + kNewSuffix) remove_if_ended(path);
   });
   g_life_fd = make_life_file(g_life_path);
+  if (g_life_fd < 0) {
+    g_life_retry_pid = pid;
+    g_life_retry_at = now.tv_sec + 1;
+    return;
+  }
   g_life_pid.store(pid, std::memory_order_release);
 }
 
