@@ -50,10 +50,10 @@ constexpr uint64_t kStopTag = 1ull << 62;
 constexpr uint64_t kWatchTag = 1ull << 61;
 constexpr uint64_t kNudgeTag = 1ull << 60;
 
-// How long a post waits for room on a full connection, or in a full
-// backlog for its first one: a process whose I/O thread runs takes its
-// frames in far less.
-constexpr int kPostWaitMs = 500;
+// The most posts kept for a process whose connection is full, as the
+// platform's quota of a thread's queue: a process that reads nothing then
+// refuses more.
+constexpr size_t kMaxKeptPosts = 10000;
 
 // How long the listener rests when the process has no descriptor left for
 // a connection: the level-triggered poll would otherwise report the same
@@ -88,21 +88,53 @@ endpoint& ep() {
   return *e;
 }
 
-void watch(const conn_ptr& c) {
+// A connection in the poll set: what comes on it, and room for the posts
+// it keeps when room_for_posts.
+void watch(const conn_ptr& c, int op = EPOLL_CTL_ADD, bool room_for_posts = false) {
   auto& e = ep();
-  {
+  if (op == EPOLL_CTL_ADD) {
     std::lock_guard<std::mutex> g(e.m);
     e.by_fd[c->fd] = c;
   }
   epoll_event ev{};
-  ev.events = EPOLLIN | EPOLLRDHUP;
+  ev.events = EPOLLIN | EPOLLRDHUP | (room_for_posts ? static_cast<uint32_t>(EPOLLOUT) : 0u);
   ev.data.u64 = static_cast<uint64_t>(c->fd);
-  ::epoll_ctl(e.epfd, EPOLL_CTL_ADD, c->fd, &ev);
+  ::epoll_ctl(e.epfd, op, c->fd, &ev);
+}
+
+conn_ptr connection_of(int fd) {
+  auto& e = ep();
+  std::lock_guard<std::mutex> g(e.m);
+  auto it = e.by_fd.find(fd);
+  return it == e.by_fd.end() ? nullptr : it->second;
+}
+
+// Writes the posts a connection keeps while its socket has room (posts_m
+// held); false when the peer is gone.
+bool write_kept_posts(connection& c) {
+  while (!c.posts.empty()) {
+    const int r = send_frame(c.fd, c.posts.front());
+    if (r == 0) return true;
+    if (r < 0) {
+      c.posts.clear();
+      return false;
+    }
+    c.posts.pop_front();
+  }
+  return true;
+}
+
+void on_room_for_posts(int fd) {
+  conn_ptr c = connection_of(fd);
+  if (!c) return;
+  std::lock_guard<std::mutex> g(c->posts_m);
+  if (write_kept_posts(*c) && c->posts.empty()) watch(c, EPOLL_CTL_MOD, false);
 }
 
 // A sender's link ends with its connection: its thread forgets it, and
 // answers that wait for room in its inbox are dropped.
 void unlink_sender(const conn_ptr& c) {
+  if (auto l = c->link.lock()) drop_answers(*l);
   auto qe = c->linked.lock();
   if (!qe) return;
   link_ptr gone;  // let go after the lock
@@ -173,6 +205,7 @@ bool link_to_thread(const conn_ptr& c, const queue_ptr& q, const frame& f, ring_
   }
   c->linked = q->endpoint;
   c->linked_tid = f.tid;
+  c->link = l;
   // The message is in the thread's queue (or answered) before its sender
   // learns that the link is open.
   frame request = f;
@@ -196,6 +229,16 @@ void handle_link_send(const conn_ptr& c, const frame& f, const frame_fds& passed
   reply(reply_path{c, nullptr}, f.seq, kNoWindow, 0, true);
 }
 
+// The link a send on a link's connection belongs to; null when its thread
+// let go of it.
+link_ptr link_of(const connection& c, const frame& f) {
+  auto qe = c.linked.lock();
+  if (!qe || f.kind != kSend || f.tid != c.linked_tid) return nullptr;
+  std::lock_guard<std::mutex> g(qe->m);
+  link_ptr l = find_link(*qe, f.tid, f.token);
+  return l && l->conn.get() == &c ? l : nullptr;
+}
+
 // Reads what a connection holds, a batch at a time, each frame with the
 // descriptors that came with it.
 bool read_connection(int fd, std::vector<std::pair<frame, frame_fds>>& out) {
@@ -203,7 +246,7 @@ bool read_connection(int fd, std::vector<std::pair<frame, frame_fds>>& out) {
   frame got[kBatch];
   iovec parts[kBatch];
   mmsghdr msgs[kBatch];
-  alignas(cmsghdr) char control[kBatch][CMSG_SPACE(4 * sizeof(int))];
+  alignas(cmsghdr) char control[kBatch][CMSG_SPACE((kFrameFds + 1) * sizeof(int))];
   for (;;) {
     for (unsigned i = 0; i < kBatch; ++i) {
       parts[i] = {&got[i], sizeof(frame)};
@@ -295,13 +338,27 @@ void on_readable(int fd) {
       continue;
     }
     passed.close_all();
-    if (f.kind != kLinkSend) handle_request(reply_path{c, nullptr}, f);
+    if (f.kind == kLinkSend) continue;
+    // A link's send that found the lock of the thread's inbox held by a
+    // writer that did not let go: answered through the link as any other.
+    if (c->linked_tid) {
+      if (link_ptr l = link_of(*c, f)) handle_request(reply_path{nullptr, l}, f);
+      continue;
+    }
+    handle_request(reply_path{c, nullptr}, f);
   }
   if (!open) drop_connection(fd);
 }
 
-// A watched link's connection ended: the link is let go, by its owner if
-// it may be writing to it.
+void on_connection(int fd, uint32_t events) {
+  if (events & EPOLLOUT) on_room_for_posts(fd);
+  if (events & ~static_cast<uint32_t>(EPOLLOUT)) on_readable(fd);
+}
+
+// A watched link's connection: answers that found the owner's inbox
+// locked by a writer that did not let go come on it, and are handed to the
+// owner; once it ended the link is let go, by its owner if it may be
+// writing to it.
 void on_watch(uint64_t id) {
   link_watch w;
   {
@@ -310,14 +367,28 @@ void on_watch(uint64_t id) {
     auto it = e.watches.find(id);
     if (it == e.watches.end()) return;
     w = it->second;
-    e.watches.erase(it);
-    ::epoll_ctl(e.epfd, EPOLL_CTL_DEL, w.fd, nullptr);
   }
   out_link_ptr link = w.link.lock();
+  auto owner = w.owner.lock();
+  if (link) {
+    std::lock_guard<std::mutex> g(link->release_m);  // the descriptor stays open meanwhile
+    if (link->conn.load() != w.fd) return;
+    frame f;
+    int got;
+    while ((got = recv_frame(w.fd, &f, true)) == 1)
+      if (owner && f.kind == kReply && f.token == link->token) relay_reply(*owner, f);
+    if (got == 0) return;
+  }
+  {
+    auto& e = ep();
+    std::lock_guard<std::mutex> g(e.m);
+    e.watches.erase(id);
+    ::epoll_ctl(e.epfd, EPOLL_CTL_DEL, w.fd, nullptr);
+  }
   if (!link) return;
   // Marked first: the owner's sends to the link look at the mark.
   link->ended.store(true);
-  if (auto owner = w.owner.lock()) link_ended(*owner, link);
+  if (owner) link_ended(*owner, link);
   else link->release();
 }
 
@@ -424,13 +495,16 @@ void io_loop() {
       }
       if (tag & kEndpointTag) on_endpoint(tag & ~kEndpointTag);
       else if (tag & kWatchTag) on_watch(tag & ~kWatchTag);
-      else on_readable(static_cast<int>(tag));
+      else if (tag & kRoomTag) room_came(tag & ~kRoomTag);
+      else on_connection(static_cast<int>(tag), events[i].events);
     }
   }
 }
 
-// This process's connection to another for posts.
-conn_ptr connect_to(int32_t pid) {
+// This process's connection to another for posts, made without waiting;
+// null when there is none: *busy when its backlog is full (a process that
+// takes no connection now), else it is gone.
+conn_ptr connect_to(int32_t pid, bool* busy) {
   ipc_start();
   auto& e = ep();
   {
@@ -438,8 +512,11 @@ conn_ptr connect_to(int32_t pid) {
     auto it = e.out_by_pid.find(pid);
     if (it != e.out_by_pid.end()) return it->second;
   }
-  int fd = connect_to_process(pid, kPostWaitMs);
-  if (fd < 0) return nullptr;
+  int fd = connect_to_process(pid, 0);
+  if (fd < 0) {
+    *busy = errno == EAGAIN;
+    return nullptr;
+  }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
   auto c = std::make_shared<connection>();
   c->fd = fd;
@@ -508,9 +585,10 @@ uint64_t io_watch_link(const out_link_ptr& link, const std::shared_ptr<queue_end
   const uint64_t id = e.next_watch_id++;
   const int fd = link->conn.load();
   e.watches[id] = link_watch{fd, owner, link};
-  // Nothing comes on it once the link is open: only its end is reported.
+  // Once the link is open, only answers that found the owner's inbox locked
+  // come on it, and its end.
   epoll_event ev{};
-  ev.events = EPOLLRDHUP;
+  ev.events = EPOLLIN | EPOLLRDHUP;
   ev.data.u64 = kWatchTag | id;
   ::epoll_ctl(e.epfd, EPOLL_CTL_ADD, fd, &ev);
   return id;
@@ -650,8 +728,10 @@ void ipc_start() {
 }
 
 bool ipc_post(int32_t pid, uint32_t hwnd, int32_t tid, UINT msg, WPARAM wparam, LPARAM lparam, bool notify) {
-  conn_ptr c = connect_to(pid);
-  if (!c) return fail(hwnd ? ERROR_INVALID_WINDOW_HANDLE : kErrorInvalidThreadId, false);
+  const DWORD no_target = hwnd ? ERROR_INVALID_WINDOW_HANDLE : kErrorInvalidThreadId;
+  bool busy = false;
+  conn_ptr c = connect_to(pid, &busy);
+  if (!c) return fail(busy ? ERROR_NOT_ENOUGH_QUOTA : no_target, false);
   frame f{};
   f.kind = notify ? kNotify : hwnd ? kPost : kPostThread;
   f.hwnd = hwnd;
@@ -659,20 +739,26 @@ bool ipc_post(int32_t pid, uint32_t hwnd, int32_t tid, UINT msg, WPARAM wparam, 
   f.msg = msg;
   f.wparam = wparam;
   f.lparam = lparam;
-  // A process that reads nothing (stopped, or its I/O thread held up)
-  // fills its socket: posts then fail as to a full queue, at once while it
-  // stays so.
-  switch (send_frame(c->fd, f, nullptr, c->stalled.load() ? 0 : kPostWaitMs)) {
-    case 1:
-      c->stalled.store(false);
-      return true;
-    case 0:
-      c->stalled.store(true);
-      return fail(ERROR_NOT_ENOUGH_QUOTA, false);
-    default:
-      drop_connection(c->fd);
-      return fail(ERROR_INVALID_WINDOW_HANDLE, false);
+  // A post never waits: one that finds the socket full is kept, in order,
+  // for the I/O thread to write as room comes; a process that reads nothing
+  // (stopped, or its I/O thread held up) refuses posts beyond the quota.
+  std::unique_lock<std::mutex> g(c->posts_m);
+  if (c->posts.empty()) {
+    switch (send_frame(c->fd, f)) {
+      case 1:
+        return true;
+      case 0:
+        break;
+      default:
+        g.unlock();
+        drop_connection(c->fd);
+        return fail(no_target, false);
+    }
   }
+  if (c->posts.size() >= kMaxKeptPosts) return fail(ERROR_NOT_ENOUGH_QUOTA, false);
+  c->posts.push_back(f);
+  if (c->posts.size() == 1) watch(c, EPOLL_CTL_MOD, true);
+  return true;
 }
 
 }  // namespace hb::win

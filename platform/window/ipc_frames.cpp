@@ -20,7 +20,7 @@ int send_frame(int fd, const frame& f, const frame_fds* with, int wait_ms) {
   msghdr m{};
   m.msg_iov = &part;
   m.msg_iovlen = 1;
-  alignas(cmsghdr) char control[CMSG_SPACE(3 * sizeof(int))];
+  alignas(cmsghdr) char control[CMSG_SPACE(kFrameFds * sizeof(int))];
   int count = 0;
   if (with)
     for (int d : with->fd)
@@ -70,7 +70,7 @@ void take_passed_fds(msghdr& m, frame_fds* into) {
     for (size_t i = 0; i < count; ++i) {
       int d;
       std::memcpy(&d, CMSG_DATA(c) + i * sizeof(int), sizeof d);
-      if (into && at < 3) into->fd[at++] = d;
+      if (into && at < kFrameFds) into->fd[at++] = d;
       else ::close(d);
     }
   }
@@ -80,7 +80,7 @@ int recv_frame(int fd, frame* f, bool dont_wait, frame_fds* got) {
   const int how = (dont_wait ? MSG_DONTWAIT : 0) | MSG_CMSG_CLOEXEC;
   for (;;) {
     iovec part{f, sizeof *f};
-    alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))];
+    alignas(cmsghdr) char control[CMSG_SPACE((kFrameFds + 1) * sizeof(int))];
     msghdr m{};
     m.msg_iov = &part;
     m.msg_iovlen = 1;

@@ -37,9 +37,10 @@ struct frame {
 };
 static_assert(sizeof(frame) == 48);
 
-// The descriptors a frame may carry: a thread's inbox is three (-1: none).
+// The descriptors a frame may carry: a thread's inbox is four (-1: none).
+constexpr int kFrameFds = 4;
 struct frame_fds {
-  int fd[3] = {-1, -1, -1};
+  int fd[kFrameFds] = {-1, -1, -1, -1};
   void close_all();
 };
 
@@ -51,7 +52,7 @@ int send_frame(int fd, const frame& f, const frame_fds* with = nullptr, int wait
 // the peer is gone. Descriptors that came with it are given in *got (-1
 // where none); without got, they are dropped.
 int recv_frame(int fd, frame* f, bool dont_wait, frame_fds* got = nullptr);
-// Takes the descriptors of a received message into *into (any beyond three
+// Takes the descriptors of a received message into *into (any beyond four
 // are closed).
 void take_passed_fds(::msghdr& m, frame_fds* into);
 // A number nobody else can guess: the token of a new link.

@@ -105,8 +105,30 @@ void release_ended_links(queue_endpoint& qe) {
   for (auto& link : ended) link->release();
 }
 
+void relay_reply(queue_endpoint& qe, const frame& f) {
+  {
+    std::lock_guard<std::mutex> g(qe.m);
+    if (qe.closed) return;
+    qe.relayed.push_back(f);
+    qe.relayed_any.store(true);
+  }
+  // Without the inbox's lock, which another writer holds.
+  if (inbox_ring* inbox = qe.ring.load()) inbox->kick();
+}
+
+void take_relayed(queue_endpoint& qe) {
+  std::vector<frame> got;
+  {
+    std::lock_guard<std::mutex> g(qe.m);
+    got.swap(qe.relayed);
+    qe.relayed_any.store(false);
+  }
+  for (const frame& f : got) note_reply(f);
+}
+
 void endpoint_tidy(queue_endpoint& qe) {
   if (qe.ended_any.load(std::memory_order_relaxed)) release_ended_links(qe);
+  if (qe.relayed_any.load(std::memory_order_relaxed)) take_relayed(qe);
 }
 
 std::shared_ptr<queue_endpoint> endpoint_create() {
@@ -136,23 +158,19 @@ void endpoint_close(queue_endpoint& qe) {
         if (f.kind == kSend)
           if (link_ptr l = find_link(qe, f.tid, f.token)) unanswered.emplace_back(l, f);
     }
-    // Each sender's process sees its link end.
-    for (auto& [tid, l] : qe.links) {
-      l->gone = true;
-      ::shutdown(l->conn->fd, SHUT_RDWR);
-    }
     links.swap(qe.links);
   }
-  // Written where there is room; a sender that reads nothing now hears of
-  // the end from its link's.
+  // Kept beside the link where there is no room; each sender's process sees
+  // its link end once the answers it has coming are written.
   for (auto& [l, f] : unanswered) {
     frame r{};
     r.kind = kReply;
     r.flags = kNoWindow;
     r.seq = f.seq;
     r.token = l->token;
-    l->reply_to->write(r, 0);
+    answer_link(l, r, false);
   }
+  for (auto& [tid, l] : links) close_link(l);
   release_ended_links(qe);
 }
 

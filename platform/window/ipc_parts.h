@@ -13,9 +13,10 @@
 // sleeps, one wake-up.
 //
 // Nothing here waits on a peer without an end: a send waits as long as its
-// time-out, an answer that finds its sender's inbox full waits for room
-// beside the sender (deferred, written as room comes), and a peer that
-// keeps answers from being written loses its link.
+// time-out (serving what is sent to its thread meanwhile), and for no third
+// process; an answer that finds its sender's inbox full waits for room
+// beside the sender (deferred, written as room comes); a post never waits;
+// and a peer that keeps answers from being written loses its link.
 #pragma once
 
 #include <atomic>
@@ -36,15 +37,19 @@ namespace hb::win {
 // sending thread's link, whose first frame opens it and whose end tells
 // that the sender is gone. Frames are records, each written whole by one
 // call: its writers need no lock.
+struct incoming_link;
 struct connection {
   int fd = -1;
   int32_t peer_pid = 0;  // as the kernel recorded it when it connected
-  // A link's: the receiving thread's endpoint and the sending thread.
+  // A link's: the receiving thread's endpoint and the sending thread, and
+  // the link itself, which may outlive the thread for the answers it keeps.
   std::weak_ptr<queue_endpoint> linked;
   int32_t linked_tid = 0;
-  // Posts found its socket full: the process reads nothing, and the next
-  // posts do not wait for room until one fits again.
-  std::atomic<bool> stalled{false};
+  std::weak_ptr<incoming_link> link;
+  // Posts that found the socket full, oldest first, written by the I/O
+  // thread as room comes; posts never wait. Under posts_m.
+  std::mutex posts_m;
+  std::deque<frame> posts;
   ~connection();
 };
 using conn_ptr = std::shared_ptr<connection>;
@@ -60,12 +65,16 @@ struct incoming_link {
   conn_ptr conn;
   std::atomic<bool> gone{false};  // the link ended: its answers are dropped
   // Answers that found the sender's inbox full, oldest first, written by the
-  // I/O thread as room comes (retry_at, real ms, backing off while none
-  // does). Under answers_m.
+  // I/O thread when the sender reads (its inbox's room event, watched under
+  // room_watch while there are some) or, when another writer keeps its lock,
+  // at retry_at (real ms; 0: none). Under answers_m.
   std::mutex answers_m;
   std::deque<frame> deferred;
-  uint64_t retry_at = 0;
+  uint64_t room_watch = 0;
+  std::atomic<uint64_t> retry_at{0};
   uint64_t retry_ms = 0;
+  // The receiving thread ended: the connection ends once these are written.
+  bool closing = false;
 };
 using link_ptr = std::shared_ptr<incoming_link>;
 
@@ -110,6 +119,10 @@ struct queue_endpoint {
   // when its wait ends; ended_any says that there are some.
   std::vector<out_link_ptr> ended_links;
   std::atomic<bool> ended_any{false};
+  // Answers that came on a link's connection (the inbox's lock was held),
+  // handed over by the I/O thread; taken by the owner after its next sleep.
+  std::vector<frame> relayed;
+  std::atomic<bool> relayed_any{false};
 };
 
 // Where the answer to a request goes: the sender's inbox (a link's), or
@@ -147,10 +160,19 @@ extern std::atomic<uint32_t> g_listener_rests;
 // inbox at once when it has room (now: not even a lock in use is waited
 // for), else deferred; true when the sender slept and was woken for it.
 bool answer_link(const link_ptr& l, const frame& f, bool now);
+// The receiving thread ended: the link ends now, or once the answers it
+// keeps are written.
+void close_link(const link_ptr& l);
+// The sender is gone: what the link keeps is dropped.
+void drop_answers(incoming_link& l);
+// Poll-set entries of the sender inboxes' room events carry this bit and
+// their id; the I/O thread hands the id to room_came.
+constexpr uint64_t kRoomTag = 1ull << 59;
+void room_came(uint64_t id);
 // On a connection when its socket has room; else the connection is refused.
 void answer_on_connection(const conn_ptr& c, const frame& f);
-// The I/O thread writes the deferred answers whose turn came; the real ms
-// of the next turn (0: none waits).
+// The I/O thread writes the deferred answers whose turn came (of inboxes
+// whose lock another writer kept); the real ms of the next turn (0: none).
 uint64_t retry_deferred_answers();
 
 // ipc_inbox.cpp (endpoint lock held unless said).
@@ -168,6 +190,10 @@ void link_ended(queue_endpoint& qe, const out_link_ptr& link);
 // The owner lets go of its links that ended (no lock held; never while it
 // writes to a link).
 void release_ended_links(queue_endpoint& qe);
+// An answer that came on a link's connection, for the owner (I/O thread);
+// the owner takes those that came (owner).
+void relay_reply(queue_endpoint& qe, const frame& f);
+void take_relayed(queue_endpoint& qe);
 
 // ipc_send.cpp: what the owner reads for its sends.
 void note_reply(const frame& f);

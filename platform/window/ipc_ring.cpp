@@ -1,5 +1,6 @@
 // The shared ring of a thread's inbox: its memory, the writers' bounded
-// lock, and the futex, socket and event wake-ups of its reader.
+// lock, the futex, socket and event wake-ups of its reader, and the room
+// its writers wait for.
 #include "window/ipc_ring.h"
 
 #include <fcntl.h>
@@ -29,7 +30,7 @@
 
 namespace hb::win {
 
-constexpr uint32_t kRingMagic = 0x48424932;  // "HBI2": this layout
+constexpr uint32_t kRingMagic = 0x48424933;  // "HBI3": this layout
 constexpr uint32_t kRingFrames = 256;
 
 // Who is to be woken when a frame comes, and how: the owner asleep on the
@@ -43,7 +44,8 @@ struct ring_memory {
   int32_t owner_pid;
   std::atomic<uint32_t> closed;
   pthread_mutex_t lock;  // the writers'; robust and shared between processes
-  std::atomic<uint32_t> room_waiters;
+  std::atomic<uint32_t> room_waiters;   // writers asleep on head
+  std::atomic<uint32_t> room_watchers;  // I/O threads that poll the room event
   alignas(64) std::atomic<uint32_t> tail;  // frames written; the owner may sleep on it
   alignas(64) std::atomic<uint32_t> head;  // frames read; a writer waiting for room sleeps on it
   std::atomic<uint32_t> readers;           // kOwnerAsleep | kIoArmed | kOwnerOnSocket
@@ -65,6 +67,21 @@ void futex_wait(std::atomic<uint32_t>& word, uint32_t expected, const timespec* 
 }
 void futex_wake(std::atomic<uint32_t>& word, int count) {
   ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE, count, nullptr, nullptr, 0);
+}
+
+// Sleeps on two words at once, until one moves or until (monotonic ns);
+// false when the system has no such wait.
+bool futex_wait_either(std::atomic<uint32_t>& a, uint32_t a_is, std::atomic<uint32_t>& b, uint32_t b_is,
+                       uint64_t until) {
+#ifdef SYS_futex_waitv
+  futex_waitv w[2] = {};
+  w[0] = {a_is, reinterpret_cast<uint64_t>(&a), FUTEX_32, 0};
+  w[1] = {b_is, reinterpret_cast<uint64_t>(&b), FUTEX_32, 0};
+  const timespec at{static_cast<time_t>(until / 1000000000u), static_cast<long>(until % 1000000000u)};
+  return ::syscall(SYS_futex_waitv, w, 2, 0, &at, CLOCK_MONOTONIC) >= 0 || errno != ENOSYS;
+#else
+  return false;
+#endif
 }
 
 uint64_t now_ns() {
@@ -127,11 +144,13 @@ std::shared_ptr<inbox_ring> inbox_ring::create() {
   std::shared_ptr<inbox_ring> r(new inbox_ring);
   r->memory_fd_ = ::memfd_create("hb-inbox", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   r->event_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  r->room_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   int wake[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, wake) != 0) return nullptr;
   r->wake_read_fd_ = wake[0];
   r->wake_write_fd_ = wake[1];
-  if (r->memory_fd_ < 0 || r->event_fd_ < 0 || ::ftruncate(r->memory_fd_, kRingBytes) != 0) return nullptr;
+  if (r->memory_fd_ < 0 || r->event_fd_ < 0 || r->room_fd_ < 0 || ::ftruncate(r->memory_fd_, kRingBytes) != 0)
+    return nullptr;
   // Sealed at its size: no writer can shrink it under a reader.
   if (::fcntl(r->memory_fd_, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) return nullptr;
   void* at = ::mmap(nullptr, kRingBytes, PROT_READ | PROT_WRITE, MAP_SHARED, r->memory_fd_, 0);
@@ -155,8 +174,9 @@ std::shared_ptr<inbox_ring> inbox_ring::open(frame_fds fds) {
   r->memory_fd_ = std::exchange(fds.fd[0], -1);
   r->event_fd_ = std::exchange(fds.fd[1], -1);
   r->wake_write_fd_ = std::exchange(fds.fd[2], -1);
+  r->room_fd_ = std::exchange(fds.fd[3], -1);
   if (r->memory_fd_ < 0 || r->event_fd_ < 0 || !is_event_fd(r->event_fd_) || r->wake_write_fd_ < 0 ||
-      !is_wake_socket(r->wake_write_fd_))
+      !is_wake_socket(r->wake_write_fd_) || r->room_fd_ < 0 || !is_event_fd(r->room_fd_))
     return nullptr;
   struct stat st;
   const int seals = ::fcntl(r->memory_fd_, F_GET_SEALS);
@@ -176,6 +196,7 @@ inbox_ring::~inbox_ring() {
   if (event_fd_ >= 0) ::close(event_fd_);
   if (wake_read_fd_ >= 0) ::close(wake_read_fd_);
   if (wake_write_fd_ >= 0) ::close(wake_write_fd_);
+  if (room_fd_ >= 0) ::close(room_fd_);
 }
 
 void inbox_ring::post_event() {
@@ -264,6 +285,70 @@ inbox_ring::written inbox_ring::write(const frame& f, int wait_ms, bool* woke, b
   }
 }
 
+inbox_ring::written inbox_ring::send_write(const frame& f, int wait_ms, inbox_ring& mine, bool* woke) {
+  ring_memory& m = *mem_;
+  const uint64_t until = wait_ms < 0 ? 0 : now_ns() + static_cast<uint64_t>(wait_ms) * 1000000u;
+  for (;;) {
+    locked l = lock(m, UINT64_MAX);
+    if (l == locked::busy) l = lock(m, now_ns() + kLockGraceNs);
+    if (l == locked::busy) return written::held;
+    if (l == locked::broken) return written::gone;
+    if (m.closed.load()) {
+      ::pthread_mutex_unlock(&m.lock);
+      return written::gone;
+    }
+    const uint32_t tail = m.tail.load(std::memory_order_relaxed);
+    const uint32_t head = m.head.load();
+    if (tail - head < kRingFrames) {
+      std::memcpy(&m.slots[tail % kRingFrames], &f, sizeof f);
+      m.tail.store(tail + 1);
+      ::pthread_mutex_unlock(&m.lock);
+      const uint32_t readers = m.readers.load();
+      wake_readers(readers);
+      if (woke) *woke = (readers & kOwnerSleeps) != 0;
+      return written::yes;
+    }
+    if (until && now_ns() >= until) {
+      ::pthread_mutex_unlock(&m.lock);
+      return written::full;
+    }
+    m.room_waiters.fetch_add(1);
+    ::pthread_mutex_unlock(&m.lock);
+    const bool alive = wait_room_or_news(head, mine, until ? until : now_ns() + 1000000000u);
+    m.room_waiters.fetch_sub(1);
+    if (!alive) return written::gone;  // nobody will read it
+    if (mine.has_news()) return written::woken;
+  }
+}
+
+bool inbox_ring::wait_room_or_news(uint32_t head, inbox_ring& mine, uint64_t until) {
+  ring_memory& me = *mine.mem_;
+  const uint32_t bell = me.bell.load();
+  // Marked before the last look, as the owner's own sleep does: a frame or
+  // a kick that this look misses rings the bell.
+  me.readers.fetch_or(kOwnerAsleep);
+  if (!mine.has_news() && mem_->head.load() == head && !futex_wait_either(mem_->head, head, me.bell, bell, until)) {
+    // A system without the wait on two words: short sleeps on the room,
+    // with a look at mine between them.
+    const uint64_t now = now_ns();
+    const timespec rel = to_timespec(std::min<uint64_t>(until > now ? until - now : 0, 2000000));
+    futex_wait(mem_->head, head, &rel);
+  }
+  me.readers.fetch_and(~kOwnerAsleep);
+  return !owner_gone(*mem_);
+}
+
+bool inbox_ring::has_news() const {
+  return mem_->tail.load() != mem_->head.load(std::memory_order_relaxed) || mem_->kicked.load();
+}
+
+bool inbox_ring::full_now() const { return mem_->tail.load() - mem_->head.load() >= kRingFrames; }
+
+void inbox_ring::watch_room(bool on) {
+  if (on) mem_->room_watchers.fetch_add(1);
+  else mem_->room_watchers.fetch_sub(1);
+}
+
 bool inbox_ring::try_read(frame* f) {
   ring_memory& m = *mem_;
   const uint32_t head = m.head.load(std::memory_order_relaxed);
@@ -276,6 +361,10 @@ bool inbox_ring::try_read(frame* f) {
   std::memcpy(f, &m.slots[head % kRingFrames], sizeof *f);
   m.head.store(head + 1);
   if (m.room_waiters.load()) futex_wake(m.head, INT_MAX);
+  if (m.room_watchers.load()) {
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(room_fd_, &one, sizeof one);
+  }
   return true;
 }
 

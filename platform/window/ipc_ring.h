@@ -25,15 +25,15 @@ class inbox_ring {
  public:
   // A new inbox of this thread; null when the system gives none.
   static std::shared_ptr<inbox_ring> create();
-  // Another thread's inbox from the three descriptors it handed over (taken
+  // Another thread's inbox from the four descriptors it handed over (taken
   // in any case); null when they are not an inbox.
   static std::shared_ptr<inbox_ring> open(frame_fds fds);
   ~inbox_ring();
   inbox_ring(const inbox_ring&) = delete;
   inbox_ring& operator=(const inbox_ring&) = delete;
 
-  // The three descriptors to hand to another process (the ring keeps them).
-  frame_fds descriptors() const { return {{memory_fd_, event_fd_, wake_write_fd_}}; }
+  // The four descriptors to hand to another process (the ring keeps them).
+  frame_fds descriptors() const { return {{memory_fd_, event_fd_, wake_write_fd_, room_fd_}}; }
   // The descriptor the I/O thread polls.
   int event_fd() const { return event_fd_; }
 
@@ -44,8 +44,24 @@ class inbox_ring {
   // time, or the lock stayed held (a holder that stays stopped is as good
   // as a full ring). woke: whether the owner slept in its wait for
   // messages and was woken for it.
-  enum class written { yes, full, gone };
+  enum class written { yes, full, gone, held, woken };
   written write(const frame& f, int wait_ms = -1, bool* woke = nullptr, bool now = false);
+  // A sending thread's write: the lock is waited for only a few
+  // milliseconds (held: it stays held, by a writer that is stopped or
+  // stuck, which the sender does not wait for), room up to wait_ms (-1:
+  // while the owner's process lives, full after that) while the sender
+  // watches its own inbox mine: woken when a frame or a kick comes there
+  // first (neither is taken).
+  written send_write(const frame& f, int wait_ms, inbox_ring& mine, bool* woke);
+
+  // Room noticed where it comes: while watched, each frame read raises
+  // room_fd, an event descriptor that is never read (an edge-triggered
+  // poll sees each raise), for the writers of any process that wait for
+  // room in their I/O thread.
+  int room_fd() const { return room_fd_; }
+  void watch_room(bool on);
+  // Whether the ring has no room now (a look without the lock).
+  bool full_now() const;
 
   // The owner's (or the I/O thread's) read: the next frame, at once or
   // within timeout_ms (-1: none); false when none came, or when the owner
@@ -72,6 +88,11 @@ class inbox_ring {
   inbox_ring() = default;
   void post_event();
   void wake_owner();
+  // A frame or a kick waits for the owner.
+  bool has_news() const;
+  // The writers' room wait of send_write: until room, news in mine or
+  // until (monotonic ns); false when the owner's process is gone.
+  bool wait_room_or_news(uint32_t head, inbox_ring& mine, uint64_t until);
   // Wakes the readers marked asleep or armed (after a frame or a kick).
   void wake_readers(uint32_t readers);
   void drain_wake_ups();
@@ -82,6 +103,7 @@ class inbox_ring {
   // process, and the end its writers write.
   int wake_read_fd_ = -1;
   int wake_write_fd_ = -1;
+  int room_fd_ = -1;
 };
 using ring_ptr = std::shared_ptr<inbox_ring>;
 

@@ -1,5 +1,6 @@
-// A thread's sends to threads of other processes: its links to them, and
-// the wait for each answer in its own inbox.
+// A thread's sends to threads of other processes: its links to them, the
+// wait for room in the peer's inbox and the wait for each answer in its
+// own, both serving what is sent to the thread meanwhile.
 #include <poll.h>
 #include <unistd.h>
 
@@ -111,6 +112,65 @@ void keep_answer(thread_links& links, const frame& f) {
   if (!answer_of(links, f.seq)) links.answers.push_back(f);  // an answer that came first stands
 }
 
+// What came to this thread while it waits for room in a peer's inbox is
+// taken as in its wait for an answer: replies kept, requests into the
+// queue, and those handled at once when serve.
+void serve_meanwhile(const queue_ptr& q, inbox_ring& mine, bool serve) {
+  q->sleeping = message_queue::kAwake;
+  frame came;
+  while (mine.try_read(&came)) endpoint_take(q, came);
+  mine.take_kick();
+  endpoint_tidy(*q->endpoint);
+  while (sent_ptr in = take_sent_or_sleep(q, serve)) handle_sent(q, in);
+}
+
+enum class delivered { yes, timed_out, gone };
+
+// How long a send whose frame goes on the link's socket waits for room
+// there before it looks at its own inbox again.
+constexpr int kSocketRoomSliceMs = 50;
+
+// Puts f into the linked peer's inbox. Room is waited for until the
+// deadline, serving meanwhile; a lock that another writer keeps (stopped or
+// stuck: a third process, which no send waits for) leaves the frame to the
+// link's socket, which the peer's I/O thread reads. gone: the peer's inbox
+// or link is gone, and a new link may reach a new process under its ids.
+delivered deliver(const queue_ptr& q, outgoing_link& link, const frame& f, inbox_ring& mine, uint64_t deadline,
+                  bool serve, bool* woke) {
+  // The first look does not wait: a full inbox is waited for only once the
+  // thread is marked asleep, so that its own process wakes it too.
+  for (bool first = true;; first = false) {
+    // A send nested in the wait may have let go of the link.
+    if (link.ended.load() || link.conn.load() < 0) return delivered::gone;
+    const int left = left_ms(deadline);
+    switch (link.inbox->send_write(f, first ? 0 : left, mine, woke)) {
+      case inbox_ring::written::yes:
+        return delivered::yes;
+      case inbox_ring::written::full:
+        if (!first || left == 0) return delivered::timed_out;
+        break;
+      case inbox_ring::written::gone:
+        return delivered::gone;
+      case inbox_ring::written::woken:
+        break;
+      case inbox_ring::written::held:
+        switch (send_frame(link.conn.load(), f, nullptr,
+                           left < 0 ? kSocketRoomSliceMs : std::min(left, kSocketRoomSliceMs))) {
+          case 1:
+            *woke = false;
+            return delivered::yes;
+          case -1:
+            return delivered::gone;
+          default:
+            break;  // the peer reads nothing: as a full inbox
+        }
+        break;
+    }
+    serve_meanwhile(q, mine, serve);
+    if (left_ms(deadline) == 0) return delivered::timed_out;
+  }
+}
+
 }  // namespace
 
 void note_reply(const frame& f) {
@@ -155,31 +215,27 @@ bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lpara
   f.lparam = lparam;
   const uint64_t key = link_key(target.pid, target.tid);
   bool receiver_woken = false;  // the first spin then covers its wake-up
-  auto it = links.by_thread.find(key);
+  const auto it = links.by_thread.find(key);
   bool sent = false;
+  out_link_ptr link;
   if (it != links.by_thread.end() && !it->second->ended.load()) {
     f.token = it->second->token;
-    // Room in a full inbox is waited for no longer than the time-out: the
-    // receiver, or a peer holding its lock, may be stopped.
-    switch (it->second->inbox->write(f, left_ms(deadline), &receiver_woken)) {
-      case inbox_ring::written::yes:
-        sent = true;
-        break;
-      case inbox_ring::written::full:
-        return fail(ERROR_TIMEOUT, false);
-      case inbox_ring::written::gone:
-        break;
-    }
+    link = it->second;  // held: a send nested in the wait may let go of it
+    q->waiting++;
+    const delivered d = deliver(q, *link, f, *claim.inbox, deadline, serve, &receiver_woken);
+    q->sleeping = message_queue::kAwake;
+    q->waiting--;
+    if (d == delivered::timed_out) return fail(ERROR_TIMEOUT, false);
+    sent = d == delivered::yes;
   }
   if (!sent) {
     // A link whose peer thread or process ended is let go; the window may
     // be a new process's by now, under the same ids, which a new link reaches.
-    if (it != links.by_thread.end()) forget_link(links, key);
-    auto l = std::make_shared<outgoing_link>();
-    if (DWORD error = open_link(target, f, q->endpoint, *claim.inbox, deadline, l)) return fail(error, false);
-    it = links.by_thread.emplace(key, std::move(l)).first;
+    forget_link(links, key);
+    link = std::make_shared<outgoing_link>();
+    if (DWORD error = open_link(target, f, q->endpoint, *claim.inbox, deadline, link)) return fail(error, false);
+    links.by_thread[key] = link;
   }
-  const out_link_ptr link = it->second;
   links.active.push_back({f.seq, f.token});
   q->waiting++;
   frame answer{};
@@ -195,6 +251,7 @@ bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lpara
       // came before the end stands.
       frame came;
       while (claim.inbox->try_read(&came)) endpoint_take(q, came);
+      take_relayed(*q->endpoint);
       if (answer_of(links, f.seq)) continue;
       error = ERROR_INVALID_WINDOW_HANDLE;
       break;

@@ -1,6 +1,7 @@
 // A thread's inbox ring on its own: frames from another process in order
-// across the ring's end, the room a full ring waits for, its close, the
-// event its I/O thread polls, and descriptors that are no inbox.
+// across the ring's end, the room a full ring waits for (a sender's wait
+// ending too for what comes to its own inbox), its close, the events its
+// I/O thread polls and that tell of room, and descriptors that are no inbox.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -32,6 +33,8 @@ constexpr int kDeadlineMs = 10000;
 constexpr auto yes = inbox_ring::written::yes;
 constexpr auto full = inbox_ring::written::full;
 constexpr auto gone = inbox_ring::written::gone;
+constexpr auto held = inbox_ring::written::held;
+constexpr auto woken = inbox_ring::written::woken;
 
 frame numbered(uint64_t n) {
   frame f{};
@@ -105,6 +108,44 @@ TEST(InboxRing, AFullRingRefusesOrWaitsAndACloseReleasesItsWriters) {
   while (ring->try_read(&f)) EXPECT_EQ(f.seq, next++);
   EXPECT_EQ(next, written + 2);
   EXPECT_FALSE(ring->wait_read(&f, 0));
+}
+
+// A sender waiting for room in a full ring: a frame or a kick in its own
+// inbox ends the wait (and is left there), room lets its frame in, and
+// none by its time-out says full. While the ring's room is watched, each
+// frame read raises the room event.
+TEST(InboxRing, ASenderWaitingForRoomWakesForItsOwnInboxAndReadsRaiseAWatchedRoom) {
+  auto ring = inbox_ring::create(), mine = inbox_ring::create();
+  ASSERT_TRUE(ring && mine);
+  uint64_t written = 0;
+  while (ring->write(numbered(written + 1), 0) == yes) ++written;
+  auto wait_for_room = [&] {
+    return std::async(std::launch::async, [&] {
+      bool woke = false;
+      return ring->send_write(numbered(0), kDeadlineMs, *mine, &woke);
+    });
+  };
+  auto waiting = wait_for_room();
+  ASSERT_EQ(mine->write(numbered(1)), yes);
+  ASSERT_EQ(waiting.wait_for(std::chrono::milliseconds(kDeadlineMs)), std::future_status::ready);
+  EXPECT_EQ(waiting.get(), woken);
+  frame f{};
+  EXPECT_TRUE(mine->try_read(&f));
+  waiting = wait_for_room();
+  mine->kick();
+  ASSERT_EQ(waiting.wait_for(std::chrono::milliseconds(kDeadlineMs)), std::future_status::ready);
+  EXPECT_EQ(waiting.get(), woken);
+  EXPECT_TRUE(mine->take_kick());
+  EXPECT_EQ(ring->send_write(numbered(0), 20, *mine, nullptr), full);
+
+  EXPECT_FALSE(raised(ring->room_fd()));
+  ring->watch_room(true);
+  waiting = wait_for_room();
+  ASSERT_TRUE(ring->try_read(&f));
+  EXPECT_TRUE(raised(ring->room_fd()));
+  ASSERT_EQ(waiting.wait_for(std::chrono::milliseconds(kDeadlineMs)), std::future_status::ready);
+  EXPECT_EQ(waiting.get(), yes);
+  ring->watch_room(false);
 }
 
 TEST(InboxRing, TheEventIsRaisedOnlyWhileArmedAndForFramesAlreadyThere) {
@@ -285,6 +326,9 @@ TEST_P(InboxRingSleep, AWriterStoppedHoldingTheLockHoldsNobodyPastTheirTime) {
   EXPECT_EQ(timed.get(), full);
   EXPECT_EQ(ring->write(numbered(1), 0), full);
   EXPECT_EQ(ring->write(numbered(1), 0, nullptr, true), full);
+  auto mine = inbox_ring::create();
+  ASSERT_TRUE(mine);
+  EXPECT_EQ(ring->send_write(numbered(1), -1, *mine, nullptr), held);  // a sender waits for it no time
   auto owner = std::async(std::launch::async, [&] {
     frame got{};
     return ring->wait_read(&got, -1);
@@ -305,7 +349,8 @@ TEST_P(InboxRingSleep, AWriterStoppedHoldingTheLockHoldsNobodyPastTheirTime) {
 
 // A peer's descriptors are mapped only when they are an inbox: memory it
 // could shrink under the reader, of another size, with no event beside it,
-// or with no local stream socket for its wake-up is refused.
+// with no local stream socket for its wake-up or no event for its room is
+// refused.
 TEST(InboxRing, DescriptorsThatAreNoInboxAreRefused) {
   auto good = inbox_ring::create();
   ASSERT_TRUE(good);
@@ -324,24 +369,27 @@ TEST(InboxRing, DescriptorsThatAreNoInboxAreRefused) {
   int datagrams[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, datagrams), 0);
   auto wake = [&] { return ::dup(theirs.fd[2]); };
+  auto room = [&] { return ::dup(theirs.fd[3]); };
   const struct {
     const char* what;
     frame_fds fds;
   } cases[] = {
-      {"unsealed memory", {{memory(size, false), event(), wake()}}},
-      {"memory of another size", {{memory(size / 2, true), event(), wake()}}},
-      {"sealed memory of the size, never set up", {{memory(size, true), event(), wake()}}},
-      {"a pipe for the event", {{::dup(theirs.fd[0]), ::dup(pipe_fds[0]), wake()}}},
-      {"no event", {{::dup(theirs.fd[0]), -1, wake()}}},
-      {"no wake-up socket", {{::dup(theirs.fd[0]), ::dup(theirs.fd[1]), -1}}},
-      {"an event for the wake-up socket", {{::dup(theirs.fd[0]), ::dup(theirs.fd[1]), event()}}},
-      {"a pipe for the wake-up socket", {{::dup(theirs.fd[0]), ::dup(theirs.fd[1]), ::dup(pipe_fds[1])}}},
-      {"a datagram socket for the wake-up", {{::dup(theirs.fd[0]), ::dup(theirs.fd[1]), ::dup(datagrams[0])}}},
+      {"unsealed memory", {{memory(size, false), event(), wake(), room()}}},
+      {"memory of another size", {{memory(size / 2, true), event(), wake(), room()}}},
+      {"sealed memory of the size, never set up", {{memory(size, true), event(), wake(), room()}}},
+      {"a pipe for the event", {{::dup(theirs.fd[0]), ::dup(pipe_fds[0]), wake(), room()}}},
+      {"no event", {{::dup(theirs.fd[0]), -1, wake(), room()}}},
+      {"no wake-up socket", {{::dup(theirs.fd[0]), ::dup(theirs.fd[1]), -1, room()}}},
+      {"an event for the wake-up socket", {{::dup(theirs.fd[0]), ::dup(theirs.fd[1]), event(), room()}}},
+      {"a pipe for the wake-up socket", {{::dup(theirs.fd[0]), ::dup(theirs.fd[1]), ::dup(pipe_fds[1]), room()}}},
+      {"a datagram socket for the wake-up", {{::dup(theirs.fd[0]), ::dup(theirs.fd[1]), ::dup(datagrams[0]), room()}}},
+      {"no room event", {{::dup(theirs.fd[0]), ::dup(theirs.fd[1]), wake(), -1}}},
+      {"a pipe for the room event", {{::dup(theirs.fd[0]), ::dup(theirs.fd[1]), wake(), ::dup(pipe_fds[0])}}},
   };
   for (const auto& c : cases) EXPECT_FALSE(inbox_ring::open(c.fds)) << c.what;
   for (int d : {pipe_fds[0], pipe_fds[1], datagrams[0], datagrams[1]}) ::close(d);
 
-  auto opened = inbox_ring::open({{::dup(theirs.fd[0]), ::dup(theirs.fd[1]), wake()}});
+  auto opened = inbox_ring::open({{::dup(theirs.fd[0]), ::dup(theirs.fd[1]), wake(), room()}});
   ASSERT_TRUE(opened);
   ASSERT_EQ(opened->write(numbered(7)), yes);
   frame f{};

@@ -1,14 +1,17 @@
 // A sender of another process that never reads what comes back, for the
 // tests of what such a peer costs the others:
-//   window_rogue_sender link|conn PID HWND MESSAGE COUNT
+//   window_rogue_sender link|conn|hold PID HWND MESSAGE COUNT
 // It sends MESSAGE to the window HWND of process PID COUNT times, each a
 // send whose answer is awaited, through a link with the window's thread
 // ("link": its own inbox, which it never reads) or on a plain connection
 // ("conn", which it never reads). It prints "sent N" once its sends are
 // written (fewer when the peer ended the link first), then "ended" when the
 // peer ended its link or connection, or "kept" when it did not within ten
-// minutes, and exits.
+// minutes, and exits. "hold" links, then takes the lock of the thread's
+// inbox, prints "holding" and stops itself (SIGSTOP), keeping it while it
+// is stopped, as a writer stopped in its copy does.
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -62,10 +65,11 @@ ring_ptr open_link(int fd, frame f, const inbox_ring& mine) {
 
 int main(int argc, char** argv) {
   if (argc != 6) {
-    std::fprintf(stderr, "usage: window_rogue_sender link|conn PID HWND MESSAGE COUNT\n");
+    std::fprintf(stderr, "usage: window_rogue_sender link|conn|hold PID HWND MESSAGE COUNT\n");
     return 2;
   }
-  const bool link = std::strcmp(argv[1], "link") == 0;
+  const bool hold = std::strcmp(argv[1], "hold") == 0;
+  const bool link = hold || std::strcmp(argv[1], "link") == 0;
   const int fd = connect_to(std::strtol(argv[2], nullptr, 10));
   if (fd < 0) {
     std::printf("no connection\n");
@@ -84,6 +88,13 @@ int main(int argc, char** argv) {
   if (link && !theirs) {
     std::printf("no link\n");
     return 1;
+  }
+  if (hold) {
+    theirs->hold_writers_lock();
+    std::printf("holding\n");
+    std::fflush(stdout);
+    ::raise(SIGSTOP);
+    return 0;
   }
   long sent = link ? 1 : 0;  // the link's first frame is a send too
   while (sent < count && !ended(fd, 0)) {

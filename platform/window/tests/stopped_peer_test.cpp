@@ -1,9 +1,12 @@
 // What a peer that is stopped or never reads costs the others: sends to it
-// keep their time-outs, answers wait for no sender that does not read (one
-// stopped for a while gets its answer when it goes on), a link to a peer
-// that ended is let go whichever thread hears of it and a process under
-// the same ids is reached at once, and a process out of descriptors rests
-// its listener instead of spinning.
+// keep their time-outs, a thread waiting for room in its inbox answers what
+// is sent to it meanwhile, no send waits for a third process that holds the
+// inbox's lock, posts to it never wait, answers wait for no sender that
+// does not read (one stopped for a while gets its answer when it goes on,
+// even once the answering thread ended), a link to a peer that ended is let
+// go whichever thread hears of it and a process under the same ids is
+// reached at once, and a process out of descriptors rests its listener
+// instead of spinning.
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -109,6 +113,259 @@ TEST_F(StoppedPeer, SendsWithATimeOutEachEndByItAndThePeerAnswersOnceItGoesOn) {
   EXPECT_EQ(unlinked.get(), kUnlinked);
   // It takes what came meanwhile, then this.
   EXPECT_EQ(SendMessageA(p.window, WM_USER + 1, 40, 2), 42);
+}
+
+// The helper's inbox filled while it is stopped, from this thread, linked
+// with it first.
+bool stop_with_full_inbox(peer& p) {
+  if (SendMessageA(p.window, WM_USER + 1, 1, 2) != 3 || !p.stop()) return false;
+  return sends_timed_out(p.window, 300) == 300;
+}
+
+// Ends a thread of the test whatever happened, after what lets it go.
+struct joined {
+  std::thread& thread;
+  std::function<void()> let_go;
+  ~joined() {
+    if (let_go) let_go();
+    if (thread.joinable()) thread.join();
+  }
+};
+
+// This thread waits for room in a stopped peer's full inbox; a message
+// another process sends it meanwhile is answered at once, as in its wait
+// for an answer.
+TEST_F(StoppedPeer, AThreadWaitingForRoomAnswersWhatIsSentToItMeanwhile) {
+  HWND mine = make_window(WS_POPUP, nullptr, 0, "mine");
+  recording().answer(WM_USER + 3, [](HWND, UINT, WPARAM, LPARAM, LRESULT* r) {
+    *r = 7;
+    return true;
+  });
+  peer full, prober;
+  ASSERT_TRUE(full.start("full"));
+  ASSERT_TRUE(prober.start("prober"));
+  ASSERT_EQ(SendMessageA(prober.window, WM_USER + 2, reinterpret_cast<WPARAM>(mine), 0), 107);  // linked with this thread
+  ASSERT_TRUE(stop_with_full_inbox(full));
+  std::promise<void> sending;
+  bool answered = false;
+  DWORD_PTR probed = 0;
+  std::thread probe([&, started = sending.get_future()] {
+    if (ready_within(started, kWaitMs, "the send into the full inbox"))
+      answered = SendMessageTimeoutA(prober.window, WM_USER + 2, reinterpret_cast<WPARAM>(mine), 0, SMTO_NORMAL,
+                                     kWaitMs, &probed);
+    full.go_on();  // lets this thread's send go
+  });
+  joined end{probe, {}};
+  sending.set_value();
+  EXPECT_EQ(SendMessageA(full.window, WM_USER + 1, 40, 2), 42);
+  probe.join();
+  EXPECT_TRUE(answered) << "the probe was not answered while this thread waited for room";
+  EXPECT_EQ(probed, 107u);
+  DestroyWindow(mine);
+}
+
+// A thread of this process and the helper "other" send to each other while
+// each one's inbox is full: the thread waits for room in other's, and other,
+// waiting for room in the thread's, sends to it. A stopped "holder" holds
+// other back meanwhile, and a sender that never reads fills the thread's
+// inbox. Both sends end.
+TEST_F(StoppedPeer, TwoProcessesThatSendToEachOtherWithBothInboxesFullBothGetTheirAnswers) {
+  recording().answer(WM_USER + 1, [](HWND, UINT, WPARAM w, LPARAM l, LRESULT* r) {
+    *r = static_cast<LRESULT>(w) + l;
+    return true;
+  });
+  peer other, holder;
+  ASSERT_TRUE(other.start("other"));
+  ASSERT_TRUE(holder.start("holder"));
+  HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr), done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::promise<HWND> made;
+  std::promise<void> sending;
+  LRESULT answer = 0;
+  std::thread sender([&] {
+    HWND mine = make_window(WS_POPUP, nullptr, 0, "mine");
+    // Linked with other both ways.
+    const bool linked = SendMessageA(other.window, WM_USER + 1, 1, 2) == 3 &&
+                        SendMessageA(other.window, WM_USER + 2, reinterpret_cast<WPARAM>(mine), 0) == 100;
+    made.set_value(linked ? mine : nullptr);
+    if (linked && WaitForSingleObject(go, kWaitMs) == WAIT_OBJECT_0) {
+      sending.set_value();
+      answer = SendMessageA(other.window, WM_USER + 1, 40, 2);
+    }
+    EXPECT_TRUE(pump_until_signalled(done, kWaitMs, "the test's end"));
+    DestroyWindow(mine);
+  });
+  running_program rogue;
+  // A send that did not end does once other is gone.
+  joined end{sender, [&] {
+               rogue.send_signal(SIGKILL);
+               other.program.send_signal(SIGKILL);
+               holder.program.send_signal(SIGKILL);
+               SetEvent(go);
+               SetEvent(done);
+             }};
+  auto mine_made = made.get_future();
+  ASSERT_TRUE(ready_within(mine_made, kWaitMs, "the sending thread's links"));
+  const HWND mine = mine_made.get();
+  ASSERT_NE(mine, nullptr);
+  ASSERT_EQ(SendMessageA(other.window, WM_USER + 1, 1, 2), 3);
+  ASSERT_EQ(SendMessageA(other.window, WM_USER + 2, reinterpret_cast<WPARAM>(holder.window), 0), 100);
+  ASSERT_TRUE(stop_with_full_inbox(holder));
+  // Other waits for room in holder's inbox while its own fills.
+  ASSERT_TRUE(PostMessageA(other.window, WM_USER + 10, reinterpret_cast<WPARAM>(holder.window),
+                           reinterpret_cast<LPARAM>(mine)));
+  ASSERT_TRUE(other.program.read_until("holding"));
+  sends_timed_out(other.window, 300);
+  // The thread sends to other; a sender that never reads fills its inbox.
+  SetEvent(go);
+  ASSERT_TRUE(ready_within(sending.get_future(), kWaitMs, "the thread's send"));
+  ASSERT_TRUE(rogue.start({test_dir() + "/window_rogue_sender", "link", std::to_string(::getpid()),
+                           std::to_string(HbHwndToU32(mine)), std::to_string(WM_USER + 1), "300"}));
+  ASSERT_TRUE(rogue.read_until("sent ")) << rogue.output();
+  // Holder gone, other sends to the thread.
+  holder.program.send_signal(SIGKILL);
+  holder.program.wait();
+  ASSERT_TRUE(other.program.read_until("held "));
+  EXPECT_TRUE(other.program.read_until("sent ")) << "other's send to the thread did not end";
+  EXPECT_NE(other.program.output().find("sent 3\n"), std::string::npos) << other.program.output();
+  SetEvent(done);
+  sender.join();
+  EXPECT_EQ(answer, 42);
+  CloseHandle(go);
+  CloseHandle(done);
+}
+
+// A third process stopped while it holds the lock of the peer's inbox: a
+// send with no time-out goes on without it, and so do the next ones.
+TEST_F(StoppedPeer, ASendWithNoTimeOutWaitsForNoThirdProcessThatHoldsTheInboxLock) {
+  peer p;
+  ASSERT_TRUE(p.start("locked"));
+  ASSERT_EQ(SendMessageA(p.window, WM_USER + 1, 1, 2), 3);
+  running_program holder;
+  ASSERT_TRUE(holder.start({test_dir() + "/window_rogue_sender", "hold", std::to_string(p.program.pid()),
+                            std::to_string(HbHwndToU32(p.window)), std::to_string(WM_USER + 1), "1"}));
+  ASSERT_TRUE(holder.read_until("holding")) << holder.output();
+  int status = 0;
+  ASSERT_EQ(::waitpid(holder.pid(), &status, WUNTRACED), holder.pid());
+  ASSERT_TRUE(WIFSTOPPED(status));
+  // A send that did not end does once the holder is gone.
+  std::promise<void> sent;
+  bool in_time = false;
+  std::thread release([&, ended = sent.get_future()] {
+    in_time = ready_within(ended, kWaitMs, "the sends past the held lock");
+    holder.send_signal(SIGKILL);
+  });
+  joined end{release, [&] { sent.set_value(); }};
+  const LRESULT first = SendMessageA(p.window, WM_USER + 1, 40, 2);
+  const LRESULT second = SendMessageA(p.window, WM_USER + 1, 50, 8);
+  sent.set_value();
+  end.let_go = nullptr;
+  release.join();
+  EXPECT_TRUE(in_time) << "a send waited for the process that held the lock";
+  EXPECT_EQ(first, 42);
+  EXPECT_EQ(second, 58);
+}
+
+// The helper sends to a thread of this process, which stops it, fills its
+// inbox, answers and ends before the helper reads again: the answer is
+// kept past the thread's end and reaches the helper when it goes on.
+TEST_F(StoppedPeer, AnAnswerKeptForAFullInboxOutlivesTheThreadThatMadeIt) {
+  peer p;
+  ASSERT_TRUE(p.start("reads late"));
+  bool was_stopped = false;
+  int timed_out = 0;
+  recording().answer(WM_USER + 3, [&](HWND, UINT, WPARAM, LPARAM, LRESULT* r) {
+    was_stopped = p.stop();
+    for (int i = 0; i < 300; ++i) {
+      DWORD_PTR x = 0;
+      if (!SendMessageTimeoutA(p.window, WM_USER + 1, i, 0, SMTO_BLOCK, 5, &x) && GetLastError() == ERROR_TIMEOUT)
+        ++timed_out;
+    }
+    PostQuitMessage(0);
+    *r = 7;
+    return true;
+  });
+  std::promise<HWND> made;
+  std::thread answering([&] {
+    HWND mine = make_window(WS_POPUP, nullptr, 0, "answers and ends");
+    // Linked with the helper: it can fill its inbox.
+    const bool linked = SendMessageA(p.window, WM_USER + 1, 1, 2) == 3;
+    made.set_value(linked ? mine : nullptr);
+    if (linked) {
+      EXPECT_TRUE(pump_until_quit(kWaitMs, "the helper's message"));
+    }
+    DestroyWindow(mine);
+  });
+  // The helper goes on once the thread has ended.
+  std::thread continuer([&] {
+    answering.join();
+    p.go_on();
+  });
+  joined end{continuer, {}};
+  auto mine_made = made.get_future();
+  ASSERT_TRUE(ready_within(mine_made, kWaitMs, "the answering thread's link"));
+  const HWND mine = mine_made.get();
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(SendMessageA(p.window, WM_USER + 2, reinterpret_cast<WPARAM>(mine), 0), 107);
+  continuer.join();
+  EXPECT_TRUE(was_stopped);
+  EXPECT_EQ(timed_out, 300);
+}
+
+// Voluntary context switches of the calling thread so far: a thread that
+// never sleeps makes none.
+long sleeps_of_this_thread() {
+  std::ifstream status("/proc/thread-self/status");
+  const std::string key = "voluntary_ctxt_switches:";
+  for (std::string line; std::getline(status, line);)
+    if (line.compare(0, key.size(), key) == 0) return std::stol(line.substr(key.size()));
+  return -1;
+}
+
+// A connection to a process's endpoint, not waited for; -1 when refused.
+int connect_now(int pid);
+
+// Posts toward processes that read nothing: on a connection already open
+// they are kept up to the queue's quota, then refused as by a full queue;
+// toward a process whose listener's backlog is full they are refused so at
+// once; none of them sleeps. Toward a process that ended they are refused
+// as to a window that does not exist. The stopped one takes what was kept
+// when it goes on.
+TEST_F(StoppedPeer, PostsTowardAStoppedProcessNeverWaitAndSayWhyTheyFail) {
+  peer connected, unconnected;
+  ASSERT_TRUE(connected.start("posted to"));
+  ASSERT_TRUE(unconnected.start("never posted to"));
+  ASSERT_TRUE(PostMessageA(connected.window, WM_USER + 5, 1, 0));
+  ASSERT_TRUE(connected.program.read_until("posted 1"));
+  ASSERT_TRUE(connected.stop());
+  ASSERT_TRUE(unconnected.stop());
+  std::vector<int> backlog;
+  for (int fd; backlog.size() < 1000 && (fd = connect_now(unconnected.program.pid())) >= 0;) backlog.push_back(fd);
+  ASSERT_LT(backlog.size(), 1000u);
+
+  constexpr int kMost = 20000;
+  const long slept_before = sleeps_of_this_thread();
+  int kept = 0;
+  while (kept < kMost && PostMessageA(connected.window, WM_USER + 5, 2, 0)) ++kept;
+  const DWORD full_error = GetLastError();
+  SetLastError(0);
+  const BOOL to_backlog = PostMessageA(unconnected.window, WM_USER + 5, 3, 0);
+  const DWORD backlog_error = GetLastError();
+  const long slept = sleeps_of_this_thread() - slept_before;
+  for (int fd : backlog) ::close(fd);
+  EXPECT_GE(kept, 10000);
+  EXPECT_LT(kept, kMost);
+  EXPECT_EQ(full_error, static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
+  EXPECT_FALSE(to_backlog);
+  EXPECT_EQ(backlog_error, static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
+  EXPECT_EQ(slept, 0) << "a post waited";
+
+  unconnected.program.send_signal(SIGKILL);
+  unconnected.program.wait();
+  SetLastError(0);
+  EXPECT_FALSE(PostMessageA(unconnected.window, WM_USER + 5, 4, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+  connected.go_on();
+  EXPECT_TRUE(connected.program.read_until("posted 2"));
 }
 
 // A process that sends to the helper's window and reads nothing back, over
@@ -323,7 +580,8 @@ TEST_F(StoppedPeer, AProcessOutOfDescriptorsRestsItsListenerAndTakesConnectionsO
   peer p;
   ASSERT_TRUE(p.start("out of descriptors"));
   ASSERT_EQ(SendMessageA(p.window, WM_USER + 1, 1, 2), 3);  // linked: its answers need no descriptor
-  ASSERT_GT(SendMessageA(p.window, WM_USER + 8, 4, 0), 0);
+  // Room for one more link: its connection and the four descriptors of an inbox.
+  ASSERT_GT(SendMessageA(p.window, WM_USER + 8, 5, 0), 0);
   // More connections than it can take: the rest wait in its backlog.
   std::vector<int> held;
   for (int i = 0; i < 60; ++i)

@@ -9,6 +9,9 @@
 //   WM_USER+7  returns the process that sent it, as the platform names it
 //   WM_USER+8  lets the process open wparam more descriptors than it holds
 //   WM_USER+9  returns how many times its listener rested, out of descriptors
+//   WM_USER+10 (posted) prints "holding", sends WM_USER+1 (0, 0) to the window in
+//              wparam with a long time-out and prints "held <result>", then sends
+//              WM_USER+1 (1, 2) to the window in lparam and prints "sent <result>"
 #include <dirent.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -71,6 +74,18 @@ LRESULT CALLBACK helper_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
     }
     case WM_USER + 9:
       return static_cast<LRESULT>(HbIpcListenerRests());
+    case WM_USER + 10: {
+      std::printf("holding\n");
+      std::fflush(stdout);
+      DWORD_PTR held = 0;
+      SendMessageTimeoutA(reinterpret_cast<HWND>(wparam), WM_USER + 1, 0, 0, SMTO_NORMAL, hbtest::kWaitMs, &held);
+      std::printf("held %lu\n", static_cast<unsigned long>(held));
+      std::fflush(stdout);
+      const LRESULT sent = SendMessageA(reinterpret_cast<HWND>(lparam), WM_USER + 1, 1, 2);
+      std::printf("sent %ld\n", static_cast<long>(sent));
+      std::fflush(stdout);
+      return 0;
+    }
   }
   return DefWindowProcA(hwnd, msg, wparam, lparam);
 }
