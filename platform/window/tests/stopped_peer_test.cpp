@@ -234,15 +234,25 @@ TEST_F(StoppedPeer, TwoProcessesThatSendToEachOtherWithBothInboxesFullBothGetThe
   CloseHandle(done);
 }
 
-// A third process stopped while it holds the lock of the peer's inbox: a
-// send with no time-out goes on without it, and so do the next ones.
-TEST_F(StoppedPeer, ASendWithNoTimeOutWaitsForNoThirdProcessThatHoldsTheInboxLock) {
+// A third process stopped while it holds the lock of the receiver's inbox,
+// or of the sender's own, where the answers go: a send with no time-out
+// goes on without it, and so do the next ones.
+class HeldInboxLock : public StoppedPeer, public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(Ways, HeldInboxLock, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "OfTheSender" : "OfTheReceiver");
+});
+
+TEST_P(HeldInboxLock, ASendWithNoTimeOutWaitsForNoThirdProcessThatHoldsIt) {
+  const bool senders = GetParam();
+  HWND mine = make_window(WS_POPUP, nullptr, 0, "mine");
   peer p;
   ASSERT_TRUE(p.start("locked"));
   ASSERT_EQ(SendMessageA(p.window, WM_USER + 1, 1, 2), 3);
   running_program holder;
-  ASSERT_TRUE(holder.start({test_dir() + "/window_rogue_sender", "hold", std::to_string(p.program.pid()),
-                            std::to_string(HbHwndToU32(p.window)), std::to_string(WM_USER + 1), "1"}));
+  const int32_t pid = senders ? static_cast<int32_t>(::getpid()) : p.program.pid();
+  const HWND locked = senders ? mine : p.window;
+  ASSERT_TRUE(holder.start({test_dir() + "/window_rogue_sender", "hold", std::to_string(pid),
+                            std::to_string(HbHwndToU32(locked)), std::to_string(WM_USER + 1), "1"}));
   ASSERT_TRUE(holder.read_until("holding")) << holder.output();
   int status = 0;
   ASSERT_EQ(::waitpid(holder.pid(), &status, WUNTRACED), holder.pid());
@@ -263,6 +273,7 @@ TEST_F(StoppedPeer, ASendWithNoTimeOutWaitsForNoThirdProcessThatHoldsTheInboxLoc
   EXPECT_TRUE(in_time) << "a send waited for the process that held the lock";
   EXPECT_EQ(first, 42);
   EXPECT_EQ(second, 58);
+  DestroyWindow(mine);
 }
 
 // The helper sends to a thread of this process, which stops it, fills its
