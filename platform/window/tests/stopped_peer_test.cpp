@@ -197,9 +197,10 @@ TEST_F(StoppedPeer, TwoProcessesThatSendToEachOtherWithBothInboxesFullBothGetThe
   running_program rogue;
   // A send that did not end does once other is gone.
   joined end{sender, [&] {
-               rogue.send_signal(SIGKILL);
-               other.program.send_signal(SIGKILL);
-               holder.program.send_signal(SIGKILL);
+               for (running_program* r : {&rogue, &other.program, &holder.program}) {
+                 r->send_signal(SIGKILL);
+                 r->wait();  // gone, not a zombie that still looks alive
+               }
                SetEvent(go);
                SetEvent(done);
              }};
@@ -225,8 +226,13 @@ TEST_F(StoppedPeer, TwoProcessesThatSendToEachOtherWithBothInboxesFullBothGetThe
   holder.program.send_signal(SIGKILL);
   holder.program.wait();
   ASSERT_TRUE(other.program.read_until("held "));
-  EXPECT_TRUE(other.program.read_until("sent ")) << "other's send to the thread did not end";
+  const bool other_sent = other.program.read_until("sent ");
+  EXPECT_TRUE(other_sent) << "other's send to the thread did not end";
   EXPECT_NE(other.program.output().find("sent 3\n"), std::string::npos) << other.program.output();
+  if (!other_sent) {  // lets the thread's send go
+    other.program.send_signal(SIGKILL);
+    other.program.wait();
+  }
   SetEvent(done);
   sender.join();
   EXPECT_EQ(answer, 42);
