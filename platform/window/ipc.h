@@ -47,8 +47,10 @@ void endpoint_wake(queue_endpoint& ep);
 void endpoint_tidy(queue_endpoint& ep);
 
 // Sends to a window of another process and waits as flags say (SMTO_*;
-// timeout_ms INFINITE for SendMessageA). False with the thread's last error
-// set on a time-out, a hung or dead receiver or a window that is gone.
+// timeout_ms INFINITE for SendMessageA), for room in the receiver's inbox
+// and for the answer, serving what is sent to the thread meanwhile unless
+// SMTO_BLOCK. False with the thread's last error set on a time-out, a hung
+// or dead receiver or a window that is gone.
 bool ipc_send(const window_record& target, UINT msg, WPARAM wparam, LPARAM lparam, UINT flags,
               UINT timeout_ms, LRESULT* result);
 // Answers a message another process sent, where it came from; true when
@@ -58,7 +60,10 @@ bool ipc_answer(const sent_message& sm, LRESULT result, bool failed);
 // earlier send; the link ends when that thread or process does).
 bool ipc_linked(int32_t pid, int32_t tid);
 // Posts (or, with notify, sends without waiting) to another process's
-// window; thread messages name a thread id and no window.
+// window; thread messages name a thread id and no window. Never waits:
+// false with ERROR_NOT_ENOUGH_QUOTA when the process takes nothing now and
+// its quota is used up, ERROR_INVALID_WINDOW_HANDLE (or the invalid thread
+// id) when it is gone.
 bool ipc_post(int32_t pid, uint32_t hwnd, int32_t tid, UINT msg, WPARAM wparam, LPARAM lparam, bool notify);
 
 }  // namespace hb::win

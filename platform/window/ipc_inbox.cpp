@@ -168,7 +168,7 @@ void endpoint_close(queue_endpoint& qe) {
     r.flags = kNoWindow;
     r.seq = f.seq;
     r.token = l->token;
-    answer_link(l, r, false);
+    answer_link(l, r, true);
   }
   for (auto& [tid, l] : links) close_link(l);
   release_ended_links(qe);

@@ -78,7 +78,7 @@ bool futex_wait_either(std::atomic<uint32_t>& a, uint32_t a_is, std::atomic<uint
   w[0] = {a_is, reinterpret_cast<uint64_t>(&a), FUTEX_32, 0};
   w[1] = {b_is, reinterpret_cast<uint64_t>(&b), FUTEX_32, 0};
   const timespec at{static_cast<time_t>(until / 1000000000u), static_cast<long>(until % 1000000000u)};
-  return ::syscall(SYS_futex_waitv, w, 2, 0, &at, CLOCK_MONOTONIC) >= 0 || errno != ENOSYS;
+  return ::syscall(SYS_futex_waitv, w, 2, 0, &at, CLOCK_MONOTONIC) >= 0 || (errno != ENOSYS && errno != EINVAL);
 #else
   return false;
 #endif

@@ -10,7 +10,11 @@
 // writer's CPU at once instead of waiting for a CPU where another program
 // runs. The owner's own process wakes it without a frame and without the
 // lock (kick), so that a peer stopped while it held the lock cannot keep the
-// owner asleep. Used by ipc.cpp, ipc_inbox.cpp, ipc_send.cpp and queue.cpp.
+// owner asleep. A writer waits for room on the ring's read count: a
+// sending thread at the same time on its own inbox, so that it serves what
+// is sent to it meanwhile; an I/O thread that keeps answers on the room
+// event the reader raises while it is watched. Used by ipc.cpp,
+// ipc_inbox.cpp, ipc_answers.cpp, ipc_send.cpp and queue.cpp.
 #pragma once
 
 #include <memory>
