@@ -3,6 +3,8 @@
 // equals the same amount written as a literal) and refused beyond the
 // range a currency column takes; and the amounts of a column of a table
 // made before, which keeps ten-thousandths.
+#include <cstring>
+
 #include "driver.h"
 
 namespace hb::odbc {
@@ -49,11 +51,19 @@ void multiply(sqlite3_context* c, int, sqlite3_value** a) {
   binary(c, a, [](__int128 x, __int128 y) { return divided(x * y, 10000); });
 }
 
+// SQLite aligns an aggregate's context to 8 bytes only, less than an
+// __int128 needs: the running total is kept as bytes and copied in and out.
 struct total {
-  __int128 units;
+  unsigned char units[sizeof(__int128)];
   int64_t count;
   bool failed;
 };
+
+__int128 units_of(const total& t) {
+  __int128 v;
+  std::memcpy(&v, t.units, sizeof v);
+  return v;
+}
 
 void step(sqlite3_context* c, int, sqlite3_value** a) {
   auto* t = static_cast<total*>(sqlite3_aggregate_context(c, sizeof(total)));
@@ -63,20 +73,21 @@ void step(sqlite3_context* c, int, sqlite3_value** a) {
     t->failed = true;
     return;
   }
-  t->units += *units;
+  const __int128 sum = units_of(*t) + *units;
+  std::memcpy(t->units, &sum, sizeof sum);
   ++t->count;
 }
 
 void sum_final(sqlite3_context* c) {
   auto* t = static_cast<total*>(sqlite3_aggregate_context(c, 0));
   if (!t || t->failed || t->count == 0) return sqlite3_result_null(c);
-  amount_result(c, t->units);
+  amount_result(c, units_of(*t));
 }
 
 void average_final(sqlite3_context* c) {
   auto* t = static_cast<total*>(sqlite3_aggregate_context(c, 0));
   if (!t || t->failed || t->count == 0) return sqlite3_result_null(c);
-  amount_result(c, divided(t->units, t->count));
+  amount_result(c, divided(units_of(*t), t->count));
 }
 
 // A column of a table made before, read as its amount.

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -288,15 +287,16 @@ TEST_F(Reads, NoStatementGetsATokenizerAddress) {
   }
 }
 
-// The highest resident size of this process since the last reset, in KiB.
-long peak_kb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
+// The most memory SQLite held at once since the last reset, in KiB: what
+// the statements built, whatever the process's allocator keeps besides (a
+// sanitizer's quarantine holds freed blocks too). The driver shares this
+// process's SQLite; the rows it holds itself are bounded by the HY001 case.
+// Starting anew, the memory it holds now.
+long sqlite_peak_kb(bool reset) {
+  sqlite3_int64 now = 0, high = 0;
+  if (sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &now, &high, reset ? 1 : 0) != SQLITE_OK) return -1;
+  return static_cast<long>((reset ? now : high) / 1024);
 }
-void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 TEST_F(Reads, RestrictedStatementsBuildNoValueOrResultBeyondTheirBounds) {
   // A string doubled forty times (by || and by &); 512 KiB values from a recursive query,
@@ -325,8 +325,7 @@ TEST_F(Reads, RestrictedStatementsBuildNoValueOrResultBeyondTheirBounds) {
       {compound, "42000"},
       {"select k from t where b like '" + std::string(300, 'x') + "'", "42000"},
   };
-  reset_peak();
-  const long before = peak_kb();
+  const long before = sqlite_peak_kb(true);
   ASSERT_GT(before, 0);
   for (const Case& c : cases) {
     // The time limit has its own test: here it is far off, so that a slow
@@ -341,7 +340,7 @@ TEST_F(Reads, RestrictedStatementsBuildNoValueOrResultBeyondTheirBounds) {
     EXPECT_FALSE(watchdog.fired());
     SQLFreeHandle(SQL_HANDLE_STMT, s);
   }
-  EXPECT_LT(peak_kb() - before, 64 * 1024) << "KiB more at the peak";
+  EXPECT_LT(sqlite_peak_kb(false) - before, 64 * 1024) << "KiB more at SQLite's peak";
   // The same doubling, stopped short of the bound (a row of the recursive
   // query holds its value and its counter), still runs.
   SQLHSTMT s = record_set(SQL_CONCUR_READ_ONLY, true, 2);
