@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace hb::odbc {
@@ -58,8 +59,10 @@ void blanks(const std::string& t, size_t& i) {
 }  // namespace
 
 double date_number(int year, int month, int day, int hour, int minute, int second) {
-  double days = static_cast<double>(days_from_civil(year, month, day) - kEpochOffset);
-  return days + (hour * 3600 + minute * 60 + second) / 86400.0;
+  const double days = static_cast<double>(days_from_civil(year, month, day) - kEpochOffset);
+  const double time = (hour * 3600 + minute * 60 + second) / 86400.0;
+  // Before the epoch the day counts down while its time still counts up.
+  return days < 0 ? days - time : days + time;
 }
 
 void civil_date_of(long day_number, int& year, int& month, int& day) {
@@ -104,18 +107,42 @@ std::optional<double> parse_access_date(const std::string& text) {
   return date_number(y, mo, d, h, mi, s);
 }
 
+std::optional<double> parse_access_timestamp(const std::string& text) {
+  const size_t a = text.find_first_not_of(" \t");
+  if (a == std::string::npos) return std::nullopt;
+  std::string t = text.substr(a, text.find_last_not_of(" \t") - a + 1);
+  double fraction = 0;
+  const size_t dot = t.rfind('.');
+  if (dot != std::string::npos && t.find(':') != std::string::npos && dot > t.rfind(':')) {
+    const std::string digits = t.substr(dot + 1);
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+      return std::nullopt;
+    fraction = std::strtod(("0." + digits).c_str(), nullptr);
+    t.resize(dot);
+  }
+  auto d = parse_access_date(t);
+  if (!d) return std::nullopt;
+  const double ms = std::round(fraction * 1000) / 86400000.0;
+  return *d < 0 ? *d - ms : *d + ms;
+}
+
 std::string format_access_date(double days) {
   // A date column may hold any number; one beyond the dates Access keeps
   // (years 100 to 9999, no NaN or infinity) has no calendar date.
-  if (!(days >= date_number(100, 1, 1) && days < date_number(9999, 12, 31) + 1)) {
+  if (!(days > date_number(100, 1, 1) - 1 && days < date_number(9999, 12, 31) + 1)) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, days);
     return std::string(buf, r.ptr);
   }
-  double whole = std::floor(days);
-  long secs = std::lround((days - whole) * 86400.0);
+  // The whole days, and the time of day as the fraction's size on either
+  // side of the epoch.
+  const double whole = std::trunc(days);
+  long secs = std::lround(std::fabs(days - whole) * 86400.0);
   long day = static_cast<long>(whole);
-  if (secs >= 86400) { secs -= 86400; ++day; }
+  if (secs >= 86400) {
+    secs -= 86400;
+    day += days < 0 ? -1 : 1;
+  }
   int y, m, d;
   civil_from_days(day + kEpochOffset, y, m, d);
   char buf[64];

@@ -1,4 +1,6 @@
-// Access date numbers: days since 30 December 1899, the time as the fraction.
+// Access date numbers: days since 30 December 1899, the time as the
+// fraction (before that day the days count down while the time counts up:
+// -1.25 is 29 December 1899, 6:00).
 #pragma once
 
 #include <optional>
@@ -6,13 +8,15 @@
 
 namespace hb::odbc {
 
-// Days since 30 December 1899 for a civil date and time of day.
+// The day number of a civil date and time of day.
 double date_number(int year, int month, int day, int hour = 0, int minute = 0,
                    int second = 0);
 // The calendar date of a whole day number.
 void civil_date_of(long day_number, int& year, int& month, int& day);
 // "m/d/yyyy [h:m[:s] [AM|PM]]" or "yyyy-mm-dd [hh:mm[:ss]]"; nullopt otherwise.
 std::optional<double> parse_access_date(const std::string& text);
+// The same, or ODBC's "yyyy-mm-dd hh:mm:ss.fff", blanks around it allowed.
+std::optional<double> parse_access_timestamp(const std::string& text);
 // "yyyy-mm-dd hh:mm:ss", as ODBC renders a timestamp; a number outside the
 // years 100 to 9999 as the number.
 std::string format_access_date(double days);

@@ -20,6 +20,20 @@ std::string number_text(double v) {
   return std::string(buf, r.ptr);
 }
 
+// A date literal as a date: its day number through CDate, so that it is
+// typed as a date (#1/1/2026# + 1 is a date) and a minus before it never
+// makes a comment of a negative number.
+std::string date_literal(double days) { return "hb_cdate(" + number_text(days) + ")"; }
+
+// A number as written; 0x… (the prefix the type catalogue names for binary
+// literals) as the bytes it spells, never the whole number SQLite reads.
+std::string number_literal(const std::string& text) {
+  if (text.size() < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X') ||
+      text.find_first_not_of("0123456789abcdefABCDEF", 2) != std::string::npos)
+    return text;
+  return "X'" + std::string(text.size() % 2, '0') + text.substr(2) + "'";
+}
+
 // Access functions and the SQLite functions that serve them
 // (registered in sql_functions.cpp when they are our own).
 const std::map<std::string, std::string>& function_names() {
@@ -79,9 +93,10 @@ bool rewrite_token(const std::vector<token>& t, size_t& i, size_t to, std::strin
       case token_kind::date: {
         auto d = parse_access_date(tok.text.substr(1, tok.text.size() - 2));
         if (!d) { error = "Syntax error in date in query expression " + tok.text; return false; }
-        out += number_text(*d);
+        out += date_literal(*d);
         return true;
       }
+      case token_kind::number: out += number_literal(tok.text); return true;
       case token_kind::dquote: out += single_quoted(string_body(tok)); return true;
       case token_kind::guid: {
         std::string g = tok.text;
@@ -186,6 +201,15 @@ std::string column_check(const token& column, const std::string& type) {
   return " CONSTRAINT \"" + name + "\" CHECK (" + bound.substr(6) + ")";
 }
 
+// A counter numbers from 1 by 1: SQLite's AUTOINCREMENT does nothing else,
+// so another seed or step is refused rather than dropped.
+bool counts_from_one_by_one(const std::string& size) {
+  std::string plain;
+  for (char c : size)
+    if (!std::isspace(static_cast<unsigned char>(c))) plain += c;
+  return plain.empty() || plain == "1,1";
+}
+
 bool is_counter_type(const token& t) {
   return is_word(t, "autoincrement") || is_word(t, "counter");
 }
@@ -230,6 +254,10 @@ bool column_definition(const std::vector<token>& t, size_t from, size_t to, bool
   out += t[name].text + " ";
   if (is_counter_type(t[type])) {
     if (!allow_counter) { error = "Cannot add an AUTOINCREMENT field to a table"; return false; }
+    if (!counts_from_one_by_one(size)) {
+      error = "A counter's seed and step other than (1, 1) are not supported";
+      return false;
+    }
     out += "INTEGER PRIMARY KEY AUTOINCREMENT";
     // The counter is the key already: a "primary key" of its own says it again.
     std::vector<token> tail(t.begin() + static_cast<long>(rest), t.begin() + static_cast<long>(to));

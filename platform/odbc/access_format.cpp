@@ -79,7 +79,7 @@ bool format_date(double days, const std::vector<piece>& pieces, std::string& out
   static const char* const weekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday",
                                          "Saturday"};
   // Day 0, 30 December 1899, was a Saturday.
-  const long day = static_cast<long>(std::floor(days));
+  const long day = static_cast<long>(std::trunc(days));
   const int weekday = static_cast<int>(((day + 6) % 7 + 7) % 7);
   const bool twelve = std::any_of(pieces.begin(), pieces.end(), [](const piece& p) { return !p.literal && p.text == "AM/PM"; });
   const int hour12 = t->hour % 12 == 0 ? 12 : t->hour % 12;
@@ -170,6 +170,17 @@ bool section_of(const std::vector<piece>& pieces, number_section& s) {
   return true;
 }
 
+// Whole digits with a comma between each group of three.
+std::string grouped(const std::string& digits) {
+  std::string out;
+  out.reserve(digits.size() + digits.size() / 3);
+  for (size_t k = 0; k < digits.size(); ++k) {
+    if (k > 0 && (digits.size() - k) % 3 == 0) out += ',';
+    out += digits[k];
+  }
+  return out;
+}
+
 std::string format_number(double v, const number_section& s) {
   if (!s.digits) return s.prefix + s.suffix;
   if (s.percent) v *= 100;
@@ -180,9 +191,11 @@ std::string format_number(double v, const number_section& s) {
   while (static_cast<int>(fraction.size()) > s.fraction_zeros && !fraction.empty() && fraction.back() == '0')
     fraction.pop_back();
   if (whole == "0" && s.whole_zeros == 0) whole.clear();
-  while (static_cast<int>(whole.size()) < s.whole_zeros) whole.insert(whole.begin(), '0');
-  if (s.grouped)
-    for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3) whole.insert(static_cast<size_t>(at), ",");
+  // Zeros and separators are added in one pass each: a pattern of many
+  // placeholders costs time in proportion to its length.
+  if (static_cast<int>(whole.size()) < s.whole_zeros)
+    whole.insert(0, static_cast<size_t>(s.whole_zeros) - whole.size(), '0');
+  if (s.grouped) whole = grouped(whole);
   std::string out = s.prefix + whole;
   if (s.point) out += "." + fraction;
   return out + s.suffix;
@@ -202,6 +215,21 @@ std::optional<std::string> refused(const std::string& format, std::string& error
 }
 
 }  // namespace
+
+std::optional<std::string> null_format(const std::string& format) {
+  std::vector<std::string> sections(1);
+  bool quoted = false;
+  for (char c : format) {
+    if (c == '"') quoted = !quoted;
+    if (c == ';' && !quoted) sections.emplace_back();
+    else sections.back() += c;
+  }
+  std::vector<piece> pieces;
+  if (sections.size() != 4 || !pieces_of(sections[3], pieces)) return std::nullopt;
+  std::string out;
+  for (const piece& p : pieces) out += p.literal ? p.text : std::string();
+  return out;
+}
 
 std::optional<std::string> access_format(const cell_value& value, const std::string& format, std::string& error) {
   const std::optional<cell_value> number = number_of(value);
@@ -239,8 +267,12 @@ std::optional<std::string> access_format(const cell_value& value, const std::str
   if (!number) return text_of(access_type::expression, value);
   const double v = number->type == SQLITE_INTEGER ? static_cast<double>(number->i) : number->d;
   const number_section& first = numbers[0];
-  // The zero section serves a value that shows as zero in the first.
-  const bool shows_zero = format_number(v, first).find_first_of("123456789") == std::string::npos;
+  // The zero section serves a value that shows as zero in the first (its
+  // digits, not the literal text around them).
+  number_section digits_only = first;
+  digits_only.prefix.clear();
+  digits_only.suffix.clear();
+  const bool shows_zero = format_number(v, digits_only).find_first_of("123456789") == std::string::npos;
   if (shows_zero && numbers.size() > 2 && !sections[2].empty()) return format_number(0, numbers[2]);
   if (v < 0 && numbers.size() > 1 && !sections[1].empty()) return format_number(-v, numbers[1]);
   const std::string shown = format_number(v, first);

@@ -18,4 +18,8 @@ namespace hb::odbc {
 // comes back as it is.
 std::optional<std::string> access_format(const cell_value& value, const std::string& format, std::string& error);
 
+// What a NULL shows in the format: the literal text of a fourth section
+// ('0;(0);"zero";"none"' gives "none"); nullopt (NULL) without one.
+std::optional<std::string> null_format(const std::string& format);
+
 }  // namespace hb::odbc

@@ -1,7 +1,11 @@
 // The dialect's like patterns: read into elements, then matched with one
 // step back to the last * at a mismatch, which keeps every match linear in
-// the pattern times the text.
+// the pattern times the text; a long pattern by its runs between stars,
+// each found by a bit-parallel scan.
 #include "access_like.h"
+
+#include <cstdint>
+#include <unordered_map>
 
 #include "unicode_case.h"
 
@@ -103,6 +107,75 @@ bool like_pattern::element_matches(const element& e, char32_t c) const {
   return false;
 }
 
+namespace {
+// Patterns of more elements than this are matched by their runs.
+constexpr size_t kBacktrackElements = 64;
+}  // namespace
+
+bool like_pattern::run_at(size_t first, size_t last, const std::vector<char32_t>& t, size_t at) const {
+  for (size_t k = first; k < last; ++k)
+    if (!element_matches(elements_[k], t[at + k - first])) return false;
+  return true;
+}
+
+// The first place at or after from where elements [first, last) match, ending
+// by to; npos when none. Shift-And: bit j of the state says elements first..
+// first+j match the text ending here.
+size_t like_pattern::find_run(size_t first, size_t last, const std::vector<char32_t>& t, size_t from,
+                              size_t to) const {
+  const size_t m = last - first;
+  if (m == 0) return from;
+  const size_t words = (m + 63) / 64;
+  std::unordered_map<char32_t, std::vector<uint64_t>> masks;
+  std::vector<uint64_t> state(words, 0);
+  for (size_t i = from; i < to; ++i) {
+    auto found = masks.find(t[i]);
+    if (found == masks.end()) {
+      std::vector<uint64_t> mask(words, 0);
+      for (size_t j = 0; j < m; ++j)
+        if (element_matches(elements_[first + j], t[i])) mask[j / 64] |= uint64_t{1} << (j % 64);
+      found = masks.emplace(t[i], std::move(mask)).first;
+    }
+    uint64_t carry = 1;
+    for (size_t w = 0; w < words; ++w) {
+      const uint64_t next = state[w] >> 63;
+      state[w] = ((state[w] << 1) | carry) & found->second[w];
+      carry = next;
+    }
+    if ((state[(m - 1) / 64] >> ((m - 1) % 64)) & 1) return i + 1 - m;
+  }
+  return std::string_view::npos;
+}
+
+bool like_pattern::matches_by_runs(std::string_view text) const {
+  const std::vector<char32_t> t = code_points(text);
+  // The runs of elements between stars.
+  std::vector<std::pair<size_t, size_t>> runs;
+  for (size_t k = 0; k <= elements_.size();) {
+    size_t end = k;
+    while (end < elements_.size() && elements_[end].what != kind::any_run) ++end;
+    runs.push_back({k, end});
+    k = end + 1;
+  }
+  // The first run holds at the start, the last at the end (the runs before
+  // a leading star and after a trailing one are empty); each other is taken
+  // where it first holds, which leaves the most room for those after it.
+  const auto [head_first, head_last] = runs.front();
+  if (t.size() < head_last - head_first || !run_at(head_first, head_last, t, 0)) return false;
+  if (runs.size() == 1) return t.size() == head_last - head_first;
+  size_t at = head_last - head_first;
+  const auto [tail_first, tail_last] = runs.back();
+  const size_t tail = tail_last - tail_first;
+  if (t.size() < at + tail || !run_at(tail_first, tail_last, t, t.size() - tail)) return false;
+  const size_t end = t.size() - tail;
+  for (size_t r = 1; r + 1 < runs.size(); ++r) {
+    const size_t found = find_run(runs[r].first, runs[r].second, t, at, end);
+    if (found == std::string_view::npos) return false;
+    at = found + (runs[r].second - runs[r].first);
+  }
+  return true;
+}
+
 bool like_pattern::matches(std::string_view text) const {
   const auto* t = reinterpret_cast<const unsigned char*>(text.data());
   if (text.size() < prefix_.size()) return false;
@@ -114,6 +187,7 @@ bool like_pattern::matches(std::string_view text) const {
     if ((b >= 'A' && b <= 'Z' ? b + 32 : b) != static_cast<unsigned char>(prefix_[k])) return false;
   }
   const size_t n = elements_.size();
+  if (n > kBacktrackElements) return matches_by_runs(text);
   size_t e = 0, at = 0;
   // The element after the last * met, and where in the text that * stopped.
   size_t star_element = SIZE_MAX, star_at = 0;

@@ -31,6 +31,12 @@ class like_pattern {
     bool holds(char32_t c) const;
   };
   bool element_matches(const element& e, char32_t c) const;
+  // A long pattern: its runs between stars found in turn, each leftmost,
+  // by a bit-parallel scan, so a match costs the text's length times the
+  // pattern's over 64 at most.
+  bool matches_by_runs(std::string_view text) const;
+  size_t find_run(size_t first, size_t last, const std::vector<char32_t>& t, size_t from, size_t to) const;
+  bool run_at(size_t first, size_t last, const std::vector<char32_t>& t, size_t at) const;
   static bool read_list(const std::vector<char32_t>& p, size_t& i, char_list& out);
 
   std::vector<element> elements_;

@@ -1,7 +1,9 @@
 // Connecting by data source: the data source's keys become SQLite settings.
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -47,8 +49,57 @@ void harden_connection(sqlite3* db) {
   sqlite3_progress_handler(db, 1000, interrupt_check, nullptr);
 }
 
-int open_database(const std::string& path, const open_options& opt, sqlite3** out,
-                  std::string* error) {
+namespace {
+
+// A URI naming the file (SQLite reads its query only from a URI).
+std::string file_uri(const std::string& path, const char* query) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || std::strchr("/-._~", c)) {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 15];
+    }
+  }
+  return uri + "?" + query;
+}
+
+bool is_regular(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Opens the file with the given flags and reads its schema, which tells a
+// foreign or damaged file; a writable one is put in WAL mode first.
+int open_as(const std::string& name, int flags, const open_options& opt, sqlite3** out, std::string* error) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
+  auto fail = [&](int code) {
+    if (error) *error = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    sqlite3_close(db);
+    return code;
+  };
+  if (rc != SQLITE_OK) return fail(rc);
+  sqlite3_extended_result_codes(db, 0);
+  sqlite3_busy_timeout(db, 5000);
+  harden_connection(db);
+  if (opt.exclusive && (rc = exec(db, "PRAGMA locking_mode=EXCLUSIVE")) != SQLITE_OK) return fail(rc);
+  if ((flags & SQLITE_OPEN_READWRITE) && (rc = exec(db, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return fail(rc);
+  if ((rc = exec(db, "SELECT count(*) FROM sqlite_master")) != SQLITE_OK) return fail(rc);
+  *out = db;
+  return SQLITE_OK;
+}
+
+// Whether a failure says the file, or the folder its side files go into,
+// may not be written.
+bool unwritable(int rc) { return (rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_CANTOPEN; }
+
+}  // namespace
+
+int open_database(const std::string& path, open_options& opt, sqlite3** out, std::string* error) {
   *out = nullptr;
   struct stat st{};
   if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -61,27 +112,42 @@ int open_database(const std::string& path, const open_options& opt, sqlite3** ou
     return SQLITE_NOTADB;
   }
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
-                           nullptr);
-  auto fail = [&](int code) {
-    if (error) *error = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-    sqlite3_close(db);
-    return code;
-  };
-  if (rc != SQLITE_OK) return fail(rc);
-  sqlite3_extended_result_codes(db, 0);
-  sqlite3_busy_timeout(db, 5000);
-  harden_connection(db);
-  if (opt.exclusive && (rc = exec(db, "PRAGMA locking_mode=EXCLUSIVE")) != SQLITE_OK) return fail(rc);
-  // Reading the schema is what tells a foreign or damaged file.
-  if ((rc = exec(db, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return fail(rc);
-  if ((rc = exec(db, "SELECT count(*) FROM sqlite_master")) != SQLITE_OK) return fail(rc);
+  int rc = SQLITE_READONLY;
+  opt.opened_read_only = opt.read_only || ::access(path.c_str(), W_OK) != 0;
+  if (!opt.opened_read_only) rc = open_as(path, SQLITE_OPEN_READWRITE, opt, &db, error);
+  // A file the user may only read, or in a folder where its side files
+  // cannot be made, opens to read.
+  if (rc != SQLITE_OK && unwritable(rc)) {
+    opt.opened_read_only = true;
+    rc = open_as(path, SQLITE_OPEN_READONLY, opt, &db, error);
+    // A file in WAL mode needs its shared-memory file to be read; where that
+    // cannot be made and no log of changes lies beside the file (so no
+    // writer is at work), the file alone holds every change.
+    if (rc != SQLITE_OK && unwritable(rc) && !is_regular(path + "-wal")) {
+      rc = open_as(file_uri(path, "immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, opt, &db, error);
+      opt.opened_immutable = rc == SQLITE_OK;
+    }
+  }
+  if (rc != SQLITE_OK) return rc;
+  // The connection says it is read-only (SQL_ATTR_ACCESS_MODE) when it is.
+  opt.read_only = opt.read_only || opt.opened_read_only;
+  // Declared references hold, as Access keeps them.
+  exec(db, "PRAGMA foreign_keys=ON");
   exec(db, opt.safe_transactions ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
   if (opt.max_buffer_kb > 0)
     exec(db, "PRAGMA cache_size=-" + std::to_string(opt.max_buffer_kb));
   register_functions(db);
   *out = db;
   return SQLITE_OK;
+}
+
+int open_reader(const std::string& path, const open_options& opt, sqlite3** out) {
+  if (opt.opened_immutable)
+    return sqlite3_open_v2(file_uri(path, "immutable=1").c_str(), out,
+                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
+  return sqlite3_open_v2(path.c_str(), out,
+                         (opt.opened_read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_FULLMUTEX,
+                         nullptr);
 }
 
 }  // namespace hb::odbc

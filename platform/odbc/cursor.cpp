@@ -197,7 +197,11 @@ SQLRETURN put_value(stmt_handle* s, int col, SQLSMALLINT type, SQLPOINTER target
     case SQL_C_TINYINT:
     case SQL_C_STINYINT: return put_whole<int8_t>(s, v, target, ind);
     case SQL_C_UTINYINT: return put_whole<uint8_t>(s, v, target, ind);
-    case SQL_C_SBIGINT: return put_fixed(static_cast<int64_t>(int_of(v)), target, ind);
+    case SQL_C_SBIGINT:
+      // A real number beyond 64 bits has no whole number to give.
+      if (v.type == SQLITE_FLOAT && !(v.d >= -9223372036854775808.0 && v.d < 9223372036854775808.0))
+        return s->diag.add("22003", 0, "Numeric value out of range");
+      return put_fixed(static_cast<int64_t>(int_of(v)), target, ind);
     case SQL_C_UBIGINT: return put_fixed(static_cast<uint64_t>(int_of(v)), target, ind);
     case SQL_C_DOUBLE: return put_fixed(double_of(v), target, ind);
     case SQL_C_FLOAT: return put_fixed(static_cast<float>(double_of(v)), target, ind);

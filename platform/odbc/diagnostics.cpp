@@ -64,6 +64,7 @@ mapped_state map_sqlite(int rc, const std::string& text, bool at_connect) {
     case SQLITE_ERROR:
       // The dialect's own functions refuse what Access refuses.
       if (text == "Division by zero") return {"22012", -1};
+      if (text == kValueMismatch) return {"22018", -3030};
       if (text.rfind("Numeric value out of range", 0) == 0) return {"22003", -1};
       if (text.rfind("no such table", 0) == 0) return {"42S02", -1};
       if (text.rfind("no such column", 0) == 0) return {"42S22", -1};
@@ -81,6 +82,8 @@ SQLRETURN sqlite_error_text(diag_list& d, int rc, const std::string& text, bool 
   if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
     message = "Unrecognized database format or damaged file (" + text + ")";
   if ((rc & 0xff) == SQLITE_INTERRUPT) message = "Operation canceled";
+  if (text == "FOREIGN KEY constraint failed")
+    message = "The record cannot be added, changed or deleted: a related record is required, or related records depend on it";
   // A column's check names the column; a computed value is told as it is.
   const bool check = text.rfind("CHECK constraint failed: ", 0) == 0;
   const std::string column = text.size() > 31 ? text.substr(31) : std::string();

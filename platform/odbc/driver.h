@@ -74,6 +74,11 @@ struct open_options {
   int max_buffer_kb = 0;
   bool exclusive = false;
   bool read_only = false;  // ReadOnly=1 in a connection string
+  // How open_database opened the file: to read only (ReadOnly=1, or a file
+  // the user may not write), and without locks (a WAL file whose
+  // shared-memory file cannot be made).
+  bool opened_read_only = false;
+  bool opened_immutable = false;
 };
 
 using clock_type = std::chrono::steady_clock;
@@ -398,8 +403,10 @@ std::string arg_string(const SQLCHAR* s, SQLINTEGER len);
 // writing it out: the wide entry points convert it themselves.
 extern thread_local std::optional<std::string>* text_sink;
 
-int open_database(const std::string& path, const open_options& opt, sqlite3** out,
-                  std::string* error);
+// Opens the file (to read only where it cannot be written) and records how in opt.
+int open_database(const std::string& path, open_options& opt, sqlite3** out, std::string* error);
+// A second connection of a file open_database opened with opt, without settings.
+int open_reader(const std::string& path, const open_options& opt, sqlite3** out);
 void register_functions(sqlite3* db);
 // text_functions.cpp: the NOCASE collation, like() and the case functions
 // of the dialect's text rules (register_functions calls it).
@@ -412,6 +419,9 @@ std::string fold_statement_texts(dbc_handle* dbc, const std::string& sql);
 // exact currency, called by register_functions.
 void register_arithmetic(sqlite3* db);
 void register_currency(sqlite3* db);
+// sql_values.cpp: what date, number and GUID columns take, and the
+// functions whose SQLite namesakes answer otherwise; register_functions calls it.
+void register_values(sqlite3* db);
 // The authorizer of statements through ODBC: no ATTACH, DETACH or PRAGMA.
 int authorize_dialect(void*, int action, const char*, const char*, const char*, const char*);
 // Settings every connection the driver opens gets: defensive mode, no FTS3

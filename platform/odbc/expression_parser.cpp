@@ -469,7 +469,8 @@ xtype parser::call(const std::string& name, size_t at) {
   if (name == "hb_round")
     return whole(first) || is(first, access_type::currency) ? first : of(access_type::double_);
   if (name == "hb_int") return whole(first) ? first : of(access_type::double_);
-  if (name == "hb_now" || name == "hb_date" || name == "hb_datevalue" || name == "hb_cdate")
+  if (name == "hb_now" || name == "hb_date" || name == "hb_datevalue" || name == "hb_cdate" ||
+      (name == "time" && args.empty()))
     return of(access_type::datetime);
   static const char* const texts[] = {"hb_cstr", "hb_cat", "hb_ucase",  "hb_lcase", "upper", "lower", "trim", "ltrim",
                                       "rtrim",   "substr", "substring", "replace", "hex",  "quote",

@@ -320,6 +320,20 @@ std::string scale_currency_literals(dbc_handle* dbc, const std::string& sql) {
   return out;
 }
 
+namespace {
+// The function that converts a value written into a date, number or GUID
+// column as Access does, refusing a text of another kind (sql_values.cpp).
+const char* written_conversion(access_type t) {
+  switch (t) {
+    case access_type::datetime: return "hb_date_in(";
+    case access_type::double_:
+    case access_type::single_: return "hb_real_in(";
+    case access_type::guid: return "hb_guid_in(";
+    default: return nullptr;
+  }
+}
+}  // namespace
+
 std::string keep_written_values(dbc_handle* dbc, const std::string& sql) {
   const std::vector<word> w = words_of(sql);
   const std::string table = table_of(w, sql);
@@ -352,6 +366,8 @@ std::string keep_written_values(dbc_handle* dbc, const std::string& sql) {
       const auto kept = number ? kept_number(*type, *number) : std::nullopt;
       if (kept) out.replace(at, end - at, std::to_string(kept->i));
       else if (!number) out.replace(at, end - at, (*type == access_type::bit ? "hb_yesno(" : "hb_whole(") + text + ")");
+    } else if (const char* convert = written_conversion(*type)) {
+      out.replace(at, end - at, convert + text + ")");
     }
   }
   return out;

@@ -145,22 +145,7 @@ std::string trimmed(const std::string& text) {
 }
 
 // A date text: the dialect's forms, and ODBC's "yyyy-mm-dd hh:mm:ss.fff".
-std::optional<double> date_from_text(const std::string& text) {
-  std::string t = trimmed(text);
-  double fraction = 0;
-  const size_t dot = t.rfind('.');
-  if (dot != std::string::npos && t.find(':') != std::string::npos && dot > t.rfind(':')) {
-    const std::string digits = t.substr(dot + 1);
-    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
-      return std::nullopt;
-    fraction = std::strtod(("0." + digits).c_str(), nullptr);
-    t.resize(dot);
-  }
-  auto d = parse_access_date(t);
-  if (!d) return std::nullopt;
-  const double ms = std::round(fraction * 1000) / 86400000.0;
-  return *d < 0 ? *d - ms : *d + ms;
-}
+std::optional<double> date_from_text(const std::string& text) { return parse_access_timestamp(text); }
 
 bool hex_digit(char c, int& v) {
   if (c >= '0' && c <= '9') v = c - '0';
@@ -362,6 +347,8 @@ SQLRETURN bind_one(stmt_handle* s, sqlite3_stmt* st, int index, param_binding b,
     case SQL_C_DOUBLE: {
       const double v = c_type == SQL_C_FLOAT ? read_as<float>(p) : read_as<double>(p);
       if (std::isnan(v)) return s->diag.add("22003", 0, "Numeric value out of range (not a number)");
+      // Nor is an infinity: no Access number holds it.
+      if (std::isinf(v)) return s->diag.add("22003", 0, "Numeric value out of range (overflow)");
       return sqlite3_bind_double(st, index, v), SQL_SUCCESS;
     }
     case SQL_C_TYPE_TIMESTAMP:

@@ -100,7 +100,7 @@ void limit_restricted(sqlite3* db, int cache_kb) {
 
 int open_second(const dbc_handle* dbc, bool restricted, sqlite3** out, std::string& error) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(dbc->path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  int rc = open_reader(dbc->path, dbc->options, &db);
   if (rc != SQLITE_OK) {
     error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close(db);

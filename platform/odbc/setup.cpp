@@ -113,7 +113,8 @@ bool create_db(const std::string& path) {
 
 // Opens an existing file as a database; a foreign or damaged one fails here.
 int open_existing(const std::string& path, sqlite3** db, std::string& error) {
-  return open_database(path, open_options{}, db, &error);
+  open_options opt;
+  return open_database(path, opt, db, &error);
 }
 
 bool compact_db(const std::string& source, const std::string& target) {
@@ -164,6 +165,9 @@ bool rebuild(sqlite3* src, const std::string& target, std::string& error) {
     return false;
   }
   harden_connection(dst);
+  // The rebuilt indexes keep texts in the order the driver's connections
+  // look them up in: the driver's case fold, not SQLite's ASCII one.
+  register_functions(dst);
   sqlite3_exec(dst, "PRAGMA journal_mode=WAL; BEGIN", nullptr, nullptr, nullptr);
   std::vector<std::pair<std::string, std::string>> tables;  // name, sql
   std::vector<std::string> indexes;
@@ -225,8 +229,11 @@ bool rebuild(sqlite3* src, const std::string& target, std::string& error) {
   for (const auto& sql : indexes) sqlite3_exec(dst, sql.c_str(), nullptr, nullptr, nullptr);
   rc = sqlite3_exec(dst, "COMMIT", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) error = sqlite3_errmsg(dst);
+  // What is put in place of the damaged file passes the check that found it damaged.
+  const bool sound = rc == SQLITE_OK && integrity_ok(dst);
+  if (rc == SQLITE_OK && !sound) error = "the rebuilt file fails its integrity check";
   sqlite3_close(dst);
-  return rc == SQLITE_OK;
+  return sound;
 }
 
 bool repair_db(const std::string& path) {

@@ -91,7 +91,13 @@ void round_half_even(sqlite3_context* c, int n, sqlite3_value** a) {
 }
 
 void format(sqlite3_context* c, int n, sqlite3_value** a) {
-  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(c);
+  if (sqlite3_value_type(a[0]) == SQLITE_NULL) {
+    const auto shown = n > 1 && sqlite3_value_type(a[1]) == SQLITE_TEXT
+                           ? null_format(reinterpret_cast<const char*>(sqlite3_value_text(a[1])))
+                           : std::nullopt;
+    if (!shown) return sqlite3_result_null(c);
+    return sqlite3_result_text(c, shown->data(), static_cast<int>(shown->size()), SQLITE_TRANSIENT);
+  }
   const cell_value v = value_from_sqlite(a[0]);
   if (n < 2 || sqlite3_value_type(a[1]) == SQLITE_NULL) {
     const std::string text = text_of(access_type::expression, v);

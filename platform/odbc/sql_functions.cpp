@@ -70,15 +70,6 @@ void currency_amount(sqlite3_context* c, int, sqlite3_value** a) {
   sqlite3_result_double(c, currency_cell(access_type::currency, *units).d);
 }
 
-// CLng rounds halves to even, as Basic does.
-void clng(sqlite3_context* c, int, sqlite3_value** a) {
-  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(c);
-  double d = double_of(value_from_sqlite(a[0]));
-  double r = std::nearbyint(d);
-  if (r < -2147483648.0 || r > 2147483647.0) return sqlite3_result_error(c, "Overflow", -1);
-  sqlite3_result_int64(c, static_cast<sqlite3_int64>(r));
-}
-
 void int_part(sqlite3_context* c, int, sqlite3_value** a) {
   switch (sqlite3_value_type(a[0])) {
     case SQLITE_NULL: return sqlite3_result_null(c);
@@ -98,11 +89,11 @@ void register_functions(sqlite3* db) {
   sqlite3_create_function(db, "hb_cstr", 1, det, nullptr, cstr, nullptr, nullptr);
   sqlite3_create_function(db, "hb_cat", -1, det, nullptr, concatenate, nullptr, nullptr);
   sqlite3_create_function(db, "hb_currency", 1, det, nullptr, currency_amount, nullptr, nullptr);
-  sqlite3_create_function(db, "hb_clng", 1, det, nullptr, clng, nullptr, nullptr);
   sqlite3_create_function(db, "hb_int", 1, det, nullptr, int_part, nullptr, nullptr);
   register_text_functions(db);
   register_arithmetic(db);
   register_currency(db);
+  register_values(db);
 }
 
 }  // namespace hb::odbc

@@ -45,14 +45,25 @@ void aggregate_type(sqlite3* db, const min_max_shape& m, size_t i, column_info& 
   }
 }
 
+// Whole-number arithmetic that leaves 64 bits gives a real number, as in
+// Access a Double: a column typed as such a sum is told by its value.
+bool whole_sum_of_real(const column_info& c, const cell_value& v) {
+  return c.type == access_type::bigint && v.type == SQLITE_FLOAT;
+}
+
 // The computed columns not typed yet take the type of the row's values.
 void type_computed(std::vector<column_info>& cols, sqlite3_stmt* st) {
-  for (size_t i = 0; i < cols.size(); ++i)
+  for (size_t i = 0; i < cols.size(); ++i) {
     if (cols[i].type == access_type::expression) cols[i].type = computed_type(column_value(st, static_cast<int>(i)));
+    else if (cols[i].type == access_type::bigint && whole_sum_of_real(cols[i], column_value(st, static_cast<int>(i))))
+      cols[i].type = access_type::double_;
+  }
 }
 
 bool has_computed(const std::vector<column_info>& cols) {
-  return std::any_of(cols.begin(), cols.end(), [](const column_info& c) { return c.type == access_type::expression; });
+  return std::any_of(cols.begin(), cols.end(), [](const column_info& c) {
+    return c.type == access_type::expression || c.type == access_type::bigint;
+  });
 }
 
 // A table's column type, for typing expressions.
@@ -420,8 +431,10 @@ SQLRETURN read_snapshot(stmt_handle* s, sqlite3_stmt* st) {
     return r;
   }
   done_with(s, st);
-  for (size_t i = 0; !s->rows.empty() && i < s->columns.size(); ++i)
+  for (size_t i = 0; !s->rows.empty() && i < s->columns.size(); ++i) {
     if (s->columns[i].type == access_type::expression) s->columns[i].type = computed_type(s->rows[0][i]);
+    else if (whole_sum_of_real(s->columns[i], s->rows[0][i])) s->columns[i].type = access_type::double_;
+  }
   s->cursor = s->executed_kind = cursor_kind::static_rows;
   return SQL_SUCCESS;
 }
@@ -462,9 +475,22 @@ void type_prepared(stmt_handle* s, sqlite3_stmt* st) {
   sqlite3_reset(st);
 }
 
+// SQLite ends a statement at its first NUL, and would run it without
+// what follows (a delete's condition): a NUL inside the text is refused.
+// NULs that only end it (a length that counts the terminator) are dropped.
+bool statement_without_terminator(const std::string& given, std::string& text, std::string& error) {
+  const size_t last = given.find_last_not_of('\0');
+  text = given.substr(0, last == std::string::npos ? 0 : last + 1);
+  if (text.find('\0') == std::string::npos) return true;
+  error = "Invalid character in SQL statement: it holds a NUL";
+  return false;
+}
+
 // The statement in SQLite's words, its currency amounts as the file keeps
 // them, its texts compared ignoring case.
-bool rewrite_statement(stmt_handle* s, const std::string& text, std::string& error) {
+bool rewrite_statement(stmt_handle* s, const std::string& given, std::string& error) {
+  std::string text;
+  if (!statement_without_terminator(given, text, error)) return false;
   if (!rewrite_access_sql(text, s->sql, error)) return false;
   if (s->sql.size() == 1 && s->dbc->db) {
     sqlite3* db = s->dbc->db;

@@ -34,6 +34,10 @@ enum class access_type {
 
 inline bool is_currency(access_type t) { return t == access_type::currency || t == access_type::scaled_currency; }
 
+// The error of a value that is not of the kind it is put into or read as
+// ("12abc" for a number): 22018.
+inline constexpr const char* kValueMismatch = "Data type mismatch";
+
 struct cell_value {
   int type = SQLITE_NULL;
   sqlite3_int64 i = 0;

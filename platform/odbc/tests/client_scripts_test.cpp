@@ -785,4 +785,72 @@ TEST_F(ClientNumbers, IsqlGetsAccessAnswers) {
   });
 }
 
+// Values as Access types them, through each client: a text that is no date,
+// number or GUID refused by such a column, a GUID text kept as the column
+// keeps its keys, an infinity refused, dates on both sides of 30 December
+// 1899, a NUL inside a statement refused (DBD::ODBC hands a statement over
+// as a C string, which ends at the NUL, so Perl cannot send one), InStr
+// ignoring case, Hex, and the zero and null sections of Format.
+const std::string kPyodbcValuesScript = std::string(kPyodbcFormsPrelude) + R"PY(c.execute("create table vv( id integer, d datetime, r double, g guid )")
+c.execute("insert into vv (id, d, g) values (2, #12/29/1899 06:00#, '{0a0b0c0d-1111-2222-3333-44445555abcd}')")
+print("mismatch", refused(lambda: c.execute("insert into vv (id, d) values (1, 'not a date')")),
+      refused(lambda: c.execute("update vv set r = 'xyz'")), refused(lambda: c.execute("update vv set g = 'no guid'")),
+      refused(lambda: c.execute("insert into vv (id, r) values (1, ?)", float("inf"))),
+      refused(lambda: c.execute("insert into vv (id, r) values (1, 1e308 * 10)")))
+print("kept", rows("select d from vv"), rows("select id from vv where g = {guid {0A0B0C0D-1111-2222-3333-44445555ABCD}}"),
+      rows("select id from vv where d = ?", datetime.datetime(1899, 12, 29, 6, 0)))
+print("nul", refused(lambda: c.execute("delete from vv\0 where id = 1")), rows("select count(*) from vv"))
+print("functions", rows("select instr('ABC', 'b'), hex(255), format(null, '0;(0);\"zero\";\"nil\"'), "
+                        "format(0, '\"No.1 \"0;(0);\"zero\"') from vv"))
+print("dates", rows("select #1/1/2026# + 1, round(#1/5/2026 10:00# - #1/1/2026#, 4) from vv"))
+)PY";
+
+TEST_F(ClientScripts, PyodbcGetsValuesAsAccessTypesThem) {
+  if (hbtest::pyodbc_missing()) GTEST_SKIP() << "python3-pyodbc is not installed (scripts/setup installs it)";
+  const hbtest::program_result run = python(kPyodbcValuesScript.c_str());
+  ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_EQ(run.output,
+            "mismatch 22018 22018 22018 22003 22003\n"
+            "kept [(datetime.datetime(1899, 12, 29, 6, 0),)] [(2,)] [(2,)]\n"
+            "nul 42000 [(1,)]\n"
+            "functions [(2, 'FF', 'nil', 'zero')]\n"
+            "dates [(datetime.datetime(2026, 1, 2, 0, 0), 4.4167)]\n");
+}
+
+const std::string kPerlValuesScript = std::string(kPerlFormsPrelude) + R"PL($dbh->do("create table vv( id integer, d datetime, r double, g guid )");
+$dbh->do("insert into vv (id, d, g) values (2, #12/29/1899 06:00#, '{0a0b0c0d-1111-2222-3333-44445555abcd}')");
+print "mismatch ", refused(sub { $dbh->do("insert into vv (id, d) values (1, 'not a date')") }), " ",
+  refused(sub { $dbh->do("update vv set r = 'xyz'") }), " ", refused(sub { $dbh->do("update vv set g = 'no guid'") }), " ",
+  refused(sub { $dbh->do("insert into vv (id, r) values (1, 1e308 * 10)") }), "\n";
+print "kept ", rows("select d from vv"), " ", rows("select id from vv where g = {guid {0A0B0C0D-1111-2222-3333-44445555ABCD}}"),
+  " ", rows("select id from vv where d = ?", "1899-12-29 06:00:00"), "\n";
+print "functions ", rows("select instr('ABC', 'b'), hex(255), format(null, '0;(0);\"zero\";\"nil\"') from vv"), "\n";
+)PL";
+
+TEST_F(ClientScripts, PerlDbiGetsValuesAsAccessTypesThem) {
+  if (!installed("perl -MDBD::ODBC -e 1")) GTEST_SKIP() << "DBD::ODBC (package libdbd-odbc-perl) is not installed";
+  int status = -1;
+  const std::string out = perl(kPerlValuesScript.c_str(), &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out,
+            "mismatch 22018 22018 22018 22003\n"
+            "kept 1899-12-29 06:00:00 2 2\n"
+            "functions 2,FF,nil\n");
+}
+
+TEST_F(ClientScripts, IsqlGetsValuesAsAccessTypesThem) {
+  if (!installed("command -v isql")) GTEST_SKIP() << "isql (package unixodbc) is not installed";
+  isql_setup({"create table vv( id integer, d datetime, r double, g guid )",
+              "insert into vv (id, d, g) values (2, #12/29/1899 06:00#, '{0a0b0c0d-1111-2222-3333-44445555abcd}')"});
+  // ODBC 2's name for 22018 is 22005.
+  expect_isql({
+      {"insert into vv (id, d) values (1, 'not a date')", "[22005]"},
+      {"update vv set r = 'xyz'", "[22005]"},
+      {"insert into vv (id, r) values (1, 1e308 * 10)", "[22003]"},
+      {"select d from vv", "| 1899-12-29 06:00:00    |\n"},
+      {"select id from vv where g = {guid {0A0B0C0D-1111-2222-3333-44445555ABCD}}", "| 2          |\n"},
+      {"select instr('ABC', 'b') from vv", "| 2                |\n"},
+  });
+}
+
 }  // namespace

@@ -39,9 +39,9 @@ const Pair kPairs[] = {
     {"CREATE INDEX t1_2 ON t1 ( fld_2_6 ASC )", {"CREATE INDEX t1_2 ON t1 ( fld_2_6 ASC )"}},
     {"delete * from t1 where a = 1", {"delete from t1 where a = 1"}},
     {"drop table T1", {"drop table T1"}},
-    {"select * from t where f < #7/14/2005 12:00:00#", {"select * from t where f < 38547.5"}},
+    {"select * from t where f < #7/14/2005 12:00:00#", {"select * from t where f < hb_cdate(38547.5)"}},
     {"select * from t where f >= #12/30/1899# and f < #1/1/1900 6:00:00 PM#",
-     {"select * from t where f >= 0 and f < 2.75"}},
+     {"select * from t where f >= hb_cdate(0) and f < hb_cdate(2.75)"}},
     {"select * from t where s like 'a*b?c%d_e\\f'",
      // The pattern stays as written: like() reads the dialect's wildcards.
      {"select * from t where s like 'a*b?c%d_e\\f'"}},
@@ -105,7 +105,7 @@ const Pair kPairs[] = {
     {"select top 10 percent a from t where a > 1",
      {"select a from t where a > 1 LIMIT (SELECT CAST(p AS INTEGER) + (p > CAST(p AS INTEGER)) FROM "
       "(SELECT count(*) * 10 / 100.0 AS p FROM (select a from t where a > 1)))"}},
-    {"select top 1 a from t where d < #7/14/2005 12:00:00#", {"select a from t where d < 38547.5 LIMIT 1"}},
+    {"select top 1 a from t where d < #7/14/2005 12:00:00#", {"select a from t where d < hb_cdate(38547.5) LIMIT 1"}},
     // A currency column keeps its amount as a REAL, within 15 significant digits.
     {"create table m( id integer, c currency, k money )",
      {"CREATE TABLE m (id INTEGER CONSTRAINT \"22003 id\" CHECK (id BETWEEN -2147483648 AND 2147483647), "

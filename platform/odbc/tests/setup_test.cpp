@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "hb_test.h"
 #include "odbc_fixture.h"
@@ -117,6 +119,100 @@ TEST_F(Odbc, RepairDbRebuildsADamagedFileAndRefusesAForeignOne) {
   std::ofstream(foreign) << "no database here";
   EXPECT_FALSE(repair_db(foreign));
   EXPECT_FALSE(installer_error().empty());
+}
+
+// A damaged file whose texts go beyond ASCII: the rebuilt indexes keep them
+// in the order the driver looks them up in, so each is found again by an
+// index look-up, in any case.
+TEST_F(Odbc, RepairDbRebuildsIndexesInTheDriversCaseOrder) {
+  open_new_database();
+  ASSERT_EQ(exec("create table t( k long, s text(40) )"), SQL_SUCCESS);
+  ASSERT_EQ(exec("create index s_index on t (s)"), SQL_SUCCESS);
+  const std::vector<std::string> texts = {"Ärger", "ärger2", "École", "école2", "apple", "Zebra", "Öl", "ölig",
+                                          "Émile", "banana", "Ångström", "zoo"};
+  for (size_t i = 0; i < texts.size(); ++i)
+    ASSERT_EQ(exec("insert into t (k, s) values (" + std::to_string(i) + ", '" + texts[i] + "')"), SQL_SUCCESS);
+  SQLDisconnect(dbc);
+  connected = false;
+  // Damage as a tool without the driver's fold leaves it: the index in
+  // SQLite's ASCII order, which the driver's integrity check refuses.
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "REINDEX s_index", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+  }
+  ASSERT_TRUE(repair_db(path)) << installer_error();
+  ASSERT_EQ(connect(), SQL_SUCCESS) << diag(SQL_HANDLE_DBC, dbc);
+  for (const std::string& text : texts) {
+    std::string upper = text;
+    for (const char* from_to : {"äÄ", "éÉ", "öÖ", "åÅ"}) {
+      const std::string from(from_to, 2), to(from_to + 2, 2);
+      for (size_t at; (at = upper.find(from)) != std::string::npos;) upper.replace(at, 2, to);
+    }
+    for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::string& asked : {text, upper}) {
+      SQLHSTMT h = new_stmt();
+      const std::string sql = "select count(*) from t where s = '" + asked + "'";
+      ASSERT_EQ(SQLExecDirect(h, (SQLCHAR*)sql.c_str(), SQL_NTS), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, h);
+      ASSERT_EQ(SQLFetch(h), SQL_SUCCESS);
+      SQLINTEGER n = -1;
+      SQLGetData(h, 1, SQL_C_SLONG, &n, 0, nullptr);
+      EXPECT_EQ(n, 1) << asked;
+      SQLFreeHandle(SQL_HANDLE_STMT, h);
+    }
+  }
+}
+
+// A file the user may only read, in a folder the user may not write, opens
+// to read, with ReadOnly=1 and without; a write is refused, never the
+// connection. The client runs as a user without the right to write there.
+TEST_F(Odbc, AFileTheUserMayOnlyReadOpensToRead) {
+  if (!exists("/usr/bin/isql")) GTEST_SKIP() << "isql is not installed";
+  open_new_database();
+  ASSERT_EQ(exec("create table t( a integer )"), SQL_SUCCESS);
+  ASSERT_EQ(exec("insert into t (a) values (4242)"), SQL_SUCCESS);
+  SQLDisconnect(dbc);
+  connected = false;
+  // A folder outside the machine root, which may be private to this user.
+  std::string dir = "/tmp/hb-readonly-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+  const std::string file = dir + "/hb_data.mdb";
+  ASSERT_TRUE(hbtest::write_file(file, hbtest::read_file(path)));
+  ASSERT_TRUE(hbtest::write_file(dir + "/odbcinst.ini", std::string("[") + kDriver + "]\nDriver = " +
+                                                            hbtest::out_dir() + "/libhbaccess.so\n"));
+  ASSERT_TRUE(hbtest::write_file(dir + "/odbc.ini", ""));
+  ASSERT_TRUE(hbtest::write_file(dir + "/in.sql", "select a from t\ninsert into t (a) values (1)\n"));
+  std::string prefix = "ODBCSYSINI='" + dir + "' ODBCINI='" + dir + "/odbc.ini' ";
+  if (::geteuid() == 0) {
+    // Root may write anywhere: the client runs as nobody.
+    if (!exists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv is not installed to run the client as another user";
+    prefix += "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    ::chmod(dir.c_str(), 0755);
+    ::chmod(file.c_str(), 0644);
+    for (const char* f : {"/odbcinst.ini", "/odbc.ini", "/in.sql"}) ::chmod((dir + f).c_str(), 0644);
+  } else {
+    ::chmod(file.c_str(), 0444);
+    ::chmod(dir.c_str(), 0555);
+  }
+  const hbtest::program_result probe = hbtest::run_shell(prefix + "test -r '" + hbtest::out_dir() + "/libhbaccess.so'");
+  if (probe.code != 0) {
+    ::chmod(dir.c_str(), 0755);
+    hbtest::run_shell("rm -rf '" + dir + "'");
+    GTEST_SKIP() << "the driver is out of reach of a user without the right to write";
+  }
+  for (const char* options : {"", ";ReadOnly=1"}) {
+    const hbtest::program_result ran =
+        hbtest::run_shell(prefix + "isql -v -k \"Driver={" + kDriver + "};DBQ=" + file + options + "\" < '" + dir +
+                          "/in.sql' 2>&1");
+    EXPECT_NE(ran.output.find("| 4242"), std::string::npos) << options << "\n" << ran.output;
+    EXPECT_EQ(ran.output.find("Could not SQLDriverConnect"), std::string::npos) << options << "\n" << ran.output;
+    // The insert is refused by the file, not taken.
+    EXPECT_NE(ran.output.find("[ISQL]ERROR"), std::string::npos) << options << "\n" << ran.output;
+  }
+  ::chmod(dir.c_str(), 0755);
+  EXPECT_EQ(hbtest::read_file(file), hbtest::read_file(path));
+  hbtest::run_shell("rm -rf '" + dir + "'");
 }
 
 TEST_F(Odbc, DataSourceValuesCannotAddIniLines) {
