@@ -168,6 +168,7 @@ SQLRETURN SQL_API SQLConnect(SQLHDBC h, SQLCHAR* dsn, SQLSMALLINT dsn_len, SQLCH
   opt.safe_transactions = std::atoi(dsn_value(name, "SafeTransactions", "0").c_str()) != 0;
   opt.max_buffer_kb = std::atoi(dsn_value(name, "MaxBufferSize", "0").c_str());
   opt.exclusive = std::atoi(dsn_value(name, "Exclusive", "0").c_str()) != 0;
+  opt.read_only = std::atoi(dsn_value(name, "ReadOnly", "0").c_str()) != 0;
   std::string error;
   int rc = open_database(path, opt, &dbc->db, &error);
   if (rc != SQLITE_OK) return sqlite_error_text(dbc->diag, rc, error, true);

@@ -128,6 +128,12 @@ TEST_F(Odbc, RepairDbRebuildsIndexesInTheDriversCaseOrder) {
   open_new_database();
   ASSERT_EQ(exec("create table t( k long, s text(40) )"), SQL_SUCCESS);
   ASSERT_EQ(exec("create index s_index on t (s)"), SQL_SUCCESS);
+  // A table whose rows refer to a table made after it: the rebuild copies
+  // it first, and keeps its rows.
+  ASSERT_EQ(exec("create table child( id long, pid long references parent (id) )"), SQL_SUCCESS) << last_message;
+  ASSERT_EQ(exec("create table parent( id long primary key )"), SQL_SUCCESS) << last_message;
+  ASSERT_EQ(exec("insert into parent values (1)"), SQL_SUCCESS);
+  ASSERT_EQ(exec("insert into child values (1, 1)"), SQL_SUCCESS) << last_message;
   const std::vector<std::string> texts = {"Ärger", "ärger2", "École", "école2", "apple", "Zebra", "Öl", "ölig",
                                           "Émile", "banana", "Ångström", "zoo"};
   for (size_t i = 0; i < texts.size(); ++i)
@@ -144,6 +150,15 @@ TEST_F(Odbc, RepairDbRebuildsIndexesInTheDriversCaseOrder) {
   }
   ASSERT_TRUE(repair_db(path)) << installer_error();
   ASSERT_EQ(connect(), SQL_SUCCESS) << diag(SQL_HANDLE_DBC, dbc);
+  {
+    SQLHSTMT h = new_stmt();
+    ASSERT_EQ(SQLExecDirect(h, (SQLCHAR*)"select count(*) from child", SQL_NTS), SQL_SUCCESS) << diag(SQL_HANDLE_STMT, h);
+    ASSERT_EQ(SQLFetch(h), SQL_SUCCESS);
+    SQLINTEGER n = -1;
+    SQLGetData(h, 1, SQL_C_SLONG, &n, 0, nullptr);
+    EXPECT_EQ(n, 1) << "the child rows";
+    SQLFreeHandle(SQL_HANDLE_STMT, h);
+  }
   for (const std::string& text : texts) {
     std::string upper = text;
     for (const char* from_to : {"äÄ", "éÉ", "öÖ", "åÅ"}) {

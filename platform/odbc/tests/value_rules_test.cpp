@@ -104,6 +104,9 @@ TEST_F(AccessValues, ColumnsTakeOnlyValuesOfTheirKind) {
   EXPECT_EQ(answer("select id from v where g = ?", SQL_C_CHAR, guid, SQL_NTS), "1");
   const double infinity = std::numeric_limits<double>::infinity();
   EXPECT_EQ(answer("insert into v (id, r) values (3, ?)", SQL_C_DOUBLE, &infinity, 8), "[22003]");
+  // Whole numbers beyond 64 bits give a Double.
+  EXPECT_EQ(described("select 9223372036854775807 + 1 from one"), SQL_DOUBLE);
+  EXPECT_EQ(answer("select 9223372036854775807 + 1 from one"), "9223372036854775808");
   EXPECT_EQ(answer("insert into v (id, b) values (4, 0x0506)"), "");
   EXPECT_EQ(answer("select b, length(b) from v where id = 4"), "0506;2");
 }
