@@ -126,7 +126,13 @@ TEST_F(AccessValues, DateLiteralsAreDatesOnBothSidesOfTheEpoch) {
       {"select count(*) from v where d = #12/29/1899 06:00#", "1"},
       {"select (select d from v where id = 6) from one", "1800-01-01 18:00:00"},
   };
-  for (const Case& c : cases) EXPECT_EQ(answer(c.sql), c.access) << c.sql;
+  for (const Case& c : cases) {
+    EXPECT_EQ(answer(c.sql), c.access) << c.sql;
+    // A read from another process sees the same.
+    if (std::string(c.sql).rfind("select", 0) == 0) {
+      EXPECT_EQ(answer(c.sql, 0, nullptr, 0, true), c.access) << "restricted: " << c.sql;
+    }
+  }
   EXPECT_EQ(described("select #1/1/2026# + 1 from one"), SQL_TYPE_TIMESTAMP);
   EXPECT_EQ(described("select iif(x is null, #1/1/2026#, #1/2/2026#) from one"), SQL_TYPE_TIMESTAMP);
   EXPECT_EQ(described("select #1/5/2026# - #1/1/2026# from one"), SQL_DOUBLE);
