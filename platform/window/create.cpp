@@ -129,6 +129,7 @@ void link_window(const window_ptr& w, HWND parent, bool message_only) {
   shared_window_set_tree(handle, message_only ? kParentMessageOnly : HbHwndToU32(parent), HbHwndToU32(w->owner),
                          static_cast<int32_t>(parent ? w->id : 0));
   shared_window_set_style(handle, w->style, w->ex_style);
+  shared_window_set_place(handle, w->rect, w->client);
 }
 
 // The creation messages in the platform's order (WM_GETMINMAXINFO,
@@ -161,6 +162,7 @@ HWND send_creation_messages(const window_ptr& w, CREATESTRUCTA& cs, DWORD style)
   {
     user_guard g(user_lock());
     w->client = client;
+    shared_window_set_place(w->handle, w->rect, w->client);
   }
   if (SendMessageA(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     if (IsWindow(hwnd)) DestroyWindow(hwnd);

@@ -146,11 +146,17 @@ using namespace hb::win;
 BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
   if (!rect) return fail(ERROR_INVALID_PARAMETER, FALSE);
   if (hwnd == desktop_window()) return *rect = {0, 0, screen_width(), screen_height()}, TRUE;
-  user_guard g(user_lock());
-  auto w = find_window_locked(hwnd);
-  if (!w) return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
-  *rect = screen_window_rect_locked(*w);
-  return TRUE;
+  {
+    user_guard g(user_lock());
+    if (auto w = find_window_locked(hwnd)) {
+      *rect = screen_window_rect_locked(*w);
+      return TRUE;
+    }
+  }
+  // Another process's window: its place as its owner last published it.
+  if (reinterpret_cast<uintptr_t>(hwnd) <= 0xFFFFFFFFu && shared_window_screen_rect(HbHwndToU32(hwnd), rect))
+    return TRUE;
+  return fail(ERROR_INVALID_WINDOW_HANDLE, FALSE);
 }
 
 BOOL GetClientRect(HWND hwnd, LPRECT rect) {
@@ -337,6 +343,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     if (w->destroyed) return FALSE;
     w->rect = new_rect;
     w->client = new_client;
+    shared_window_set_place(w->handle, new_rect, new_client);
     if (!(wp.flags & SWP_NOZORDER)) restack_locked(*w, wp.hwndInsertAfter);
     if (show) w->style |= WS_VISIBLE;
     if (hide) w->style &= ~WS_VISIBLE;

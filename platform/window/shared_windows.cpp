@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,7 +25,7 @@ namespace hb::win {
 namespace {
 
 constexpr uint32_t kMagic = 0x48424B57;  // "HBWK"
-constexpr uint32_t kVersion = 2;  // 2: the owners' lives follow the slots
+constexpr uint32_t kVersion = 3;  // 3: places and the display's window
 
 struct slot {
   uint32_t handle;  // 0 when free
@@ -37,6 +38,10 @@ struct slot {
   int32_t id;
   uint32_t life;  // the owner's life slot + 1; 0 when it has none (liveness by pidfd)
   int64_t zorder;
+  // The window and client rectangles in the parent's client coordinates
+  // (the screen's for a top-level window), left, top, right, bottom.
+  int32_t rect[4], client[4];
+  uint32_t shown;  // the display's window that shows it; 0 when none
   char class_name[128];
   char text[256];
 };
@@ -200,6 +205,7 @@ window_record to_record(const slot& s) {
   r.ex_style = s.ex_style;
   r.id = s.id;
   r.zorder = s.zorder;
+  r.shown = s.shown;
   r.class_name = s.class_name;
   r.text = s.text;
   return r;
@@ -259,6 +265,40 @@ void shared_window_set_style(uint32_t handle, uint32_t style, uint32_t ex_style)
     s->style = style;
     s->ex_style = ex_style;
   }
+}
+
+void shared_window_set_place(uint32_t handle, const RECT& rect, const RECT& client) {
+  table_guard g;
+  if (slot* s = slot_of(handle)) {
+    s->rect[0] = rect.left, s->rect[1] = rect.top, s->rect[2] = rect.right, s->rect[3] = rect.bottom;
+    s->client[0] = client.left, s->client[1] = client.top, s->client[2] = client.right, s->client[3] = client.bottom;
+  }
+}
+
+void shared_window_set_shown(uint32_t handle, uint32_t shown) {
+  table_guard g;
+  if (slot* s = slot_of(handle)) s->shown = shown;
+}
+
+bool shared_window_screen_rect(uint32_t handle, RECT* out) {
+  table_guard g;
+  slot* s = slot_of(handle);
+  if (!s || !slot_live(*s)) return false;
+  int64_t x = s->rect[0], y = s->rect[1];
+  const int64_t width = int64_t{s->rect[2]} - s->rect[0], height = int64_t{s->rect[3]} - s->rect[1];
+  // Each parent's client origin adds on; a tree is shallow, and a damaged
+  // table is not followed round.
+  uint32_t parent = s->parent;
+  for (int depth = 0; parent && parent != kParentMessageOnly; ++depth) {
+    const slot* p = slot_of(parent);
+    if (!p || depth >= 64) return false;
+    x += p->client[0];
+    y += p->client[1];
+    parent = p->parent;
+  }
+  auto clamp = [](int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  *out = RECT{clamp(x), clamp(y), clamp(x + width), clamp(y + height)};
+  return true;
 }
 
 void shared_window_to_top(uint32_t handle) {

@@ -3,7 +3,8 @@
 // handles are small, unique across the processes of the root and not
 // reused soon. Each slot tells which process and thread own the window and
 // keeps what other processes may read without asking the owner (class,
-// text, parent, style, z-order of top-level windows).
+// text, parent, style, place, z-order of top-level windows and the
+// display's window that shows them).
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,7 @@ struct window_record {
   uint32_t ex_style = 0;
   int32_t id = 0;
   int64_t zorder = 0;  // larger is nearer the top (top-level windows)
+  uint32_t shown = 0;  // the display's window that shows it, as its presenter tells; 0 when none
   std::string class_name;
   std::string text;
 };
@@ -38,6 +40,14 @@ void shared_window_free(uint32_t handle);
 void shared_window_set_text(uint32_t handle, const std::string& text);
 void shared_window_set_tree(uint32_t handle, uint32_t parent, uint32_t owner, int32_t id);
 void shared_window_set_style(uint32_t handle, uint32_t style, uint32_t ex_style);
+// The window's place as its owner has it: the window and client
+// rectangles in its parent's client coordinates.
+void shared_window_set_place(uint32_t handle, const RECT& rect, const RECT& client);
+// The display's window that shows a top-level window (0: none).
+void shared_window_set_shown(uint32_t handle, uint32_t shown);
+// A live window's rectangle on the screen, from the places of it and its
+// parents; false when the handle names none.
+bool shared_window_screen_rect(uint32_t handle, RECT* out);
 void shared_window_to_top(uint32_t handle);
 void shared_window_to_bottom(uint32_t handle);
 // A live window's record (dead owners are swept); false when none.

@@ -1,6 +1,7 @@
 // property_sheet_impl: the sheet's run, its callback and its centring.
 #include "plugin_fw/sheets/property_sheet_impl.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "base/module.h"
@@ -76,9 +77,18 @@ void property_sheet_impl::centre_over_parent() {
   RECT sheet{}, area{};
   GetWindowRect(window, &sheet);
   HWND parent = GetParent(window);
-  GetWindowRect(parent ? parent : GetDesktopWindow(), &area);
+  // A parent whose place cannot be read counts as none.
+  if (!parent || !GetWindowRect(parent, &area)) GetWindowRect(GetDesktopWindow(), &area);
   int width = sheet.right - sheet.left, height = sheet.bottom - sheet.top;
   int x = (area.left + area.right) / 2 - width / 2;
   int y = (area.top + area.bottom) / 2 - height / 2;
+  // Over a parent near the screen's edge the whole frame, caption included,
+  // still lies on the work area; a sheet larger than the area keeps its
+  // top-left corner on it.
+  RECT work{};
+  if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
+    x = std::max<int>(work.left, std::min<int>(x, work.right - width));
+    y = std::max<int>(work.top, std::min<int>(y, work.bottom - height));
+  }
   SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -1,7 +1,7 @@
 // property_sheet_impl: one modal PropertySheetA run of the plug-ins' settings
 // sheets on the base library's window class: the sheet window is attached
-// while it runs, centred over its parent when the first page shows, and its
-// in-memory pages all get the largest page's size.
+// while it runs, centred over its parent when the first page shows (kept on
+// the work area), and its in-memory pages all get the largest page's size.
 #pragma once
 
 #include <string>

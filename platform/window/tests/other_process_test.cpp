@@ -77,6 +77,30 @@ TEST(OtherProcessWindows, TopmostSetAndClearedButNothingElse) {
   EXPECT_EQ(SetFocus(o.other), nullptr) << "a foreign window takes no focus from here";
 }
 
+// Their places read here as their owner has them (a sheet centres over
+// another process's window by this), and anew once it moved them.
+TEST(OtherProcessWindows, PlacesReadAsTheOwnerHasThem) {
+  owner_process o;
+  RECT insets{0, 0, 0, 0};
+  AdjustWindowRectEx(&insets, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  for (POINT at : {POINT{60, 60}, POINT{300, 200}}) {
+    if (at.x != 60) {
+      ASSERT_TRUE(SendMessageA(o.other, WM_USER + 3, static_cast<WPARAM>(at.x), at.y));
+    }
+    RECT other{}, pane{};
+    ASSERT_TRUE(GetWindowRect(o.other, &other));
+    EXPECT_EQ(other.left, at.x);
+    EXPECT_EQ(other.top, at.y);
+    EXPECT_EQ(other.right, at.x + 200);
+    EXPECT_EQ(other.bottom, at.y + 100);
+    ASSERT_TRUE(GetWindowRect(o.pane, &pane)) << "a child: within its parent's client area";
+    EXPECT_EQ(pane.left, at.x - insets.left + 5);
+    EXPECT_EQ(pane.top, at.y - insets.top + 5);
+    EXPECT_EQ(pane.right - pane.left, 50);
+    EXPECT_EQ(pane.bottom - pane.top, 30);
+  }
+}
+
 TEST(OtherProcessWindows, AWindowThatIsGone) {
   HWND gone;
   {
@@ -89,6 +113,9 @@ TEST(OtherProcessWindows, AWindowThatIsGone) {
   EXPECT_FALSE(SetWindowPos(gone, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
   EXPECT_FALSE(IsIconic(gone));
   EXPECT_EQ(GetLastActivePopup(gone), nullptr);
+  RECT place{};
+  EXPECT_FALSE(GetWindowRect(gone, &place));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 }
 
 LRESULT CALLBACK plain_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {

@@ -4,7 +4,8 @@
 // window, then shows a window "Other" above them all with a child "Pane",
 // says "ready <main> <pop-up> <other> <pane>" and runs its message loop. WM_USER+1 to
 // any of its windows answers the thread's active window, WM_USER+2 the
-// window's extended style as this process reads it.
+// window's extended style as this process reads it, WM_USER+3 moves the
+// window to (wparam, lparam) with its size kept.
 #include <cstdio>
 
 #include <windows.h>
@@ -17,6 +18,9 @@ namespace {
 LRESULT CALLBACK owner_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == WM_USER + 1) return static_cast<LRESULT>(HbHwndToU32(GetActiveWindow()));
   if (msg == WM_USER + 2) return static_cast<LRESULT>(GetWindowLongA(hwnd, GWL_EXSTYLE));
+  if (msg == WM_USER + 3)
+    return SetWindowPos(hwnd, nullptr, static_cast<int>(wparam), static_cast<int>(lparam), 0, 0,
+                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   return DefWindowProcA(hwnd, msg, wparam, lparam);
 }
 

@@ -116,7 +116,7 @@ Window window_showing(Display* dpy, uintptr_t hwnd) {
   return 0;
 }
 
-screen_place frame_on_screen(Display* dpy, Window w) {
+Window frame_window(Display* dpy, Window w) {
   Window outermost = w;
   for (int depth = 0; depth < 16; ++depth) {
     Window root = 0, parent = 0, *kids = nullptr;
@@ -126,6 +126,11 @@ screen_place frame_on_screen(Display* dpy, Window w) {
     if (!parent || parent == root) break;
     outermost = parent;
   }
+  return outermost;
+}
+
+screen_place frame_on_screen(Display* dpy, Window w) {
+  const Window outermost = frame_window(dpy, w);
   Window root = 0;
   int x = 0, y = 0;
   unsigned width = 0, height = 0, border = 0, depth = 0;

@@ -39,6 +39,9 @@ screen_place place_on_screen(Display* dpy, Window w);
 // property), below the root or inside a window manager's frame; 0: none.
 Window window_showing(Display* dpy, uintptr_t hwnd);
 
+// The frame a window manager put an X window in: its outermost ancestor
+// below the root (the window itself when nothing took it in).
+Window frame_window(Display* dpy, Window w);
 // Where the frame a window manager put an X window in lies on the screen,
 // its border included: the window's outermost ancestor below the root (the
 // window itself when nothing took it in).
