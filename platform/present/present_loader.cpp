@@ -64,6 +64,9 @@ const present::layer_services& services() {
     t.set_frame = win::set_presented_frame;
     t.frame = win::presented_frame;
     t.set_maximized = win::set_presented_maximized;
+    t.set_shown_window = win::set_shown_window;
+    t.shown_window = win::shown_window;
+    t.shown_owned_elsewhere = win::shown_owned_elsewhere;
     t.set_screen = set_screen;
     t.key = win::present_key;
     t.mouse_button = win::present_mouse_button;

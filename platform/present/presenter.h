@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <windows.h>
@@ -46,6 +47,14 @@ struct layer_services {
   bool (*frame)(HWND hwnd, RECT* frame) = nullptr;
   // On the window's thread: the display maximized the window or took it back.
   void (*set_maximized)(HWND hwnd, bool maximized) = nullptr;
+  // The display's window that shows a top-level window of this process,
+  // told to the other processes of the machine (0: none).
+  void (*set_shown_window)(HWND hwnd, uint32_t shown) = nullptr;
+  // That of any process's top-level window; 0 when none is told.
+  uint32_t (*shown_window)(HWND hwnd) = nullptr;
+  // Pop-ups of other processes that a top-level window of this process
+  // owns, shown on a display: their handles and windows there, topmost first.
+  std::vector<std::pair<HWND, uint32_t>> (*shown_owned_elsewhere)(HWND hwnd) = nullptr;
   // The screen and the part of it for windows.
   void (*set_screen)(int width, int height, const RECT& work_area) = nullptr;
   // Input, on the thread of the window the display gave it to.

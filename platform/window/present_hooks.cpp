@@ -6,6 +6,7 @@
 
 #include "window/internal.h"
 #include "window/present_hooks.h"
+#include "window/shared_windows.h"
 
 namespace hb::win {
 namespace {
@@ -98,6 +99,26 @@ bool presented_frame(HWND hwnd, RECT* frame) {
   if (!w || !w->has_presented_frame) return false;
   *frame = w->presented_frame;
   return true;
+}
+
+void set_shown_window(HWND hwnd, uint32_t shown) {
+  auto w = find_window(hwnd);
+  if (w && !w->destroyed) shared_window_set_shown(w->handle, shown);
+}
+
+uint32_t shown_window(HWND hwnd) {
+  if (reinterpret_cast<uintptr_t>(hwnd) > 0xFFFFFFFFu) return 0;
+  window_record r;
+  return shared_window_get(HbHwndToU32(hwnd), &r) ? r.shown : 0;
+}
+
+std::vector<std::pair<HWND, uint32_t>> shown_owned_elsewhere(HWND hwnd) {
+  std::vector<std::pair<HWND, uint32_t>> out;
+  const uint32_t owner = HbHwndToU32(hwnd);
+  const int32_t me = this_pid();
+  for (const window_record& r : shared_toplevel_windows())
+    if (r.owner == owner && r.pid != me && r.shown && (r.style & WS_VISIBLE)) out.emplace_back(HbU32ToHwnd(r.handle), r.shown);
+  return out;
 }
 
 void set_presented_maximized(HWND hwnd, bool maximized) {

@@ -7,9 +7,12 @@
 // lock of the layer held.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "win/user.h"
 
@@ -68,6 +71,16 @@ bool presented_frame(HWND hwnd, RECT* frame);
 // to restore to follow; the size comes with the display's own move. On the
 // window's thread.
 void set_presented_maximized(HWND hwnd, bool maximized);
+// The display's window that shows a top-level window of this process,
+// told to the root's window table (0: none), so that a pop-up of another
+// process owned by it can name it its owner on the display.
+void set_shown_window(HWND hwnd, uint32_t shown);
+// That of any process's window; 0 when none is told.
+uint32_t shown_window(HWND hwnd);
+// The pop-ups of other processes that a top-level window of this process
+// owns and that show on a display: their handles and the display's windows
+// showing them, topmost first.
+std::vector<std::pair<HWND, uint32_t>> shown_owned_elsewhere(HWND hwnd);
 // The part of the screen for windows (SPI_GETWORKAREA), within the screen;
 // HbSetScreenSize makes it the whole screen again.
 void set_work_area(const RECT& area);

@@ -23,6 +23,10 @@ struct layer_view {
   RECT outer{};    // the window rectangle: the frame's outer edges
   RECT content{};  // what the X window shows
   HWND owner = nullptr;  // the top-level window it belongs to
+  Window owner_elsewhere = 0;  // that window's on the display, as the other process that owns it told
+  // Other processes' pop-ups that it owns, shown on the display, topmost
+  // first (read when it is restacked).
+  std::vector<std::pair<HWND, uint32_t>> owned_elsewhere;
 };
 
 // The frame and caption the layer itself gives a window, edges and menu
@@ -47,7 +51,12 @@ layer_view read_view(HWND hwnd) {
   // A window shown the first time has no frame of the layer's own on the
   // display, nor one of the display's yet: the X window is all of it.
   v.content = v.popup || v.framed ? content_place(hwnd, v.popup) : v.outer;
-  if (HWND owner = GetWindow(hwnd, GW_OWNER)) v.owner = GetAncestor(owner, GA_ROOT);
+  if (HWND owner = GetWindow(hwnd, GW_OWNER)) {
+    HWND root = GetAncestor(owner, GA_ROOT);
+    v.owner = root ? root : owner;
+    // A window of another process (a host's dialog for a browser's window).
+    if (!root) v.owner_elsewhere = p.layer->shown_window(owner);
+  }
   return v;
 }
 
@@ -72,6 +81,21 @@ int width_of(const RECT& r) { return std::max<int>(1, r.right - r.left); }
 int height_of(const RECT& r) { return std::max<int>(1, r.bottom - r.top); }
 
 // Lock held from here on.
+
+// Whether an X window shows the layer window of a handle: another process
+// tells its windows, and may show them on another display or no longer.
+bool shows_handle(presenter& p, Window xid, HWND hwnd) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool same = XGetWindowProperty(p.display, xid, p.atom.hb_window, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                                 &after, &data) == Success &&
+              data && format == 32 && count == 1 &&
+              static_cast<uintptr_t>(*reinterpret_cast<long*>(data)) == reinterpret_cast<uintptr_t>(hwnd);
+  if (data) XFree(data);
+  return same;
+}
 
 void set_title(presenter& p, Window xid, const std::string& text) {
   XChangeProperty(p.display, xid, p.atom.net_wm_name, p.atom.utf8_string, 8, PropModeReplace,
@@ -146,10 +170,9 @@ shown_ptr make_window(presenter& p, HWND hwnd, const layer_view& v, const std::s
   set_size_hints(p, *w);
   if (v.owner) {
     auto owner = p.by_hwnd.find(v.owner);
-    if (owner != p.by_hwnd.end()) {
-      w->transient_for = owner->second->xid;
-      XSetTransientForHint(p.display, w->xid, w->transient_for);
-    }
+    if (owner != p.by_hwnd.end()) w->transient_for = owner->second->xid;
+    else if (v.owner_elsewhere && shows_handle(p, v.owner_elsewhere, v.owner)) w->transient_for = v.owner_elsewhere;
+    if (w->transient_for) XSetTransientForHint(p.display, w->xid, w->transient_for);
   }
   set_title(p, w->xid, title);
   if (!icons.empty())
@@ -221,13 +244,22 @@ void iconify(presenter& p, shown_window& w, const layer_view& v, bool first) {
 }
 
 // The stacking of the layer's top-level windows: right below the nearest
-// window above it that shows here, or at the top.
-void restack(presenter& p, HWND hwnd, shown_window& w) {
+// window above it that shows here; else below the pop-ups of other
+// processes it owns, as an owner stays below what it owns; else at the top.
+void restack(presenter& p, HWND hwnd, shown_window& w, const layer_view& v) {
   for (HWND above = GetWindow(hwnd, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
     auto it = p.by_hwnd.find(above);
     if (it == p.by_hwnd.end() || !it->second->want_mapped) continue;
     XWindowChanges c{};
     c.sibling = it->second->xid;
+    c.stack_mode = Below;
+    XReconfigureWMWindow(p.display, w.xid, p.screen, CWSibling | CWStackMode, &c);
+    return;
+  }
+  for (const auto& [owned, shown] : v.owned_elsewhere) {
+    if (!shows_handle(p, shown, owned)) continue;
+    XWindowChanges c{};
+    c.sibling = shown;
     c.stack_mode = Below;
     XReconfigureWMWindow(p.display, w.xid, p.screen, CWSibling | CWStackMode, &c);
     return;
@@ -266,11 +298,14 @@ void show(presenter& p, shown_window& w, const layer_view& v, bool first) {
 void toplevel_changed(HWND hwnd, UINT swp_flags) {
   presenter& p = the_presenter();
   layer_view v = read_view(hwnd);
+  const bool restacked = !(swp_flags & SWP_NOZORDER) && !v.minimized;
+  if (restacked && v.visible) v.owned_elsewhere = p.layer->shown_owned_elsewhere(hwnd);
   std::string title = v.visible ? window_text(hwnd) : std::string();
   // A window shown the first time takes its icons along (pop-ups have none).
   std::vector<unsigned long> icons;
   if (v.visible && !v.popup && !shown_of(hwnd)) icons = window_icons(hwnd);
   bool frame_wanted = false;
+  Window made = 0;
   {
     std::lock_guard<std::mutex> g(p.m);
     if (!p.running) return;
@@ -282,12 +317,17 @@ void toplevel_changed(HWND hwnd, UINT swp_flags) {
       return;
     }
     const bool first = !w;
-    if (first) w = make_window(p, hwnd, v, title, icons);
+    if (first) {
+      w = make_window(p, hwnd, v, title, icons);
+      made = w->xid;
+    }
     frame_wanted = !v.popup && !v.framed;
     show(p, *w, v, first);
-    if (!(swp_flags & SWP_NOZORDER) && !v.minimized) restack(p, hwnd, *w);
+    if (restacked) restack(p, hwnd, *w, v);
     XFlush(p.display);
   }
+  // Other processes' pop-ups it owns find it on the display by this.
+  if (made) p.layer->set_shown_window(hwnd, static_cast<uint32_t>(made));
   // Restacking below a window and naming atoms wait for the display's answer.
   wake_reader_for_read_events();
   // Until the display tells its frame, it draws none the layer knows of:
