@@ -18,13 +18,19 @@ HWND g_track_leave = nullptr;
 bool in_tree(HWND root, HWND h) { return h && (h == root || IsChild(root, h)); }
 
 // A top-level window of this thread to activate after hwnd: its owner when
-// visible, else the topmost other visible one.
-HWND next_to_activate(HWND hwnd) {
+// visible, else the topmost other visible one. None when a window of
+// another process owns it: that process takes the activation back for its
+// window (named in elsewhere), as an owner here would.
+HWND next_to_activate(HWND hwnd, HWND* elsewhere) {
   user_guard g(user_lock());
   auto w = find_window_locked(hwnd);
   if (w && w->owner) {
     auto o = find_window_locked(w->owner);
     if (o && !o->destroying && visible_locked(*o) && o->tid == this_tid()) return o->hwnd();
+    if (!o) {
+      *elsewhere = w->owner;
+      return nullptr;
+    }
   }
   for (HWND h : toplevel_order_locked()) {
     if (h == hwnd) continue;
@@ -79,9 +85,12 @@ void window_going_away(HWND hwnd) {
     else SetFocus(nullptr);
   }
   if (q->active == hwnd) {
-    HWND next = next_to_activate(hwnd);
+    HWND elsewhere = nullptr;
+    HWND next = next_to_activate(hwnd, &elsewhere);
     activate_window(next, false);
     if (g_foreground == hwnd) g_foreground = next;
+    // Not awaited: that process may be busy, and this one is closing a window.
+    if (elsewhere) SendNotifyMessageA(elsewhere, kRequestForeground, 0, 0);
   }
   std::lock_guard<std::mutex> g(g_track_m);
   if (g_track_leave == hwnd) g_track_leave = nullptr;

@@ -208,6 +208,28 @@ TEST(ForeignOwner, DialogStaysUsableWhenTheOwnersProcessEnds) {
   EXPECT_TRUE(dialog_alive);
 }
 
+// A pop-up owned by another process's window hands the activation back to
+// that process when it goes, not to another window of this one.
+TEST(ForeignOwner, APopUpThatGoesHandsTheActivationBackToItsOwnersProcess) {
+  owner_process o;
+  ASSERT_TRUE(SetForegroundWindow(o.popup));
+  ASSERT_EQ(o.active(), o.popup);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = plain_proc;
+  wc.lpszClassName = "HbActivationBack";
+  RegisterClassA(&wc);
+  HWND mine = CreateWindowExA(0, "HbActivationBack", "mine", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr,
+                              nullptr, nullptr, nullptr);
+  HWND popup = CreateWindowExA(0, "HbActivationBack", "over", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 50, 50, o.pane,
+                               nullptr, nullptr, nullptr);
+  ASSERT_EQ(GetActiveWindow(), popup);
+  DestroyWindow(popup);
+  EXPECT_EQ(GetActiveWindow(), nullptr) << "no other window of this process takes it";
+  EXPECT_TRUE(hbtest::pump_until([&] { return o.active() == o.other; }, hbtest::kWaitMs,
+                                  "the owner's process activating its window", 10));
+  DestroyWindow(mine);
+}
+
 TEST(ForeignOwner, PopUpIsOwnedButChildIsRefused) {
   owner_process o;
   WNDCLASSA wc{};
