@@ -324,7 +324,10 @@ void toplevel_changed(HWND hwnd, UINT swp_flags) {
     frame_wanted = !v.popup && !v.framed;
     show(p, *w, v, first);
     if (restacked) restack(p, hwnd, *w, v);
-    XFlush(p.display);
+    // A new window is told to other processes, which look for it on the
+    // display at once: it is there, named, before that.
+    if (first) XSync(p.display, False);
+    else XFlush(p.display);
   }
   // Other processes' pop-ups it owns find it on the display by this.
   if (made) p.layer->set_shown_window(hwnd, static_cast<uint32_t>(made));
