@@ -293,7 +293,11 @@ HANDLE open_file_at(int folder, const std::string& name, const std::string& path
     return fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
 
   int flags = O_CLOEXEC | (unfollowed ? O_NOFOLLOW : 0);
-  if (S_ISDIR(before.st_mode) && existed) flags |= O_RDONLY | O_DIRECTORY;
+  // A folder opened to pass through it alone needs no right to list it.
+  constexpr DWORD kTraverseOnly = FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+  const bool traverse = (dwDesiredAccess & FILE_TRAVERSE) && !(dwDesiredAccess & ~kTraverseOnly);
+  if (S_ISDIR(before.st_mode) && existed && traverse) flags |= O_PATH | O_DIRECTORY;
+  else if (S_ISDIR(before.st_mode) && existed) flags |= O_RDONLY | O_DIRECTORY;
   else if (want_read && want_write) flags |= O_RDWR;
   else if (want_write) flags |= O_WRONLY;
   else flags |= O_RDONLY;

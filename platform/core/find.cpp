@@ -1,7 +1,12 @@
 // FindFirstFileA / FindNextFileA: a folder's names matched against `*` and
-// `?` without case, "." and ".." included as the platform lists them.
+// `?` without case, "." and ".." included as the platform lists them; the
+// same search inside an open folder, through its handle.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <hb_platform_ext.h>
 
 #include <algorithm>
 #include <cstring>
@@ -15,7 +20,13 @@ namespace {
 
 class find_object : public kobject {
  public:
+  ~find_object() override {
+    if (folder >= 0) ::close(folder);
+  }
   std::string dir;
+  // A search inside an open folder looks at its names through it, whatever
+  // dir names by now.
+  int folder = -1;
   std::vector<std::string> names;
   size_t next = 0;
 };
@@ -52,15 +63,19 @@ bool wildcard_match(const std::string& pattern, const std::string& name) {
 
 namespace {
 
-bool fill(const std::string& dir, const std::string& name, WIN32_FIND_DATAA* data) {
+bool fill(const find_object& f, const std::string& name, WIN32_FIND_DATAA* data) {
+  const std::string& dir = f.dir;
   std::string full = dir == "/" ? "/" + name : dir + "/" + name;
   // A symbolic link is listed as a reparse point with its target's
   // attributes (none when it dangles), so that a walk can leave it
   // unfollowed.
   struct stat st{};
-  if (::lstat(full.c_str(), &st) != 0 || name.size() >= MAX_PATH) return false;
+  const int at = f.folder >= 0 ? f.folder : AT_FDCWD;
+  const char* looked_at = f.folder >= 0 ? name.c_str() : full.c_str();
+  if (::fstatat(at, looked_at, &st, AT_SYMLINK_NOFOLLOW) != 0 || name.size() >= MAX_PATH)
+    return false;
   const bool link = S_ISLNK(st.st_mode);
-  const bool dangling = link && ::stat(full.c_str(), &st) != 0;
+  const bool dangling = link && ::fstatat(at, looked_at, &st, 0) != 0;
   std::memset(data, 0, sizeof *data);
   data->dwFileAttributes = dangling ? FILE_ATTRIBUTE_REPARSE_POINT : attributes_of(full, st);
   if (link) data->dwFileAttributes = (data->dwFileAttributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_REPARSE_POINT;
@@ -76,7 +91,7 @@ bool fill(const std::string& dir, const std::string& name, WIN32_FIND_DATAA* dat
 
 bool advance(find_object& f, WIN32_FIND_DATAA* data) {
   while (f.next < f.names.size())
-    if (fill(f.dir, f.names[f.next++], data)) return true;
+    if (fill(f, f.names[f.next++], data)) return true;
   return false;
 }
 
@@ -115,6 +130,41 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
       return c != 0 ? c < 0 : a < b;
     });
   }
+  if (!advance(*f, lpFindFileData)) return fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
+  HANDLE h = handle_add(f);
+  if (!h) return fail(ERROR_NOT_ENOUGH_MEMORY, INVALID_HANDLE_VALUE);
+  return h;
+}
+
+HANDLE HbFindFirstFileInFolderA(HANDLE hFolder, LPCSTR lpPattern,
+                                LPWIN32_FIND_DATAA lpFindFileData) {
+  auto folder = handle_get_as<file_object>(hFolder);
+  if (!folder) return fail(ERROR_INVALID_HANDLE, INVALID_HANDLE_VALUE);
+  if (!lpPattern || !*lpPattern || std::strpbrk(lpPattern, "/\\"))
+    return fail(ERROR_INVALID_NAME, INVALID_HANDLE_VALUE);
+  if (!lpFindFileData) return fail(ERROR_NOACCESS, INVALID_HANDLE_VALUE);
+  struct stat st {};
+  if (::fstat(folder->fd, &st) != 0 || !S_ISDIR(st.st_mode))
+    return fail(ERROR_DIRECTORY, INVALID_HANDLE_VALUE);
+  auto f = std::make_shared<find_object>();
+  f->dir = folder->path;
+  // A descriptor of the search's own: the listing moves no offset of the
+  // folder's handle, and the folder stays looked at after it is closed.
+  f->folder = ::openat(folder->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (f->folder < 0) return fail_errno(INVALID_HANDLE_VALUE);
+  const int listing = ::dup(f->folder);
+  DIR* d = listing >= 0 ? ::fdopendir(listing) : nullptr;
+  if (!d) {
+    if (listing >= 0) ::close(listing);
+    return fail_errno(INVALID_HANDLE_VALUE);
+  }
+  while (dirent* e = ::readdir(d))
+    if (wildcard_match(lpPattern, e->d_name)) f->names.emplace_back(e->d_name);
+  ::closedir(d);
+  std::sort(f->names.begin(), f->names.end(), [](const std::string& a, const std::string& b) {
+    int c = ::strcasecmp(a.c_str(), b.c_str());
+    return c != 0 ? c < 0 : a < b;
+  });
   if (!advance(*f, lpFindFileData)) return fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
   HANDLE h = handle_add(f);
   if (!h) return fail(ERROR_NOT_ENOUGH_MEMORY, INVALID_HANDLE_VALUE);

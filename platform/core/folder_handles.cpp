@@ -220,6 +220,16 @@ BOOL HbDeleteFileInFolder(HANDLE hFolder, LPCSTR lpName) {
   return TRUE;
 }
 
+BOOL HbGetFileOwner(HANDLE hFile, LPDWORD lpOwner) {
+  auto f = file_of(hFile);
+  if (!f) return fail(ERROR_INVALID_HANDLE, FALSE);
+  if (!lpOwner) return fail(ERROR_NOACCESS, FALSE);
+  struct stat st {};
+  if (::fstat(f->fd, &st) != 0) return fail_errno(FALSE);
+  *lpOwner = static_cast<DWORD>(st.st_uid);
+  return TRUE;
+}
+
 BOOL HbRemoveDirectoryInFolder(HANDLE hFolder, LPCSTR lpName) {
   auto folder = folder_of(hFolder);
   if (!folder) return FALSE;

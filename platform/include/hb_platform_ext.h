@@ -26,6 +26,20 @@ WINBASEAPI HANDLE HbCreateFileInFolder(HANDLE hFolder, LPCSTR lpName, DWORD dwDe
                                        DWORD dwFlagsAndAttributes);
 WINBASEAPI BOOL HbDeleteFileInFolder(HANDLE hFolder, LPCSTR lpName);
 WINBASEAPI BOOL HbRemoveDirectoryInFolder(HANDLE hFolder, LPCSTR lpName);
+// The search of FindFirstFileA inside an open folder: the names that match
+// lpPattern (one name with `*` and `?`, no path), as the folder holds them,
+// whatever bytes they are made of; continued by FindNextFileA, ended by
+// FindClose. Stands for the native layer's listing of a folder handle with
+// a pattern, whose names a walk can then open and delete through the same
+// folder. The folder needs read rights; a handle opened for traversal only
+// (FILE_TRAVERSE) lists nothing.
+WINBASEAPI HANDLE HbFindFirstFileInFolderA(HANDLE hFolder, LPCSTR lpPattern,
+                                           LPWIN32_FIND_DATAA lpFindFileData);
+// The owner of an open file or folder, as the number of its account.
+// Stands for the owner in the object's security descriptor, which this
+// layer does not keep: a folder made by a run is told from another of its
+// name by its owner as well as by its index.
+WINBASEAPI BOOL HbGetFileOwner(HANDLE hFile, LPDWORD lpOwner);
 
 // A module's resource area, standing for the resource data directory entry
 // of an image. The resource stub that the resource compiler generates for

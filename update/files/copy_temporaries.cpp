@@ -49,18 +49,47 @@ bool is_run_folder(const std::string& path) {
   return true;
 }
 
-void set_record(const std::string& path, bool add) {
+// A run folder's record: its name, and the identity of the folder the run
+// made there once it is made. An earlier version recorded a REG_DWORD 0,
+// as a run still does before its folder is made.
+struct run_record {
+  std::string run;
+  bool made = false;
+  open_folder::identity id;
+};
+
+// The record's data of a made folder: volume, index (high, low), owner.
+constexpr DWORD kIdentityBytes = 4 * sizeof(DWORD);
+
+void set_record(const std::string& path, bool add, const open_folder::identity* id = nullptr) {
   HKEY key = nullptr;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kCopiesInProgressKey, 0, nullptr, 0, KEY_ALL_ACCESS,
                       nullptr, &key, nullptr) != ERROR_SUCCESS)
     return;
   const DWORD zero = 0;
-  if (add)
+  if (add && id) {
+    const DWORD data[4] = {id->volume, id->index_high, id->index_low, id->owner};
+    RegSetValueExA(key, path.c_str(), 0, REG_BINARY, reinterpret_cast<const BYTE*>(data),
+                   sizeof data);
+  } else if (add) {
     RegSetValueExA(key, path.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&zero),
                    sizeof zero);
-  else
+  } else {
     RegDeleteValueA(key, path.c_str());
+  }
   RegCloseKey(key);
+}
+
+// The identity of the folder a run just made at run: a folder, no link,
+// with nothing in it yet (one put in its place meanwhile is not the run's).
+bool identify_made(const std::string& run, open_folder::identity& id) {
+  folder_found found = folder_found::refused;
+  const open_folder folder = open_folder::at(run, found);
+  if (!folder.is_open() || !folder.entries().empty() || !folder.identify(id)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  return true;
 }
 
 // Whether name ends with the run's suffix, without case, as a search of
@@ -97,14 +126,43 @@ bool delete_files(const open_folder& folder, const std::string& path, const std:
   return all;
 }
 
+const char* why_dropped(folder_found found) {
+  return found == folder_found::missing   ? "it is gone"
+         : found == folder_found::mounted ? "a folder is mounted there"
+                                          : "no folder of a copy run";
+}
+
+// Whether the folder name inside parent is still the one of the identity,
+// looked at again through the parent's handle.
+bool still_there(const open_folder& parent, const std::string& name,
+                 const open_folder::identity& id) {
+  folder_found found = folder_found::refused;
+  const open_folder folder = parent.subfolder(name, found);
+  open_folder::identity now;
+  return folder.is_open() && folder.identify(now) && now == id;
+}
+
 // What a recorded run folder left: its files, itself, and the parked
 // temporaries of its stamp beside it. The record lies in a hive that others
-// may write, so only a folder of the run form is cleaned, opened once from
-// the root through no link, a plain folder of its parent's volume; what is
-// removed is found and removed through the folders' handles, so a name
-// swapped for a link meanwhile leads nowhere. Traces why a record is
-// dropped. False when a file stays.
-bool remove_run(const std::string& run) {
+// may write, and the folder's name in a folder others may change: only a
+// folder of the run form is cleaned, opened once from the root through no
+// link, a plain folder of its parent's volume, and only when it is the very
+// folder the run made (its identity recorded then), looked at when it is
+// opened and again before it goes. What is removed is found and removed
+// through the folders' handles, so a name swapped meanwhile leads nowhere.
+// A record without the identity (an earlier version's, or a run killed
+// before its folder was made whole) cannot tell its folder from another:
+// nothing is removed for it. Traces why a record is dropped. False when a
+// file stays.
+bool remove_run(const run_record& record) {
+  const std::string& run = record.run;
+  if (!record.made) {
+    report(
+        "Dropped %s from the interrupted copies: no identity of the run's folder was recorded, "
+        "nothing is removed",
+        run.c_str());
+    return true;
+  }
   folder_found found = folder_found::refused;
   open_folder parent, folder;
   if (is_run_folder(run)) {
@@ -112,16 +170,44 @@ bool remove_run(const std::string& run) {
     if (parent.is_open()) folder = parent.subfolder(name_of(run), found);
   }
   if (!folder.is_open()) {
-    report("Dropped %s from the interrupted copies: %s", run.c_str(),
-           found == folder_found::missing   ? "it is gone"
-           : found == folder_found::mounted ? "a folder is mounted there"
-                                            : "no folder of a copy run");
+    report("Dropped %s from the interrupted copies: %s", run.c_str(), why_dropped(found));
+    return true;
+  }
+  open_folder::identity id;
+  if (!folder.identify(id) || !(id == record.id)) {
+    report("Dropped %s from the interrupted copies: another folder than the run's stands there",
+           run.c_str());
     return true;
   }
   const bool all = delete_files(folder, run, "");
   folder = open_folder();
-  parent.remove_folder(name_of(run));
+  if (still_there(parent, name_of(run), record.id)) parent.remove_folder(name_of(run));
   return delete_files(parent, folder_of(run), name_of(run)) && all;
+}
+
+// The records in the key; a value of another type or size than the two
+// forms is one without identity.
+std::vector<run_record> read_records(HKEY key) {
+  std::vector<run_record> records;
+  for (DWORD i = 0;; ++i) {
+    char name[1024];
+    DWORD length = sizeof name, type = 0;
+    if (RegEnumValueA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+      break;
+    run_record record;
+    record.run.assign(name, length);
+    DWORD data[4] = {};
+    DWORD size = sizeof data;
+    length = sizeof name;
+    if (RegEnumValueA(key, i, name, &length, nullptr, &type, reinterpret_cast<BYTE*>(data),
+                      &size) == ERROR_SUCCESS &&
+        type == REG_BINARY && size == kIdentityBytes) {
+      record.made = true;
+      record.id = {data[0], data[1], data[2], data[3]};
+    }
+    records.push_back(std::move(record));
+  }
+  return records;
 }
 
 }  // namespace
@@ -170,6 +256,16 @@ HANDLE copy_temporaries::create(const std::string& target, std::string& temporar
             !CreateDirectoryA(run.c_str(), nullptr))
           return INVALID_HANDLE_VALUE;
       }
+      // Nothing is written before the folder's identity is recorded: the
+      // clean-up removes only from the very folder the run made.
+      open_folder::identity id;
+      if (!identify_made(run, id)) {
+        const DWORD error = GetLastError();
+        RemoveDirectoryA(run.c_str());
+        SetLastError(error);
+        return INVALID_HANDLE_VALUE;
+      }
+      set_record(run, true, &id);
       made_.push_back(run);
     }
     temporary = run + "\\" + name_of(target);
@@ -197,19 +293,12 @@ void remove_interrupted_copies() {
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kCopiesInProgressKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
     return;
-  std::vector<std::string> runs;
-  for (DWORD i = 0;; ++i) {
-    char name[1024];
-    DWORD length = sizeof name;
-    if (RegEnumValueA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-      break;
-    runs.emplace_back(name, length);
-  }
+  const std::vector<run_record> records = read_records(key);
   RegCloseKey(key);
-  std::vector<std::string> kept;
-  for (const std::string& run : runs)
-    if (!remove_run(run)) kept.push_back(run);
+  std::vector<run_record> kept;
+  for (const run_record& record : records)
+    if (!remove_run(record)) kept.push_back(record);
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, kCopiesInProgressKey);
   // A file that could not go now (one in use) is tried again the next time.
-  for (const std::string& run : kept) set_record(run, true);
+  for (const run_record& record : kept) set_record(record.run, true, &record.id);
 }

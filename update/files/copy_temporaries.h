@@ -4,7 +4,8 @@
 // names cheap where the target folder is large); a temporary the system
 // queue is to place at the restart waits beside its target as
 // "<target>~<stamp>.tmp". Each such folder is recorded in the registry
-// before the run writes anything and the record goes when the run has
+// before the run writes anything, with the identity of the folder made once
+// it is made (before anything is written in it), and the record goes when the run has
 // placed its files (or parked them for the system queue, before the queue
 // is committed): a run cut short (the process killed) leaves the record, by
 // which the next run's queue and a restore remove what it left. Used by the
@@ -17,7 +18,9 @@
 
 #include <windows.h>
 
-// The record: HKLM, one REG_DWORD value named by each run folder's path.
+// The record: HKLM, one value named by each run folder's path: REG_DWORD 0
+// until the folder is made, then REG_BINARY, the made folder's volume,
+// index (high, low) and owner as four DWORDs.
 extern const char* const kCopiesInProgressKey;
 
 class copy_temporaries {
@@ -49,6 +52,7 @@ class copy_temporaries {
 
 // Deletes what the recorded run folders hold, the folders, and the
 // temporaries of their stamps beside the targets, files only; then the
-// record. A recorded folder that is gone, of another form, or reached
-// through a link is dropped from the record untouched, with a trace line.
+// record. A recorded folder that is gone, of another form, reached through
+// a link, or not the very folder the run made (another identity, or none
+// recorded) is dropped from the record untouched, with a trace line.
 void remove_interrupted_copies();

@@ -5,9 +5,13 @@
 // a link while it is cleaned or a folder mounted over it, the engine's own
 // library, and the debug switch that copies nothing.
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sched.h>
 #include <stdio.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -383,14 +387,29 @@ TEST_F(FileQueue, WhatACopyCutShortLeftGoesWithTheNextRunAndWithARestore) {
   }
 }
 
-// A record of one copy run's folder, as the queue writes it.
-void record_copy_run(const std::string& run) {
+// A record of one copy run's folder, as the queue writes it once the folder
+// is made: the volume, index and owner of what stands at the name now
+// (zeros when nothing does). The form an earlier version wrote, REG_DWORD
+// 0, when old_form.
+void record_copy_run(const std::string& run, bool old_form = false) {
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kCopiesInProgressKey, 0, nullptr, 0, KEY_ALL_ACCESS,
                             nullptr, &key, nullptr),
             ERROR_SUCCESS);
   const DWORD zero = 0;
-  RegSetValueExA(key, run.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&zero), sizeof zero);
+  struct stat st {};
+  std::string path = run;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (::lstat(path.c_str(), &st) != 0) st = {};
+  const DWORD identity[4] = {static_cast<DWORD>(st.st_dev),
+                             static_cast<DWORD>(uint64_t(st.st_ino) >> 32),
+                             static_cast<DWORD>(st.st_ino), static_cast<DWORD>(st.st_uid)};
+  if (old_form)
+    RegSetValueExA(key, run.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&zero),
+                   sizeof zero);
+  else
+    RegSetValueExA(key, run.c_str(), 0, REG_BINARY, reinterpret_cast<const BYTE*>(identity),
+                   sizeof identity);
   RegCloseKey(key);
 }
 
@@ -502,6 +521,198 @@ TEST_F(FileQueue, ARunFolderSwappedForALinkWhileItIsCleanedLeadsNowhere) {
   EXPECT_FALSE(fs::exists(run)) << errors();
   EXPECT_TRUE(has_error("Removed " + run + "\\a.dll, left by an interrupted copy")) << errors();
   for (const char* name : names) EXPECT_EQ(hbtest::read_file(foreign + name), "foreign") << name;
+}
+
+// A real folder exchanged with the run folder under its name
+// (RENAME_EXCHANGE), once before the clean-up or in a loop while it runs, is
+// never emptied: only the very folder the run made is, told by the identity
+// recorded with it.
+TEST_F(FileQueue, AFolderExchangedForTheRunFolderKeepsItsFiles) {
+  namespace fs = std::filesystem;
+  const std::string dir = fs::canonical(hbtest::make_temp_dir("exchanged")).string() + "/";
+  const std::string run = dir + "~5ca1ab1e.tmp", other = dir + "other";
+  const char* const names[] = {"a.dll", "b.dll", "c.dll", "d.dll"};
+  const auto exchange = [&] {
+    return ::renameat2(AT_FDCWD, run.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0;
+  };
+  const auto foreign = [&] { return fs::exists(run + "/foreign.mark") ? run : other; };
+  fs::create_directories(other);
+  for (const char* name : names) ASSERT_TRUE(hbtest::write_file(other + "/" + name, "foreign"));
+  ASSERT_TRUE(hbtest::write_file(other + "/foreign.mark", ""));
+  // The foreign folder back under its own name, and a run folder made
+  // fresh with what a run left, recorded as the run records it.
+  const auto set_up = [&] {
+    if (foreign() == run) {
+      if (fs::exists(other)) {
+        ASSERT_TRUE(exchange());
+      } else {
+        fs::rename(run, other);
+      }
+    }
+    fs::remove_all(run);
+    fs::create_directories(run);
+    for (const char* name : names) ASSERT_TRUE(hbtest::write_file(run + "/" + name, "left"));
+    record_copy_run(run);
+  };
+  ASSERT_NO_FATAL_FAILURE(set_up());
+  ASSERT_TRUE(exchange());
+  remove_interrupted_copies();
+  EXPECT_TRUE(has_error("Dropped " + run +
+                        " from the interrupted copies: another folder than the run's stands there"))
+      << errors();
+  for (const char* name : names) {
+    EXPECT_EQ(hbtest::read_file(run + "/" + name), "foreign") << name;
+    EXPECT_EQ(hbtest::read_file(other + "/" + name), "left")
+        << "the run's folder under another name";
+  }
+  EXPECT_EQ(recorded_copy_runs(), std::vector<std::string>{});
+  for (int round = 0; round < 120; ++round) {
+    ASSERT_NO_FATAL_FAILURE(set_up());
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+      while (!stop) exchange();
+    });
+    remove_interrupted_copies();
+    stop = true;
+    swapper.join();
+    for (const char* name : names)
+      ASSERT_EQ(hbtest::read_file(foreign() + "/" + name), "foreign")
+          << name << " in round " << round;
+  }
+  // Unexchanged, the run's folder goes.
+  ASSERT_NO_FATAL_FAILURE(set_up());
+  remove_interrupted_copies();
+  EXPECT_FALSE(fs::exists(run)) << errors();
+  for (const char* name : names)
+    EXPECT_EQ(hbtest::read_file(other + "/" + name), "foreign") << name;
+}
+
+// This thread alone runs as another user from now on (the process stays
+// root): false when it cannot.
+bool become_user(uid_t user) {
+  return ::syscall(SYS_setresgid, user, user, user) == 0 &&
+         ::syscall(SYS_setresuid, user, user, user) == 0;
+}
+
+// This thread alone loses the rights that pass over file modes, as a
+// process of another user has none: false when they cannot be dropped.
+bool drop_rights_over_modes() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (::syscall(SYS_capget, &header, data) != 0) return false;
+  for (const int right : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+    data[right / 32].effective &= ~(1u << (right % 32));
+  return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// The user who owns the folder a run folder lies in may put any folder of
+// that folder under the run folder's name, one of root's it could not empty
+// itself too: a root's clean-up leaves it whole. The run folder of another
+// run there, in its place, goes: a folder of another user on the way is no
+// bar. Only a root test run can own files for another user.
+TEST_F(FileQueue, AFolderPutInTheRunsPlaceByItsParentsOwnerIsLeft) {
+  namespace fs = std::filesystem;
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+  constexpr uid_t kUser = 65534;
+  const std::string home = fs::canonical(hbtest::make_temp_dir("others")).string() + "/home";
+  fs::create_directories(home);
+  ASSERT_EQ(::chmod(home.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(home.c_str(), kUser, kUser), 0);
+  const std::string root_owned = home + "/plugins", run = home + "/~0a0b0c0d.tmp",
+                    kept_run = home + "/~0e0f0a0b.tmp";
+  fs::create_directories(root_owned);
+  ASSERT_TRUE(hbtest::write_file(root_owned + "/a.dll", "root's"));
+  for (const std::string& folder : {run, kept_run}) {
+    fs::create_directories(folder);
+    ASSERT_TRUE(hbtest::write_file(folder + "/t.dll", "left"));
+    record_copy_run(folder);
+  }
+  // The folder is reached through a descriptor: the user may not pass the
+  // test's own folders on the way to it.
+  const int folder = ::open(home.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  bool moved = false;
+  std::thread user([&] {
+    moved = become_user(kUser) && ::renameat(folder, "~0a0b0c0d.tmp", folder, "old") == 0 &&
+            ::renameat(folder, "plugins", folder, "~0a0b0c0d.tmp") == 0;
+  });
+  user.join();
+  ::close(folder);
+  ASSERT_TRUE(moved) << "the folder's owner moves what it holds";
+  ASSERT_NE(::access((run + "/a.dll").c_str(), F_OK), -1);
+  remove_interrupted_copies();
+  EXPECT_EQ(hbtest::read_file(run + "/a.dll"), "root's");
+  EXPECT_TRUE(has_error("Dropped " + run +
+                        " from the interrupted copies: another folder than the run's stands there"))
+      << errors();
+  EXPECT_FALSE(fs::exists(kept_run)) << errors();
+}
+
+// Names are removed as the folder holds them, UTF-8 or not; a folder on the
+// way that may be passed but not listed (execute-only) is no bar.
+TEST_F(FileQueue, WhatARunLeftGoesWhateverItsNamesAndTheFoldersOnTheWay) {
+  namespace fs = std::filesystem;
+  const std::string dir = fs::canonical(hbtest::make_temp_dir("names")).string();
+  const struct {
+    const char* name;
+    std::string on_the_way;
+    std::vector<std::string> left, parked;
+  } cases[] = {
+      {"names that are no UTF-8",
+       "/plain",
+       {"a\xff.dll", "\xe9t\xe9.dll", "c\xc3.dll"},
+       {"b\xfe.dll"}},
+      {"an execute-only folder on the way", "/passed", {"t.dll"}, {"p.dll"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = dir + c.on_the_way + "/target", run = target + "/~600dcafe.tmp";
+    fs::create_directories(run);
+    for (const std::string& name : c.left)
+      ASSERT_TRUE(hbtest::write_file(run + "/" + name, "left"));
+    for (const std::string& name : c.parked)
+      ASSERT_TRUE(hbtest::write_file(target + "/" + name + "~600dcafe.tmp", "parked"));
+    ASSERT_TRUE(hbtest::write_file(target + "/kept.dll", "installed"));
+    record_copy_run(run);
+    const bool execute_only = c.on_the_way == "/passed";
+    if (execute_only) {
+      ASSERT_EQ(::chmod((dir + c.on_the_way).c_str(), 0111), 0);
+    }
+    bool ran = false;
+    std::thread cleaner([&] {
+      ran = !execute_only || drop_rights_over_modes();
+      if (ran) remove_interrupted_copies();
+    });
+    cleaner.join();
+    ::chmod((dir + c.on_the_way).c_str(), 0755);
+    ASSERT_TRUE(ran) << "the rights over file modes could not be dropped";
+    EXPECT_FALSE(fs::exists(run)) << errors();
+    for (const std::string& name : c.parked)
+      EXPECT_FALSE(fs::exists(target + "/" + name + "~600dcafe.tmp")) << name;
+    EXPECT_EQ(hbtest::read_file(target + "/kept.dll"), "installed");
+    EXPECT_EQ(recorded_copy_runs(), std::vector<std::string>{});
+  }
+}
+
+// A record an earlier version wrote names no identity of its folder: it
+// cannot be told from another put under its name, so nothing is removed
+// for it; it goes from the record with a trace line.
+TEST_F(FileQueue, ARecordWithoutTheFoldersIdentityRemovesNothing) {
+  namespace fs = std::filesystem;
+  const std::string dir = fs::canonical(hbtest::make_temp_dir("old_record")).string() + "/";
+  const std::string run = dir + "~00c0ffee.tmp";
+  fs::create_directories(run);
+  ASSERT_TRUE(hbtest::write_file(run + "/t.dll", "left"));
+  ASSERT_TRUE(hbtest::write_file(dir + "p.dll~00c0ffee.tmp", "parked"));
+  record_copy_run(run, true);
+  remove_interrupted_copies();
+  EXPECT_EQ(hbtest::read_file(run + "/t.dll"), "left");
+  EXPECT_EQ(hbtest::read_file(dir + "p.dll~00c0ffee.tmp"), "parked");
+  EXPECT_TRUE(has_error("Dropped " + run +
+                        " from the interrupted copies: no identity of the run's folder was "
+                        "recorded, nothing is removed"))
+      << errors();
+  EXPECT_EQ(recorded_copy_runs(), std::vector<std::string>{});
 }
 
 // A folder mounted over a recorded run folder's name is not emptied. Only

@@ -1,12 +1,16 @@
 // Folders through their handles: a link opened itself, a folder's listing,
 // names opened and deleted inside a folder that was renamed or replaced by
-// a link after it was opened, a mounted folder told apart, and a file put
-// in another's place with its mode.
+// a link after it was opened, a search inside one giving names as their
+// bytes are, a folder passed through without the right to list it, a
+// mounted folder told apart, and a file put in another's place with its
+// mode.
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -151,6 +155,82 @@ TEST(FolderHandles, NamesInsideAnOpenFolderStayInThatFolder) {
   CloseHandle(link);
   CloseHandle(moved);
   EXPECT_EQ(hbtest::read_file(foreign + "c.txt"), "foreign");
+}
+
+// A search inside an open folder gives each name as its bytes are, UTF-8
+// or not, so that it can be opened and deleted there; it looks at the
+// folder opened, whatever its path names by then.
+TEST(FolderHandles, ASearchInsideAnOpenFolderGivesNamesAsTheyAre) {
+  const std::string dir = hbtest::make_temp_dir("search") + "/";
+  fs::create_directories(dir + "run");
+  const std::string names[] = {"a\xff.dll", "\xe9t\xe9.dll", "b.txt"};
+  for (const std::string& name : names) ASSERT_TRUE(hbtest::write_file(dir + "run/" + name, name));
+  HANDLE run = open_folder(dir + "run");
+  ASSERT_NE(run, INVALID_HANDLE_VALUE);
+  fs::rename(dir + "run", dir + "moved");
+  std::map<std::string, DWORD> found;
+  WIN32_FIND_DATAA data{};
+  HANDLE search = HbFindFirstFileInFolderA(run, "*.dll", &data);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  do found[data.cFileName] = data.dwFileAttributes;
+  while (FindNextFileA(search, &data));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_MORE_FILES));
+  EXPECT_TRUE(FindClose(search));
+  EXPECT_EQ(found.size(), 2u);
+  for (const auto& [name, attributes] : found) {
+    EXPECT_FALSE(attributes & FILE_ATTRIBUTE_DIRECTORY) << name;
+    EXPECT_TRUE(HbDeleteFileInFolder(run, name.c_str())) << name;
+  }
+  EXPECT_EQ(HbFindFirstFileInFolderA(run, "*.dll", &data), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(HbFindFirstFileInFolderA(run, "sub/*", &data), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_NAME));
+  CloseHandle(run);
+  EXPECT_EQ(hbtest::read_file(dir + "moved/b.txt"), "b.txt");
+  EXPECT_FALSE(fs::exists(dir + "moved/" + names[0]));
+}
+
+// A folder opened for traversal only needs no right to list it: an
+// execute-only folder is passed to what lies inside. The rights that pass
+// over file modes are dropped for the thread that opens it.
+TEST(FolderHandles, AFolderOpenedToPassThroughNeedsNoRightToList) {
+  const std::string dir = hbtest::make_temp_dir("passed") + "/";
+  fs::create_directories(dir + "locked/inside");
+  ASSERT_TRUE(hbtest::write_file(dir + "locked/inside/a.txt", "a"));
+  ASSERT_EQ(::chmod((dir + "locked").c_str(), 0111), 0);
+  bool dropped = false, listed = true, passed = false;
+  std::thread walker([&] {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct caps[2]{};
+    if (::syscall(SYS_capget, &header, caps) != 0) return;
+    for (const int right : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+      caps[right / 32].effective &= ~(1u << (right % 32));
+    dropped = ::syscall(SYS_capset, &header, caps) == 0;
+    if (!dropped) return;
+    HANDLE listing_open = CreateFileA((dir + "locked").c_str(), FILE_LIST_DIRECTORY, kShareAll,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    listed = listing_open != INVALID_HANDLE_VALUE;
+    if (listed) CloseHandle(listing_open);
+    HANDLE locked =
+        CreateFileA((dir + "locked").c_str(), FILE_TRAVERSE, kShareAll, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (locked == INVALID_HANDLE_VALUE) return;
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    HANDLE inside =
+        HbCreateFileInFolder(locked, "inside", FILE_LIST_DIRECTORY, kShareAll, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+    passed = GetFileInformationByHandleEx(locked, FileAttributeTagInfo, &tag, sizeof tag) &&
+             (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) && inside != INVALID_HANDLE_VALUE &&
+             HbDeleteFileInFolder(inside, "a.txt");
+    if (inside != INVALID_HANDLE_VALUE) CloseHandle(inside);
+    CloseHandle(locked);
+  });
+  walker.join();
+  ::chmod((dir + "locked").c_str(), 0755);
+  if (!dropped) GTEST_SKIP() << "the rights over file modes could not be dropped";
+  EXPECT_FALSE(listed) << "an execute-only folder is not listed";
+  EXPECT_TRUE(passed);
+  EXPECT_FALSE(fs::exists(dir + "locked/inside/a.txt"));
 }
 
 // A folder mounted over a name is a mount point when opened unfollowed and
