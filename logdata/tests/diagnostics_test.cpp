@@ -68,10 +68,10 @@ class Diagnostics : public enginetest::Engine {
   }
   // The name a damaged copy of the database takes first on the day the
   // virtual clock holds from now on, until keep_damaged_database.
-  std::string first_kept_name_today() {
+  std::string first_kept_name_today(WORD day_of_month = 4) {
     open();
     EXPECT_EQ(db->close_connection(), 0);
-    const SYSTEMTIME noon{2026, 3, 3, 4, 12, 0, 0, 0};
+    const SYSTEMTIME noon{2026, 3, 0, day_of_month, 12, 0, 0, 0};
     HbSetSystemTime(&noon);
     HbClockSetVirtual(TRUE);
     SYSTEMTIME local{};
@@ -366,6 +366,79 @@ TEST_F(Diagnostics, OnlyTheNewestDamagedCopiesStay) {
   EXPECT_EQ(hbtest::read_file(elsewhere + "precious"), "not the engine's");
   EXPECT_EQ(hbtest::read_file(other_forms[3]), "not a copy");
   open();  // the new database is one
+}
+
+// The database's kept copies beside it, by name.
+std::vector<std::string> kept_copies(const std::string& database) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> copies;
+  for (const auto& entry : fs::directory_iterator(fs::path(database).parent_path()))
+    if (entry.path().filename().string().rfind(fs::path(database).filename().string() + ".damaged-",
+                                               0) == 0)
+      copies.push_back(entry.path().string());
+  std::sort(copies.begin(), copies.end());
+  return copies;
+}
+
+// Copies are numbered after the highest kept, however many digits it has,
+// and the newest three by their numbers stay, whatever the day the clock
+// gave each: a clock set back, or a copy planted with a large number,
+// neither prunes a new copy nor lets copies pile up.
+TEST_F(Diagnostics, KeptCopiesStayNewestByWhenTheyWereMade) {
+  const std::string base = db_path() + ".damaged-2026-03-";
+  const struct {
+    const char* name;
+    std::string planted;
+    std::vector<WORD> days;  // the clock's day at each damage
+    std::vector<std::string> made, stay;
+  } cases[] = {
+      {"the clock set back",
+       "",
+       {10, 10, 5, 5},
+       {"10", "10-2", "05-3", "05-4"},
+       {"10-2", "05-3", "05-4"}},
+      {"a planted copy numbered 999999999",
+       "04-999999999",
+       {4, 4, 4, 4},
+       {"04-1000000000", "04-1000000001", "04-1000000002", "04-1000000003"},
+       {"04-1000000001", "04-1000000002", "04-1000000003"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& copy : kept_copies(db_path())) std::filesystem::remove(copy);
+    if (!c.planted.empty()) hbtest::write_file(base + c.planted, "planted");
+    for (size_t i = 0; i < c.days.size(); ++i) {
+      const std::string day = first_kept_name_today(c.days[i]);
+      ASSERT_EQ(day.substr(0, base.size()), base) << "a local day of its own";
+      ASSERT_TRUE(keep_damaged_database());
+      EXPECT_EQ(hbtest::read_file(base + c.made[i]), "damaged") << c.made[i];
+    }
+    std::vector<std::string> expected;
+    for (const std::string& copy : c.stay)
+      expected.insert(expected.end(), {base + copy, base + copy + "-wal"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(kept_copies(db_path()), expected);
+  }
+  open();
+}
+
+// A journal file that cannot be moved with the damaged database (another
+// holds it open without letting it be renamed) keeps the database where it
+// is: a journal left behind would be read into the new database. Nothing
+// is replaced and no copy is left half.
+TEST_F(Diagnostics, ADatabaseWhoseJournalCannotMoveStaysInPlace) {
+  first_kept_name_today();
+  hbtest::write_file(db_path() + "-wal", "");
+  HANDLE journal =
+      CreateFileA((db_path() + "-wal").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(journal, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(keep_damaged_database());
+  CloseHandle(journal);
+  EXPECT_TRUE(hbtest::read_file(db_path()) == "damaged") << "the database stays where it was";
+  EXPECT_EQ(hbtest::read_file(db_path() + "-wal"), "its journal");
+  EXPECT_EQ(kept_copies(db_path()), std::vector<std::string>{});
+  EXPECT_TRUE(logged("Can't keep damaged file " + db_path() + ". Error code: 20"));
 }
 
 TEST_F(Diagnostics, AWorkersMessageBoxWaitsForTheWindowThread) {

@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <compare>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -27,13 +27,35 @@ constexpr const char* side_suffixes[] = {"-wal", "-shm", "-journal"};
 // tries, then the copy is given up.
 constexpr unsigned max_name_tries = 100;
 
-// A kept copy's place among the others: its local day "YYYY-MM-DD" and its
-// number that day (1 for the name without one).
+// A kept copy's place among the others: its number, which the engine gives
+// after the highest kept whatever the day (1 for the name without one), so
+// that a clock set back does not make a new copy look old; then its local
+// day "YYYY-MM-DD", which orders copies of an earlier version numbered
+// anew each day. The number is its decimal digits: no bound on it lets a
+// planted name outgrow what is pruned.
 struct kept_key {
+  std::string number = "1";
   std::string day;
-  unsigned number = 1;
-  auto operator<=>(const kept_key&) const = default;
+  std::strong_ordering operator<=>(const kept_key& other) const {
+    if (const auto by_length = number.size() <=> other.number.size(); by_length != 0)
+      return by_length;
+    if (const int by_digits = number.compare(other.number); by_digits != 0) return by_digits <=> 0;
+    return day.compare(other.day) <=> 0;
+  }
+  bool operator==(const kept_key&) const = default;
 };
+
+// The decimal number after digits.
+std::string next_number(std::string digits) {
+  for (size_t at = digits.size(); at-- > 0;) {
+    if (digits[at] != '9') {
+      ++digits[at];
+      return digits;
+    }
+    digits[at] = '0';
+  }
+  return "1" + digits;
+}
 
 std::string day_of(const SYSTEMTIME& time) {
   char day[32];
@@ -43,7 +65,7 @@ std::string day_of(const SYSTEMTIME& time) {
 
 std::string kept_name(const std::string& path, const kept_key& key) {
   std::string name = path + ".damaged-" + key.day;
-  if (key.number > 1) name += "-" + std::to_string(key.number);
+  if (key.number != "1") name += "-" + key.number;
   return name;
 }
 
@@ -72,12 +94,13 @@ bool parse_kept_name(const std::string& base, std::string_view name, kept_key& k
     return false;
   key.day = std::string(name.substr(0, 10));
   name.remove_prefix(10);
-  key.number = 1;
+  key.number = "1";
   if (name.empty()) return true;
-  // "-2" up to nine digits, as the engine numbers them: no leading zero.
-  if (name[0] != '-' || name.size() > 10 || !all_digits(name.substr(1)) || name[1] == '0') return false;
-  key.number = static_cast<unsigned>(std::strtoul(std::string(name.substr(1)).c_str(), nullptr, 10));
-  return key.number >= 2;
+  // "-2" and on, as many digits as it has, as the engine numbers them: no
+  // leading zero.
+  if (name[0] != '-' || !all_digits(name.substr(1)) || name[1] == '0') return false;
+  key.number = std::string(name.substr(1));
+  return key.number != "1";
 }
 
 // The database's own folder, opened once: what is listed and deleted is
@@ -115,11 +138,11 @@ std::map<kept_key, std::vector<std::string>> list_kept(const folder_handle& fold
   return kept;
 }
 
-// The key of a new copy made today: after every copy of today kept.
+// The key of a new copy made today: numbered after every copy kept, of
+// whatever day.
 kept_key next_key(const std::map<kept_key, std::vector<std::string>>& kept, const SYSTEMTIME& today) {
-  kept_key key{day_of(today), 1};
-  for (const auto& [found, files] : kept)
-    if (found.day == key.day && found.number >= key.number) key.number = found.number + 1;
+  kept_key key{"1", day_of(today)};
+  if (!kept.empty()) key.number = next_number(kept.rbegin()->first.number);
   return key;
 }
 
@@ -138,9 +161,33 @@ void prune_kept(const folder_handle& folder, const std::string& base, const kept
   kept.erase(made);
   const size_t others_kept = max_kept_damaged_files - 1;
   size_t to_delete = kept.size() > others_kept ? kept.size() - others_kept : 0;
-  // Oldest first: the map is in the order of day and number.
+  // Oldest first: the map is in the order the engine made them.
   for (auto at = kept.begin(); to_delete > 0; ++at, --to_delete)
     for (const std::string& file : at->second) ::unlinkat(folder.fd, file.c_str(), 0);
+}
+
+// Moves the side files of the database from to to, each that is there.
+// When one cannot move, those moved go back and the database too: a journal
+// left behind would be read into the new database, or its records lost.
+// ERROR_SUCCESS, or why one could not move (the database then at from
+// again).
+DWORD move_side_files(const std::string& from, const std::string& to) {
+  std::vector<const char*> moved;
+  for (const char* suffix : side_suffixes) {
+    const std::string side = from + suffix;
+    if (GetFileAttributesA(side.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND))
+      continue;
+    if (MoveFileA(side.c_str(), (to + suffix).c_str())) {
+      moved.push_back(suffix);
+      continue;
+    }
+    const DWORD error = GetLastError();
+    for (const char* back : moved) MoveFileA((to + back).c_str(), (from + back).c_str());
+    MoveFileA(to.c_str(), from.c_str());
+    return error;
+  }
+  return ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -159,7 +206,7 @@ _string keep_damaged_file(const char* path) {
   SYSTEMTIME today{};
   GetLocalTime(&today);
   kept_key key = next_key(list_kept(folder, base), today);
-  for (unsigned tries = 0; tries < max_name_tries; ++tries, ++key.number) {
+  for (unsigned tries = 0; tries < max_name_tries; ++tries, key.number = next_number(key.number)) {
     const std::string to = kept_name(from, key);
     if (name_taken(to)) continue;
     // The move itself never replaces a file: one made meanwhile is skipped.
@@ -167,7 +214,12 @@ _string keep_damaged_file(const char* path) {
       if (GetLastError() == ERROR_ALREADY_EXISTS) continue;
       return _string();
     }
-    for (const char* suffix : side_suffixes) MoveFileA((from + suffix).c_str(), (to + suffix).c_str());
+    const DWORD moved = move_side_files(from, to);
+    if (moved == ERROR_ALREADY_EXISTS) continue;
+    if (moved != ERROR_SUCCESS) {
+      SetLastError(moved);
+      return _string();
+    }
     prune_kept(folder, base, key);
     return _string(to.c_str());
   }
