@@ -87,8 +87,8 @@ void transfer::reset() {
   body.clear();
   body_at = 0;
   skip = 0;
-  paused = done = headers_complete = opened_socket = body_started = false;
-  head_wait_ms = window_ms = window_bytes = 0;
+  paused = done = headers_complete = opened_socket = body_started = heard = false;
+  head_wait_ms = window_ms = window_bytes = silent_ms = 0;
   result = CURLE_OK;
   status = 0;
   status_line.clear();

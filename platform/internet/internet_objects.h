@@ -77,11 +77,13 @@ struct transfer {
   std::string status_line, response_headers;  // of the final answer
   // The receive time-out's bounds, on the layer's clock and counted only
   // while a call waits in pump: the wait for the answer's head (an FTP
-  // exchange up to its data), then the body's bytes in each whole time-out.
+  // exchange up to its data), then the body's bytes in each whole time-out
+  // and the silence since its last byte (heard: bytes came since the last
+  // count).
   DWORD receive_timeout_ms = kDefaultReceiveTimeoutMs;
-  bool body_started = false;
+  bool body_started = false, heard = false;
   uint64_t head_wait_ms = 0;
-  uint64_t window_ms = 0, window_bytes = 0;
+  uint64_t window_ms = 0, window_bytes = 0, silent_ms = 0;
   std::atomic<bool> cancelled{false};
 };
 

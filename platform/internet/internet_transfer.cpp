@@ -62,6 +62,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     return CURL_WRITEFUNC_PAUSE;
   }
   t.body_started = true;
+  t.heard = true;
   t.window_bytes += length;
   size_t drop = static_cast<size_t>(std::min<uint64_t>(t.skip, length));
   t.skip -= drop;
@@ -316,8 +317,8 @@ bool prepare_ftp(request& r, const std::string& path, bool body) {
 namespace {
 
 // Whether the transfer outlasted its receive time-out after waiting step
-// ms more: an answer whose head has not come whole, or a body slower than
-// the floor over a whole time-out.
+// ms more: an answer whose head has not come whole, a body silent for a
+// whole time-out, or one slower than the floor over a whole time-out.
 bool receive_timed_out(transfer& t, uint64_t step) {
   // A body held back until the caller reads is no wait for the server.
   if (t.paused) return false;
@@ -325,11 +326,33 @@ bool receive_timed_out(transfer& t, uint64_t step) {
     t.head_wait_ms += step;
     return t.head_wait_ms >= t.receive_timeout_ms;
   }
+  // Bytes heard were taken before this wait began: it is all silence.
+  t.silent_ms = t.heard ? step : t.silent_ms + step;
+  t.heard = false;
+  if (t.silent_ms >= t.receive_timeout_ms) return true;
   t.window_ms += step;
   if (t.window_ms < t.receive_timeout_ms) return false;
   if (t.window_bytes * 1000 < kFloorBytesPerSecond * t.receive_timeout_ms) return true;
   t.window_ms = t.window_bytes = 0;
   return false;
+}
+
+// How long the next wait may last: up to the moment a time-out would fall,
+// so that it falls then and not a wait later; at most a second.
+int next_wait_ms(const transfer& t) {
+  uint64_t left = 1000;
+  const uint64_t timeout = t.receive_timeout_ms;
+  const auto bound = [&](uint64_t spent) {
+    left = std::min(left, spent < timeout ? timeout - spent : 0);
+  };
+  if (t.paused) return static_cast<int>(left);
+  if (!t.headers_complete && !t.body_started) {
+    bound(t.head_wait_ms);
+  } else {
+    bound(t.heard ? 0 : t.silent_ms);
+    bound(t.window_ms);
+  }
+  return static_cast<int>(std::max<uint64_t>(left, 1));
 }
 
 }  // namespace
@@ -375,7 +398,7 @@ DWORD pump(request& r, bool (*want)(const transfer&)) {
     // What came is handed over even past the time-out; the next wait fails.
     if (t.done || want(t)) return 0;
     if (timed_out) return ERROR_INTERNET_TIMEOUT;
-    curl_multi_poll(t.multi, nullptr, 0, 1000, nullptr);
+    curl_multi_poll(t.multi, nullptr, 0, next_wait_ms(t), nullptr);
     // The wait is counted as it ends, before what woke it is taken: a
     // server that sends a byte just before each wake is waited for all
     // the same.

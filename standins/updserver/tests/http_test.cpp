@@ -2,7 +2,7 @@
 // global HTTP version, resuming, credentials, proxies (given and the
 // system's), the status callback, closing a blocked read, and the receive
 // time-out: a minute without data, a head that trickles, a body below the
-// floor rate.
+// floor rate, a body gone silent after a good start.
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -383,6 +383,37 @@ INSTANTIATE_TEST_SUITE_P(servers, trickle_test,
                          ::testing::Values(trickle_case{"a_byte_now_and_then", 1, true},
                                            trickle_case{"slow_but_steady", 100, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A body that goes silent after a good start fails once it has been silent
+// for the receive time-out, however many bytes came earlier in the same
+// time-out's span: not up to a whole span later.
+TEST_F(time_out_test, a_body_gone_silent_fails_a_time_out_after_its_last_byte) {
+  body_ = pattern(4000);
+  hbtest::write_file(folder_ + "/update/file.bin", body_);
+  open_timed(updserver::fault::paced);
+  ASSERT_TRUE(HttpSendRequestA(request_, nullptr, 0, nullptr, 0));
+  waiting_call read(connection_);
+  read.read(request_);
+  ASSERT_TRUE(read.waits_having(0));
+  HbClockAdvance(500);
+  server_.release(1000);  // far above the floor rate
+  // Silent from here: three half seconds are waited through...
+  for (int step = 0; step < 3; ++step) {
+    ASSERT_TRUE(read.waits_having(1000));
+    ASSERT_FALSE(read.ended()) << "after " << step * 500 << " ms of silence";
+    HbClockAdvance(500);
+  }
+  ASSERT_TRUE(read.waits_having(1000));
+  ASSERT_FALSE(read.ended()) << "after 1500 ms of silence";
+  // ... and the fourth ends the time-out's two seconds of silence.
+  HbClockAdvance(500);
+  ASSERT_EQ(read.done.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+      << "still waiting after the time-out's silence";
+  auto [ok, error] = read.done.get();
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(error, DWORD(ERROR_INTERNET_TIMEOUT));
+  EXPECT_EQ(read.got, 1000u);
+}
 
 TEST_F(internet_test, certificate_checks_cannot_be_switched_off) {
   open_session();
