@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "about_box.h"
+#include "base/shown_text.h"
 #include "console_session.h"
 #include "snapin_lookup.h"
 
@@ -92,7 +93,7 @@ std::string wrong_command(const std::vector<std::string>& args) {
     const command_form* form = nullptr;
     for (const command_form& known : kCommands)
       if (command == known.name) form = &known;
-    if (!form) return "unknown command " + command;
+    if (!form) return "unknown command " + shown_text(command);
     const std::string needs = command + " needs " + form->operands;
     for (int n = 0; n < form->count; ++n, ++at)
       if (at >= args.size() || args[at].empty()) return needs;
@@ -115,15 +116,15 @@ bool run_command(console_session& session, const hb::host::snapin_entry& snapin,
     std::string path = operand();
     HSCOPEITEM id = session.reach(path);
     if (!id) {
-      std::fprintf(stderr, "hbconsole: no scope item %s\n", path.c_str());
+      std::fprintf(stderr, "hbconsole: no scope item %s\n", shown_text(path).c_str());
       return false;
     }
     if (command == "expand") return SUCCEEDED(session.expand(id));
     if (FAILED(session.select(id))) return false;
     // The view opens its content as the queue runs: the next commands see it ready.
     if (session.wait_until_ready(kReadyBound)) return true;
-    std::fprintf(stderr, "hbconsole: the view of %s is not ready after %u s\n", path.c_str(),
-                 static_cast<unsigned>(kReadyBound / 1000));
+    std::fprintf(stderr, "hbconsole: the view of %s is not ready after %u s\n",
+                 shown_text(path).c_str(), static_cast<unsigned>(kReadyBound / 1000));
     return false;
   }
   if (command == "pane") {
@@ -197,7 +198,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (argv[1][0] == '-') {
-    std::fprintf(stderr, "hbconsole: unknown option '%s' (hbconsole --help says how to run it)\n", argv[1]);
+    std::fprintf(stderr, "hbconsole: unknown option '%s' (hbconsole --help says how to run it)\n",
+                 shown_text(argv[1]).c_str());
     return 2;
   }
   const std::vector<std::string> args(argv + 2, argv + argc);
@@ -208,8 +210,10 @@ int main(int argc, char** argv) {
   }
   auto snapin = hb::host::find_snapin(argv[1]);
   if (!snapin) {
-    std::fprintf(stderr, "hbconsole: no snap-in %s is registered (hbconsole --help says how to register one)\n",
-                 argv[1]);
+    std::fprintf(
+        stderr,
+        "hbconsole: no snap-in %s is registered (hbconsole --help says how to register one)\n",
+        shown_text(argv[1]).c_str());
     return 1;
   }
   if (FAILED(OleInitialize(nullptr))) return 1;

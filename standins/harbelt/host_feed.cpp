@@ -7,16 +7,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/shown_text.h"
 #include "call_log.h"
-#include "interfaces/report_record.h"
 #include "host_feed_ac.h"
 #include "host_feed_ads.h"
 #include "host_feed_dns.h"
 #include "host_feed_sizes.h"
 #include "host_record.h"
+#include "interfaces/report_record.h"
 #include "main_window.h"
 #include "plugin_announce.h"
-#include "shown_text.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/shown_text.h"
 #include "interfaces/update_command_line.h"
 #include "interfaces/update_interface.h"
 #include "update_launcher.h"
@@ -58,18 +59,9 @@ std::string echoed_word(const std::string& word) {
   // Cut at a character's start, not inside its UTF-8 bytes.
   if (shown < word.size())
     while (shown > 0 && (static_cast<unsigned char>(word[shown]) & 0xC0) == 0x80) --shown;
-  std::string out = "'";
-  for (size_t i = 0; i < shown; ++i) {
-    const auto c = static_cast<unsigned char>(word[i]);
-    // Control bytes would act on the terminal: they are shown as escapes.
-    if (c < 0x20 || c == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02x", c);
-      out += escape;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
+  // Control bytes and bytes of no character would act on the terminal:
+  // they are shown as escapes.
+  std::string out = "'" + shown_text(std::string_view(word).substr(0, shown), std::string::npos);
   if (shown == word.size()) return out + "'";
   return out + "...' (" + std::to_string(word.size()) + " bytes, cut)";
 }

@@ -167,6 +167,31 @@ TEST_F(Console, AWrongCommandIsRefusedBeforeTheSnapinOpens) {
   EXPECT_EQ(snapin_log(), std::vector<std::string>{});
 }
 
+// What the console echoes of its arguments is escaped as every program
+// here echoes outside text: a terminal's commands (in C0 or C1) and bytes of
+// no character never reach the terminal raw.
+TEST_F(Console, EchoedArgumentsAreEscaped) {
+  const struct {
+    const char* args;  // for /bin/sh: printf makes the bytes
+    const char* echoed;
+  } cases[] = {
+      {"\"$(printf '\\055x\\033[2J')\"", "hbconsole: unknown option '-x\\x1B[2J'"},
+      {"\"Test Snap-in\" \"$(printf 'frob\\033[2J\\302\\233\\377')\"",
+       "hbconsole: unknown command frob\\x1B[2J\\xC2\\x9B\\xFF (hbconsole"},
+      {"\"$(printf 'No\\033]0;t\\007\\377')\" tree",
+       "hbconsole: no snap-in No\\x1B]0;t\\x07\\xFF is registered"},
+      {"\"Test Snap-in\" select \"$(printf '/Now\\033[2Jhere')\"",
+       "hbconsole: no scope item /Now\\x1B[2Jhere\n"},
+  };
+  for (const auto& c : cases) {
+    int code = -1;
+    const std::string out = run(std::string(c.args) + " 2>&1", &code);
+    EXPECT_NE(out.find(c.echoed), std::string::npos) << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << c.args;
+    EXPECT_NE(code, 0);
+  }
+}
+
 TEST_F(Console, HelpNamesTheCommands) {
   int code = -1;
   std::string out = run("--help", &code);

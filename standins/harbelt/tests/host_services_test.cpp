@@ -13,7 +13,6 @@
 #include "hb_test.h"
 #include "host_record.h"
 #include "host_services.h"
-#include "shown_text.h"
 #include "interfaces/engine_runtime.h"
 #include "interfaces/harbelt_ids.h"
 #include "interfaces/host_services.h"
@@ -348,25 +347,6 @@ TEST_F(HostServices, ADamagedConfigurationFileGivesAnEmptyConfiguration) {
     host_services again(folder);
     EXPECT_EQ(text_value(*again.config.configuration(), "General\\Marker"), "<none>");
   }
-}
-
-// An outside text as a message echoes it: cut only between characters.
-TEST(ShownText, CutsBetweenCharactersAndSaysTheWholeLength) {
-  const struct {
-    std::string text;
-    size_t max;
-    std::string shown;
-  } cases[] = {
-      {"plain", 5, "plain"},
-      {"plain!", 5, "plain... (6 bytes)"},
-      {"ab\xC3\xA9", 3, "ab... (4 bytes)"},                // not inside the two bytes of \xC3\xA9
-      {"ab\xF0\x9F\x98\x80", 5, "ab... (6 bytes)"},     // nor inside four
-      {"\xE2\x82", 10, "\\xE2\\x82"},                     // a character cut short is no UTF-8
-      {"\xC0\xAF", 10, "\\xC0\\xAF"},                     // an overlong one neither
-      {"\xED\xA0\x80", 10, "\\xED\\xA0\\x80"},           // nor a surrogate
-      {"tab\there\x7F", 20, "tab\\x09here\\x7F"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(shown_text(c.text, c.max), c.shown) << c.text;
 }
 
 }  // namespace

@@ -154,15 +154,17 @@ TEST(LauncherSwitches, APathIsNeverReadAsASwitch) {
   }
 }
 
-// A refused word is echoed so that it stays readable: control bytes
-// escaped, a long word cut at a character's start, with its length.
+// A refused word is echoed so that it stays readable: control bytes, C1
+// controls and bytes of no character escaped, a long word cut at a
+// character's start, with its length.
 TEST(LauncherSwitches, ARefusedWordIsEchoedShortAndReadable) {
   const std::string x58(58, 'x');
   const struct {
     std::string word, echoed;
   } cases[] = {
       {"/bogus", "'/bogus'"},
-      {"/a\x1b[2Jb\x7f", "'/a\\x1b[2Jb\\x7f'"},
+      {"/a\x1b[2Jb\x7f", "'/a\\x1B[2Jb\\x7F'"},
+      {"/a\xc2\x9b" "2J\xff\xc3\xa9", "'/a\\xC2\\x9B2J\\xFF\xc3\xa9'"},
       {"/" + std::string(99999, 'x'), "'/" + x58 + "x...' (100000 bytes, cut)"},
       {"/" + x58 + "\xc3\xa9tail", "'/" + x58 + "...' (65 bytes, cut)"},
   };

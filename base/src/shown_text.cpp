@@ -1,5 +1,5 @@
 // Outside texts made fit to print: control bytes escaped, long ones cut.
-#include "shown_text.h"
+#include "base/shown_text.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,7 @@
-// A text the host read from outside (a feed line, a word of it) as it may
-// be printed: control bytes and bytes that are no UTF-8 escaped, a long one
-// cut. Used by the feed's refusals on stderr and in the journal.
+// A text read from outside (a command line's word, a feed line) as it may
+// be echoed on a terminal or in a journal: control bytes and bytes that are
+// no UTF-8 escaped, a long one cut. Used by every program that echoes what
+// it was given: the host's feed, the update launcher, the console.
 #pragma once
 
 #include <cstddef>
