@@ -44,6 +44,12 @@ class BarSession : public ::testing::Test {
     ASSERT_TRUE(server.post(WM_APP + 3, 0, 0));
     ASSERT_TRUE(server.wait_for("hanging"));
   }
+  // The double's lines, for the message of a failed wait.
+  static std::string lines_of(hbtest::transfer_double& server) {
+    std::string all = "\nthe server's lines:\n";
+    for (const std::string& line : server.lines()) all += "  " + line + "\n";
+    return all;
+  }
   template <class I>
   static I* part(band_session& session, REFIID iid) {
     I* p = nullptr;
@@ -117,9 +123,15 @@ TEST_F(BarSession, AHungServerDoesNotHangTheBrowser) {
   session.navigate("http://while-hung.example/");
   EXPECT_EQ(session.location(), "http://while-hung.example/") << "the navigation went on";
   SetEvent(release);
-  ASSERT_TRUE(server.wait_for("resumed"));
+  ASSERT_TRUE(server.wait_for("resumed")) << lines_of(server);
+  // The server says so before its thread is back at its queue; until then
+  // it still looks hung, and the bar does not wait for a hung server: what
+  // it sends then is dropped. A message taken from its queue shows that it
+  // serves again.
+  ASSERT_TRUE(server.post(WM_APP + 4, 1, 1));
+  ASSERT_TRUE(server.wait_for("presence")) << lines_of(server);
   session.navigate("http://after.example/");
-  ASSERT_TRUE(server.wait_for("host after.example"));
+  ASSERT_TRUE(server.wait_for("host after.example")) << lines_of(server);
   EXPECT_EQ(session.close(), S_OK);
   EXPECT_TRUE(server.close());
   CloseHandle(release);
