@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/module_path.h"
+#include "base/shown_text.h"
 #include "base/trace_log.h"
 #include "update/core/error_list.h"
 #include "update/core/link_check.h"
@@ -183,7 +184,8 @@ int run_steps(CQupdateApp& app, int mode, const char* command_line) {
 }
 
 // The text as one short line that cannot act on a terminal: cut at its
-// first line end and to a bound, control bytes shown as escapes.
+// first line end and to a bound, control bytes and bytes of no character
+// shown as escapes, as every program here echoes outside text.
 std::string terminal_line(const std::string& text) {
   constexpr size_t kShown = 300;
   std::string line = text.substr(0, text.find_first_of("\r\n"));
@@ -192,18 +194,7 @@ std::string terminal_line(const std::string& text) {
     while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
     line = line.substr(0, cut) + "...";
   }
-  std::string out;
-  for (char c : line) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out;
+  return shown_text(line, std::string::npos);
 }
 
 // An unseen run that failed tells why on the terminal that started it, in
