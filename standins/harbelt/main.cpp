@@ -36,6 +36,7 @@
 #include <windows.h>
 #include <hb_testing.h>
 
+#include "base/shown_text.h"
 #include "connection_log.h"
 #include "engine_binding.h"
 #include "event_list.h"
@@ -559,7 +560,7 @@ bool load_plugins(const options& opts, host_services& host, std::vector<hosted_p
     hosted_plugin hosted;
     std::string why;
     if (!load_plugin(file, host, hosted, why)) {
-      std::fprintf(stderr, "harbelt: --plugin %s\n", why.c_str());
+      std::fprintf(stderr, "harbelt: --plugin %s\n", shown_text(why, std::string::npos).c_str());
       return false;
     }
     plugins.push_back(std::move(hosted));
@@ -607,7 +608,9 @@ int main(int argc, char** argv) {
   options opts;
   std::string error;
   if (!parse(argc, argv, opts, error)) {
-    std::fprintf(stderr, "harbelt: %s (harbelt --help lists the options)\n", error.c_str());
+    // The arguments are echoed in it as every program here echoes outside text.
+    std::fprintf(stderr, "harbelt: %s (harbelt --help lists the options)\n",
+                 shown_text(error, std::string::npos).c_str());
     return 2;
   }
   if (opts.help) {
@@ -630,7 +633,7 @@ int main(int argc, char** argv) {
   host.user_token = opts.user_token;
   if (!opts.default_config.empty() && !host.config.load_default(opts.default_config)) {
     std::fprintf(stderr, "harbelt: --default-config: cannot read a configuration from %s\n",
-                 opts.default_config.c_str());
+                 shown_text(opts.default_config).c_str());
     return 2;
   }
   // Without --default-config the installation's own, when it ships one.
@@ -642,7 +645,7 @@ int main(int argc, char** argv) {
   std::vector<hosted_plugin> plugins;
   host_feed feed(host, plugins);
   if (!opts.feed.empty() && !feed.load(opts.feed, error)) {
-    std::fprintf(stderr, "harbelt: %s\n", error.c_str());
+    std::fprintf(stderr, "harbelt: %s\n", shown_text(error, std::string::npos).c_str());
     return 2;
   }
   engine_library engine_dll(&host, opts.excluded);

@@ -570,6 +570,28 @@ TEST_F(HarbeltRun, FeedRefusalsEscapeControlBytesAndCutLongLines) {
             std::string::npos);
 }
 
+// Arguments the host refuses are echoed as the feed's lines are: a
+// terminal's commands and bytes of no character escaped.
+TEST_F(HarbeltRun, RefusedArgumentsAreEchoedEscaped) {
+  const struct {
+    std::vector<std::string> args;
+    std::string echoed;
+  } cases[] = {
+      {{"--count", "1\x1b[2J\xff"}, "harbelt: --count: '1\\x1B[2J\\xFF' is not a number"},
+      {{"--fr\xc2\x9b" "2J"}, "harbelt: unknown argument '--fr\\xC2\\x9B2J'"},
+  };
+  for (const auto& c : cases) {
+    const std::string errors = folder + "stderr.txt";
+    std::vector<std::string> args{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"" + errors + "\"", folder + "harbelt"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const hbtest::program_result run = hbtest::run_program(args, environment);
+    EXPECT_EQ(run.code, 2) << run.output;
+    const std::string shown = hbtest::read_file(errors);
+    EXPECT_EQ(shown.rfind(c.echoed, 0), 0u) << shown;
+    EXPECT_EQ(shown.find_first_of("\x1b\x9b\xff"), std::string::npos) << shown;
+  }
+}
+
 // A plug-in named by a relative path is taken from the working folder; one
 // that cannot be had ends the host, named with the reason.
 TEST_F(HarbeltRun, PluginFilesComeFromTheWorkingFolderAndFailuresSayWhy) {
