@@ -18,7 +18,7 @@ bool ends_operand(const token& t) {
     case token_kind::date:
     case token_kind::guid: return true;
     case token_kind::word: return !operand_boundary(t) && !is_word(t, "mod");
-    case token_kind::punct: return t.text == ")" || t.text == "?";
+    case token_kind::punct: return t.text == ")" || is_marker(t);
     default: return false;
   }
 }

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "access_dates.h"
+#include "access_functions.h"
 #include "access_operators.h"
 #include "access_tokens.h"
 #include "access_top.h"
@@ -34,16 +35,43 @@ std::string number_literal(const std::string& text) {
   return "X'" + std::string(text.size() % 2, '0') + text.substr(2) + "'";
 }
 
-// Access functions and the SQLite functions that serve them
-// (registered in sql_functions.cpp when they are our own).
-const std::map<std::string, std::string>& function_names() {
-  static const std::map<std::string, std::string> names = {
-      {"now", "hb_now"},     {"date", "hb_date"}, {"datevalue", "hb_datevalue"},
-      {"cdate", "hb_cdate"}, {"cstr", "hb_cstr"}, {"clng", "hb_clng"},
-      {"int", "hb_int"},     {"len", "length"},   {"ucase", "hb_ucase"},
-      {"lcase", "hb_lcase"}, {"iif", "iif"},      {"round", "hb_round"},
-      {"format", "hb_format"}};
-  return names;
+// A word before "(" that is no call: a keyword, a table's or a common
+// table expression's name.
+bool call_at(const std::vector<token>& t, size_t i, size_t open) {
+  static const char* const keywords[] = {
+      "in",    "exists", "values", "not",    "and",    "or",       "as",     "when",   "then",  "else",
+      "case",  "where",  "having", "on",     "using",  "over",     "from",   "join",   "is",    "like",
+      "cast",  "select", "key",    "unique", "check",  "all",      "any",    "some",   "distinct",
+      "set",   "union",  "top",    "percent", "by",    "into",     "table",  "references", "recursive",
+      "with",  "filter", "partition", "between", "intersect", "except", "default", "limit", "offset"};
+  if (std::any_of(std::begin(keywords), std::end(keywords), [&](const char* k) { return is_word(t[i], k); }))
+    return false;
+  size_t before = i;
+  while (before > 0 && !significant(t[before - 1])) --before;
+  if (before > 0)
+    for (const char* w : {"into", "table", "on", "references", "index", "update", "recursive", "with"})
+      if (is_word(t[before - 1], w)) return false;
+  if (before > 0 && t[before - 1].text == ",") {
+    // with a(x) as (...), b(y) as (...)
+    const size_t close = closing_paren(t, open, t.size());
+    const size_t after = close < t.size() ? next_sig(t, close + 1) : t.size();
+    if (after < t.size() && is_word(t[after], "as")) return false;
+  }
+  return true;
+}
+
+// Every call the statement writes names a function of the dialect: as the
+// engine does, any other is refused by its name. (The driver's own
+// rewrites, which call functions of their own, come after.)
+bool known_calls(const std::vector<token>& t, std::string& error) {
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i].kind != token_kind::word) continue;
+    const size_t n = next_sig(t, i + 1);
+    if (n >= t.size() || t[n].text != "(" || !call_at(t, i, n) || dialect_function(t[i].text)) continue;
+    error = "Undefined function '" + t[i].text + "' in expression";
+    return false;
+  }
+  return true;
 }
 
 // The last token of the operand that starts at the significant token i: a
@@ -69,6 +97,42 @@ size_t operand_end(const std::vector<token>& t, size_t i, size_t to) {
 bool rewrite_token(const std::vector<token>& t, size_t& i, size_t to, std::string& out, std::string& error,
                    std::vector<size_t>& divisors);
 
+// A value's text after what is printed already: never a minus right after
+// another, which SQLite would read as a comment to the end of the line.
+void append_value(std::string& out, const std::string& value) {
+  if (!out.empty() && out.back() == '-' && !value.empty() && value[0] == '-') out += ' ';
+  out += value;
+}
+
+// The "=" of an update's assignments: "set s = Null" empties the field,
+// where a condition's "= Null" asks IS NULL.
+void mark_assignments(std::vector<token>& t) {
+  const size_t update = next_sig(t, 0);
+  if (update >= t.size() || !is_word(t[update], "update")) return;
+  size_t set = update + 1, depth = 0;
+  for (; set < t.size(); ++set) {
+    if (t[set].text == "(") ++depth;
+    else if (t[set].text == ")" && depth) --depth;
+    else if (depth == 0 && is_word(t[set], "set")) break;
+  }
+  size_t end = set + 1;
+  for (depth = 0; end < t.size(); ++end) {
+    if (t[end].text == "(") ++depth;
+    else if (t[end].text == ")" && depth) --depth;
+    else if (depth == 0 && is_word(t[end], "where")) break;
+  }
+  if (set >= t.size()) return;
+  for (auto [a, b] : split_commas(t, set + 1, end)) {
+    for (size_t k = a; k < b; ++k) {
+      if (t[k].text == "(") break;
+      if (t[k].kind == token_kind::punct && t[k].text == "=") {
+        t[k].kind = token_kind::raw;  // printed as it is
+        break;
+      }
+    }
+  }
+}
+
 // Expressions: literals, operators and functions of the dialect.
 bool rewrite_expression(const std::vector<token>& t, size_t from, size_t to, std::string& out,
                         std::string& error) {
@@ -93,7 +157,7 @@ bool rewrite_token(const std::vector<token>& t, size_t& i, size_t to, std::strin
       case token_kind::date: {
         auto d = parse_access_date(tok.text.substr(1, tok.text.size() - 2));
         if (!d) { error = "Syntax error in date in query expression " + tok.text; return false; }
-        out += date_literal(*d);
+        append_value(out, date_literal(*d));
         return true;
       }
       case token_kind::number: out += number_literal(tok.text); return true;
@@ -108,10 +172,9 @@ bool rewrite_token(const std::vector<token>& t, size_t& i, size_t to, std::strin
         const std::string w = lower(tok.text);
         size_t n = next_sig(t, i + 1);
         // Access's True is -1.
-        if (w == "true" || w == "false") { out += w == "true" ? "-1" : "0"; return true; }
+        if (w == "true" || w == "false") { append_value(out, w == "true" ? "-1" : "0"); return true; }
         if (n < to && t[n].text == "(") {
-          auto f = function_names().find(w);
-          if (f != function_names().end()) { out += f->second; return true; }
+          if (const access_function* f = dialect_function(w)) { out += f->sqlite; return true; }
         }
         out += tok.text;
         return true;
@@ -370,6 +433,7 @@ bool rewrite_access_sql(const std::string& access, std::vector<std::string>& out
   out.clear();
   std::vector<token> t;
   if (!tokenize(access, t, error)) return false;
+  number_markers(t);
   // One statement per call: a trailing semicolon is tolerated, a second statement is not.
   size_t end = t.size();
   while (end > 0 && !significant(t[end - 1])) --end;
@@ -404,11 +468,18 @@ bool rewrite_access_sql(const std::string& access, std::vector<std::string>& out
     t.erase(t.begin() + static_cast<long>(k0) + 1, t.begin() + static_cast<long>(k2));
     t.insert(t.begin() + static_cast<long>(k0) + 1, token{token_kind::space, " "});
   }
-  if (!rewrite_top(t, error)) return false;
+  const bool reads_rows = word_at(k0, "select") || word_at(k0, "insert") || word_at(k0, "update") ||
+                          word_at(k0, "delete") || word_at(k0, "with") || (k0 < t.size() && t[k0].text == "(");
+  if (reads_rows && !known_calls(t, error)) return false;
+  // Labels as written first; then the truth values, before TOP, whose
+  // rewrite repeats parts of the statement and adds conditions of its own.
   label_operator_items(t);
+  rewrite_truth_values(t);
+  if (!rewrite_top(t, error)) return false;
   rewrite_modulo(t);
   rewrite_addition(t);
   rewrite_concatenation(t);
+  mark_assignments(t);
   std::string s;
   if (!rewrite_expression(t, 0, t.size(), s, error)) return false;
   out.push_back(s);

@@ -98,7 +98,7 @@ std::vector<token> rewritten(const std::vector<token>& t, size_t from, size_t to
 bool rewritten_operator(const token& t) {
   return (t.kind == token_kind::punct && (t.text == "&" || t.text == "/" || t.text == "+")) ||
          is_word(t, "mod") || is_word(t, "true") || is_word(t, "false") || is_word(t, "round") ||
-         is_word(t, "format") || is_word(t, "ucase") || is_word(t, "lcase");
+         is_word(t, "format") || is_word(t, "ucase") || is_word(t, "lcase") || is_word(t, "top");
 }
 
 }  // namespace
@@ -125,6 +125,10 @@ void label_operator_items(std::vector<token>& t) {
   if (i >= t.size() || !is_word(t[i], "select")) return;
   i = next_sig(t, i + 1);
   if (i < t.size() && (is_word(t[i], "distinct") || is_word(t[i], "all"))) i = next_sig(t, i + 1);
+  if (i < t.size() && is_word(t[i], "top")) {
+    i = next_sig(t, next_sig(t, i + 1) + 1);
+    if (i < t.size() && is_word(t[i], "percent")) i = next_sig(t, i + 1);
+  }
   std::vector<std::pair<size_t, size_t>> items;
   size_t start = i;
   int depth = 0;

@@ -28,6 +28,13 @@ void rewrite_addition(std::vector<token>& t);
 // precedence (a comparison, and, or, not, a comma, a clause's keyword).
 void rewrite_concatenation(std::vector<token>& t);
 
+// Access's truth values where they are read as values: a select item or an
+// operand in parentheses that is a comparison, Not, And or Or gives -1 for
+// true (-(a < b)), a condition stays as SQLite reads it (so its index
+// serves it); a subquery read as one value refuses a second row
+// (hb_single). In access_truth.cpp.
+void rewrite_truth_values(std::vector<token>& t);
+
 // Gives each item of a select's list that uses & or / and has no name of
 // its own its text as written for a name, so the result's column is labelled
 // as the client wrote it, not as the rewrite spells it.

@@ -3,6 +3,7 @@
 #include "access_tokens.h"
 
 #include <cctype>
+#include <string>
 
 namespace hb::odbc {
 namespace {
@@ -102,6 +103,12 @@ bool tokenize(const std::string& s, std::vector<token>& out, std::string& error)
     } else if (is_word_char(c)) {
       while (i < s.size() && is_word_char(s[i])) ++i;
       kind = token_kind::word;
+    } else if (c == '?') {
+      // A marker, bare as the client writes it or numbered as the rewrite
+      // prints it: a copy of a numbered marker binds the same value.
+      ++i;
+      while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+      kind = token_kind::punct;
     } else {
       static const char* pairs[] = {"<>", "<=", ">=", "!=", "||", "=="};
       i += 1;
@@ -115,6 +122,15 @@ bool tokenize(const std::string& s, std::vector<token>& out, std::string& error)
     out.push_back({kind, s.substr(start, i - start)});
   }
   return true;
+}
+
+bool is_marker(const token& t) { return t.kind == token_kind::punct && !t.text.empty() && t.text[0] == '?'; }
+
+int number_markers(std::vector<token>& t) {
+  int n = 0;
+  for (token& x : t)
+    if (is_marker(x)) x.text = "?" + std::to_string(++n);
+  return n;
 }
 
 bool significant(const token& t) {

@@ -31,6 +31,12 @@ struct token {
 // quote, comment or escape.
 bool tokenize(const std::string& s, std::vector<token>& out, std::string& error);
 
+// A parameter marker, "?" or "?N".
+bool is_marker(const token& t);
+// Numbers the markers in their order ("?1", "?2", ...), so that a rule that
+// repeats part of the statement binds the same values again; the count.
+int number_markers(std::vector<token>& t);
+
 std::string lower(std::string s);
 std::string trim(const std::string& s);
 bool significant(const token& t);

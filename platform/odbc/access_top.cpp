@@ -167,6 +167,158 @@ bool has_order(const std::vector<token>& t, size_t select, size_t end) {
   return false;
 }
 
+// Where the clauses of the select at t[select] (up to end) begin, at its
+// own level; end for a clause it lacks.
+struct clauses {
+  size_t first = 0;  // the first item
+  bool distinct = false;
+  size_t from, where, group, order;
+};
+
+clauses clauses_of(const std::vector<token>& t, size_t select, size_t end) {
+  clauses c{next_sig(t, select + 1), false, end, end, end, end};
+  c.distinct = c.first < end && is_word(t[c.first], "distinct");
+  if (c.first < end && (c.distinct || is_word(t[c.first], "all"))) c.first = next_sig(t, c.first + 1);
+  int depth = 0;
+  for (size_t i = c.first; i < end; ++i) {
+    if (t[i].text == "(") ++depth;
+    else if (t[i].text == ")") --depth;
+    else if (depth != 0) continue;
+    else if (c.from == end && is_word(t[i], "from")) c.from = i;
+    else if (c.where == end && is_word(t[i], "where")) c.where = i;
+    else if (c.group == end && (is_word(t[i], "group") || is_word(t[i], "having"))) c.group = i;
+    else if (is_word(t[i], "order") && is_word(t[next_sig(t, i + 1)], "by")) c.order = i;
+  }
+  return c;
+}
+
+void add(std::vector<token>& out, const std::string& text) { out.push_back({token_kind::raw, text}); }
+void add(std::vector<token>& out, const std::vector<token>& t, size_t from, size_t to) {
+  out.insert(out.end(), t.begin() + static_cast<long>(from), t.begin() + static_cast<long>(to));
+}
+
+bool aggregates(const std::vector<token>& t, size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i)
+    for (const char* f : {"count", "sum", "avg", "min", "max"})
+      if (is_word(t[i], f)) return true;
+  return false;
+}
+
+// TOP n ordered by one term, read through that term's index where it has
+// one: the n-th row's value (c) found by an ordered read that stops there,
+// then the rows up to it and its ties counted by a range of the same order.
+// Fewer than n rows keep them all. Each part reads about n rows.
+bool cut_by_value(const std::vector<token>& t, size_t select, size_t end, const std::string& n,
+                  std::vector<token>& limit, std::string& error) {
+  const clauses c = clauses_of(t, select, end);
+  if (c.distinct || c.group != end || c.from == end || aggregates(t, c.first, c.from)) return false;
+  std::vector<select_item> items;
+  for (const span& s : split_commas(t, c.first, c.from)) items.push_back(item_of(t, s));
+  const span order{next_sig(t, c.order + 1) + 1, end};
+  if (split_commas(t, order.first, order.second).size() != 1) return false;
+  std::vector<token> term;
+  if (!order_terms(t, order, items, false, term, error)) return false;
+  const bool descending = !term.empty() && lower(trim(term.back().text)) == "desc";
+  term.pop_back();  // its direction
+  const size_t rows_end = c.where != end ? c.where : c.order;
+  auto rows = [&](std::vector<token>& out, bool and_more) {
+    add(out, " FROM ");
+    add(out, t, c.from + 1, rows_end);
+    if (c.where != end) {
+      add(out, " WHERE (");
+      add(out, t, c.where + 1, c.order);
+      add(out, and_more ? ") AND " : ") ");
+    } else if (and_more) {
+      add(out, " WHERE ");
+    }
+  };
+  std::vector<token> cut{{token_kind::raw, "(SELECT "}};
+  add(cut, term, 0, term.size());
+  rows(cut, false);
+  add(cut, " ORDER BY ");
+  add(cut, term, 0, term.size());
+  add(cut, (descending ? " DESC" : " ASC") + std::string(" LIMIT 1 OFFSET ") + n + " - 1)");
+  limit.push_back({token_kind::raw, "(SELECT CASE WHEN count(*) < " + n + " THEN -1 ELSE (SELECT count(*)"});
+  rows(limit, true);
+  // Ascending, NULLs come first; descending, last.
+  add(limit, "((");
+  add(limit, term, 0, term.size());
+  add(limit, descending ? ") >= " : ") <= ");
+  add(limit, cut, 0, cut.size());
+  if (descending) {
+    add(limit, " OR ");
+    add(limit, cut, 0, cut.size());
+    add(limit, " IS NULL)");
+  } else {
+    add(limit, " OR (");
+    add(limit, term, 0, term.size());
+    add(limit, ") IS NULL)");
+  }
+  add(limit, ") END FROM (SELECT 1");
+  rows(limit, false);
+  add(limit, " LIMIT " + n + "))");
+  return true;
+}
+
+std::string quoted_name(const std::string& name) {
+  std::string out = "\"";
+  for (char ch : name) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+  return out + "\"";
+}
+
+// TOP in a subquery, which may read the columns of the select around it
+// (a LIMIT may not): its rows ranked by a window over the same order, and
+// those at the cut or before it kept, in that order.
+//   SELECT hb_top_1 AS name, ... FROM (SELECT item AS hb_top_1, ...,
+//   rank() OVER (ORDER BY terms) AS hb_rank, count(*) OVER () AS hb_count
+//   FROM ...) WHERE hb_rank <= cut ORDER BY hb_rank
+// A distinct select is ranked over its distinct rows.
+bool ranked_subquery(std::vector<token>& t, size_t select, size_t end, const std::string& n, bool percent,
+                     std::string& error) {
+  const clauses c = clauses_of(t, select, end);
+  std::vector<select_item> items;
+  for (const span& s : split_commas(t, c.first, c.from)) items.push_back(item_of(t, s));
+  for (const select_item& item : items)
+    if (!item.expression.empty() && item.expression.back().text == "*") return false;  // a star hides its names
+  std::vector<token> terms;
+  const span order{next_sig(t, c.order + 1) + 1, end};
+  if (!order_terms(t, order, items, c.distinct, terms, error)) return false;
+  std::vector<token> out{{token_kind::raw, "SELECT "}};
+  for (size_t k = 0; k < items.size(); ++k) {
+    const std::string name = items[k].name.empty() ? text_of_tokens(items[k].expression) : items[k].name;
+    add(out, (k ? ", hb_top_" : "hb_top_") + std::to_string(k + 1) + " AS " + quoted_name(name));
+  }
+  add(out, " FROM (SELECT ");
+  auto aliased_items = [&] {
+    for (size_t k = 0; k < items.size(); ++k) {
+      if (k) add(out, ", ");
+      add(out, items[k].expression, 0, items[k].expression.size());
+      add(out, " AS hb_top_" + std::to_string(k + 1));
+    }
+  };
+  if (c.distinct) add(out, "*");
+  else aliased_items();
+  add(out, ", rank() OVER (ORDER BY ");
+  add(out, terms, 0, terms.size());
+  add(out, ") AS hb_rank, count(*) OVER () AS hb_count FROM ");
+  if (c.distinct) {
+    add(out, "(SELECT DISTINCT ");
+    aliased_items();
+    add(out, " ");
+    add(out, t, c.from, c.order);
+    add(out, ")");
+  } else {
+    add(out, t, c.from + 1, c.order);
+  }
+  const std::string cut = percent ? "CAST(hb_count * " + n + " / 100.0 AS INTEGER) + (hb_count * " + n +
+                                        " / 100.0 > CAST(hb_count * " + n + " / 100.0 AS INTEGER))"
+                                  : n;
+  add(out, ") WHERE hb_rank <= " + cut + " ORDER BY hb_rank");
+  t.erase(t.begin() + static_cast<long>(select), t.begin() + static_cast<long>(end));
+  t.insert(t.begin() + static_cast<long>(select), out.begin(), out.end());
+  return true;
+}
+
 }  // namespace
 
 // Selects are taken from the last one back, so a select whose rows are
@@ -210,7 +362,16 @@ bool rewrite_top(std::vector<token>& t, std::string& error) {
       cut.push_back({token_kind::raw, ")))"});
     }
     std::vector<token> limit{{token_kind::raw, " LIMIT "}};
-    if (has_order(t, i, end)) {
+    const bool ordered = has_order(t, i, end);
+    const bool inner = i > 0 && end < t.size();
+    if (ordered && inner) {
+      if (ranked_subquery(t, i, end, digits, percent, error)) continue;
+      if (!error.empty()) return false;
+    }
+    if (ordered && !percent && digits != "0" && cut_by_value(t, i, end, digits, limit, error)) {
+    } else if (!error.empty()) {
+      return false;
+    } else if (ordered) {
       if (!tied_count(t, i, end, cut, limit, error)) return false;
     } else {
       limit.insert(limit.end(), cut.begin(), cut.end());

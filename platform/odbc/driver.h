@@ -269,6 +269,9 @@ struct stmt_handle : handle_base {
   // with, when the statement says; the value is converted as that column takes it.
   std::vector<std::optional<access_type>> marker_types;
   std::vector<long> marker_sizes;  // by marker: that column's declared size, 0 when none
+  // By marker: only compared with its column, not stored in it, so a number
+  // goes in as given, never rounded to a whole-number column's kind.
+  std::vector<bool> marker_compared;
 
   // The prepared statement kept from one execution to the next while its
   // text and connection stay, with the columns it describes.

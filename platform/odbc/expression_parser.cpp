@@ -2,6 +2,8 @@
 // a rewrite of currency is told.
 #include "expression_parser.h"
 
+#include "access_functions.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -176,7 +178,7 @@ void parser::compared(span a, span b) {
   };
   auto value = [&](span s) {
     const size_t n = s.end - s.begin;
-    return (n == 1 && (t_[s.begin].kind == token_kind::number || t_[s.begin].text == "?")) ||
+    return (n == 1 && (t_[s.begin].kind == token_kind::number || is_marker(t_[s.begin]))) ||
            (n == 2 && t_[s.begin].text == "-" && t_[s.begin + 1].kind == token_kind::number);
   };
   if (lone_column(a) && value(b)) edits_->keep_stored(a);
@@ -429,9 +431,10 @@ xtype parser::call(const std::string& name, size_t at) {
     for (size_t k = from; k < args.size(); ++k) x = unify(x, args[k]);
     return x;
   };
-  if (name == "count" || name == "length" || name == "instr" || name == "unicode" ||
-      name == "hb_clng")
-    return of(access_type::integer);
+  if (const access_function* f = served_function(name); f && f->result == function_result::fixed &&
+                                                         !is_currency(f->type))
+    return of(f->type);
+  if (name == "instr" || name == "unicode") return of(access_type::integer);
   // a mod b, a + b and the divisor of a / b, as the dialect writes them.
   if (name == "hb_mod")
     return args.size() == 2 && (whole(args[0]) || real(args[0])) && (whole(args[1]) || real(args[1]))

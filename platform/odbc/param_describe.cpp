@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <vector>
 
 #include "access_dialect.h"
@@ -20,9 +21,14 @@ struct word {
   bool name = false;
   bool number = false;
   size_t at = 0, length = 0;  // where it lies in the statement
+  int marker = 0;             // a marker's number, counted from 1
 };
 
 bool operand(const word& w) { return w.name || w.number || w.text == ")" || w.text == "?"; }
+
+int marker_count(const std::vector<word>& w) {
+  return static_cast<int>(std::count_if(w.begin(), w.end(), [](const word& x) { return x.text == "?"; }));
+}
 
 // The statement's words outside its literals; quoted names are names. A
 // number takes the minus sign before it when that sign follows no operand.
@@ -71,6 +77,13 @@ std::vector<word> words_of(const std::string& sql) {
       while (j < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_')) ++j;
       add(sql.substr(i, j - i), true, i, j);
       i = j;
+    } else if (c == '?') {
+      // "?N" as the rewrite numbers them; a copy of a marker has its number.
+      size_t j = i + 1;
+      while (j < sql.size() && std::isdigit(static_cast<unsigned char>(sql[j]))) ++j;
+      add("?", false, i, j);
+      out.back().marker = j > i + 1 ? std::atoi(sql.substr(i + 1, j - i - 1).c_str()) : marker_count(out);
+      i = j;
     } else if ((c == '<' || c == '>' || c == '!') && i + 1 < sql.size() && (sql[i + 1] == '=' || sql[i + 1] == '>')) {
       add(sql.substr(i, 2), false, i, i + 2);
       i += 2;
@@ -111,13 +124,23 @@ std::string table_of(const std::vector<word>& w, const std::string& sql) {
 
 bool value_word(const word& w) { return w.text == "?" || w.number; }
 
-// The column each value (marker or number) stands for, by word index
-// ("" when unknown): the column an insert puts it in, the one it is
-// compared with or set to, or the one a BETWEEN bounds. An insert without a
-// column list fills the table's columns in order.
-std::vector<std::pair<size_t, std::string>> value_columns(const std::vector<word>& w,
-                                                          const std::vector<std::string>& table_columns) {
-  std::vector<std::pair<size_t, std::string>> columns;
+// The column a value (marker or number) stands for ("" when unknown), by
+// word index, and whether it is stored there or only compared with it.
+struct value_column {
+  size_t first;
+  std::string second;
+  bool stored = false;
+};
+
+// The column each value stands for: the column an insert puts it in, the
+// one it is compared with or set to, or the one a BETWEEN bounds. An insert
+// without a column list fills the table's columns in order.
+std::vector<value_column> value_columns(const std::vector<word>& w, const std::vector<std::string>& table_columns) {
+  std::vector<value_column> columns;
+  // An update's assignments lie before its condition.
+  size_t where = 0;
+  if (!w.empty() && is(w[0], "update"))
+    for (where = 0; where < w.size() && !is(w[where], "where");) ++where;
   // insert into t (a, b, ...) values (x, y, ...): the values by position.
   std::vector<std::string> insert_names;
   size_t values_at = 0;
@@ -141,10 +164,13 @@ std::vector<std::pair<size_t, std::string>> value_columns(const std::vector<word
     }
     if (!value_word(w[i])) continue;
     std::string column;
+    bool stored = false;
     if (values_at && i >= values_at && position < insert_names.size()) {
       column = insert_names[position];
+      stored = true;
     } else if (i >= 2 && comparison(w[i - 1]) && column_name(i - 2)) {
       column = w[i - 2].text;
+      stored = i < where && w[i - 1].text == "=";
     } else if (i + 2 < w.size() && comparison(w[i + 1]) && column_name(i + 2)) {
       column = w[i + 2].text;
     } else if (i >= 2 && is(w[i - 1], "between") && column_name(i - 2)) {
@@ -152,7 +178,7 @@ std::vector<std::pair<size_t, std::string>> value_columns(const std::vector<word
     } else if (i >= 4 && is(w[i - 1], "and") && value_word(w[i - 2]) && is(w[i - 3], "between") && column_name(i - 4)) {
       column = w[i - 4].text;
     }
-    columns.push_back({i, column});
+    columns.push_back({i, column, stored});
   }
   return columns;
 }
@@ -202,11 +228,15 @@ std::vector<std::string> columns_of(dbc_handle* dbc, const std::vector<word>& w,
   return out;
 }
 
-// The markers' columns, by marker order.
-std::vector<std::string> marker_columns(dbc_handle* dbc, const std::vector<word>& w, const std::string& table) {
-  std::vector<std::string> out;
-  for (auto& [i, column] : value_columns(w, columns_of(dbc, w, table)))
-    if (w[i].text == "?") out.push_back(column);
+// The markers' columns, by marker number: the first place that names one.
+std::vector<value_column> marker_columns(dbc_handle* dbc, const std::vector<word>& w, const std::string& table) {
+  std::vector<value_column> out;
+  for (const value_column& v : value_columns(w, columns_of(dbc, w, table))) {
+    if (w[v.first].text != "?" || w[v.first].marker < 1) continue;
+    const size_t n = static_cast<size_t>(w[v.first].marker);
+    if (out.size() < n) out.resize(n, value_column{0, {}, false});
+    if (out[n - 1].second.empty()) out[n - 1] = v;
+  }
   return out;
 }
 
@@ -291,14 +321,16 @@ std::optional<access_type> described_param(stmt_handle* s, int number) {
 void describe_markers(stmt_handle* s) {
   s->marker_types.clear();
   s->marker_sizes.clear();
+  s->marker_compared.clear();
   if (s->sql.size() != 1 || !s->dbc->db || s->sql[0].find('?') == std::string::npos) return;
   const std::vector<word> w = words_of(s->sql[0]);
   const std::string table = table_of(w, s->sql[0]);
   if (table.empty()) return;
-  for (const std::string& column : marker_columns(s->dbc, w, table)) {
-    const auto c = column.empty() ? std::nullopt : declared_column(s->dbc, table, column);
+  for (const value_column& v : marker_columns(s->dbc, w, table)) {
+    const auto c = v.second.empty() ? std::nullopt : declared_column(s->dbc, table, v.second);
     s->marker_types.push_back(c ? std::optional<access_type>(c->type) : std::nullopt);
     s->marker_sizes.push_back(c ? c->size : 0);
+    s->marker_compared.push_back(c && !v.stored);
   }
 }
 

@@ -514,8 +514,15 @@ SQLRETURN bind_params(stmt_handle* s, sqlite3_stmt* st, size_t row, bool copy) {
   const int markers = sqlite3_bind_parameter_count(st);
   if (SQLRETURN r = check_params_bound(s, markers); r != SQL_SUCCESS) return r;
   if (s->param_scratch.size() < static_cast<size_t>(markers)) s->param_scratch.resize(static_cast<size_t>(markers));
-  auto column = [&](int i) {
-    return static_cast<size_t>(i) < s->marker_types.size() ? s->marker_types[static_cast<size_t>(i)] : std::nullopt;
+  auto column = [&](int i) -> std::optional<access_type> {
+    const size_t k = static_cast<size_t>(i);
+    const auto type = k < s->marker_types.size() ? s->marker_types[k] : std::nullopt;
+    // Comparing is not storing: a number compared with a whole-number or
+    // yes/no column is compared as given.
+    if (type && (whole_column(*type) || *type == access_type::bit) && k < s->marker_compared.size() &&
+        s->marker_compared[k])
+      return access_type::double_;
+    return type;
   };
   for (int i = 0; i < markers; ++i) {
     const param_binding& b = s->params[static_cast<size_t>(i)];

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "access_functions.h"
 #include "driver.h"
 
 namespace hb::odbc {
@@ -20,22 +21,6 @@ namespace {
 constexpr int kRestrictedValueBytes = 1 << 20;
 constexpr int kRestrictedCacheKb = 2048;
 constexpr int kRestrictedProgressOps = 100;
-
-// The functions the Access dialect offers, under the names it rewrites them to.
-bool dialect_function(const char* name) {
-  static const char* const allowed[] = {
-      "hb_now", "hb_date", "hb_datevalue", "hb_cdate", "hb_cstr", "hb_clng", "hb_int", "length", "hb_ucase",
-      "hb_lcase", "iif",   "like",         "count",    "sum",     "avg",     "min",    "max",    "abs", "hb_round",
-      "hb_format",
-      // & joins texts.
-      "hb_cat",
-      // The operators the dialect computes itself, and the rank TOP counts ties by.
-      "hb_divisor", "hb_mod", "hb_add", "rank",
-      // Currency as exact amounts.
-      "hb_cursum", "hb_curavg", "hb_curadd", "hb_cursub", "hb_curmul", "hb_amount"};
-  return std::any_of(std::begin(allowed), std::end(allowed),
-                     [&](const char* f) { return strcasecmp(f, name) == 0; });
-}
 
 // A read of one of the ordinary tables of the main database, directly (not
 // through a view). SQLite names the schema of each column it reads; a table
@@ -61,7 +46,7 @@ int authorize_restricted(void* context, int action, const char* a, const char* b
     case SQLITE_SELECT:
     case SQLITE_RECURSIVE: return SQLITE_OK;
     case SQLITE_READ: return readable_table(dbc, a, b, database, view) ? SQLITE_OK : SQLITE_DENY;
-    case SQLITE_FUNCTION: return b && dialect_function(b) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_FUNCTION: return restricted_may_call(b) ? SQLITE_OK : SQLITE_DENY;
     default: return SQLITE_DENY;
   }
 }

@@ -98,9 +98,11 @@ class folder {
 
  private:
   void match_parentheses();
+  void read_scopes();
   void read_tables();
   column_text lookup(const std::string& table, const std::string& column);
   kind column_kind(size_t qualifier, size_t name);
+  kind column_in_scope(size_t scope, const std::string& qualifier, const std::string& column);
   operand single(size_t i);
   operand left_operand(size_t e);
   operand right_operand(size_t b);
@@ -132,6 +134,9 @@ class folder {
   std::vector<std::string> after_, label_, group_;
   std::vector<bool> dropped_;
   std::vector<from_table> tables_;
+  // The select each token belongs to, by the parenthesis that opens it
+  // (kNone for the statement's own level), and the select of each table.
+  std::vector<size_t> scope_, table_scope_;
   bool creates_index_ = false;
   std::map<std::pair<std::string, std::string>, column_text> known_;
 };
@@ -150,11 +155,25 @@ void folder::match_parentheses() {
   }
 }
 
+// A parenthesized select is a scope of its own: its names are looked up
+// among its own tables first, then among those of the selects around it.
+void folder::read_scopes() {
+  scope_.assign(t_.size(), kNone);
+  std::vector<size_t> open;
+  for (size_t i = 0; i < t_.size(); ++i) {
+    if (t_[i].text == ")" && !open.empty() && match_[i] == open.back()) open.pop_back();
+    scope_[i] = open.empty() ? kNone : open.back();
+    if (t_[i].text == "(" && match_[i] != kNone && i + 1 < t_.size() && any_word(t_[i + 1], {"select", "with"}))
+      open.push_back(i);
+  }
+}
+
 // Every table the statement names, in any of its selects.
 void folder::read_tables() {
   for (size_t i = 0; i + 1 < t_.size(); ++i) {
     if (is_word(t_[i], "from")) {
       read_from(t_, i + 1, t_.size(), tables_);
+      table_scope_.resize(tables_.size(), scope_[i]);
       continue;
     }
     // update t, insert into t, create index ... on t
@@ -162,6 +181,7 @@ void folder::read_tables() {
                              (creates_index_ && is_word(t_[i], "on"));
     if (names_table && name_token(t_[i + 1]))
       tables_.push_back({unquote(t_[i + 1]), unquote(t_[i + 1])});
+    table_scope_.resize(tables_.size(), scope_[i]);
   }
 }
 
@@ -172,10 +192,22 @@ column_text folder::lookup(const std::string& table, const std::string& column) 
   return found->second;
 }
 
+// A name read in the scope where it stands, then in the scopes around it.
 kind folder::column_kind(size_t qualifier, size_t name) {
   const std::string column = unquote(t_[name]);
   const std::string q = qualifier == kNone ? std::string() : unquote(t_[qualifier]);
-  for (const from_table& table : tables_) {
+  for (size_t scope = scope_[name];; scope = scope_[scope]) {
+    const kind k = column_in_scope(scope, q, column);
+    if (k != kind::invalid) return k;
+    if (scope == kNone) return kind::unknown;
+  }
+}
+
+// The column among the tables of one select; invalid when none has it.
+kind folder::column_in_scope(size_t scope, const std::string& q, const std::string& column) {
+  for (size_t k = 0; k < tables_.size(); ++k) {
+    const from_table& table = tables_[k];
+    if (table_scope_[k] != scope) continue;
     if (!q.empty() && strcasecmp(q.c_str(), table.alias.c_str()) != 0 &&
         strcasecmp(q.c_str(), table.name.c_str()) != 0)
       continue;
@@ -186,7 +218,7 @@ kind folder::column_kind(size_t qualifier, size_t name) {
       case column_text::nocase: return kind::nocase_column;
     }
   }
-  return kind::unknown;
+  return kind::invalid;
 }
 
 // A one-token operand at i.
@@ -197,7 +229,7 @@ operand folder::single(size_t i) {
     o.what = kind::not_text;
   else if (x.kind == token_kind::string || x.kind == token_kind::guid)
     o.what = kind::text;
-  else if (x.text == "?")
+  else if (is_marker(x))
     o.what = kind::param;
   else if (is_word(x, "null"))
     o.what = kind::null;
@@ -442,8 +474,8 @@ void folder::index_columns() {
   }
 }
 
-// SELECT DISTINCT of texts: its rows grouped by every item instead, the
-// texts ignoring case, which keeps each item's own column and name. A
+// SELECT DISTINCT of texts: its rows grouped by every item's position
+// instead, the texts ignoring case, which keeps each item's own column and name. A
 // select with groups or aggregates of its own, or one of a compound, keeps
 // its DISTINCT.
 void folder::distinct(size_t at) {
@@ -465,7 +497,9 @@ void folder::distinct(size_t at) {
   }
   std::string keys;
   bool fold_any = false;
+  size_t position = 0;
   for (auto [a, b] : select_items(select)) {
+    ++position;
     for (size_t k = a; k < b; ++k)
       if (t_[k].text == "*" ||
           (any_word(t_[k], {"count", "sum", "avg", "min", "max", "total", "group_concat"}) &&
@@ -474,7 +508,9 @@ void folder::distinct(size_t at) {
     const size_t e = has_own_name(t_, a, b) ? (is_word(t_[b - 2], "as") ? b - 2 : b - 1) : b;
     const bool fold = needs_fold(a, e) && !has_collate(a, e);
     fold_any = fold_any || fold;
-    keys += (keys.empty() ? "" : ", ") + trim(text(a, e, true)) + (fold ? kNocase : "");
+    // By position: a literal or a marker copied as a key would be read as a
+    // position itself, or as another marker.
+    keys += (keys.empty() ? "" : ", ") + std::to_string(position) + (fold ? kNocase : "");
   }
   if (!fold_any || keys.empty()) return;
   dropped_[at] = true;
@@ -502,6 +538,7 @@ std::string folder::run() {
       (is_word(t_[1], "index") || (is_word(t_[1], "unique") && is_word(t_[2], "index")));
   if (!any_word(t_[0], {"select", "with", "insert", "update", "delete"}) && !creates_index_)
     return join(all_, 0, all_.size());
+  read_scopes();
   read_tables();
   const std::vector<bool> assigned = assignments();
   static const char* const comparisons[] = {"=", "==", "<>", "!=", "<", ">", "<=", ">="};

@@ -853,4 +853,111 @@ TEST_F(ClientScripts, IsqlGetsValuesAsAccessTypesThem) {
   });
 }
 
+// The statement forms the dialect reads once, as each client writes them:
+// TOP with a parameter and in a correlated subquery, DISTINCT with a literal
+// and a marker, a minus before True, a subquery's own columns beside a table
+// made before, Null set and compared, True as -1, a subquery read as one
+// value, a parameter compared with a whole-number or yes/no column, and a
+// function the dialect lacks.
+class ClientForms : public ClientScripts {
+ protected:
+  void SetUp() override {
+    ClientScripts::SetUp();
+    ASSERT_TRUE(exec_on_file("create table old (n INTEGER, s VARCHAR(20)); insert into old values (1, 'Apple'), (3, 'plum')"));
+  }
+};
+
+const std::string kPyodbcReadingScript = std::string(kPyodbcFormsPrelude) + R"PY(c.execute("create table t( id long, n long, s text(20), f yesno, v double )")
+c.execute("create table nw( n long, s text(20) )")
+c.executemany("insert into t values (?, ?, ?, ?, ?)", [(1, 1, "apple", True, 1.5), (2, 2, "Pear", False, 2.5),
+                                                      (3, 3, "plum", False, 2.5), (4, 3, "APPLE", True, 4.0)])
+c.executemany("insert into nw values (?, ?)", [(1, "x"), (3, "z")])
+print("top", rows("select top 2 v from t where v > ? order by v", 1),
+      rows("select id, (select top 1 m.id from t m where m.id > t.id order by m.id) from t order by id"))
+print("distinct", rows("select distinct ucase(s), 5 from t where n <> 2 order by 1"),
+      rows("select count(*) from (select distinct s & ? from t)", "x"))
+print("minus", rows("select n -true\nfrom t where id = 1"))
+print("scope", rows("select n from nw where n in (select n from old where s = 'apple')"))
+c.execute("update t set s = Null where id = 3")
+print("null", rows("select id from t where s = Null"), rows("select count(*) from t where s <> Null"))
+print("truth", rows("select Not 0, 6 And 3, 1 < 2 from t where id = 1"), rows("select id from t where (n > 2) = True order by id"))
+print("single", rows("select id, (select n from t) from t"))
+print("compared", rows("select id from t where n >= ? order by id", 2.5), rows("select count(*) from t where f = ?", 5))
+print("undefined", rows("select left(s, 1) from t"))
+)PY";
+
+TEST_F(ClientForms, PyodbcGetsAccessAnswers) {
+  if (hbtest::pyodbc_missing()) GTEST_SKIP() << "python3-pyodbc is not installed (scripts/setup installs it)";
+  const hbtest::program_result run = python(kPyodbcReadingScript.c_str());
+  ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_EQ(run.output,
+            "top [(1.5,), (2.5,), (2.5,)] [(1, 2), (2, 3), (3, 4), (4, None)]\n"
+            "distinct [('APPLE', 5), ('PLUM', 5)] [(3,)]\n"
+            "minus [(2,)]\n"
+            "scope [(1,)]\n"
+            "null [(3,)] [(3,)]\n"
+            "truth [(-1, -1, -1)] [(3,), (4,)]\n"
+            "single 42000\n"
+            "compared [(3,), (4,)] [(0,)]\n"
+            "undefined 42000\n");
+}
+
+const std::string kPerlReadingScript = std::string(kPerlFormsPrelude) + R"PL($dbh->do("create table t( id long, n long, s text(20), f yesno, v double )");
+$dbh->do("create table nw( n long, s text(20) )");
+$dbh->do("insert into t values (?, ?, ?, ?, ?)", undef, @$_)
+  for ([1, 1, "apple", 1, 1.5], [2, 2, "Pear", 0, 2.5], [3, 3, "plum", 0, 2.5], [4, 3, "APPLE", 1, 4]);
+$dbh->do("insert into nw values (?, ?)", undef, @$_) for ([1, "x"], [3, "z"]);
+print "top ", rows("select top 2 v from t where v > ? order by v", 1), " ",
+  rows("select id, (select top 1 m.id from t m where m.id > t.id order by m.id) from t order by id"), "\n";
+print "distinct ", rows("select distinct ucase(s), 5 from t where n <> 2 order by 1"), " ",
+  rows("select count(*) from (select distinct s & ? from t)", "x"), "\n";
+print "minus ", rows("select n -true\nfrom t where id = 1"), "\n";
+print "scope ", rows("select n from nw where n in (select n from old where s = 'apple')"), "\n";
+$dbh->do("update t set s = Null where id = 3");
+print "null ", rows("select id from t where s = Null"), " ", rows("select count(*) from t where s <> Null"), "\n";
+print "truth ", rows("select Not 0, 6 And 3, 1 < 2 from t where id = 1"), " ",
+  rows("select id from t where (n > 2) = True order by id"), "\n";
+print "single ", rows("select id, (select n from t) from t"), "\n";
+print "compared ", rows("select id from t where n >= ? order by id", 2.5), " ", rows("select count(*) from t where f = ?", 5), "\n";
+print "undefined ", rows("select left(s, 1) from t"), "\n";
+)PL";
+
+TEST_F(ClientForms, PerlDbiGetsAccessAnswers) {
+  if (!installed("perl -MDBD::ODBC -e 1")) GTEST_SKIP() << "DBD::ODBC (package libdbd-odbc-perl) is not installed";
+  int status = -1;
+  const std::string out = perl(kPerlReadingScript.c_str(), &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out,
+            "top 1.5;2.5;2.5 1,2;2,3;3,4;4,null\n"
+            "distinct APPLE,5;PLUM,5 3\n"
+            "minus 2\n"
+            "scope 1\n"
+            "null 3 3\n"
+            "truth -1,-1,-1 3;4\n"
+            "single 42000\n"
+            "compared 3;4 0\n"
+            "undefined 42000\n");
+}
+
+TEST_F(ClientForms, IsqlGetsAccessAnswers) {
+  if (!installed("command -v isql")) GTEST_SKIP() << "isql (package unixodbc) is not installed";
+  isql_setup({"create table t( id long, n long, s text(20), f yesno, v double )",
+              "insert into t values (1, 1, 'apple', True, 1.5)", "insert into t values (2, 2, 'Pear', False, 2.5)",
+              "insert into t values (3, 3, 'plum', False, 2.5)", "insert into t values (4, 3, 'APPLE', True, 4)",
+              "create table nw( n long, s text(20) )", "insert into nw values (1, 'x')", "insert into nw values (3, 'z')"});
+  expect_isql({
+      {"select top 2 id from t where v > 1 order by v", "| 1          |\n| 2          |\n| 3          |\n"},
+      {"select count(*) from t where id + 1 = (select top 1 m.id from t m where m.id > t.id order by m.id)",
+       "| 3          |\n"},
+      {"select count(*) from (select distinct ucase(s), 5 from t where n <> 2)", "| 2          |\n"},
+      {"select n -true from t where id = 1", "| 2                   |\n"},
+      {"select n from nw where n in (select n from old where s = 'apple')", "| 1          |\n"},
+      {"update t set s = Null where id = 3", "SQLRowCount returns 1\n"},
+      {"select id from t where s = Null", "| 3          |\n"},
+      {"select Not 0, 6 And 3, 1 < 2 from t where id = 1", "| -1         | -1         | -1         |\n"},
+      {"select id, (select n from t) from t", "[37000]"},
+      {"select left(s, 1) from t", "[37000]"},
+  });
+}
+
 }  // namespace

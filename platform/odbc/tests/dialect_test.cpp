@@ -90,7 +90,8 @@ const Pair kPairs[] = {
      {"CREATE TABLE t9 (id INTEGER PRIMARY KEY AUTOINCREMENT not null, a VARCHAR(255) COLLATE NOCASE CONSTRAINT \"22001 a\" "
       "CHECK (length(a) <= 255))"}},
     // TOP n and TOP n PERCENT, also in a subquery; with an order, the rows
-    // that tie with the last one too (counted by their rank in that order).
+    // that tie with the last one too (counted by their rank in that order;
+    // in a subquery, which may read the row around it, ranked by a window).
     {"select top 3 a, b * 2 as c from t order by a desc, c, 1",
      {"select a, b * 2 as c from t order by a desc, c, 1 LIMIT (SELECT count(*) FROM (SELECT rank() OVER "
       "(ORDER BY a desc, (b * 2), (a)) AS hb_rank FROM  t ) WHERE hb_rank <= 3)"}},
@@ -100,8 +101,8 @@ const Pair kPairs[] = {
       "hb_top_2) AS hb_rank FROM (SELECT DISTINCT a AS hb_top_1, b AS hb_top_2 from t where a > 1 )) WHERE "
       "hb_rank <= 2)"}},
     {"select * from t where a in (select top 1 b from u order by b)",
-     {"select * from t where a in (select b from u order by b LIMIT (SELECT count(*) FROM (SELECT rank() OVER "
-      "(ORDER BY b) AS hb_rank FROM  u ) WHERE hb_rank <= 1))"}},
+     {"select * from t where a in (SELECT hb_top_1 AS \"b\" FROM (SELECT b AS hb_top_1, rank() OVER (ORDER BY b) AS "
+      "hb_rank, count(*) OVER () AS hb_count FROM  u ) WHERE hb_rank <= 1 ORDER BY hb_rank)"}},
     {"select top 10 percent a from t where a > 1",
      {"select a from t where a > 1 LIMIT (SELECT CAST(p AS INTEGER) + (p > CAST(p AS INTEGER)) FROM "
       "(SELECT count(*) * 10 / 100.0 AS p FROM (select a from t where a > 1)))"}},
@@ -123,9 +124,30 @@ const Pair kPairs[] = {
      {"select iif(a = 1, hb_cat(b, (hb_cat(c, d))), '-') n from t"}},
     // / divides as real numbers.
     // The divisor is checked: no division by zero.
-    {"select 7/2, a / b * c, a / -f(b, 1) from t where x/2 > 1",
-     {"select 7/ hb_divisor(2) AS [7/2], a / hb_divisor( b) * c AS [a / b * c], a / hb_divisor( -f(b, 1)) AS "
-      "[a / -f(b, 1)] from t where x/ hb_divisor(2) > 1"}},
+    {"select 7/2, a / b * c, a / -round(b, 1) from t where x/2 > 1",
+     {"select 7/ hb_divisor(2) AS [7/2], a / hb_divisor( b) * c AS [a / b * c], a / hb_divisor( -hb_round(b, 1)) AS "
+      "[a / -round(b, 1)] from t where x/ hb_divisor(2) > 1"}},
+    // Markers are numbered, so a part TOP repeats binds the same values.
+    {"select a from t where b > ? and c = ?", {"select a from t where b > ?1 and c = ?2"}},
+    {"select top 2 a from t where b > ? order by a",
+     {"select a from t where b > ?1 order by a LIMIT (SELECT CASE WHEN count(*) < 2 THEN -1 ELSE (SELECT count(*) "
+      "FROM  t  WHERE ( b > ?1 ) AND ((a) <= (SELECT a FROM  t  WHERE ( b > ?1 )  ORDER BY a ASC LIMIT 1 OFFSET 2 - "
+      "1) OR (a) IS NULL)) END FROM (SELECT 1 FROM  t  WHERE ( b > ?1 )  LIMIT 2))"}},
+    // A minus before True or a date stays a minus, never a comment.
+    {"select n -true, n -#12/29/1899#, n - -1 from t", {"select n - -1 AS [n -true], n - -1, n - -1 from t"}},
+    // An assignment of Null empties the field; a condition asks IS NULL.
+    {"update t set a = Null, b = 1 where c = Null or d <> null",
+     {"update t set a = Null, b = 1 where c IS NULL or d IS NOT NULL"}},
+    // True is -1 wherever a truth value is read as a value; a condition
+    // stays as SQLite reads it.
+    {"select a = b, not c, (d > 1) + 1 as e from t where (a > 1) = True and b < 2",
+     {"select -(a = b) AS [a = b], -(not c) AS [not c], hb_add(-(d > 1), 1) as e from t where -(a > 1) = -1 and "
+      "b < 2"}},
+    // A subquery read as one value refuses a second row; one aggregate
+    // without groups has one.
+    {"select a, (select b from u where u.k = t.k) from t where c = (select max(d) from u)",
+     {"select a, (select hb_single(b, count(*) OVER ()) from u where u.k = t.k) from t where c = (select max(d) "
+      "from u)"}},
 };
 
 TEST(AccessDialect, RewritesEachStatementForm) {
@@ -151,6 +173,8 @@ TEST(AccessDialect, RefusesMalformedInput) {
       "select top 2 a from t union select b from u",
       "select 7 \\ 2 from t",                   // integer division: not translated
       "select 2 ^ 3 from t",                      // a power: not translated
+      "select left(a, 1) from t",                 // a function the dialect lacks
+      "select a from t where b in (select upper(c) from u)",
       "",
   };
   for (const char* sql : bad) {

@@ -70,7 +70,9 @@ void stepping(sqlite3_context* context, int, sqlite3_value**) {
 }
 
 int add_stepping(sqlite3* db, char**, const sqlite3_api_routines*) {
-  return sqlite3_create_function(db, "hb_test_stepping", 0, SQLITE_UTF8, nullptr, stepping, nullptr, nullptr);
+  // Under a name of the dialect's, which the driver never calls without an
+  // argument.
+  return sqlite3_create_function(db, "length", 0, SQLITE_UTF8, nullptr, stepping, nullptr, nullptr);
 }
 
 using auto_extension = void (*)();

@@ -24,7 +24,7 @@ const char* kEndless =
     "select (with recursive c(x) as (select 1 union all select x + 1 from c) select count(*) from c)";
 // The same, telling a StepSignal once it steps.
 const char* kEndlessSignalling =
-    "select (with recursive c(x) as (select 1 union all select x + 1 from c where hb_test_stepping()) "
+    "select (with recursive c(x) as (select 1 union all select x + 1 from c where len()) "
     "select count(*) from c)";
 
 // Cancels a statement that is still running after a long time, so a test of
@@ -272,17 +272,13 @@ TEST_F(Reads, RestrictedStatementsReadOnlyTheTablesWithTheDialectsFunctions) {
 }
 
 // fts3_tokenizer() with one argument would give the address of SQLite's
-// tokenizer module.
+// tokenizer module: no statement calls it, as no function the dialect lacks.
 TEST_F(Reads, NoStatementGetsATokenizerAddress) {
   for (SQLULEN concurrency : {SQL_CONCUR_LOCK, SQL_CONCUR_READ_ONLY}) {
     SQLHSTMT s = new_stmt();
     SQLSetStmtAttr(s, SQL_ATTR_CONCURRENCY, (SQLPOINTER)concurrency, SQL_IS_INTEGER);
-    ASSERT_EQ(SQLExecDirect(s, (SQLCHAR*)"select fts3_tokenizer('simple')", SQL_NTS), SQL_SUCCESS);
-    ASSERT_EQ(SQLFetch(s), SQL_SUCCESS);
-    char buf[16];
-    SQLLEN ind = 0;
-    ASSERT_EQ(SQLGetData(s, 1, SQL_C_BINARY, buf, sizeof buf, &ind), SQL_SUCCESS);
-    EXPECT_EQ(ind, SQL_NULL_DATA);
+    ASSERT_EQ(SQLExecDirect(s, (SQLCHAR*)"select fts3_tokenizer('simple')", SQL_NTS), SQL_ERROR);
+    EXPECT_NE(diag(SQL_HANDLE_STMT, s).find("Undefined function 'fts3_tokenizer'"), std::string::npos);
     SQLFreeHandle(SQL_HANDLE_STMT, s);
   }
 }
@@ -313,10 +309,10 @@ TEST_F(Reads, RestrictedStatementsBuildNoValueOrResultBeyondTheirBounds) {
     const char* state;
   } cases[] = {
       {"select (with recursive c(x,n) as (select 'ab',0 union all select x||x,n+1 from c where n<40) "
-       "select max(length(x)) from c)",
+       "select max(len(x)) from c)",
        "HY000"},
       {"select (with recursive c(x,n) as (select 'ab',0 union all select x & x,n+1 from c where n<40) "
-       "select max(length(x)) from c)",
+       "select max(len(x)) from c)",
        "HY000"},
       {"select x from (with recursive c(x,n) as (select 'ab',0 union all select iif(n<18, x||x, x),n+1 from c "
        "where n<300) select x from c)",
@@ -346,7 +342,7 @@ TEST_F(Reads, RestrictedStatementsBuildNoValueOrResultBeyondTheirBounds) {
   SQLHSTMT s = record_set(SQL_CONCUR_READ_ONLY, true, 2);
   EXPECT_EQ(SQLExecDirect(s,
                           (SQLCHAR*)"select (with recursive c(x,n) as (select 'ab',0 union all select x||x,n+1 from c "
-                                    "where n<18) select max(length(x)) from c)",
+                                    "where n<18) select max(len(x)) from c)",
                           SQL_NTS),
             SQL_SUCCESS)
       << diag(SQL_HANDLE_STMT, s);

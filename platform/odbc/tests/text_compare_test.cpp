@@ -1,6 +1,6 @@
 // The text rules' rewrite by statement pairs, over a table made before the
 // rules (old: a text compared by its bytes, n a number) and one made after
-// (new: b a text compared ignoring case, k a number).
+// (new: b a text compared ignoring case, k a number); both have a text s.
 #include <gtest/gtest.h>
 
 #include "text_compare.h"
@@ -10,8 +10,11 @@ using hb::odbc::column_text;
 namespace {
 
 column_text columns(const std::string& table, const std::string& column) {
-  if (table == "old") return column == "a" ? column_text::binary : column == "n" ? column_text::other : column_text::none;
-  if (table == "new") return column == "b" ? column_text::nocase : column == "k" ? column_text::other : column_text::none;
+  // Both have a text s, each by its own rule.
+  if (table == "old")
+    return column == "a" || column == "s" ? column_text::binary : column == "n" ? column_text::other : column_text::none;
+  if (table == "new")
+    return column == "b" || column == "s" ? column_text::nocase : column == "k" ? column_text::other : column_text::none;
   return column_text::none;
 }
 
@@ -38,6 +41,13 @@ TEST(TextCompare, AddsCollateWhereTextsWouldCompareByBytes) {
        "select * from old where a COLLATE NOCASE in ('x', 'y') and a COLLATE NOCASE not between ? and ?"},
       {"select * from old o join new w on o.a = w.b", "select * from old o join new w on o.a COLLATE NOCASE = w.b"},
       {"update old set a = 'x' where a = 'y'", "update old set a = 'x' where a COLLATE NOCASE = 'y'"},
+      // A name is read in its own select first, then in those around it.
+      {"select k from new where k in (select n from old where s = 'x')",
+       "select k from new where k in (select n from old where s COLLATE NOCASE = 'x')"},
+      {"select n from old where exists (select 1 from new where new.k = old.n and s = ?) and s = ?",
+       "select n from old where exists (select 1 from new where new.k = old.n and s = ?) and s COLLATE NOCASE = ?"},
+      {"select n from old where exists (select 1 from new where k = n and a = ?)",
+       "select n from old where exists (select 1 from new where k = n and a COLLATE NOCASE = ?)"},
       {"select * from old where a = 'x' collate binary", nullptr},
       // Sorts, groups, distinct rows, min and max.
       {"select a from old order by a desc, n", "select a from old order by a COLLATE NOCASE desc, n"},
@@ -47,17 +57,17 @@ TEST(TextCompare, AddsCollateWhereTextsWouldCompareByBytes) {
       {"select max(a), min(n), max(b) m from old, new",
        "select max(a COLLATE NOCASE) AS [max(a)], min(n), max(b) m from old, new"},
       {"select distinct a, n from old where n > 1 order by a",
-       "select  a, n from old where n > 1 GROUP BY a COLLATE NOCASE, n order by a COLLATE NOCASE"},
+       "select  a, n from old where n > 1 GROUP BY 1 COLLATE NOCASE, 2 order by a COLLATE NOCASE"},
       {"select distinct hb_cstr(k) from new where k IS NOT NULL",
-       "select  hb_cstr(k) from new where k IS NOT NULL GROUP BY hb_cstr(k) COLLATE NOCASE"},
+       "select  hb_cstr(k) from new where k IS NOT NULL GROUP BY 1 COLLATE NOCASE"},
       {"select distinct a from old union select b from new", nullptr},
       // The dialect's own number functions hold no text; TOP's ties rank the
       // items of the distinct rows it reads from as those items sort.
       {"select * from old where hb_mod(n, 2) = ? and hb_round(n, 0) = ? and hb_cursum(n) = ?", nullptr},
       {"select distinct a from old order by a LIMIT (SELECT count(*) FROM (SELECT rank() OVER (ORDER BY hb_top_1) "
        "AS hb_rank FROM (SELECT DISTINCT a AS hb_top_1 from old )) WHERE hb_rank <= 1)",
-       "select  a from old GROUP BY a COLLATE NOCASE order by a COLLATE NOCASE LIMIT (SELECT count(*) FROM (SELECT "
-       "rank() OVER (ORDER BY hb_top_1 COLLATE NOCASE) AS hb_rank FROM (SELECT  a AS hb_top_1 from old GROUP BY a "
+       "select  a from old GROUP BY 1 COLLATE NOCASE order by a COLLATE NOCASE LIMIT (SELECT count(*) FROM (SELECT "
+       "rank() OVER (ORDER BY hb_top_1 COLLATE NOCASE) AS hb_rank FROM (SELECT  a AS hb_top_1 from old GROUP BY 1 "
        "COLLATE NOCASE )) WHERE hb_rank <= 1)"},
       // A new index of a table made before.
       {"create unique index ix on old (a desc, n)", "create unique index ix on old (a COLLATE NOCASE desc, n)"},

@@ -90,7 +90,7 @@ TEST_F(Typing, ComputedColumnsAreTypedByTheirExpressions) {
       {"iif(n = 1, null, 5)", SQL_INTEGER, 10, {"<null>", "5", "5"}},
       {"iif(n = 3, b, 70000)", SQL_INTEGER, 10, {"70000", "70000", "0"}},
       {"iif(n = 1, 'one', m)", SQL_VARCHAR, 255, {"one", "de", "<null>"}},
-      {"n > 1", SQL_INTEGER, 10, {"0", "1", "1"}},
+      {"n > 1", SQL_INTEGER, 10, {"0", "-1", "-1"}},
       {"c", SQL_DECIMAL, 19, {"1.5", "0.25", "-2"}},
       {"c + 1", SQL_DECIMAL, 19, {"2.5", "1.25", "-1"}},
       {"c * 2", SQL_DECIMAL, 19, {"3", "0.5", "-4"}},

@@ -1,0 +1,84 @@
+// The function table: every function a statement may call, and those the
+// driver's rewrites call.
+#include "access_functions.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <iterator>
+
+namespace hb::odbc {
+namespace {
+
+using r = function_result;
+using a = access_type;
+constexpr int kAny = -1;
+
+const access_function kFunctions[] = {
+    // The dialect's functions, as a statement writes them.
+    {"now", "hb_now", 0, 0, r::fixed, a::datetime, true, "the local date and time"},
+    {"date", "hb_date", 0, 0, r::fixed, a::datetime, true, "today's date"},
+    {"datevalue", "hb_datevalue", 1, 1, r::fixed, a::datetime, true, "the day of a date or a date's text"},
+    {"cdate", "hb_cdate", 1, 1, r::fixed, a::datetime, true, "a number or text as a date"},
+    {"cstr", "hb_cstr", 1, 1, r::fixed, a::text, true, "a value as its text"},
+    {"clng", "hb_clng", 1, 1, r::fixed, a::integer, true, "a whole number, halves rounded to even"},
+    {"int", "hb_int", 1, 1, r::computed, a::expression, true, "the whole part toward minus infinity"},
+    {"len", "length", 1, 1, r::fixed, a::integer, true, "the characters of a text"},
+    {"ucase", "hb_ucase", 1, 1, r::fixed, a::text, true, "every letter in upper case"},
+    {"lcase", "hb_lcase", 1, 1, r::fixed, a::text, true, "every letter in lower case"},
+    {"iif", "iif", 3, 3, r::computed, a::expression, true, "the second or third argument by the first"},
+    {"round", "hb_round", 1, 2, r::computed, a::expression, true, "rounded half to even"},
+    {"format", "hb_format", 2, 2, r::fixed, a::text, true, "a number or date in a pattern"},
+    {"abs", "abs", 1, 1, r::first_argument, a::expression, true, "the value without its sign"},
+    {"count", "count", 0, 1, r::fixed, a::integer, true, "the rows, or the values that are not Null"},
+    {"sum", "sum", 1, 1, r::computed, a::expression, true, "the sum of the values"},
+    {"avg", "avg", 1, 1, r::computed, a::expression, true, "the average of the values"},
+    {"min", "min", 1, 1, r::computed, a::expression, true, "the least value"},
+    {"max", "max", 1, 1, r::computed, a::expression, true, "the greatest value"},
+    // Served under SQLite's own names, answering as the dialect does
+    // (sql_values.cpp); not offered to restricted connections.
+    {"instr", "instr", 2, 3, r::fixed, a::integer, false, "where a text starts in another, ignoring case"},
+    {"hex", "hex", 1, 1, r::fixed, a::text, false, "a number in hexadecimal"},
+    {"log", "log", 1, 1, r::fixed, a::double_, false, "the natural logarithm"},
+    {"time", "time", 0, 0, r::fixed, a::datetime, false, "the local time of day"},
+    // What the driver's own rewrites call.
+    {"", "hb_cat", 1, kAny, r::fixed, a::text, true, "&: texts joined, Null as empty"},
+    {"", "hb_divisor", 1, 1, r::first_argument, a::expression, true, "/: refuses a zero divisor"},
+    {"", "hb_mod", 2, 2, r::computed, a::expression, true, "Mod on whole numbers"},
+    {"", "hb_add", 2, 2, r::computed, a::expression, true, "+: joins texts, adds numbers"},
+    {"", "hb_single", 2, 2, r::first_argument, a::expression, true, "a subquery's one value"},
+    {"", "rank", 0, 0, r::fixed, a::bigint, true, "TOP's ties"},
+    {"", "like", 2, 3, r::fixed, a::integer, true, "the dialect's patterns"},
+    {"", "hb_cursum", 1, 1, r::fixed, a::currency, true, "an exact sum of amounts"},
+    {"", "hb_curavg", 1, 1, r::fixed, a::currency, true, "an exact average of amounts"},
+    {"", "hb_curadd", 2, 2, r::fixed, a::currency, true, "amounts added exactly"},
+    {"", "hb_cursub", 2, 2, r::fixed, a::currency, true, "amounts subtracted exactly"},
+    {"", "hb_curmul", 2, 2, r::fixed, a::currency, true, "amounts multiplied exactly"},
+    {"", "hb_amount", 1, 1, r::fixed, a::currency, true, "ten-thousandths read as the amount"},
+    {"", "hb_currency", 1, 1, r::fixed, a::currency, false, "a computed amount rounded to four places"},
+    {"", "hb_scaled", 1, 1, r::fixed, a::scaled_currency, false, "an amount in ten-thousandths"},
+    {"", "hb_whole", 1, 1, r::computed, a::expression, false, "a number kept as a whole-number column keeps it"},
+    {"", "hb_yesno", 1, 1, r::fixed, a::bit, false, "a value kept as a yes/no column keeps it"},
+};
+
+}  // namespace
+
+const access_function* dialect_function(const std::string& name) {
+  if (name.empty()) return nullptr;
+  auto f = std::find_if(std::begin(kFunctions), std::end(kFunctions),
+                        [&](const access_function& x) { return strcasecmp(x.name, name.c_str()) == 0; });
+  return f == std::end(kFunctions) ? nullptr : &*f;
+}
+
+const access_function* served_function(const std::string& sqlite_name) {
+  auto f = std::find_if(std::begin(kFunctions), std::end(kFunctions),
+                        [&](const access_function& x) { return strcasecmp(x.sqlite, sqlite_name.c_str()) == 0; });
+  return f == std::end(kFunctions) ? nullptr : &*f;
+}
+
+bool restricted_may_call(const char* sqlite_name) {
+  const access_function* f = sqlite_name ? served_function(sqlite_name) : nullptr;
+  return f && f->restricted;
+}
+
+}  // namespace hb::odbc
