@@ -2,6 +2,8 @@
 // the items that use a rewritten operator labelled as written.
 #include "access_operators.h"
 
+#include "access_functions.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -94,11 +96,19 @@ std::vector<token> rewritten(const std::vector<token>& t, size_t from, size_t to
   return out;
 }
 
-// The operators, words and functions the rewrite spells otherwise.
-bool rewritten_operator(const token& t) {
-  return (t.kind == token_kind::punct && (t.text == "&" || t.text == "/" || t.text == "+")) ||
-         is_word(t, "mod") || is_word(t, "true") || is_word(t, "false") || is_word(t, "round") ||
-         is_word(t, "format") || is_word(t, "ucase") || is_word(t, "lcase") || is_word(t, "top");
+// The operators, words and functions the rewrite spells otherwise in
+// t[from, to): a call of a function whose name SQLite knows by another (the
+// function table's).
+bool rewritten_operator(const std::vector<token>& t, size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i) {
+    const token& x = t[i];
+    if (x.kind == token_kind::word && next_sig(t, i + 1) < to && t[next_sig(t, i + 1)].text == "(")
+      if (const access_function* f = dialect_function(x.text); f && lower(x.text) != f->sqlite) return true;
+    if ((x.kind == token_kind::punct && (x.text == "&" || x.text == "/" || x.text == "+")) || is_word(x, "mod") ||
+        is_word(x, "true") || is_word(x, "false") || is_word(x, "top"))
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -147,9 +157,7 @@ void label_operator_items(std::vector<token>& t) {
   // From the last, so the earlier items stay where they were.
   for (auto item = items.rbegin(); item != items.rend(); ++item) {
     auto [from, to] = *item;
-    if (std::none_of(t.begin() + static_cast<long>(from), t.begin() + static_cast<long>(to),
-                     rewritten_operator) ||
-        has_own_name(t, from, to))
+    if (!rewritten_operator(t, from, to) || has_own_name(t, from, to))
       continue;
     const std::string label = trim(join(t, from, to));
     if (label.empty() || label.find(']') != std::string::npos) continue;

@@ -59,8 +59,9 @@ const Pair kPairs[] = {
       "['x' + (n + m) & 'y'] from t where k = hb_add(-a, b) and c = -1"}},
     {"select iif(a>1,'x','y'), Now(), Date(), DateValue(d), CDate('1/2/2000'), CStr(a), "
      "CLng(b), Int(c), Len(s), UCase(s), LCase(s) from t",
-     {"select iif(a>1,'x','y'), hb_now(), hb_date(), hb_datevalue(d), hb_cdate('1/2/2000'), "
-      "hb_cstr(a), hb_clng(b), hb_int(c), length(s), hb_ucase(s) AS [UCase(s)], hb_lcase(s) AS [LCase(s)] from t"}},
+     {"select iif(a>1,'x','y'), hb_now() AS [Now()], hb_date() AS [Date()], hb_datevalue(d) AS [DateValue(d)], "
+      "hb_cdate('1/2/2000') AS [CDate('1/2/2000')], hb_cstr(a) AS [CStr(a)], hb_clng(b) AS [CLng(b)], hb_int(c) AS "
+      "[Int(c)], length(s) AS [Len(s)], hb_ucase(s) AS [UCase(s)], hb_lcase(s) AS [LCase(s)] from t"}},
     {"select date, len from t", {"select date, len from t"}},
     {"select * from t where s = \"it's\"", {"select * from t where s = 'it''s'"}},
     {"select * from t where g = {guid {0a0b0c0d-1111-2222-3333-444455556666}}",
@@ -75,7 +76,8 @@ const Pair kPairs[] = {
     {"c <> null and DateValue(c) = DateValue(Now())",
      {"c IS NOT NULL and hb_datevalue(c) = hb_datevalue(hb_now())"}},
     {"select distinct CStr(fld_30058_9) from context_reason where fld_30058_9 <> null",
-     {"select distinct hb_cstr(fld_30058_9) from context_reason where fld_30058_9 IS NOT NULL"}},
+     {"select distinct hb_cstr(fld_30058_9) AS [CStr(fld_30058_9)] from context_reason where fld_30058_9 IS NOT "
+      "NULL"}},
     {"select * from t order by iif(fld_7_4>=0,fld_7_4,65536+fld_7_4) desc",
      {"select * from t order by iif(fld_7_4>=0,fld_7_4,hb_add(65536, fld_7_4)) desc"}},
     {"select * from t where  ( fld_3_12 like '?0A0B0C0D-1111-2222-3333-444455556666?' ) ",
