@@ -170,25 +170,28 @@ bool exec(const char* sql) {
   return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
 }
 
-// 500,000 rows written past the driver in one transaction, an index on the
-// sorted field made through it.
+// 500,000 rows written past the driver, an index on the sorted field made
+// through it.
 bool fill() {
   if (!exec("create table conns( fld_1_1 counter primary key, fld_4_8 long, fld_5_9 text(255), fld_7_11 datetime, "
             "fld_12_8 long )"))
     return false;
   SQLEndTran(SQL_HANDLE_DBC, g_dbc, SQL_COMMIT);
   sqlite3* db = open_plain();
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  // A cache that holds the table, and commits of 50,000 rows: one long
+  // transaction would make the log's frames slow to find.
+  sqlite3_exec(db, "PRAGMA cache_size=-262144; BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO conns (fld_4_8, fld_5_9, fld_7_11, fld_12_8) VALUES (?, ?, ?, ?)", -1, &st,
                      nullptr);
   for (int i = 0; i < kRows; ++i) {
-    sqlite3_bind_int(st, 1, (i * 7919) % 65536);
+    sqlite3_bind_int(st, 1, static_cast<int>(i * 7919LL % 1000003));  // each value once
     sqlite3_bind_text(st, 2, i % 2 ? "C:\\Program Files\\App\\app.exe" : "row 10", -1, SQLITE_STATIC);
     sqlite3_bind_double(st, 3, 46000.5 + i / 86400.0);
     sqlite3_bind_int(st, 4, i % 4096);
     sqlite3_step(st);
     sqlite3_reset(st);
+    if (i % 50000 == 49999) sqlite3_exec(db, "COMMIT; BEGIN", nullptr, nullptr, nullptr);
   }
   sqlite3_finalize(st);
   const bool ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;

@@ -137,8 +137,16 @@ bool significant(const token& t) {
   return t.kind != token_kind::space && t.kind != token_kind::comment;
 }
 
+// Compared in place: every rule asks this of every token, so no lower-case
+// copy is made.
 bool is_word(const token& t, const char* w) {
-  return t.kind == token_kind::word && lower(t.text) == w;
+  if (t.kind != token_kind::word) return false;
+  size_t i = 0;
+  for (; i < t.text.size() && w[i]; ++i) {
+    const char c = t.text[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != w[i]) return false;
+  }
+  return i == t.text.size() && w[i] == '\0';
 }
 
 // Index of the next significant token at or after i (tokens.size() when none).

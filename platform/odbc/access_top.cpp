@@ -25,6 +25,13 @@ bool select_scope_end(const std::vector<token>& t, size_t from, size_t& end) {
 
 using span = std::pair<size_t, size_t>;
 
+// Text the rewrite adds, as tokens: the rules after this one read it as
+// they read the statement.
+void add(std::vector<token>& out, const std::string& text) {
+  std::string error;
+  tokenize(text, out, error);
+}
+
 std::vector<size_t> significant_in(const std::vector<token>& t, span s) {
   std::vector<size_t> out;
   for (size_t i = s.first; i < s.second; ++i)
@@ -92,23 +99,23 @@ bool order_terms(const std::vector<token>& t, span order, const std::vector<sele
       if ((sig.size() == 1 && strcasecmp(unquote(t[sig[0]]).c_str(), items[k].name.c_str()) == 0) ||
           strcasecmp(text_of_tokens(expression).c_str(), text_of_tokens(items[k].expression).c_str()) == 0)
         item = static_cast<long>(k);
-    if (!first) out.push_back({token_kind::raw, ", "});
+    if (!first) add(out, ", ");
     first = false;
     if (columns) {
       if (item < 0) { error = "ORDER BY clause conflicts with DISTINCT"; return false; }
-      out.push_back({token_kind::raw, "hb_top_" + std::to_string(item + 1)});
+      add(out, "hb_top_" + std::to_string(item + 1));
     } else if (item >= 0 && sig.size() == 1 &&
                (t[sig[0]].kind == token_kind::number ||
                 (strcasecmp(unquote(t[sig[0]]).c_str(), items[static_cast<size_t>(item)].name.c_str()) == 0 &&
                  text_of_tokens(items[static_cast<size_t>(item)].expression) != t[sig[0]].text))) {
       // A position, or the name an item gives its column: that item's expression.
-      out.push_back({token_kind::raw, "("});
+      add(out, "(");
       out.insert(out.end(), items[static_cast<size_t>(item)].expression.begin(), items[static_cast<size_t>(item)].expression.end());
-      out.push_back({token_kind::raw, ")"});
+      add(out, ")");
     } else {
       out.insert(out.end(), expression.begin(), expression.end());
     }
-    out.push_back({token_kind::raw, direction});
+    add(out, direction);
   }
   return true;
 }
@@ -135,25 +142,25 @@ bool tied_count(const std::vector<token>& t, size_t select, size_t end, const st
   std::vector<token> terms;
   const span order_span{next_sig(t, order + 1) + 1, end};
   if (!order_terms(t, order_span, items, distinct, terms, error)) return false;
-  out.push_back({token_kind::raw, "(SELECT count(*) FROM (SELECT rank() OVER (ORDER BY "});
+  add(out, "(SELECT count(*) FROM (SELECT rank() OVER (ORDER BY ");
   out.insert(out.end(), terms.begin(), terms.end());
-  out.push_back({token_kind::raw, ") AS hb_rank FROM "});
+  add(out, ") AS hb_rank FROM ");
   if (distinct) {
-    out.push_back({token_kind::raw, "(SELECT DISTINCT "});
+    add(out, "(SELECT DISTINCT ");
     for (size_t k = 0; k < items.size(); ++k) {
-      if (k) out.push_back({token_kind::raw, ", "});
+      if (k) add(out, ", ");
       out.insert(out.end(), items[k].expression.begin(), items[k].expression.end());
-      out.push_back({token_kind::raw, " AS hb_top_" + std::to_string(k + 1)});
+      add(out, " AS hb_top_" + std::to_string(k + 1));
     }
-    out.push_back({token_kind::raw, " "});
+    add(out, " ");
     out.insert(out.end(), t.begin() + static_cast<long>(from), t.begin() + static_cast<long>(order));
-    out.push_back({token_kind::raw, ")"});
+    add(out, ")");
   } else {
     out.insert(out.end(), t.begin() + static_cast<long>(from) + 1, t.begin() + static_cast<long>(order));
   }
-  out.push_back({token_kind::raw, ") WHERE hb_rank <= "});
+  add(out, ") WHERE hb_rank <= ");
   out.insert(out.end(), cut.begin(), cut.end());
-  out.push_back({token_kind::raw, ")"});
+  add(out, ")");
   return true;
 }
 
@@ -192,7 +199,6 @@ clauses clauses_of(const std::vector<token>& t, size_t select, size_t end) {
   return c;
 }
 
-void add(std::vector<token>& out, const std::string& text) { out.push_back({token_kind::raw, text}); }
 void add(std::vector<token>& out, const std::vector<token>& t, size_t from, size_t to) {
   out.insert(out.end(), t.begin() + static_cast<long>(from), t.begin() + static_cast<long>(to));
 }
@@ -218,8 +224,23 @@ bool cut_by_value(const std::vector<token>& t, size_t select, size_t end, const 
   if (split_commas(t, order.first, order.second).size() != 1) return false;
   std::vector<token> term;
   if (!order_terms(t, order, items, false, term, error)) return false;
-  const bool descending = !term.empty() && lower(trim(term.back().text)) == "desc";
-  term.pop_back();  // its direction
+  // Its direction, taken off.
+  while (!term.empty() && !significant(term.back())) term.pop_back();
+  const bool descending = !term.empty() && is_word(term.back(), "desc");
+  if (!term.empty() && (descending || is_word(term.back(), "asc"))) term.pop_back();
+  // A column stays bare, so the rules after this one see the column (and
+  // its index) in the comparisons below.
+  std::vector<token> bare;
+  for (const token& x : term)
+    if (significant(x)) bare.push_back(x);
+  if (bare.size() > 2 && bare.front().text == "(" && bare.back().text == ")")
+    bare = std::vector<token>(bare.begin() + 1, bare.end() - 1);
+  const bool column = (bare.size() == 1 || (bare.size() == 3 && bare[1].text == ".")) &&
+                      bare.front().kind != token_kind::number && bare.back().kind != token_kind::number &&
+                      bare.back().kind != token_kind::string && bare.back().kind != token_kind::punct;
+  if (column) term = bare;
+  const char* open = column ? "" : "(";
+  const char* close = column ? "" : ")";
   const size_t rows_end = c.where != end ? c.where : c.order;
   auto rows = [&](std::vector<token>& out, bool and_more) {
     add(out, " FROM ");
@@ -232,27 +253,28 @@ bool cut_by_value(const std::vector<token>& t, size_t select, size_t end, const 
       add(out, " WHERE ");
     }
   };
-  std::vector<token> cut{{token_kind::raw, "(SELECT "}};
+  std::vector<token> cut;
+  add(cut, "(SELECT ");
   add(cut, term, 0, term.size());
   rows(cut, false);
   add(cut, " ORDER BY ");
   add(cut, term, 0, term.size());
   add(cut, (descending ? " DESC" : " ASC") + std::string(" LIMIT 1 OFFSET ") + n + " - 1)");
-  limit.push_back({token_kind::raw, "(SELECT CASE WHEN count(*) < " + n + " THEN -1 ELSE (SELECT count(*)"});
+  add(limit, "(SELECT CASE WHEN count(*) < " + n + " THEN -1 ELSE (SELECT count(*)");
   rows(limit, true);
   // Ascending, NULLs come first; descending, last.
-  add(limit, "((");
+  add(limit, std::string("(") + open);
   add(limit, term, 0, term.size());
-  add(limit, descending ? ") >= " : ") <= ");
+  add(limit, std::string(close) + (descending ? " >= " : " <= "));
   add(limit, cut, 0, cut.size());
   if (descending) {
     add(limit, " OR ");
     add(limit, cut, 0, cut.size());
     add(limit, " IS NULL)");
   } else {
-    add(limit, " OR (");
+    add(limit, std::string(" OR ") + open);
     add(limit, term, 0, term.size());
-    add(limit, ") IS NULL)");
+    add(limit, std::string(close) + " IS NULL)");
   }
   add(limit, ") END FROM (SELECT 1");
   rows(limit, false);
@@ -260,10 +282,11 @@ bool cut_by_value(const std::vector<token>& t, size_t select, size_t end, const 
   return true;
 }
 
-std::string quoted_name(const std::string& name) {
-  std::string out = "\"";
-  for (char ch : name) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-  return out + "\"";
+// A name in brackets (which the rules after this one print as they are);
+// a name that holds a bracket keeps the rank's own.
+std::string bracketed_name(const std::string& name, size_t k) {
+  if (name.find_first_of("[]") != std::string::npos) return "hb_top_" + std::to_string(k + 1);
+  return "[" + name + "]";
 }
 
 // TOP in a subquery, which may read the columns of the select around it
@@ -283,10 +306,11 @@ bool ranked_subquery(std::vector<token>& t, size_t select, size_t end, const std
   std::vector<token> terms;
   const span order{next_sig(t, c.order + 1) + 1, end};
   if (!order_terms(t, order, items, c.distinct, terms, error)) return false;
-  std::vector<token> out{{token_kind::raw, "SELECT "}};
+  std::vector<token> out;
+  add(out, "SELECT ");
   for (size_t k = 0; k < items.size(); ++k) {
     const std::string name = items[k].name.empty() ? text_of_tokens(items[k].expression) : items[k].name;
-    add(out, (k ? ", hb_top_" : "hb_top_") + std::to_string(k + 1) + " AS " + quoted_name(name));
+    add(out, (k ? ", hb_top_" : "hb_top_") + std::to_string(k + 1) + " AS " + bracketed_name(name, k));
   }
   add(out, " FROM (SELECT ");
   auto aliased_items = [&] {
@@ -354,14 +378,15 @@ bool rewrite_top(std::vector<token>& t, std::string& error) {
     // The rows to keep: n, or n percent of them rounded up.
     std::vector<token> cut;
     if (!percent) {
-      cut.push_back({token_kind::raw, digits});
+      add(cut, digits);
     } else {
-      cut.push_back({token_kind::raw, "(SELECT CAST(p AS INTEGER) + (p > CAST(p AS INTEGER)) FROM (SELECT count(*) * " +
-                                          digits + " / 100.0 AS p FROM ("});
+      add(cut, "(SELECT CAST(p AS INTEGER) + (p > CAST(p AS INTEGER)) FROM (SELECT count(*) * " +
+                                          digits + " / 100.0 AS p FROM (");
       cut.insert(cut.end(), t.begin() + static_cast<long>(i), t.begin() + static_cast<long>(end));
-      cut.push_back({token_kind::raw, ")))"});
+      add(cut, ")))");
     }
-    std::vector<token> limit{{token_kind::raw, " LIMIT "}};
+    std::vector<token> limit;
+    add(limit, " LIMIT ");
     const bool ordered = has_order(t, i, end);
     const bool inner = i > 0 && end < t.size();
     if (ordered && inner) {

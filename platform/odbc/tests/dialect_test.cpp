@@ -103,11 +103,11 @@ const Pair kPairs[] = {
       "hb_top_2) AS hb_rank FROM (SELECT DISTINCT a AS hb_top_1, b AS hb_top_2 from t where a > 1 )) WHERE "
       "hb_rank <= 2)"}},
     {"select * from t where a in (select top 1 b from u order by b)",
-     {"select * from t where a in (SELECT hb_top_1 AS \"b\" FROM (SELECT b AS hb_top_1, rank() OVER (ORDER BY b) AS "
+     {"select * from t where a in (SELECT hb_top_1 AS [b] FROM (SELECT b AS hb_top_1, rank() OVER (ORDER BY b) AS "
       "hb_rank, count(*) OVER () AS hb_count FROM  u ) WHERE hb_rank <= 1 ORDER BY hb_rank)"}},
     {"select top 10 percent a from t where a > 1",
-     {"select a from t where a > 1 LIMIT (SELECT CAST(p AS INTEGER) + (p > CAST(p AS INTEGER)) FROM "
-      "(SELECT count(*) * 10 / 100.0 AS p FROM (select a from t where a > 1)))"}},
+     {"select a from t where a > 1 LIMIT (SELECT hb_add(CAST(p AS INTEGER), (p > CAST(p AS INTEGER))) FROM "
+      "(SELECT count(*) * 10 / hb_divisor( 100.0) AS p FROM (select a from t where a > 1)))"}},
     {"select top 1 a from t where d < #7/14/2005 12:00:00#", {"select a from t where d < hb_cdate(38547.5) LIMIT 1"}},
     // A currency column keeps its amount as a REAL, within 15 significant digits.
     {"create table m( id integer, c currency, k money )",
@@ -133,8 +133,15 @@ const Pair kPairs[] = {
     {"select a from t where b > ? and c = ?", {"select a from t where b > ?1 and c = ?2"}},
     {"select top 2 a from t where b > ? order by a",
      {"select a from t where b > ?1 order by a LIMIT (SELECT CASE WHEN count(*) < 2 THEN -1 ELSE (SELECT count(*) "
-      "FROM  t  WHERE ( b > ?1 ) AND ((a) <= (SELECT a FROM  t  WHERE ( b > ?1 )  ORDER BY a ASC LIMIT 1 OFFSET 2 - "
-      "1) OR (a) IS NULL)) END FROM (SELECT 1 FROM  t  WHERE ( b > ?1 )  LIMIT 2))"}},
+      "FROM  t  WHERE ( b > ?1 ) AND (a <= (SELECT a FROM  t  WHERE ( b > ?1 )  ORDER BY a ASC LIMIT 1 OFFSET 2 - "
+      "1) OR a IS NULL)) END FROM (SELECT 1 FROM  t  WHERE ( b > ?1 )  LIMIT 2))"}},
+    // An order on an expression compares the expression; the rules after
+    // TOP read what it adds as they read the statement.
+    {"select top 2 a + 1 from t order by a + 1 desc",
+     {"select hb_add(a, 1) AS [a + 1] from t order by hb_add(a, 1) desc LIMIT (SELECT CASE WHEN count(*) < 2 THEN -1 "
+      "ELSE (SELECT count(*) FROM  t  WHERE ((hb_add(a, 1) ) >= (SELECT hb_add(a, 1)  FROM  t  ORDER BY hb_add(a, 1)  "
+      "DESC LIMIT 1 OFFSET 2 - 1) OR (SELECT hb_add(a, 1)  FROM  t  ORDER BY hb_add(a, 1)  DESC LIMIT 1 OFFSET 2 - 1) "
+      "IS NULL)) END FROM (SELECT 1 FROM  t  LIMIT 2))"}},
     // A minus before True or a date stays a minus, never a comment.
     {"select n -true, n -#12/29/1899#, n - -1 from t", {"select n - -1 AS [n -true], n - -1, n - -1 from t"}},
     // An assignment of Null empties the field; a condition asks IS NULL.
