@@ -367,6 +367,11 @@ const char* written_conversion(access_type t) {
 }  // namespace
 
 std::string keep_written_values(dbc_handle* dbc, const std::string& sql) {
+  // Only an insert or an update writes values: a read is not looked at.
+  const size_t first = sql.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos || (strncasecmp(sql.c_str() + first, "insert", 6) != 0 &&
+                                     strncasecmp(sql.c_str() + first, "update", 6) != 0))
+    return sql;
   const std::vector<word> w = words_of(sql);
   const std::string table = table_of(w, sql);
   if (table.empty() || (!w.empty() && !is(w[0], "insert") && !is(w[0], "update"))) return sql;
