@@ -1,6 +1,10 @@
-// TOP rewritten as LIMIT. With an ORDER BY the count is that of the rows
-// ranked at the cut or before it (rank() over the same order), so rows that
-// tie with the last one come too.
+// TOP rewritten as LIMIT. With an ORDER BY the rows that tie with the last
+// one come too: ordered by one term, the count is that of the rows up to the
+// n-th row's value (read through the term's index); otherwise that of the
+// rows ranked at the cut or before it (rank() over the same order). A TOP in
+// a subquery, which may read the row around it where a LIMIT may not, keeps
+// the rows a window ranks at the cut. Markers the rewrite repeats keep their
+// numbers, so each is bound once.
 #include "access_top.h"
 
 #include <charconv>

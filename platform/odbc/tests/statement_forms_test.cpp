@@ -227,4 +227,29 @@ TEST_F(StatementForms, AFunctionTheDialectLacksIsRefusedByName) {
   });
 }
 
+// The log's own statements, as its viewer and cleaner write them, run end
+// to end: the clear's "<> null" and day number, Today, a value list, a port
+// of 32768 or more kept as a short, and a size with decimals.
+TEST_F(StatementForms, TheLogsOwnStatementsRunAsWritten) {
+  for (const char* sql :
+       {"create table conns( fld_1_1 counter primary key, fld_7_11 datetime, fld_4_4 short, fld_12_8 long, "
+        "fld_30_9 text(50) )",
+        "insert into conns (fld_7_11, fld_4_4, fld_12_8, fld_30_9) values (46000.25, 80, 1024, 'Blocked')",
+        "insert into conns (fld_7_11, fld_4_4, fld_12_8, fld_30_9) values (Now(), -25536, 1025, 'blocked')",
+        "insert into conns (fld_7_11, fld_4_4, fld_12_8, fld_30_9) values (null, 443, 2048, null)"})
+    ASSERT_EQ(exec(sql), SQL_SUCCESS) << sql << ": " << last_message;
+  check({
+      {"select count(*) from conns where fld_7_11 <> null and DateValue(fld_7_11) = DateValue(Now())", {}, "1"},
+      {"select count(*) from (select distinct CStr(fld_30_9) from conns where fld_30_9 <> null)", {}, "1"},
+      {"select fld_12_8 from conns where ( iif(fld_4_4>=0,fld_4_4,65536+fld_4_4) >= ? ) order by fld_1_1",
+       {"d:32768"}, "1025"},
+      {"select fld_12_8 from conns where ( fld_12_8 >= ? ) order by fld_1_1", {"d:1024.5"}, "1025|2048"},
+      {"select fld_12_8 from conns where ( fld_12_8 >= ? ) order by fld_1_1", {"d:1024.5"}, "1025|2048", true},
+  });
+  ASSERT_EQ(exec("delete from conns where fld_7_11 <> null and CDate(fld_7_11) <= CDate(46001.500000000)"),
+            SQL_SUCCESS)
+      << last_message;
+  EXPECT_EQ(answer("select fld_12_8 from conns order by fld_1_1"), "1025|2048");
+}
+
 }  // namespace
