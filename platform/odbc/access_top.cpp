@@ -286,6 +286,23 @@ bool cut_by_value(const std::vector<token>& t, size_t select, size_t end, const 
   return true;
 }
 
+// Whether the subquery whose select is at t[select] is read as one value:
+// "(select ...)" not after IN, EXISTS, ANY, ALL, SOME or FROM.
+bool read_as_value(const std::vector<token>& t, size_t select) {
+  auto before = [&](size_t i) {
+    while (i > 0)
+      if (significant(t[--i])) return i;
+    return t.size();
+  };
+  const size_t open = before(select);
+  if (open >= t.size() || t[open].text != "(") return false;
+  const size_t b = before(open);
+  if (b >= t.size()) return false;
+  for (const char* w : {"in", "exists", "from", "join", "any", "all", "some", "union", "intersect", "except", "as"})
+    if (is_word(t[b], w)) return false;
+  return true;
+}
+
 // A name in brackets (which the rules after this one print as they are);
 // a name that holds a bracket keeps the rank's own.
 std::string bracketed_name(const std::string& name, size_t k) {
@@ -299,7 +316,9 @@ std::string bracketed_name(const std::string& name, size_t k) {
 //   SELECT hb_top_1 AS name, ... FROM (SELECT item AS hb_top_1, ...,
 //   rank() OVER (ORDER BY terms) AS hb_rank, count(*) OVER () AS hb_count
 //   FROM ...) WHERE hb_rank <= cut ORDER BY hb_rank
-// A distinct select is ranked over its distinct rows.
+// A distinct select is ranked over its distinct rows. Read as one value,
+// its kept rows (ties too) are counted, and a second one is refused, as
+// for any subquery read so.
 bool ranked_subquery(std::vector<token>& t, size_t select, size_t end, const std::string& n, bool percent,
                      std::string& error) {
   const clauses c = clauses_of(t, select, end);
@@ -312,9 +331,12 @@ bool ranked_subquery(std::vector<token>& t, size_t select, size_t end, const std
   if (!order_terms(t, order, items, c.distinct, terms, error)) return false;
   std::vector<token> out;
   add(out, "SELECT ");
+  const bool single = items.size() == 1 && read_as_value(t, select);
   for (size_t k = 0; k < items.size(); ++k) {
     const std::string name = items[k].name.empty() ? text_of_tokens(items[k].expression) : items[k].name;
-    add(out, (k ? ", hb_top_" : "hb_top_") + std::to_string(k + 1) + " AS " + bracketed_name(name, k));
+    const std::string column = "hb_top_" + std::to_string(k + 1);
+    add(out, (k ? ", " : "") + (single ? "hb_single(" + column + ", count(*) OVER ())" : column) + " AS " +
+                 bracketed_name(name, k));
   }
   add(out, " FROM (SELECT ");
   auto aliased_items = [&] {

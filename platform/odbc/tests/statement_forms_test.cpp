@@ -177,6 +177,9 @@ TEST_F(StatementForms, ASubqueryReadAsOneValueHasAtMostOneRow) {
       {"select id, (select max(n) from t) from t where id = 1", {}, "1;3"},
       {"select id, (select n from t m where m.id = t.id + 1) from t order by id", {}, "1;2|2;3|3;3|4;null"},
       {"select x, (select n from t) from one", {}, "[42000]", true},
+      // TOP 1 keeps its ties: two rows.
+      {"select x, (select top 1 n from t order by n desc) from one", {}, "[42000]"},
+      {"select x, (select top 1 id from t order by n desc, id) from one", {}, "7;3"},
   });
   EXPECT_NE(answer("select id, (select n from t) from t").find('['), std::string::npos);
   EXPECT_NE(last_message.find("At most one record can be returned by this subquery"), std::string::npos)
