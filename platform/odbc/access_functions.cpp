@@ -46,7 +46,7 @@ const access_function kFunctions[] = {
     {"", "hb_divisor", 1, 1, r::first_argument, a::expression, true, "/: refuses a zero divisor"},
     {"", "hb_mod", 2, 2, r::computed, a::expression, true, "Mod on whole numbers"},
     {"", "hb_add", 2, 2, r::computed, a::expression, true, "+: joins texts, adds numbers"},
-    {"", "hb_single", 2, 2, r::first_argument, a::expression, true, "a subquery's one value"},
+    {"", "hb_single", 1, 1, r::fixed, a::integer, true, "a subquery's rows: one at most"},
     {"", "rank", 0, 0, r::fixed, a::bigint, true, "TOP's ties"},
     {"", "like", 2, 3, r::fixed, a::integer, true, "the dialect's patterns"},
     {"", "hb_cursum", 1, 1, r::fixed, a::currency, true, "an exact sum of amounts"},

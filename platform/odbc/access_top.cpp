@@ -335,8 +335,7 @@ bool ranked_subquery(std::vector<token>& t, size_t select, size_t end, const std
   for (size_t k = 0; k < items.size(); ++k) {
     const std::string name = items[k].name.empty() ? text_of_tokens(items[k].expression) : items[k].name;
     const std::string column = "hb_top_" + std::to_string(k + 1);
-    add(out, (k ? ", " : "") + (single ? "hb_single(" + column + ", count(*) OVER ())" : column) + " AS " +
-                 bracketed_name(name, k));
+    add(out, (k ? ", " : "") + column + (single ? "" : " AS " + bracketed_name(name, k)));
   }
   add(out, " FROM (SELECT ");
   auto aliased_items = [&] {
@@ -364,6 +363,15 @@ bool ranked_subquery(std::vector<token>& t, size_t select, size_t end, const std
                                         " / 100.0 > CAST(hb_count * " + n + " / 100.0 AS INTEGER))"
                                   : n;
   add(out, ") WHERE hb_rank <= " + cut + " ORDER BY hb_rank");
+  // Read as one value: its kept rows counted, a second refused.
+  if (single) {
+    std::vector<token> counted;
+    add(counted, "SELECT hb_top_1 AS " + bracketed_name(items[0].name.empty() ? text_of_tokens(items[0].expression)
+                                                                           : items[0].name, 0) +
+                     " FROM (SELECT *, count(*) OVER () AS hb_rows FROM (");
+    out.insert(out.begin(), counted.begin(), counted.end());
+    add(out, ")) WHERE hb_single(hb_rows)");
+  }
   t.erase(t.begin() + static_cast<long>(select), t.begin() + static_cast<long>(end));
   t.insert(t.begin() + static_cast<long>(select), out.begin(), out.end());
   return true;

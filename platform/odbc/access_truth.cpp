@@ -138,9 +138,11 @@ bool one_aggregate(const std::vector<token>& t, size_t first, size_t close) {
   return true;
 }
 
-// A subquery read as one value, "(select x from ...)": hb_single(x, count(*)
-// OVER ()) refuses a second row of it. One that keeps its rows distinct or
-// cut by LIMIT is left as it is: its window would count other rows.
+// A subquery read as one value, "(select x from ...)": read as
+// "(SELECT hb_value FROM (SELECT x AS hb_value, count(*) OVER () AS hb_rows
+// FROM ...) WHERE hb_single(hb_rows))", which refuses a second row and keeps
+// the column's own type. One that keeps its rows distinct or cut by LIMIT is
+// left as it is: its window would count other rows.
 void single_values(std::vector<token>& t) {
   for (size_t i = t.size(); i-- > 0;) {
     if (t[i].text != "(") continue;
@@ -171,12 +173,16 @@ void single_values(std::vector<token>& t) {
     }
     const size_t begin = next_sig(t, from);
     if (begin >= end || t[end - 1].text == "*") continue;
-    std::vector<token> count;
-    std::string error;
-    tokenize(", count(*) OVER ())", count, error);
-    t.insert(t.begin() + static_cast<long>(end), count.begin(), count.end());
-    // Not a word: the dialect's names are checked, the driver's own are not.
-    t.insert(t.begin() + static_cast<long>(begin), {{token_kind::raw, "hb_single"}, {token_kind::punct, "("}});
+    auto insert = [&](size_t at, const char* text) {
+      std::vector<token> added;
+      std::string error;
+      tokenize(text, added, error);
+      t.insert(t.begin() + static_cast<long>(at), added.begin(), added.end());
+    };
+    insert(close, ") WHERE hb_single(hb_rows)");
+    t.erase(t.begin() + static_cast<long>(end), t.begin() + static_cast<long>(to));
+    insert(end, " AS hb_value, count(*) OVER () AS hb_rows ");
+    insert(i + 1, "SELECT hb_value FROM (");
   }
 }
 

@@ -78,12 +78,12 @@ void int_part(sqlite3_context* c, int, sqlite3_value** a) {
   }
 }
 
-// A subquery read as one value: its value, or an error when it has more rows
-// (the count of them comes as the second argument).
+// A subquery read as one value: true for a count of its rows up to one, an
+// error beyond.
 void single(sqlite3_context* c, int, sqlite3_value** a) {
-  if (sqlite3_value_int64(a[1]) > 1)
+  if (sqlite3_value_int64(a[0]) > 1)
     return sqlite3_result_error(c, "At most one record can be returned by this subquery", -1);
-  sqlite3_result_value(c, a[0]);
+  sqlite3_result_int(c, 1);
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ void register_functions(sqlite3* db) {
   sqlite3_create_function(db, "hb_cat", -1, det, nullptr, concatenate, nullptr, nullptr);
   sqlite3_create_function(db, "hb_currency", 1, det, nullptr, currency_amount, nullptr, nullptr);
   sqlite3_create_function(db, "hb_int", 1, det, nullptr, int_part, nullptr, nullptr);
-  sqlite3_create_function(db, "hb_single", 2, det, nullptr, single, nullptr, nullptr);
+  sqlite3_create_function(db, "hb_single", 1, det, nullptr, single, nullptr, nullptr);
   register_text_functions(db);
   register_arithmetic(db);
   register_currency(db);

@@ -143,7 +143,7 @@ const Pair kPairs[] = {
       "DESC LIMIT 1 OFFSET 2 - 1) OR (SELECT hb_add(a, 1)  FROM  t  ORDER BY hb_add(a, 1)  DESC LIMIT 1 OFFSET 2 - 1) "
       "IS NULL)) END FROM (SELECT 1 FROM  t  LIMIT 2))"}},
     // A minus before True or a date stays a minus, never a comment.
-    {"select n -true, n -#12/29/1899#, n - -1 from t", {"select n - -1 AS [n -true], n - -1, n - -1 from t"}},
+    {"select n -true, n -#12/29/1899#, n - -1 from t", {"select n - -1 AS [n -true], n -hb_cdate(-1), n - -1 from t"}},
     // An assignment of Null empties the field; a condition asks IS NULL.
     {"update t set a = Null, b = 1 where c = Null or d <> null",
      {"update t set a = Null, b = 1 where c IS NULL or d IS NOT NULL"}},
@@ -155,8 +155,8 @@ const Pair kPairs[] = {
     // A subquery read as one value refuses a second row; one aggregate
     // without groups has one.
     {"select a, (select b from u where u.k = t.k) from t where c = (select max(d) from u)",
-     {"select a, (select hb_single(b, count(*) OVER ()) from u where u.k = t.k) from t where c = (select max(d) "
-      "from u)"}},
+     {"select a, (SELECT hb_value FROM (select b AS hb_value, count(*) OVER () AS hb_rows from u where u.k = t.k) "
+      "WHERE hb_single(hb_rows)) from t where c = (select max(d) from u)"}},
 };
 
 TEST(AccessDialect, RewritesEachStatementForm) {

@@ -108,7 +108,7 @@ TEST_F(AccessValues, ColumnsTakeOnlyValuesOfTheirKind) {
   EXPECT_EQ(described("select 9223372036854775807 + 1 from one"), SQL_DOUBLE);
   EXPECT_EQ(answer("select 9223372036854775807 + 1 from one"), "9223372036854775808");
   EXPECT_EQ(answer("insert into v (id, b) values (4, 0x0506)"), "");
-  EXPECT_EQ(answer("select b, length(b) from v where id = 4"), "0506;2");
+  EXPECT_EQ(answer("select b, len(b) from v where id = 4"), "0506;2");
 }
 
 // Date literals are dates: in arithmetic, beside other dates, in the OLE
