@@ -156,7 +156,7 @@ const Pair kPairs[] = {
     // without groups has one.
     {"select a, (select b from u where u.k = t.k) from t where c = (select max(d) from u)",
      {"select a, (SELECT hb_value FROM (select b AS hb_value, count(*) OVER () AS hb_rows from u where u.k = t.k) "
-      "WHERE hb_single(hb_rows)) from t where c = (select max(d) from u)"}},
+      "WHERE hb_single(hb_rows)) AS [(select b from u where u.k = t.k)] from t where c = (select max(d) from u)"}},
 };
 
 TEST(AccessDialect, RewritesEachStatementForm) {

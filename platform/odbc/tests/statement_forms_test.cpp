@@ -184,6 +184,15 @@ TEST_F(StatementForms, ASubqueryReadAsOneValueHasAtMostOneRow) {
   EXPECT_NE(answer("select id, (select n from t) from t").find('['), std::string::npos);
   EXPECT_NE(last_message.find("At most one record can be returned by this subquery"), std::string::npos)
       << last_message;
+  // The subquery's column is labelled as written, not by the rule that serves it.
+  SQLHSTMT h = new_stmt();
+  ASSERT_EQ(SQLExecDirect(h, (SQLCHAR*)"select id, (select n from t where id = 2) from t where id = 1", SQL_NTS),
+            SQL_SUCCESS);
+  SQLCHAR name[64] = {0};
+  SQLSMALLINT length = 0;
+  ASSERT_EQ(SQLDescribeCol(h, 2, name, sizeof name, &length, nullptr, nullptr, nullptr, nullptr), SQL_SUCCESS);
+  EXPECT_STREQ(reinterpret_cast<char*>(name), "(select n from t where id = 2)");
+  SQLFreeHandle(SQL_HANDLE_STMT, h);
 }
 
 // A number compared with a whole-number or yes/no column is compared as
