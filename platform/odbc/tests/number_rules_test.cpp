@@ -30,31 +30,13 @@ class NumberRules : public Odbc {
   // a fetch. p, when given, is bound to the first marker.
   std::string answer(const std::string& sql, SQLSMALLINT c_type = 0, const void* p = nullptr, SQLLEN length = 0) {
     SQLHSTMT h = new_stmt();
-    std::string out;
     SQLRETURN rc = SQLPrepare(h, (SQLCHAR*)sql.c_str(), SQL_NTS);
     SQLLEN indicator = length;
     if (rc == SQL_SUCCESS && c_type)
       rc = SQLBindParameter(h, 1, SQL_PARAM_INPUT, c_type, SQL_VARCHAR, 40, 0, const_cast<void*>(p),
                             std::max<SQLLEN>(length, 0), &indicator);
     if (SQL_SUCCEEDED(rc)) rc = SQLExecute(h);
-    SQLSMALLINT columns = 0;
-    if (SQL_SUCCEEDED(rc)) SQLNumResultCols(h, &columns);
-    while (SQL_SUCCEEDED(rc) && columns > 0 && (rc = SQLFetch(h)) == SQL_SUCCESS) {
-      out += out.empty() ? "" : "|";
-      for (SQLSMALLINT c = 1; c <= columns; ++c) {
-        char text[128] = {0};
-        SQLLEN ind = 0;
-        SQLGetData(h, c, SQL_C_CHAR, text, sizeof text, &ind);
-        out += (c > 1 ? ";" : "") + std::string(ind == SQL_NULL_DATA ? "null" : text);
-      }
-    }
-    if (rc == SQL_ERROR) {
-      std::string state;
-      diag(SQL_HANDLE_STMT, h, nullptr, &state);
-      out = "[" + state + "]";
-    }
-    SQLFreeHandle(SQL_HANDLE_STMT, h);
-    return out;
+    return rows_or_state(h, rc);
   }
   struct Case {
     const char* sql;

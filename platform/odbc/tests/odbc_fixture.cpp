@@ -146,6 +146,29 @@ void Odbc::open_new_database() {
   ASSERT_EQ(connect(), SQL_SUCCESS) << diag(SQL_HANDLE_DBC, dbc);
 }
 
+std::string rows_or_state(SQLHSTMT h, SQLRETURN rc, std::string* message) {
+  std::string out;
+  SQLSMALLINT columns = 0;
+  if (SQL_SUCCEEDED(rc)) SQLNumResultCols(h, &columns);
+  while (SQL_SUCCEEDED(rc) && columns > 0 && (rc = SQLFetch(h)) == SQL_SUCCESS) {
+    out += out.empty() ? "" : "|";
+    for (SQLSMALLINT c = 1; c <= columns; ++c) {
+      char text[128] = {0};
+      SQLLEN ind = 0;
+      SQLGetData(h, c, SQL_C_CHAR, text, sizeof text, &ind);
+      out += (c > 1 ? ";" : "") + std::string(ind == SQL_NULL_DATA ? "null" : text);
+    }
+  }
+  if (rc == SQL_ERROR) {
+    std::string state;
+    const std::string text = diag(SQL_HANDLE_STMT, h, nullptr, &state);
+    if (message) *message = text;
+    out = "[" + state + "]";
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, h);
+  return out;
+}
+
 SQLHSTMT Odbc::new_stmt() {
   SQLHSTMT s = nullptr;
   EXPECT_EQ(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &s), SQL_SUCCESS);

@@ -28,6 +28,11 @@ bool add_data_source(const std::string& path, bool safe_transactions = false);
 // "state(native) message" of the handle's first record.
 std::string diag(SQLSMALLINT type, SQLHANDLE h, SQLINTEGER* native = nullptr,
                  std::string* state = nullptr);
+// Every row a statement run on h gives (columns joined by ";", rows by "|",
+// a NULL as "null"), or the state of its error in brackets, whether it came
+// with rc or at a fetch; the error's message goes to message when given.
+// Frees h.
+std::string rows_or_state(SQLHSTMT h, SQLRETURN rc, std::string* message = nullptr);
 
 // While one lives, every SQLite connection opened in this process (the
 // driver's too: the process has one SQLite) offers length() without an

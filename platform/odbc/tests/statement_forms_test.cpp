@@ -56,26 +56,7 @@ class StatementForms : public Odbc {
         SQLBindParameter(h, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 255, 0, p[i].text.data(), 0, &lengths[i]);
       }
     }
-    std::string out;
-    SQLRETURN rc = SQLExecDirect(h, (SQLCHAR*)sql.c_str(), SQL_NTS);
-    SQLSMALLINT columns = 0;
-    if (SQL_SUCCEEDED(rc)) SQLNumResultCols(h, &columns);
-    while (SQL_SUCCEEDED(rc) && columns > 0 && (rc = SQLFetch(h)) == SQL_SUCCESS) {
-      out += out.empty() ? "" : "|";
-      for (SQLSMALLINT c = 1; c <= columns; ++c) {
-        char text[128] = {0};
-        SQLLEN ind = 0;
-        SQLGetData(h, c, SQL_C_CHAR, text, sizeof text, &ind);
-        out += (c > 1 ? ";" : "") + std::string(ind == SQL_NULL_DATA ? "null" : text);
-      }
-    }
-    if (rc == SQL_ERROR) {
-      std::string state;
-      last_message = diag(SQL_HANDLE_STMT, h, nullptr, &state);
-      out = "[" + state + "]";
-    }
-    SQLFreeHandle(SQL_HANDLE_STMT, h);
-    return out;
+    return rows_or_state(h, SQLExecDirect(h, (SQLCHAR*)sql.c_str(), SQL_NTS), &last_message);
   }
 
   struct Case {

@@ -31,31 +31,13 @@ class AccessValues : public Odbc {
                      bool restricted = false) {
     SQLHSTMT h = new_stmt();
     if (restricted) SQLSetStmtAttr(h, SQL_ATTR_HB_RESTRICTED_READ, (SQLPOINTER)1, SQL_IS_UINTEGER);
-    std::string out;
     SQLRETURN rc = SQLPrepare(h, (SQLCHAR*)sql.data(), static_cast<SQLINTEGER>(sql.size()));
     SQLLEN indicator = length;
     if (rc == SQL_SUCCESS && c_type)
       rc = SQLBindParameter(h, 1, SQL_PARAM_INPUT, c_type, c_type == SQL_C_DOUBLE ? SQL_DOUBLE : SQL_VARCHAR, 40, 0,
                             const_cast<void*>(p), std::max<SQLLEN>(length, 0), &indicator);
     if (SQL_SUCCEEDED(rc)) rc = SQLExecute(h);
-    SQLSMALLINT columns = 0;
-    if (SQL_SUCCEEDED(rc)) SQLNumResultCols(h, &columns);
-    while (SQL_SUCCEEDED(rc) && columns > 0 && (rc = SQLFetch(h)) == SQL_SUCCESS) {
-      out += out.empty() ? "" : "|";
-      for (SQLSMALLINT c = 1; c <= columns; ++c) {
-        char text[128] = {0};
-        SQLLEN ind = 0;
-        SQLGetData(h, c, SQL_C_CHAR, text, sizeof text, &ind);
-        out += (c > 1 ? ";" : "") + std::string(ind == SQL_NULL_DATA ? "null" : text);
-      }
-    }
-    if (rc == SQL_ERROR) {
-      std::string state;
-      diag(SQL_HANDLE_STMT, h, nullptr, &state);
-      out = "[" + state + "]";
-    }
-    SQLFreeHandle(SQL_HANDLE_STMT, h);
-    return out;
+    return rows_or_state(h, rc);
   }
   // The SQL type a select's first column is described with.
   SQLSMALLINT described(const std::string& sql) {
