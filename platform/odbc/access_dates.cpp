@@ -72,16 +72,23 @@ void civil_date_of(long day_number, int& year, int& month, int& day) {
 std::optional<double> parse_access_date(const std::string& text) {
   size_t i = 0;
   blanks(text, i);
-  int a, b, c, y, mo, d;
+  int a, b, c, y = 1899, mo = 12, d = 30;
   if (!number(text, i, a, 4) || i >= text.size()) return std::nullopt;
   char sep = text[i];
-  if (sep != '/' && sep != '-') return std::nullopt;
-  ++i;
-  if (!number(text, i, b, 2) || i >= text.size() || text[i] != sep) return std::nullopt;
-  ++i;
-  if (!number(text, i, c, 4)) return std::nullopt;
-  if (sep == '-') { y = a; mo = b; d = c; }
-  else { mo = a; d = b; y = c; }
+  // A time alone is on the day the numbers count from.
+  const bool time_alone = sep == ':';
+  if (time_alone) {
+    i = 0;
+    blanks(text, i);
+  } else {
+    if (sep != '/' && sep != '-') return std::nullopt;
+    ++i;
+    if (!number(text, i, b, 2) || i >= text.size() || text[i] != sep) return std::nullopt;
+    ++i;
+    if (!number(text, i, c, 4)) return std::nullopt;
+    if (sep == '-') { y = a; mo = b; d = c; }
+    else { mo = a; d = b; y = c; }
+  }
   int h = 0, mi = 0, s = 0;
   blanks(text, i);
   if (i < text.size()) {
@@ -149,6 +156,33 @@ std::string format_access_date(double days) {
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02ld:%02ld:%02ld", y, m, d, secs / 3600,
                 secs / 60 % 60, secs % 60);
   return buf;
+}
+
+std::string general_date_text(double days) {
+  if (!(days > date_number(100, 1, 1) - 1 && days < date_number(9999, 12, 31) + 1))
+    return format_access_date(days);
+  // Whole seconds, as the form shows them.
+  const double whole = std::trunc(days);
+  long secs = std::lround(std::fabs(days - whole) * 86400.0);
+  long day = static_cast<long>(whole);
+  if (secs >= 86400) {
+    secs -= 86400;
+    day += days < 0 ? -1 : 1;
+  }
+  char date[32] = "", time[32] = "";
+  if (day != 0 || secs == 0) {
+    int y, m, d;
+    civil_from_days(day + kEpochOffset, y, m, d);
+    std::snprintf(date, sizeof date, "%d/%d/%d", m, d, y);
+  }
+  if (secs != 0 || day == 0) {
+    const long h = secs / 3600;
+    std::snprintf(time, sizeof time, "%ld:%02ld:%02ld %s", h % 12 == 0 ? 12 : h % 12, secs / 60 % 60, secs % 60,
+                  h < 12 ? "AM" : "PM");
+  }
+  if (!*date) return time;
+  if (!*time) return date;
+  return std::string(date) + " " + time;
 }
 
 double date_number_now() {

@@ -43,6 +43,7 @@ const access_function kFunctions[] = {
     {"time", "time", 0, 0, r::fixed, a::datetime, false, "the local time of day"},
     // What the driver's own rewrites call.
     {"", "hb_cat", 1, kAny, r::fixed, a::text, true, "&: texts joined, Null as empty"},
+    {"", "hb_datetext", 1, 1, r::fixed, a::text, true, "a date read as a text: the General Date form"},
     {"", "hb_divisor", 1, 1, r::first_argument, a::expression, true, "/: refuses a zero divisor"},
     {"", "hb_mod", 2, 2, r::computed, a::expression, true, "Mod on whole numbers"},
     {"", "hb_add", 2, 2, r::computed, a::expression, true, "+: joins texts, adds numbers"},

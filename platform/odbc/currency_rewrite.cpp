@@ -37,6 +37,7 @@ class rewrite : public edit_sink {
     if (e != edits_.end() && e->second.end == column.end && e->second.scaled) edits_.erase(e);
   }
   void rename(size_t at, const char* name) override { replace({at, at + 1}, name, false); }
+  void wrap(span s, const char* name) override { replace(s, std::string(name) + "(" + render(s) + ")", false); }
   void binary(span a, span b, const char* name) override {
     replace({a.begin, b.end}, std::string(name) + "(" + render(a) + ", " + render(b) + ")", false);
   }

@@ -272,6 +272,9 @@ struct stmt_handle : handle_base {
   // By marker: only compared with its column, not stored in it, so a number
   // goes in as given, never rounded to a whole-number column's kind.
   std::vector<bool> marker_compared;
+  // Each marker by its number from 1 (at k - 1): an operand of & or the
+  // argument of CStr, UCase or LCase by itself, which reads its value as a text.
+  std::vector<bool> marker_text;
 
   // The prepared statement kept from one execution to the next while its
   // text and connection stay, with the columns it describes.

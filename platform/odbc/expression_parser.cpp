@@ -417,14 +417,22 @@ xtype parser::cast_expression() {
 xtype parser::call(const std::string& name, size_t at) {
   ++i_;  // (
   std::vector<xtype> args;
+  std::vector<span> spans;
   take("distinct");
   if (take("*")) {
     take(")");
   } else if (!take(")")) {
-    do args.push_back(expression());
-    while (!broken_ && take(","));
+    do {
+      const size_t begin = i_;
+      args.push_back(expression());
+      spans.push_back({begin, i_});
+    } while (!broken_ && take(","));
     if (!take(")")) return broken_ = true, unknown();
   }
+  // A date read as a text shows as the dialect shows dates, not as its day number.
+  if (edits_ && (name == "hb_cat" || name == "hb_cstr" || name == "hb_ucase" || name == "hb_lcase"))
+    for (size_t k = 0; k < args.size(); ++k)
+      if (is(args[k], access_type::datetime) && spans[k].begin < spans[k].end) edits_->wrap(spans[k], "hb_datetext");
   const xtype first = args.empty() ? unknown() : args[0];
   auto all = [&](size_t from) {
     xtype x = null_type();

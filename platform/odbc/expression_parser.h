@@ -91,6 +91,8 @@ class edit_sink {
   virtual void keep_stored(span column) = 0;
   // The name of the call at token at, spelled otherwise.
   virtual void rename(size_t at, const char* name) = 0;
+  // The expression s given to the function name first.
+  virtual void wrap(span s, const char* name) = 0;
   // a op b, computed by the function name(a, b) instead.
   virtual void binary(span a, span b, const char* name) = 0;
   // A select in parentheses, [begin, end) without them, which sees the

@@ -305,6 +305,29 @@ std::vector<written_value> written_values(const std::vector<word>& w, const std:
   return out;
 }
 
+// The markers a text function takes by themselves (hb_cat's operands, the
+// argument of CStr, UCase or LCase), by number from 1 at k - 1.
+std::vector<bool> text_markers(const std::vector<word>& w) {
+  std::vector<bool> out;
+  std::vector<bool> text_call;  // for each open parenthesis
+  for (size_t i = 0; i < w.size(); ++i) {
+    if (w[i].text == "(") {
+      const bool text = i > 0 && w[i - 1].name &&
+                        (is(w[i - 1], "hb_cat") || is(w[i - 1], "hb_cstr") || is(w[i - 1], "hb_ucase") ||
+                         is(w[i - 1], "hb_lcase"));
+      text_call.push_back(text);
+    } else if (w[i].text == ")") {
+      if (!text_call.empty()) text_call.pop_back();
+    } else if (w[i].text == "?" && w[i].marker > 0 && !text_call.empty() && text_call.back() &&
+               (w[i - 1].text == "(" || w[i - 1].text == ",") && i + 1 < w.size() &&
+               (w[i + 1].text == "," || w[i + 1].text == ")")) {
+      if (out.size() < static_cast<size_t>(w[i].marker)) out.resize(static_cast<size_t>(w[i].marker));
+      out[static_cast<size_t>(w[i].marker) - 1] = true;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 long described_param_size(stmt_handle* s, int number) {
@@ -322,8 +345,10 @@ void describe_markers(stmt_handle* s) {
   s->marker_types.clear();
   s->marker_sizes.clear();
   s->marker_compared.clear();
+  s->marker_text.clear();
   if (s->sql.size() != 1 || !s->dbc->db || s->sql[0].find('?') == std::string::npos) return;
   const std::vector<word> w = words_of(s->sql[0]);
+  s->marker_text = text_markers(w);
   const std::string table = table_of(w, s->sql[0]);
   if (table.empty()) return;
   for (const value_column& v : marker_columns(s->dbc, w, table)) {

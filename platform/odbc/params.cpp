@@ -231,12 +231,16 @@ access_type raw_type_of(SQLSMALLINT sql_type) {
   }
 }
 
+// A date: ODBC's text where the client names a text type; the General Date
+// form where a date is read or kept as a text (an operand of &, a text
+// column); else the day number.
 SQLRETURN bind_date(stmt_handle* s, sqlite3_stmt* st, int index, const timestamp_parts& t, SQLSMALLINT sql_type,
-                    std::string& scratch) {
+                    std::string& scratch, std::optional<access_type> column) {
   auto days = days_from_parts(t);
   if (!days) return s->diag.add("22008", 0, "Datetime field overflow");
-  if (target_of(sql_type) == target::text) {
-    scratch = format_access_date(*days);
+  const bool as_text = column && (*column == access_type::text || *column == access_type::longchar);
+  if (target_of(sql_type) == target::text || as_text) {
+    scratch = target_of(sql_type) == target::text ? format_access_date(*days) : general_date_text(*days);
     return sqlite3_bind_text(st, index, scratch.data(), static_cast<int>(scratch.size()), SQLITE_TRANSIENT), SQL_SUCCESS;
   }
   return sqlite3_bind_double(st, index, *days), SQL_SUCCESS;
@@ -355,18 +359,18 @@ SQLRETURN bind_one(stmt_handle* s, sqlite3_stmt* st, int index, param_binding b,
     case SQL_C_TIMESTAMP: {
       const auto ts = read_as<SQL_TIMESTAMP_STRUCT>(p);
       return bind_date(s, st, index, {ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second, ts.fraction},
-                       b.sql_type, scratch);
+                       b.sql_type, scratch, column);
     }
     case SQL_C_TYPE_DATE:
     case SQL_C_DATE: {
       const auto d = read_as<SQL_DATE_STRUCT>(p);
-      return bind_date(s, st, index, {d.year, d.month, d.day, 0, 0, 0, 0}, b.sql_type, scratch);
+      return bind_date(s, st, index, {d.year, d.month, d.day, 0, 0, 0, 0}, b.sql_type, scratch, column);
     }
     case SQL_C_TYPE_TIME:
     case SQL_C_TIME: {
       // A time alone is a time on the day the day numbers count from.
       const auto t = read_as<SQL_TIME_STRUCT>(p);
-      return bind_date(s, st, index, {1899, 12, 30, t.hour, t.minute, t.second, 0}, b.sql_type, scratch);
+      return bind_date(s, st, index, {1899, 12, 30, t.hour, t.minute, t.second, 0}, b.sql_type, scratch, column);
     }
     case SQL_C_GUID:
       scratch = guid_text_from_bytes(reinterpret_cast<const unsigned char*>(p));
@@ -522,6 +526,8 @@ SQLRETURN bind_params(stmt_handle* s, sqlite3_stmt* st, size_t row, bool copy) {
     if (type && (whole_column(*type) || *type == access_type::bit) && k < s->marker_compared.size() &&
         s->marker_compared[k])
       return access_type::double_;
+    // A marker read as a text takes a date as its text.
+    if (!type && k < s->marker_text.size() && s->marker_text[k]) return access_type::text;
     return type;
   };
   for (int i = 0; i < markers; ++i) {

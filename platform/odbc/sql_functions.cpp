@@ -45,6 +45,19 @@ void cstr(sqlite3_context* c, int, sqlite3_value** a) {
   sqlite3_result_text(c, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }
 
+// A date read as a text (joined by &, given to CStr, UCase or LCase): the
+// General Date form. A text stays as it is.
+void date_text(sqlite3_context* c, int, sqlite3_value** a) {
+  switch (sqlite3_value_type(a[0])) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: {
+      const std::string s = general_date_text(sqlite3_value_double(a[0]));
+      return sqlite3_result_text(c, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    }
+    default: return sqlite3_result_value(c, a[0]);
+  }
+}
+
 // Access's &: the operands' texts joined, a NULL taken as an empty text; NULL
 // only when every operand is.
 void concatenate(sqlite3_context* c, int n, sqlite3_value** a) {
@@ -95,6 +108,7 @@ void register_functions(sqlite3* db) {
   sqlite3_create_function(db, "hb_datevalue", 1, det, nullptr, datevalue, nullptr, nullptr);
   sqlite3_create_function(db, "hb_cdate", 1, det, nullptr, cdate, nullptr, nullptr);
   sqlite3_create_function(db, "hb_cstr", 1, det, nullptr, cstr, nullptr, nullptr);
+  sqlite3_create_function(db, "hb_datetext", 1, det, nullptr, date_text, nullptr, nullptr);
   sqlite3_create_function(db, "hb_cat", -1, det, nullptr, concatenate, nullptr, nullptr);
   sqlite3_create_function(db, "hb_currency", 1, det, nullptr, currency_amount, nullptr, nullptr);
   sqlite3_create_function(db, "hb_int", 1, det, nullptr, int_part, nullptr, nullptr);

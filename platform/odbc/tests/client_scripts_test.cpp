@@ -200,6 +200,8 @@ c.executemany("insert into d values (?, ?)", [(2, datetime.datetime(2021, 1, 2, 
 c.fast_executemany = False
 print("dates", rows("select a, at from d order by at"))
 print("date described", [d[2:6] for d in c.execute("select at from d").description])
+print("date text", rows("select 'at ' & at, cstr(at) from d where a = 3"),
+      rows("select 'at ' & ? from d where a = 3", datetime.datetime(2026, 12, 1, 8, 0)))
 # Narrow mode: unixODBC widens the SQL text of SQLExecDirect by the locale's
 # character set, so the script runs in a UTF-8 locale.
 locale.setlocale(locale.LC_ALL, "C.UTF-8")
@@ -236,6 +238,7 @@ TEST_F(ClientScripts, PyodbcGetsTheRightAnswerOrAnError) {
             "dates [(3, datetime.datetime(1800, 1, 1, 6, 0)), (1, datetime.datetime(2021, 1, 2, 7, 8, 9, 123000)), "
             "(2, datetime.datetime(2021, 1, 2, 7, 8, 9, 456000))]\n"
             "date described [(None, 23, 23, 3)]\n"
+            "date text [('at 1/1/1800 6:00:00 AM', '1/1/1800 6:00:00 AM')] [('at 12/1/2026 8:00:00 AM',)]\n"
             "narrow ('Grüße 日本', 8)\n");
 }
 

@@ -134,6 +134,53 @@ TEST_F(AccessValues, DateLiteralsAreDatesOnBothSidesOfTheEpoch) {
   SQLFreeHandle(SQL_HANDLE_STMT, h);
 }
 
+// A date read as a text (joined by &, given to CStr, UCase or LCase) shows
+// in the General Date form of the default US settings, whichever way the
+// date comes: a literal, a column, date arithmetic, a parameter, inside a
+// subquery, on a connection of another process. The text reads back as the
+// same date; a number stays its number's text.
+TEST_F(AccessValues, DatesReadAsTextShowTheGeneralDateForm) {
+  ASSERT_EQ(answer("insert into v (id, d) values (1, #12/1/2026 8:00#)"), "");
+  ASSERT_EQ(answer("insert into v (id, d) values (2, #12/30/1899 18:30:05#)"), "");
+  const Case cases[] = {
+      {"select 'Connection at ' & #12/1/2026 8:00# from one", "Connection at 12/1/2026 8:00:00 AM"},
+      {"select 'Connection at ' & d from v where id = 1", "Connection at 12/1/2026 8:00:00 AM"},
+      {"select cstr(d) from v where id = 2", "6:30:05 PM"},
+      {"select cstr(#1/1/2026#) from one", "1/1/2026"},
+      {"select cstr(#12/29/1899 06:00#) from one", "12/29/1899 6:00:00 AM"},
+      {"select cstr(#1/1/2026 23:59:59# + 1) from one", "1/2/2026 11:59:59 PM"},
+      {"select lcase(#1/1/2026 12:05#) & ucase(d) from v where id = 2", "1/1/2026 12:05:00 pm6:30:05 PM"},
+      {"select cstr(iif(x = 7, #1/1/2026#, null)) & '; ' & cstr(x) & ' ' & 2.5 from one", "1/1/2026; 7 2.5"},
+      {"select count(*) from v where d = cdate(cstr(d)) and d = datevalue(cstr(d)) + (d - int(d))", "2"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(answer(c.sql), c.access) << c.sql;
+    EXPECT_EQ(answer(c.sql, 0, nullptr, 0, true), c.access) << "restricted: " << c.sql;
+    const std::string sql(c.sql);
+    EXPECT_EQ(answer("select (" + sql + ") from z where id = 1"), c.access) << "in a subquery: " << c.sql;
+  }
+  // The text goes back into a date column as the same date.
+  EXPECT_EQ(answer("insert into v (id, d) select id + 10, cstr(d) from v"), "");
+  EXPECT_EQ(answer("select count(*) from v where d in (#12/1/2026 8:00#, #12/30/1899 18:30:05#)"), "4");
+  // A date parameter, which no column types, joined into a text.
+  SQL_TIMESTAMP_STRUCT ts{2026, 12, 1, 8, 0, 0, 0};
+  SQLHSTMT h = new_stmt();
+  SQLLEN size = sizeof ts;
+  for (SQLUSMALLINT k : {1, 2, 3})
+    ASSERT_EQ(SQLBindParameter(h, k, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3, &ts,
+                               sizeof ts, &size),
+              SQL_SUCCESS);
+  ASSERT_EQ(SQLExecDirect(h, (SQLCHAR*)"select 'at ' & ?, cstr(?), (select ucase(?) from one) from one", SQL_NTS),
+            SQL_SUCCESS);
+  ASSERT_EQ(SQLFetch(h), SQL_SUCCESS);
+  for (SQLUSMALLINT c : {1, 2, 3}) {
+    char text[64] = {0};
+    SQLGetData(h, c, SQL_C_CHAR, text, sizeof text, nullptr);
+    EXPECT_EQ(std::string(text), c == 1 ? "at 12/1/2026 8:00:00 AM" : "12/1/2026 8:00:00 AM") << c;
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, h);
+}
+
 // The functions the dialect names as SQLite names its own answer as
 // Access's do, in a select, a subquery and a statement of another process.
 TEST_F(AccessValues, FunctionsAnswerAsAccessDoes) {
