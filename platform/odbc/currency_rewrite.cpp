@@ -41,7 +41,10 @@ class rewrite : public edit_sink {
   void binary(span a, span b, const char* name) override {
     replace({a.begin, b.end}, std::string(name) + "(" + render(a) + ", " + render(b) + ")", false);
   }
-  void subquery(span select, const std::vector<from_table>& around) override { this->select(select, around, false); }
+  xtype subquery(span select, const std::vector<from_table>& around) override {
+    const columns c = this->select(select, around, false);
+    return c.size() == 1 ? c[0].second : unknown();
+  }
   bool single_table() const override { return single_table_; }
 
  private:

@@ -137,10 +137,11 @@ void parser::skip_group() {
   }
 }
 
-void parser::subquery() {
+xtype parser::subquery() {
   const size_t open = i_;
   skip_group();
-  if (edits_ && i_ > open + 1 && t_[i_ - 1].text == ")") edits_->subquery({open + 1, i_ - 1}, r_.tables);
+  if (edits_ && i_ > open + 1 && t_[i_ - 1].text == ")") return edits_->subquery({open + 1, i_ - 1}, r_.tables);
+  return unknown();
 }
 
 xtype parser::or_level() {
@@ -333,8 +334,10 @@ xtype parser::operand() {
   }
   if (p->text == "(") {
     if (at("select", 1) || at("with", 1) || at("values", 1)) {
-      subquery();
-      return unknown();
+      // Only a date is taken from it: the rules that read other kinds were
+      // written for operands they type themselves.
+      const xtype x = subquery();
+      return is(x, access_type::datetime) ? x : unknown();
     }
     ++i_;
     const xtype x = expression();

@@ -96,8 +96,8 @@ class edit_sink {
   // a op b, computed by the function name(a, b) instead.
   virtual void binary(span a, span b, const char* name) = 0;
   // A select in parentheses, [begin, end) without them, which sees the
-  // tables around it.
-  virtual void subquery(span select, const std::vector<from_table>& around) = 0;
+  // tables around it; the type of its one column, read as a value.
+  virtual xtype subquery(span select, const std::vector<from_table>& around) = 0;
   // Whether the statement reads or writes one table, so that its numbers
   // beside a currency column of a table made before are written as that
   // column keeps them.
@@ -142,8 +142,9 @@ class parser {
     return x;
   }
   void skip_group();
-  // A parenthesized select at "(": handed to the rewrite, then skipped.
-  void subquery();
+  // A parenthesized select at "(": handed to the rewrite, then skipped; its
+  // one column's type, as the rewrite reads it.
+  xtype subquery();
   xtype or_level();
   xtype and_level();
   xtype not_level();

@@ -146,6 +146,7 @@ TEST_F(AccessValues, DatesReadAsTextShowTheGeneralDateForm) {
       {"select 'Connection at ' & #12/1/2026 8:00# from one", "Connection at 12/1/2026 8:00:00 AM"},
       {"select 'Connection at ' & d from v where id = 1", "Connection at 12/1/2026 8:00:00 AM"},
       {"select cstr(d) from v where id = 2", "6:30:05 PM"},
+      {"select 'at ' & (select d from v where id = 1) from one", "at 12/1/2026 8:00:00 AM"},
       {"select cstr(#1/1/2026#) from one", "1/1/2026"},
       {"select cstr(#12/29/1899 06:00#) from one", "12/29/1899 6:00:00 AM"},
       {"select cstr(#1/1/2026 23:59:59# + 1) from one", "1/2/2026 11:59:59 PM"},
