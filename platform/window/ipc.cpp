@@ -534,7 +534,8 @@ conn_ptr connect_to(int32_t pid, bool* busy) {
 // Endpoints left by processes that ended without tidying up. An endpoint
 // named by a pid that this pid namespace does not know may be a live
 // process's of another: it stays while a process that names itself so
-// holds its life file.
+// holds its life file. One named by a pid and a start time (see
+// ipc_start) goes once that process has ended.
 void sweep_dead_endpoints() {
   keep_life_file();  // so that this process's own endpoint is left alone elsewhere
   std::error_code ec;
@@ -542,11 +543,56 @@ void sweep_dead_endpoints() {
     std::string name = entry.path().filename().string();
     if (name.size() < 7 || name[0] != 'w' || name.compare(name.size() - 5, 5, ".sock") != 0) continue;
     std::string digits = name.substr(1, name.size() - 6);
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-    int32_t pid = static_cast<int32_t>(std::stol(digits));
+    const size_t dash = digits.find('-');
+    const std::string pid_digits = digits.substr(0, dash);
+    const std::string start_digits = dash == std::string::npos ? std::string() : digits.substr(dash + 1);
+    auto number = [](const std::string& d) {
+      return !d.empty() && d.size() <= 19 && d.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (!number(pid_digits) || (dash != std::string::npos && !number(start_digits))) continue;
+    int32_t pid = static_cast<int32_t>(std::stol(pid_digits));
+    if (dash != std::string::npos) {
+      const uint64_t started = std::stoull(start_digits);
+      if (!(pid == this_pid() && started == own_start_time()) && !peer_alive(pid, started))
+        ::unlink(entry.path().c_str());
+      continue;
+    }
     if (pid != this_pid() && !process_alive(pid) && !other_life_held(pid, process_start_time(pid)))
       ::unlink(entry.path().c_str());
   }
+}
+
+// Whether a live process other than this one listens at the address: one
+// of another pid namespace that names itself by this process's pid. What an
+// ended process of this pid left refuses connections.
+bool listened_by_another(const sockaddr_un& addr, socklen_t len) {
+  const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  bool other = false;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), len) == 0) {
+    // The listener as this namespace names it: 0 when it cannot, this pid
+    // when an ended process of this pid made it (a forked child of that
+    // one may keep it open).
+    ucred cred{};
+    socklen_t n = sizeof cred;
+    other = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &n) != 0 || cred.pid != this_pid();
+  } else if (errno == EAGAIN) {
+    // A listener that takes no connections now (stopped, say): another
+    // namespace's while a process that names itself so holds its life file.
+    other = other_life_held(this_pid(), own_start_time());
+  }
+  ::close(fd);
+  return other;
+}
+
+// Binds the socket at the address. A socket an ended process left there is
+// replaced; a live process's of another pid namespace is not.
+bool bind_endpoint(int fd, const sockaddr_un& addr, socklen_t len) {
+  const auto* at = reinterpret_cast<const sockaddr*>(&addr);
+  if (::bind(fd, at, len) == 0) return true;
+  if (errno != EADDRINUSE || listened_by_another(addr, len)) return false;
+  ::unlink(addr.sun_path);
+  return ::bind(fd, at, len) == 0;
 }
 
 }  // namespace
@@ -690,22 +736,24 @@ void ipc_start() {
     sockaddr_un addr;
     socklen_t len;
     int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd >= 0 && endpoint_address(this_pid(), &addr, &len)) {
-      ::unlink(addr.sun_path);  // left by an earlier process with our pid
-      // The runtime folder is private (0700); the socket is made so as well.
-      bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 &&
-                ::chmod(addr.sun_path, 0600) == 0 && ::listen(fd, 64) == 0;
-      if (ok) {
-        e.listen_fd = fd;
-        e.path = addr.sun_path;
-        epoll_event ev{};
-        ev.events = EPOLLIN;
-        ev.data.u64 = static_cast<uint64_t>(fd);
-        ::epoll_ctl(e.epfd, EPOLL_CTL_ADD, fd, &ev);
-        std::atexit([] { ::unlink(ep().path.c_str()); });
-      } else {
-        ::close(fd);
-      }
+    // The endpoint peers find by this pid, unless a live process of another
+    // pid namespace that shares the root listens there: that one is left
+    // alone, and this process listens by its pid and start time instead.
+    bool bound = fd >= 0 && endpoint_address(this_pid(), &addr, &len) && bind_endpoint(fd, addr, len);
+    if (!bound && fd >= 0)
+      bound = endpoint_address(this_pid(), &addr, &len, own_start_time()) && bind_endpoint(fd, addr, len);
+    // The runtime folder is private (0700); the socket is made so as well.
+    if (bound && ::chmod(addr.sun_path, 0600) == 0 && ::listen(fd, 64) == 0) {
+      e.listen_fd = fd;
+      e.path = addr.sun_path;
+      epoll_event ev{};
+      ev.events = EPOLLIN;
+      ev.data.u64 = static_cast<uint64_t>(fd);
+      ::epoll_ctl(e.epfd, EPOLL_CTL_ADD, fd, &ev);
+      std::atexit([] { ::unlink(ep().path.c_str()); });
+    } else if (fd >= 0) {
+      if (bound) ::unlink(addr.sun_path);
+      ::close(fd);  // no endpoint: peers reach this process by no name
     }
     e.nudge_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (e.nudge_fd >= 0) {

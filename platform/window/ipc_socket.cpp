@@ -14,10 +14,12 @@
 
 namespace hb::win {
 
-bool endpoint_address(int32_t pid, sockaddr_un* addr, socklen_t* len) {
+bool endpoint_address(int32_t pid, sockaddr_un* addr, socklen_t* len, uint64_t started) {
   std::memset(addr, 0, sizeof *addr);
   addr->sun_family = AF_UNIX;
-  std::string path = runtime_dir() + "/w" + std::to_string(pid) + ".sock";
+  std::string path = runtime_dir() + "/w" + std::to_string(pid);
+  if (started) path += "-" + std::to_string(started);
+  path += ".sock";
   if (path.size() >= sizeof addr->sun_path) return false;
   std::memcpy(addr->sun_path, path.c_str(), path.size() + 1);
   *len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);

@@ -98,6 +98,16 @@ struct table_guard {
   ~table_guard() { unlock_table(); }
 };
 
+// Whether a slot that names this process's pid belongs to a live process of
+// another pid namespace: one started at another time that still holds its
+// life (in the table, or its life file). Lock held.
+bool owned_elsewhere(table& t, slot& s) {
+  assert(t_table_held);
+  if (s.pid_start == own_start_time()) return false;
+  return s.life && s.life <= kLifeSlots ? life_lock_held(t.lives[s.life - 1], s.pid, s.pid_start)
+                                        : life_file_held(s.pid, s.pid_start);
+}
+
 void clear_slot(slot& s) {
   assert(t_table_held);
   uint16_t gen = s.generation;
@@ -131,16 +141,19 @@ table& tab() {
     }
     ::flock(fd, LOCK_UN);
     ::close(fd);
-    // Slots left by an earlier process that had our pid are stale.
+    // Slots left by an earlier process that had our pid are stale; those of
+    // a live process of another pid namespace that names itself so are not.
     int32_t me = this_pid();
     pthread_mutex_t* m = &t->hdr->lock;
     if (pthread_mutex_lock(m) == EOWNERDEAD) pthread_mutex_consistent(m);
+    note_table_held(true);
     for (uint32_t i = 1; i <= t->hdr->high_water && i < kWindowSlots; ++i)
-      if (t->slots[i].handle && t->slots[i].pid == me) {
+      if (t->slots[i].handle && t->slots[i].pid == me && !owned_elsewhere(*t, t->slots[i])) {
         uint16_t gen = t->slots[i].generation;
         std::memset(&t->slots[i], 0, sizeof(slot));
         t->slots[i].generation = gen;
       }
+    note_table_held(false);
     pthread_mutex_unlock(m);
     std::atexit([] { shared_window_free_all_of_process(); });
     return t;
@@ -161,7 +174,7 @@ slot* slot_of(uint32_t handle) {
 bool slot_live(slot& s) {
   assert(t_table_held);
   if (!s.handle) return false;
-  if (s.pid == this_pid()) return true;
+  if (s.pid == this_pid() && s.pid_start == own_start_time()) return true;
   bool alive = s.life && s.life <= kLifeSlots ? life_lock_held(tab().lives[s.life - 1], s.pid, s.pid_start)
                                               : peer_alive(s.pid, s.pid_start);
   if (!alive) clear_slot(s);
@@ -368,7 +381,8 @@ void shared_window_free_all_of_process() {
   table_guard g;
   int32_t me = this_pid();
   for (uint32_t i = 1; i <= t.hdr->high_water && i < kWindowSlots; ++i)
-    if (t.slots[i].handle && t.slots[i].pid == me) clear_slot(t.slots[i]);
+    if (t.slots[i].handle && t.slots[i].pid == me && t.slots[i].pid_start == own_start_time())
+      clear_slot(t.slots[i]);
 }
 
 }  // namespace hb::win

@@ -1,10 +1,12 @@
 // Windows of other processes: finding them, sending to them, time-outs.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,6 +110,48 @@ TEST_F(CrossProcess, AnotherProcessesWindowIsFoundAndAnswers) {
       },
       reinterpret_cast<LPARAM>(&children)));
   EXPECT_EQ(children, std::vector<HWND>{h.inner()});
+}
+
+// A process of another pid namespace that shares the root and has a live
+// process's pid number there leaves that one's windows and endpoint alone:
+// messages to its window still arrive, before and after the other ends.
+TEST_F(CrossProcess, AProcessOfAnotherPidNamespaceWithTheSamePidLeavesWindowsAndEndpointAlone) {
+  helper h("same pid here");
+  const std::string endpoint = std::string(HbRuntimePath()) + "/w" + std::to_string(h.pid()) + ".sock";
+  struct stat before{};
+  ASSERT_EQ(::stat(endpoint.c_str(), &before), 0) << endpoint;
+  // Left by an ended process of that pid and another start time.
+  const std::string left = std::string(HbRuntimePath()) + "/w" + std::to_string(h.pid()) + "-1.sock";
+  std::fclose(std::fopen(left.c_str(), "w"));
+  // In a pid namespace of its own the next pid follows the last one given,
+  // which its first process may set.
+  const std::string script = "echo " + std::to_string(h.pid() - 1) + " > /proc/sys/kernel/ns_last_pid && \"" +
+                             test_dir() + "/window_test_helper\" elsewhere once; exit $?";
+  running_program other;
+  ASSERT_TRUE(other.start({"/usr/bin/unshare", "-pf", "--kill-child", "--mount-proc", "/bin/sh", "-c", script},
+                          this_environment(), running_program::captured::output_only));
+  const int code = other.wait();
+  int pid = 0;
+  const size_t at = other.output().find("\npid ");
+  if (other.output().rfind("ready ", 0) != 0 || at == std::string::npos)
+    GTEST_SKIP() << "no helper ran in a pid namespace of its own (unshare -pf, ns_last_pid): " << other.output();
+  ASSERT_EQ(code, 0) << other.output();
+  ASSERT_EQ(std::sscanf(other.output().c_str() + at, "\npid %d", &pid), 1);
+  if (pid != h.pid()) GTEST_SKIP() << "the helper elsewhere got pid " << pid << ", not " << h.pid();
+
+  struct stat after{};
+  EXPECT_EQ(::stat(endpoint.c_str(), &after), 0) << "the live process's endpoint was removed";
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the live process's endpoint was replaced";
+  EXPECT_TRUE(IsWindow(h.inner()));
+  EXPECT_EQ(SendMessageA(h.hwnd(), WM_USER + 1, 40, 2), 42);
+  EXPECT_EQ(SendMessageA(h.inner(), WM_USER + 1, 2, 3), 5);
+  // The other listened by its pid and start time and took that name with it;
+  // what an ended process left so goes.
+  bool leftover = false;
+  std::error_code ec;
+  for (auto& e : std::filesystem::directory_iterator(HbRuntimePath(), ec))
+    leftover |= e.path().filename().string().rfind("w" + std::to_string(h.pid()) + "-", 0) == 0;
+  EXPECT_FALSE(leftover);
 }
 
 TEST_F(CrossProcess, MessagesThatPointIntoTheSenderAreRefused) {

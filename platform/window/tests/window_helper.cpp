@@ -1,6 +1,7 @@
 // A second process for the window manager's tests: it owns a window, says
 // "ready <handle> <registered message> <child handle>" on its standard output and runs its
-// message loop. Messages it understands:
+// message loop (with "once" as its second argument it says "pid <its pid>" and
+// ends instead). Messages it understands:
 //   WM_USER+1  returns wparam + lparam
 //   WM_USER+2  sends WM_USER+3 (5, 0) to the window in wparam, returns that + 100
 //   WM_USER+4  prints "hanging" and never returns (a hung receiver) until killed
@@ -106,6 +107,12 @@ int main(int argc, char** argv) {
   UINT reg = RegisterWindowMessageA("HbSharedMessage");
   std::printf("ready %u %u %u\n", HbHwndToU32(w), reg, HbHwndToU32(inner));
   std::fflush(stdout);
+  if (argc > 2 && std::strcmp(argv[2], "once") == 0) {
+    std::printf("pid %d\n", static_cast<int>(::getpid()));
+    std::fflush(stdout);
+    DestroyWindow(w);
+    return 0;
+  }
   // Ended by its test, or by itself once its test is long gone.
   const auto end = hbtest::deadline_in(hbtest::kWaitMs);
   MSG m;
