@@ -228,6 +228,23 @@ void inbox_ring::wake_readers(uint32_t readers) {
   if (readers & kIoArmed) post_event();
 }
 
+bool inbox_ring::append_and_unlock(const frame& f, bool* woke) {
+  ring_memory& m = *mem_;
+  const uint32_t tail = m.tail.load(std::memory_order_relaxed);
+  if (tail - m.head.load() >= kRingFrames) return false;
+  std::memcpy(&m.slots[tail % kRingFrames], &f, sizeof f);
+  m.tail.store(tail + 1);
+  ::pthread_mutex_unlock(&m.lock);
+  // The reader marks its sleep before it looks at the tail a last time:
+  // either it saw this frame or this sees its mark.
+  const uint32_t readers = m.readers.load();
+  wake_readers(readers);
+  // Only an owner asleep in its wait for messages is about to answer; one
+  // the I/O thread reads for is busy with something else.
+  if (woke) *woke = (readers & kOwnerSleeps) != 0;
+  return true;
+}
+
 inbox_ring::written inbox_ring::write(const frame& f, int wait_ms, bool* woke, bool now) {
   ring_memory& m = *mem_;
   // Deadlines of the room and of the lock; read from the clock only when a
@@ -251,21 +268,8 @@ inbox_ring::written inbox_ring::write(const frame& f, int wait_ms, bool* woke, b
       ::pthread_mutex_unlock(&m.lock);
       return written::gone;
     }
-    const uint32_t tail = m.tail.load(std::memory_order_relaxed);
     const uint32_t head = m.head.load();
-    if (tail - head < kRingFrames) {
-      std::memcpy(&m.slots[tail % kRingFrames], &f, sizeof f);
-      m.tail.store(tail + 1);
-      ::pthread_mutex_unlock(&m.lock);
-      // The reader marks its sleep before it looks at the tail a last time:
-      // either it saw this frame or this sees its mark.
-      const uint32_t readers = m.readers.load();
-      wake_readers(readers);
-      // Only an owner asleep in its wait for messages is about to answer;
-      // one the I/O thread reads for is busy with something else.
-      if (woke) *woke = (readers & kOwnerSleeps) != 0;
-      return written::yes;
-    }
+    if (append_and_unlock(f, woke)) return written::yes;
     uint64_t left = 1000000000u;
     if (wait_ms >= 0) {
       set_deadlines();
@@ -297,17 +301,8 @@ inbox_ring::written inbox_ring::send_write(const frame& f, int wait_ms, inbox_ri
       ::pthread_mutex_unlock(&m.lock);
       return written::gone;
     }
-    const uint32_t tail = m.tail.load(std::memory_order_relaxed);
     const uint32_t head = m.head.load();
-    if (tail - head < kRingFrames) {
-      std::memcpy(&m.slots[tail % kRingFrames], &f, sizeof f);
-      m.tail.store(tail + 1);
-      ::pthread_mutex_unlock(&m.lock);
-      const uint32_t readers = m.readers.load();
-      wake_readers(readers);
-      if (woke) *woke = (readers & kOwnerSleeps) != 0;
-      return written::yes;
-    }
+    if (append_and_unlock(f, woke)) return written::yes;
     if (until && now_ns() >= until) {
       ::pthread_mutex_unlock(&m.lock);
       return written::full;

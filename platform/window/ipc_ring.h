@@ -99,6 +99,9 @@ class inbox_ring {
   bool wait_room_or_news(uint32_t head, inbox_ring& mine, uint64_t until);
   // Wakes the readers marked asleep or armed (after a frame or a kick).
   void wake_readers(uint32_t readers);
+  // With the ring's lock held: appends f and lets the lock go when there is
+  // room (true), else keeps the lock (false).
+  bool append_and_unlock(const frame& f, bool* woke);
   void drain_wake_ups();
   ring_memory* mem_ = nullptr;
   int memory_fd_ = -1;
