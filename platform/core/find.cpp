@@ -95,6 +95,26 @@ bool advance(find_object& f, WIN32_FIND_DATAA* data) {
   return false;
 }
 
+// The names of d that match pattern, ignoring case first as the platform
+// lists them; closes d.
+void list_matching(DIR* d, const std::string& pattern, find_object& f) {
+  while (dirent* e = ::readdir(d))
+    if (wildcard_match(pattern, e->d_name)) f.names.emplace_back(e->d_name);
+  ::closedir(d);
+  std::sort(f.names.begin(), f.names.end(), [](const std::string& a, const std::string& b) {
+    int c = ::strcasecmp(a.c_str(), b.c_str());
+    return c != 0 ? c < 0 : a < b;
+  });
+}
+
+// The search's handle, with its first entry in data.
+HANDLE first_found(const std::shared_ptr<find_object>& f, WIN32_FIND_DATAA* data) {
+  if (!advance(*f, data)) return fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
+  HANDLE h = handle_add(f);
+  if (!h) return fail(ERROR_NOT_ENOUGH_MEMORY, INVALID_HANDLE_VALUE);
+  return h;
+}
+
 }  // namespace
 }  // namespace hb
 
@@ -122,18 +142,9 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
     DIR* d = ::opendir(dir.c_str());
     if (!d) return fail(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : win_error_from_errno(errno),
                         INVALID_HANDLE_VALUE);
-    while (dirent* e = ::readdir(d))
-      if (wildcard_match(pattern, e->d_name)) f->names.emplace_back(e->d_name);
-    ::closedir(d);
-    std::sort(f->names.begin(), f->names.end(), [](const std::string& a, const std::string& b) {
-      int c = ::strcasecmp(a.c_str(), b.c_str());
-      return c != 0 ? c < 0 : a < b;
-    });
+    list_matching(d, pattern, *f);
   }
-  if (!advance(*f, lpFindFileData)) return fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
-  HANDLE h = handle_add(f);
-  if (!h) return fail(ERROR_NOT_ENOUGH_MEMORY, INVALID_HANDLE_VALUE);
-  return h;
+  return first_found(f, lpFindFileData);
 }
 
 HANDLE HbFindFirstFileInFolderA(HANDLE hFolder, LPCSTR lpPattern,
@@ -158,17 +169,8 @@ HANDLE HbFindFirstFileInFolderA(HANDLE hFolder, LPCSTR lpPattern,
     if (listing >= 0) ::close(listing);
     return fail_errno(INVALID_HANDLE_VALUE);
   }
-  while (dirent* e = ::readdir(d))
-    if (wildcard_match(lpPattern, e->d_name)) f->names.emplace_back(e->d_name);
-  ::closedir(d);
-  std::sort(f->names.begin(), f->names.end(), [](const std::string& a, const std::string& b) {
-    int c = ::strcasecmp(a.c_str(), b.c_str());
-    return c != 0 ? c < 0 : a < b;
-  });
-  if (!advance(*f, lpFindFileData)) return fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
-  HANDLE h = handle_add(f);
-  if (!h) return fail(ERROR_NOT_ENOUGH_MEMORY, INVALID_HANDLE_VALUE);
-  return h;
+  list_matching(d, lpPattern, *f);
+  return first_found(f, lpFindFileData);
 }
 
 BOOL WINAPI FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData) {
