@@ -30,6 +30,15 @@ class odbc_bench_source {
   odbc_bench_source& operator=(const odbc_bench_source&) = delete;
   bool ok() const { return connected_; }
   SQLHDBC dbc() const { return dbc_; }
+  // Runs a statement on a handle of its own; true when it succeeded or
+  // touched no row.
+  static bool exec(SQLHDBC dbc, const char* sql) {
+    SQLHSTMT s;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &s);
+    const SQLRETURN rc = SQLExecDirect(s, (SQLCHAR*)sql, SQL_NTS);
+    SQLFreeHandle(SQL_HANDLE_STMT, s);
+    return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
+  }
 
  private:
   // The installer's attributes, '$' standing for each NUL.

@@ -79,13 +79,7 @@ void make_rows() {
   }
 }
 
-bool exec(const char* sql) {
-  SQLHSTMT s;
-  SQLAllocHandle(SQL_HANDLE_STMT, g_dbc, &s);
-  const SQLRETURN rc = SQLExecDirect(s, (SQLCHAR*)sql, SQL_NTS);
-  SQLFreeHandle(SQL_HANDLE_STMT, s);
-  return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
-}
+bool exec(const char* sql) { return odbc_bench_source::exec(g_dbc, sql); }
 
 // The insert prepared with the five parameters bound to rows[0], row-wise.
 SQLHSTMT prepared_insert(SQLULEN rows, SQLULEN* offset) {

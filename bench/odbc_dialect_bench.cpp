@@ -162,13 +162,7 @@ BENCHMARK(BM_Top10OrderedByIndex500000_DriverOverSqliteLimit)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
-bool exec(const char* sql) {
-  SQLHSTMT s;
-  SQLAllocHandle(SQL_HANDLE_STMT, g_dbc, &s);
-  const SQLRETURN rc = SQLExecDirect(s, (SQLCHAR*)sql, SQL_NTS);
-  SQLFreeHandle(SQL_HANDLE_STMT, s);
-  return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
-}
+bool exec(const char* sql) { return odbc_bench_source::exec(g_dbc, sql); }
 
 // 500,000 rows written past the driver, an index on the sorted field made
 // through it.

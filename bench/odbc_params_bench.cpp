@@ -39,13 +39,7 @@ struct Row {
   double size;
 };
 
-bool exec(const char* sql) {
-  SQLHSTMT s;
-  SQLAllocHandle(SQL_HANDLE_STMT, g_dbc, &s);
-  const SQLRETURN rc = SQLExecDirect(s, (SQLCHAR*)sql, SQL_NTS);
-  SQLFreeHandle(SQL_HANDLE_STMT, s);
-  return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
-}
+bool exec(const char* sql) { return odbc_bench_source::exec(g_dbc, sql); }
 
 void fill(Row& r, int i) {
   r.name_len = std::snprintf(r.name, sizeof r.name, "C:\\Program Files\\App%d\\app.exe", i % 50);

@@ -128,9 +128,10 @@ HWND window_of_process(int pid) {
   return s.found;
 }
 
-// The message number the engine publishes for requests; 0 when none.
-UINT request_message() {
-  HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, channel_names::request_number);
+// A message number the engine publishes in the section of that name
+// (requests, registrations); 0 when none.
+UINT published_message(const char* section) {
+  HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, section);
   if (!mapping) return 0;
   UINT number = 0;
   if (const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, number_layout::size)) {
@@ -161,7 +162,7 @@ TEST_F(HarbeltRun, AStoppedViewerAndAPeerThatReadsNothingHoldUpNeitherTheHostNor
   const HWND notify = FindWindowA(nullptr, notify_window_title);
   ASSERT_NE(notify, nullptr);
   ASSERT_TRUE(rogue.start({hbtest::test_dir() + "/window_rogue_sender", "link", std::to_string(host.pid()),
-                           std::to_string(HbHwndToU32(notify)), std::to_string(request_message()), "2000"}));
+                           std::to_string(HbHwndToU32(notify)), std::to_string(published_message(channel_names::request_number)), "2000"}));
   ASSERT_TRUE(rogue.read_until("sent ")) << rogue.output();
 
   // The filling thread and the host are linked with the viewer before it
@@ -257,19 +258,6 @@ TEST_F(HarbeltRun, AViewerInAnotherPidNamespaceLeavesTheChannelToTheOthers) {
   EXPECT_EQ(stop(host), 0) << host.output();
 }
 
-// The message number the engine publishes for registrations; 0 when none.
-UINT listener_message() {
-  HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, channel_names::listener_number);
-  if (!mapping) return 0;
-  UINT number = 0;
-  if (const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, number_layout::size)) {
-    std::memcpy(&number, static_cast<const char*>(view) + number_layout::number, sizeof number);
-    UnmapViewOfFile(view);
-  }
-  CloseHandle(mapping);
-  return number;
-}
-
 // Two viewers register at once: the first has written its registration and
 // its message is still on the way when the second comes. The second waits
 // for the engine to take the first's, then writes its own: both hear of
@@ -279,7 +267,7 @@ TEST_F(HarbeltRun, TwoViewersRegisteringAtOnceAreBothTaken) {
   ASSERT_TRUE(start(host, {"--forever", "--rate", "100"}));
   ASSERT_TRUE(host.read_until("until Ctrl-C")) << host.output();
   const HWND notify = FindWindowA(nullptr, notify_window_title);
-  const UINT number = listener_message();
+  const UINT number = published_message(channel_names::listener_number);
   ASSERT_NE(notify, nullptr);
   ASSERT_NE(number, 0u);
 
