@@ -161,6 +161,18 @@ std::string join(const std::vector<token>& t, size_t from, size_t to) {
   return s;
 }
 
+std::vector<token> tokens_of(const std::string& driver_text) {
+  std::vector<token> out;
+  std::string error;
+  tokenize(driver_text, out, error);
+  return out;
+}
+
+void splice(std::vector<token>& t, size_t from, size_t to, std::vector<token> with) {
+  auto at = t.erase(t.begin() + static_cast<long>(from), t.begin() + static_cast<long>(to));
+  t.insert(at, std::make_move_iterator(with.begin()), std::make_move_iterator(with.end()));
+}
+
 std::string trim(const std::string& s) {
   size_t a = s.find_first_not_of(" \t\r\n");
   if (a == std::string::npos) return {};

@@ -45,6 +45,13 @@ bool is_word(const token& t, const char* w);
 // Index of the next significant token at or after i (t.size() when none).
 size_t next_sig(const std::vector<token>& t, size_t i);
 std::string join(const std::vector<token>& t, size_t from, size_t to);
+// The whole statement's text, printed once from its tokens.
+inline std::string print(const std::vector<token>& t) { return join(t, 0, t.size()); }
+// Text a rule adds to a statement, as tokens. Only the driver's own text
+// is read this way: a client's statement is tokenized once, as it comes.
+std::vector<token> tokens_of(const std::string& driver_text);
+// Tokens [from, to) of t replaced by with.
+void splice(std::vector<token>& t, size_t from, size_t to, std::vector<token> with);
 // A quoted name without its quotes; any other token as it is.
 std::string unquote(const token& t);
 // The index of the parenthesis that closes the one at open, before end

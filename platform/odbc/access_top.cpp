@@ -31,10 +31,7 @@ using span = std::pair<size_t, size_t>;
 
 // Text the rewrite adds, as tokens: the rules after this one read it as
 // they read the statement.
-void add(std::vector<token>& out, const std::string& text) {
-  std::string error;
-  tokenize(text, out, error);
-}
+void add(std::vector<token>& out, const std::string& text) { splice(out, out.size(), out.size(), tokens_of(text)); }
 
 std::vector<size_t> significant_in(const std::vector<token>& t, span s) {
   std::vector<size_t> out;

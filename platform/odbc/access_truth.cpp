@@ -173,12 +173,7 @@ void single_values(std::vector<token>& t) {
     }
     const size_t begin = next_sig(t, from);
     if (begin >= end || t[end - 1].text == "*") continue;
-    auto insert = [&](size_t at, const char* text) {
-      std::vector<token> added;
-      std::string error;
-      tokenize(text, added, error);
-      t.insert(t.begin() + static_cast<long>(at), added.begin(), added.end());
-    };
+    auto insert = [&](size_t at, const char* text) { splice(t, at, at, tokens_of(text)); };
     insert(close, ") WHERE hb_single(hb_rows)");
     t.erase(t.begin() + static_cast<long>(end), t.begin() + static_cast<long>(to));
     insert(end, " AS hb_value, count(*) OVER () AS hb_rows ");
