@@ -94,14 +94,15 @@ size_t operand_end(const std::vector<token>& t, size_t i, size_t to) {
   return i;
 }
 
-bool rewrite_token(const std::vector<token>& t, size_t& i, size_t to, std::string& out, std::string& error,
-                   std::vector<size_t>& divisors);
+bool rewrite_token(const std::vector<token>& t, size_t& i, size_t to, std::vector<token>& out,
+                   std::string& error, std::vector<size_t>& divisors);
 
-// A value's text after what is printed already: never a minus right after
+// A value after what is written already: never a minus right after
 // another, which SQLite would read as a comment to the end of the line.
-void append_value(std::string& out, const std::string& value) {
-  if (!out.empty() && out.back() == '-' && !value.empty() && value[0] == '-') out += ' ';
-  out += value;
+void append_value(std::vector<token>& out, std::vector<token> value) {
+  if (!out.empty() && out.back().text == "-" && !value.empty() && value.front().text[0] == '-')
+    out.push_back({token_kind::space, " "});
+  out.insert(out.end(), std::make_move_iterator(value.begin()), std::make_move_iterator(value.end()));
 }
 
 // The "=" of an update's assignments: "set s = Null" empties the field,
@@ -133,82 +134,104 @@ void mark_assignments(std::vector<token>& t) {
   }
 }
 
-// Expressions: literals, operators and functions of the dialect.
-bool rewrite_expression(const std::vector<token>& t, size_t from, size_t to, std::string& out,
+// Expressions: literals, operators and functions of the dialect, as the
+// SQLite tokens they become.
+bool rewrite_expression(const std::vector<token>& t, size_t from, size_t to, std::vector<token>& out,
                         std::string& error) {
   // The last token of each divisor not closed yet, innermost last.
   std::vector<size_t> divisors;
   for (size_t i = from; i < to; ++i) {
     if (!rewrite_token(t, i, to, out, error, divisors)) return false;
     while (!divisors.empty() && divisors.back() <= i) {
-      out += ")";
+      out.push_back({token_kind::punct, ")"});
       divisors.pop_back();
     }
   }
   return true;
 }
 
-// One token (or a few that go together) of an expression, i left at the last.
-bool rewrite_token(const std::vector<token>& t, size_t& i, size_t to, std::string& out, std::string& error,
-                   std::vector<size_t>& divisors) {
-  {
-    const token& tok = t[i];
-    switch (tok.kind) {
-      case token_kind::date: {
-        auto d = parse_access_date(tok.text.substr(1, tok.text.size() - 2));
-        if (!d) { error = "Syntax error in date in query expression " + tok.text; return false; }
-        append_value(out, date_literal(*d));
-        return true;
-      }
-      case token_kind::number: out += number_literal(tok.text); return true;
-      case token_kind::dquote: out += single_quoted(string_body(tok)); return true;
-      case token_kind::guid: {
-        std::string g = tok.text;
-        for (auto& c : g) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        out += single_quoted(g);
-        return true;
-      }
-      case token_kind::word: {
-        const std::string w = lower(tok.text);
-        size_t n = next_sig(t, i + 1);
-        // Access's True is -1.
-        if (w == "true" || w == "false") { append_value(out, w == "true" ? "-1" : "0"); return true; }
-        if (n < to && t[n].text == "(") {
-          if (const access_function* f = dialect_function(w)) { out += f->sqlite; return true; }
-        }
-        out += tok.text;
-        return true;
-      }
-      case token_kind::punct: {
-        size_t n = next_sig(t, i + 1);
-        if ((tok.text == "<>" || tok.text == "!=" || tok.text == "=") && n < to &&
-            is_word(t[n], "null")) {
-          if (!out.empty() && !std::isspace(static_cast<unsigned char>(out.back()))) out += ' ';
-          out += tok.text == "=" ? "IS NULL" : "IS NOT NULL";
-          i = n;
-          return true;
-        }
-        // Access divides as real numbers where SQLite would divide whole
-        // ones, and refuses to divide by zero where SQLite gives NULL.
-        if (tok.text == "/") {
-          out += "/ hb_divisor(";
-          const size_t operand = next_sig(t, i + 1);
-          // Nested inside any divisor open: it closes first.
-          divisors.push_back(operand < to ? operand_end(t, operand, to) : i);
-          return true;
-        }
-        // Never run as another operator: SQLite has none of these.
-        if (tok.text == "\\" || tok.text == "^") {
-          error = "The operator " + tok.text + " is not supported";
-          return false;
-        }
-        out += tok.text;
-        return true;
-      }
-      default: out += tok.text;
-    }
-  }
+// The same, printed: a table's definition is written as text.
+bool rewrite_expression(const std::vector<token>& t, size_t from, size_t to, std::string& out,
+                        std::string& error) {
+  std::vector<token> written;
+  if (!rewrite_expression(t, from, to, written, error)) return false;
+  out += print(written);
   return true;
+}
+
+// One token (or a few that go together) of an expression, i left at the last.
+bool rewrite_token(const std::vector<token>& t, size_t& i, size_t to, std::vector<token>& out,
+                   std::string& error, std::vector<size_t>& divisors) {
+  const token& tok = t[i];
+  switch (tok.kind) {
+    case token_kind::date: {
+      auto d = parse_access_date(tok.text.substr(1, tok.text.size() - 2));
+      if (!d) {
+        error = "Syntax error in date in query expression " + tok.text;
+        return false;
+      }
+      append_value(out, tokens_of(date_literal(*d)));
+      return true;
+    }
+    case token_kind::number: {
+      const std::string n = number_literal(tok.text);
+      if (n == tok.text) out.push_back(tok);
+      else append_value(out, tokens_of(n));
+      return true;
+    }
+    case token_kind::dquote: out.push_back({token_kind::string, single_quoted(string_body(tok))}); return true;
+    case token_kind::guid: {
+      std::string g = tok.text;
+      for (auto& c : g) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      out.push_back({token_kind::string, single_quoted(g)});
+      return true;
+    }
+    case token_kind::word: {
+      const std::string w = lower(tok.text);
+      size_t n = next_sig(t, i + 1);
+      // Access's True is -1.
+      if (w == "true" || w == "false") {
+        append_value(out, w == "true" ? tokens_of("-1") : tokens_of("0"));
+        return true;
+      }
+      if (n < to && t[n].text == "(") {
+        if (const access_function* f = dialect_function(w)) {
+          out.push_back({token_kind::word, f->sqlite});
+          return true;
+        }
+      }
+      out.push_back(tok);
+      return true;
+    }
+    case token_kind::punct: {
+      size_t n = next_sig(t, i + 1);
+      if ((tok.text == "<>" || tok.text == "!=" || tok.text == "=") && n < to && is_word(t[n], "null")) {
+        if (!out.empty() && out.back().kind != token_kind::space) out.push_back({token_kind::space, " "});
+        append_value(out, tokens_of(tok.text == "=" ? "IS NULL" : "IS NOT NULL"));
+        i = n;
+        return true;
+      }
+      // Access divides as real numbers where SQLite would divide whole
+      // ones, and refuses to divide by zero where SQLite gives NULL.
+      if (tok.text == "/") {
+        append_value(out, tokens_of("/ hb_divisor("));
+        const size_t operand = next_sig(t, i + 1);
+        // Nested inside any divisor open: it closes first.
+        divisors.push_back(operand < to ? operand_end(t, operand, to) : i);
+        return true;
+      }
+      // Never run as another operator: SQLite has none of these.
+      if (tok.text == "\\" || tok.text == "^") {
+        error = "The operator " + tok.text + " is not supported";
+        return false;
+      }
+      out.push_back(tok);
+      return true;
+    }
+    // An assignment's "=", kept from the Null rule above.
+    case token_kind::raw: out.push_back({token_kind::punct, tok.text}); return true;
+    default: out.push_back(tok); return true;
+  }
 }
 
 // The SQLite declared type for an Access column type. Declared types keep the
@@ -428,9 +451,8 @@ bool rewrite_alter_table(const std::vector<token>& t, size_t name, std::vector<s
 
 }  // namespace
 
-bool rewrite_access_sql(const std::string& access, std::vector<std::string>& out,
-                        std::string& error) {
-  out.clear();
+bool rewrite_access_sql(const std::string& access, sqlite_statement& out, std::string& error) {
+  out = {};
   std::vector<token> t;
   if (!tokenize(access, t, error)) return false;
   number_markers(t);
@@ -450,17 +472,17 @@ bool rewrite_access_sql(const std::string& access, std::vector<std::string>& out
   if (word_at(k0, "create") && word_at(k1, "table") && k2 < t.size()) {
     std::string s;
     if (!rewrite_create_table(t, k2, s, error)) return false;
-    out.push_back(s);
+    out.texts.push_back(s);
     return true;
   }
   if (word_at(k0, "alter") && word_at(k1, "table") && k2 < t.size()) {
-    if (rewrite_alter_table(t, k2, out, error)) return true;
+    if (rewrite_alter_table(t, k2, out.texts, error)) return true;
     if (!error.empty()) return false;
   }
   if (word_at(k0, "drop") && word_at(k1, "index") && k2 < t.size()) {
     size_t on = next_sig(t, k2 + 1);
     if (on < t.size() && is_word(t[on], "on")) {
-      out.push_back("DROP INDEX " + t[k2].text);
+      out.texts.push_back("DROP INDEX " + t[k2].text);
       return true;
     }
   }
@@ -480,9 +502,14 @@ bool rewrite_access_sql(const std::string& access, std::vector<std::string>& out
   rewrite_addition(t);
   rewrite_concatenation(t);
   mark_assignments(t);
-  std::string s;
-  if (!rewrite_expression(t, 0, t.size(), s, error)) return false;
-  out.push_back(s);
+  return rewrite_expression(t, 0, t.size(), out.tokens, error);
+}
+
+bool rewrite_access_sql(const std::string& access, std::vector<std::string>& out, std::string& error) {
+  sqlite_statement s;
+  if (!rewrite_access_sql(access, s, error)) return false;
+  out = s.texts;
+  if (out.empty()) out.push_back(print(s.tokens));
   return true;
 }
 

@@ -67,15 +67,19 @@ void emit_run(const std::vector<token>& t, size_t from, size_t to, std::vector<t
   while (trail > 0 && !significant(last[trail - 1])) --trail;
   const std::vector<token> after(last.begin() + static_cast<long>(trail), last.end());
   last.resize(trail);
-  out.push_back({token_kind::raw, "hb_cat("});
+  out.push_back({token_kind::word, "hb_cat"});
+  out.push_back({token_kind::punct, "("});
   for (size_t k = 0; k < operands.size(); ++k) {
-    if (k) out.push_back({token_kind::raw, ", "});
+    if (k) {
+      out.push_back({token_kind::punct, ","});
+      out.push_back({token_kind::space, " "});
+    }
     const auto& operand = operands[k];
     auto first_sig = std::find_if(operand.begin(), operand.end(), significant);
     auto last_sig = std::find_if(operand.rbegin(), operand.rend(), significant).base();
     if (first_sig < last_sig) out.insert(out.end(), first_sig, last_sig);
   }
-  out.push_back({token_kind::raw, ")"});
+  out.push_back({token_kind::punct, ")"});
   out.insert(out.end(), after.begin(), after.end());
 }
 

@@ -491,7 +491,10 @@ bool statement_without_terminator(const std::string& given, std::string& text, s
 bool rewrite_statement(stmt_handle* s, const std::string& given, std::string& error) {
   std::string text;
   if (!statement_without_terminator(given, text, error)) return false;
-  if (!rewrite_access_sql(text, s->sql, error)) return false;
+  sqlite_statement rewritten;
+  if (!rewrite_access_sql(text, rewritten, error)) return false;
+  s->sql = std::move(rewritten.texts);
+  if (!rewritten.tokens.empty()) s->sql = {print(rewritten.tokens)};
   if (s->sql.size() == 1 && s->dbc->db) {
     sqlite3* db = s->dbc->db;
     const std::string written = keep_written_values(s->dbc, scale_currency_literals(s->dbc, s->sql[0]));
