@@ -8,6 +8,7 @@
 #include "access_dialect.h"
 #include "access_like.h"
 #include "fuzz_support.h"
+#include "select_shape.h"
 #include "text_compare.h"
 #include "unicode_case.h"
 
@@ -37,9 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   if (hb::odbc::rewrite_access_sql(access, statements, error)) {
     for (const std::string& s : statements) {
-      hb::odbc::single_table_select(s);
-      hb::odbc::min_max_columns(s);
-      hb::odbc::fold_text_comparisons(s, any_column);
+      std::vector<hb::odbc::token> t = hb::odbc::tokens_of(s);
+      hb::odbc::single_table_select(t);
+      hb::odbc::min_max_columns(t);
+      hb::odbc::fold_text_comparisons(t, any_column);
     }
   } else {
     HB_FUZZ_CHECK(!error.empty());

@@ -11,6 +11,7 @@
 #include "fuzz_support.h"
 #include "interfaces/log_access_protocol.h"
 #include "log_access/request_sections.h"
+#include "select_shape.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (hb::odbc::rewrite_access_sql(asked.statement, statements, error)) {
     // One select stays one statement.
     HB_FUZZ_CHECK(statements.size() == 1);
-    hb::odbc::single_table_select(statements.front());
+    hb::odbc::single_table_select(hb::odbc::tokens_of(statements.front()));
   }
   return 0;
 }

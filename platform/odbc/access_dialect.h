@@ -33,24 +33,4 @@ bool rewrite_access_sql(const std::string& access, sqlite_statement& out, std::s
 // The same, printed.
 bool rewrite_access_sql(const std::string& access, std::vector<std::string>& out, std::string& error);
 
-// A select over one table, whose rows a keyset can name by rowid.
-struct select_shape {
-  std::string select_list;  // text between SELECT and FROM
-  std::string table_part;   // the table and its alias
-  std::string table;        // the table name, unquoted
-  std::string after_from;   // everything after FROM
-};
-std::optional<select_shape> single_table_select(const std::string& sqlite_sql);
-
-// For each result column of a select, the column that a min(), max(), sum()
-// or avg() of it reads ("" for any other item), and the tables its FROM clause names; so an
-// aggregate of a date column can be typed as a date. nullopt for a statement
-// that is not a select, or a select list with a star.
-struct min_max_shape {
-  std::vector<std::string> columns;
-  std::vector<std::string> functions;  // min, max, sum or avg, lower case, by column
-  std::vector<std::string> tables;
-};
-std::optional<min_max_shape> min_max_columns(const std::string& sqlite_sql);
-
 }  // namespace hb::odbc

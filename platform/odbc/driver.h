@@ -26,6 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "access_tokens.h"
 #include "hbaccess.h"
 #include "values.h"
 
@@ -222,6 +223,8 @@ struct stmt_handle : handle_base {
 
   // The statement as SQLite runs it (one or more statements from one text).
   std::vector<std::string> sql;
+  // A single statement's final tokens, which describing its result reads.
+  std::vector<token> sql_tokens;
   bool prepared = false;
   int markers = 0;  // the parameter markers, once known
   std::vector<column_info> prepared_columns;
@@ -417,10 +420,10 @@ void register_functions(sqlite3* db);
 // text_functions.cpp: the NOCASE collation, like() and the case functions
 // of the dialect's text rules (register_functions calls it).
 void register_text_functions(sqlite3* db);
-// The statement (in SQLite's words) with COLLATE NOCASE wherever its texts
-// would be compared, sorted or grouped by their bytes (text_compare.h), by
-// the columns of dbc's tables.
-std::string fold_statement_texts(dbc_handle* dbc, const std::string& sql);
+// The statement's tokens (in SQLite's words) with COLLATE NOCASE wherever
+// its texts would be compared, sorted or grouped by their bytes
+// (text_compare.h), by the columns of dbc's tables.
+void fold_statement_texts(dbc_handle* dbc, std::vector<token>& t);
 // sql_arithmetic.cpp and sql_currency.cpp: the dialect's arithmetic and
 // exact currency, called by register_functions.
 void register_arithmetic(sqlite3* db);

@@ -52,12 +52,10 @@ bool read_select(const std::vector<token>& t, select_parts& out) {
 
 }  // namespace
 
-std::vector<std::optional<access_type>> select_column_types(const std::string& sqlite_sql,
+std::vector<std::optional<access_type>> select_column_types(const std::vector<token>& tokens,
                                                             const column_type_lookup& lookup) {
-  std::vector<token> all, t;
-  std::string error;
-  if (!tokenize(sqlite_sql, all, error)) return {};
-  std::copy_if(all.begin(), all.end(), std::back_inserter(t), significant);
+  std::vector<token> t;
+  std::copy_if(tokens.begin(), tokens.end(), std::back_inserter(t), significant);
   select_parts parts;
   if (!read_select(t, parts)) return {};
   const resolver r{parts.tables, lookup};

@@ -12,6 +12,7 @@
 #include "access_dialect.h"
 #include "access_numbers.h"
 #include "driver.h"
+#include "select_shape.h"
 
 namespace hb::odbc {
 namespace {
@@ -118,7 +119,7 @@ std::string table_of(const std::vector<word>& w, const std::string& sql) {
   if (w.size() > 2 && is(w[0], "insert") && is(w[1], "into")) return w[2].text;
   if (w.size() > 1 && is(w[0], "update")) return w[1].text;
   if (w.size() > 2 && is(w[0], "delete")) return is(w[1], "from") ? w[2].text : w[1].text;
-  if (auto shape = single_table_select(sql)) return shape->table;
+  if (auto shape = single_table_select(tokens_of(sql))) return shape->table;
   return {};
 }
 

@@ -9,6 +9,7 @@
 #include "currency_rewrite.h"
 #include "driver.h"
 #include "expression_types.h"
+#include "select_shape.h"
 
 namespace hb::odbc {
 
@@ -78,7 +79,7 @@ std::optional<access_type> declared_type(sqlite3* db, const std::string& table, 
 
 // Computed columns not typed as an aggregate of a column take the type of
 // their expression, when it tells one.
-void type_expressions(sqlite3* db, const std::string& sql, std::vector<column_info>& cols) {
+void type_expressions(sqlite3* db, const std::vector<token>& sql, std::vector<column_info>& cols) {
   if (!has_computed(cols)) return;
   const auto types = select_column_types(sql, [db](const std::string& table, const std::string& column) {
     return declared_type(db, table, column);
@@ -88,7 +89,8 @@ void type_expressions(sqlite3* db, const std::string& sql, std::vector<column_in
     if (cols[i].type == access_type::expression && types[i]) cols[i].type = *types[i];
 }
 
-std::vector<column_info> describe(sqlite3* db, sqlite3_stmt* st, const std::string& sql) {
+// sql: the statement's final tokens.
+std::vector<column_info> describe(sqlite3* db, sqlite3_stmt* st, const std::vector<token>& sql) {
   std::vector<column_info> cols;
   const int n = sqlite3_column_count(st);
   std::optional<min_max_shape> aggregates;
@@ -252,8 +254,8 @@ bool same_name(const std::string& a, const std::string& b) {
 }
 
 // A keyset: the rowids of the result, read now; rows are read when fetched.
-bool open_keyset(stmt_handle* s, const std::string& sql, int markers) {
-  auto shape = single_table_select(sql);
+bool open_keyset(stmt_handle* s, int markers) {
+  auto shape = single_table_select(s->sql_tokens);
   if (!shape) return false;
   // Markers must all lie after FROM, where the keys' statement takes them.
   if (markers > 0 && shape->select_list.find('?') != std::string::npos) return false;
@@ -339,6 +341,7 @@ void release_statement(stmt_handle* s) {
   drop_cached(s);
   s->dae.clear();
   s->sql.clear();
+  s->sql_tokens.clear();
   s->prepared = false;
   s->prepared_columns.clear();
 }
@@ -405,7 +408,7 @@ SQLRETURN prepare_routed(stmt_handle* s, const std::string& sql, sqlite3_stmt** 
   if (route != route_kind::restricted) {
     s->cached = st;
     s->cached_conn = db;
-    if (sqlite3_column_count(st) > 0) s->cached_columns = describe(db, st, sql);
+    if (sqlite3_column_count(st) > 0) s->cached_columns = describe(db, st, s->sql_tokens);
   }
   return SQL_SUCCESS;
 }
@@ -505,7 +508,18 @@ bool rewrite_statement(stmt_handle* s, const std::string& given, std::string& er
   // Once for the text, not for each execution; before the text rules add
   // their COLLATE words, so each marker is still seen beside its column.
   describe_markers(s);
-  if (s->sql.size() == 1 && s->dbc->db) s->sql[0] = fold_statement_texts(s->dbc, s->sql[0]);
+  s->sql_tokens.clear();
+  if (s->sql.size() == 1) {
+    std::vector<token> t;
+    std::string unread;
+    if (tokenize(s->sql[0], t, unread)) {
+      if (s->dbc->db) {
+        fold_statement_texts(s->dbc, t);
+        s->sql[0] = print(t);
+      }
+      s->sql_tokens = std::move(t);
+    }
+  }
   return true;
 }
 
@@ -514,6 +528,7 @@ bool rewrite_statement(stmt_handle* s, const std::string& given, std::string& er
 SQLRETURN prepare_text(stmt_handle* s, const std::string& text) {
   s->prepared = false;
   s->sql.clear();
+  s->sql_tokens.clear();
   s->markers = 0;
   drop_cached(s);
   if (text.size() > kMaxStatementBytes)
@@ -532,7 +547,7 @@ SQLRETURN prepare_text(stmt_handle* s, const std::string& text) {
       return sqlite_error(s->diag, db, rc);
     }
     if (!st) return s->diag.add("42000", -3500, "Invalid SQL statement");
-    s->prepared_columns = describe(db, st, s->sql[0]);
+    s->prepared_columns = describe(db, st, s->sql_tokens);
     s->markers = sqlite3_bind_parameter_count(st);
     type_prepared(s, st);
     sqlite3_finalize(st);
@@ -588,10 +603,10 @@ SQLRETURN execute_prepared(stmt_handle* s) {
       return r;
     }
   }
-  s->columns = st == s->cached ? s->cached_columns : describe(db, st, sql);
+  s->columns = st == s->cached ? s->cached_columns : describe(db, st, s->sql_tokens);
   s->position = -1;
   if (s->cursor_type == SQL_CURSOR_KEYSET_DRIVEN) {
-    if (open_keyset(s, sql, markers)) {
+    if (open_keyset(s, markers)) {
       done_with(s, st);
       if (!s->diag.records.empty()) {
         close_cursor(s);

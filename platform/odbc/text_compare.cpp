@@ -19,8 +19,17 @@
 namespace hb::odbc {
 namespace {
 
-constexpr const char* kNocase = " COLLATE NOCASE";
 constexpr size_t kNone = static_cast<size_t>(-1);
+
+// The words added after an operand or a key.
+const std::vector<token>& nocase() {
+  static const std::vector<token> words = tokens_of(" COLLATE NOCASE");
+  return words;
+}
+
+void append(std::vector<token>& to, const std::vector<token>& more) {
+  to.insert(to.end(), more.begin(), more.end());
+}
 
 // What an operand holds, as far as a comparison's collation goes.
 enum class kind {
@@ -81,8 +90,7 @@ kind function_kind(const std::string& f) {
 
 class folder {
  public:
-  folder(std::vector<token> all, const column_text_lookup& lookup)
-      : all_(std::move(all)), lookup_(lookup) {
+  folder(std::vector<token>& all, const column_text_lookup& lookup) : all_(all), lookup_(lookup) {
     for (size_t i = 0; i < all_.size(); ++i)
       if (significant(all_[i])) {
         t_.push_back(all_[i]);
@@ -94,7 +102,7 @@ class folder {
     dropped_.assign(t_.size(), false);
     match_parentheses();
   }
-  std::string run();
+  void run();
 
  private:
   void match_parentheses();
@@ -123,15 +131,16 @@ class folder {
   void labels();
   std::vector<std::pair<size_t, size_t>> select_items(size_t select);
   std::optional<std::pair<size_t, size_t>> named_item(const token& name);
-  std::string text(size_t a, size_t b, bool with_additions) const;
+  std::string text(size_t a, size_t b) const;
+  void apply();
 
-  std::vector<token> all_;
+  std::vector<token>& all_;
   const column_text_lookup& lookup_;
   std::vector<token> t_;       // the significant tokens
   std::vector<size_t> at_;     // where each stands among all tokens
   std::vector<size_t> match_;  // the parenthesis matching each, kNone for others
-  // Text added after a token: a COLLATE, a select item's name, a GROUP BY.
-  std::vector<std::string> after_, label_, group_;
+  // Tokens added after a token: a COLLATE, a select item's name, a GROUP BY.
+  std::vector<std::vector<token>> after_, label_, group_;
   std::vector<bool> dropped_;
   std::vector<from_table> tables_;
   // The select each token belongs to, by the parenthesis that opens it
@@ -376,13 +385,13 @@ std::vector<bool> folder::assignments() {
   return out;
 }
 
-std::string folder::text(size_t a, size_t b, bool with_additions) const {
+// The statement's own text of t[a, b), as written.
+std::string folder::text(size_t a, size_t b) const {
   std::string s;
   for (size_t k = a; k < b; ++k) {
     if (k > a)
       for (size_t i = at_[k - 1] + 1; i < at_[k]; ++i) s += all_[i].text;  // the space between
     if (!dropped_[k]) s += t_[k].text;
-    if (with_additions) s += after_[k];
   }
   return s;
 }
@@ -400,7 +409,7 @@ void folder::comparison(size_t op) {
   auto fixed = [](kind k) { return k == kind::not_text || k == kind::null; };
   if (fixed(l.what) || fixed(r.what) || l.what == kind::nocase_column) return;
   if (l.what != kind::binary_column && r.what == kind::nocase_column) return;
-  after_[l.last] += kNocase;
+  append(after_[l.last], nocase());
 }
 
 // x IN (...), x BETWEEN a AND b: the left operand's collation decides.
@@ -416,7 +425,7 @@ void folder::left_of(size_t keyword_at) {
       (e >= 1 && is_word(t_[e - 1], "collate")))
     return;
   if (l.what == kind::not_text || l.what == kind::null || l.what == kind::nocase_column) return;
-  after_[l.last] += kNocase;
+  append(after_[l.last], nocase());
 }
 
 // min(x) and max(x) of texts.
@@ -426,7 +435,7 @@ void folder::aggregate(size_t name) {
   const size_t b = match_[name + 1];
   if (a < b && is_word(t_[a], "distinct")) ++a;
   if (a >= b || items(a, b).size() != 1 || has_collate(a, b)) return;
-  if (needs_fold(a, b)) after_[b - 1] += kNocase;
+  if (needs_fold(a, b)) append(after_[b - 1], nocase());
 }
 
 std::vector<std::pair<size_t, size_t>> folder::select_items(size_t select) {
@@ -458,7 +467,7 @@ void folder::sort_keys(size_t by) {
     bool fold = needs_fold(a, b);
     if (!fold && b == a + 1 && name_token(t_[a]) && column_kind(kNone, a) == kind::unknown)
       if (const auto item = named_item(t_[a])) fold = needs_fold(item->first, item->second);
-    if (fold) after_[b - 1] += kNocase;
+    if (fold) append(after_[b - 1], nocase());
   }
 }
 
@@ -470,7 +479,7 @@ void folder::index_columns() {
   if (on + 2 >= t_.size() || t_[on + 2].text != "(" || match_[on + 2] == kNone) return;
   for (auto [a, b] : items(on + 3, match_[on + 2])) {
     b = without_order_words(a, b);
-    if (b == a + 1 && column_kind(kNone, a) == kind::binary_column) after_[a] += kNocase;
+    if (b == a + 1 && column_kind(kNone, a) == kind::binary_column) append(after_[a], nocase());
   }
 }
 
@@ -510,11 +519,11 @@ void folder::distinct(size_t at) {
     fold_any = fold_any || fold;
     // By position: a literal or a marker copied as a key would be read as a
     // position itself, or as another marker.
-    keys += (keys.empty() ? "" : ", ") + std::to_string(position) + (fold ? kNocase : "");
+    keys += (keys.empty() ? "" : ", ") + std::to_string(position) + (fold ? " COLLATE NOCASE" : "");
   }
   if (!fold_any || keys.empty()) return;
   dropped_[at] = true;
-  group_[tail - 1] += " GROUP BY " + keys;
+  append(group_[tail - 1], tokens_of(" GROUP BY " + keys));
 }
 
 // An item of the first select changed by a COLLATE keeps its name as it
@@ -525,19 +534,19 @@ void folder::labels() {
     bool changed = false;
     for (size_t k = a; k < b; ++k) changed = changed || !after_[k].empty();
     if (!changed || has_own_name(t_, a, b)) continue;
-    const std::string label = trim(text(a, b, false));
+    const std::string label = trim(text(a, b));
     if (label.empty() || label.find(']') != std::string::npos) continue;
-    label_[b - 1] = " AS [" + label + "]";
+    label_[b - 1] = tokens_of(" AS ");
+    label_[b - 1].push_back({token_kind::bracket, "[" + label + "]"});
   }
 }
 
-std::string folder::run() {
-  if (t_.empty()) return join(all_, 0, all_.size());
+void folder::run() {
+  if (t_.empty()) return;
   creates_index_ =
       is_word(t_[0], "create") && t_.size() > 2 &&
       (is_word(t_[1], "index") || (is_word(t_[1], "unique") && is_word(t_[2], "index")));
-  if (!any_word(t_[0], {"select", "with", "insert", "update", "delete"}) && !creates_index_)
-    return join(all_, 0, all_.size());
+  if (!any_word(t_[0], {"select", "with", "insert", "update", "delete"}) && !creates_index_) return;
   read_scopes();
   read_tables();
   const std::vector<bool> assigned = assignments();
@@ -559,26 +568,39 @@ std::string folder::run() {
   labels();
   for (size_t i = 0; i < t_.size(); ++i)
     if (is_word(t_[i], "distinct")) distinct(i);
-  std::string out;
+  apply();
+}
+
+// The statement's tokens rebuilt once with what the rules added and without
+// what they dropped; left as they are when no rule changed anything.
+void folder::apply() {
+  size_t added = 0;
+  bool changed = false;
+  for (size_t k = 0; k < t_.size(); ++k) {
+    added += after_[k].size() + label_[k].size() + group_[k].size();
+    changed = changed || dropped_[k];
+  }
+  if (added == 0 && !changed) return;
+  std::vector<token> out;
+  out.reserve(all_.size() + added);
   for (size_t i = 0, k = 0; i < all_.size(); ++i) {
     if (k < at_.size() && at_[k] == i) {
-      if (!dropped_[k]) out += all_[i].text;
-      out += after_[k] + label_[k] + group_[k];
+      if (!dropped_[k]) out.push_back(std::move(all_[i]));
+      append(out, after_[k]);
+      append(out, label_[k]);
+      append(out, group_[k]);
       ++k;
     } else {
-      out += all_[i].text;
+      out.push_back(std::move(all_[i]));
     }
   }
-  return out;
+  all_ = std::move(out);
 }
 
 }  // namespace
 
-std::string fold_text_comparisons(const std::string& sqlite_sql, const column_text_lookup& lookup) {
-  std::vector<token> all;
-  std::string error;
-  if (!tokenize(sqlite_sql, all, error)) return sqlite_sql;
-  return folder(std::move(all), lookup).run();
+void fold_text_comparisons(std::vector<token>& t, const column_text_lookup& lookup) {
+  folder(t, lookup).run();
 }
 
 }  // namespace hb::odbc

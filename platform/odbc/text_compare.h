@@ -5,11 +5,15 @@
 // bytes: a text column of a table made before (the file is not changed), and
 // texts that no column types (literals, parameters, text functions).
 // Comparisons with a number, date or key column stay as they are, so they
-// keep their indexes. Used by statement.cpp on each statement it prepares.
+// keep their indexes. Used by text_functions.cpp on each statement the
+// driver prepares.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "access_tokens.h"
 
 namespace hb::odbc {
 
@@ -19,8 +23,9 @@ enum class column_text { none, other, binary, nocase };
 using column_text_lookup =
     std::function<column_text(const std::string& table, const std::string& column)>;
 
-// The statement (in SQLite's words) with its text comparisons, sorts,
-// groups, distinct rows, min and max and new indexes ignoring case.
-std::string fold_text_comparisons(const std::string& sqlite_sql, const column_text_lookup& lookup);
+// The statement's tokens (in SQLite's words) edited so that its text
+// comparisons, sorts, groups, distinct rows, min and max and new indexes
+// ignore case.
+void fold_text_comparisons(std::vector<token>& t, const column_text_lookup& lookup);
 
 }  // namespace hb::odbc

@@ -87,9 +87,9 @@ column_text text_column(sqlite3* db, const std::string& table, const std::string
 
 }  // namespace
 
-std::string fold_statement_texts(dbc_handle* dbc, const std::string& sql) {
+void fold_statement_texts(dbc_handle* dbc, std::vector<token>& t) {
   bool refreshed = false;
-  return fold_text_comparisons(sql, [&](const std::string& table, const std::string& column) {
+  fold_text_comparisons(t, [&](const std::string& table, const std::string& column) {
     return text_column(dbc->db, table, column, refreshed);
   });
 }

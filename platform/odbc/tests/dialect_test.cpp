@@ -5,6 +5,7 @@
 
 #include "access_dates.h"
 #include "access_dialect.h"
+#include "select_shape.h"
 
 using hb::odbc::rewrite_access_sql;
 
@@ -221,30 +222,38 @@ TEST(AccessDialect, NumbersBeyondTheDatesReadAsNumbers) {
   for (const Case& c : cases) EXPECT_EQ(hb::odbc::format_access_date(c.days), c.text) << c.days;
 }
 
+// The shapes read from a statement's tokens.
+std::optional<hb::odbc::select_shape> single_table(const std::string& sql) {
+  return hb::odbc::single_table_select(hb::odbc::tokens_of(sql));
+}
+std::optional<hb::odbc::min_max_shape> min_max(const std::string& sql) {
+  return hb::odbc::min_max_columns(hb::odbc::tokens_of(sql));
+}
+
 TEST(AccessDialect, SingleTableSelectShape) {
-  auto shape = hb::odbc::single_table_select("select a, b from log_t x where a > 1 order by b");
+  auto shape = single_table("select a, b from log_t x where a > 1 order by b");
   ASSERT_TRUE(shape);
   EXPECT_EQ(shape->select_list, "a, b");
   EXPECT_EQ(shape->table_part, "log_t x");
   EXPECT_EQ(shape->table, "log_t");
   EXPECT_EQ(shape->after_from, " log_t x where a > 1 order by b");
-  EXPECT_TRUE(hb::odbc::single_table_select("select * from [t 1] where a in (select b from u)"));
+  EXPECT_TRUE(single_table("select * from [t 1] where a in (select b from u)"));
   for (const char* many : {"select distinct a from t", "select a from t, u",
                            "select a from t join u on t.a = u.a", "select a from t group by a",
                            "select a from (select a from t)", "select a from t union select a from u",
                            "update t set a = 1"})
-    EXPECT_FALSE(hb::odbc::single_table_select(many)) << many;
+    EXPECT_FALSE(single_table(many)) << many;
 }
 
 TEST(AccessDialect, MinMaxColumnsOfASelect) {
-  auto m = hb::odbc::min_max_columns(
+  auto m = min_max(
       "select max(fld_5_11), MIN ( t.d ) as first, count(*), min(a) b, min(a + 1) from log1 t "
       "join u on t.a = u.a, [v w] where a > 1");
   ASSERT_TRUE(m);
   EXPECT_EQ(m->columns, (std::vector<std::string>{"fld_5_11", "d", "", "a", ""}));
   EXPECT_EQ(m->tables, (std::vector<std::string>{"log1", "u", "v w"}));
-  EXPECT_FALSE(hb::odbc::min_max_columns("select *, max(d) from t"));
-  EXPECT_FALSE(hb::odbc::min_max_columns("delete from t"));
+  EXPECT_FALSE(min_max("select *, max(d) from t"));
+  EXPECT_FALSE(min_max("delete from t"));
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 // (new: b a text compared ignoring case, k a number); both have a text s.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "text_compare.h"
 
 using hb::odbc::column_text;
@@ -16,6 +20,26 @@ column_text columns(const std::string& table, const std::string& column) {
   if (table == "new")
     return column == "b" || column == "s" ? column_text::nocase : column == "k" ? column_text::other : column_text::none;
   return column_text::none;
+}
+
+// The kinds and texts of a statement's significant tokens.
+std::vector<std::pair<hb::odbc::token_kind, std::string>> words(
+    const std::vector<hb::odbc::token>& t) {
+  std::vector<std::pair<hb::odbc::token_kind, std::string>> out;
+  for (const hb::odbc::token& x : t)
+    if (hb::odbc::significant(x)) out.push_back({x.kind, x.text});
+  return out;
+}
+
+// The pass over the statement's tokens, printed. What it adds must be tokens
+// as a reading of the printed text gives them, for the steps that read the
+// same tokens after it.
+std::string folded(const std::string& sql) {
+  std::vector<hb::odbc::token> t = hb::odbc::tokens_of(sql);
+  hb::odbc::fold_text_comparisons(t, columns);
+  const std::string printed = hb::odbc::print(t);
+  EXPECT_EQ(words(t), words(hb::odbc::tokens_of(printed))) << sql;
+  return printed;
 }
 
 struct Pair {
@@ -74,7 +98,7 @@ TEST(TextCompare, AddsCollateWhereTextsWouldCompareByBytes) {
       {"create table t (a VARCHAR(3), CHECK (a = 'x'))", nullptr},
   };
   for (const Pair& p : pairs)
-    EXPECT_EQ(hb::odbc::fold_text_comparisons(p.in, columns), p.out ? p.out : p.in) << p.in;
+    EXPECT_EQ(folded(p.in), p.out ? p.out : p.in) << p.in;
 }
 
 }  // namespace
