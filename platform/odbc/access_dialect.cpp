@@ -67,9 +67,10 @@ bool known_calls(const std::vector<token>& t, std::string& error) {
   for (size_t i = 0; i < t.size(); ++i) {
     if (t[i].kind != token_kind::word) continue;
     const size_t n = next_sig(t, i + 1);
-    if (n >= t.size() || t[n].text != "(" || !call_at(t, i, n) || dialect_function(t[i].text)) continue;
-    error = "Undefined function '" + t[i].text + "' in expression";
-    return false;
+    if (n >= t.size() || t[n].text != "(" || !call_at(t, i, n)) continue;
+    const access_function* f = dialect_function(t[i].text);
+    error = f ? argument_count_error(*f, t, i, n) : "Undefined function '" + t[i].text + "' in expression";
+    if (!error.empty()) return false;
   }
   return true;
 }

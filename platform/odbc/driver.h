@@ -328,6 +328,11 @@ SQLRETURN step_error(stmt_handle* s, sqlite3* db, int rc);
 // steps on this thread.
 int interrupt_check(void*);
 
+// Reads the row st stands on into row. A computed infinity is refused as
+// Access's arithmetic refuses it (22003 "Overflow"): SQLite's own operators
+// give it where Access overflows, and a read is where every one shows.
+SQLRETURN read_row(stmt_handle* s, sqlite3_stmt* st, value_row& row);
+
 // Index in the result of the row a bookmark names; -1 when none.
 long bookmark_index(stmt_handle* s, uint32_t bookmark);
 

@@ -413,19 +413,19 @@ SQLRETURN prepare_routed(stmt_handle* s, const std::string& sql, sqlite3_stmt** 
 // Reads every row now: static cursors, and keysets that name no single table's rows.
 SQLRETURN read_snapshot(stmt_handle* s, sqlite3_stmt* st) {
   int rc;
+  SQLRETURN read = SQL_SUCCESS;
   {
     step_scope stepping(s, true);
     s->executing = true;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    while (read == SQL_SUCCESS && (rc = sqlite3_step(st)) == SQLITE_ROW) {
       value_row row;
-      row.reserve(s->columns.size());
-      for (size_t i = 0; i < s->columns.size(); ++i) row.push_back(column_value(st, static_cast<int>(i)));
+      read = read_row(s, st, row);
       s->rows.push_back(std::move(row));
     }
     s->executing = false;
   }
-  if (rc != SQLITE_DONE) {
-    SQLRETURN r = step_error(s, s->conn, rc);
+  if (read != SQL_SUCCESS || rc != SQLITE_DONE) {
+    SQLRETURN r = read != SQL_SUCCESS ? read : step_error(s, s->conn, rc);
     done_with(s, st);
     close_cursor(s);
     return r;
