@@ -240,7 +240,8 @@ TEST_F(StatementForms, AParameterComparedWithAWholeNumberColumnIsComparedAsGiven
 TEST_F(StatementForms, AFunctionTheDialectLacksIsRefusedByName) {
   for (bool restricted : {false, true}) {
     for (const char* sql : {"select left(s, 1) from t", "select s from t where upper(s) = 'PLUM'",
-                            "select x from one where x in (select length(s) from t)", "select hb_now() from one"}) {
+                            "select x from one where x in (select length(s) from t)", "select hb_now() from one",
+                            "select [upper](s) from t", "select `length`(s) from t"}) {
       EXPECT_EQ(answer(sql, {}, restricted), "[42000]") << sql;
       EXPECT_NE(last_message.find("Undefined function '"), std::string::npos) << sql << ": " << last_message;
     }
