@@ -44,6 +44,8 @@ const access_function kFunctions[] = {
     // What the driver's own rewrites call.
     {"", "hb_cat", 1, kAny, r::fixed, a::text, true, "&: texts joined, Null as empty"},
     {"", "hb_datetext", 1, 1, r::fixed, a::text, true, "a date read as a text: the General Date form"},
+    {"", "hb_bound_datetext", 2, 2, r::computed, a::expression, true,
+     "a value from a marker, as a date's text when the marker is bound to a date"},
     {"", "hb_divisor", 1, 1, r::first_argument, a::expression, true, "/: refuses a zero divisor"},
     {"", "hb_mod", 2, 2, r::computed, a::expression, true, "Mod on whole numbers"},
     {"", "hb_add", 2, 2, r::computed, a::expression, true, "+: joins texts, adds numbers"},

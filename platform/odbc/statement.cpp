@@ -7,6 +7,7 @@
 
 #include "access_dialect.h"
 #include "currency_rewrite.h"
+#include "date_markers.h"
 #include "driver.h"
 #include "expression_types.h"
 
@@ -501,6 +502,7 @@ bool rewrite_statement(stmt_handle* s, const std::string& given, std::string& er
     s->sql[0] = exact_currency(written, [db](const std::string& table, const std::string& column) {
       return declared_type(db, table, column);
     }, !statement_table(written).empty());
+    s->sql[0] = mark_date_markers(s->sql[0]);
   }
   // Once for the text, not for each execution; before the text rules add
   // their COLLATE words, so each marker is still seen beside its column.
