@@ -26,7 +26,9 @@ SQLRETURN hb::odbc::read_row(stmt_handle* s, sqlite3_stmt* st, value_row& row) {
   row.resize(s->columns.size());
   for (size_t i = 0; i < row.size(); ++i) {
     row[i] = column_value(st, static_cast<int>(i));
-    if (row[i].type == SQLITE_FLOAT && std::isinf(row[i].d)) return s->diag.add("22003", -1, "Overflow");
+    // A column read as stored keeps what an earlier build let in.
+    if (row[i].type == SQLITE_FLOAT && std::isinf(row[i].d) && s->columns[i].base_column.empty())
+      return s->diag.add("22003", -1, "Overflow");
   }
   return SQL_SUCCESS;
 }

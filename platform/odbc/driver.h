@@ -332,7 +332,8 @@ int interrupt_check(void*);
 
 // Reads the row st stands on into row. A computed infinity is refused as
 // Access's arithmetic refuses it (22003 "Overflow"): SQLite's own operators
-// give it where Access overflows, and a read is where every one shows.
+// give it where Access overflows, and a read is where every one shows. A
+// column read as stored is read as it is.
 SQLRETURN read_row(stmt_handle* s, sqlite3_stmt* st, value_row& row);
 
 // Index in the result of the row a bookmark names; -1 when none.

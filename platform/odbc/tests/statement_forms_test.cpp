@@ -202,6 +202,10 @@ TEST_F(StatementForms, AComputedInfinityIsAnOverflow) {
   });
   EXPECT_EQ(answer("select 1e308 * 10 from one"), "[22003]");
   EXPECT_NE(last_message.find("Overflow"), std::string::npos) << last_message;
+  // An infinity an earlier build stored reads as it is; computed with, it overflows.
+  ASSERT_TRUE(exec_on_file("insert into old values (9e999, 'inf')"));
+  EXPECT_EQ(answer("select n from old where s = 'inf'"), "inf");
+  EXPECT_EQ(answer("select n * 2 from old where s = 'inf'"), "[22003]");
   for (SQLULEN cursor : {SQL_CURSOR_STATIC, SQL_CURSOR_KEYSET_DRIVEN}) {
     SQLHSTMT h = new_stmt();
     SQLSetStmtAttr(h, SQL_ATTR_CURSOR_TYPE, (SQLPOINTER)cursor, 0);
