@@ -65,11 +65,14 @@ bool call_at(const std::vector<token>& t, size_t i, size_t open) {
 // rewrites, which call functions of their own, come after.)
 bool known_calls(const std::vector<token>& t, std::string& error) {
   for (size_t i = 0; i < t.size(); ++i) {
-    if (t[i].kind != token_kind::word) continue;
+    // A name in brackets or backticks before "(" would reach SQLite's own functions.
+    const bool quoted = t[i].kind == token_kind::bracket || t[i].kind == token_kind::backtick;
+    if (t[i].kind != token_kind::word && !quoted) continue;
     const size_t n = next_sig(t, i + 1);
-    if (n >= t.size() || t[n].text != "(" || !call_at(t, i, n) || dialect_function(t[i].text)) continue;
-    error = "Undefined function '" + t[i].text + "' in expression";
-    return false;
+    if (n >= t.size() || t[n].text != "(" || !call_at(t, i, n)) continue;
+    const access_function* f = quoted ? nullptr : dialect_function(t[i].text);
+    error = f ? argument_count_error(*f, t, i, n) : "Undefined function '" + t[i].text + "' in expression";
+    if (!error.empty()) return false;
   }
   return true;
 }

@@ -28,9 +28,9 @@ const access_function kFunctions[] = {
     {"lcase", "hb_lcase", 1, 1, r::fixed, a::text, true, "every letter in lower case"},
     {"iif", "iif", 3, 3, r::computed, a::expression, true, "the second or third argument by the first"},
     {"round", "hb_round", 1, 2, r::computed, a::expression, true, "rounded half to even"},
-    {"format", "hb_format", 2, 2, r::fixed, a::text, true, "a number or date in a pattern"},
+    {"format", "hb_format", 1, 2, r::fixed, a::text, true, "a number or date in a pattern"},
     {"abs", "abs", 1, 1, r::first_argument, a::expression, true, "the value without its sign"},
-    {"count", "count", 0, 1, r::fixed, a::integer, true, "the rows, or the values that are not Null"},
+    {"count", "count", 1, 1, r::fixed, a::integer, true, "the rows, or the values that are not Null"},
     {"sum", "sum", 1, 1, r::computed, a::expression, true, "the sum of the values"},
     {"avg", "avg", 1, 1, r::computed, a::expression, true, "the average of the values"},
     {"min", "min", 1, 1, r::computed, a::expression, true, "the least value"},
@@ -44,6 +44,8 @@ const access_function kFunctions[] = {
     // What the driver's own rewrites call.
     {"", "hb_cat", 1, kAny, r::fixed, a::text, true, "&: texts joined, Null as empty"},
     {"", "hb_datetext", 1, 1, r::fixed, a::text, true, "a date read as a text: the General Date form"},
+    {"", "hb_bound_datetext", 2, 2, r::computed, a::expression, true,
+     "a value from a marker, as a date's text when the marker is bound to a date"},
     {"", "hb_divisor", 1, 1, r::first_argument, a::expression, true, "/: refuses a zero divisor"},
     {"", "hb_mod", 2, 2, r::computed, a::expression, true, "Mod on whole numbers"},
     {"", "hb_add", 2, 2, r::computed, a::expression, true, "+: joins texts, adds numbers"},
@@ -69,6 +71,16 @@ const access_function* dialect_function(const std::string& name) {
   auto f = std::find_if(std::begin(kFunctions), std::end(kFunctions),
                         [&](const access_function& x) { return strcasecmp(x.name, name.c_str()) == 0; });
   return f == std::end(kFunctions) ? nullptr : &*f;
+}
+
+std::string argument_count_error(const access_function& f, const std::vector<token>& t, size_t name, size_t open) {
+  const size_t close = closing_paren(t, open, t.size());
+  const size_t first = next_sig(t, open + 1);
+  // count(*) and count(distinct x) take one, as written.
+  const int count = first >= close ? 0 : static_cast<int>(split_commas(t, first, close).size());
+  if (count >= f.min_args && (f.max_args < 0 || count <= f.max_args)) return {};
+  const std::string call = trim(join(t, name, std::min(close + 1, t.size())));
+  return "Wrong number of arguments used with function in query expression '" + call + "'";
 }
 
 const access_function* served_function(const std::string& sqlite_name) {

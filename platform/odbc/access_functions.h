@@ -8,7 +8,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "access_tokens.h"
 #include "values.h"
 
 namespace hb::odbc {
@@ -31,6 +33,10 @@ struct access_function {
 // The function a statement calls by this name (any case); nullptr when the
 // dialect has none.
 const access_function* dialect_function(const std::string& name);
+// The error of the call t[name](...) whose "(" is at open when f takes
+// fewer or more arguments than it has, as the engine words it; empty when
+// they fit.
+std::string argument_count_error(const access_function& f, const std::vector<token>& t, size_t name, size_t open);
 // The function SQLite runs under this name: the dialect's, or one the
 // driver's rewrites call; nullptr for any other.
 const access_function* served_function(const std::string& sqlite_name);

@@ -138,11 +138,33 @@ bool one_aggregate(const std::vector<token>& t, size_t first, size_t close) {
   return true;
 }
 
+// Where the items of the select at select start: after DISTINCT or ALL and
+// TOP n [PERCENT], which cut its rows (cut says so).
+size_t first_item(const std::vector<token>& t, size_t select, size_t close, bool& cut) {
+  size_t first = next_sig(t, select + 1);
+  cut = false;
+  while (first < close) {
+    if (any_word(t[first], {"distinct", "top"})) cut = true;
+    if (any_word(t[first], {"distinct", "all"})) {
+      first = next_sig(t, first + 1);
+    } else if (is_word(t[first], "top")) {
+      first = next_sig(t, next_sig(t, first + 1) + 1);
+      if (first < close && is_word(t[first], "percent")) first = next_sig(t, first + 1);
+    } else {
+      break;
+    }
+  }
+  return first;
+}
+
 // A subquery read as one value, "(select x from ...)": read as
 // "(SELECT hb_value FROM (SELECT x AS hb_value, count(*) OVER () AS hb_rows
 // FROM ...) WHERE hb_single(hb_rows))", which refuses a second row and keeps
-// the column's own type. One that keeps its rows distinct or cut by LIMIT is
-// left as it is: its window would count other rows.
+// the column's own type. One whose rows DISTINCT, TOP or LIMIT cut is
+// counted a level up, after the cut, where its window sees only the rows
+// kept: "(SELECT v FROM (SELECT v, count(*) OVER () AS hb_rows FROM (SELECT
+// DISTINCT x AS v FROM ...)) WHERE hb_single(hb_rows))", v being the item's
+// own name or hb_value.
 void single_values(std::vector<token>& t) {
   for (size_t i = t.size(); i-- > 0;) {
     if (t[i].text != "(") continue;
@@ -153,27 +175,38 @@ void single_values(std::vector<token>& t) {
                                                   "intersect", "except", "as"}))
       continue;
     const size_t close = closing_paren(t, i, t.size());
-    const size_t first = next_sig(t, select + 1);
-    if (close >= t.size() || first >= close || any_word(t[first], {"distinct", "top"})) continue;
+    bool cut = false;
+    const size_t first = first_item(t, select, close, cut);
+    if (close >= t.size() || first >= close) continue;
     int depth = 0;
-    bool limited = false;
+    bool compound = false;
     for (size_t k = first; k < close; ++k) {
       if (t[k].text == "(") ++depth;
       else if (t[k].text == ")") --depth;
-      else if (depth == 0 && any_word(t[k], {"limit", "union", "intersect", "except"})) limited = true;
+      else if (depth == 0 && is_word(t[k], "limit")) cut = true;
+      else if (depth == 0 && any_word(t[k], {"union", "intersect", "except"})) compound = true;
     }
     const auto items = items_from(t, first);
-    if (limited || items.size() != 1 || one_aggregate(t, items.front().first, close)) continue;
+    if (compound || items.size() != 1 || one_aggregate(t, items.front().first, close)) continue;
     auto [from, to] = items.front();
     size_t end = to;
     while (end > from && !significant(t[end - 1])) --end;
-    if (has_own_name(t, from, to)) {
+    const bool named = has_own_name(t, from, to);
+    if (named) {
       end = prev_sig(t, end - 1) + 1;
       if (is_word(t[end - 1], "as")) end = prev_sig(t, end - 1) + 1;
     }
     const size_t begin = next_sig(t, from);
     if (begin >= end || t[end - 1].text == "*") continue;
-    auto insert = [&](size_t at, const char* text) { splice(t, at, at, tokens_of(text)); };
+    auto insert = [&](size_t at, const std::string& text) { splice(t, at, at, tokens_of(text)); };
+    if (cut) {
+      // The item keeps its own name, which the select's ORDER BY may use.
+      const std::string name = named ? t[prev_sig(t, to)].text : "hb_value";
+      insert(close, ")) WHERE hb_single(hb_rows)");
+      if (!named) insert(end, " AS hb_value");
+      insert(i + 1, "SELECT " + name + " FROM (SELECT " + name + ", count(*) OVER () AS hb_rows FROM (");
+      continue;
+    }
     insert(close, ") WHERE hb_single(hb_rows)");
     t.erase(t.begin() + static_cast<long>(end), t.begin() + static_cast<long>(to));
     insert(end, " AS hb_value, count(*) OVER () AS hb_rows ");

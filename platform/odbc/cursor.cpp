@@ -22,6 +22,17 @@ uint32_t current_bookmark(const stmt_handle* s) {
 
 }  // namespace
 
+SQLRETURN hb::odbc::read_row(stmt_handle* s, sqlite3_stmt* st, value_row& row) {
+  row.resize(s->columns.size());
+  for (size_t i = 0; i < row.size(); ++i) {
+    row[i] = column_value(st, static_cast<int>(i));
+    // A column read as stored keeps what an earlier build let in.
+    if (row[i].type == SQLITE_FLOAT && std::isinf(row[i].d) && s->columns[i].base_column.empty())
+      return s->diag.add("22003", -1, "Overflow");
+  }
+  return SQL_SUCCESS;
+}
+
 long hb::odbc::bookmark_index(stmt_handle* s, uint32_t bm) {
   if (bm == 0) return -1;
   if (s->cursor != cursor_kind::keyset)
@@ -240,15 +251,19 @@ SQLRETURN load_row(stmt_handle* s, long index) {
     step_scope stepping(s, true);
     rc = sqlite3_step(st);
   }
+  SQLRETURN read = SQL_SUCCESS;
   if (rc == SQLITE_ROW) {
-    s->current.resize(s->columns.size());
-    for (size_t i = 0; i < s->columns.size(); ++i) s->current[i] = column_value(st, static_cast<int>(i));
+    read = read_row(s, st, s->current);
     rc = SQLITE_OK;
   } else if (rc == SQLITE_DONE) {
     s->current_deleted = true;
     rc = SQLITE_OK;
   }
   sqlite3_reset(st);
+  if (read != SQL_SUCCESS) {
+    s->has_current = false;
+    return read;
+  }
   if (rc != SQLITE_OK) {
     s->has_current = false;
     return step_error(s, s->conn, rc);
@@ -285,8 +300,10 @@ SQLRETURN fetch(stmt_handle* s, SQLSMALLINT orientation, SQLLEN offset) {
       s->has_current = false;
       return step_error(s, s->conn, step);
     }
-    s->current.resize(s->columns.size());
-    for (size_t i = 0; i < s->columns.size(); ++i) s->current[i] = column_value(s->live, static_cast<int>(i));
+    if (const SQLRETURN read = read_row(s, s->live, s->current); read != SQL_SUCCESS) {
+      s->has_current = false;
+      return read;
+    }
     s->has_current = true;
     ++s->position;
   } else {

@@ -65,7 +65,7 @@ mapped_state map_sqlite(int rc, const std::string& text, bool at_connect) {
       // The dialect's own functions refuse what Access refuses.
       if (text == "Division by zero") return {"22012", -1};
       if (text == kValueMismatch) return {"22018", -3030};
-      if (text.rfind("Numeric value out of range", 0) == 0) return {"22003", -1};
+      if (text.rfind("Numeric value out of range", 0) == 0 || text == "Overflow") return {"22003", -1};
       if (text.rfind("no such table", 0) == 0) return {"42S02", -1};
       if (text.rfind("no such column", 0) == 0) return {"42S22", -1};
       if (text.find("already exists") != std::string::npos) return {"42S01", -1};

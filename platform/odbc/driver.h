@@ -323,6 +323,8 @@ struct step_scope {
 // Starts a call that runs the statement: clears an old cancel and sets the
 // deadline from the query time-out.
 void arm_statement(stmt_handle* s);
+// The statement that steps on this thread; nullptr when none does.
+stmt_handle* stepping_statement();
 // The error of an interrupted statement: HYT00 when its time was up, else HY008.
 SQLRETURN interrupted_error(stmt_handle* s);
 // The error of a failed step of s on db (interruptions as above).
@@ -330,6 +332,12 @@ SQLRETURN step_error(stmt_handle* s, sqlite3* db, int rc);
 // SQLite's progress handler on every connection: 1 ends the statement that
 // steps on this thread.
 int interrupt_check(void*);
+
+// Reads the row st stands on into row. A computed infinity is refused as
+// Access's arithmetic refuses it (22003 "Overflow"): SQLite's own operators
+// give it where Access overflows, and a read is where every one shows. A
+// column read as stored is read as it is.
+SQLRETURN read_row(stmt_handle* s, sqlite3_stmt* st, value_row& row);
 
 // Index in the result of the row a bookmark names; -1 when none.
 long bookmark_index(stmt_handle* s, uint32_t bookmark);
@@ -346,6 +354,8 @@ void release_statement(stmt_handle* s);
 SQLRETURN bind_params(stmt_handle* s, sqlite3_stmt* st, size_t row, bool copy);
 // 07002 unless every marker up to markers has a binding.
 SQLRETURN check_params_bound(stmt_handle* s, int markers);
+// Whether marker number (from 1) is bound as a date: a timestamp, date or time.
+bool bound_as_date(const stmt_handle* s, long number);
 // Whether the row is processed (SQL_ATTR_PARAM_OPERATION_PTR).
 bool param_row_wanted(const stmt_handle* s, size_t row);
 // Lists the values of the parameter set given at execution; true when there

@@ -362,6 +362,7 @@ xtype parser::operand() {
                     p->kind == token_kind::bracket || p->kind == token_kind::backtick;
   if (!name) {
     ++i_;
+    if (marker_type_ && is_marker(*p)) return of(*marker_type_);
     return unknown();  // a parameter or something we do not type
   }
   const size_t start = i_++;

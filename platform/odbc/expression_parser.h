@@ -117,6 +117,8 @@ class parser {
   }
   // The token after the last one read.
   size_t position() const { return i_; }
+  // Reads every marker as a value of type t (by default a marker is not typed).
+  void type_markers_as(access_type t) { marker_type_ = t; }
 
  private:
   const token* peek(size_t ahead = 0) const { return i_ + ahead < end_ ? &t_[i_ + ahead] : nullptr; }
@@ -167,6 +169,7 @@ class parser {
   edit_sink* edits_;
   int depth_ = 0;
   bool broken_ = false;
+  std::optional<access_type> marker_type_;
 };
 
 }  // namespace hb::odbc

@@ -128,6 +128,8 @@ step_scope::~step_scope() {
   if (watched(this) && watch.disarm(this)) stmt->timed_out = true;
 }
 
+stmt_handle* stepping_statement() { return stepping ? stepping->stmt : nullptr; }
+
 int interrupt_check(void*) {
   const step_scope* now = stepping;
   if (!now || !now->interruptible) return 0;

@@ -514,6 +514,21 @@ SQLRETURN check_params_bound(stmt_handle* s, int markers) {
   return SQL_SUCCESS;
 }
 
+bool bound_as_date(const stmt_handle* s, long number) {
+  if (number < 1 || static_cast<size_t>(number) > s->params.size()) return false;
+  const param_binding& b = s->params[static_cast<size_t>(number) - 1];
+  if (!b.bound) return false;
+  switch (b.c_type == SQL_C_DEFAULT ? default_c_type(b.sql_type) : b.c_type) {
+    case SQL_C_TYPE_TIMESTAMP:
+    case SQL_C_TIMESTAMP:
+    case SQL_C_TYPE_DATE:
+    case SQL_C_DATE:
+    case SQL_C_TYPE_TIME:
+    case SQL_C_TIME: return true;
+    default: return false;
+  }
+}
+
 SQLRETURN bind_params(stmt_handle* s, sqlite3_stmt* st, size_t row, bool copy) {
   const int markers = sqlite3_bind_parameter_count(st);
   if (SQLRETURN r = check_params_bound(s, markers); r != SQL_SUCCESS) return r;

@@ -12,6 +12,7 @@ namespace {
 
 constexpr const char* kMismatch = "Data type mismatch in criteria expression";
 constexpr const char* kDivisionByZero = "Division by zero";
+constexpr const char* kOverflow = "Overflow";
 
 // The argument as a number; nullopt (with the error set) for a value that
 // is none, and for NULL (without one).
@@ -71,7 +72,10 @@ void add(sqlite3_context* c, int, sqlite3_value** a) {
   if (x->type == SQLITE_INTEGER && y->type == SQLITE_INTEGER && !__builtin_add_overflow(x->i, y->i, &sum))
     return sqlite3_result_int64(c, sum);
   const auto as_double = [](const cell_value& v) { return v.type == SQLITE_INTEGER ? static_cast<double>(v.i) : v.d; };
-  sqlite3_result_double(c, as_double(*x) + as_double(*y));
+  const double total = as_double(*x) + as_double(*y);
+  // Beyond a Double, Access overflows; a condition never sees the infinity.
+  if (std::isinf(total)) return sqlite3_result_error(c, kOverflow, -1);
+  sqlite3_result_double(c, total);
 }
 
 // Round(x [, places]) half to even on the number's decimal form.

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "access_dates.h"
+#include "date_markers.h"
 #include "driver.h"
 
 namespace hb::odbc {
@@ -58,6 +59,14 @@ void date_text(sqlite3_context* c, int, sqlite3_value** a) {
   }
 }
 
+// hb_bound_datetext(value, n): a value computed from marker n, shown as a
+// date where the statement stepping binds a date to that marker.
+void bound_date_text(sqlite3_context* c, int, sqlite3_value** a) {
+  const stmt_handle* s = stepping_statement();
+  if (!s || !bound_as_date(s, static_cast<long>(sqlite3_value_int64(a[1])))) return sqlite3_result_value(c, a[0]);
+  date_text(c, 1, a);
+}
+
 // Access's &: the operands' texts joined, a NULL taken as an empty text; NULL
 // only when every operand is.
 void concatenate(sqlite3_context* c, int n, sqlite3_value** a) {
@@ -109,6 +118,8 @@ void register_functions(sqlite3* db) {
   sqlite3_create_function(db, "hb_cdate", 1, det, nullptr, cdate, nullptr, nullptr);
   sqlite3_create_function(db, "hb_cstr", 1, det, nullptr, cstr, nullptr, nullptr);
   sqlite3_create_function(db, "hb_datetext", 1, det, nullptr, date_text, nullptr, nullptr);
+  // Not deterministic: its answer depends on how the statement is bound.
+  sqlite3_create_function(db, kBoundDateText, 2, SQLITE_UTF8, nullptr, bound_date_text, nullptr, nullptr);
   sqlite3_create_function(db, "hb_cat", -1, det, nullptr, concatenate, nullptr, nullptr);
   sqlite3_create_function(db, "hb_currency", 1, det, nullptr, currency_amount, nullptr, nullptr);
   sqlite3_create_function(db, "hb_int", 1, det, nullptr, int_part, nullptr, nullptr);

@@ -7,6 +7,7 @@
 
 #include "access_dialect.h"
 #include "currency_rewrite.h"
+#include "date_markers.h"
 #include "driver.h"
 #include "expression_types.h"
 #include "select_shape.h"
@@ -416,19 +417,19 @@ SQLRETURN prepare_routed(stmt_handle* s, const std::string& sql, sqlite3_stmt** 
 // Reads every row now: static cursors, and keysets that name no single table's rows.
 SQLRETURN read_snapshot(stmt_handle* s, sqlite3_stmt* st) {
   int rc;
+  SQLRETURN read = SQL_SUCCESS;
   {
     step_scope stepping(s, true);
     s->executing = true;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    while (read == SQL_SUCCESS && (rc = sqlite3_step(st)) == SQLITE_ROW) {
       value_row row;
-      row.reserve(s->columns.size());
-      for (size_t i = 0; i < s->columns.size(); ++i) row.push_back(column_value(st, static_cast<int>(i)));
+      read = read_row(s, st, row);
       s->rows.push_back(std::move(row));
     }
     s->executing = false;
   }
-  if (rc != SQLITE_DONE) {
-    SQLRETURN r = step_error(s, s->conn, rc);
+  if (read != SQL_SUCCESS || rc != SQLITE_DONE) {
+    SQLRETURN r = read != SQL_SUCCESS ? read : step_error(s, s->conn, rc);
     done_with(s, st);
     close_cursor(s);
     return r;
@@ -504,6 +505,7 @@ bool rewrite_statement(stmt_handle* s, const std::string& given, std::string& er
     s->sql[0] = exact_currency(written, [db](const std::string& table, const std::string& column) {
       return declared_type(db, table, column);
     }, !statement_table(written).empty());
+    s->sql[0] = mark_date_markers(s->sql[0]);
   }
   // Once for the text, not for each execution; before the text rules add
   // their COLLATE words, so each marker is still seen beside its column.

@@ -269,7 +269,7 @@ TEST_F(Odbc, CancelFromAnotherThreadEndsALongStatement) {
   hbtest::wait_guard guard(hbtest::kWaitMs, "a statement ended by its cancel");
   std::thread worker([&] {
     rc = SQLExecDirect(s, (SQLCHAR*)"select count(*) from (with recursive n(i) as (select 1 union all "
-                       "select i + 1 from n where i < 2000000000 and len()) select i from n)", SQL_NTS);
+                       "select i + 1 from n where i < 2000000000 and abs(1)) select i from n)", SQL_NTS);
     diag(SQL_HANDLE_STMT, s, nullptr, &state);
   });
   // One cancel, once the statement steps, ends it.

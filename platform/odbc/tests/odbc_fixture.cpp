@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -61,18 +62,20 @@ struct step_signal_state {
 };
 step_signal_state step_signal;
 
-void stepping(sqlite3_context* context, int, sqlite3_value**) {
+void stepping(sqlite3_context* context, int, sqlite3_value** a) {
   if (!step_signal.stepping.exchange(true)) {
     { std::lock_guard<std::mutex> lock(step_signal.mutex); }
     step_signal.cv.notify_all();
   }
-  sqlite3_result_int(context, 1);
+  if (sqlite3_value_type(a[0]) == SQLITE_NULL) return sqlite3_result_null(context);
+  sqlite3_result_double(context, std::fabs(sqlite3_value_double(a[0])));
 }
 
 int add_stepping(sqlite3* db, char**, const sqlite3_api_routines*) {
-  // Under a name of the dialect's, which the driver never calls without an
-  // argument.
-  return sqlite3_create_function(db, "length", 0, SQLITE_UTF8, nullptr, stepping, nullptr, nullptr);
+  // In place of SQLite's abs(), which the dialect calls by that name and
+  // the driver never calls itself: a statement calls it as it calls any
+  // function of the dialect's.
+  return sqlite3_create_function(db, "abs", 1, SQLITE_UTF8, nullptr, stepping, nullptr, nullptr);
 }
 
 using auto_extension = void (*)();

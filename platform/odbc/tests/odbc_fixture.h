@@ -35,10 +35,10 @@ std::string diag(SQLSMALLINT type, SQLHANDLE h, SQLINTEGER* native = nullptr,
 std::string rows_or_state(SQLHSTMT h, SQLRETURN rc, std::string* message = nullptr);
 
 // While one lives, every SQLite connection opened in this process (the
-// driver's too: the process has one SQLite) offers length() without an
-// argument, which a statement calls as the dialect's len() and which
-// returns 1 and tells wait() that a statement calling it is stepping, so a
-// test can act while a long statement runs.
+// driver's too: the process has one SQLite) has an abs() of its own, which
+// a statement calls as the dialect's Abs and which gives the absolute value
+// and tells wait() that a statement calling it is stepping, so a test can
+// act while a long statement runs.
 class StepSignal {
  public:
   StepSignal();

@@ -24,7 +24,7 @@ const char* kEndless =
     "select (with recursive c(x) as (select 1 union all select x + 1 from c) select count(*) from c)";
 // The same, telling a StepSignal once it steps.
 const char* kEndlessSignalling =
-    "select (with recursive c(x) as (select 1 union all select x + 1 from c where len()) "
+    "select (with recursive c(x) as (select 1 union all select x + 1 from c where abs(1)) "
     "select count(*) from c)";
 
 // Cancels a statement that is still running after a long time, so a test of

@@ -161,6 +161,17 @@ TEST_F(StatementForms, ASubqueryReadAsOneValueHasAtMostOneRow) {
       // TOP 1 keeps its ties: two rows.
       {"select x, (select top 1 n from t order by n desc) from one", {}, "[42000]"},
       {"select x, (select top 1 id from t order by n desc, id) from one", {}, "7;3"},
+      // DISTINCT, TOP and LIMIT cut the rows; more than one left is refused all the
+      // same, and one left (or an aggregate) is the value.
+      {"select id, (select distinct n from t) from t", {}, "[42000]"},
+      {"select id from t where n = (select distinct n from t where v > ?)", {"d:2"}, "[42000]"},
+      {"select x, (select top 2 n from t order by n) from one", {}, "[42000]"},
+      {"select x, (select top 2 n from t) from one", {}, "[42000]"},
+      {"select x, (select n from t order by n limit 2) from one", {}, "[42000]"},
+      {"select x, (select n from t order by n limit 2) from one", {}, "[42000]", true},
+      {"select x, (select distinct n from t where id > ?) from one", {"d:2"}, "7;3"},
+      {"select x, (select top 1 n from t order by n) from one", {}, "7;1"},
+      {"select x, (select distinct max(n) from t) from one", {}, "7;3"},
   });
   EXPECT_NE(answer("select id, (select n from t) from t").find('['), std::string::npos);
   EXPECT_NE(last_message.find("At most one record can be returned by this subquery"), std::string::npos)
@@ -174,6 +185,33 @@ TEST_F(StatementForms, ASubqueryReadAsOneValueHasAtMostOneRow) {
   ASSERT_EQ(SQLDescribeCol(h, 2, name, sizeof name, &length, nullptr, nullptr, nullptr, nullptr), SQL_SUCCESS);
   EXPECT_STREQ(reinterpret_cast<char*>(name), "(select n from t where id = 2)");
   SQLFreeHandle(SQL_HANDLE_STMT, h);
+}
+
+// A computed infinity is an overflow, as Access's arithmetic refuses it:
+// in a select's items, from a parameter, inside a subquery, in a condition,
+// however the cursor reads its rows.
+TEST_F(StatementForms, AComputedInfinityIsAnOverflow) {
+  check({
+      {"select 1e308 * 10 from one", {}, "[22003]"},
+      {"select id, v * 1e308 from t order by id", {}, "[22003]"},
+      {"select id, v * ? from t", {"d:1e308"}, "[22003]"},
+      {"select x, (select max(v) * 1e308 from t) from one", {}, "[22003]"},
+      {"select id from t where v + 1e308 + 1e308 > 0", {}, "[22003]"},
+      {"select x * 1e308 * 10 from one", {}, "[22003]", true},
+      {"select id, v * 1e307 > 2e307 from t where id = 4", {}, "4;-1"},
+  });
+  EXPECT_EQ(answer("select 1e308 * 10 from one"), "[22003]");
+  EXPECT_NE(last_message.find("Overflow"), std::string::npos) << last_message;
+  // An infinity an earlier build stored reads as it is; computed with, it overflows.
+  ASSERT_TRUE(exec_on_file("insert into old values (9e999, 'inf')"));
+  EXPECT_EQ(answer("select n from old where s = 'inf'"), "inf");
+  EXPECT_EQ(answer("select n * 2 from old where s = 'inf'"), "[22003]");
+  for (SQLULEN cursor : {SQL_CURSOR_STATIC, SQL_CURSOR_KEYSET_DRIVEN}) {
+    SQLHSTMT h = new_stmt();
+    SQLSetStmtAttr(h, SQL_ATTR_CURSOR_TYPE, (SQLPOINTER)cursor, 0);
+    EXPECT_EQ(rows_or_state(h, SQLExecDirect(h, (SQLCHAR*)"select id, v * 1e308 from t", SQL_NTS)), "[22003]")
+        << cursor;
+  }
 }
 
 // A number compared with a whole-number or yes/no column is compared as
@@ -206,17 +244,32 @@ TEST_F(StatementForms, AParameterComparedWithAWholeNumberColumnIsComparedAsGiven
 TEST_F(StatementForms, AFunctionTheDialectLacksIsRefusedByName) {
   for (bool restricted : {false, true}) {
     for (const char* sql : {"select left(s, 1) from t", "select s from t where upper(s) = 'PLUM'",
-                            "select x from one where x in (select length(s) from t)", "select hb_now() from one"}) {
+                            "select x from one where x in (select length(s) from t)", "select hb_now() from one",
+                            "select [upper](s) from t", "select `length`(s) from t"}) {
       EXPECT_EQ(answer(sql, {}, restricted), "[42000]") << sql;
       EXPECT_NE(last_message.find("Undefined function '"), std::string::npos) << sql << ": " << last_message;
     }
   }
+  // One of the dialect's own with too few or too many arguments.
+  for (bool restricted : {false, true}) {
+    for (const char* sql : {"select iif(n > 1, 2) from t", "select cstr() from t", "select len(s, 1) from t",
+                            "select now(1) from one", "select s from t where round() = 1",
+                            "select x from one where x in (select iif(n, 1) from t)"}) {
+      EXPECT_EQ(answer(sql, {}, restricted), "[42000]") << sql;
+      EXPECT_NE(last_message.find("Wrong number of arguments used with function in query expression '"),
+                std::string::npos)
+          << sql << ": " << last_message;
+    }
+  }
+  EXPECT_EQ(answer("select 1 + iif(n > 1, 2) from t"), "[42000]");
+  EXPECT_NE(last_message.find("in query expression 'iif(n > 1, 2)'"), std::string::npos) << last_message;
   EXPECT_NE(answer("select left(s, 1) from t").find("42000"), std::string::npos);
   EXPECT_NE(last_message.find("Undefined function 'left' in expression"), std::string::npos) << last_message;
   check({
       {"select len(s), ucase(s), iif(n > 1, 'a', 'b') from t where id = 2", {}, "4;PEAR;a"},
       {"select count(*), max(n), abs(-2), round(2.5) from t", {}, "4;3;2;2"},
       {"select len(s) from t where id = 1", {}, "5", true},
+      {"select format(n), round(v), count(*) from t where id = 2", {}, "2;2;1"},
   });
 }
 

@@ -34,8 +34,11 @@ class AccessValues : public Odbc {
     SQLRETURN rc = SQLPrepare(h, (SQLCHAR*)sql.data(), static_cast<SQLINTEGER>(sql.size()));
     SQLLEN indicator = length;
     if (rc == SQL_SUCCESS && c_type)
-      rc = SQLBindParameter(h, 1, SQL_PARAM_INPUT, c_type, c_type == SQL_C_DOUBLE ? SQL_DOUBLE : SQL_VARCHAR, 40, 0,
-                            const_cast<void*>(p), std::max<SQLLEN>(length, 0), &indicator);
+      rc = SQLBindParameter(h, 1, SQL_PARAM_INPUT, c_type,
+                            c_type == SQL_C_DOUBLE               ? SQL_DOUBLE
+                            : c_type == SQL_C_TYPE_TIMESTAMP ? SQL_TYPE_TIMESTAMP
+                                                                 : SQL_VARCHAR,
+                            40, 0, const_cast<void*>(p), std::max<SQLLEN>(length, 0), &indicator);
     if (SQL_SUCCEEDED(rc)) rc = SQLExecute(h);
     return rows_or_state(h, rc);
   }
@@ -180,6 +183,27 @@ TEST_F(AccessValues, DatesReadAsTextShowTheGeneralDateForm) {
     EXPECT_EQ(std::string(text), c == 1 ? "at 12/1/2026 8:00:00 AM" : "12/1/2026 8:00:00 AM") << c;
   }
   SQLFreeHandle(SQL_HANDLE_STMT, h);
+  // A date parameter inside arithmetic or an iif joined into a text is a
+  // date there too; a number bound to the same marker stays a number.
+  const double number = 2.5;
+  const struct {
+    const char* sql;
+    const void* value;
+    const char* access;
+  } bound[] = {
+      {"select 'x' & (? + 1) from one", &ts, "x12/2/2026 8:00:00 AM"},
+      {"select cstr(iif(x = 7, ?, null)) from one", &ts, "12/1/2026 8:00:00 AM"},
+      {"select 'x' & (? + 1) from one", &number, "x3.5"},
+  };
+  for (const auto& c : bound) {
+    const SQLSMALLINT type = c.value == &ts ? SQL_C_TYPE_TIMESTAMP : SQL_C_DOUBLE;
+    const SQLLEN bytes = c.value == &ts ? sizeof ts : sizeof number;
+    const std::string sql(c.sql);
+    EXPECT_EQ(answer(sql, type, c.value, bytes), c.access) << c.sql;
+    EXPECT_EQ(answer(sql, type, c.value, bytes, true), c.access) << "restricted: " << c.sql;
+    EXPECT_EQ(answer("select (" + sql + ") from z where id = 1", type, c.value, bytes), c.access)
+        << "in a subquery: " << c.sql;
+  }
 }
 
 // The functions the dialect names as SQLite names its own answer as
