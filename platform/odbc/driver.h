@@ -368,24 +368,25 @@ int marker_count(stmt_handle* s);
 std::optional<access_type> described_param(stmt_handle* s, int number);
 // The declared size of that column (a text's characters), 0 when it has none.
 long described_param_size(stmt_handle* s, int number);
-// Reads the markers' column types into s->marker_types, once for a text.
-void describe_markers(stmt_handle* s);
-// The statement with each number literal put into or compared with a
-// currency column of a table made before written in ten-thousandths, as that
-// column keeps them.
-std::string scale_currency_literals(dbc_handle* dbc, const std::string& sql);
-// The statement with each value it writes into a column made to keep that
-// column's form, as a literal or parameter would be: a computed currency
+// Reads the markers' column types into s->marker_types from the statement's
+// final tokens, once for a text.
+void describe_markers(stmt_handle* s, const std::vector<token>& t);
+// Writes each number literal the statement puts into or compares with a
+// currency column of a table made before in ten-thousandths, as that column
+// keeps them.
+void scale_currency_literals(dbc_handle* dbc, std::vector<token>& t);
+// Makes each value the statement writes into a column keep that column's
+// form, as a literal or parameter would be: a computed currency
 // amount (an update's `c = c * 3`, an insert's expression or select item)
 // rounded to four places by hb_currency (into ten-thousandths by hb_scaled
 // for a column of a table made before); a real number for a byte, short or
 // long column rounded half to even, and Yes as -1 for a yes/no column (a
 // literal rewritten, anything else through hb_whole or hb_yesno).
-std::string keep_written_values(dbc_handle* dbc, const std::string& sql);
+void keep_written_values(dbc_handle* dbc, std::vector<token>& t);
 // The table a statement writes, or the one table a select reads ("" for
 // any other): the statements whose numbers beside a currency column of a
 // table made before are written in ten-thousandths.
-std::string statement_table(const std::string& sql);
+std::string statement_table(const std::vector<token>& t);
 // Ends the cached statement.
 void drop_cached(stmt_handle* s);
 // Runs the prepared statement (statement.cpp), its values all known.

@@ -5,11 +5,9 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <vector>
 
-#include "access_dialect.h"
 #include "access_numbers.h"
 #include "driver.h"
 #include "select_shape.h"
@@ -18,80 +16,75 @@ namespace hb::odbc {
 namespace {
 
 struct word {
-  std::string text;  // a name unquoted, an operator, "?" or a number
+  std::string text;  // a name unquoted, an operator, "?", "'" for a literal, or a number
   bool name = false;
   bool number = false;
-  size_t at = 0, length = 0;  // where it lies in the statement
-  int marker = 0;             // a marker's number, counted from 1
+  size_t first = 0, last = 0;  // its tokens, [first, last]
+  int marker = 0;              // a marker's number, counted from 1
 };
 
 bool operand(const word& w) { return w.name || w.number || w.text == ")" || w.text == "?"; }
 
-int marker_count(const std::vector<word>& w) {
-  return static_cast<int>(std::count_if(w.begin(), w.end(), [](const word& x) { return x.text == "?"; }));
+// "1e-5" is read as "1e", "-" and "5": the number runs on through its
+// exponent's sign and digits when they follow without a gap.
+size_t number_end(const std::vector<token>& t, size_t i) {
+  const std::string& n = t[i].text;
+  if (n.size() < 2 || (n.back() != 'e' && n.back() != 'E') ||
+      n.find_first_not_of("0123456789.") != n.size() - 1 || i + 2 >= t.size())
+    return i;
+  const token& sign = t[i + 1];
+  const token& digits = t[i + 2];
+  if (sign.kind != token_kind::punct || (sign.text != "-" && sign.text != "+") || digits.kind != token_kind::number ||
+      digits.text.find_first_not_of("0123456789") != std::string::npos)
+    return i;
+  return i + 2;
 }
 
-// The statement's words outside its literals; quoted names are names. A
-// number takes the minus sign before it when that sign follows no operand.
-std::vector<word> words_of(const std::string& sql) {
+// The statement's significant tokens as words: quoted names are names,
+// literals "'". A number takes the minus sign before it when that sign
+// follows no operand.
+std::vector<word> words_of(const std::vector<token>& t) {
   std::vector<word> out;
-  auto add = [&](std::string text, bool name, size_t at, size_t end) {
-    out.push_back({std::move(text), name, false, at, end - at});
-  };
-  for (size_t i = 0; i < sql.size();) {
-    const char c = sql[i];
-    if (std::isspace(static_cast<unsigned char>(c))) {
-      ++i;
-    } else if (c == '\'') {
-      size_t j = i + 1;
-      while (j < sql.size() && !(sql[j] == '\'' && (j + 1 >= sql.size() || sql[j + 1] != '\''))) j += sql[j] == '\'' ? 2 : 1;
-      add("'", false, i, std::min(j + 1, sql.size()));
-      i = j + 1;
-    } else if (c == '"' || c == '`' || c == '[') {
-      const char close = c == '[' ? ']' : c;
-      const size_t j = sql.find(close, i + 1);
-      if (j == std::string::npos) break;
-      add(sql.substr(i + 1, j - i - 1), true, i, j + 1);
-      i = j + 1;
-    } else if (std::isdigit(static_cast<unsigned char>(c)) ||
-               (c == '.' && i + 1 < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i + 1])))) {
-      size_t j = i;
-      while (j < sql.size() && (std::isdigit(static_cast<unsigned char>(sql[j])) || sql[j] == '.')) ++j;
-      if (j < sql.size() && (sql[j] == 'e' || sql[j] == 'E')) {
-        size_t k = j + 1;
-        if (k < sql.size() && (sql[k] == '+' || sql[k] == '-')) ++k;
-        if (k < sql.size() && std::isdigit(static_cast<unsigned char>(sql[k]))) {
-          j = k;
-          while (j < sql.size() && std::isdigit(static_cast<unsigned char>(sql[j]))) ++j;
+  int markers = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    const token& k = t[i];
+    if (!significant(k)) continue;
+    word w;
+    w.first = w.last = i;
+    switch (k.kind) {
+      case token_kind::word:
+        w.text = k.text;
+        w.name = true;
+        break;
+      case token_kind::dquote:
+      case token_kind::bracket:
+      case token_kind::backtick:
+        w.text = unquote(k);
+        w.name = true;
+        break;
+      case token_kind::string:
+      case token_kind::date:
+      case token_kind::guid: w.text = "'"; break;
+      case token_kind::number:
+        w.number = true;
+        w.last = i = number_end(t, i);
+        if (!out.empty() && out.back().text == "-" && (out.size() < 2 || !operand(out[out.size() - 2]))) {
+          w.first = out.back().first;
+          out.pop_back();
         }
-      }
-      size_t at = i;
-      if (!out.empty() && out.back().text == "-" && (out.size() < 2 || !operand(out[out.size() - 2]))) {
-        at = out.back().at;
-        out.pop_back();
-      }
-      add(sql.substr(at, j - at), false, at, j);
-      out.back().number = true;
-      i = j;
-    } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
-      size_t j = i;
-      while (j < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_')) ++j;
-      add(sql.substr(i, j - i), true, i, j);
-      i = j;
-    } else if (c == '?') {
-      // "?N" as the rewrite numbers them; a copy of a marker has its number.
-      size_t j = i + 1;
-      while (j < sql.size() && std::isdigit(static_cast<unsigned char>(sql[j]))) ++j;
-      add("?", false, i, j);
-      out.back().marker = j > i + 1 ? std::atoi(sql.substr(i + 1, j - i - 1).c_str()) : marker_count(out);
-      i = j;
-    } else if ((c == '<' || c == '>' || c == '!') && i + 1 < sql.size() && (sql[i + 1] == '=' || sql[i + 1] == '>')) {
-      add(sql.substr(i, 2), false, i, i + 2);
-      i += 2;
-    } else {
-      add(std::string(1, c), false, i, i + 1);
-      ++i;
+        w.text = join(t, w.first, w.last + 1);
+        break;
+      default:
+        if (is_marker(k)) {
+          // "?N" as the rewrite numbers them; a copy of a marker has its number.
+          ++markers;
+          w.text = "?";
+          w.marker = k.text.size() > 1 ? std::atoi(k.text.c_str() + 1) : markers;
+        } else {
+          w.text = k.text;
+        }
     }
+    out.push_back(std::move(w));
   }
   return out;
 }
@@ -115,11 +108,11 @@ bool keyword(const word& w) {
 }
 
 // The table the statement reads or changes, when it names one.
-std::string table_of(const std::vector<word>& w, const std::string& sql) {
+std::string table_of(const std::vector<word>& w, const std::vector<token>& t) {
   if (w.size() > 2 && is(w[0], "insert") && is(w[1], "into")) return w[2].text;
   if (w.size() > 1 && is(w[0], "update")) return w[1].text;
   if (w.size() > 2 && is(w[0], "delete")) return is(w[1], "from") ? w[2].text : w[1].text;
-  if (auto shape = single_table_select(tokens_of(sql))) return shape->table;
+  if (auto shape = single_table_select(t)) return shape->table;
   return {};
 }
 
@@ -335,22 +328,22 @@ long described_param_size(stmt_handle* s, int number) {
   if (number < 1 || static_cast<size_t>(number) > s->marker_sizes.size()) return 0;
   return s->marker_sizes[static_cast<size_t>(number) - 1];
 }
-std::string statement_table(const std::string& sql) { return table_of(words_of(sql), sql); }
+std::string statement_table(const std::vector<token>& t) { return table_of(words_of(t), t); }
 
 std::optional<access_type> described_param(stmt_handle* s, int number) {
   if (number < 1 || static_cast<size_t>(number) > s->marker_types.size()) return std::nullopt;
   return s->marker_types[static_cast<size_t>(number) - 1];
 }
 
-void describe_markers(stmt_handle* s) {
+void describe_markers(stmt_handle* s, const std::vector<token>& t) {
   s->marker_types.clear();
   s->marker_sizes.clear();
   s->marker_compared.clear();
   s->marker_text.clear();
-  if (s->sql.size() != 1 || !s->dbc->db || s->sql[0].find('?') == std::string::npos) return;
-  const std::vector<word> w = words_of(s->sql[0]);
+  if (s->sql.size() != 1 || !s->dbc->db || std::none_of(t.begin(), t.end(), is_marker)) return;
+  const std::vector<word> w = words_of(t);
   s->marker_text = text_markers(w);
-  const std::string table = table_of(w, s->sql[0]);
+  const std::string table = table_of(w, t);
   if (table.empty()) return;
   for (const value_column& v : marker_columns(s->dbc, w, table)) {
     const auto c = v.second.empty() ? std::nullopt : declared_column(s->dbc, table, v.second);
@@ -360,22 +353,20 @@ void describe_markers(stmt_handle* s) {
   }
 }
 
-std::string scale_currency_literals(dbc_handle* dbc, const std::string& sql) {
-  if (sql.find_first_of("0123456789") == std::string::npos) return sql;
-  const std::vector<word> w = words_of(sql);
-  const std::string table = table_of(w, sql);
-  if (table.empty()) return sql;
-  std::string out = sql;
+void scale_currency_literals(dbc_handle* dbc, std::vector<token>& t) {
+  if (std::none_of(t.begin(), t.end(), [](const token& k) { return k.kind == token_kind::number; })) return;
+  const std::vector<word> w = words_of(t);
+  const std::string table = table_of(w, t);
+  if (table.empty()) return;
   const auto values = value_columns(w, columns_of(dbc, w, table));
-  // From the last, so the earlier ones stay where they were.
+  // From the last, so the earlier ones keep their tokens' places.
   for (auto v = values.rbegin(); v != values.rend(); ++v) {
     const word& number = w[v->first];
     if (!number.number || v->second.empty() || column_type(dbc, table, v->second) != access_type::scaled_currency)
       continue;
     if (auto scaled = currency_from_text(number.text))
-      out.replace(number.at, number.length, std::to_string(*scaled));
+      splice(t, number.first, number.last + 1, tokens_of(std::to_string(*scaled)));
   }
-  return out;
 }
 
 namespace {
@@ -392,18 +383,20 @@ const char* written_conversion(access_type t) {
 }
 }  // namespace
 
-std::string keep_written_values(dbc_handle* dbc, const std::string& sql) {
+void keep_written_values(dbc_handle* dbc, std::vector<token>& t) {
   // Only an insert or an update writes values: a read is not looked at.
-  const size_t first = sql.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos || (strncasecmp(sql.c_str() + first, "insert", 6) != 0 &&
-                                     strncasecmp(sql.c_str() + first, "update", 6) != 0))
-    return sql;
-  const std::vector<word> w = words_of(sql);
-  const std::string table = table_of(w, sql);
-  if (table.empty() || (!w.empty() && !is(w[0], "insert") && !is(w[0], "update"))) return sql;
-  std::string out = sql;
+  const size_t first = next_sig(t, 0);
+  if (first >= t.size() || (!is_word(t[first], "insert") && !is_word(t[first], "update"))) return;
+  const std::vector<word> w = words_of(t);
+  const std::string table = table_of(w, t);
+  if (table.empty()) return;
   const std::vector<written_value> values = written_values(w, columns_of(dbc, w, table));
-  // From the last, so the earlier ones stay where they were.
+  // The value's tokens between a function's name and its closing parenthesis.
+  auto wrap = [&](size_t from, size_t to, const std::string& call) {
+    splice(t, to, to, tokens_of(")"));
+    splice(t, from, from, tokens_of(call));
+  };
+  // From the last, so the earlier ones keep their tokens' places.
   for (auto v = values.rbegin(); v != values.rend(); ++v) {
     const word& first = w[v->first];
     const bool single = v->first == v->last;
@@ -411,14 +404,13 @@ std::string keep_written_values(dbc_handle* dbc, const std::string& sql) {
     if (single && first.text == "?") continue;
     const auto type = column_type(dbc, table, v->column);
     if (!type) continue;
-    const size_t at = first.at, end = w[v->last].at + w[v->last].length;
-    const std::string text = sql.substr(at, end - at);
+    const size_t from = first.first, to = w[v->last].last + 1;
     if (is_currency(*type)) {
       // A literal is the amount already (or written in ten-thousandths for a
       // column made before); a computed value is rounded, or turned into
       // ten-thousandths.
       const char* keep = *type == access_type::currency ? "hb_currency(" : "hb_scaled(";
-      if (!single || (!first.number && first.text != "'")) out.replace(at, end - at, keep + text + ")");
+      if (!single || (!first.number && first.text != "'")) wrap(from, to, keep);
     } else if (whole_column(*type) || *type == access_type::bit) {
       // A number literal is written as the column keeps it, anything else
       // goes through the function that does the same.
@@ -427,13 +419,12 @@ std::string keep_written_values(dbc_handle* dbc, const std::string& sql) {
       literal.bytes = first.text;
       const auto number = single && first.number ? number_of(literal) : std::nullopt;
       const auto kept = number ? kept_number(*type, *number) : std::nullopt;
-      if (kept) out.replace(at, end - at, std::to_string(kept->i));
-      else if (!number) out.replace(at, end - at, (*type == access_type::bit ? "hb_yesno(" : "hb_whole(") + text + ")");
+      if (kept) splice(t, from, to, tokens_of(std::to_string(kept->i)));
+      else if (!number) wrap(from, to, *type == access_type::bit ? "hb_yesno(" : "hb_whole(");
     } else if (const char* convert = written_conversion(*type)) {
-      out.replace(at, end - at, convert + text + ")");
+      wrap(from, to, convert);
     }
   }
-  return out;
 }
 
 }  // namespace hb::odbc

@@ -501,26 +501,28 @@ bool rewrite_statement(stmt_handle* s, const std::string& given, std::string& er
   if (!rewritten.tokens.empty()) s->sql = {print(rewritten.tokens)};
   if (s->sql.size() == 1 && s->dbc->db) {
     sqlite3* db = s->dbc->db;
-    const std::string written = keep_written_values(s->dbc, scale_currency_literals(s->dbc, s->sql[0]));
-    s->sql[0] = exact_currency(written, [db](const std::string& table, const std::string& column) {
+    std::vector<token> t = rewritten.tokens.empty() ? tokens_of(s->sql[0]) : std::move(rewritten.tokens);
+    scale_currency_literals(s->dbc, t);
+    keep_written_values(s->dbc, t);
+    s->sql[0] = exact_currency(print(t), [db](const std::string& table, const std::string& column) {
       return declared_type(db, table, column);
-    }, !statement_table(written).empty());
+    }, !statement_table(t).empty());
     s->sql[0] = mark_date_markers(s->sql[0]);
   }
+  s->sql_tokens.clear();
+  std::vector<token> t;
+  std::string unread;
+  const bool read = s->sql.size() == 1 && tokenize(s->sql[0], t, unread);
+  if (!read) t.clear();
   // Once for the text, not for each execution; before the text rules add
   // their COLLATE words, so each marker is still seen beside its column.
-  describe_markers(s);
-  s->sql_tokens.clear();
-  if (s->sql.size() == 1) {
-    std::vector<token> t;
-    std::string unread;
-    if (tokenize(s->sql[0], t, unread)) {
-      if (s->dbc->db) {
-        fold_statement_texts(s->dbc, t);
-        s->sql[0] = print(t);
-      }
-      s->sql_tokens = std::move(t);
+  describe_markers(s, t);
+  if (read) {
+    if (s->dbc->db) {
+      fold_statement_texts(s->dbc, t);
+      s->sql[0] = print(t);
     }
+    s->sql_tokens = std::move(t);
   }
   return true;
 }

@@ -285,6 +285,7 @@ TEST_F(Client, DataAtExecutionAndUnboundMarkers) {
       {"select k from t where t.d >= ? and ? < x", 2, SQL_DOUBLE},
       {"update t set s = ? where k = ?", 1, SQL_SMALLINT},
       {"update t set s = ? where k = ?", 2, SQL_INTEGER},
+      {"-- a note first\nupdate t set s = ? where k = ?", 1, SQL_SMALLINT},
       {"delete from t where name like ?", 1, SQL_VARCHAR},
       {"select ? from t", 1, SQL_VARCHAR},
   };

@@ -296,10 +296,14 @@ TEST_F(Currency, ATableMadeBeforeReadsAsItWasWritten) {
   ASSERT_EQ(
       run_with("insert into old (id, c) values (6, ?)", SQL_C_CHAR, SQL_DECIMAL, "-7", SQL_NTS),
       SQL_SUCCESS);
+  // A literal with an exponent, and a statement after a comment, alike.
+  ASSERT_EQ(exec("insert into old (id, c) values (7, 2.5e-1)"), SQL_SUCCESS) << last_message;
+  ASSERT_EQ(exec("/* a note */ insert into old (id, c) values (8, -1.5)"), SQL_SUCCESS) << last_message;
   EXPECT_EQ(stored("select typeof(c) || ' ' || c from old where id > 4 order by id"),
-            (strings{"integer 32500", "integer -70000"}));
+            (strings{"integer 32500", "integer -70000", "integer 2500", "integer -15000"}));
   EXPECT_EQ(column("select id from old where c = 3.25"), strings{"5"});
-  EXPECT_EQ(column("select c from old where id > 4 order by id"), (strings{"3.25", "-7"}));
+  EXPECT_EQ(column("select id from old where c = 25E-2"), strings{"7"});
+  EXPECT_EQ(column("select c from old where id > 4 order by id"), (strings{"3.25", "-7", "0.25", "-1.5"}));
 }
 
 // A sum, an average and + - * of currency are computed on the exact

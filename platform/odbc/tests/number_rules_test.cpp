@@ -134,6 +134,7 @@ TEST_F(NumberRules, NumbersIntoWholeColumnsAreRoundedHalfToEven) {
       {"insert into w (id, l, d) select 6, x / 2, x / 2 from one", 0, nullptr, 0, "4;null;null;3.5"},
       {"insert into w (id, d) values (7, ?)", SQL_C_DOUBLE, &nan, 8, "[22003]"},
       {"insert into w (id, d) values (7, ?)", SQL_C_BINARY, nan_bytes, 8, "[22003]"},
+      {"-- a note first\ninsert into w values (8, 2.5, 3.5, 254.5, 0)", 0, nullptr, 0, "2;4;254;0"},
   };
   for (const Written& w : forms) {
     SCOPED_TRACE(w.sql);
@@ -148,6 +149,10 @@ TEST_F(NumberRules, NumbersIntoWholeColumnsAreRoundedHalfToEven) {
   EXPECT_EQ(answer("select count(*) from w where id = 7"), "0");
   ASSERT_EQ(answer("update w set l = 7.5, s = s + 0.5 where id = 4"), "");
   EXPECT_EQ(answer("select l, s from w where id = 4"), "8;-2");
+  // A column whose name is not plain ASCII takes the same rule.
+  ASSERT_EQ(answer("create table maße( id integer, höhe long )"), "");
+  ASSERT_EQ(answer("insert into maße (id, höhe) values (1, 2.5)"), "");
+  EXPECT_EQ(answer("select höhe from maße"), "2");
 }
 
 // The record set's additions take the same rules: a real into a long
