@@ -68,11 +68,13 @@ std::vector<word> words_of(const std::vector<token>& t) {
       case token_kind::number:
         w.number = true;
         w.last = i = number_end(t, i);
+        w.text = join(t, w.first, w.last + 1);
+        // Whatever lies between the sign and the number is not part of it.
         if (!out.empty() && out.back().text == "-" && (out.size() < 2 || !operand(out[out.size() - 2]))) {
           w.first = out.back().first;
+          w.text.insert(0, "-");
           out.pop_back();
         }
-        w.text = join(t, w.first, w.last + 1);
         break;
       default:
         if (is_marker(k)) {

@@ -296,14 +296,16 @@ TEST_F(Currency, ATableMadeBeforeReadsAsItWasWritten) {
   ASSERT_EQ(
       run_with("insert into old (id, c) values (6, ?)", SQL_C_CHAR, SQL_DECIMAL, "-7", SQL_NTS),
       SQL_SUCCESS);
-  // A literal with an exponent, and a statement after a comment, alike.
-  ASSERT_EQ(exec("insert into old (id, c) values (7, 2.5e-1)"), SQL_SUCCESS) << last_message;
-  ASSERT_EQ(exec("/* a note */ insert into old (id, c) values (8, -1.5)"), SQL_SUCCESS) << last_message;
+  // A literal with an exponent or a spaced sign, and a statement after a
+  // comment, alike.
+  for (const char* sql : {"insert into old (id, c) values (7, 2.5e-1)", "insert into old (id, c) values (8, - 1.5)",
+                          "/* a note */ insert into old (id, c) values (9, 1.25)"})
+    ASSERT_EQ(exec(sql), SQL_SUCCESS) << sql << ": " << last_message;
   EXPECT_EQ(stored("select typeof(c) || ' ' || c from old where id > 4 order by id"),
-            (strings{"integer 32500", "integer -70000", "integer 2500", "integer -15000"}));
+            (strings{"integer 32500", "integer -70000", "integer 2500", "integer -15000", "integer 12500"}));
   EXPECT_EQ(column("select id from old where c = 3.25"), strings{"5"});
-  EXPECT_EQ(column("select id from old where c = 25E-2"), strings{"7"});
-  EXPECT_EQ(column("select c from old where id > 4 order by id"), (strings{"3.25", "-7", "0.25", "-1.5"}));
+  EXPECT_EQ(column("select id from old where c = 25E-2 or c = - 1.5 order by id"), (strings{"7", "8"}));
+  EXPECT_EQ(column("select c from old where id > 4 order by id"), (strings{"3.25", "-7", "0.25", "-1.5", "1.25"}));
 }
 
 // A sum, an average and + - * of currency are computed on the exact
