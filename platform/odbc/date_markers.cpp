@@ -34,15 +34,10 @@ int one_marker(const std::vector<token>& t, size_t from, size_t to) {
 
 }  // namespace
 
-std::string mark_date_markers(const std::string& sqlite_sql) {
-  // Most statements hold no marker or no text function: no reading at all.
-  if (sqlite_sql.find('?') == std::string::npos) return sqlite_sql;
-  if (std::none_of(std::begin(kTextFunctions), std::end(kTextFunctions),
-                   [&](const char* f) { return sqlite_sql.find(f) != std::string::npos; }))
-    return sqlite_sql;
-  std::vector<token> all;
-  std::string error;
-  if (!tokenize(sqlite_sql, all, error)) return sqlite_sql;
+void mark_date_markers(std::vector<token>& all) {
+  // Most statements hold no marker or no text function: nothing to read.
+  if (std::none_of(all.begin(), all.end(), is_marker) || std::none_of(all.begin(), all.end(), text_function))
+    return;
   std::vector<token> t;
   std::vector<size_t> at;  // each significant token's place in all
   for (size_t i = 0; i < all.size(); ++i)
@@ -70,14 +65,15 @@ std::string mark_date_markers(const std::string& sqlite_sql) {
       after[at[to - 1]] = ", " + std::to_string(marker) + ")" + after[at[to - 1]];
     }
   }
-  if (before.empty()) return sqlite_sql;
-  std::string out;
+  if (before.empty()) return;
+  std::vector<token> out;
+  out.reserve(all.size() + 4 * before.size());
   for (size_t i = 0; i < all.size(); ++i) {
-    if (auto b = before.find(i); b != before.end()) out += b->second;
-    out += all[i].text;
-    if (auto a = after.find(i); a != after.end()) out += a->second;
+    if (auto b = before.find(i); b != before.end()) splice(out, out.size(), out.size(), tokens_of(b->second));
+    out.push_back(std::move(all[i]));
+    if (auto a = after.find(i); a != after.end()) splice(out, out.size(), out.size(), tokens_of(a->second));
   }
-  return out;
+  all = std::move(out);
 }
 
 }  // namespace hb::odbc

@@ -6,6 +6,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "access_tokens.h"
 
 namespace hb::odbc {
 
@@ -13,9 +16,8 @@ namespace hb::odbc {
 // General Date text of value when marker n is bound as a date, else value.
 inline constexpr const char* kBoundDateText = "hb_bound_datetext";
 
-// The statement (in SQLite's words) with each such argument of hb_cat,
-// hb_cstr, hb_ucase and hb_lcase given to hb_bound_datetext; the statement
-// itself when it has none.
-std::string mark_date_markers(const std::string& sqlite_sql);
+// Gives each such argument of hb_cat, hb_cstr, hb_ucase and hb_lcase in the
+// statement's tokens (in SQLite's words) to hb_bound_datetext.
+void mark_date_markers(std::vector<token>& all);
 
 }  // namespace hb::odbc

@@ -342,7 +342,7 @@ void describe_markers(stmt_handle* s, const std::vector<token>& t) {
   s->marker_sizes.clear();
   s->marker_compared.clear();
   s->marker_text.clear();
-  if (s->sql.size() != 1 || !s->dbc->db || std::none_of(t.begin(), t.end(), is_marker)) return;
+  if (!s->dbc->db || std::none_of(t.begin(), t.end(), is_marker)) return;
   const std::vector<word> w = words_of(t);
   s->marker_text = text_markers(w);
   const std::string table = table_of(w, t);

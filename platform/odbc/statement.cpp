@@ -491,37 +491,35 @@ bool statement_without_terminator(const std::string& given, std::string& text, s
 }
 
 // The statement in SQLite's words, its currency amounts as the file keeps
-// them, its texts compared ignoring case.
+// them, its texts compared ignoring case. The client's text is read once:
+// each rule after the dialect's works on the same tokens, and the text
+// SQLite prepares is printed from them at the end.
 bool rewrite_statement(stmt_handle* s, const std::string& given, std::string& error) {
   std::string text;
   if (!statement_without_terminator(given, text, error)) return false;
   sqlite_statement rewritten;
   if (!rewrite_access_sql(text, rewritten, error)) return false;
   s->sql = std::move(rewritten.texts);
-  if (!rewritten.tokens.empty()) s->sql = {print(rewritten.tokens)};
-  if (s->sql.size() == 1 && s->dbc->db) {
+  s->sql_tokens.clear();
+  std::vector<token>& t = rewritten.tokens;
+  if (s->sql.empty() && s->dbc->db) {
     sqlite3* db = s->dbc->db;
-    std::vector<token> t = rewritten.tokens.empty() ? tokens_of(s->sql[0]) : std::move(rewritten.tokens);
+    const bool one_table = !statement_table(t).empty();
     scale_currency_literals(s->dbc, t);
     keep_written_values(s->dbc, t);
-    s->sql[0] = exact_currency(print(t), [db](const std::string& table, const std::string& column) {
+    t = tokens_of(exact_currency(print(t), [db](const std::string& table, const std::string& column) {
       return declared_type(db, table, column);
-    }, !statement_table(t).empty());
-    s->sql[0] = mark_date_markers(s->sql[0]);
+    }, one_table));
+    mark_date_markers(t);
+    // Before the text rules add their COLLATE words, so each marker is
+    // still seen beside its column.
+    describe_markers(s, t);
+    fold_statement_texts(s->dbc, t);
+  } else {
+    describe_markers(s, t);
   }
-  s->sql_tokens.clear();
-  std::vector<token> t;
-  std::string unread;
-  const bool read = s->sql.size() == 1 && tokenize(s->sql[0], t, unread);
-  if (!read) t.clear();
-  // Once for the text, not for each execution; before the text rules add
-  // their COLLATE words, so each marker is still seen beside its column.
-  describe_markers(s, t);
-  if (read) {
-    if (s->dbc->db) {
-      fold_statement_texts(s->dbc, t);
-      s->sql[0] = print(t);
-    }
+  if (s->sql.empty()) {
+    s->sql = {print(t)};
     s->sql_tokens = std::move(t);
   }
   return true;
