@@ -1,5 +1,6 @@
 // The exact currency rewrite: a walk over a statement's clauses, each
-// expression read by the typed parser, which reports what it rewrites.
+// expression read by the typed parser, which reports what it rewrites; the
+// edits are spliced into the statement's tokens once at the end.
 #include "currency_rewrite.h"
 
 #include <map>
@@ -9,37 +10,49 @@
 namespace hb::odbc {
 namespace {
 
+using tokens = std::vector<token>;
+
+void append(tokens& to, const tokens& from) { to.insert(to.end(), from.begin(), from.end()); }
+
+// name(inner) as tokens.
+tokens call_of(const char* name, const tokens& inner) {
+  tokens out = tokens_of(std::string(name) + "(");
+  append(out, inner);
+  append(out, tokens_of(")"));
+  return out;
+}
+
 class rewrite : public edit_sink {
  public:
-  rewrite(const std::string& sql, const column_type_lookup& lookup, bool single_table)
-      : sql_(sql), lookup_(lookup), single_table_(single_table) {}
-  bool read() {
-    std::vector<token> all;
-    std::string error;
-    if (!tokenize(sql_, all, error)) return false;
-    size_t offset = 0;
-    for (const token& t : all) {
-      if (significant(t)) {
-        t_.push_back(t);
-        starts_.push_back(offset);
+  rewrite(tokens& all, const column_type_lookup& lookup, bool single_table)
+      : all_(all), lookup_(lookup), single_table_(single_table) {
+    t_.reserve(all_.size());
+    at_.reserve(all_.size());
+    for (size_t i = 0; i < all_.size(); ++i)
+      if (significant(all_[i])) {
+        t_.push_back(all_[i]);
+        at_.push_back(i);
       }
-      offset += t.text.size();
-    }
-    return true;
   }
-  std::string result() const { return edits_.empty() ? sql_ : render({0, t_.size()}, true); }
+  // The statement's tokens with the edits in them, built once.
+  void apply() {
+    if (!edits_.empty()) all_ = render({0, t_.size()}, true);
+  }
   void statement();
 
   // edit_sink
-  void scaled_column(span column) override { replace(column, "hb_amount(" + render(column) + ")", true); }
+  void scaled_column(span column) override { replace(column, call_of("hb_amount", render(column)), true); }
   void keep_stored(span column) override {
     const auto e = edits_.find(column.begin);
     if (e != edits_.end() && e->second.end == column.end && e->second.scaled) edits_.erase(e);
   }
-  void rename(size_t at, const char* name) override { replace({at, at + 1}, name, false); }
-  void wrap(span s, const char* name) override { replace(s, std::string(name) + "(" + render(s) + ")", false); }
+  void rename(size_t at, const char* name) override { replace({at, at + 1}, tokens_of(name), false); }
+  void wrap(span s, const char* name) override { replace(s, call_of(name, render(s)), false); }
   void binary(span a, span b, const char* name) override {
-    replace({a.begin, b.end}, std::string(name) + "(" + render(a) + ", " + render(b) + ")", false);
+    tokens args = render(a);
+    append(args, tokens_of(", "));
+    append(args, render(b));
+    replace({a.begin, b.end}, call_of(name, args), false);
   }
   xtype subquery(span select, const std::vector<from_table>& around) override {
     const columns c = this->select(select, around, false);
@@ -50,28 +63,30 @@ class rewrite : public edit_sink {
  private:
   struct edit {
     size_t end;
-    std::string text;
+    tokens with;
     bool scaled;  // a column read as its amount
   };
-  size_t end_of(size_t token) const { return starts_[token] + t_[token].text.size(); }
-  // The text of tokens [s.begin, s.end) with the edits inside it; whole
-  // takes the statement from its first character to its last.
-  std::string render(span s, bool whole = false) const {
+  // The statement's tokens from significant token s.begin to the last of
+  // s, with the edits inside them; whole takes the statement from its first
+  // token to its last, spaces and comments around it included.
+  tokens render(span s, bool whole = false) const {
     if (s.begin >= s.end) return {};
-    std::string out;
-    size_t at = whole ? 0 : starts_[s.begin];
+    tokens out;
+    size_t at = whole ? 0 : at_[s.begin];
     for (auto e = edits_.lower_bound(s.begin); e != edits_.end() && e->first < s.end; ++e) {
-      out.append(sql_, at, starts_[e->first] - at);
-      out += e->second.text;
-      at = end_of(e->second.end - 1);
+      out.insert(out.end(), all_.begin() + static_cast<long>(at),
+                 all_.begin() + static_cast<long>(at_[e->first]));
+      append(out, e->second.with);
+      at = at_[e->second.end - 1] + 1;
     }
-    out.append(sql_, at, (whole ? sql_.size() : end_of(s.end - 1)) - at);
+    const size_t end = whole ? all_.size() : at_[s.end - 1] + 1;
+    out.insert(out.end(), all_.begin() + static_cast<long>(at), all_.begin() + static_cast<long>(end));
     return out;
   }
-  // Tokens s become text; the edits inside them are in it already.
-  void replace(span s, std::string text, bool scaled) {
+  // Tokens s become with; the edits inside them are in it already.
+  void replace(span s, tokens with, bool scaled) {
     edits_.erase(edits_.lower_bound(s.begin), edits_.lower_bound(s.end));
-    edits_[s.begin] = edit{s.end, std::move(text), scaled};
+    edits_[s.begin] = edit{s.end, std::move(with), scaled};
   }
   bool changed(span s) const {
     const auto e = edits_.lower_bound(s.begin);
@@ -99,11 +114,11 @@ class rewrite : public edit_sink {
   void from_clause(size_t from, size_t to, std::vector<from_table>& tables, const std::vector<from_table>& around);
   columns items(size_t from, size_t to, const std::vector<from_table>& tables, bool top);
 
-  const std::string& sql_;
+  tokens& all_;
   const column_type_lookup& lookup_;
   bool single_table_;
-  std::vector<token> t_;
-  std::vector<size_t> starts_;
+  tokens t_;                 // the significant tokens, which the parser reads
+  std::vector<size_t> at_;   // where each is in all_
   std::map<size_t, edit> edits_;
 };
 
@@ -271,10 +286,13 @@ rewrite::columns rewrite::items(size_t from, size_t to, const std::vector<from_t
     if (!top) continue;
     if (n == 1 || (n == 3 && t_[value.begin + 1].text == ".")) keep_stored(value);
     if (end == item.end && changed(value)) {
+      // Named by the expression as the statement wrote it.
       std::string label;
-      for (char c : sql_.substr(starts_[value.begin], end_of(value.end - 1) - starts_[value.begin]))
+      for (char c : join(all_, at_[value.begin], at_[value.end - 1] + 1))
         label += c == '"' ? std::string("\"\"") : std::string(1, c);
-      replace(value, render(value) + " AS \"" + label + "\"", false);
+      tokens labelled = render(value);
+      append(labelled, tokens_of(" AS \"" + label + "\""));
+      replace(value, std::move(labelled), false);
     }
   }
   return out;
@@ -282,11 +300,10 @@ rewrite::columns rewrite::items(size_t from, size_t to, const std::vector<from_t
 
 }  // namespace
 
-std::string exact_currency(const std::string& sqlite_sql, const column_type_lookup& lookup, bool single_table) {
-  rewrite r(sqlite_sql, lookup, single_table);
-  if (!r.read()) return sqlite_sql;
+void exact_currency(std::vector<token>& t, const column_type_lookup& lookup, bool single_table) {
+  rewrite r(t, lookup, single_table);
   r.statement();
-  return r.result();
+  r.apply();
 }
 
 }  // namespace hb::odbc

@@ -10,14 +10,15 @@
 // statement of one table.
 #pragma once
 
-#include <string>
+#include <vector>
 
+#include "access_tokens.h"
 #include "expression_types.h"
 
 namespace hb::odbc {
 
-// The statement rewritten; the statement itself when nothing in it is
-// currency or it is not a select, insert, update or delete.
-std::string exact_currency(const std::string& sqlite_sql, const column_type_lookup& lookup, bool single_table);
+// Rewrites the statement's tokens in place; leaves them as they are when
+// nothing in it is currency or it is not a select, insert, update or delete.
+void exact_currency(std::vector<token>& t, const column_type_lookup& lookup, bool single_table);
 
 }  // namespace hb::odbc

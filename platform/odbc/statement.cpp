@@ -507,9 +507,9 @@ bool rewrite_statement(stmt_handle* s, const std::string& given, std::string& er
     const bool one_table = !statement_table(t).empty();
     scale_currency_literals(s->dbc, t);
     keep_written_values(s->dbc, t);
-    t = tokens_of(exact_currency(print(t), [db](const std::string& table, const std::string& column) {
+    exact_currency(t, [db](const std::string& table, const std::string& column) {
       return declared_type(db, table, column);
-    }, one_table));
+    }, one_table);
     mark_date_markers(t);
     // Before the text rules add their COLLATE words, so each marker is
     // still seen beside its column.

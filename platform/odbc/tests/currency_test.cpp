@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "currency_rewrite.h"
 #include "hb_test.h"
 #include "odbc_fixture.h"
 
@@ -363,6 +364,93 @@ TEST_F(Currency, ATableMadeBeforeMeetsANewOneByItsAmounts) {
   ASSERT_EQ(exec("insert into old (id, c) select 3, c + 1 from m where id = 1"), SQL_SUCCESS) << last_message;
   EXPECT_EQ(stored("select c from m where id = 3"), strings{"1.5"});
   EXPECT_EQ(stored("select c from old where id = 3"), strings{"25000"});
+}
+
+// The rewrite by statement pairs (in SQLite's words, as the dialect hands
+// them on), over a new table (c an amount), one made before (c in
+// ten-thousandths) and one with no currency.
+std::optional<hb::odbc::access_type> rewrite_columns(const std::string& table, const std::string& column) {
+  using hb::odbc::access_type;
+  struct Column {
+    const char *table, *name;
+    access_type type;
+  };
+  static const Column columns[] = {
+      {"new", "c", access_type::currency},       {"new", "desc", access_type::currency},
+      {"new", "n", access_type::integer},        {"old", "c", access_type::scaled_currency},
+      {"old", "n", access_type::integer},        {"t", "n", access_type::integer},
+      {"t", "d", access_type::datetime},         {"t", "s", access_type::text},
+  };
+  for (const Column& c : columns)
+    if (table == c.table && column == c.name) return c.type;
+  return std::nullopt;
+}
+
+std::string rewritten(const std::string& sql, bool single_table) {
+  std::vector<hb::odbc::token> t = hb::odbc::tokens_of(sql);
+  hb::odbc::exact_currency(t, rewrite_columns, single_table);
+  return hb::odbc::print(t);
+}
+
+TEST(CurrencyRewrite, ComputesOnAmountsAndReadsTenThousandthsAsAmounts) {
+  struct Pair {
+    const char* in;
+    bool single_table;
+    const char* out;  // nullptr: unchanged
+  };
+  const Pair pairs[] = {
+      // Nothing of currency, and a date that is not read as a text.
+      {"select * from t where n = 1 order by n desc", true, nullptr},
+      {"select sum(n), hb_add(n, 1), d - 1 from t", true, nullptr},
+      {"select n from t, old where t.n = old.n", false, nullptr},
+      // Sums, averages and + - * of amounts; an item rewritten keeps its name.
+      {"select sum(c), avg(c) as a from new group by n", true,
+       "select hb_cursum(c) AS \"sum(c)\", hb_curavg(c) as a from new group by n"},
+      {"select hb_add(c, 1), c - n, c * 2, n - 1 from new", true,
+       "select hb_curadd(c, 1) AS \"hb_add(c, 1)\", hb_cursub(c, n) AS \"c - n\", hb_curmul(c, 2) AS \"c * 2\", "
+       "n - 1 from new"},
+      {"select sum(\"c\"), sum(new.c) from new", true,
+       "select hb_cursum(\"c\") AS \"sum(\"\"c\"\")\", hb_cursum(new.c) AS \"sum(new.c)\" from new"},
+      {"select\n  c - 1 -- owed\nfrom new", true, "select\n  hb_cursub(c, 1) AS \"c - 1\" -- owed\nfrom new"},
+      {"select sum( c /* amt */ ) from new", true, "select hb_cursum( c /* amt */ ) AS \"sum( c /* amt */ )\" from new"},
+      {"select hb_amount(n) + 1, hb_cursum(n) - 1 from t", true,
+       "select hb_amount(n) + 1, hb_cursub(hb_cursum(n), 1) AS \"hb_cursum(n) - 1\" from t"},
+      {"select sum(desc) from new order by n desc", true, "select hb_cursum(desc) AS \"sum(desc)\" from new order by n desc"},
+      {"select y.c * 2 from (select c from new) y", true, "select hb_curmul(y.c, 2) AS \"y.c * 2\" from (select c from new) y"},
+      {"select n from t where n in (select sum(c) from new)", false,
+       "select n from t where n in (select hb_cursum(c) from new)"},
+      // Ten-thousandths kept as stored beside a number or marker of a statement of one table.
+      {"select c from old where c > 5 and c = ?1", true, nullptr},
+      {"update old set c = ?1 where c = ?2", true, nullptr},
+      {"select c from old where c > 5 and c = ?1", false, "select c from old where hb_amount(c) > 5 and hb_amount(c) = ?1"},
+      {"update old set c = hb_add(c, 1) where n = ?1", true, "update old set c = hb_curadd(hb_amount(c), 1) where n = ?1"},
+      {"delete from old where c > ?1 or hb_add(c, 1) > 2", true,
+       "delete from old where c > ?1 or hb_curadd(hb_amount(c), 1) > 2"},
+      {"insert into new (n, c) select n, hb_add(c, 1) from old", false,
+       "insert into new (n, c) select n, hb_curadd(hb_amount(c), 1) from old"},
+      {"select sum(c) from (select c from old union all select c from new)", false,
+       "select hb_cursum(c) AS \"sum(c)\" from (select hb_amount(c) from old union all select c from new)"},
+      // Wherever the column meets other values.
+      {"select o.c from new, old o where o.c = new.c order by o.c", false,
+       "select o.c from new, old o where hb_amount(o.c) = new.c order by hb_amount(o.c)"},
+      {"select n from t, old where s like c", false, "select n from t, old where s like hb_amount(c)"},
+      {"select n from t, old where n is distinct from c", false,
+       "select n from t, old where n is distinct from hb_amount(c)"},
+      {"select n from t, old where n between c and 2", false, "select n from t, old where n between hb_amount(c) and 2"},
+      {"select n from t, old where n = c collate binary", false,
+       "select n from t, old where n = hb_amount(c) collate binary"},
+      {"select n from t, old order by c desc", false, "select n from t, old order by hb_amount(c) desc"},
+      {"select case when n > 0 then c else 0 end from old, t", false,
+       "select case when n > 0 then hb_amount(c) else 0 end AS \"case when n > 0 then c else 0 end\" from old, t"},
+      {"select n from t where exists (select 1 from old where old.c > t.n)", false,
+       "select n from t where exists (select 1 from old where hb_amount(old.c) > t.n)"},
+      // A date read as a text.
+      {"select hb_cat('at ', d), hb_cstr(d), hb_ucase(s) from t", true,
+       "select hb_cat('at ', hb_datetext(d)) AS \"hb_cat('at ', d)\", hb_cstr(hb_datetext(d)) AS \"hb_cstr(d)\", "
+       "hb_ucase(s) from t"},
+      {"insert into t (s) values (hb_cstr(hb_now()))", false, "insert into t (s) values (hb_cstr(hb_datetext(hb_now())))"},
+  };
+  for (const Pair& p : pairs) EXPECT_EQ(rewritten(p.in, p.single_table), p.out ? p.out : p.in) << p.in;
 }
 
 }  // namespace
