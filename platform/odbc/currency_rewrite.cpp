@@ -3,6 +3,7 @@
 // edits are spliced into the statement's tokens once at the end.
 #include "currency_rewrite.h"
 
+#include <algorithm>
 #include <map>
 
 #include "expression_parser.h"
@@ -22,6 +23,100 @@ tokens call_of(const char* name, const tokens& inner) {
   return out;
 }
 
+// Words SQLite keeps for its grammar, and NULL: none is a column read as a
+// value. Asked of most tokens, so only the words of the first letter are
+// compared.
+bool reserved(const token& t) {
+  if (t.kind != token_kind::word || t.text.size() < 2) return false;
+  switch (t.text[0] | 0x20) {
+    case 'a': return word_in(t, {"all", "and", "as"});
+    case 'b': return is_word(t, "between");
+    case 'c': return word_in(t, {"case", "cast", "collate"});
+    case 'd': return word_in(t, {"delete", "distinct"});
+    case 'e': return word_in(t, {"else", "escape", "except", "exists"});
+    case 'f': return is_word(t, "from");
+    case 'g': return is_word(t, "group");
+    case 'h': return is_word(t, "having");
+    case 'i': return word_in(t, {"in", "insert", "intersect", "into", "is", "isnull"});
+    case 'j': return is_word(t, "join");
+    case 'l': return is_word(t, "limit");
+    case 'n': return word_in(t, {"not", "notnull", "null"});
+    case 'o': return word_in(t, {"on", "or", "order"});
+    case 's': return word_in(t, {"select", "set"});
+    case 't': return is_word(t, "then");
+    case 'u': return word_in(t, {"union", "update", "using"});
+    case 'v': return is_word(t, "values");
+    case 'w': return word_in(t, {"when", "where"});
+    default: return false;
+  }
+}
+
+// The one-character token c; asked of every token, so no text is made.
+bool is_char(const token& t, char c) { return t.text.size() == 1 && t.text[0] == c; }
+
+bool name_kind(const token& t) {
+  return t.kind == token_kind::word || t.kind == token_kind::dquote || t.kind == token_kind::bracket ||
+         t.kind == token_kind::backtick;
+}
+
+// A name token i of sig that the parser may read as a column: not a
+// call's, a qualifier, a table, an alias, a type or a collation, nor a word
+// following a value (a sort's direction, an alias).
+bool may_be_column(const tokens& sig, size_t i) {
+  const token& w = sig[i];
+  if (!name_kind(w) || reserved(w)) return false;
+  const token* next = i + 1 < sig.size() ? &sig[i + 1] : nullptr;
+  if (next && is_char(*next, '(') && w.kind == token_kind::word) return false;
+  if (i == 0) return true;
+  const token& prev = sig[i - 1];
+  if (is_char(prev, '.')) return true;
+  if (next && is_char(*next, '.')) return false;
+  if (is_word(prev, "from")) return i >= 2 && is_word(sig[i - 2], "distinct");  // is distinct from x
+  if (word_in(prev, {"into", "update", "join", "as", "collate"})) return false;
+  if (is_word(w, "by") && word_in(prev, {"order", "group", "partition"})) return false;
+  if (prev.kind == token_kind::word)
+    return reserved(prev) || word_in(prev, {"like", "glob", "regexp", "match", "by"});
+  const bool value = name_kind(prev) || prev.kind == token_kind::number || prev.kind == token_kind::string ||
+                     prev.kind == token_kind::date || prev.kind == token_kind::guid || is_char(prev, ')') ||
+                     is_marker(prev);
+  return !value;
+}
+
+// Past this many, the parse asks fewer: only the tables a name may belong to.
+constexpr size_t kMostLookups = 16;
+
+// Whether the statement may hold what the rewrite changes: a call that
+// gives an amount or reads a date as a text, or a name that a table of the
+// statement keeps as currency. Most statements have none (the log's grid
+// prepares one for each view), and this costs a few lookups, not a parse.
+bool may_rewrite(const tokens& sig, const column_type_lookup& lookup) {
+  std::vector<from_table> tables;
+  std::vector<std::string> names;
+  for (size_t i = 0; i < sig.size(); ++i) {
+    const token& w = sig[i];
+    if (w.kind == token_kind::word && !w.text.empty() && (w.text[0] == 'h' || w.text[0] == 'H') &&
+        i + 1 < sig.size() && is_char(sig[i + 1], '(') &&
+        word_in(w, {"hb_cat", "hb_cstr", "hb_ucase", "hb_lcase", "hb_cursum", "hb_curavg", "hb_curadd",
+                    "hb_cursub", "hb_curmul", "hb_amount"}))
+      return true;
+    // The tables of each FROM, and those an update or a delete without FROM names.
+    if (is_word(w, "from")) read_from(sig, i + 1, sig.size(), tables);
+    else if (i == 1 && word_in(sig[0], {"update", "delete"})) tables.push_back({unquote(w), unquote(w)});
+    if (!may_be_column(sig, i)) continue;
+    std::string name = unquote(w);
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+  }
+  std::vector<std::string> distinct;
+  for (const from_table& table : tables)
+    if (std::find(distinct.begin(), distinct.end(), table.name) == distinct.end())
+      distinct.push_back(table.name);
+  if (distinct.size() * names.size() > kMostLookups) return true;
+  for (const std::string& table : distinct)
+    for (const std::string& name : names)
+      if (const auto type = lookup(table, name); type && is_currency(*type)) return true;
+  return false;
+}
+
 class rewrite : public edit_sink {
  public:
   rewrite(tokens& all, const column_type_lookup& lookup, bool single_table)
@@ -38,6 +133,7 @@ class rewrite : public edit_sink {
   void apply() {
     if (!edits_.empty()) all_ = render({0, t_.size()}, true);
   }
+  bool may_rewrite() const { return hb::odbc::may_rewrite(t_, lookup_); }
   void statement();
 
   // edit_sink
@@ -302,6 +398,7 @@ rewrite::columns rewrite::items(size_t from, size_t to, const std::vector<from_t
 
 void exact_currency(std::vector<token>& t, const column_type_lookup& lookup, bool single_table) {
   rewrite r(t, lookup, single_table);
+  if (!r.may_rewrite()) return;
   r.statement();
   r.apply();
 }
