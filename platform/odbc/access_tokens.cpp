@@ -57,6 +57,7 @@ std::string lower(std::string s) {
 }
 
 bool tokenize(const std::string& s, std::vector<token>& out, std::string& error) {
+  out.reserve(out.size() + s.size() / 3 + 4);  // about one token in three characters
   size_t i = 0;
   while (i < s.size()) {
     const size_t start = i;

@@ -369,12 +369,13 @@ std::optional<access_type> described_param(stmt_handle* s, int number);
 // The declared size of that column (a text's characters), 0 when it has none.
 long described_param_size(stmt_handle* s, int number);
 // Reads the markers' column types into s->marker_types from the statement's
-// final tokens, once for a text.
-void describe_markers(stmt_handle* s, const std::vector<token>& t);
+// final tokens, once for a text. table: statement_table of the tokens, which
+// none of the rules changes, so it is read once.
+void describe_markers(stmt_handle* s, const std::vector<token>& t, const std::string& table);
 // Writes each number literal the statement puts into or compares with a
 // currency column of a table made before in ten-thousandths, as that column
 // keeps them.
-void scale_currency_literals(dbc_handle* dbc, std::vector<token>& t);
+void scale_currency_literals(dbc_handle* dbc, std::vector<token>& t, const std::string& table);
 // Makes each value the statement writes into a column keep that column's
 // form, as a literal or parameter would be: a computed currency
 // amount (an update's `c = c * 3`, an insert's expression or select item)
@@ -382,7 +383,7 @@ void scale_currency_literals(dbc_handle* dbc, std::vector<token>& t);
 // for a column of a table made before); a real number for a byte, short or
 // long column rounded half to even, and Yes as -1 for a yes/no column (a
 // literal rewritten, anything else through hb_whole or hb_yesno).
-void keep_written_values(dbc_handle* dbc, std::vector<token>& t);
+void keep_written_values(dbc_handle* dbc, std::vector<token>& t, const std::string& table);
 // The table a statement writes, or the one table a select reads ("" for
 // any other): the statements whose numbers beside a currency column of a
 // table made before are written in ten-thousandths.

@@ -337,7 +337,7 @@ std::optional<access_type> described_param(stmt_handle* s, int number) {
   return s->marker_types[static_cast<size_t>(number) - 1];
 }
 
-void describe_markers(stmt_handle* s, const std::vector<token>& t) {
+void describe_markers(stmt_handle* s, const std::vector<token>& t, const std::string& table) {
   s->marker_types.clear();
   s->marker_sizes.clear();
   s->marker_compared.clear();
@@ -345,7 +345,6 @@ void describe_markers(stmt_handle* s, const std::vector<token>& t) {
   if (!s->dbc->db || std::none_of(t.begin(), t.end(), is_marker)) return;
   const std::vector<word> w = words_of(t);
   s->marker_text = text_markers(w);
-  const std::string table = table_of(w, t);
   if (table.empty()) return;
   for (const value_column& v : marker_columns(s->dbc, w, table)) {
     const auto c = v.second.empty() ? std::nullopt : declared_column(s->dbc, table, v.second);
@@ -355,11 +354,11 @@ void describe_markers(stmt_handle* s, const std::vector<token>& t) {
   }
 }
 
-void scale_currency_literals(dbc_handle* dbc, std::vector<token>& t) {
-  if (std::none_of(t.begin(), t.end(), [](const token& k) { return k.kind == token_kind::number; })) return;
+void scale_currency_literals(dbc_handle* dbc, std::vector<token>& t, const std::string& table) {
+  if (table.empty() ||
+      std::none_of(t.begin(), t.end(), [](const token& k) { return k.kind == token_kind::number; }))
+    return;
   const std::vector<word> w = words_of(t);
-  const std::string table = table_of(w, t);
-  if (table.empty()) return;
   const auto values = value_columns(w, columns_of(dbc, w, table));
   // From the last, so the earlier ones keep their tokens' places.
   for (auto v = values.rbegin(); v != values.rend(); ++v) {
@@ -385,13 +384,12 @@ const char* written_conversion(access_type t) {
 }
 }  // namespace
 
-void keep_written_values(dbc_handle* dbc, std::vector<token>& t) {
+void keep_written_values(dbc_handle* dbc, std::vector<token>& t, const std::string& table) {
   // Only an insert or an update writes values: a read is not looked at.
   const size_t first = next_sig(t, 0);
-  if (first >= t.size() || (!is_word(t[first], "insert") && !is_word(t[first], "update"))) return;
+  if (table.empty() || first >= t.size() || (!is_word(t[first], "insert") && !is_word(t[first], "update")))
+    return;
   const std::vector<word> w = words_of(t);
-  const std::string table = table_of(w, t);
-  if (table.empty()) return;
   const std::vector<written_value> values = written_values(w, columns_of(dbc, w, table));
   // The value's tokens between a function's name and its closing parenthesis.
   auto wrap = [&](size_t from, size_t to, const std::string& call) {

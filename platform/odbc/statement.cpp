@@ -504,19 +504,19 @@ bool rewrite_statement(stmt_handle* s, const std::string& given, std::string& er
   std::vector<token>& t = rewritten.tokens;
   if (s->sql.empty() && s->dbc->db) {
     sqlite3* db = s->dbc->db;
-    const bool one_table = !statement_table(t).empty();
-    scale_currency_literals(s->dbc, t);
-    keep_written_values(s->dbc, t);
+    const std::string table = statement_table(t);
+    scale_currency_literals(s->dbc, t, table);
+    keep_written_values(s->dbc, t, table);
     exact_currency(t, [db](const std::string& table, const std::string& column) {
       return declared_type(db, table, column);
-    }, one_table);
+    }, !table.empty());
     mark_date_markers(t);
     // Before the text rules add their COLLATE words, so each marker is
     // still seen beside its column.
-    describe_markers(s, t);
+    describe_markers(s, t, table);
     fold_statement_texts(s->dbc, t);
   } else {
-    describe_markers(s, t);
+    describe_markers(s, t, {});
   }
   if (s->sql.empty()) {
     s->sql = {print(t)};
