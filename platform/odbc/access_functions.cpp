@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace hb::odbc {
 namespace {
@@ -67,10 +68,19 @@ const access_function kFunctions[] = {
 }  // namespace
 
 const access_function* dialect_function(const std::string& name) {
-  if (name.empty()) return nullptr;
-  auto f = std::find_if(std::begin(kFunctions), std::end(kFunctions),
-                        [&](const access_function& x) { return strcasecmp(x.name, name.c_str()) == 0; });
-  return f == std::end(kFunctions) ? nullptr : &*f;
+  // Asked of every call of every statement: the names sorted once.
+  static const std::vector<const access_function*> by_name = [] {
+    std::vector<const access_function*> all;
+    for (const access_function& f : kFunctions) all.push_back(&f);
+    std::stable_sort(all.begin(), all.end(), [](const access_function* a, const access_function* b) {
+      return strcasecmp(a->name, b->name) < 0;
+    });
+    return all;
+  }();
+  auto f = std::lower_bound(by_name.begin(), by_name.end(), name, [](const access_function* x, const std::string& n) {
+    return strcasecmp(x->name, n.c_str()) < 0;
+  });
+  return f != by_name.end() && strcasecmp((*f)->name, name.c_str()) == 0 ? *f : nullptr;
 }
 
 std::string argument_count_error(const access_function& f, const std::vector<token>& t, size_t name, size_t open) {

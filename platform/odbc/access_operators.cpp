@@ -15,15 +15,13 @@ bool operand_boundary(const token& t) {
     return std::any_of(std::begin(ops), std::end(ops),
                        [&](const char* op) { return t.text == op; });
   }
-  if (t.kind != token_kind::word) return false;
-  static const char* const words[] = {
+  static const word_list words{
       "and",   "or",     "not",       "like",   "is",    "in",     "between", "select", "distinct",
       "all",   "top",    "percent",   "from",   "where", "group",  "by",      "having", "order",
       "as",    "on",     "join",      "inner",  "left",  "right",  "outer",   "cross",  "when",
       "then",  "else",   "end",       "case",   "set",   "values", "asc",     "desc",   "limit",
       "union", "except", "intersect", "escape", "into",  "insert", "update",  "delete", "exists"};
-  const std::string w = lower(t.text);
-  return std::any_of(std::begin(words), std::end(words), [&](const char* k) { return w == k; });
+  return words.has(t);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // operators, with the helpers the rewriter and the column typing share.
 #include "access_tokens.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -160,6 +161,22 @@ std::string join(const std::vector<token>& t, size_t from, size_t to) {
   std::string s;
   for (size_t i = from; i < to && i < t.size(); ++i) s += t[i].text;
   return s;
+}
+
+word_list::word_list(std::initializer_list<std::string_view> words) : words_(words) {
+  std::sort(words_.begin(), words_.end());
+  for (std::string_view w : words_) longest_ = std::max(longest_, w.size());
+}
+
+bool word_list::has(std::string_view text) const {
+  if (text.empty() || text.size() > longest_) return false;
+  char folded[64];
+  if (text.size() > sizeof folded) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    folded[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return std::binary_search(words_.begin(), words_.end(), std::string_view(folded, text.size()));
 }
 
 std::vector<token> tokens_of(const std::string& driver_text) {

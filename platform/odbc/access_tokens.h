@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hb::odbc {
@@ -42,6 +43,21 @@ std::string trim(const std::string& s);
 bool significant(const token& t);
 // A word token equal to w (lower case) whatever its case.
 bool is_word(const token& t, const char* w);
+// A fixed list of words asked of many tokens (keywords, function names):
+// sorted once, each token found by one search instead of a compare a word.
+class word_list {
+ public:
+  word_list(std::initializer_list<std::string_view> words);
+  // The word token t, whatever its case, is in the list.
+  bool has(const token& t) const { return t.kind == token_kind::word && has(t.text); }
+  // Text, whatever its case, is in the list.
+  bool has(std::string_view text) const;
+
+ private:
+  std::vector<std::string_view> words_;  // lower case, sorted
+  size_t longest_ = 0;
+};
+
 // Index of the next significant token at or after i (t.size() when none).
 size_t next_sig(const std::vector<token>& t, size_t i);
 std::string join(const std::vector<token>& t, size_t from, size_t to);

@@ -109,15 +109,6 @@ bool keyword(const word& w) {
   return false;
 }
 
-// The table the statement reads or changes, when it names one.
-std::string table_of(const std::vector<word>& w, const std::vector<token>& t) {
-  if (w.size() > 2 && is(w[0], "insert") && is(w[1], "into")) return w[2].text;
-  if (w.size() > 1 && is(w[0], "update")) return w[1].text;
-  if (w.size() > 2 && is(w[0], "delete")) return is(w[1], "from") ? w[2].text : w[1].text;
-  if (auto shape = single_table_select(t)) return shape->table;
-  return {};
-}
-
 bool value_word(const word& w) { return w.text == "?" || w.number; }
 
 // The column a value (marker or number) stands for ("" when unknown), by
@@ -330,7 +321,17 @@ long described_param_size(stmt_handle* s, int number) {
   if (number < 1 || static_cast<size_t>(number) > s->marker_sizes.size()) return 0;
   return s->marker_sizes[static_cast<size_t>(number) - 1];
 }
-std::string statement_table(const std::vector<token>& t) { return table_of(words_of(t), t); }
+// Read from the first words alone, not a word list: every statement asks.
+std::string statement_table(const std::vector<token>& t) {
+  const size_t a = next_sig(t, 0), b = a < t.size() ? next_sig(t, a + 1) : t.size(),
+               c = b < t.size() ? next_sig(t, b + 1) : t.size();
+  auto name = [&](size_t i) { return i < t.size() ? unquote(t[i]) : std::string(); };
+  if (a < t.size() && is_word(t[a], "insert")) return b < t.size() && is_word(t[b], "into") ? name(c) : std::string();
+  if (a < t.size() && is_word(t[a], "update")) return name(b);
+  if (a < t.size() && is_word(t[a], "delete")) return b < t.size() && is_word(t[b], "from") ? name(c) : name(b);
+  if (auto shape = single_table_select(t)) return shape->table;
+  return {};
+}
 
 std::optional<access_type> described_param(stmt_handle* s, int number) {
   if (number < 1 || static_cast<size_t>(number) > s->marker_types.size()) return std::nullopt;

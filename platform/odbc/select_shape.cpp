@@ -20,9 +20,9 @@ std::optional<select_shape> single_table_select(const std::vector<token>& t) {
     else if (depth == 0 && is_word(t[i], "from")) { from = i; break; }
   }
   if (from >= t.size()) return std::nullopt;
-  static const char* stop[] = {"where", "order", "limit"};
-  static const char* refuse[] = {"group", "having", "union", "intersect", "except", "join",
-                                 "window", "natural", "cross", "left", "inner"};
+  static const word_list stop{"where", "order", "limit"};
+  static const word_list refuse{"group", "having", "union", "intersect", "except", "join",
+                                "window", "natural", "cross", "left", "inner"};
   size_t table_end = t.size();
   depth = 0;
   for (size_t i = from + 1; i < t.size(); ++i) {
@@ -33,11 +33,8 @@ std::optional<select_shape> single_table_select(const std::vector<token>& t) {
       --depth;
     } else if (depth == 0) {
       if (t[i].text == "," && table_end == t.size()) return std::nullopt;
-      for (const char* w : refuse)
-        if (is_word(t[i], w)) return std::nullopt;
-      if (table_end == t.size())
-        for (const char* w : stop)
-          if (is_word(t[i], w)) table_end = i;
+      if (refuse.has(t[i])) return std::nullopt;
+      if (table_end == t.size() && stop.has(t[i])) table_end = i;
     }
   }
   size_t name = next_sig(t, from + 1);

@@ -54,15 +54,16 @@ bool any_word(const token& t, std::initializer_list<const char*> words) {
 }
 
 bool keyword(const token& t) {
-  return any_word(
-      t, {"and",     "or",     "not",    "null",  "is",     "in",        "between", "like",
-          "glob",    "escape", "select", "from",  "where",  "group",     "by",      "having",
-          "order",   "limit",  "offset", "union", "all",    "intersect", "except",  "distinct",
-          "as",      "on",     "join",   "inner", "left",   "right",     "outer",   "cross",
-          "natural", "using",  "case",   "when",  "then",   "else",      "end",     "exists",
-          "collate", "asc",    "desc",   "nulls", "set",    "values",    "into",    "insert",
-          "update",  "delete", "create", "index", "unique", "table",     "with",    "cast",
-          "true",    "false"});
+  static const word_list words{
+      "and",     "or",     "not",    "null",  "is",     "in",        "between", "like",
+      "glob",    "escape", "select", "from",  "where",  "group",     "by",      "having",
+      "order",   "limit",  "offset", "union", "all",    "intersect", "except",  "distinct",
+      "as",      "on",     "join",   "inner", "left",   "right",     "outer",   "cross",
+      "natural", "using",  "case",   "when",  "then",   "else",      "end",     "exists",
+      "collate", "asc",    "desc",   "nulls", "set",    "values",    "into",    "insert",
+      "update",  "delete", "create", "index", "unique", "table",     "with",    "cast",
+      "true",    "false"};
+  return words.has(t);
 }
 
 bool name_token(const token& t) {
@@ -70,21 +71,18 @@ bool name_token(const token& t) {
          t.kind == token_kind::bracket || t.kind == token_kind::backtick;
 }
 
-bool is_call_name(const std::string& f, std::initializer_list<const char*> names) {
-  return std::any_of(names.begin(), names.end(), [&](const char* n) { return f == n; });
-}
-
-// What a function gives: numbers and dates are no texts.
+// What a function gives (f in lower case): numbers and dates are no texts.
 kind function_kind(const std::string& f) {
-  if (is_call_name(f, {"count", "length", "sum", "avg", "total", "abs", "round", "hb_round", "hb_mod",
-                       "hb_clng", "hb_int", "hb_now", "hb_date", "hb_datevalue", "hb_cdate",
-                       "hb_currency", "hb_curadd", "hb_cursub", "hb_curmul", "hb_cursum", "hb_curavg",
-                       "hb_amount", "hb_scaled", "hb_whole", "hb_yesno", "instr", "unicode", "random",
-                       "rank"}))
-    return kind::not_text;
-  if (is_call_name(f, {"hb_cstr", "hb_cat", "hb_ucase", "hb_lcase", "upper", "lower", "trim",
-                       "ltrim", "rtrim", "substr", "substring", "replace", "printf", "format", "hb_format"}))
-    return kind::text;
+  static const word_list numbers{"count",       "length",   "sum",       "avg",       "total",     "abs",
+                                 "round",       "hb_round", "hb_mod",    "hb_clng",   "hb_int",    "hb_now",
+                                 "hb_date",     "hb_datevalue", "hb_cdate", "hb_currency", "hb_curadd",
+                                 "hb_cursub",   "hb_curmul", "hb_cursum", "hb_curavg", "hb_amount", "hb_scaled",
+                                 "hb_whole",    "hb_yesno", "instr",     "unicode",   "random",    "rank"};
+  static const word_list texts{"hb_cstr", "hb_cat", "hb_ucase", "hb_lcase", "upper",     "lower",  "trim",
+                               "ltrim",   "rtrim",  "substr",   "substring", "replace", "printf", "format",
+                               "hb_format"};
+  if (numbers.has(f)) return kind::not_text;
+  if (texts.has(f)) return kind::text;
   return kind::unknown;
 }
 
