@@ -260,6 +260,9 @@ struct stmt_handle : handle_base {
   // values asked for at execution, and the text each marker's value was
   // converted into (kept until the next execution).
   std::vector<param_binding> params;
+  // By marker: bound as a date at the last execution. Its rows may be
+  // read after the client has reset its bindings (SQL_RESET_PARAMS).
+  std::vector<bool> dates_bound;
   SQLULEN paramset_size = 1;
   SQLULEN param_bind_type = SQL_PARAM_BIND_BY_COLUMN;
   SQLULEN* param_bind_offset = nullptr;
@@ -354,7 +357,10 @@ void release_statement(stmt_handle* s);
 SQLRETURN bind_params(stmt_handle* s, sqlite3_stmt* st, size_t row, bool copy);
 // 07002 unless every marker up to markers has a binding.
 SQLRETURN check_params_bound(stmt_handle* s, int markers);
-// Whether marker number (from 1) is bound as a date: a timestamp, date or time.
+// Notes which markers are bound as dates (a timestamp, date or time) for
+// the execution about to run.
+void note_dates_bound(stmt_handle* s, int markers);
+// Whether marker number (from 1) was bound as a date when the statement ran.
 bool bound_as_date(const stmt_handle* s, long number);
 // Whether the row is processed (SQL_ATTR_PARAM_OPERATION_PTR).
 bool param_row_wanted(const stmt_handle* s, size_t row);

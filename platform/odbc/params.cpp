@@ -514,9 +514,8 @@ SQLRETURN check_params_bound(stmt_handle* s, int markers) {
   return SQL_SUCCESS;
 }
 
-bool bound_as_date(const stmt_handle* s, long number) {
-  if (number < 1 || static_cast<size_t>(number) > s->params.size()) return false;
-  const param_binding& b = s->params[static_cast<size_t>(number) - 1];
+namespace {
+bool date_binding(const param_binding& b) {
   if (!b.bound) return false;
   switch (b.c_type == SQL_C_DEFAULT ? default_c_type(b.sql_type) : b.c_type) {
     case SQL_C_TYPE_TIMESTAMP:
@@ -527,6 +526,18 @@ bool bound_as_date(const stmt_handle* s, long number) {
     case SQL_C_TIME: return true;
     default: return false;
   }
+}
+}  // namespace
+
+void note_dates_bound(stmt_handle* s, int markers) {
+  s->dates_bound.assign(static_cast<size_t>(std::max(markers, 0)), false);
+  for (size_t i = 0; i < s->dates_bound.size() && i < s->params.size(); ++i)
+    s->dates_bound[i] = date_binding(s->params[i]);
+}
+
+bool bound_as_date(const stmt_handle* s, long number) {
+  return number >= 1 && static_cast<size_t>(number) <= s->dates_bound.size() &&
+         s->dates_bound[static_cast<size_t>(number) - 1];
 }
 
 SQLRETURN bind_params(stmt_handle* s, sqlite3_stmt* st, size_t row, bool copy) {

@@ -568,6 +568,7 @@ SQLRETURN execute_prepared(stmt_handle* s) {
   if (SQLRETURN r = prepare_routed(s, sql, &st); r != SQL_SUCCESS) return r;
   const int markers = sqlite3_bind_parameter_count(st);
   s->markers = markers;
+  note_dates_bound(s, markers);
   if (markers > 0) {
     if (SQLRETURN r = check_params_bound(s, markers); r != SQL_SUCCESS) {
       done_with(s, st);

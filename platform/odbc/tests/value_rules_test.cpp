@@ -204,6 +204,18 @@ TEST_F(AccessValues, DatesReadAsTextShowTheGeneralDateForm) {
     EXPECT_EQ(answer("select (" + sql + ") from z where id = 1", type, c.value, bytes), c.access)
         << "in a subquery: " << c.sql;
   }
+  // As pyodbc does: prepared, executed, the bindings reset, then fetched.
+  h = new_stmt();
+  SQLLEN length = sizeof ts;
+  ASSERT_EQ(SQLPrepare(h, (SQLCHAR*)"select 'x' & (? + 1) from one", SQL_NTS), SQL_SUCCESS);
+  SQLBindParameter(h, 1, SQL_PARAM_INPUT, SQL_C_TIMESTAMP, SQL_TIMESTAMP, 19, 0, &ts, sizeof ts, &length);
+  ASSERT_EQ(SQLExecute(h), SQL_SUCCESS);
+  SQLFreeStmt(h, SQL_RESET_PARAMS);
+  ASSERT_EQ(SQLFetch(h), SQL_SUCCESS);
+  char text[64] = {0};
+  SQLGetData(h, 1, SQL_C_CHAR, text, sizeof text, nullptr);
+  EXPECT_STREQ(text, "x12/2/2026 8:00:00 AM");
+  SQLFreeHandle(SQL_HANDLE_STMT, h);
 }
 
 // The functions the dialect names as SQLite names its own answer as
