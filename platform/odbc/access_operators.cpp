@@ -106,6 +106,8 @@ bool rewritten_operator(const std::vector<token>& t, size_t from, size_t to) {
     const token& x = t[i];
     if (x.kind == token_kind::word && next_sig(t, i + 1) < to && t[next_sig(t, i + 1)].text == "(")
       if (const access_function* f = dialect_function(x.text); f && lower(x.text) != f->sqlite) return true;
+    // Literals the dialect spells otherwise: dates, double-quoted texts, GUIDs.
+    if (x.kind == token_kind::date || x.kind == token_kind::dquote || x.kind == token_kind::guid) return true;
     if ((x.kind == token_kind::punct && (x.text == "&" || x.text == "/" || x.text == "+")) || is_word(x, "mod") ||
         is_word(x, "true") || is_word(x, "false") || is_word(x, "top") || is_word(x, "select"))
       return true;

@@ -58,6 +58,9 @@ const Pair kPairs[] = {
     {"select a + b - c + 1, 'x' + (n + m) & 'y' from t where k = -a + b and c = true",
      {"select hb_add(hb_add(a, b) - c, 1) AS [a + b - c + 1], hb_cat(hb_add('x', (hb_add(n, m))), 'y') AS "
       "['x' + (n + m) & 'y'] from t where k = hb_add(-a, b) and c = -1"}},
+    // A literal the dialect spells otherwise leaves the column's name as written.
+    {"select d - #1/1/2026#, \"q\", s from t",
+     {"select d - hb_cdate(46023) AS [d - #1/1/2026#], 'q' AS [\"q\"], s from t"}},
     {"select iif(a>1,'x','y'), Now(), Date(), DateValue(d), CDate('1/2/2000'), CStr(a), "
      "CLng(b), Int(c), Len(s), UCase(s), LCase(s) from t",
      {"select iif(a>1,'x','y'), hb_now() AS [Now()], hb_date() AS [Date()], hb_datevalue(d) AS [DateValue(d)], "
@@ -144,7 +147,7 @@ const Pair kPairs[] = {
       "DESC LIMIT 1 OFFSET 2 - 1) OR (SELECT hb_add(a, 1)  FROM  t  ORDER BY hb_add(a, 1)  DESC LIMIT 1 OFFSET 2 - 1) "
       "IS NULL)) END FROM (SELECT 1 FROM  t  LIMIT 2))"}},
     // A minus before True or a date stays a minus, never a comment.
-    {"select n -true, n -#12/29/1899#, n - -1 from t", {"select n - -1 AS [n -true], n -hb_cdate(-1), n - -1 from t"}},
+    {"select n -true, n -#12/29/1899#, n - -1 from t", {"select n - -1 AS [n -true], n -hb_cdate(-1) AS [n -#12/29/1899#], n - -1 from t"}},
     // An assignment of Null empties the field; a condition asks IS NULL.
     {"update t set a = Null, b = 1 where c = Null or d <> null",
      {"update t set a = Null, b = 1 where c IS NULL or d IS NOT NULL"}},
