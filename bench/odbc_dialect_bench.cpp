@@ -86,23 +86,37 @@ sqlite3* open_plain() {
   return db;
 }
 
-void BM_GridStatementsPrepare_DriverOverSqlite(benchmark::State& state) {
-  sqlite3* db = open_plain();
+// The best of each way's runs, the driver and SQLite timed in turn; false
+// when either failed.
+struct best_times {
   double driver = 1e9, plain = 1e9;
+};
+template <typename Driver, typename Plain>
+bool time_both(benchmark::State& state, Driver driver_run, Plain plain_run, best_times& best) {
+  sqlite3* db = open_plain();
+  bool ok = true;
   for (auto _ : state) {
-    driver = std::min(driver, driver_prepares());
-    plain = std::min(plain, sqlite_prepares(db));
+    const double driver = driver_run(), plain = plain_run(db);
     if (driver < 0 || plain < 0) {
-      state.SkipWithError("a statement did not prepare");
+      state.SkipWithError("a statement failed");
+      ok = false;
       break;
     }
+    best.driver = std::min(best.driver, driver);
+    best.plain = std::min(best.plain, plain);
     state.SetIterationTime(driver);
   }
   sqlite3_close(db);
+  return ok;
+}
+
+void BM_GridStatementsPrepare_DriverOverSqlite(benchmark::State& state) {
+  best_times t;
+  if (!time_both(state, driver_prepares, sqlite_prepares, t)) return;
   const double per = kPrepares * static_cast<double>(std::size(kGrid));
-  state.counters["driver_us"] = driver / per * 1e6;
-  state.counters["sqlite_us"] = plain / per * 1e6;
-  state.counters["ratio"] = driver / plain;
+  state.counters["driver_us"] = t.driver / per * 1e6;
+  state.counters["sqlite_us"] = t.plain / per * 1e6;
+  state.counters["ratio"] = t.driver / t.plain;
 }
 
 double driver_tops() {
@@ -139,21 +153,11 @@ double sqlite_limits(sqlite3* db) {
 }
 
 void BM_Top10OrderedByIndex500000_DriverOverSqliteLimit(benchmark::State& state) {
-  sqlite3* db = open_plain();
-  double driver = 1e9, plain = 1e9;
-  for (auto _ : state) {
-    driver = std::min(driver, driver_tops());
-    plain = std::min(plain, sqlite_limits(db));
-    if (driver < 0 || plain < 0) {
-      state.SkipWithError("a statement failed");
-      break;
-    }
-    state.SetIterationTime(driver);
-  }
-  sqlite3_close(db);
-  state.counters["driver_ms"] = driver / kTops * 1e3;
-  state.counters["sqlite_ms"] = plain / kTops * 1e3;
-  state.counters["ratio"] = driver / plain;
+  best_times t;
+  if (!time_both(state, driver_tops, sqlite_limits, t)) return;
+  state.counters["driver_ms"] = t.driver / kTops * 1e3;
+  state.counters["sqlite_ms"] = t.plain / kTops * 1e3;
+  state.counters["ratio"] = t.driver / t.plain;
 }
 
 BENCHMARK(BM_GridStatementsPrepare_DriverOverSqlite)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -532,6 +532,7 @@ SQLRETURN prepare_text(stmt_handle* s, const std::string& text) {
   s->sql.clear();
   s->sql_tokens.clear();
   s->markers = 0;
+  s->dates_bound.clear();  // of the last text's execution
   drop_cached(s);
   if (text.size() > kMaxStatementBytes)
     return s->diag.add("42000", -1, "Statement is longer than " +
